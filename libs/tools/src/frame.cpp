@@ -65,7 +65,7 @@ class FrameTool final : public Tool {
       default: return {};
     }
     if (!spread_param_) return {};
-    return {draw_action(*spread_param_)};
+    return {frame_draw_action(*spread_param_)};
   }
 
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
@@ -133,7 +133,7 @@ class FrameTool final : public Tool {
     guides_ = std::move(shapes);
     spread_param_ = json_spread_ref(spread);
     rect_ = box;
-    out.push_back(draw_action(*spread_param_));
+    out.push_back(frame_draw_action(*spread_param_));
     return out;
   }
 
@@ -143,7 +143,7 @@ class FrameTool final : public Tool {
     if (length && std::isfinite(*length)) req.match_width = length;
     req.box = Box{e.x, e.y, e.x, e.y};
     req.label_at = e;
-    req.mode = SnapMode::Draw;
+    req.mode = SnapMode::SnapDraw;
     return snap_rect(ctx, req);
   }
 
@@ -241,7 +241,7 @@ class FrameTool final : public Tool {
                                                             {"height", kClickSize}}))};
   }
 
-  ToolAction draw_action(const json::Value& spread) const {
+  ToolAction frame_draw_action(const json::Value& spread) const {
     ShapeAndContent sc = shape_and_content_for_tool(tool_id_);
     json::Value params = json::Value::object(
         {{"spread", spread}, {"shape", sc.shape}, {"content", sc.content}, {"rect", json_rect(rect_)}});
@@ -313,7 +313,7 @@ std::pair<Box, std::vector<OverlayShape>> drawn_rect_with_modifiers(const ToolCo
   req.box = box;
   req.label_at = c;
   req.edges = {x0m, false, x1m, y0m, false, y1m};
-  req.mode = SnapMode::Draw;
+  req.mode = SnapMode::SnapDraw;
   SnapResult r = snap_rect(ctx, req);
   if (std::isfinite(r.dx)) {
     if (x0m)

@@ -227,7 +227,7 @@ std::optional<Box> selection_canvas_bounds(const ToolContext& ctx) {
   return out;
 }
 
-Point single_item_stroke_extent(const ToolContext& ctx) {
+Point selection_stroke_allowance(const ToolContext& ctx) {
   if (ctx.edit_state.items.size() != 1 || !ctx.document) return {0, 0};
   auto item = doc::item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()});
   if (!item) return {0, 0};

@@ -48,7 +48,7 @@ class HandTool final : public Tool {
 };
 
 class ZoomTool final : public Tool {
-  enum class Phase { Idle, Pressed, Scrubbing };
+  enum class ZoomPhase { Idle, Pressed, Scrubbing };
 
  public:
   std::string_view id() const override { return "zoom"; }
@@ -59,21 +59,21 @@ class ZoomTool final : public Tool {
       case PointerPhase::Down:
         anchor_ = p;
         start_zoom_ = ctx.zoom;
-        phase_ = Phase::Pressed;
+        phase_ = ZoomPhase::Pressed;
         return {};
       case PointerPhase::Drag: {
-        if (phase_ == Phase::Idle) return {};
+        if (phase_ == ZoomPhase::Idle) return {};
         double d = (p.x - anchor_.x) * ctx.zoom;
-        if (phase_ == Phase::Pressed && std::fabs(d) < 3) return {};
-        phase_ = Phase::Scrubbing;
+        if (phase_ == ZoomPhase::Pressed && std::fabs(d) < 3) return {};
+        phase_ = ZoomPhase::Scrubbing;
         double target = std::clamp(start_zoom_ * std::exp(d / 150.0), 0.05, 40.0);
         return {view_action(json::Value::object(
             {{"zoomAt", json_point(anchor_)}, {"factor", json_number(target / std::max(ctx.zoom, 1e-9))}}))};
       }
       case PointerPhase::Up: {
-        Phase was = phase_;
-        phase_ = Phase::Idle;
-        if (was == Phase::Scrubbing) return {};
+        ZoomPhase was = phase_;
+        phase_ = ZoomPhase::Idle;
+        if (was == ZoomPhase::Scrubbing) return {};
         return {view_action(json::Value::object({{"zoomAt", json_point(p)}, {"factor", ev.mods.alt ? 0.5 : 2.0}}))};
       }
       default: return {};
@@ -83,12 +83,12 @@ class ZoomTool final : public Tool {
   CursorKind cursor_at(const ToolContext&, Point, const Mods& mods) const override {
     return mods.alt ? CursorKind::ZoomOut : CursorKind::ZoomIn;
   }
-  bool is_busy() const override { return phase_ == Phase::Scrubbing; }
+  bool is_busy() const override { return phase_ == ZoomPhase::Scrubbing; }
 
  private:
   Point anchor_;
   double start_zoom_ = 1.0;
-  Phase phase_ = Phase::Idle;
+  ZoomPhase phase_ = ZoomPhase::Idle;
 };
 
 }  // namespace

@@ -187,7 +187,7 @@ class PageTool final : public Tool {
       }
       case PointerPhase::Move: {
         auto w = liquid_widget_at(ctx, p);
-        hover_ = w ? std::optional(w->second) : std::nullopt;
+        hover_widget_ = w ? std::optional(w->second) : std::nullopt;
         hover_point_ = p;
         return {};
       }
@@ -206,12 +206,12 @@ class PageTool final : public Tool {
     if (auto t = liquid_target(ctx)) {
       const auto& on = t->on;
       out.push_back({OverlayShape::LiquidMarks{{on[4], on[5], on[0], on[1], on[2], on[3]}, t->box, t->page}});
-      if (hover_)
-        out.push_back({OverlayShape::Tooltip{hover_point_, std::string(liquid_tooltip(*hover_, on[static_cast<std::size_t>(*hover_)]))}});
+      if (hover_widget_)
+        out.push_back({OverlayShape::Tooltip{hover_point_, std::string(liquid_tooltip(*hover_widget_, on[static_cast<std::size_t>(*hover_widget_)]))}});
     }
     if (resize_) {
       auto unit = static_cast<geom::Unit>(ctx.unit);
-      out.push_back({OverlayShape::Label{resize_->current, fmt::format("W: {}\nH: {}", geom::format_length(unit, 3, rec->page->width),
+      out.push_back({OverlayShape::Label{resize_->current_point, fmt::format("W: {}\nH: {}", geom::format_length(unit, 3, rec->page->width),
                                                                       geom::format_length(unit, 3, rec->page->height))}});
     }
     return out;
@@ -230,7 +230,7 @@ class PageTool final : public Tool {
   struct Resize {
     std::size_t page = 0;
     int handle = 0;
-    Point start, current;
+    Point start_point, current_point;
     double w0 = 0, h0 = 0;
     bool alt_seen = false;
   };
@@ -264,13 +264,13 @@ class PageTool final : public Tool {
   ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
     if (!resize_) return {};
     Resize& r = *resize_;
-    r.current = p;
+    r.current_point = p;
     r.alt_seen = r.alt_seen || mods.alt;
     std::size_t spread = 0;
     if (auto rec = page_record(*ctx.document, r.page)) spread = rec->spread;
     // The pointer's movement in the page's own directions, so a quarter
     // turned view still moves the side that the handle controls.
-    Point l = canvas_vector_to_spread_of(ctx.layout, SpreadRef::doc(spread), p - r.start);
+    Point l = canvas_vector_to_spread_of(ctx.layout, SpreadRef::doc(spread), p - r.start_point);
     const int col = r.handle % 3, row = r.handle / 3;
     double dw = col == 0 ? -l.x : col == 2 ? l.x : 0.0;
     double dh = row == 0 ? -l.y : row == 2 ? l.y : 0.0;
@@ -296,7 +296,7 @@ class PageTool final : public Tool {
   }
 
   std::optional<Resize> resize_;
-  std::optional<LiquidWidget> hover_;
+  std::optional<LiquidWidget> hover_widget_;
   Point hover_point_;
 };
 

@@ -24,9 +24,9 @@ class PlaceGunTool final : public Tool {
     switch (ev.phase) {
       case PointerPhase::Down:
         pressed_ = true;
-        press_ = current_ = p;
+        press_point_ = current_point_ = p;
         return {};
-      case PointerPhase::Drag: current_ = p; return {};
+      case PointerPhase::Drag: current_point_ = p; return {};
       case PointerPhase::Up: {
         bool was = pressed_;
         pressed_ = false;
@@ -43,9 +43,9 @@ class PlaceGunTool final : public Tool {
 
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
     if (!pressed_) return {};
-    Point c = or_fallback(current_, press_);
-    return {{OverlayShape::Marquee{{std::min(press_.x, c.x), std::min(press_.y, c.y)},
-                                   {std::max(press_.x, c.x), std::max(press_.y, c.y)}}}};
+    Point c = or_fallback(current_point_, press_point_);
+    return {{OverlayShape::Marquee{{std::min(press_point_.x, c.x), std::min(press_point_.y, c.y)},
+                                   {std::max(press_point_.x, c.x), std::max(press_point_.y, c.y)}}}};
   }
 
   // A click into a frame fills it; anywhere else it makes a new frame on
@@ -59,11 +59,11 @@ class PlaceGunTool final : public Tool {
 
  private:
   ToolOutcome release(const ToolContext& ctx, Point release) {
-    auto at = canvas_point_to_spread(ctx.layout, press_);
+    auto at = canvas_point_to_spread(ctx.layout, press_point_);
     if (!at) return {};
     // A click into an empty or graphic frame fills that frame.
-    if (distance(release, press_) < pixels(ctx, kClickPixels) && ctx.document) {
-      if (auto hit = hit_test_at(ctx, press_)) {
+    if (distance(release, press_point_) < pixels(ctx, kClickPixels) && ctx.document) {
+      if (auto hit = hit_test_at(ctx, press_point_)) {
         auto item = doc::item_by_id(*ctx.document, ItemId{hit->second});
         if (item) {
           auto kind = (*item)->content.kind();
@@ -84,8 +84,8 @@ class PlaceGunTool final : public Tool {
   }
 
   bool pressed_ = false;
-  Point press_;
-  Point current_;
+  Point press_point_;
+  Point current_point_;
 };
 
 class ConveyorTool final : public Tool {

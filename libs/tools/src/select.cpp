@@ -45,7 +45,7 @@ const SpreadPlacement* placement_of(const ToolContext& ctx, const SpreadRef& spr
 }
 
 class SelectionTool final : public Tool {
-  enum class State { Idle, Pressed, Moving, Marquee, ThreadPress, Resizing, Rotating, AnchorDrag, BracketDrag };
+  enum class SelectDrag { Idle, Pressed, Moving, MarqueeDrag, ThreadPress, Resizing, Rotating, AnchorDrag, BracketDrag };
 
  public:
   explicit SelectionTool(bool direct) : direct_(direct) {}
@@ -73,9 +73,9 @@ class SelectionTool final : public Tool {
   }
 
   ToolOutcome on_key(const ToolContext& ctx, ToolKey key, const Mods& mods) override {
-    if (key == ToolKey::Escape && loaded_) {
-      loaded_.reset();
-      state_ = State::Idle;
+    if (key == ToolKey::Escape && loaded_thread_) {
+      loaded_thread_.reset();
+      drag_ = SelectDrag::Idle;
       return {cancel_action()};
     }
     if (ctx.edit_state.items.empty()) return {};
@@ -99,7 +99,7 @@ class SelectionTool final : public Tool {
   }
 
   std::vector<OverlayShape> overlay(const ToolContext& ctx) const override {
-    if (state_ == State::ThreadPress) {
+    if (drag_ == SelectDrag::ThreadPress) {
       if (distance(current_, press_) < pixels(ctx, kDragPixels)) return {};
       auto dragged = thread_drag_rect(ctx, press_, current_);
       if (!dragged) return {};
@@ -109,20 +109,20 @@ class SelectionTool final : public Tool {
       out.insert(out.end(), shapes.begin(), shapes.end());
       return out;
     }
-    if (state_ == State::Marquee)
+    if (drag_ == SelectDrag::MarqueeDrag)
       return {{OverlayShape::Marquee{Point{std::min(press_.x, current_.x), std::min(press_.y, current_.y)},
                                      Point{std::max(press_.x, current_.x), std::max(press_.y, current_.y)}}}};
-    if (state_ == State::Moving || state_ == State::Resizing || state_ == State::Rotating || state_ == State::AnchorDrag)
+    if (drag_ == SelectDrag::Moving || drag_ == SelectDrag::Resizing || drag_ == SelectDrag::Rotating || drag_ == SelectDrag::AnchorDrag)
       return feedback_;
-    if ((state_ == State::Idle || state_ == State::BracketDrag) && ctx.document) return bracket_shapes(ctx);
+    if ((drag_ == SelectDrag::Idle || drag_ == SelectDrag::BracketDrag) && ctx.document) return bracket_shapes(ctx);
     return {};
   }
 
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
-    if (state_ == State::BracketDrag || (state_ == State::Idle && bracket_at(ctx, p))) return CursorKind::ResizeColumn;
+    if (drag_ == SelectDrag::BracketDrag || (drag_ == SelectDrag::Idle && bracket_at(ctx, p))) return CursorKind::ResizeColumn;
     if (direct_) return CursorKind::DirectArrow;
-    if (loaded_ && ctx.document)
-      if (auto loaded = refresh_loaded_thread(*loaded_, *ctx.document)) {
+    if (loaded_thread_ && ctx.document)
+      if (auto loaded = refresh_loaded_thread(*loaded_thread_, *ctx.document)) {
         if (thread_port_at(ctx, p)) return CursorKind::ThreadLoaded;
         ThreadTarget t = thread_target_at(ctx, *loaded, p);
         switch (t.kind) {
@@ -135,17 +135,17 @@ class SelectionTool final : public Tool {
           }
         }
       }
-    if (state_ == State::Moving) return CursorKind::Move;
-    if (state_ == State::Resizing) return handle_cursor(handle_screen_);
-    if (state_ == State::Rotating) return CursorKind::Rotate;
-    if (state_ == State::Idle) {
+    if (drag_ == SelectDrag::Moving) return CursorKind::Move;
+    if (drag_ == SelectDrag::Resizing) return handle_cursor(handle_screen_);
+    if (drag_ == SelectDrag::Rotating) return CursorKind::Rotate;
+    if (drag_ == SelectDrag::Idle) {
       if (auto h = handle_at(ctx, p)) return handle_cursor(*h);
       if (rotate_zone_at(ctx, p)) return CursorKind::Rotate;
     }
     return CursorKind::Arrow;
   }
 
-  bool is_busy() const override { return state_ != State::Idle; }
+  bool is_busy() const override { return drag_ != SelectDrag::Idle; }
 
  private:
   // Ports and the loaded thread, before any other press rule: an outcome
@@ -156,41 +156,41 @@ class SelectionTool final : public Tool {
                         (ev.phase == PointerPhase::DoubleClick && ev.clicks <= 2);
     if (second)
       if (auto port = thread_port_at(ctx, p)) {
-        loaded_.reset();
-        state_ = State::Idle;
+        loaded_thread_.reset();
+        drag_ = SelectDrag::Idle;
         if (auto cmd = unthread_command(*ctx.document, port->first, port->second)) return ToolOutcome{*cmd};
         return ToolOutcome{};
       }
-    if (loaded_) loaded_ = refresh_loaded_thread(*loaded_, *ctx.document);
+    if (loaded_thread_) loaded_thread_ = refresh_loaded_thread(*loaded_thread_, *ctx.document);
     if (ev.phase == PointerPhase::Down || ev.phase == PointerPhase::DoubleClick) {
       if (auto port = thread_port_at(ctx, p)) {
-        loaded_ = LoadedThread{port->first, port->second, std::nullopt, std::nullopt};
-        state_ = State::Idle;
+        loaded_thread_ = LoadedThread{port->first, port->second, std::nullopt, std::nullopt};
+        drag_ = SelectDrag::Idle;
         return ToolOutcome{};
       }
-      if (loaded_) {
-        state_ = State::ThreadPress;
+      if (loaded_thread_) {
+        drag_ = SelectDrag::ThreadPress;
         press_ = current_ = p;
         return ToolOutcome{};
       }
       return std::nullopt;
     }
-    if (!loaded_) return std::nullopt;
+    if (!loaded_thread_) return std::nullopt;
     switch (ev.phase) {
       case PointerPhase::Drag:
-        if (state_ == State::ThreadPress) current_ = p;
+        if (drag_ == SelectDrag::ThreadPress) current_ = p;
         return ToolOutcome{};
       case PointerPhase::Up: {
-        const bool was = state_ == State::ThreadPress;
-        state_ = State::Idle;
+        const bool was = drag_ == SelectDrag::ThreadPress;
+        drag_ = SelectDrag::Idle;
         if (!was) return ToolOutcome{};
-        auto r = thread_release(*loaded_, ctx, ev.mods, press_, p);
+        auto r = thread_release(*loaded_thread_, ctx, ev.mods, press_, p);
         if (!r) return ToolOutcome{};
         // Alt without Shift keeps the thread loaded to go on from the new frame.
         if (ev.mods.alt && !ev.mods.shift)
-          loaded_->expect = r->expect;
+          loaded_thread_->expect = r->expect;
         else
-          loaded_.reset();
+          loaded_thread_.reset();
         return ToolOutcome{run_action(r->command, std::move(r->params))};
       }
       default: return ToolOutcome{};
@@ -221,7 +221,7 @@ class SelectionTool final : public Tool {
     const Transform t = spread_transform(ctx.layout, origin_);
     auto inverse = t.invert();
     from_ = inverse ? bounds->transformed(*inverse) : *bounds;
-    state_ = State::Resizing;
+    drag_ = SelectDrag::Resizing;
     return ToolOutcome{begin_action("Resize")};
   }
 
@@ -243,7 +243,7 @@ class SelectionTool final : public Tool {
       SnapRequest req;
       req.spread = origin_;
       // The sizes matched are visual ones, so the stroke's reach counts.
-      const Point extent = single_item_stroke_extent(ctx);
+      const Point extent = selection_stroke_allowance(ctx);
       const double w = std::fabs(n.x1 - n.x0) + extent.x, h = std::fabs(n.y1 - n.y0) + extent.y;
       if ((edges[0] || edges[2]) && std::isfinite(w)) req.match_width = w;
       if ((edges[3] || edges[5]) && std::isfinite(h)) req.match_height = h;
@@ -251,7 +251,7 @@ class SelectionTool final : public Tool {
       req.box = n;
       req.label_at = q;
       req.edges = edges;
-      req.mode = SnapMode::Resize;
+      req.mode = SnapMode::SnapResize;
       if (finite_box(n)) {
         SnapResult r = snap_rect(ctx, req);
         const Box requested = n;
@@ -276,10 +276,10 @@ class SelectionTool final : public Tool {
     const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
     if (item && hit.subpath < item->path.subpaths.size() && hit.anchor < item->path.subpaths[hit.subpath].anchors.size()) {
       anchor_spread_ = loc->spread;
-      anchor_point_ = item->xf.then(doc::item_parent_transform(*ctx.document, *loc))
+      anchor_spread_point_ = item->xf.then(doc::item_parent_transform(*ctx.document, *loc))
                           .apply(item->path.subpaths[hit.subpath].anchors[hit.anchor].p);
     }
-    state_ = State::AnchorDrag;
+    drag_ = SelectDrag::AnchorDrag;
     return {begin_action(hit.handle == AnchorHandle::None ? "Move Anchor" : "Move Direction Handle")};
   }
 
@@ -290,14 +290,14 @@ class SelectionTool final : public Tool {
     const SpreadRef spread = anchor_spread_.value_or(SpreadRef::doc(0));
     Point d = canvas_vector_to_spread_of(ctx.layout, spread, p - press_);
     if (anchor_.handle == AnchorHandle::None && anchor_spread_ && snapping_on(ctx)) {
-      const Point moved = anchor_point_ + d;
+      const Point moved = anchor_spread_point_ + d;
       SnapRequest req;
       req.spread = spread;
       const std::uint64_t self = anchor_.item;
       req.exclude = std::span(&self, 1);
       req.box = Box{moved.x, moved.y, moved.x, moved.y};
       req.label_at = moved;
-      req.mode = SnapMode::Point;
+      req.mode = SnapMode::SnapPoint;
       SnapResult r = snap_rect(ctx, req);
       if (std::isfinite(r.dx) && std::isfinite(r.dy)) d = d + Point{r.dx, r.dy};
       feedback_ = std::move(r.shapes);
@@ -316,7 +316,7 @@ class SelectionTool final : public Tool {
     if (!hit) return std::nullopt;
     auto item = doc::item_by_id(*ctx.document, ItemId{hit->second});
     if (!item || (*item)->content.kind() != doc::ContentKind::kText) return std::nullopt;
-    state_ = State::Idle;
+    drag_ = SelectDrag::Idle;
     return ToolOutcome{activate_action("type"),
                        run_action("text.placeCaret", json::Value::object({{"frame", hit->second},
                                                                           {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
@@ -329,7 +329,7 @@ class SelectionTool final : public Tool {
     if (!mods.shift)
       if (auto hit = bracket_at(ctx, p)) {
         bracket_ = *hit;
-        state_ = State::BracketDrag;
+        drag_ = SelectDrag::BracketDrag;
         return {begin_action("Move Bracket")};
       }
     if (direct_) {
@@ -338,13 +338,13 @@ class SelectionTool final : public Tool {
       if (auto h = handle_at(ctx, p))
         if (auto out = start_resize(ctx, *h)) return std::move(*out);
       if (auto centre = rotate_zone_at(ctx, p)) {
-        state_ = State::Rotating;
+        drag_ = SelectDrag::Rotating;
         centre_ = *centre;
         start_rotation_ = selection_rotation(ctx);
         return {begin_action("Rotate")};
       }
     }
-    state_ = State::Pressed;
+    drag_ = SelectDrag::Pressed;
     auto hit = hit_test_at(ctx, p);
     if (!hit) {
       on_item_ = false;
@@ -369,12 +369,12 @@ class SelectionTool final : public Tool {
   }
 
   ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
-    switch (state_) {
-      case State::Pressed: {
+    switch (drag_) {
+      case SelectDrag::Pressed: {
         if (distance(p, press_) < pixels(ctx, kDragPixels)) return {};
         pending_toggle_.reset();
         if (on_item_ && !ctx.edit_state.items.empty()) {
-          state_ = State::Moving;
+          drag_ = SelectDrag::Moving;
           origin_ = SpreadRef::doc(0);
           if (auto loc = doc::locate_item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()}))
             origin_ = loc->spread;
@@ -384,14 +384,14 @@ class SelectionTool final : public Tool {
           out.push_back(move_step(ctx, p, mods));
           return out;
         }
-        state_ = State::Marquee;
+        drag_ = SelectDrag::MarqueeDrag;
         current_ = p;
         return {};
       }
-      case State::Moving: return {move_step(ctx, p, mods)};
-      case State::Marquee: current_ = p; return {};
-      case State::Resizing: return {resize_step(ctx, p, mods)};
-      case State::Rotating: {
+      case SelectDrag::Moving: return {move_step(ctx, p, mods)};
+      case SelectDrag::MarqueeDrag: current_ = p; return {};
+      case SelectDrag::Resizing: return {resize_step(ctx, p, mods)};
+      case SelectDrag::Rotating: {
         double a = (std::atan2(p.y - centre_.y, p.x - centre_.x) - std::atan2(press_.y - centre_.y, press_.x - centre_.x)) *
                    (180.0 / std::numbers::pi);
         feedback_.clear();
@@ -401,8 +401,8 @@ class SelectionTool final : public Tool {
           a = snap_rotation_drag(ctx, *start_rotation_, a, p, centre_, feedback_);
         return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
       }
-      case State::AnchorDrag: return {anchor_step(ctx, p)};
-      case State::BracketDrag: {
+      case SelectDrag::AnchorDrag: return {anchor_step(ctx, p)};
+      case SelectDrag::BracketDrag: {
         // An item that lost its path text sends nothing until the release.
         if (auto step = bracket_drag_step(ctx, bracket_, p)) return {std::move(*step)};
         return {};
@@ -445,7 +445,7 @@ class SelectionTool final : public Tool {
       req.label_at = canvas_to_spread_of(ctx.layout, target, p);
       req.edges = {!lock_x, !lock_x, !lock_x, !lock_y, !lock_y, !lock_y};
       req.exclude_mode = mods.alt;
-      req.mode = SnapMode::Move;
+      req.mode = SnapMode::SnapMove;
       SnapResult r = snap_rect(ctx, req);
       Point& adjust = same ? d : t;
       if (!lock_x) adjust.x += r.dx;
@@ -466,18 +466,18 @@ class SelectionTool final : public Tool {
     feedback_.clear();
     std::optional<std::uint64_t> toggle = pending_toggle_;
     pending_toggle_.reset();
-    State was = state_;
-    state_ = State::Idle;
+    SelectDrag was = drag_;
+    drag_ = SelectDrag::Idle;
     switch (was) {
-      case State::Pressed:
+      case SelectDrag::Pressed:
         if (toggle) return {run_action("selection.toggle", json::Value::object({{"id", *toggle}}))};
         return {};
-      case State::Marquee: return marquee(ctx, mods);
-      case State::Moving:
-      case State::Resizing:
-      case State::Rotating:
-      case State::AnchorDrag:
-      case State::BracketDrag: return {finish_action()};
+      case SelectDrag::MarqueeDrag: return marquee(ctx, mods);
+      case SelectDrag::Moving:
+      case SelectDrag::Resizing:
+      case SelectDrag::Rotating:
+      case SelectDrag::AnchorDrag:
+      case SelectDrag::BracketDrag: return {finish_action()};
       default: return {};
     }
   }
@@ -505,7 +505,7 @@ class SelectionTool final : public Tool {
   }
 
   bool direct_;
-  State state_ = State::Idle;
+  SelectDrag drag_ = SelectDrag::Idle;
   bool on_item_ = false;
   Point press_, current_;
   SpreadRef origin_;
@@ -513,7 +513,7 @@ class SelectionTool final : public Tool {
   std::vector<std::uint64_t> moving_ids_;
   std::optional<std::uint64_t> pending_toggle_;
   std::vector<OverlayShape> feedback_;
-  std::optional<LoadedThread> loaded_;
+  std::optional<LoadedThread> loaded_thread_;
   int handle_ = 0;         // in the spread's orientation
   int handle_screen_ = 0;  // as hit on screen
   Box from_;
@@ -522,7 +522,7 @@ class SelectionTool final : public Tool {
   AnchorHit anchor_;
   BracketHit bracket_;
   std::optional<SpreadRef> anchor_spread_;
-  Point anchor_point_;
+  Point anchor_spread_point_;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxGroupDepth = 31;
 constexpr double kOverhang = 6.0;
 
-enum class MatchKind { None, Position, Object };
+enum class MatchKind { NoMatch, PositionMatch, ObjectMatch };
 
 struct SpacingMark {
   std::string label;
@@ -30,7 +30,7 @@ struct SpacingMark {
 };
 
 struct AxisSnap {
-  MatchKind kind = MatchKind::None;
+  MatchKind kind = MatchKind::NoMatch;
   Box target_box;
   std::optional<double> size_fix;
   std::vector<SpacingMark> marks;
@@ -120,7 +120,7 @@ struct Search {
     if (!std::isfinite(target) || !std::isfinite(line)) return false;
     double t = std::fabs(target - line);
     if (!(t <= d)) return false;
-    if (best.kind != MatchKind::None && !(t < best.distance)) return false;
+    if (best.kind != MatchKind::NoMatch && !(t < best.distance)) return false;
     best = AxisSnap{};
     best.kind = kind;
     if (target_box) best.target_box = *target_box;
@@ -134,7 +134,7 @@ struct Search {
     if (!std::isfinite(p)) return;
     auto l = lines();
     for (int i = 0; i < 3; ++i)
-      if (edge(i)) take(best, p, l[static_cast<std::size_t>(i)], MatchKind::Position, nullptr);
+      if (edge(i)) take(best, p, l[static_cast<std::size_t>(i)], MatchKind::PositionMatch, nullptr);
   }
 
   void consider_object_box(AxisSnap& best, const Box& c) const {
@@ -142,15 +142,15 @@ struct Search {
     auto l = lines();
     if (ctx.snap.align_edges) {
       if (edge(0)) {
-        take(best, cmin, l[0], MatchKind::Object, &c);
-        take(best, cmax, l[0], MatchKind::Object, &c);
+        take(best, cmin, l[0], MatchKind::ObjectMatch, &c);
+        take(best, cmax, l[0], MatchKind::ObjectMatch, &c);
       }
       if (edge(2)) {
-        take(best, cmin, l[2], MatchKind::Object, &c);
-        take(best, cmax, l[2], MatchKind::Object, &c);
+        take(best, cmin, l[2], MatchKind::ObjectMatch, &c);
+        take(best, cmax, l[2], MatchKind::ObjectMatch, &c);
       }
     }
-    if (edge(1) && ctx.snap.align_centers) take(best, (cmin + cmax) / 2, l[1], MatchKind::Object, &c);
+    if (edge(1) && ctx.snap.align_centers) take(best, (cmin + cmax) / 2, l[1], MatchKind::ObjectMatch, &c);
   }
 
   bool excluded(std::uint64_t id) const {
@@ -213,7 +213,7 @@ struct Search {
     for (int i = 0; i < 3; ++i) {
       double line = l[static_cast<std::size_t>(i)];
       if (!edge(i) || !std::isfinite(line)) continue;
-      take(best, origin + std::round((line - origin) / step) * step, line, MatchKind::Position, nullptr);
+      take(best, origin + std::round((line - origin) / step) * step, line, MatchKind::PositionMatch, nullptr);
     }
     return best;
   }
@@ -235,7 +235,7 @@ struct Search {
         double line = l[static_cast<std::size_t>(i)];
         if (!edge(i) || !std::isfinite(line)) continue;
         double k = std::clamp(std::round((line - g.start) / g.increment), k_first, k_last);
-        take(best, g.start + k * g.increment, line, MatchKind::Position, nullptr);
+        take(best, g.start + k * g.increment, line, MatchKind::PositionMatch, nullptr);
       }
     }
     return best;
@@ -348,7 +348,7 @@ struct Search {
     const double fix = *found - *r;
     if (!std::isfinite(fix)) return best;
     const bool lo_on = edge(0), mid_on = edge(1), hi_on = edge(2);
-    best.kind = MatchKind::Position;
+    best.kind = MatchKind::PositionMatch;
     best.delta = !lo_on ? fix : !hi_on ? -fix : mid_on ? fix : fix / 2;
     best.distance = std::fabs(fix);
     best.size_fix = fix;
@@ -362,7 +362,7 @@ struct Search {
     double cmin, cmax, qmin, qmax;
   };
 
-  static void push_mark(std::vector<SpacingMark>& marks, int axis, const std::string& label, double from, double to,
+  static void push_spacing_mark(std::vector<SpacingMark>& marks, int axis, const std::string& label, double from, double to,
                         double low, double high) {
     if (!(from < to) || !std::isfinite(from) || !std::isfinite(to) || !std::isfinite(low) || !std::isfinite(high))
       return;
@@ -377,6 +377,17 @@ struct Search {
         return;
     }
     marks.push_back({label, seg});
+  }
+
+  // The marks of the moved box's own gaps, before and after it, that equal
+  // the matched `gap`.
+  static void box_gap_marks(std::vector<SpacingMark>& marks, const Candidate& box, std::span<const Candidate> cands,
+                            int axis, const std::string& label, double gap) {
+    for (const Candidate& c : cands) {
+      double low = std::max(c.qmin, box.qmin), high = std::min(c.qmax, box.qmax);
+      if (std::fabs((box.cmin - c.cmax) - gap) <= 1e-6) push_spacing_mark(marks, axis, label, c.cmax, box.cmin, low, high);
+      if (std::fabs((c.cmin - box.cmax) - gap) <= 1e-6) push_spacing_mark(marks, axis, label, box.cmax, c.cmin, low, high);
+    }
   }
 
   // 3 (smart guides). A moved box keeps the gap that two neighbours have.
@@ -442,45 +453,45 @@ struct Search {
     }
     if (!delta) return best;
     std::string label = geom::format_length(static_cast<geom::Unit>(ctx.unit), 3, *matched);
-    best.kind = MatchKind::Position;
+    best.kind = MatchKind::PositionMatch;
     best.delta = *delta;
     best.distance = std::fabs(*delta);
-    double mmin = bmin + *delta, mmax = bmax + *delta;
-    for (const Candidate& c : cands) {
-      double low = std::max(c.qmin, pmin), high = std::min(c.qmax, pmax);
-      if (std::fabs((mmin - c.cmax) - *matched) <= 1e-6) push_mark(best.marks, axis, label, c.cmax, mmin, low, high);
-      if (std::fabs((c.cmin - mmax) - *matched) <= 1e-6) push_mark(best.marks, axis, label, mmax, c.cmin, low, high);
-    }
+    box_gap_marks(best.marks, Candidate{bmin + *delta, bmax + *delta, pmin, pmax}, cands, axis, label, *matched);
     for (const Gap& g : gaps)
-      if (std::fabs(g.gap - *matched) <= 1e-6) push_mark(best.marks, axis, label, g.from, g.to, g.low, g.high);
+      if (std::fabs(g.gap - *matched) <= 1e-6) push_spacing_mark(best.marks, axis, label, g.from, g.to, g.low, g.high);
     return best;
   }
 
   AxisSnap run() const {
     if (ctx.snap.snap_to_document_grid)
-      if (AxisSnap a = document_grid(); a.kind != MatchKind::None) return a;
+      if (AxisSnap a = document_grid(); a.kind != MatchKind::NoMatch) return a;
     if (ctx.snap.snap_to_guides) {
       AxisSnap base = axis == 1 ? baseline_grid() : AxisSnap{};
       AxisSnap rulers = ctx.snap.show_guides ? ruler_guides() : AxisSnap{};
-      if (base.kind != MatchKind::None && rulers.kind != MatchKind::None)
+      if (base.kind != MatchKind::NoMatch && rulers.kind != MatchKind::NoMatch)
         return base.distance < rulers.distance ? base : rulers;
-      if (base.kind != MatchKind::None) return base;
-      if (rulers.kind != MatchKind::None) return rulers;
+      if (base.kind != MatchKind::NoMatch) return base;
+      if (rulers.kind != MatchKind::NoMatch) return rulers;
     }
     if (ctx.snap.smart_guides && (ctx.snap.align_edges || ctx.snap.align_centers))
-      if (AxisSnap a = object_alignment(); a.kind != MatchKind::None) return a;
-    if (req.mode == SnapMode::Move && ctx.snap.smart_guides && ctx.snap.smart_spacing)
-      if (AxisSnap a = equal_spacing(); a.kind != MatchKind::None) return a;
-    if ((req.mode == SnapMode::Resize || req.mode == SnapMode::Draw) && ctx.snap.smart_guides &&
+      if (AxisSnap a = object_alignment(); a.kind != MatchKind::NoMatch) return a;
+    if (req.mode == SnapMode::SnapMove && ctx.snap.smart_guides && ctx.snap.smart_spacing)
+      if (AxisSnap a = equal_spacing(); a.kind != MatchKind::NoMatch) return a;
+    if ((req.mode == SnapMode::SnapResize || req.mode == SnapMode::SnapDraw) && ctx.snap.smart_guides &&
         ctx.snap.smart_dimensions)
-      if (AxisSnap a = equal_size(); a.kind != MatchKind::None) return a;
+      if (AxisSnap a = equal_size(); a.kind != MatchKind::NoMatch) return a;
     return {};
   }
 };
 
+// The best candidate of one axis (0 x, 1 y) within `d` points.
+AxisSnap snap_axis(const ToolContext& ctx, const SnapRequest& request, int axis, double d) {
+  return Search{ctx, request, axis, d, doc::spread_by_ref(*ctx.document, request.spread)}.run();
+}
+
 void axis_snap_shapes(std::vector<OverlayShape>& out, const Transform& t, int axis, const AxisSnap& a,
                       const Box& snapped, Point label_at) {
-  if (a.kind == MatchKind::Object) {
+  if (a.kind == MatchKind::ObjectMatch) {
     const Box& c = a.target_box;
     Point from, to;
     if (axis == 0) {
@@ -543,7 +554,12 @@ struct AngleSearch {
     return !listed && std::find(sel.begin(), sel.end(), id) != sel.end();
   }
 
-  void visit(const doc::Item& item, const Transform& parent, bool parent_excluded, int depth) {
+  // The parent items that the spread's pages show turn with their pages.
+  void parent_item_angles() {
+    shown_parent_items(ctx, req, [&](const doc::Item& item, double) { best_item_angle(item, Transform::identity(), false, 0); });
+  }
+
+  void best_item_angle(const doc::Item& item, const Transform& parent, bool parent_excluded, int depth) {
     if (depth >= kMaxAngleDepth || !visited.insert(item.id.value).second || item.hidden) return;
     const Transform t = item.xf.then(parent);
     if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) || !std::isfinite(t.d) ||
@@ -556,7 +572,7 @@ struct AngleSearch {
         if (r <= tolerance && (!best || r < best->first)) best = std::pair{r, *q};
       }
     if (const auto* group = item.content.group())
-      for (const doc::ItemRef& child : group->items) visit(*child, t, out, depth + 1);
+      for (const doc::ItemRef& child : group->items) best_item_angle(*child, t, out, depth + 1);
   }
 };
 
@@ -570,10 +586,8 @@ SnapResult snap_rotation(const ToolContext& ctx, const SnapRequest& request, dou
   if (!std::isfinite(tolerance)) return result;
   AngleSearch search{ctx, request, *request.angle, tolerance, {}, std::nullopt};
   if (const doc::Spread* spread = doc::spread_by_ref(*ctx.document, request.spread))
-    for (const doc::ItemRef& item : spread->items) search.visit(*item, Transform::identity(), false, 0);
-  // The parent items that the spread's pages show turn with their pages.
-  shown_parent_items(ctx, request,
-                     [&](const doc::Item& item, double) { search.visit(item, Transform::identity(), false, 0); });
+    for (const doc::ItemRef& item : spread->items) search.best_item_angle(*item, Transform::identity(), false, 0);
+  search.parent_item_angles();
   if (!search.best) return result;
   const double a = search.best->second;
   result.angle = a;
@@ -608,13 +622,12 @@ SnapResult snap_rect(const ToolContext& ctx, const SnapRequest& request) {
   if (!ctx.document || !finite_box(request.box) || !snapping_on(ctx)) return result;
   const double d = ctx.snap_distance / std::max(ctx.zoom, 1e-9);
   if (!(d > 0) || !std::isfinite(d)) return result;
-  if (request.mode == SnapMode::Rotate) return snap_rotation(ctx, request, d);
-  const doc::Spread* spread = doc::spread_by_ref(*ctx.document, request.spread);
+  if (request.mode == SnapMode::SnapRotate) return snap_rotation(ctx, request, d);
   AxisSnap ax, ay;
-  if (request.edges[0] || request.edges[1] || request.edges[2]) ax = Search{ctx, request, 0, d, spread}.run();
-  if (request.edges[3] || request.edges[4] || request.edges[5]) ay = Search{ctx, request, 1, d, spread}.run();
-  result.dx = ax.kind == MatchKind::None ? 0 : ax.delta;
-  result.dy = ay.kind == MatchKind::None ? 0 : ay.delta;
+  if (request.edges[0] || request.edges[1] || request.edges[2]) ax = snap_axis(ctx, request, 0, d);
+  if (request.edges[3] || request.edges[4] || request.edges[5]) ay = snap_axis(ctx, request, 1, d);
+  result.dx = ax.kind == MatchKind::NoMatch ? 0 : ax.delta;
+  result.dy = ay.kind == MatchKind::NoMatch ? 0 : ay.delta;
   Box snapped{request.box.x0 + result.dx, request.box.y0 + result.dy, request.box.x1 + result.dx,
               request.box.y1 + result.dy};
   Transform t = spread_transform(ctx.layout, request.spread);
@@ -630,7 +643,7 @@ std::pair<Point, std::vector<OverlayShape>> snap_point(const ToolContext& ctx, c
   req.spread = spread;
   req.box = Box{p.x, p.y, p.x, p.y};
   req.label_at = p;
-  req.mode = SnapMode::Point;
+  req.mode = SnapMode::SnapPoint;
   SnapResult r = snap_rect(ctx, req);
   return {Point{p.x + r.dx, p.y + r.dy}, std::move(r.shapes)};
 }

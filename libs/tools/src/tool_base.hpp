@@ -105,7 +105,7 @@ std::optional<Transform> item_parent_to_canvas(const ToolContext& ctx, std::uint
 // How far a single selected item's stroke reaches beyond its geometry, per
 // axis; (0, 0) for any other selection. Size matching compares visual sizes,
 // so a resize or scale adds this to the geometric size it asks for.
-Point single_item_stroke_extent(const ToolContext& ctx);
+Point selection_stroke_allowance(const ToolContext& ctx);
 
 std::optional<std::uint64_t> path_outline_hit(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
 
@@ -171,6 +171,11 @@ Box resize_box(const Box& from, int handle, const Mods& mods, Point q);
 Box apply_resize_snap(const Box& from, int handle, Box box, const Mods& mods, bool x_drives,
                       const std::array<bool, 6>& edges, const SnapResult& r);
 
+// An angle in degrees reduced to (-180, 180]; none when not finite.
+std::optional<double> normalize_angle(double a);
+// The turn b - a plus the whole turns that bring it nearest to c: the
+// rotation that lands on b from a by the turn closest to the dragged c.
+std::optional<double> unwrap_rotation(double a, double b, double c);
 // The drag angle a (degrees, clockwise on screen) snapped so that the
 // selection's rotation, starting at r0, lands on another object's; the
 // angle label goes into `guides`.

@@ -135,7 +135,7 @@ class TransformTool final : public Tool {
     const bool x_moves = !(mods.shift && y_dominant), y_moves = !(mods.shift && !y_dominant);
     const bool x_max = x_moves && q.x >= m.x, x_min = x_moves && !x_max;
     const bool y_min = y_moves && q.y < m.y, y_max = y_moves && !y_min;
-    const Point allowance = single_item_stroke_extent(ctx);
+    const Point allowance = selection_stroke_allowance(ctx);
     SnapRequest req;
     req.spread = spread;
     if (x_moves && std::isfinite(w + allowance.x)) req.match_width = w + allowance.x;
@@ -144,7 +144,7 @@ class TransformTool final : public Tool {
     req.box = Box{m.x - w / 2, m.y - h / 2, m.x + w / 2, m.y + h / 2};
     req.label_at = q;
     req.edges = {x_min, false, x_max, y_min, false, y_max};
-    req.mode = SnapMode::Resize;
+    req.mode = SnapMode::SnapResize;
     SnapResult r = snap_rect(ctx, req);
     // The box scales about m, so an edge's snap moves both edges.
     w = r.width_fix ? w + *r.width_fix : x_max ? w + 2 * r.dx : x_min ? w - 2 * r.dx : w;
@@ -176,18 +176,28 @@ class TransformTool final : public Tool {
 
 }  // namespace
 
+std::optional<double> normalize_angle(double a) {
+  if (!std::isfinite(a)) return std::nullopt;
+  double r = std::fmod(a, 360.0);
+  if (r < 0) r += 360.0;
+  if (r > 180) r -= 360.0;
+  if (r <= -179.999999999) r = 180.0;
+  return r;
+}
+
+std::optional<double> unwrap_rotation(double a, double b, double c) {
+  const double delta0 = b - a;
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(delta0)) return std::nullopt;
+  const double n = std::round((c - delta0) / 360.0);
+  const double delta = delta0 + 360.0 * n;
+  if (!std::isfinite(delta)) return std::nullopt;
+  return delta;
+}
+
 double snap_rotation_drag(const ToolContext& ctx, double r0, double a, Point pointer, Point centre,
                           std::vector<OverlayShape>& guides) {
   // The rotation after the dragged turn, in (-180, 180].
-  auto normalize = [](double v) -> std::optional<double> {
-    if (!std::isfinite(v)) return std::nullopt;
-    double r = std::fmod(v, 360.0);
-    if (r < 0) r += 360.0;
-    if (r > 180) r -= 360.0;
-    if (r <= -179.999999999) r = 180.0;
-    return r;
-  };
-  auto candidate = normalize(r0 - a);
+  auto candidate = normalize_angle(r0 - a);
   if (!candidate || !std::isfinite(r0)) return a;
   SpreadRef spread = SpreadRef::doc(0);
   if (!ctx.edit_state.items.empty() && ctx.document)
@@ -200,16 +210,13 @@ double snap_rotation_drag(const ToolContext& ctx, double r0, double a, Point poi
   req.radius = distance(pointer, centre);
   req.label_at = canvas_to_spread_of(ctx.layout, spread, pointer);
   req.edges = {false, false, false, false, false, false};
-  req.mode = SnapMode::Rotate;
+  req.mode = SnapMode::SnapRotate;
   SnapResult r = snap_rect(ctx, req);
   guides = std::move(r.shapes);
   if (!r.angle) return a;
   // The turn that lands on the snapped angle, nearest to the dragged one.
-  const double delta0 = *r.angle - r0, target = -a;
-  if (!std::isfinite(delta0) || !std::isfinite(target)) return a;
-  const double n = std::round((target - delta0) / 360.0);
-  const double delta = delta0 + 360.0 * n;
-  return std::isfinite(delta) ? -delta : a;
+  const std::optional<double> delta = unwrap_rotation(r0, *r.angle, -a);
+  return delta ? -*delta : a;
 }
 
 std::shared_ptr<Tool> make_transform_tool(std::string id) { return std::make_shared<TransformTool>(std::move(id)); }

@@ -39,7 +39,7 @@ struct AngleFixture : Fixture {
     req.box = Box{0, 0, 1, 1};
     req.exclude = exclude;
     req.edges = {false, false, false, false, false, false};
-    req.mode = SnapMode::Rotate;
+    req.mode = SnapMode::SnapRotate;
     return snap_rect(ctx(), req);
   }
 };

@@ -64,7 +64,7 @@ struct ParentFixture : Fixture {
     req.spread = SpreadRef::doc(spread);
     req.box = Box{p.x, p.y, p.x, p.y};
     req.label_at = p;
-    req.mode = SnapMode::Point;
+    req.mode = SnapMode::SnapPoint;
     SnapResult r = snap_rect(ctx(), req);
     return {r.dx, r.dy};
   }
@@ -142,7 +142,7 @@ struct SizeFixture : Fixture {
     run("frame.create", R"({"rect":[100,100,200,150],"content":"graphic"})");
     view.snap = only_smart(false, true);
   }
-  SnapResult snap(Box box, std::array<bool, 6> edges, SnapMode mode = SnapMode::Resize) {
+  SnapResult snap(Box box, std::array<bool, 6> edges, SnapMode mode = SnapMode::SnapResize) {
     SnapRequest req;
     req.spread = SpreadRef::doc(0);
     if (edges[0] || edges[2]) req.match_width = std::fabs(box.x1 - box.x0);
@@ -188,7 +188,7 @@ TEST(SmartGuides, EqualSizeMatchesWidthsAndHeightsOfOtherObjects) {
             (std::vector<std::string>{shape_text({OverlayShape::GuideLine{a, b}}),
                                       shape_text({OverlayShape::Label{at, "100 pt"}})}));
   // Equal size stays out of moves and needs smart dimensions.
-  EXPECT_FALSE(f.snap({300, 400, 398, 420}, {false, false, true, false, false, false}, SnapMode::Move).width_fix);
+  EXPECT_FALSE(f.snap({300, 400, 398, 420}, {false, false, true, false, false, false}, SnapMode::SnapMove).width_fix);
   f.view.snap.smart_dimensions = false;
   EXPECT_FALSE(f.snap({300, 400, 398, 420}, {false, false, true, false, false, false}).width_fix);
 }
@@ -224,7 +224,7 @@ TEST(SmartGuides, EqualSizeCountsStrokesArrowheadsAndParentItems) {
   req.match_width = 59;
   req.box = Box{0, 600, 59, 610};
   req.edges = {false, false, true, false, false, false};
-  req.mode = SnapMode::Draw;
+  req.mode = SnapMode::SnapDraw;
   r = snap_rect(p.ctx(), req);
   ASSERT_TRUE(r.width_fix);
   EXPECT_NEAR(*r.width_fix, 1, 1e-9);
@@ -341,7 +341,7 @@ struct ParentAngleFixture : Fixture {
     req.radius = 100;
     req.box = Box{0, 0, 1, 1};
     req.edges = {false, false, false, false, false, false};
-    req.mode = SnapMode::Rotate;
+    req.mode = SnapMode::SnapRotate;
     return snap_rect(ctx(), req).angle;
   }
 };

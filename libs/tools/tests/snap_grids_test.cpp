@@ -61,7 +61,7 @@ struct GridFixture : Fixture {
     req.box = box;
     req.label_at = {box.x0, box.y0};
     req.edges = edges;
-    req.mode = SnapMode::Move;
+    req.mode = SnapMode::SnapMove;
     return snap_rect(ctx(), req);
   }
 };

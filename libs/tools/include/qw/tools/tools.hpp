@@ -52,7 +52,7 @@ Transform spread_transform(std::span<const SpreadPlacement> placements, const Sp
 
 // ---- Snapping ----
 
-enum class SnapMode : std::uint8_t { Move = 0, Resize = 1, Draw = 2, Rotate = 3, Point = 4 };
+enum class SnapMode : std::uint8_t { SnapMove = 0, SnapResize = 1, SnapDraw = 2, SnapRotate = 3, SnapPoint = 4 };
 
 struct SnapRequest {
   SpreadRef spread;
@@ -66,7 +66,7 @@ struct SnapRequest {
   // x min, x centre, x max, y min, y centre, y max.
   std::array<bool, 6> edges{true, true, true, true, true, true};
   bool exclude_mode = false;
-  SnapMode mode = SnapMode::Move;
+  SnapMode mode = SnapMode::SnapMove;
 };
 
 struct SnapResult {
