@@ -49,7 +49,7 @@ Outcome subcommand_app(Console& console, Args args) {
       if (!parsed) return fail(parsed.error());
       params = std::move(*parsed);
     }
-    reply = mcp::run_engine_command(**connection, positionals[0], std::move(params));
+    reply = mcp::run_command_via_backend(**connection, positionals[0], std::move(params));
   }
   if (!reply) return fail(reply.error());
   auto text = json::to_pretty(*reply);

@@ -88,7 +88,7 @@ Result<std::string, std::string> read_script_text(Console& console, const std::o
 using mcp::EngineBackend;
 
 mcp::Answer call_engine_execute(EngineBackend& backend, std::string_view id, const json::Value& params) {
-  return mcp::run_engine_command(backend, id, params);
+  return mcp::run_command_via_backend(backend, id, params);
 }
 
 // Without --keep-going the MCP server's batch runner; with it, a failed

@@ -86,7 +86,7 @@ Result<int, std::string> connect_with_timeout(const addrinfo& ai, std::chrono::m
   return fd;
 }
 
-Result<int, std::string> open_connection(const std::string& address, std::chrono::milliseconds timeout) {
+Result<int, std::string> open_control_connection(const std::string& address, std::chrono::milliseconds timeout) {
   auto parts = split_address(address);
   if (!parts) return fail(fmt::format("cannot resolve {}", address));
   addrinfo hints{};
@@ -143,7 +143,7 @@ void ConnectedBackend::close_socket() {
 
 Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std::string address, std::string token,
                                                                              ControlTimeouts timeouts) {
-  auto fd = open_connection(address, timeouts.connect);
+  auto fd = open_control_connection(address, timeouts.connect);
   if (!fd) return fail(fd.error());
   return std::unique_ptr<ConnectedBackend>(new ConnectedBackend(std::move(address), std::move(token), timeouts, *fd));
 }
@@ -205,7 +205,7 @@ Result<void, std::string> ConnectedBackend::reconnect_if_closed() {
   if (auto token = refresh_token(); !token)
     return fail(fmt::format("cannot reach the Omvex Rodove app at {}: {}{}; nothing was sent", address_, token.error(),
                             start_hint_));
-  auto fd = open_connection(address_, timeouts_.connect);
+  auto fd = open_control_connection(address_, timeouts_.connect);
   if (!fd)
     return fail(fmt::format("Omvex Rodove app at {} is not reachable: {}{}; nothing was sent", address_, fd.error(),
                             start_hint_));

@@ -137,7 +137,7 @@ std::string unknown_argument(std::string_view key, const json::Object& propertie
 // took an inline screenshot and `list_commands {"filter": 5}` listed every
 // command. JSON null counts as left out.
 std::optional<std::string> wrong_argument(std::string_view tool, const json::Object& args) {
-  static const json::Array catalogue = build_tool_list();
+  static const json::Array catalogue = tool_list();
   const json::Value* properties = nullptr;
   for (const json::Value& entry : catalogue)
     if (entry["name"].get_string() == std::optional<std::string_view>(tool))
@@ -217,7 +217,7 @@ Outcome list_commands_tool(EngineBackend& backend, const json::Object& args) {
   const json::Value* enabled = args.find("enabledOnly");
   bool enabled_only = enabled && enabled->get_bool() == true;
   if (json::Array* records = answer->as_array()) {
-    json::Array kept = filter_command_list(std::move(*records), enabled_only, filter);
+    json::Array kept = filter_command_records(std::move(*records), enabled_only, filter);
     std::size_t count = kept.size();
     return text_result(json::Value::object({{"count", count}, {"commands", json::Value(std::move(kept))}}));
   }
@@ -243,7 +243,7 @@ Result<json::Value, std::string> resolve_story_id(EngineBackend& backend, const 
   auto target = story_target_arguments(args);
   if (!target) return fail(target.error());
   if (const json::Value* story = target->find("story")) return *story;
-  auto found = run_engine_command(backend, "story.get", std::move(*target));
+  auto found = run_command_via_backend(backend, "story.get", std::move(*target));
   if (!found) return fail(found.error());
   if (const json::Value* id = found->find("id")) return *id;
   return fail(std::string("no story found (give `story` or a text `frame`)"));
@@ -254,9 +254,9 @@ Outcome set_story_text_tool(EngineBackend& backend, const json::Object& args) {
   if (!text || !text->is_string()) return fail(std::string("missing string argument `text`"));
   auto story = resolve_story_id(backend, args);
   if (!story) return fail(story.error());
-  auto set = run_engine_command(backend, "story.setText", json::Value::object({{"story", *story}, {"text", *text}}));
+  auto set = run_command_via_backend(backend, "story.setText", json::Value::object({{"story", *story}, {"text", *text}}));
   if (!set) return fail(set.error());
-  return answer_as_text(run_engine_command(backend, "story.get", json::Value::object({{"story", *story}})));
+  return answer_as_text(run_command_via_backend(backend, "story.get", json::Value::object({{"story", *story}})));
 }
 
 Outcome pointer_tool(EngineBackend& backend, const json::Object& args) {
@@ -364,11 +364,11 @@ ToolResult image_result(std::string base64_png, const json::Value& info) {
   return result;
 }
 
-json::Value tool_result_to_json(const ToolResult& result) {
+json::Value tool_result(const ToolResult& result) {
   return json::Value::object({{"content", json::Value(result.content)}, {"isError", result.is_error}});
 }
 
-Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Value params) {
+Answer run_command_via_backend(EngineBackend& backend, std::string_view id, json::Value params) {
   return backend.request("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
 }
 
@@ -386,7 +386,7 @@ CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_vie
     return out;
   }
   engine::ParameterCheck check(table, id, params);
-  out.answer = run_engine_command(backend, id, std::move(params));
+  out.answer = run_command_via_backend(backend, id, std::move(params));
   out.warnings = check.warnings(out.answer.has_value());
   return out;
 }
@@ -406,7 +406,7 @@ engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Scrip
       for (const std::string& warning : checked.warnings) warn(i, warning);
       result = std::move(checked.answer);
     } else {
-      result = run_engine_command(backend, step.command, std::move(*params));
+      result = run_command_via_backend(backend, step.command, std::move(*params));
     }
     if (!result) {
       report.failure = engine::ScriptFailure{i, step.command, result.error()};
@@ -417,7 +417,7 @@ engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Scrip
   return report;
 }
 
-json::Array filter_command_list(json::Array records, bool enabled_only, const std::optional<std::string>& filter) {
+json::Array filter_command_records(json::Array records, bool enabled_only, const std::optional<std::string>& filter) {
   json::Array kept;
   for (json::Value& record : records) {
     if (enabled_only && record.is_object() && record["enabled"].get_bool() == false) continue;
@@ -464,25 +464,25 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
   if (name == "get_story") {
     auto target = story_target_arguments(args);
     if (!target) return fail(target.error());
-    return answer_as_text(run_engine_command(backend, "story.get", std::move(*target)));
+    return answer_as_text(run_command_via_backend(backend, "story.get", std::move(*target)));
   }
   if (name == "set_story_text") return set_story_text_tool(backend, args);
   if (name == "new_document") {
     const json::Value* sample = args.find("sample");
-    if (sample && sample->get_bool() == true) return answer_as_text(run_engine_command(backend, "file.newSample", empty));
+    if (sample && sample->get_bool() == true) return answer_as_text(run_command_via_backend(backend, "file.newSample", empty));
     json::Object rest = args;
     rest.erase("sample");
-    return answer_as_text(run_engine_command(backend, "file.new", json::Value(std::move(rest))));
+    return answer_as_text(run_command_via_backend(backend, "file.new", json::Value(std::move(rest))));
   }
   if (name == "open_document") {
     auto path = string_argument(args, "path");
     if (!path) return fail(path.error());
     return answer_as_text(backend.request("app.open", json::Value::object({{"path", *path}})));
   }
-  if (name == "save_document") return answer_as_text(run_engine_command(backend, "file.save", pick_arguments(args, {"path"})));
+  if (name == "save_document") return answer_as_text(run_command_via_backend(backend, "file.save", pick_arguments(args, {"path"})));
   if (name == "place_image") {
     if (!args.contains("path") && !args.contains("base64")) return fail(std::string("give `path` or `base64`"));
-    return answer_as_text(run_engine_command(
+    return answer_as_text(run_command_via_backend(
         backend, "file.place", pick_arguments(args, {"path", "base64", "name", "frame", "spread", "x", "y", "width"})));
   }
   if (name == "render_page") return render_page_tool(backend, args);

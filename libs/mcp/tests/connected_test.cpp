@@ -129,7 +129,7 @@ TEST(ConnectedBackend, RequestCarriesTheTokenAndOlderRepliesAreSkipped) {
     });
     auto connection = new_connected_backend(server.address(), "tok");
     ASSERT_TRUE(connection) << connection.error();
-    auto first = run_engine_command(**connection, "document.inspect", json::Value::empty_object());
+    auto first = run_command_via_backend(**connection, "document.inspect", json::Value::empty_object());
     ASSERT_TRUE(first) << first.error();
     EXPECT_EQ(*first, json::Value::object({{"pages", 3}}));
     auto second = (*connection)->request("engine.commands", json::Value::empty_object());

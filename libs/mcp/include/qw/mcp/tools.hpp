@@ -18,7 +18,7 @@ namespace qw::mcp {
 
 // The 25 descriptors {annotations, description, inputSchema, name, title}
 // in catalogue order, built afresh on each call.
-json::Array build_tool_list();
+json::Array tool_list();
 
 json::Value describe_tool(std::string_view name, std::string_view title, std::string_view description,
                           json::Value input_schema, bool read_only);
@@ -43,7 +43,7 @@ ToolResult call_tool(EngineBackend& backend, std::string_view name, const json::
 Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::string_view name,
                                               const json::Object& arguments);
 // {content, isError}
-json::Value tool_result_to_json(const ToolResult& result);
+json::Value tool_result(const ToolResult& result);
 
 // One text item: the value as pretty JSON.
 ToolResult text_result(const json::Value& value);
@@ -51,7 +51,7 @@ ToolResult text_result(const json::Value& value);
 ToolResult image_result(std::string base64_png, const json::Value& info);
 
 // "engine.execute" with {command, params}.
-Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Value params);
+Answer run_command_via_backend(EngineBackend& backend, std::string_view id, json::Value params);
 
 // An engine command's answer and the warnings for the parameters it
 // ignored: those that nothing read (and its description does not list),
@@ -76,6 +76,6 @@ engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Scrip
 // (with `enabled_only`, an entry whose "enabled" is false is dropped) and
 // the text test (the lower-case filter found in the lower-cased id, label
 // or menu path).
-json::Array filter_command_list(json::Array records, bool enabled_only, const std::optional<std::string>& filter);
+json::Array filter_command_records(json::Array records, bool enabled_only, const std::optional<std::string>& filter);
 
 }  // namespace qw::mcp
