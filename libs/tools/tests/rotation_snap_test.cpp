@@ -1,6 +1,9 @@
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <numbers>
 
+#include "tool_base.hpp"
 #include "tool_test_support.hpp"
 
 namespace qw::tools::testing {
@@ -100,6 +103,39 @@ TEST(RotationSnapping, RotateToolLandsOnTheOtherObjectsAngle) {
   // With Shift no snapping: 32 becomes 45.
   out = tool->on_pointer(f.ctx(), ev(P::Drag, to.x, to.y, shift()));
   EXPECT_EQ(outcome_text(out), R"(Update(transform.rotate {"angle":45}))");
+}
+
+// The reduced rotation keeps (-180, 180]: a half turn either way is 180,
+// and what rounds to -180 within the tolerance is 180 too.
+TEST(RotationSnapping, NormalizedAnglesAndUnwrappedTurns) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double a;
+    std::optional<double> want;
+  } angles[] = {{0, 0},     {180, 180}, {-180, 180}, {540, 180}, {-179.9999999995, 180}, {-179.99999, -179.99999},
+                {190, -170}, {-190, 170}, {725, 5},    {kNaN, std::nullopt}, {kInf, std::nullopt}};
+  for (const auto& c : angles) {
+    const std::optional<double> got = normalize_angle(c.a);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.a;
+    if (got) {
+      EXPECT_NEAR(*got, *c.want, 1e-9) << c.a;
+    }
+  }
+  // The turn from a to b nearest to c; halves of a turn go away from zero.
+  const struct {
+    double a, b, c;
+    std::optional<double> want;
+  } turns[] = {{0, 90, 0, 90},   {0, 90, -270, -270}, {10, 20, 370, 370},         {0, 0, 180, 360},
+               {0, 0, -180, -360}, {30, 10, 0, -20},    {kNaN, 0, 0, std::nullopt}, {0, kInf, 0, std::nullopt},
+               {0, 0, kInf, std::nullopt}};
+  for (const auto& c : turns) {
+    const std::optional<double> got = unwrap_rotation(c.a, c.b, c.c);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.a << " " << c.b << " " << c.c;
+    if (got) {
+      EXPECT_NEAR(*got, *c.want, 1e-9) << c.a << " " << c.b << " " << c.c;
+    }
+  }
 }
 
 }  // namespace
