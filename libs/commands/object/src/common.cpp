@@ -5,6 +5,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/engine/number_params.hpp"
 
 namespace qw::commands::object_detail {
@@ -28,6 +29,57 @@ std::optional<bool> bool_param(const json::Value& params, std::string_view key) 
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
   std::optional<std::string_view> text = engine::get_json_str_field(params, key);
   return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+namespace {
+
+const json::Value* own_typed(const DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,
+                             std::string_view expected) {
+  const json::Value* v = view.value(key);
+  if (!v || (v->*is)()) return v;
+  engine::note_wrong_param_type(key, expected);
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<double> own_number(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_number, "a number");
+  return v ? v->get_f64() : std::nullopt;
+}
+
+std::optional<std::uint64_t> own_uint(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_u64, "a non-negative integer");
+  return v ? v->get_u64() : std::nullopt;
+}
+
+std::optional<bool> own_bool(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_bool, "true or false");
+  return v ? v->get_bool() : std::nullopt;
+}
+
+std::optional<std::string> own_string(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_string, "a string");
+  return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
+}
+
+std::optional<float> own_f32(const DeclaredView& view, std::string_view key) {
+  const std::optional<double> d = own_number(view, key);
+  if (!d) return std::nullopt;
+  const std::optional<float> f = json::finite_f32(*d);
+  if (!f) engine::note_param_fault("`" + std::string(key) + "` must be a finite number within \u00b13.4e38");
+  return f;
+}
+
+std::optional<double> own_in_range(const DeclaredView& view, std::string_view key, double minimum, double maximum,
+                                   std::string_view unit) {
+  const std::optional<double> n = own_number(view, key);
+  if (!n || !engine::check_number_in_range(key, *view.value(key), minimum, maximum, unit)) return std::nullopt;
+  return n;
+}
+
+std::optional<double> own_length(const DeclaredView& view, std::string_view key) {
+  return own_in_range(view, key, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
 }
 
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {

@@ -46,6 +46,42 @@ inline constexpr engine::ParamList kTargetsOnly{kTargetIdMembers};
 // stacking shortcuts, the selection walks).
 inline constexpr engine::ParamList kIgnoresParams{.open = true};
 
+// ---- reading a checked call ----
+
+using engine::DeclaredView;
+// A member the handler checks itself (declared own_check, which the one
+// reader leaves alone): its value when of the type asked for, else none,
+// and a value of another type noted as the typed readers note it ("`on`
+// must be true or false"), so the command is refused with nothing changed.
+std::optional<double> own_number(const DeclaredView& view, std::string_view key);
+std::optional<std::uint64_t> own_uint(const DeclaredView& view, std::string_view key);
+std::optional<bool> own_bool(const DeclaredView& view, std::string_view key);
+std::optional<std::string> own_string(const DeclaredView& view, std::string_view key);
+// A number stored in 32 bits: one that is not finite once narrowed is none
+// and noted ("`{key}` must be a finite number within ±3.4e38").
+std::optional<float> own_f32(const DeclaredView& view, std::string_view key);
+// A number from `minimum` to `maximum`, one outside noted by name ("`{key}`
+// must be from {minimum} to {maximum}{unit}, not {value}").
+std::optional<double> own_in_range(const DeclaredView& view, std::string_view key, double minimum, double maximum,
+                                   std::string_view unit = "");
+// A length or a position in points, within the largest page either way.
+std::optional<double> own_length(const DeclaredView& view, std::string_view key);
+// A record in its document form, read as document.json reads it; one that
+// does not read is none and noted with the reader's error.
+template <class T>
+std::optional<T> own_record(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
+  if (!v) return std::nullopt;
+  json::ReadContext strict;
+  strict.unknown_fields_are_errors = true;
+  auto read = json::decode<T>(*v, strict);
+  if (!read) {
+    engine::note_record_fault(key, read.error().message);
+    return std::nullopt;
+  }
+  return *read;
+}
+
 // ---- parameters: null counts as missing, another type refuses the command ----
 
 const json::Value* param(const json::Value& params, std::string_view key);

@@ -49,37 +49,32 @@ void swap_fill_and_stroke_colors(doc::Item& item) {
   if (item.stroke.swatch != "[None]" && item.stroke.weight <= 0) item.stroke.weight = doc::default_black_stroke().weight;
 }
 
-// Reads one parameter into a field when it has the expected JSON type.
-void take(const json::Value& p, std::string_view key, bool& field) {
-  if (auto b = bool_param(p, key)) field = *b;
+// Takes one parameter into a field when the call gives it.
+void take(const DeclaredView& p, std::string_view key, bool& field) {
+  if (auto b = p.flag(key)) field = *b;
 }
-void take(const json::Value& p, std::string_view key, std::string& field) {
-  if (auto s = string_param(p, key)) field = *s;
+void take(const DeclaredView& p, std::string_view key, std::string& field) {
+  if (auto s = p.text(key)) field = *s;
+}
+void take(const DeclaredView& p, std::string_view key, double& field) {
+  if (auto n = p.number(key)) field = *n;
 }
 
 // An effect's opacity, stored as given as long as a 32-bit float holds it
 // (drawing and the exports clamp it to 0..1).
-void take_opacity(const json::Value& p, std::string_view key, float& field) {
-  if (auto n = engine::read_f32_param(p, key)) field = *n;
+void take_opacity(const DeclaredView& p, std::string_view key, float& field) {
+  if (auto n = own_f32(p, key)) field = *n;
 }
 // The size of a shadow, glow or bevel: a length within the largest page,
 // never below 0.
-void take_size(const json::Value& p, std::string_view key, double& field) {
-  if (auto n = engine::read_length_param(p, key)) field = std::max(*n, 0.0);
-}
-// The distance of a shadow or satin: a length within the largest page.
-void take_distance(const json::Value& p, std::string_view key, double& field) {
-  if (auto n = engine::read_length_param(p, key)) field = *n;
+void take_size(const DeclaredView& p, std::string_view key, double& field) {
+  if (auto n = own_length(p, key)) field = std::max(*n, 0.0);
 }
 
 // The angle of a shadow, bevel or satin: degrees, within a turn either way
 // (1e40 was kept, and no sine of it means a direction).
-void take_angle(const json::Value& p, std::string_view key, double& field) {
-  if (auto n = engine::read_number_in_range(p, key, -360, 360, "\u00b0")) field = *n;
-}
-// A spread or choke (percent of the size), or a bevel's depth (percent).
-void take_percent(const json::Value& p, std::string_view key, double& field, double most) {
-  if (auto n = engine::read_number_in_range(p, key, 0, most, "%")) field = *n;
+void take_angle(const DeclaredView& p, std::string_view key, double& field) {
+  if (auto n = own_in_range(p, key, -360, 360, "\u00b0")) field = *n;
 }
 
 // A length, or an array of lengths, each within the largest page; one past
@@ -96,8 +91,8 @@ void check_lengths(std::string_view key, const json::Value& value) {
 }
 
 // `on` as given, else toggled.
-void switch_effect(const json::Value& p, bool& on) {
-  if (auto b = bool_param(p, "on"))
+void switch_effect(const DeclaredView& p, bool& on) {
+  if (auto b = p.flag("on"))
     on = *b;
   else
     on = !on;
@@ -127,26 +122,29 @@ CommandResult apply_object_default_fill_stroke(Engine& engine, const std::vector
 
 CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params,
                                   bool tint_only) {
+  const DeclaredView p(params);
   // Read once, before anything changes; one that does not read refuses the
   // command with the reader's error.
-  const auto align = read_record_param<doc::StrokeAlign>(params, "align");
+  const auto align = own_record<doc::StrokeAlign>(p, "align");
   // A stroke type in either of its record forms, {"kind": "dashed",
   // "pattern": [4, 2]} or ["dashed", [4, 2]].
   std::optional<doc::StrokeType> type;
-  if (const json::Value* t = engine::given_param(params, "type")) {
+  if (const json::Value* t = p.value("type")) {
     if (t->is_object() || t->is_array())
-      type = read_record_param<doc::StrokeType>(params, "type");
+      type = own_record<doc::StrokeType>(p, "type");
     else
       engine::note_wrong_param_type("type", "an object or an array");
   }
-  const auto cap = read_record_param<doc::Cap>(params, "cap");
-  const auto join = read_record_param<doc::Join>(params, "join");
-  const auto start = read_record_param<doc::Arrowhead>(params, "start");
-  const auto end = read_record_param<doc::Arrowhead>(params, "end");
+  const auto cap = own_record<doc::Cap>(p, "cap");
+  const auto join = own_record<doc::Join>(p, "join");
+  const auto start = own_record<doc::Arrowhead>(p, "start");
+  const auto end = own_record<doc::Arrowhead>(p, "end");
   // A stroke's tints are kept as given (a 32-bit float, finite), unlike the
   // fill's, which is refused outside 0..1: drawing clamps them.
-  const std::optional<float> tint = engine::read_f32_param(params, "tint");
-  const std::optional<float> gap_tint = engine::read_f32_param(params, "gapTint");
+  const std::optional<float> tint = own_f32(p, "tint");
+  const std::optional<float> gap_tint = own_f32(p, "gapTint");
+  const std::optional<double> weight = own_length(p, "weight");
+  const std::optional<double> miter = own_number(p, "miterLimit");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {
@@ -158,15 +156,15 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     } else if (tint_only) {
       continue;
     } else {
-      stroke = param(params, "swatch") ? item->stroke : doc::default_black_stroke();
+      stroke = p.has("swatch") ? item->stroke : doc::default_black_stroke();
     }
-    take(params, "swatch", stroke.swatch);
+    take(p, "swatch", stroke.swatch);
     if (tint) stroke.tint = *tint;
-    if (auto w = engine::read_length_param(params, "weight")) stroke.weight = std::max(*w, 0.0);
-    if (auto m = number_param(params, "miterLimit")) stroke.miter_limit = std::clamp(*m, 1.0, 500.0);
-    take(params, "gapSwatch", stroke.gap_swatch);
+    if (weight) stroke.weight = std::max(*weight, 0.0);
+    if (miter) stroke.miter_limit = std::clamp(*miter, 1.0, 500.0);
+    take(p, "gapSwatch", stroke.gap_swatch);
     if (gap_tint) stroke.gap_tint = *gap_tint;
-    take(params, "gapOverprint", stroke.gap_overprint);
+    take(p, "gapOverprint", stroke.gap_overprint);
     if (align) stroke.align = *align;
     if (type) stroke.type = *type;
     if (cap) stroke.cap = *cap;
@@ -188,44 +186,45 @@ CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& id
 }
 
 CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids, EffectKind kind,
-                                  const json::Value& p) {
+                                  const json::Value& params) {
+  const DeclaredView p(params);
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
     doc::Effects& e = item.effects;
     switch (kind) {
       case EffectKind::kDropShadow: {
         auto& s = e.drop_shadow;
         switch_effect(p, s.on);
-        take_distance(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
+        take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
         take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerShadow: {
         auto& s = e.inner_shadow;
         switch_effect(p, s.on);
-        take_distance(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
+        take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
         take(p, "color", s.color);
         break;
       }
       case EffectKind::kOuterGlow: {
         auto& s = e.outer_glow;
         switch_effect(p, s.on);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
         take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerGlow: {
         auto& s = e.inner_glow;
         switch_effect(p, s.on);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
         take(p, "center", s.center), take(p, "color", s.color);
         break;
       }
       case EffectKind::kBevel: {
         auto& s = e.bevel;
         switch_effect(p, s.on);
-        take_size(p, "size", s.size), take_percent(p, "depth", s.depth, 1000), take_angle(p, "angle", s.angle);
+        take_size(p, "size", s.size), take(p, "depth", s.depth), take_angle(p, "angle", s.angle);
         take(p, "globalLight", s.global_light), take_opacity(p, "highlightOpacity", s.highlight_opacity);
         take_opacity(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
         break;
@@ -233,14 +232,14 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
       case EffectKind::kSatin: {
         auto& s = e.satin;
         switch_effect(p, s.on);
-        take_opacity(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take_distance(p, "distance", s.distance);
+        take_opacity(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take(p, "distance", s.distance);
         take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
         break;
       }
       case EffectKind::kDirectionalFeather: {
         auto& s = e.directional_feather;
         switch_effect(p, s.on);
-        if (const json::Value* w = param(p, "widths")) {
+        if (const json::Value* w = p.value("widths")) {
           check_lengths("widths", *w);
           if (w->is_number()) {
             const double v = std::max(*w->get_f64(), 0.0);
@@ -312,9 +311,9 @@ constexpr std::string_view kObjectMenu[] = {"Object"};
 constexpr std::string_view kWindowMenu[] = {"Window"};
 
 // The swatch named under `key`, checked against the active document.
-Result<void, CommandError> check_swatch_key(const Engine& engine, const json::Value& params, std::string_view key,
+Result<void, CommandError> check_swatch_key(const Engine& engine, const DeclaredView& params, std::string_view key,
                                             std::string_view command) {
-  auto name = string_param(params, key);
+  auto name = params.text(key);
   if (!name) return {};
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -323,15 +322,16 @@ Result<void, CommandError> check_swatch_key(const Engine& engine, const json::Va
 
 CommandResult cmd_object_fill(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.fill";
-  std::optional<std::string> swatch = string_param(params, "swatch");
+  const DeclaredView view(params);
+  std::optional<std::string> swatch(view.text("swatch"));
   std::optional<float> tint;
-  if (const json::Value* t = param(params, "tint"); t && !t->is_null()) {
+  if (const json::Value* t = view.value("tint")) {
     const std::optional<double> n = t->is_number() ? t->get_f64() : std::nullopt;
     if (!n || !(*n >= 0 && *n <= 1)) return fail(engine::invalid_params_error(kId, "`tint` is 0..1"));
     tint = static_cast<float>(*n);
   }
   if (!swatch && !tint) return fail(engine::invalid_params_error(kId, "missing swatch"));
-  if (auto ok = check_swatch_key(engine, params, "swatch", kId); !ok) return fail(ok.error());
+  if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_fill(engine, *ids, swatch, tint);
@@ -339,8 +339,9 @@ CommandResult cmd_object_fill(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.stroke";
-  if (auto ok = check_swatch_key(engine, params, "swatch", kId); !ok) return fail(ok.error());
-  if (auto ok = check_swatch_key(engine, params, "gapSwatch", kId); !ok) return fail(ok.error());
+  const DeclaredView view(params);
+  if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
+  if (auto ok = check_swatch_key(engine, view, "gapSwatch", kId); !ok) return fail(ok.error());
   bool tint_only = false;
   if (const json::Object* o = params.as_object(); o && o->contains("tint"))
     tint_only = std::all_of(o->begin(), o->end(), [](const json::Member& m) { return m.key == "tint" || m.key == "ids"; });
@@ -373,11 +374,12 @@ std::optional<std::string> require_unlocked_selection(const Engine& engine) {
 
 CommandResult cmd_object_opacity(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.opacity";
-  double opacity = number_param(params, "opacity").value_or(1);
+  const DeclaredView view(params);
+  double opacity = own_number(view, "opacity").value_or(1);
   if (std::isnan(opacity)) opacity = 1;
   opacity = std::clamp(opacity, 0.0, 1.0);
   std::optional<doc::BlendMode> blend;
-  if (const json::Value* b = param(params, "blend"); b && !b->is_null()) {
+  if (const json::Value* b = view.value("blend")) {
     const std::string* name = b->as_string();
     if (!name) return fail(engine::invalid_params_error(kId, "blend must be a string"));
     blend = color::parse_blend_mode(*name);
@@ -396,7 +398,7 @@ CommandResult cmd_object_effect(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
-  double width = engine::read_length_param(params, "width").value_or(9);
+  double width = own_length(DeclaredView(params), "width").value_or(9);
   if (!(width > 0)) width = 0;
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
@@ -404,7 +406,7 @@ CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_global_light(Engine& engine, const json::Value& params) {
-  auto angle = number_param(params, "angle");
+  auto angle = own_number(DeclaredView(params), "angle");
   if (!angle || !std::isfinite(*angle)) return fail(engine::invalid_params_error("object.globalLight", "angle required"));
   double r = std::fmod(*angle + 180.0, 360.0);
   if (r < 0) r += 360.0;
@@ -414,22 +416,25 @@ CommandResult cmd_object_global_light(Engine& engine, const json::Value& params)
 CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_transparency_group(engine, *ids, bool_param(params, "isolate"), bool_param(params, "knockout"));
+  const DeclaredView view(params);
+  return apply_object_transparency_group(engine, *ids, view.flag("isolate"), view.flag("knockout"));
 }
 
 CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
-  const doc::CornerShape shape = read_record_param<doc::CornerShape>(params, "shape").value_or(doc::CornerShape::kRounded);
+  const DeclaredView view(params);
+  const doc::CornerShape shape = own_record<doc::CornerShape>(view, "shape").value_or(doc::CornerShape::kRounded);
   // A corner is cut or rounded inward by its size: none below 0.
-  const double size = engine::read_number_in_range(params, "size", 0, engine::kMaxPageSide, " pt").value_or(12);
+  const double size = view.number("size").value_or(12);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_corner_options(engine, *ids, size, shape);
 }
 
 CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
-  const doc::WrapMode mode = read_record_param<doc::WrapMode>(params, "mode").value_or(doc::WrapMode::kBoundingBox);
+  const DeclaredView view(params);
+  const doc::WrapMode mode = own_record<doc::WrapMode>(view, "mode").value_or(doc::WrapMode::kBoundingBox);
   std::optional<doc::Insets> offsets;
-  if (const json::Value* o = param(params, "offset")) {
+  if (const json::Value* o = view.value("offset")) {
     check_lengths("offset", *o);
     if (o->is_number()) {
       const double v = *o->get_f64();
@@ -444,13 +449,13 @@ CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
     return fail(engine::invalid_params_error("object.textWrap", "offsets must be finite"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_text_wrap(engine, *ids, mode, offsets, bool_param(params, "invert"));
+  return apply_object_text_wrap(engine, *ids, mode, offsets, view.flag("invert"));
 }
 
 // The Swatches panel's fill: a swatch the document has (refused by name
 // otherwise) and a tint from 0 to 1.
 constexpr engine::ParamDecl kFillMembers[] = {
-    {.name = "swatch", .type = T::kString, .own_check = true},
+    {.name = "swatch", .type = T::kString},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
 };
 constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
@@ -473,7 +478,7 @@ constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWid
                                             "barbed",       "curved", "circle",     "circleSolid", "square",
                                             "squareSolid", "bar"};
 constexpr engine::ParamDecl kStrokeMembers[] = {
-    {.name = "swatch", .type = T::kString, .own_check = true},
+    {.name = "swatch", .type = T::kString},
     {.name = "tint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "align", .type = T::kAny, .values = kStrokeAligns},
@@ -483,9 +488,9 @@ constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true},
     {.name = "start", .type = T::kAny, .values = kArrowheads},
     {.name = "end", .type = T::kAny, .values = kArrowheads},
-    {.name = "gapSwatch", .type = T::kString, .own_check = true},
+    {.name = "gapSwatch", .type = T::kString},
     {.name = "gapTint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
-    {.name = "gapOverprint", .type = T::kBool, .own_check = true},
+    {.name = "gapOverprint", .type = T::kBool},
 };
 constexpr auto kStrokeParams = joined<kStrokeMembers, kTargetIdMembers>();
 const engine::ParamList kStroke{kStrokeParams};
@@ -504,20 +509,20 @@ const engine::ParamList kOpacity{kOpacityParams};
 // distance within it either way, an angle within a turn either way, a
 // spread or choke in percent of the size and a bevel's depth up to 1000 %.
 // Left out, `on` switches the effect.
-constexpr engine::ParamDecl kEffectOn{.name = "on", .type = T::kBool, .own_check = true};
+constexpr engine::ParamDecl kEffectOn{.name = "on", .type = T::kBool};
 constexpr engine::ParamDecl kEffectDistance{
-    .name = "distance", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true};
+    .name = "distance", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"};
 constexpr engine::ParamDecl kEffectAngle{
     .name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true};
-constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool, .own_check = true};
+constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool};
 constexpr engine::ParamDecl kEffectOpacity{
     .name = "opacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true};
 constexpr engine::ParamDecl kEffectSize{
     .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true};
 constexpr engine::ParamDecl kEffectSpread{
-    .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true};
+    .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
 constexpr engine::ParamDecl kEffectChoke{
-    .name = "choke", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true};
+    .name = "choke", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
 constexpr engine::ParamDecl kEffectColor{.name = "color", .type = T::kString};
 constexpr engine::ParamDecl kDropShadowMembers[] = {kEffectOn,      kEffectDistance, kEffectAngle,  kEffectGlobalLight,
                                                     kEffectOpacity, kEffectSize,     kEffectSpread, kEffectColor};
@@ -531,13 +536,13 @@ constexpr engine::ParamDecl kOuterGlowMembers[] = {kEffectOn, kEffectOpacity, kE
 constexpr auto kOuterGlowParams = joined<kOuterGlowMembers, kTargetIdMembers>();
 const engine::ParamList kOuterGlow{kOuterGlowParams};
 constexpr engine::ParamDecl kInnerGlowMembers[] = {
-    kEffectOn, kEffectOpacity, kEffectSize, kEffectChoke, {.name = "center", .type = T::kBool, .own_check = true}, kEffectColor};
+    kEffectOn, kEffectOpacity, kEffectSize, kEffectChoke, {.name = "center", .type = T::kBool}, kEffectColor};
 constexpr auto kInnerGlowParams = joined<kInnerGlowMembers, kTargetIdMembers>();
 const engine::ParamList kInnerGlow{kInnerGlowParams};
 constexpr engine::ParamDecl kBevelMembers[] = {
     kEffectOn,
     kEffectSize,
-    {.name = "depth", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "%", .own_check = true},
+    {.name = "depth", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "%"},
     kEffectAngle,
     kEffectGlobalLight,
     {.name = "highlight", .type = T::kString},
@@ -548,7 +553,7 @@ constexpr engine::ParamDecl kBevelMembers[] = {
 constexpr auto kBevelParams = joined<kBevelMembers, kTargetIdMembers>();
 const engine::ParamList kBevel{kBevelParams};
 constexpr engine::ParamDecl kSatinMembers[] = {kEffectOn,   kEffectOpacity, kEffectAngle, kEffectDistance,
-                                               kEffectSize, {.name = "invert", .type = T::kBool, .own_check = true}, kEffectColor};
+                                               kEffectSize, {.name = "invert", .type = T::kBool}, kEffectColor};
 constexpr auto kSatinParams = joined<kSatinMembers, kTargetIdMembers>();
 const engine::ParamList kSatin{kSatinParams};
 // One width for every side, or [top, left, bottom, right]; below 0 none.
@@ -558,8 +563,10 @@ constexpr engine::ParamDecl kDirectionalFeatherMembers[] = {
 };
 constexpr auto kDirectionalFeatherParams = joined<kDirectionalFeatherMembers, kTargetIdMembers>();
 const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};
+// Left out, the width is 9 points, as the Effects dialog opens; one below
+// 0 turns the feather off.
 constexpr engine::ParamDecl kFeatherMembers[] = {
-    {.name = "width", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt",
+    {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "9",
      .own_check = true},
 };
 constexpr auto kFeatherParams = joined<kFeatherMembers, kTargetIdMembers>();
@@ -568,8 +575,7 @@ const engine::ParamList kFeather{kFeatherParams};
 constexpr std::string_view kCornerShapes[] = {"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"};
 constexpr engine::ParamDecl kCornerMembers[] = {
     {.name = "shape", .type = T::kAny, .fallback = "\"rounded\"", .values = kCornerShapes},
-    {.name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12",
-     .own_check = true},
+    {.name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12"},
 };
 constexpr auto kCornerParams = joined<kCornerMembers, kTargetIdMembers>();
 const engine::ParamList kCorners{kCornerParams};
@@ -582,8 +588,8 @@ constexpr engine::ParamDecl kGlobalLightMembers[] = {
 const engine::ParamList kGlobalLight{kGlobalLightMembers};
 
 constexpr engine::ParamDecl kTransparencyGroupMembers[] = {
-    {.name = "isolate", .type = T::kBool, .own_check = true},
-    {.name = "knockout", .type = T::kBool, .own_check = true},
+    {.name = "isolate", .type = T::kBool},
+    {.name = "knockout", .type = T::kBool},
 };
 constexpr auto kTransparencyGroupParams = joined<kTransparencyGroupMembers, kTargetIdMembers>();
 const engine::ParamList kTransparencyGroup{kTransparencyGroupParams};
@@ -594,7 +600,7 @@ constexpr std::string_view kWrapModes[] = {"none", "boundingBox", "contour", "ju
 const engine::ParamDecl kTextWrapMembers[] = {
     {.name = "mode", .type = T::kAny, .fallback = "\"boundingBox\"", .values = kWrapModes},
     {.name = "offset", .type = T::kAny, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt"},
-    {.name = "invert", .type = T::kBool, .own_check = true},
+    {.name = "invert", .type = T::kBool},
     kTargetIds,
     kTargetId,
 };
@@ -647,7 +653,7 @@ std::vector<engine::CommandDescriptor> paint_rows() {
        "{on?: bool, widths?: [top, left, bottom, right] | number, ids?}", require_selection,
        cmd_object_effect<EffectKind::kDirectionalFeather>, true, true, {}, &kDirectionalFeather},
       {std::nullopt, "object.feather", "Basic Feather", kEffectsMenu, "{width (0 = off), ids?}", require_selection,
-       cmd_object_feather, true, true, {}, &kFeather},
+       cmd_object_feather, true, true, "width", &kFeather},
       {std::nullopt, "object.cornerOptions", "Corner Options\u2026", kObjectMenu,
        "{shape: none|rounded|inverseRounded|inset|bevel|fancy, size, ids?}", require_selection,
        cmd_object_corner_options, true, true, "shape size", &kCorners},

@@ -111,7 +111,7 @@ TEST(DeclaredParams, PaintAndEffects) {
       {"object.outerGlow", R"({"opacity": 1e39})", "`opacity` must be a finite number within \u00b13.4e38"},
       {"object.bevel", R"({"depth": 1001})", "`depth` must be from 0 to 1000%"},
       {"object.satin", R"({"angle": -361})", "`angle` must be from -360 to 360"},
-      {"object.feather", R"({"ids": [$a]})", "missing `width`"},
+      {"object.feather", R"({"ids": [$a]})", ""},
       {"object.cornerOptions", R"({"size": 15553})", "`size` must be from 0 to 15552 pt"},
       {"object.globalLight", R"({"angle": 720, "ids": [$a]})", "unknown parameter `ids` (angle)"},
       {"object.transparencyGroup", R"({"isolate": 1})", "`isolate` must be true or false"},

@@ -186,7 +186,8 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
                   {R"({"width":-1})", 0, R"({"changed":1})"},
                   {R"({"width":"wide"})", 0, "invalid parameters for `object.feather`: `width` must be a number"},
                   {R"({"width":0})", 0, R"({"changed":0})"},
-                  {"{}", 0, "invalid parameters for `object.feather`: missing `width`"}};
+                  // Left out, the width is the dialog's 9 points.
+                  {"{}", 9, R"({"changed":1})"}};
   for (const Case& c : feathers) {
     EXPECT_EQ(f.run("object.feather", c.params), c.answer) << c.params;
     EXPECT_EQ(f.item(a).effects->feather, c.width) << c.params;
