@@ -57,6 +57,11 @@ std::optional<double> own_number(const DeclaredView& view, std::string_view key)
 std::optional<std::uint64_t> own_uint(const DeclaredView& view, std::string_view key);
 std::optional<bool> own_bool(const DeclaredView& view, std::string_view key);
 std::optional<std::string> own_string(const DeclaredView& view, std::string_view key);
+// A declared text, as a string the handler keeps.
+inline std::optional<std::string> text_param(const DeclaredView& view, std::string_view key) {
+  const std::optional<std::string_view> text = view.text(key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
 // A number stored in 32 bits: one that is not finite once narrowed is none
 // and noted ("`{key}` must be a finite number within ±3.4e38").
 std::optional<float> own_f32(const DeclaredView& view, std::string_view key);

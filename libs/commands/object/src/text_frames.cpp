@@ -28,14 +28,13 @@ std::string near_name_hint(const doc::Document& d, std::string_view name) {
   return near ? fmt::format(" (did you mean `{}`?)", *near) : std::string();
 }
 
-void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, const ColumnRuleValues& rule) {
-  if (auto n = uint_param(params, "columns"); n && param(params, "columns")->is_integer())
-    o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
+void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, const ColumnRuleValues& rule) {
+  if (auto n = own_uint(params, "columns")) o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
   // A gutter or an inset below zero is none; one past the largest page is
   // refused by name (1e40 was kept).
-  if (const json::Value* g = param(params, "gutter"); g && engine::check_number_at_most("gutter", *g, engine::kMaxPageSide, " pt"))
-    if (auto n = number_param(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
-  if (const json::Value* inset = param(params, "inset")) {
+  if (const json::Value* g = params.value("gutter"); g && engine::check_number_at_most("gutter", *g, engine::kMaxPageSide, " pt"))
+    if (auto n = own_number(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
+  if (const json::Value* inset = params.value("inset")) {
     if (const json::Array* sides = inset->as_array()) {
       for (std::size_t k = 0; k < sides->size(); ++k)
         if (!engine::check_number_at_most(fmt::format("inset[{}]", k), (*sides)[k], engine::kMaxPageSide, " pt")) return;
@@ -56,14 +55,14 @@ void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, co
       }
     }
   }
-  if (auto v = read_record_param<doc::VerticalJustification>(params, "verticalJustification"))
+  if (auto v = own_record<doc::VerticalJustification>(params, "verticalJustification"))
     o.vertical_justification = *v;
-  if (auto v = read_record_param<doc::FirstBaseline>(params, "firstBaseline")) o.first_baseline = *v;
-  if (auto v = read_record_param<doc::AutoSize>(params, "autoSize")) o.auto_size = *v;
-  if (auto v = read_record_param<doc::ColumnsKind>(params, "columnsKind")) o.columns_kind = *v;
-  if (auto v = bool_param(params, "ignoreWrap")) o.ignore_wrap = *v;
-  if (auto v = bool_param(params, "balanceColumns")) o.balance_columns = *v;
-  if (auto v = bool_param(params, "columnRule")) o.column_rule = *v;
+  if (auto v = own_record<doc::FirstBaseline>(params, "firstBaseline")) o.first_baseline = *v;
+  if (auto v = own_record<doc::AutoSize>(params, "autoSize")) o.auto_size = *v;
+  if (auto v = own_record<doc::ColumnsKind>(params, "columnsKind")) o.columns_kind = *v;
+  if (auto v = params.flag("ignoreWrap")) o.ignore_wrap = *v;
+  if (auto v = params.flag("balanceColumns")) o.balance_columns = *v;
+  if (auto v = params.flag("columnRule")) o.column_rule = *v;
   if (rule.weight) o.column_rule_weight = *rule.weight;
   if (rule.color) o.column_rule_color = *rule.color;
   if (rule.tint) o.column_rule_tint = static_cast<float>(*rule.tint);
@@ -76,6 +75,7 @@ void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, co
 
 CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<ItemId>& ids,
                                               const json::Value& params, const ColumnRuleValues& rule) {
+  const DeclaredView view(params);
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
@@ -84,11 +84,11 @@ CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<
     auto found = doc::item_by_id(d, id);
     if (!found || !(*found)->content.text()) continue;
     doc::TextFrame& frame = *doc::item_by_id_mut(d, id)->content.text();
-    apply_frame_options(frame.options, params, rule);
+    apply_frame_options(frame.options, view, rule);
     frames.emplace_back(id, frame.story);
   }
   std::vector<StoryId> turned;
-  if (auto vertical = bool_param(params, "vertical"))
+  if (auto vertical = view.flag("vertical"))
     for (const auto& [id, story] : frames)
       if (const doc::Story* s = doc::story_by_id(d, story); s && s->vertical != *vertical) {
         doc::Story& changed = *doc::story_by_id_mut(d, story);
@@ -156,11 +156,11 @@ namespace {
 constexpr std::string_view kObjectMenu[] = {"Object"};
 constexpr std::string_view kTextFrameOptions = "object.textFrameOptions";
 
-Result<std::optional<double>, CommandError> read_bounded_number_param(const json::Value& params, std::string_view key,
+Result<std::optional<double>, CommandError> read_bounded_number_param(const DeclaredView& params, std::string_view key,
                                                                      std::string_view kind, double minimum,
                                                                      double maximum) {
-  const json::Value* v = param(params, key);
-  if (!v || v->is_null()) return std::optional<double>();
+  const json::Value* v = params.value(key);
+  if (!v) return std::optional<double>();
   if (v->is_number()) {
     const double n = *v->get_f64();
     if (std::isfinite(n) && n >= minimum && n <= maximum) return std::optional<double>(n);
@@ -188,6 +188,7 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
     if (const doc::Story* story = doc::story_by_id(*slot->document, slot->selection.text->story))
       for (std::uint64_t frame : story->frames) targets.emplace_back(frame);
 
+  const DeclaredView view(params);
   ColumnRuleValues rule;
   struct Bound {
     std::string_view key, kind;
@@ -201,11 +202,11 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
       {"columnRuleBottomInset", "a number of points", -1440, 1440, &ColumnRuleValues::bottom_inset},
   };
   for (const Bound& b : bounds) {
-    auto value = read_bounded_number_param(params, b.key, b.kind, b.minimum, b.maximum);
+    auto value = read_bounded_number_param(view, b.key, b.kind, b.minimum, b.maximum);
     if (!value) return fail(value.error());
     rule.*(b.field) = *value;
   }
-  if (std::optional<std::string> name = string_param(params, "columnRuleColor")) {
+  if (std::optional<std::string> name = text_param(view, "columnRuleColor")) {
     if (!doc::swatch_by_name(*slot->document, *name))
       return fail(engine::invalid_params_error_owned(
           kTextFrameOptions, fmt::format("no swatch {}{}", json::to_compact(json::Value(*name)).value_or("\"\""),
@@ -216,11 +217,14 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
 }
 
 CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
-  auto id = uint_param(params, "id");
+  const DeclaredView view(params);
+  auto id = own_uint(view, "id");
   if (!id) return fail(engine::invalid_params_error("path.moveAnchors", "missing id"));
   std::vector<std::pair<std::size_t, std::size_t>> anchors;
-  if (const json::Value* list = engine::typed_param(params, "anchors", engine::ParamType::Array); list && list->is_array()) {
-    for (const json::Value& pair : *list->as_array()) {
+  if (const json::Value* list = view.value("anchors"); list && !list->is_array())
+    engine::note_wrong_param_type("anchors", "an array");
+  else {
+    for (const json::Value& pair : view.list("anchors")) {
       const json::Array* a = pair.as_array();
       if (!a || a->size() != 2 || !(*a)[0].as_u64() || !(*a)[1].as_u64())
         return fail(engine::invalid_params_error_owned(
@@ -229,12 +233,10 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
       anchors.emplace_back(*(*a)[0].as_u64(), *(*a)[1].as_u64());
     }
   }
-  // A move reaches at most across the widest spread, as a point does.
-  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
-  const Point delta{engine::read_number_in_range(params, "dx", -reach, reach, " pt").value_or(0),
-                    engine::read_number_in_range(params, "dy", -reach, reach, " pt").value_or(0)};
+  const Point delta{view.number("dx").value_or(0), view.number("dy").value_or(0)};
   if (engine::running_command_param_fault()) return fail(engine::invalid_params_error("path.moveAnchors", "bad move"));
-  return apply_path_move_anchors(engine, ItemId(*id), delta, anchors, string_param(params, "handle"));
+  std::optional<std::string> handle = text_param(view, "handle");
+  return apply_path_move_anchors(engine, ItemId(*id), delta, anchors, handle);
 }
 
 
@@ -249,9 +251,9 @@ const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "firstBaseline", .type = T::kAny},
     {.name = "autoSize", .type = T::kAny},
     {.name = "columnsKind", .type = T::kAny},
-    {.name = "ignoreWrap", .type = T::kBool, .own_check = true},
-    {.name = "balanceColumns", .type = T::kBool, .own_check = true},
-    {.name = "columnRule", .type = T::kBool, .own_check = true},
+    {.name = "ignoreWrap", .type = T::kBool},
+    {.name = "balanceColumns", .type = T::kBool},
+    {.name = "columnRule", .type = T::kBool},
     {.name = "columnRuleWeight", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "pt", .own_check = true},
     {.name = "columnRuleColor", .type = T::kString},
     {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
@@ -260,7 +262,7 @@ const engine::ParamDecl kFrameOptionParams[] = {
      .own_check = true},
     {.name = "columnRuleBottomInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
      .own_check = true},
-    {.name = "vertical", .type = T::kBool, .own_check = true},
+    {.name = "vertical", .type = T::kBool},
     kTargetIds,
     kTargetId,
 };
