@@ -31,14 +31,14 @@ CommandError invalid(std::string_view id, std::string message) {
   return engine::invalid_params_error_owned(id, std::move(message));
 }
 
-std::uint8_t reference_point_param(const json::Value& params, std::string_view key, std::uint8_t fallback) {
-  if (auto v = uint_param(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
+std::uint8_t reference_point_param(const DeclaredView& params, std::string_view key, std::uint8_t fallback) {
+  if (auto v = own_uint(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
   return fallback;
 }
 
-Result<doc::AnchorRelative, CommandError> anchor_relative_param(const json::Value& params, std::string_view key,
+Result<doc::AnchorRelative, CommandError> anchor_relative_param(const DeclaredView& params, std::string_view key,
                                                                 doc::AnchorRelative fallback) {
-  const json::Value* v = param(params, key);
+  const json::Value* v = params.value(key);
   if (!v) return fallback;
   if (auto read = read_record<doc::AnchorRelative>(v)) return *read;
   return fail(invalid("anchored", fmt::format("`{}`: anchor|textFrame|columnEdge|pageMargin|pageEdge", key)));
@@ -48,24 +48,24 @@ std::string_view kind_name(const doc::AnchorPosition& p) {
   return std::visit([](const auto& v) -> std::string_view { return std::decay_t<decltype(v)>::kKindName; }, p);
 }
 
-Result<doc::AnchorPosition, CommandError> read_anchor_position(const json::Value& p, const doc::AnchorPosition& c) {
-  const std::string kind = string_param(p, "position").value_or(std::string(kind_name(c)));
+Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredView& p, const doc::AnchorPosition& c) {
+  const std::string kind = own_string(p, "position").value_or(std::string(kind_name(c)));
   const bool same = kind == kind_name(c);
   if (kind == "inline") {
     doc::InlinePosition out = same ? std::get<doc::InlinePosition>(c) : doc::InlinePosition{};
-    if (auto y = engine::read_length_param(p, "yOffset")) out.y_offset = *y;
+    if (auto y = p.number("yOffset")) out.y_offset = *y;
     return doc::AnchorPosition(out);
   }
   if (kind == "aboveLine") {
     doc::AboveLinePosition out = same ? std::get<doc::AboveLinePosition>(c) : doc::AboveLinePosition{};
-    if (auto align = string_param(p, "align")) {
+    if (auto align = own_string(p, "align")) {
       if (*align == "left") out.align = doc::AnchorAlign::kLeft;
       else if (*align == "center") out.align = doc::AnchorAlign::kCenter;
       else if (*align == "right") out.align = doc::AnchorAlign::kRight;
       else return fail(invalid("anchored", fmt::format("unknown align `{}`", *align)));
     }
-    if (auto v = engine::read_length_param(p, "spaceBefore")) out.space_before = *v;
-    if (auto v = engine::read_length_param(p, "spaceAfter")) out.space_after = *v;
+    if (auto v = p.number("spaceBefore")) out.space_before = *v;
+    if (auto v = p.number("spaceAfter")) out.space_after = *v;
     return doc::AnchorPosition(out);
   }
   if (kind == "custom") {
@@ -82,11 +82,11 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const json::Value
     if (!y) return fail(y.error());
     out.x_relative = *x;
     out.y_relative = *y;
-    if (auto v = engine::read_length_param(p, "xOffset")) out.x_offset = *v;
-    if (auto v = engine::read_length_param(p, "yOffset")) out.y_offset = *v;
+    if (auto v = p.number("xOffset")) out.x_offset = *v;
+    if (auto v = p.number("yOffset")) out.y_offset = *v;
     out.object_point = reference_point_param(p, "objectPoint", out.object_point);
     out.ref_point = reference_point_param(p, "refPoint", out.ref_point);
-    out.keep_within_column = bool_param(p, "keepWithinColumn").value_or(out.keep_within_column);
+    out.keep_within_column = p.flag("keepWithinColumn").value_or(out.keep_within_column);
     return doc::AnchorPosition(out);
   }
   return fail(invalid("anchored", fmt::format("unknown position `{}`", kind)));
@@ -103,8 +103,9 @@ struct AnchoredTarget {
 
 Result<AnchoredTarget, CommandError> resolve_anchored_target(const Engine& engine, const json::Value& params,
                                                              std::string_view id) {
-  auto story = uint_param(params, "story");
-  auto index = uint_param(params, "index");
+  const DeclaredView view(params);
+  auto story = own_uint(view, "story");
+  auto index = own_uint(view, "index");
   if (story && index) return AnchoredTarget{StoryId(*story), *index};
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -145,24 +146,26 @@ CommandResult apply_anchored_insert(Engine& engine, const std::vector<ItemId>& i
 
 CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "anchored.insert";
-  const json::Value* list = engine::typed_param(params, "ids", engine::ParamType::Array);
+  const DeclaredView view(params);
+  const json::Value* list = view.value("ids");
+  if (list && !list->is_array()) engine::note_wrong_param_type("ids", "an array");
   if (!list || !list->is_array()) return fail(invalid(kId, "missing ids"));
   std::vector<ItemId> ids;
   for (const json::Value& v : *list->as_array()) {
     if (const std::uint64_t* n = v.as_u64()) ids.emplace_back(*n);
     else if (const std::int64_t* i = v.as_i64(); i && *i >= 0) ids.emplace_back(static_cast<std::uint64_t>(*i));
   }
-  auto position = read_anchor_position(params, doc::InlinePosition{});
+  auto position = read_anchor_position(view, doc::InlinePosition{});
   if (!position) return fail(position.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
   StoryId story;
   std::size_t pos = 0;
-  if (auto s = uint_param(params, "story")) {
+  if (auto s = own_uint(view, "story")) {
     story = StoryId(*s);
     const doc::Story* found = doc::story_by_id(d, story);
-    pos = uint_param(params, "pos").value_or(found ? found->text.size() : 0);
+    pos = own_uint(view, "pos").value_or(found ? found->text.size() : 0);
   } else {
     const auto& caret = slot->selection.text;
     if (!caret || caret->cell) return fail(invalid(kId, "give `story` or place the insertion point in story text"));
@@ -192,7 +195,7 @@ CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Story* story = doc::story_by_id(*slot->document, target->story);
   if (!story || target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
-  auto position = read_anchor_position(params, story->objects[target->index]->position);
+  auto position = read_anchor_position(DeclaredView(params), story->objects[target->index]->position);
   if (!position) return fail(position.error());
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -260,7 +263,7 @@ CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
-  const auto only = uint_param(params, "story");
+  const auto only = own_uint(DeclaredView(params), "story");
   if (only && !doc::story_by_id(d, StoryId{*only}))
     return fail(invalid("anchored.list", "no such story"));
   json::Array out;
@@ -303,14 +306,14 @@ doc::DocResult<std::size_t> insert_items_as_anchored(doc::Document& d, StoryId s
 namespace {
 
 // Where an anchored object sits, in the handler's words: a kind of
-// position, alignment or reference it does not know is refused; offsets
-// and spaces lie within the largest page either way, a reference point
-// past 8 is brought to it.
+// position, alignment or reference it does not know is refused, a
+// reference point past 8 is brought to it; offsets and spaces lie within
+// the largest page either way.
 constexpr std::string_view kAnchorPositions[] = {"inline", "aboveLine", "custom"};
 constexpr std::string_view kAnchorAligns[] = {"left", "center", "right"};
 constexpr std::string_view kAnchorRelatives[] = {"anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge"};
 constexpr engine::ParamDecl anchor_length(std::string_view name) {
-  return {.name = name, .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true};
+  return {.name = name, .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"};
 }
 constexpr engine::ParamDecl anchor_point(std::string_view name) {
   return {.name = name, .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true};
@@ -329,7 +332,7 @@ constexpr engine::ParamDecl kAnchorPositionMembers[] = {
     anchor_length("xOffset"),
     anchor_point("objectPoint"),
     anchor_point("refPoint"),
-    {.name = "keepWithinColumn", .type = T::kBool, .own_check = true},
+    {.name = "keepWithinColumn", .type = T::kBool},
 };
 // The story, and the place in it or the object's index there.
 constexpr engine::ParamDecl kStoryMember{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};

@@ -337,8 +337,8 @@ namespace {
 
 constexpr std::string_view kPathsMenu[] = {"Object", "Paths"};
 
-Result<ItemId, CommandError> read_id(const json::Value& params, std::string_view command) {
-  auto id = uint_param(params, "id");
+Result<ItemId, CommandError> read_id(const DeclaredView& params, std::string_view command) {
+  auto id = own_uint(params, "id");
   if (!id) return fail(engine::invalid_params_error(command, "missing id"));
   return ItemId(*id);
 }
@@ -348,42 +348,45 @@ struct AnchorParams {
   std::size_t subpath = 0;
   std::size_t anchor = 0;
 };
-Result<AnchorParams, CommandError> read_anchor_ref_params(const json::Value& params, std::string_view command) {
+Result<AnchorParams, CommandError> read_anchor_ref_params(const DeclaredView& params, std::string_view command) {
   auto id = read_id(params, command);
   if (!id) return fail(id.error());
-  auto anchor = uint_param(params, "anchor");
+  auto anchor = own_uint(params, "anchor");
   if (!anchor) return fail(engine::invalid_params_error(command, "missing anchor"));
-  return AnchorParams{*id, static_cast<std::size_t>(uint_param(params, "subpath").value_or(0)),
+  return AnchorParams{*id, static_cast<std::size_t>(own_uint(params, "subpath").value_or(0)),
                       static_cast<std::size_t>(*anchor)};
 }
 
-double tolerance_param(const json::Value& params) { return number_param(params, "tolerance").value_or(4); }
+double tolerance_param(const DeclaredView& params) { return params.number("tolerance").value_or(4); }
 
 CommandResult cmd_add_anchor(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.addAnchor";
-  auto id = read_id(params, kId);
+  const DeclaredView view(params);
+  auto id = read_id(view, kId);
   if (!id) return fail(id.error());
   auto at = engine::read_point_param(params, "at");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
-  return apply_path_add_anchor(engine, *id, *at, tolerance_param(params));
+  return apply_path_add_anchor(engine, *id, *at, tolerance_param(view));
 }
 
 CommandResult cmd_delete_anchor(Engine& engine, const json::Value& params) {
-  auto ref = read_anchor_ref_params(params, "path.deleteAnchor");
+  auto ref = read_anchor_ref_params(DeclaredView(params), "path.deleteAnchor");
   if (!ref) return fail(ref.error());
   return apply_path_delete_anchor(engine, ref->id, ref->subpath, ref->anchor);
 }
 
 CommandResult cmd_convert_anchor(Engine& engine, const json::Value& params) {
-  auto ref = read_anchor_ref_params(params, "path.convertAnchor");
+  const DeclaredView view(params);
+  auto ref = read_anchor_ref_params(view, "path.convertAnchor");
   if (!ref) return fail(ref.error());
   return apply_path_convert_anchor(engine, ref->id, ref->subpath, ref->anchor, engine::read_point_param(params, "to"),
-                                   bool_param(params, "corner"));
+                                   view.flag("corner"));
 }
 
-std::vector<Point> drag_points(const json::Value& params) {
+std::vector<Point> drag_points(const DeclaredView& params) {
   std::vector<Point> points;
-  const json::Value* list = engine::typed_param(params, "points", engine::ParamType::Array);
+  const json::Value* list = params.value("points");
+  if (list && !list->is_array()) engine::note_wrong_param_type("points", "an array");
   if (!list || !list->is_array()) return points;
   for (const auto& [x, y] : engine::collect_json_points(*list->as_array())) points.push_back({x, y});
   return points;
@@ -391,16 +394,18 @@ std::vector<Point> drag_points(const json::Value& params) {
 
 CommandResult cmd_erase(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.erase";
-  auto id = read_id(params, kId);
+  const DeclaredView view(params);
+  auto id = read_id(view, kId);
   if (!id) return fail(id.error());
-  return apply_path_erase(engine, *id, kId, drag_points(params), tolerance_param(params), false);
+  return apply_path_erase(engine, *id, kId, drag_points(view), tolerance_param(view), false);
 }
 
 CommandResult cmd_smooth(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.smooth";
-  auto id = read_id(params, kId);
+  const DeclaredView view(params);
+  auto id = read_id(view, kId);
   if (!id) return fail(id.error());
-  return apply_path_erase(engine, *id, kId, drag_points(params), tolerance_param(params), true);
+  return apply_path_erase(engine, *id, kId, drag_points(view), tolerance_param(view), true);
 }
 
 CommandResult cmd_join(Engine& engine, const json::Value& params) {
@@ -411,13 +416,14 @@ CommandResult cmd_join(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_convert_points(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.convertPoints";
-  const std::string kind = string_param(params, "kind").value_or("plain");
+  const DeclaredView view(params);
+  const std::string kind = own_string(view, "kind").value_or("plain");
   if (kind != "plain" && kind != "corner" && kind != "smooth" && kind != "symmetrical")
     return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown kind `{}`", kind)));
   std::vector<AnchorPoint> points;
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
-  if (!param(params, "ids") && !slot->selection.anchors.empty()) {
+  if (!view.has("ids") && !slot->selection.anchors.empty()) {
     for (const engine::AnchorRef& a : slot->selection.anchors)
       points.push_back({ItemId(a.item), static_cast<std::size_t>(a.subpath), static_cast<std::size_t>(a.anchor)});
   } else {
@@ -455,7 +461,7 @@ constexpr engine::ParamDecl kAnchorRefMembers[] = {
     {.name = "anchor", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
 };
 const engine::ParamList kAnchorRef{kAnchorRefMembers};
-constexpr engine::ParamDecl kConvertAnchorOwn[] = {spread_point("to", false), {.name = "corner", .type = T::kBool, .own_check = true}};
+constexpr engine::ParamDecl kConvertAnchorOwn[] = {spread_point("to", false), {.name = "corner", .type = T::kBool}};
 constexpr auto kConvertAnchorParams = joined<kAnchorRefMembers, kConvertAnchorOwn>();
 const engine::ParamList kConvertAnchor{kConvertAnchorParams};
 // The drag's points, each [x, y].
@@ -466,8 +472,9 @@ constexpr engine::ParamDecl kDragMembers[] = {
 };
 const engine::ParamList kDrag{kDragMembers};
 constexpr std::string_view kPointKinds[] = {"plain", "corner", "smooth", "symmetrical"};
+// Left out, the points are made plain (their handles retracted).
 constexpr engine::ParamDecl kConvertPointsMembers[] = {
-    {.name = "kind", .type = T::kString, .required = true, .values = kPointKinds, .own_check = true},
+    {.name = "kind", .type = T::kString, .fallback = "\"plain\"", .values = kPointKinds, .own_check = true},
 };
 constexpr auto kConvertPointsParams = joined<kConvertPointsMembers, kTargetIdMembers>();
 const engine::ParamList kConvertPoints{kConvertPointsParams};
@@ -505,7 +512,7 @@ std::vector<engine::CommandDescriptor> anchor_commands() {
        "{kind: plain|corner|smooth|symmetrical, ids?} \u2014 the Direct Selection tool's selected points, or every "
        "point of the selected paths: plain (no direction handles), corner (independent handles), smooth (collinear "
        "handles), symmetrical (collinear, equal length) \u2192 {converted}",
-       require_selection, cmd_convert_points, true, true, {}, &kConvertPoints},
+       require_selection, cmd_convert_points, true, true, "kind", &kConvertPoints},
   };
 }
 

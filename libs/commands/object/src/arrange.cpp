@@ -322,7 +322,7 @@ constexpr std::string_view kAlignMenu[] = {"Window", "Object & Rodove", "Align"}
 constexpr std::string_view kFittingMenu[] = {"Object", "Fitting"};
 
 CommandResult cmd_object_arrange(Engine& engine, const json::Value& params) {
-  const std::string to = string_param(params, "to").value_or("front");
+  const std::string to = own_string(DeclaredView(params), "to").value_or("front");
   if (to != "front" && to != "forward" && to != "backward" && to != "back")
     return fail(engine::invalid_params_error_owned(
         "object.arrange", fmt::format("unknown `to` `{}`: use front, forward, backward or back", to)));
@@ -347,7 +347,7 @@ constexpr char kBack[] = "back";
 CommandResult cmd_object_fit(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_fit(engine, *ids, string_param(params, "mode").value_or("fitProportionally"));
+  return apply_object_fit(engine, *ids, own_string(DeclaredView(params), "mode").value_or("fitProportionally"));
 }
 
 CommandResult cmd_object_group(Engine& engine, const json::Value& params) {
@@ -366,8 +366,9 @@ CommandResult cmd_object_ungroup(Engine& engine, const json::Value& params) {
 CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const std::string edge = string_param(params, "edge").value_or("left");
-  const std::string to = string_param(params, "to").value_or(ids->size() >= 2 ? "selection" : "page");
+  const DeclaredView view(params);
+  const std::string edge = own_string(view, "edge").value_or("left");
+  const std::string to = own_string(view, "to").value_or(ids->size() >= 2 ? "selection" : "page");
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   std::optional<ItemId> key;
@@ -378,11 +379,10 @@ CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
 CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "gap.move";
   auto at = engine::read_point_param(params, "at");
-  // Read before the gap is looked for, so that a distance of the wrong type
-  // is refused as such wherever the point falls.
-  const std::optional<double> delta = number_param(params, "delta");
-  const std::optional<double> dx = number_param(params, "dx");
-  const std::optional<double> dy = number_param(params, "dy");
+  const DeclaredView view(params);
+  const std::optional<double> delta = view.number("delta");
+  const std::optional<double> dx = view.number("dx");
+  const std::optional<double> dy = view.number("dy");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
   auto spread_ref = engine::read_spread_param(params, kId);
   if (!spread_ref) return fail(spread_ref.error());
@@ -412,7 +412,6 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   else
     gap = across_x ? *across_x : *across_y;
   const double distance = delta ? *delta : (gap.axis == GapAxis::kHorizontal ? dx : dy).value_or(0);
-  if (!std::isfinite(distance)) return fail(engine::invalid_params_error(kId, "the distance must be a finite number"));
   return apply_gap_move(engine, gap, distance);
 }
 
@@ -431,12 +430,12 @@ constexpr engine::ParamDecl kFitMembers[] = {
 constexpr auto kFitParams = joined<kFitMembers, kTargetIdMembers>();
 const engine::ParamList kFit{kFitParams};
 
-// An edge the handler does not know is refused in its words; a reference
-// it does not know aligns to the selection.
+// An edge the handler does not know is refused in its words (left out, the
+// left edges align); a reference it does not know aligns to the selection.
 constexpr std::string_view kAlignEdges[] = {"left", "hcenter", "right", "top", "vcenter", "bottom"};
 constexpr std::string_view kAlignTo[] = {"selection", "keyObject", "margins", "page", "spread"};
 constexpr engine::ParamDecl kAlignMembers[] = {
-    {.name = "edge", .type = T::kString, .required = true, .values = kAlignEdges, .own_check = true},
+    {.name = "edge", .type = T::kString, .fallback = "\"left\"", .values = kAlignEdges, .own_check = true},
     {.name = "to", .type = T::kString, .values = kAlignTo, .own_check = true},
 };
 constexpr auto kAlignParams = joined<kAlignMembers, kTargetIdMembers>();
@@ -481,7 +480,7 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
        require_selection, cmd_object_fit, true, true, "mode", &kFit},
       {std::nullopt, "object.align", "Align", kAlignMenu,
        "{edge: left|hcenter|right|top|vcenter|bottom, to?: selection|keyObject|margins|page|spread, ids?}",
-       require_selection, cmd_object_align, true, true, {}, &kAlign},
+       require_selection, cmd_object_align, true, true, "edge", &kAlign},
       {std::nullopt, "gap.move", "Move Gap", {},
        "{at: [x, y] (spread), delta | dx/dy, spread?} \u2014 Gap tool: the gap at `at` between objects (or an object "
        "and the page edge) moves by `delta`; the objects on both sides resize \u2192 {axis, changed}",

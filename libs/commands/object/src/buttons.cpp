@@ -37,10 +37,11 @@ CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "button.set";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const std::string action = string_param(params, "action").value_or("nextPage");
+  const DeclaredView view(params);
+  const std::string action = own_string(view, "action").value_or("nextPage");
   std::optional<doc::ButtonAction> chosen;
   if (action == "page") {
-    auto page = uint_param(params, "page");
+    auto page = own_uint(view, "page");
     if (!page) return fail(engine::invalid_params_error(kId, "`page` (0-based) required"));
     // A button to a page the document does not have would go nowhere.
     if (const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -56,7 +57,7 @@ CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
   } else if (action == "previousPage") {
     chosen = doc::ButtonAction::of(doc::ButtonActionKind::kGoToPreviousPage);
   } else if (action == "url") {
-    auto url = string_param(params, "url");
+    auto url = own_string(view, "url");
     if (!url) return fail(engine::invalid_params_error(kId, "`url` required"));
     chosen = doc::ButtonAction{doc::ButtonAction::GoToUrl{std::move(*url)}};
   } else if (action != "none") {
@@ -72,7 +73,7 @@ CommandResult cmd_button_clear(Engine& engine, const json::Value& params) {
 CommandResult cmd_form_set(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const json::Value* given = param(params, "kind");
+  const json::Value* given = DeclaredView(params).value("kind");
   auto kind = given ? read_record<doc::FieldKind>(given) : std::optional(doc::FieldKind::kTextField);
   if (!kind)
     return fail(engine::invalid_params_error("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
@@ -140,13 +141,14 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   for (ItemId id : document_item_ids(d))
     if (auto item = doc::item_by_id(d, id); item && (*item)->form_field) in_use.push_back((*item)->form_field->name);
 
-  const auto given_name = string_param(params, "name");
-  const auto value = string_param(params, "value");
-  const json::Value* options = param(params, "options");
-  const auto multiline = bool_param(params, "multiline");
-  const auto required = bool_param(params, "required");
+  const DeclaredView view(params);
+  const auto given_name = text_param(view, "name");
+  const auto value = text_param(view, "value");
+  const json::Value* options = view.value("options");
+  const auto multiline = view.flag("multiline");
+  const auto required = view.flag("required");
   // A text size within the largest page (0 is the automatic size).
-  const auto font_size = engine::read_length_param(params, "fontSize");
+  const auto font_size = own_length(view, "fontSize");
   for (std::size_t p = 1; p <= ids.size(); ++p) {
     doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
     if (!item) continue;
@@ -204,8 +206,8 @@ constexpr engine::ParamDecl kFormMembers[] = {
     {.name = "name", .type = T::kString},
     {.name = "value", .type = T::kString},
     {.name = "options", .type = T::kArray, .element = T::kString, .own_check = true},
-    {.name = "multiline", .type = T::kBool, .own_check = true},
-    {.name = "required", .type = T::kBool, .own_check = true},
+    {.name = "multiline", .type = T::kBool},
+    {.name = "required", .type = T::kBool},
     {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
 };
 constexpr auto kFormParams = joined<kFormMembers, kTargetIdMembers>();

@@ -127,15 +127,16 @@ CommandResult apply_object_caption(Engine& engine, const std::vector<ItemId>& id
 CommandResult cmd_object_caption(Engine& engine, const json::Value& params) {
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
+  const DeclaredView view(params);
   CaptionSpec s;
-  s.text = string_param(params, "text").value_or("{name}");
-  s.position = string_param(params, "position").value_or("below");
+  s.text = text_param(view, "text").value_or("{name}");
+  s.position = own_string(view, "position").value_or("below");
   if (s.position != "left" && s.position != "below" && s.position != "above" && s.position != "right")
     return fail(invalid(fmt::format("unknown position `{}`", s.position)));
-  s.offset = engine::read_length_param(params, "offset").value_or(0);
-  if (auto h = engine::read_length_param(params, "height")) s.height = std::max(*h, 1.0);
-  s.style = string_param(params, "style");
-  s.live = bool_param(params, "live").value_or(false);
+  s.offset = view.number("offset").value_or(0);
+  if (auto h = own_length(view, "height")) s.height = std::max(*h, 1.0);
+  s.style = text_param(view, "style");
+  s.live = view.flag("live").value_or(false);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   if (s.style) {
@@ -237,11 +238,10 @@ constexpr std::string_view kCaptionPositions[] = {"below", "above", "left", "rig
 constexpr engine::ParamDecl kCaptionMembers[] = {
     {.name = "text", .type = T::kString, .fallback = "\"{name}\""},
     {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_check = true},
-    {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0",
-     .own_check = true},
+    {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "style", .type = T::kString, .own_check = true},
-    {.name = "live", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "style", .type = T::kString},
+    {.name = "live", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kCaptionParams = joined<kCaptionMembers, kTargetIdMembers>();
 const engine::ParamList kCaption{kCaptionParams};

@@ -14,23 +14,6 @@ const json::Value* param(const json::Value& params, std::string_view key) {
   return params.is_object() ? params.find(key) : nullptr;
 }
 
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
-}
-
-std::optional<double> number_param(const json::Value& params, std::string_view key) {
-  return engine::read_number_opt(params, key);
-}
-
-std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key);
-}
-
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
-}
-
 namespace {
 
 const json::Value* own_typed(const DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,

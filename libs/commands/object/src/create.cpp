@@ -47,8 +47,8 @@ std::optional<Point> point_of(const json::Value* v) {
 }
 
 // A point parameter whose two numbers are finite.
-std::optional<Point> finite_point_param(const json::Value& params, std::string_view key) {
-  auto p = point_of(param(params, key));
+std::optional<Point> finite_point_param(const DeclaredView& params, std::string_view key) {
+  auto p = point_of(params.value(key));
   if (!p || !std::isfinite(p->x) || !std::isfinite(p->y)) return std::nullopt;
   return p;
 }
@@ -428,16 +428,17 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
 
+  const DeclaredView view(params);
   FrameCreateSpec spec;
   spec.spread = *spread;
-  spec.shape = string_param(params, "shape").value_or("rectangle");
-  spec.content = string_param(params, "content").value_or("graphic");
+  spec.shape = own_string(view, "shape").value_or("rectangle");
+  spec.content = own_string(view, "content").value_or("graphic");
   spec.text = engine::read_text_param_normalized(params, "text");
-  spec.caret = bool_param(params, "caret").value_or(spec.content == "text");
-  spec.vertical = bool_param(params, "vertical").value_or(false);
-  const std::uint64_t sides = uint_param(params, "sides").value_or(engine.prefs.polygon_sides);
+  spec.caret = view.flag("caret").value_or(spec.content == "text");
+  spec.vertical = view.flag("vertical").value_or(false);
+  const std::uint64_t sides = own_uint(view, "sides").value_or(engine.prefs.polygon_sides);
   spec.sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(sides, 3, geom::kMaxPolygonSides));
-  const double inset = number_param(params, "starInset").value_or(engine.prefs.star_inset) / 100.0;
+  const double inset = own_number(view, "starInset").value_or(engine.prefs.star_inset) / 100.0;
   spec.star_inset = std::isfinite(inset) ? std::clamp(inset, 0.0, 1.0) : 0.0;
   spec.rect = *rect;
   spec.rect.x1 = std::max(rect->x1, rect->x0 + 0.5);
@@ -468,14 +469,16 @@ CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.create";
+  const DeclaredView view(params);
   std::vector<doc::AnchorRepr> anchors;
-  if (const json::Value* list = engine::typed_param(params, "anchors", engine::ParamType::Array); list && list->is_array())
-    for (const json::Value& element : *list->as_array())
-      if (auto anchor = read_anchor_param(element)) anchors.push_back(*anchor);
+  if (const json::Value* list = view.value("anchors"); list && !list->is_array())
+    engine::note_wrong_param_type("anchors", "an array");
+  for (const json::Value& element : view.list("anchors"))
+    if (auto anchor = read_anchor_param(element)) anchors.push_back(*anchor);
   if (anchors.size() < 2) return fail(engine::invalid_params_error(kId, "a path needs at least two anchors"));
   for (const doc::AnchorRepr& a : anchors)
     if (past_reach({a.p, a.in, a.out})) return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
-  const bool closed = bool_param(params, "closed").value_or(false);
+  const bool closed = view.flag("closed").value_or(false);
   auto spread = engine::read_spread_param(params, kId);
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -488,32 +491,34 @@ CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
 CommandResult cmd_object_content(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_content(engine, *ids, string_param(params, "type").value_or("unassigned"));
+  return apply_object_content(engine, *ids, own_string(DeclaredView(params), "type").value_or("unassigned"));
 }
 
 CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.appendAnchor";
-  auto id = uint_param(params, "id");
+  const DeclaredView view(params);
+  auto id = own_uint(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
-  const json::Value* value = param(params, "anchor");
+  const json::Value* value = view.value("anchor");
   auto anchor = value ? read_anchor_param(*value) : std::nullopt;
   if (!anchor) return fail(engine::invalid_params_error(kId, "missing anchor"));
   if (past_reach({anchor->p, anchor->in, anchor->out}))
     return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
-  return apply_path_append_anchor(engine, ItemId(*id), *anchor, uint_param(params, "subpath"));
+  return apply_path_append_anchor(engine, ItemId(*id), *anchor, own_uint(view, "subpath"));
 }
 
 CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.setAnchor";
-  auto id = uint_param(params, "id");
+  const DeclaredView view(params);
+  auto id = own_uint(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
-  auto p = finite_point_param(params, "p");
-  auto in = finite_point_param(params, "in");
-  auto out = finite_point_param(params, "out");
+  auto p = finite_point_param(view, "p");
+  auto in = finite_point_param(view, "in");
+  auto out = finite_point_param(view, "out");
   if (!p && !in && !out) return fail(engine::invalid_params_error(kId, "give p, in or out"));
   if (past_reach({p, in, out})) return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
-  const json::Value* anchor = param(params, "anchor");
-  return apply_path_set_anchor(engine, ItemId(*id), uint_param(params, "subpath"), anchor ? *anchor : json::Value(),
+  const json::Value* anchor = view.value("anchor");
+  return apply_path_set_anchor(engine, ItemId(*id), own_uint(view, "subpath"), anchor ? *anchor : json::Value(),
                                p, in, out);
 }
 
@@ -521,7 +526,7 @@ CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.reverse";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const auto subpath = uint_param(params, "subpath");
+  const auto subpath = own_uint(DeclaredView(params), "subpath");
   std::vector<ItemId> targets = *ids;
   if (const engine::DocumentSlot* slot = engine::active_slot(engine); slot && !targets.empty()) {
     const doc::Document& d = *slot->document;
@@ -547,9 +552,10 @@ CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_path_close(Engine& engine, const json::Value& params) {
-  auto id = uint_param(params, "id");
+  const DeclaredView view(params);
+  auto id = own_uint(view, "id");
   if (!id) return fail(engine::invalid_params_error("path.close", "missing id"));
-  return apply_path_close(engine, ItemId(*id), uint_param(params, "subpath"));
+  return apply_path_close(engine, ItemId(*id), own_uint(view, "subpath"));
 }
 
 // A frame's look as the frame tools and the Gridify gesture give it: a
@@ -566,11 +572,11 @@ constexpr engine::ParamDecl kFrameLookMembers[] = {
     {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
     {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
     {.name = "text", .type = T::kString},
-    {.name = "vertical", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "vertical", .type = T::kBool, .fallback = "false"},
 };
 constexpr engine::ParamDecl kRectMember{.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach,
                                         .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true};
-constexpr engine::ParamDecl kFrameCreateOwn[] = {kRectMember, {.name = "caret", .type = T::kBool, .own_check = true}};
+constexpr engine::ParamDecl kFrameCreateOwn[] = {kRectMember, {.name = "caret", .type = T::kBool}};
 constexpr auto kFrameCreateParams = joined<kFrameCreateOwn, kFrameLookMembers>();
 const engine::ParamList kFrameCreate{kFrameCreateParams};
 
@@ -586,12 +592,13 @@ const engine::ParamList kLineCreate{kLineCreateMembers};
 constexpr engine::ParamDecl kPathCreateMembers[] = {
     engine::kSpreadParam,
     {.name = "anchors", .type = T::kArray, .required = true, .own_check = true},
-    {.name = "closed", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "closed", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kPathCreate{kPathCreateMembers};
 
 constexpr engine::ParamDecl kContentMembers[] = {
-    {.name = "type", .type = T::kString, .required = true, .values = kFrameContents, .own_check = true},
+    // Left out, the frames' content is unassigned.
+    {.name = "type", .type = T::kString, .fallback = "\"unassigned\"", .values = kFrameContents, .own_check = true},
 };
 constexpr auto kContentParams = joined<kContentMembers, kTargetIdMembers>();
 const engine::ParamList kContent{kContentParams};
@@ -636,7 +643,7 @@ std::vector<engine::CommandDescriptor> creation_rows() {
       {std::nullopt, "line.create", "Create Line", {}, "{spread?, a: [x,y], b: [x,y]}", require_document,
        cmd_line_create, true, true, {}, &kLineCreate},
       {std::nullopt, "object.content", "Content", kObjectContentMenu, "{type: graphic|text|unassigned, ids?}",
-       require_selection, cmd_object_content, true, true, {}, &kContent},
+       require_selection, cmd_object_content, true, true, "type", &kContent},
       {std::nullopt, "path.create", "Create Path", {},
        "{spread?, anchors: [{p:[x,y], in?:[x,y], out?:[x,y]}], closed?: bool}", require_document, cmd_path_create,
        true, true, {}, &kPathCreate},

@@ -61,14 +61,15 @@ CommandResult cmd_object_fitting_options(Engine& engine, const json::Value& para
   constexpr std::string_view kId = "object.fittingOptions";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
+  const DeclaredView view(params);
   FittingOptions options;
-  if (auto name = string_param(params, "fitting")) {
+  if (auto name = own_string(view, "fitting")) {
     const auto& names = doc::EnumTraits<doc::Fitting>::names;
     const auto fitting = std::find(std::begin(names), std::end(names), *name);
     if (fitting == std::end(names)) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown fitting `{}`", *name)));
     options.fitting = static_cast<doc::Fitting>(fitting - std::begin(names));
   }
-  if (const json::Value* crop = param(params, "crop")) {
+  if (const json::Value* crop = view.value("crop")) {
     const json::Array* sides = crop->as_array();
     // A crop amount is a length: one far past any page is refused by name.
     constexpr double reach = engine::kMaxPageSide;
@@ -87,8 +88,8 @@ CommandResult cmd_object_fitting_options(Engine& engine, const json::Value& para
           kId, fmt::format("bad `crop`: {} (n or [t, l, b, r])", json::to_compact(*crop).value_or("?"))));
     }
   }
-  options.auto_fit = bool_param(params, "autoFit");
-  if (auto align = uint_param(params, "align")) options.align = static_cast<std::uint8_t>(std::min<std::uint64_t>(*align, 8));
+  options.auto_fit = view.flag("autoFit");
+  if (auto align = own_uint(view, "align")) options.align = static_cast<std::uint8_t>(std::min<std::uint64_t>(*align, 8));
   return apply_object_fitting_options(engine, *ids, options);
 }
 
@@ -186,16 +187,17 @@ CommandResult cmd_object_clipping_path(Engine& engine, const json::Value& params
   constexpr std::string_view kId = "object.clippingPath";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
+  const DeclaredView view(params);
   TraceMode mode = TraceMode::kAlpha;
-  if (auto type = string_param(params, "type")) {
+  if (auto type = own_string(view, "type")) {
     if (*type == "edges")
       mode = TraceMode::kEdges;
     else if (*type != "alpha")
       return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown type `{}` (alpha, edges)", *type)));
   }
-  double threshold = number_param(params, "threshold").value_or(25);
+  double threshold = own_number(view, "threshold").value_or(25);
   threshold = std::isnan(threshold) ? 25 : std::clamp(threshold, 0.0, 255.0);
-  double tolerance = number_param(params, "tolerance").value_or(2);
+  double tolerance = own_number(view, "tolerance").value_or(2);
   tolerance = std::isfinite(tolerance) ? std::max(tolerance, 0.1) : 2;
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -213,7 +215,7 @@ constexpr std::string_view kClippingMenu[] = {"Object", "Clipping Path"};
 constexpr std::string_view kFittings[] = {"none", "fillProportionally", "fitProportionally", "fitContentToFrame",
                                           "centerContent"};
 constexpr engine::ParamDecl kFittingMembers[] = {
-    {.name = "autoFit", .type = T::kBool, .own_check = true},
+    {.name = "autoFit", .type = T::kBool},
     {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
     {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},
     {.name = "crop", .type = T::kAny, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},

@@ -95,8 +95,9 @@ CommandResult cmd_object_unlock_all(Engine& engine, const json::Value&) { return
 CommandResult cmd_object_show_all(Engine& engine, const json::Value&) { return apply_object_show_all(engine); }
 
 CommandResult cmd_object_set_flags(Engine& engine, const json::Value& params) {
-  const std::optional<bool> hidden = bool_param(params, "hidden");
-  const std::optional<bool> locked = bool_param(params, "locked");
+  const DeclaredView view(params);
+  const std::optional<bool> hidden = view.flag("hidden");
+  const std::optional<bool> locked = view.flag("locked");
   const bool empty = locked.value_or(false) || hidden.value_or(false);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
@@ -106,7 +107,7 @@ CommandResult cmd_object_set_flags(Engine& engine, const json::Value& params) {
 CommandResult cmd_object_set_layer(Engine& engine, const json::Value& params) {
   // A missing or unknown layer is refused rather than stored: an item on
   // no layer would belong to no layer of the document.
-  auto layer = uint_param(params, "layer");
+  auto layer = own_uint(DeclaredView(params), "layer");
   if (!layer) return fail(engine::invalid_params_error("object.setLayer", "missing `layer`"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
@@ -117,9 +118,8 @@ CommandResult cmd_object_set_layer(Engine& engine, const json::Value& params) {
 constexpr engine::ParamDecl kSetFlagsMembers[] = {
     {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
     kTargetId,
-    // Refused in the handler's words when not a boolean.
-    {.name = "hidden", .type = T::kBool, .own_check = true},
-    {.name = "locked", .type = T::kBool, .own_check = true},
+    {.name = "hidden", .type = T::kBool},
+    {.name = "locked", .type = T::kBool},
 };
 const engine::ParamList kSetFlags{kSetFlagsMembers};
 

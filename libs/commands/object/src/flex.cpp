@@ -403,8 +403,8 @@ struct FlexSettings {
 std::string compact(const json::Value& v) { return json::to_compact(v).value_or("?"); }
 
 template <class E>
-Result<std::optional<E>, CommandError> read_enum_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
+Result<std::optional<E>, CommandError> read_enum_param(const DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
   if (!v) return std::optional<E>();
   if (auto read = read_record<E>(v)) return std::optional<E>(*read);
   return fail(invalid("flex.set", fmt::format("`{}`: unknown value {}", key, compact(*v))));
@@ -412,9 +412,9 @@ Result<std::optional<E>, CommandError> read_enum_param(const json::Value& params
 
 double clamp_length(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxLength) : 0.0; }
 
-Result<void, CommandError> read_size(const json::Value& params, std::string_view key,
+Result<void, CommandError> read_size(const DeclaredView& params, std::string_view key,
                                      std::optional<doc::FlexSize>& mode, std::optional<double>& size) {
-  const json::Value* v = param(params, key);
+  const json::Value* v = params.value(key);
   if (!v) return {};
   if (const std::string* s = v->as_string(); s && (*s == "auto" || *s == "fixed")) {
     mode = *s == "auto" ? doc::FlexSize::kAuto : doc::FlexSize::kFixed;
@@ -431,7 +431,7 @@ Result<void, CommandError> read_size(const json::Value& params, std::string_view
   return fail(invalid("flex.set", fmt::format("`{}`: auto, fixed or a size, not {}", key, compact(*v))));
 }
 
-Result<FlexSettings, CommandError> read_flex_settings(const json::Value& params) {
+Result<FlexSettings, CommandError> read_flex_settings(const DeclaredView& params) {
   FlexSettings s;
   auto direction = read_enum_param<doc::FlexDirection>(params, "direction");
   if (!direction) return fail(direction.error());
@@ -442,11 +442,11 @@ Result<FlexSettings, CommandError> read_flex_settings(const json::Value& params)
   auto align = read_enum_param<doc::FlexAlign>(params, "align");
   if (!align) return fail(align.error());
   s.align = *align;
-  if (const json::Value* v = param(params, "cell"); v && (v->as_u64() || (v->as_i64() && *v->as_i64() >= 0))) {
-    s.cell = uint_param(params, "cell");
+  if (const json::Value* v = params.value("cell"); v && (v->as_u64() || (v->as_i64() && *v->as_i64() >= 0))) {
+    s.cell = own_uint(params, "cell");
     if (*s.cell > 8) return fail(invalid("flex.set", "`cell` is 0..8"));
   }
-  if (const json::Value* v = param(params, "padding")) {
+  if (const json::Value* v = params.value("padding")) {
     const json::Array* list = v->as_array();
     if (v->is_number()) {
       const double p = clamp_length(v->get_f64().value_or(0));
@@ -461,9 +461,9 @@ Result<FlexSettings, CommandError> read_flex_settings(const json::Value& params)
   }
   if (auto r = read_size(params, "width", s.width_mode, s.width); !r) return fail(r.error());
   if (auto r = read_size(params, "height", s.height_mode, s.height); !r) return fail(r.error());
-  if (auto g = number_param(params, "gapH")) s.gap_h = clamp_length(*g);
-  if (auto g = number_param(params, "gapV")) s.gap_v = clamp_length(*g);
-  s.wrap = bool_param(params, "wrap");
+  if (auto g = own_number(params, "gapH")) s.gap_h = clamp_length(*g);
+  if (auto g = own_number(params, "gapV")) s.gap_v = clamp_length(*g);
+  s.wrap = params.flag("wrap");
   return s;
 }
 
@@ -511,13 +511,13 @@ CommandResult apply_flex_set(Engine& engine, const std::vector<ItemId>& ids, con
 CommandResult cmd_flex_set(Engine& engine, const json::Value& params) {
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
-  auto settings = read_flex_settings(params);
+  auto settings = read_flex_settings(DeclaredView(params));
   if (!settings) return fail(settings.error());
   return apply_flex_set(engine, *targets, *settings);
 }
 
-std::optional<std::int64_t> int_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::given_param(params, key);
+std::optional<std::int64_t> int_param(const DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
   if (!v) return std::nullopt;
   if (const std::int64_t* n = v->as_i64()) return *n;
   if (const std::uint64_t* n = v->as_u64())
@@ -559,9 +559,10 @@ CommandResult apply_flex_reorder(Engine& engine, ItemId id, std::optional<std::i
 }
 
 CommandResult cmd_flex_reorder(Engine& engine, const json::Value& params) {
-  auto id = params.is_object() ? uint_param(params, "id") : std::nullopt;
+  const DeclaredView view(params);
+  auto id = own_uint(view, "id");
   if (!id) return fail(invalid("flex.reorder", "missing `id`"));
-  const auto to = int_param(params, "to"), by = int_param(params, "by");
+  const auto to = int_param(view, "to"), by = int_param(view, "by");
   if (!to && !by) return fail(invalid("flex.reorder", "give `to` or `by`"));
   return apply_flex_reorder(engine, ItemId(*id), to, by);
 }
@@ -576,7 +577,7 @@ constexpr std::string_view kFlexJustify[] = {"flexStart", "center", "flexEnd", "
 constexpr std::string_view kFlexAlign[] = {"start", "center", "end"};
 constexpr engine::ParamDecl kFlexSetMembers[] = {
     {.name = "direction", .type = T::kAny, .values = kFlexDirections, .own_check = true},
-    {.name = "wrap", .type = T::kBool, .own_check = true},
+    {.name = "wrap", .type = T::kBool},
     {.name = "justify", .type = T::kAny, .values = kFlexJustify, .own_check = true},
     {.name = "align", .type = T::kAny, .values = kFlexAlign, .own_check = true},
     {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},

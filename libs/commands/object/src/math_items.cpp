@@ -29,15 +29,16 @@ namespace {
 constexpr std::string_view kInsert = "math.insert";
 const std::string_view kTypeMenu[] = {"Type"};
 
-Result<std::string, CommandError> latex_param(const json::Value& params, std::string_view command) {
-  if (auto latex = string_param(params, "latex")) return *latex;
+Result<std::string, CommandError> latex_param(const DeclaredView& params, std::string_view command) {
+  if (auto latex = own_string(params, "latex")) return *latex;
   return fail(engine::invalid_params_error(command, "`latex` required"));
 }
 
 CommandResult cmd_math_svg(Engine&, const json::Value& params) {
-  auto latex = latex_param(params, "math.svg");
+  const DeclaredView view(params);
+  auto latex = latex_param(view, "math.svg");
   if (!latex) return fail(latex.error());
-  const double size = number_param(params, "size").value_or(12);
+  const double size = own_number(view, "size").value_or(12);
   // A size of 0 or less would declare an empty or negative drawing.
   if (!(size > 0)) return fail(engine::invalid_params_error("math.svg", "`size` must be more than 0"));
   math::MathSvg svg = math::render_math_svg(*latex, size);
@@ -116,21 +117,21 @@ CommandResult apply_math_insert(Engine& engine, const MathRequest& r, std::optio
 }
 
 CommandResult cmd_math_insert(Engine& engine, const json::Value& params) {
-  auto latex = latex_param(params, kInsert);
+  const DeclaredView view(params);
+  auto latex = latex_param(view, kInsert);
   if (!latex) return fail(latex.error());
   MathRequest r;
   r.latex = std::move(*latex);
-  r.size = std::clamp(number_param(params, "size").value_or(12), 2.0, 400.0);
+  r.size = std::clamp(own_number(view, "size").value_or(12), 2.0, 400.0);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   r.layer = LayerId(slot->active_layer);
-  if (auto id = uint_param(params, "id")) return apply_math_edit(engine, ItemId(*id), r);
+  if (auto id = own_uint(view, "id")) return apply_math_edit(engine, ItemId(*id), r);
   std::optional<engine::TextCaret> caret = slot->selection.text;
   if (caret && caret->cell) caret.reset();
   auto spread = engine::read_spread_param(params, kInsert);
   if (!spread) return fail(spread.error());
-  return apply_math_insert(engine, r, caret, *spread, engine::read_length_param(params, "x"),
-                           engine::read_length_param(params, "y"));
+  return apply_math_insert(engine, r, caret, *spread, view.number("x"), view.number("y"));
 }
 
 }  // namespace
@@ -174,8 +175,8 @@ constexpr engine::ParamDecl kMathInsertMembers[] = {
     kLatexMember,
     {.name = "size", .type = T::kNumber, .minimum = 2, .maximum = 400, .unit = "pt", .fallback = "12",
      .own_check = true},
-    {.name = "x", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "y", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "x", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "y", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     engine::kSpreadParam,
     // The math item to edit.
     {.name = "id", .type = T::kInteger, .minimum = 0, .own_check = true},

@@ -44,12 +44,14 @@ CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>&
 }
 
 CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  const DeclaredView view(params);
+  const std::optional<std::string> align = own_string(view, "align");
   return change_each(engine, ids, "objects", [&](doc::Item& item) {
-    if (auto v = bool_param(params, "artifact")) item.export_options.artifact = *v;
-    if (auto v = bool_param(params, "rasterize")) item.export_options.rasterize = *v;
-    if (auto v = string_param(params, "align")) item.export_options.align = *v;
-    if (auto v = bool_param(params, "pageBreakBefore")) item.export_options.page_break_before = *v;
-    if (auto v = string_param(params, "altText")) item.alt_text = *v;
+    if (auto v = view.flag("artifact")) item.export_options.artifact = *v;
+    if (auto v = view.flag("rasterize")) item.export_options.rasterize = *v;
+    if (align) item.export_options.align = *align;
+    if (auto v = view.flag("pageBreakBefore")) item.export_options.page_break_before = *v;
+    if (auto v = view.text("altText")) item.alt_text = *v;
   });
 }
 
@@ -133,31 +135,32 @@ CommandResult cmd_object_export_options(Engine& engine, const json::Value& param
 CommandResult cmd_object_rename(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_rename(engine, *ids, string_param(params, "name").value_or(""));
+  return apply_object_rename(engine, *ids, text_param(DeclaredView(params), "name").value_or(""));
 }
 
 CommandResult cmd_object_attributes(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
+  const DeclaredView view(params);
   return apply_object_attributes(engine, *ids,
-                                 {bool_param(params, "overprintFill"), bool_param(params, "overprintStroke"),
-                                  bool_param(params, "overprintGap"), bool_param(params, "nonprinting")});
+                                 {view.flag("overprintFill"), view.flag("overprintStroke"), view.flag("overprintGap"),
+                                  view.flag("nonprinting")});
 }
 
 CommandResult cmd_object_label(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_label(engine, *ids, string_param(params, "label").value_or(""));
+  return apply_object_label(engine, *ids, text_param(DeclaredView(params), "label").value_or(""));
 }
 
 CommandResult cmd_object_alt_text(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_alt_text(engine, *ids, string_param(params, "text").value_or(""));
+  return apply_object_alt_text(engine, *ids, text_param(DeclaredView(params), "text").value_or(""));
 }
 
 CommandResult cmd_object_find_by_label(Engine& engine, const json::Value& params) {
-  const std::string label = string_param(params, "label").value_or("");
+  const std::string label = text_param(DeclaredView(params), "label").value_or("");
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   std::vector<ItemId> found;
@@ -182,14 +185,15 @@ CommandResult cmd_object_primary_text_frame(Engine& engine, const json::Value& p
     }
   if (!story) return fail(engine::invalid_params_error("object.primaryTextFrame", "select a text frame"));
   const std::optional<StoryId> current = slot->document->settings.primary_story;
-  const bool on = bool_param(params, "on").value_or(current != story);
+  const bool on = DeclaredView(params).flag("on").value_or(current != story);
   return apply_object_primary_text_frame(engine, on, *story);
 }
 
 CommandResult cmd_tool_polygon_settings(Engine& engine, const json::Value& params) {
-  if (auto sides = uint_param(params, "sides"); sides && param(params, "sides")->is_integer())
+  const DeclaredView view(params);
+  if (auto sides = own_uint(view, "sides"))
     engine.prefs.polygon_sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*sides, 3, geom::kMaxPolygonSides));
-  if (auto inset = number_param(params, "starInset"); inset && !std::isnan(*inset))
+  if (auto inset = own_number(view, "starInset"); inset && !std::isnan(*inset))
     engine.prefs.star_inset = std::clamp(*inset / 100.0, 0.0, 1.0) * 100.0;
   return json::Value::object(
       {{"sides", engine.prefs.polygon_sides}, {"starInset", static_cast<double>(std::round(engine.prefs.star_inset))}});
@@ -199,13 +203,10 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "frame.grid";
   auto rect = engine::read_rect_param(params, "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
-  auto count = [&](std::string_view key) {
-    auto n = uint_param(params, key);
-    if (!n || !param(params, key)->is_integer()) return std::uint64_t{1};
-    return std::clamp<std::uint64_t>(*n, 1, 100);
-  };
+  const DeclaredView view(params);
+  auto count = [&](std::string_view key) { return std::clamp<std::uint64_t>(own_uint(view, key).value_or(1), 1, 100); };
   const std::uint64_t cols = count("cols"), rows = count("rows");
-  double gutter = number_param(params, "gutter").value_or(12);
+  double gutter = own_number(view, "gutter").value_or(12);
   if (!(gutter > 0)) gutter = 0;
   const double w = std::max((rect->x1 - rect->x0 - gutter * static_cast<double>(cols - 1)) / static_cast<double>(cols), 0.5);
   const double h = std::max((rect->y1 - rect->y0 - gutter * static_cast<double>(rows - 1)) / static_cast<double>(rows), 0.5);
@@ -241,13 +242,13 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
-  const bool horizontal = string_param(params, "axis") != std::optional<std::string>("vertical");
-  const bool by_spacing = string_param(params, "by") == std::optional<std::string>("spacing") || param(params, "spacing");
-  std::optional<double> spacing = engine::read_length_param(params, "spacing");
-  if (engine::running_command_param_fault()) return fail(engine::invalid_params_error("object.distribute", "bad spacing"));
+  const DeclaredView view(params);
+  const bool horizontal = view.text("axis") != std::optional<std::string_view>("vertical");
+  const std::optional<double> spacing = view.number("spacing");
+  const bool by_spacing = view.text("by") == std::optional<std::string_view>("spacing") || spacing;
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  if (ids->size() <= 2 && !param(params, "spacing"))
+  if (ids->size() <= 2 && !spacing)
     return fail(engine::invalid_params_error("object.distribute", "select at least three objects"));
   return apply_object_distribute(engine, *ids, horizontal, by_spacing, spacing);
 }
@@ -256,10 +257,10 @@ CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
 // offers); a flag of another type leaves the option as it was.
 constexpr std::string_view kExportAligns[] = {"left", "center", "right", ""};
 constexpr engine::ParamDecl kExportOptionMembers[] = {
-    {.name = "artifact", .type = T::kBool, .own_check = true},
-    {.name = "rasterize", .type = T::kBool, .own_check = true},
+    {.name = "artifact", .type = T::kBool},
+    {.name = "rasterize", .type = T::kBool},
     {.name = "align", .type = T::kString, .values = kExportAligns, .own_check = true},
-    {.name = "pageBreakBefore", .type = T::kBool, .own_check = true},
+    {.name = "pageBreakBefore", .type = T::kBool},
     {.name = "altText", .type = T::kString},
 };
 constexpr auto kExportOptionParams = joined<kExportOptionMembers, kTargetIdMembers>();
@@ -277,15 +278,16 @@ constexpr engine::ParamDecl kPolygonMembers[] = {
 const engine::ParamList kPolygonSettings{kPolygonMembers};
 
 // Each cell is a frame made as frame.create makes one, of the look given:
-// columns and rows are brought into 1..100 and a gutter below 0 to none;
-// a cell past the widest spread is refused by the frame's reader.
+// columns and rows are brought into 1..100 (one each when left out) and a
+// gutter below 0 to none; a cell past the widest spread is refused by the
+// frame's reader.
 constexpr std::string_view kGridShapes[] = {"rectangle", "ellipse", "polygon"};
 constexpr std::string_view kGridContents[] = {"graphic", "text", "unassigned"};
 constexpr engine::ParamDecl kGridMembers[] = {
     {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true},
-    {.name = "cols", .type = T::kInteger, .required = true, .minimum = 1, .maximum = 100, .own_check = true},
-    {.name = "rows", .type = T::kInteger, .required = true, .minimum = 1, .maximum = 100, .own_check = true},
+    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true},
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12",
      .own_check = true},
     engine::kSpreadParam,
@@ -294,20 +296,20 @@ constexpr engine::ParamDecl kGridMembers[] = {
     {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
     {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
     {.name = "text", .type = T::kString},
-    {.name = "vertical", .type = T::kBool, .own_check = true},
+    {.name = "vertical", .type = T::kBool},
 };
 const engine::ParamList kGrid{kGridMembers};
 
 // Left out, `on` switches the story's primary role.
-constexpr engine::ParamDecl kPrimaryMembers[] = {{.name = "on", .type = T::kBool, .own_check = true}};
+constexpr engine::ParamDecl kPrimaryMembers[] = {{.name = "on", .type = T::kBool}};
 constexpr auto kPrimaryParams = joined<kPrimaryMembers, kTargetIdMembers>();
 const engine::ParamList kPrimary{kPrimaryParams};
 
 constexpr engine::ParamDecl kAttributeMembers[] = {
-    {.name = "overprintFill", .type = T::kBool, .own_check = true},
-    {.name = "overprintStroke", .type = T::kBool, .own_check = true},
-    {.name = "overprintGap", .type = T::kBool, .own_check = true},
-    {.name = "nonprinting", .type = T::kBool, .own_check = true},
+    {.name = "overprintFill", .type = T::kBool},
+    {.name = "overprintStroke", .type = T::kBool},
+    {.name = "overprintGap", .type = T::kBool},
+    {.name = "nonprinting", .type = T::kBool},
 };
 constexpr auto kAttributeParams = joined<kAttributeMembers, kTargetIdMembers>();
 const engine::ParamList kAttributes{kAttributeParams};
@@ -354,7 +356,7 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
       {std::nullopt, "frame.grid", "Gridify", {},
        "{rect, cols, rows, gutter? (pt, 12), shape?, content?, spread?} \u2014 a grid of frames filling `rect` (frame "
        "tools: arrow keys while dragging)",
-       require_document, cmd_frame_grid, true, true, {}, &kGrid},
+       require_document, cmd_frame_grid, true, true, "cols rows", &kGrid},
       {std::nullopt, "object.primaryTextFrame", "Primary Text Frame", kObjectMenu,
        "{on?: bool (default: toggle), ids?} \u2014 the selected text frame's story becomes the primary story (Smart "
        "Text Reflow adds and removes pages for it)",

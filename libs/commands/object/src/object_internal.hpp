@@ -87,15 +87,11 @@ std::optional<T> own_record(const DeclaredView& view, std::string_view key) {
   return *read;
 }
 
-// ---- parameters: null counts as missing, another type refuses the command ----
+// ---- parameters ----
 
+// The member as the call gives it, null included: for a member whose null
+// is a value of its own, which the view counts as left out.
 const json::Value* param(const json::Value& params, std::string_view key);
-// A non-negative integer.
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key);
-// Any JSON number as a 64-bit float (not checked for finiteness).
-std::optional<double> number_param(const json::Value& params, std::string_view key);
-std::optional<bool> bool_param(const json::Value& params, std::string_view key);
-std::optional<std::string> string_param(const json::Value& params, std::string_view key);
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids);
 // A value in its document form (an enumeration's name or {"name": …}, a
 // stroke type tagged by "kind"); nothing when it does not read.
@@ -106,9 +102,6 @@ std::optional<T> read_record(const json::Value* v) {
   if (!read) return std::nullopt;
   return *read;
 }
-// A record given under `key`, read as document.json reads it; one that does
-// not read refuses the command with the reader's own error.
-using engine::read_record_param;
 // The targets of a command: `ids`, else `id`, else the selection.
 Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params);
 json::Value ids_json(const std::vector<ItemId>& ids);

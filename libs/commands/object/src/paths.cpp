@@ -317,8 +317,11 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
+  const DeclaredView view(params);
   const auto from = engine::read_point_param(params, "from");
   const auto to = engine::read_point_param(params, "to");
+  const std::optional<double> angle = own_in_range(view, "angle", -360, 360, "\u00b0");
+  const std::optional<double> start = own_number(view, "start"), end = own_number(view, "end");
   auto opacity = [](double percent) { return static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0)); };
   for (ItemId id : ids) {
     auto located = locate_item_with_transform(d, id);
@@ -326,15 +329,14 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
     doc::Item* item = doc::item_by_id_mut(d, id);
     if (!item) continue;
     doc::GradientFeather& g = item->effects->gradient_feather;
-    g.on = bool_param(params, "on").value_or(true);
-    if (!params.is_object()) continue;
-    if (auto radial = bool_param(params, "radial")) g.radial = *radial;
-    if (auto angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0")) {
+    g.on = view.flag("on").value_or(true);
+    if (auto radial = view.flag("radial")) g.radial = *radial;
+    if (angle) {
       g.angle = *angle;
       g.vector.reset();
     }
-    if (auto start = number_param(params, "start"); start && !std::isnan(*start)) g.start = opacity(*start);
-    if (auto end = number_param(params, "end"); end && !std::isnan(*end)) g.end = opacity(*end);
+    if (start && !std::isnan(*start)) g.start = opacity(*start);
+    if (end && !std::isnan(*end)) g.end = opacity(*end);
     if (from && to) {
       auto inverse = invert_checked(located->full);
       if (!inverse) return fail(engine::invalid_params_error(kId, kNotInvertible));
@@ -373,7 +375,7 @@ CommandResult cmd_create_outlines(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_pathfinder(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.pathfinder";
-  const std::string name = string_param(params, "op").value_or("add");
+  const std::string name = own_string(DeclaredView(params), "op").value_or("add");
   auto op = geom::pathfinder_op_from_name(name);
   if (!op) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown op `{}`", name)));
   auto ids = resolve_targets(engine, params);
@@ -390,7 +392,7 @@ CommandResult cmd_gradient_feather(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_path_split(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.split";
-  auto id = uint_param(params, "id");
+  auto id = own_uint(DeclaredView(params), "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   auto at = engine::read_point_param(params, "at");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
@@ -412,8 +414,8 @@ constexpr engine::ParamDecl drag_end(std::string_view name) {
           .own_check = true};
 }
 constexpr engine::ParamDecl kGradientFeatherMembers[] = {
-    {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
-    {.name = "radial", .type = T::kBool, .own_check = true},
+    {.name = "on", .type = T::kBool, .fallback = "true"},
+    {.name = "radial", .type = T::kBool},
     {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
     {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
     {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},

@@ -27,20 +27,19 @@ const std::string_view kObjectMenu[] = {"Object"};
 
 CommandError invalid(std::string message) { return engine::invalid_params_error_owned(kId, std::move(message)); }
 
-std::string field(const json::Value& params, std::string_view key) {
-  return std::string(engine::trim_white_space(string_param(params, key).value_or("")));
+std::string field(const DeclaredView& params, std::string_view key) {
+  return std::string(engine::trim_white_space(own_string(params, key).value_or("")));
 }
 
-std::string escaped(const json::Value& params, std::string_view key) {
+std::string escaped(const DeclaredView& params, std::string_view key) {
   return engine::escape_mecard_value(field(params, key));
 }
 
-Result<std::string, CommandError> build_payload(const json::Value& params) {
-  const std::string type = string_param(params, "type").value_or("url");
+Result<std::string, CommandError> build_payload(const DeclaredView& params) {
+  const std::string type = own_string(params, "type").value_or("url");
   if (type == "url" || type == "text") {
     // A code of nothing is a call that left its payload out.
-    const json::Value* content = params.find("content");
-    if (!content || content->is_null()) return fail(invalid("missing `content`"));
+    if (!params.has("content")) return fail(invalid("missing `content`"));
     return field(params, "content");
   }
   if (type == "sms") return fmt::format("SMSTO:{}:{}", field(params, "number"), field(params, "message"));
@@ -132,12 +131,13 @@ CommandResult apply_object_qr_code(Engine& engine, const QrRequest& q) {
 }
 
 CommandResult cmd_object_qr_code(Engine& engine, const json::Value& params) {
-  auto payload = build_payload(params);
+  const DeclaredView view(params);
+  auto payload = build_payload(view);
   if (!payload) return fail(payload.error());
   if (payload->empty()) return fail(invalid("nothing to encode"));
   QrRequest q;
   q.payload = std::move(*payload);
-  q.swatch = string_param(params, "color").value_or("[Black]");
+  q.swatch = text_param(view, "color").value_or("[Black]");
   q.rect = engine::read_rect_param(params, "rect");
   if (q.rect) {
     // Each axis in order, so a code is never drawn mirrored; a rectangle

@@ -223,7 +223,7 @@ CommandResult cmd_select_content(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_object_convert_shape(Engine& engine, const json::Value& params) {
-  auto to = string_param(params, "to");
+  auto to = own_string(DeclaredView(params), "to");
   if (!to) return fail(engine::invalid_params_error("object.convertShape", "`to` required"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());

@@ -310,7 +310,7 @@ namespace {
 
 // Position and size of the targets' combined bounds ("transform.set").
 CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids, bool include_stroke,
-                                  const json::Value& params, std::uint64_t ref) {
+                                  const DeclaredView& params, std::uint64_t ref) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
@@ -329,21 +329,21 @@ CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids
         first = false;
       }
     }
-    double w = number_param(params, "width").value_or(outer.width());
-    double h = number_param(params, "height").value_or(outer.height());
+    double w = own_number(params, "width").value_or(outer.width());
+    double h = own_number(params, "height").value_or(outer.height());
     if (!(w > 0.01)) w = 0.01;
     if (!(h > 0.01)) h = 0.01;
     const Point r = reference_point(outer, ref);
     const Point f = reference_point({0, 0, 1, 1}, ref);
     Box n{r.x - f.x * w, r.y - f.y * h, 0, 0};
-    if (auto x = number_param(params, "x")) {
+    if (auto x = own_number(params, "x")) {
       double page_x = 0;
       if (auto loc = doc::locate_item_by_id(d, ids.front()))
         if (const doc::Spread* spread = doc::spread_by_ref(d, loc->spread))
           if (auto page = doc::spread_page_at_x(*spread, outer.center().x)) page_x = spread->pages[*page].x;
       n.x0 = page_x + *x - f.x * w;
     }
-    if (auto y = number_param(params, "y")) n.y0 = *y - f.y * h;
+    if (auto y = own_number(params, "y")) n.y0 = *y - f.y * h;
     n.x1 = n.x0 + w;
     n.y1 = n.y0 + h;
     const Box target{n.x0 + (b.x0 - outer.x0), n.y0 + (b.y0 - outer.y0), n.x1 - (outer.x1 - b.x1),
@@ -473,20 +473,19 @@ constexpr std::uint64_t kMaxRepeat = 1000;
 constexpr double kMaxOffset = 1e9;
 
 CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
-  const double dx = engine::read_length_param(params, "dx").value_or(0);
-  const double dy = engine::read_length_param(params, "dy").value_or(0);
-  const bool copy = bool_param(params, "copy").value_or(false);
+  const DeclaredView view(params);
+  const double dx = view.number("dx").value_or(0);
+  const double dy = view.number("dy").value_or(0);
+  const bool copy = view.flag("copy").value_or(false);
   // A spread reference as the document file writes one; one that does not
   // read is refused with the reader's error rather than taken as absent.
   std::optional<doc::SpreadRef> to_spread;
-  if (const json::Value* v = engine::given_param(params, "toSpread")) {
+  if (const json::Value* v = view.value("toSpread")) {
     auto read = json::decode<doc::SpreadRef>(*v);
     if (!read)
       return fail(engine::invalid_params_error_owned("transform.move", fmt::format("`toSpread`: {}", read.error().message)));
     to_spread = *read;
   }
-  if (!std::isfinite(dx) || !std::isfinite(dy))
-    return fail(engine::invalid_params_error("transform.move", "dx and dy must be finite numbers"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_transform_move(engine, *ids, copy, to_spread, dx, dy);
@@ -500,8 +499,9 @@ CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
   if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
   auto to = engine::read_rect_param(params, "to");
   if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
-  const bool content = bool_param(params, "content").value_or(false);
-  const bool distribute = bool_param(params, "distribute").value_or(false);
+  const DeclaredView view(params);
+  const bool content = view.flag("content").value_or(false);
+  const bool distribute = view.flag("distribute").value_or(false);
   const double fw = from->x1 - from->x0, fh = from->y1 - from->y0;
   if (std::abs(fw) < 1e-9 || std::abs(fh) < 1e-9 || !std::isfinite(fw) || !std::isfinite(fh))
     return fail(engine::invalid_params_error(kId, "degenerate source rect"));
@@ -513,9 +513,7 @@ CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_transform_rotate(Engine& engine, const json::Value& params) {
-  const double angle = number_param(params, "angle").value_or(0);
-  if (!std::isfinite(angle))
-    return fail(engine::invalid_params_error("transform.rotate", "angle must be a finite number"));
+  const double angle = DeclaredView(params).number("angle").value_or(0);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   const double th = angle * kDegree;
@@ -523,19 +521,18 @@ CommandResult cmd_transform_rotate(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_transform_scale(Engine& engine, const json::Value& params) {
-  const double sx = number_param(params, "sx").value_or(1);
-  const double sy = number_param(params, "sy").value_or(sx);
+  const DeclaredView view(params);
+  const double sx = view.number("sx").value_or(1);
+  const double sy = view.number("sy").value_or(sx);
   if (!(std::abs(sx) >= 0.0001) || !(std::abs(sy) >= 0.0001))
     return fail(engine::invalid_params_error("transform.scale", "scale too small"));
-  if (!std::isfinite(sx) || !std::isfinite(sy))
-    return fail(engine::invalid_params_error("transform.scale", "sx and sy must be finite numbers"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_transform_scale(engine, *ids, sx, sy, engine.prefs.scale_strokes);
 }
 
 CommandResult cmd_transform_shear(Engine& engine, const json::Value& params) {
-  double angle = number_param(params, "angle").value_or(0);
+  double angle = own_number(DeclaredView(params), "angle").value_or(0);
   if (std::isnan(angle)) angle = 0;
   angle = std::clamp(angle, -85.0, 85.0);
   auto ids = resolve_targets(engine, params);
@@ -544,7 +541,7 @@ CommandResult cmd_transform_shear(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_transform_flip(Engine& engine, const json::Value& params) {
-  const bool vertical = string_param(params, "axis") == std::optional<std::string>("vertical");
+  const bool vertical = DeclaredView(params).text("axis") == std::optional<std::string_view>("vertical");
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return transform_items_about_center(engine, *ids, vertical ? Transform{1, 0, 0, -1, 0, 0} : Transform{-1, 0, 0, 1, 0, 0});
@@ -557,10 +554,8 @@ CommandResult cmd_transform_clear(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_match_attributes(Engine& engine, const json::Value& params) {
-  auto from = uint_param(params, "from");
-  const json::Value* raw = engine::typed_param(params, "from", engine::ParamType::Integer);
-  if (!from || !raw || !raw->is_integer())
-    return fail(engine::invalid_params_error("object.matchAttributes", "missing from"));
+  auto from = own_uint(DeclaredView(params), "from");
+  if (!from) return fail(engine::invalid_params_error("object.matchAttributes", "missing from"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   auto source = doc::item_by_id(*slot->document, ItemId(*from));
@@ -575,24 +570,24 @@ CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "transform.set";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  for (std::string_view key : {"x", "y", "width", "height", "scaleX", "scaleY", "rotation", "shear"})
-    if (auto v = number_param(params, key); v && !std::isfinite(*v))
+  const DeclaredView view(params);
+  // The members the declaration leaves to the handler.
+  for (std::string_view key : {"x", "y", "width", "height", "shear"})
+    if (auto v = own_number(view, key); v && !std::isfinite(*v))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be a finite number", key)));
-  PanelValues values{number_param(params, "rotation"), number_param(params, "shear"), number_param(params, "scaleX"),
-                     number_param(params, "scaleY")};
+  PanelValues values{view.number("rotation"), own_number(view, "shear"), view.number("scaleX"), view.number("scaleY")};
   const bool angles = values.rotation || values.shear || values.scale_x || values.scale_y;
-  const bool geometry = number_param(params, "x") || number_param(params, "y") || number_param(params, "width") ||
-                        number_param(params, "height");
+  const bool geometry = view.has("x") || view.has("y") || view.has("width") || view.has("height");
   if (angles) {
     if (values.shear) values.shear = std::clamp(*values.shear, -85.0, 85.0);
     if ((values.scale_x && std::abs(*values.scale_x) < 0.01) || (values.scale_y && std::abs(*values.scale_y) < 0.01))
       return fail(engine::invalid_params_error(kId, "scale too small"));
-    auto done = apply_transform_set_2(engine, *ids, uint_param(params, "ref").value_or(4), values,
+    auto done = apply_transform_set_2(engine, *ids, view.integer<std::uint64_t>("ref").value_or(4), values,
                                       engine.prefs.transformations_are_totals, engine.prefs.scale_strokes);
     if (!done || !geometry) return done;
   }
-  return apply_transform_set(engine, *ids, engine.prefs.dimensions_include_stroke, params,
-                             uint_param(params, "ref").value_or(0));
+  return apply_transform_set(engine, *ids, engine.prefs.dimensions_include_stroke, view,
+                             view.integer<std::uint64_t>("ref").value_or(0));
 }
 
 CommandResult cmd_transform_info(Engine& engine, const json::Value& params) {
@@ -623,12 +618,13 @@ CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
   // The steps run below the entry point, so the history stays as it was.
   const std::vector<engine::TransformAgainEntry> history = engine.transform_history;
   std::vector<engine::TransformAgainEntry> steps;
-  if (bool_param(params, "sequence").value_or(false))
+  const DeclaredView view(params);
+  if (view.flag("sequence").value_or(false))
     steps = history;
   else
     steps.push_back(history.back());
   std::vector<std::vector<ItemId>> groups;
-  if (bool_param(params, "individually").value_or(false))
+  if (view.flag("individually").value_or(false))
     for (ItemId id : *ids) groups.push_back({id});
   else
     groups.push_back(*ids);
@@ -639,28 +635,29 @@ CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
       auto done = row->run(engine, engine::clone_params_with_field(step.params, "ids", ids_json(group)));
       if (!done) return fail(done.error());
     }
-    if (bool_param(step.params, "copy").value_or(false))
+    // The step's call as its command's reader let it through.
+    if (DeclaredView(step.params).flag("copy").value_or(false))
       if (const engine::DocumentSlot* slot = engine::active_slot(engine))
         groups = {to_item_ids(slot->selection.items)};
   }
   return json::Value::object({{"repeated", steps.size()}});
 }
 
-Result<std::uint64_t, CommandError> read_count_param(const json::Value& params, std::string_view key) {
+Result<std::uint64_t, CommandError> read_count_param(const DeclaredView& params, std::string_view key) {
   constexpr std::string_view kId = "edit.stepAndRepeat";
-  const json::Value* v = param(params, key);
+  const json::Value* v = params.value(key);
   if (!v) return 1;
-  auto n = uint_param(params, key);
+  auto n = own_uint(params, key);
   if (!n || !v->is_integer()) return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be an integer", key)));
   if (*n < 1 || *n > kMaxRepeat)
     return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be between 1 and {}", key, kMaxRepeat)));
   return *n;
 }
 
-Result<double, CommandError> read_offset_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
+Result<double, CommandError> read_offset_param(const DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
   if (!v) return 12.0;
-  auto n = number_param(params, key);
+  auto n = own_number(params, key);
   if (!n || !std::isfinite(*n))
     return fail(engine::invalid_params_error_owned("edit.stepAndRepeat", fmt::format("`{}` must be a finite number", key)));
   return *n;
@@ -670,18 +667,19 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params
   constexpr std::string_view kId = "edit.stepAndRepeat";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  auto dx = read_offset_param(params, "dx");
+  const DeclaredView view(params);
+  auto dx = read_offset_param(view, "dx");
   if (!dx) return fail(dx.error());
-  auto dy = read_offset_param(params, "dy");
+  auto dy = read_offset_param(view, "dy");
   if (!dy) return fail(dy.error());
-  const bool has_rows = param(params, "rows") != nullptr, has_columns = param(params, "columns") != nullptr;
+  const bool has_rows = view.has("rows"), has_columns = view.has("columns");
   if (has_rows != has_columns)
     return fail(engine::invalid_params_error(kId, "`rows` and `columns` must be provided together"));
   std::vector<Point> offsets;
   if (has_rows) {
-    auto rows = read_count_param(params, "rows");
+    auto rows = read_count_param(view, "rows");
     if (!rows) return fail(rows.error());
-    auto columns = read_count_param(params, "columns");
+    auto columns = read_count_param(view, "columns");
     if (!columns) return fail(columns.error());
     if (*rows * *columns > kMaxRepeat)
       return fail(engine::invalid_params_error_owned(kId, fmt::format("`rows` × `columns` must not exceed {}", kMaxRepeat)));
@@ -689,7 +687,7 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params
       for (std::uint64_t j = 0; j < *columns; ++j)
         if (i != 0 || j != 0) offsets.push_back({static_cast<double>(j) * *dx, static_cast<double>(i) * *dy});
   } else {
-    auto count = read_count_param(params, "count");
+    auto count = read_count_param(view, "count");
     if (!count) return fail(count.error());
     for (std::uint64_t k = 1; k <= *count; ++k)
       offsets.push_back({static_cast<double>(k) * *dx, static_cast<double>(k) * *dy});
@@ -732,13 +730,12 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params
 // A move within the largest page either way, as every move the engine
 // takes; a turn either way, as the Rotate dialog gives. A scale goes as far
 // as the objects may reach (the handler refuses one that takes them past
-// it, and one too small to undo).
+// it, and one too small to undo). Left out, a move, turn or shear is by 0
+// and a scale by 1, as the dialogs open.
 constexpr engine::ParamDecl kMoveMembers[] = {
-    {.name = "dx", .type = T::kNumber, .required = true, .minimum = -kSide, .maximum = kSide, .unit = "pt",
-     .own_check = true},
-    {.name = "dy", .type = T::kNumber, .required = true, .minimum = -kSide, .maximum = kSide, .unit = "pt",
-     .own_check = true},
-    {.name = "copy", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "dx", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
+    {.name = "dy", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
+    {.name = "copy", .type = T::kBool, .fallback = "false"},
     // A spread reference as the document file writes one, read by its own
     // reader.
     {.name = "toSpread", .type = T::kAny, .own_check = true},
@@ -751,20 +748,20 @@ constexpr engine::ParamDecl kResizeMembers[] = {
      .element = T::kNumber, .own_check = true},
     {.name = "to", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true},
-    {.name = "content", .type = T::kBool, .fallback = "false", .own_check = true},
-    {.name = "distribute", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "content", .type = T::kBool, .fallback = "false"},
+    {.name = "distribute", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kResizeParams = joined<kResizeMembers, kTargetIdMembers>();
 const engine::ParamList kResize{kResizeParams};
 
 constexpr engine::ParamDecl kRotateMembers[] = {
-    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -360, .maximum = 360, .unit = "\u00b0"},
+    {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .fallback = "0"},
 };
 constexpr auto kRotateParams = joined<kRotateMembers, kTargetIdMembers>();
 const engine::ParamList kRotate{kRotateParams};
 
 constexpr engine::ParamDecl kScaleMembers[] = {
-    {.name = "sx", .type = T::kNumber, .required = true},
+    {.name = "sx", .type = T::kNumber, .fallback = "1"},
     // Left out: the same as `sx`.
     {.name = "sy", .type = T::kNumber},
 };
@@ -772,15 +769,15 @@ constexpr auto kScaleParams = joined<kScaleMembers, kTargetIdMembers>();
 const engine::ParamList kScale{kScaleParams};
 
 constexpr engine::ParamDecl kAgainMembers[] = {
-    {.name = "individually", .type = T::kBool, .fallback = "false", .own_check = true},
-    {.name = "sequence", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "individually", .type = T::kBool, .fallback = "false"},
+    {.name = "sequence", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kAgainParams = joined<kAgainMembers, kTargetIdMembers>();
 const engine::ParamList kAgain{kAgainParams};
 
 // A shear past 85 degrees either way is brought to it.
 constexpr engine::ParamDecl kShearMembers[] = {
-    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -85, .maximum = 85, .unit = "\u00b0",
+    {.name = "angle", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .fallback = "0",
      .own_check = true},
 };
 constexpr auto kShearParams = joined<kShearMembers, kTargetIdMembers>();
@@ -794,7 +791,7 @@ const engine::ParamList kMatch{kMatchParams};
 
 constexpr std::string_view kFlipAxes[] = {"horizontal", "vertical"};
 constexpr engine::ParamDecl kFlipMembers[] = {
-    {.name = "axis", .type = T::kString, .required = true, .values = kFlipAxes},
+    {.name = "axis", .type = T::kString, .fallback = "\"horizontal\"", .values = kFlipAxes},
 };
 constexpr auto kFlipParams = joined<kFlipMembers, kTargetIdMembers>();
 const engine::ParamList kFlip{kFlipParams};
@@ -839,15 +836,15 @@ std::vector<engine::CommandDescriptor> transform_rows() {
   return {
       {std::nullopt, "transform.move", "Move", kTransformMenu,
        "{dx, dy, copy?: bool, ids?, toSpread?} \u2192 {moved, ids: the objects moved (with copy, the copies)}",
-       require_selection, cmd_transform_move, true, true, {}, &kMove},
+       require_selection, cmd_transform_move, true, true, "dx dy", &kMove},
       {std::nullopt, "transform.resize", "Resize", {},
        "{from: rect, to: rect, content?: bool (scale content), distribute?: bool (Live Distribute: objects keep "
        "their size, their centres spread with the bounds), ids?}",
        require_selection, cmd_transform_resize, true, true, {}, &kResize},
       {std::nullopt, "transform.rotate", "Rotate", kTransformMenu, "{angle (degrees, CCW), ids?}", require_selection,
-       cmd_transform_rotate, true, true, {}, &kRotate},
+       cmd_transform_rotate, true, true, "angle", &kRotate},
       {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy, ids?} (about the selection centre)",
-       require_selection, cmd_transform_scale, true, true, "sy", &kScale},
+       require_selection, cmd_transform_scale, true, true, "sx sy", &kScale},
       {"Cmd+Alt+3", "transform.again", "Transform Again", kTransformAgainMenu,
        "{individually?: bool, sequence?: bool, ids?} \u2014 repeat the last transform (or the whole sequence applied "
        "to this selection), on the selection as a whole or on each object about its own centre",
@@ -856,12 +853,12 @@ std::vector<engine::CommandDescriptor> transform_rows() {
        "{ids?} \u2014 remove rotation, shear and scaling (the object keeps its centre)", require_selection,
        cmd_transform_clear, true, true, {}, &kTargetsOnly},
       {std::nullopt, "transform.shear", "Shear", kTransformMenu, "{angle (degrees), ids?}", require_selection,
-       cmd_transform_shear, true, true, {}, &kShear},
+       cmd_transform_shear, true, true, "angle", &kShear},
       {std::nullopt, "object.matchAttributes", "Apply Attributes (Eyedropper)", {},
        "{from: id, ids?} \u2014 copy fill, stroke, corners, opacity, effects, wrap", require_selection,
        cmd_object_match_attributes, true, true, {}, &kMatch},
       {std::nullopt, "transform.flip", "Flip", kTransformMenu, "{axis: horizontal|vertical, ids?}", require_selection,
-       cmd_transform_flip, true, true, {}, &kFlip},
+       cmd_transform_flip, true, true, "axis", &kFlip},
       {std::nullopt, "transform.set", "Transform Panel", {},
        "{x?, y?, width?, height?, scaleX? (%), scaleY? (%), rotation? (\u00b0), shear? (\u00b0), ref?: 0..8, ids?} "
        "\u2014 reference-point based geometry; rotation and shear are absolute (Transformations are Totals decides "

@@ -100,8 +100,11 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
   }
   const double length = path_length((*found)->path);
   doc::PathType settings = *text->options.path;
-  if (auto start = number_param(params, "start"); start && std::isfinite(*start))
+  const DeclaredView view(params);
+  if (auto start = own_number(view, "start"); start && std::isfinite(*start))
     settings.start = std::min(length, std::max(0.0, *start));
+  // Null is a value here (the end at the path's), which the view counts as
+  // left out.
   const json::Value* end = param(params, "end");
   if (end) {
     if (end->is_null()) {
@@ -122,7 +125,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
     else
       settings.start = *settings.end;
   }
-  if (auto flip = bool_param(params, "flip")) settings.flip = *flip;
+  if (auto flip = view.flag("flip")) settings.flip = *flip;
   if (align) settings.align = *align;
   doc::item_by_id_mut(d, id)->content.text()->options.path = settings;
   commit(engine, *edit);
@@ -135,9 +138,9 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
 namespace {
 
 // An absent `align` is none; one that does not read is the command's error.
-Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const json::Value& params,
+Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const DeclaredView& params,
                                                                          std::string_view command) {
-  const json::Value* v = param(params, "align");
+  const json::Value* v = params.value("align");
   if (!v) return std::optional<doc::PathAlign>();
   auto read = json::decode<doc::PathAlign>(*v);
   if (!read) return fail(engine::invalid_params_error_owned(command, "align: " + read.error().message));
@@ -146,25 +149,27 @@ Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const 
 
 CommandResult cmd_type_on_path(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "type.onPath";
-  auto id = uint_param(params, "id");
+  const DeclaredView view(params);
+  auto id = own_uint(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   const std::string text = engine::read_text_param_normalized(params, "text");
   // Along the widest spread at most (1e40 was kept).
-  if (const json::Value* given = engine::given_param(params, "start");
+  if (const json::Value* given = view.value("start");
       given && !engine::check_number_at_most("start", *given, engine::kMaxPageSide * engine::kMaxSpreadPages, " pt"))
     return fail(engine::invalid_params_error(kId, "bad start"));
-  double start = number_param(params, "start").value_or(0);
+  double start = own_number(view, "start").value_or(0);
   start = std::isfinite(start) ? std::max(start, 0.0) : 0.0;
-  const bool flip = bool_param(params, "flip").value_or(false);
-  auto align = read_path_align_param(params, kId);
+  const bool flip = view.flag("flip").value_or(false);
+  auto align = read_path_align_param(view, kId);
   if (!align) return fail(align.error());
   return apply_type_on_path(engine, ItemId(*id), start, flip, align->value_or(doc::PathAlign::kBaseline), text);
 }
 
 CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "type.pathOptions";
+  const DeclaredView view(params);
   std::optional<ItemId> target;
-  if (auto id = uint_param(params, "id")) {
+  if (auto id = own_uint(view, "id")) {
     target = ItemId(*id);
   } else {
     const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -178,9 +183,9 @@ CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
     }
     if (!target) return fail(engine::invalid_params_error(kId, "select type on a path"));
   }
-  auto align = read_path_align_param(params, kId);
+  auto align = read_path_align_param(view, kId);
   if (!align) return fail(align.error());
-  const bool remove = bool_param(params, "delete").value_or(false);
+  const bool remove = view.flag("delete").value_or(false);
   return apply_type_path_options(engine, *target, remove, *align, params);
 }
 
@@ -192,7 +197,7 @@ const engine::ParamDecl kTypeOnPathMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "text", .type = T::kString},
     {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
-    {.name = "flip", .type = T::kBool, .own_check = true},
+    {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
 };
 const engine::ParamList kTypeOnPath{kTypeOnPathMembers};
@@ -202,9 +207,9 @@ const engine::ParamDecl kPathOptionMembers[] = {
     {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
     {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .nullable = true,
      .own_check = true},
-    {.name = "flip", .type = T::kBool, .own_check = true},
+    {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
-    {.name = "delete", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "delete", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kPathOptions{kPathOptionMembers};
 

@@ -5,6 +5,7 @@
 // the selection and the generation as they were.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,7 @@ TEST(DeclaredParams, Transforms) {
       {"transform.move", R"({"dx": 15552, "dy": -15552})", ""},
       {"transform.move", R"({"dx": 15553, "dy": 0})", "`dx` must be from -15552 to 15552 pt, not 15553"},
       {"transform.move", R"({"dx": 1, "dy": 1, "cpy": true})", "unknown parameter `cpy` (dx, dy, copy, toSpread, ids, id)"},
-      {"transform.move", R"({"dy": 1})", "missing `dx`"},
+      {"transform.move", R"({"dy": 1})", ""},
       {"transform.rotate", R"({"angle": -360})", ""},
       {"transform.rotate", R"({"angle": 361})", "`angle` must be from -360 to 360 \u00b0, not 361"},
       {"transform.scale", R"({"sx": 2, "sy": "2"})", "`sy` must be a number"},
@@ -141,6 +142,62 @@ TEST(DeclaredParams, FramesPathsAndMetadata) {
       {"path.erase", R"({"id": $a})", "missing `points`"},
   };
   run_cases(cases);
+}
+
+// A member the command's algorithm defaults is optional in its declaration:
+// left out, the default is taken, where the declaration had asked for it.
+TEST(DeclaredParams, DefaultsTheirAlgorithmsGive) {
+  struct Default {
+    std::string_view id;
+    std::string_view params;
+    std::function<void(Fixture&, ItemId, ItemId)> check;
+    std::string_view first = "unassigned";  // the content of the first frame
+  };
+  const Default cases[] = {
+      {"object.feather", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).effects->feather, 9); }},
+      {"object.align", R"({"ids": [$a, $b]})",
+       [](Fixture& f, ItemId a, ItemId b) { EXPECT_EQ(f.bounds(b).x0, f.bounds(a).x0); }},
+      {"transform.move", R"({"ids": [$a], "dy": 4})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.bounds(a), (Box{36, 40, 136, 140})); }},
+      {"transform.move", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.bounds(a), (Box{36, 36, 136, 136})); }},
+      {"transform.rotate", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).xf, Transform{}); }},
+      {"transform.shear", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).xf, Transform{}); }},
+      {"transform.scale", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.bounds(a), (Box{36, 36, 136, 136})); }},
+      // Without an axis the flip is the horizontal one: left and right trade.
+      {"transform.flip", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) {
+         EXPECT_EQ(f.item(a).xf.a, -1);
+         EXPECT_EQ(f.item(a).xf.d, 1);
+       }},
+      {"path.convertPoints", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) {
+         for (const doc::AnchorRepr& p : f.item(a).path.subpaths.front().anchors) EXPECT_EQ(p.in, p.p);
+       }},
+      // A text frame leaves its story: the frame is unassigned.
+      {"object.content", R"({"ids": [$a]})", [](Fixture& f, ItemId a, ItemId) { EXPECT_FALSE(f.item(a).content.text()); },
+       "text"},
+      // One column and one row: a single frame filling the rectangle.
+      {"frame.grid", R"({"rect": [0, 300, 100, 400]})",
+       [](Fixture& f, ItemId, ItemId) {
+         ASSERT_EQ(f.doc().spreads.front()->items.size(), 3u);
+         EXPECT_EQ(doc::item_bounds(*f.doc().spreads.front()->items.back()), (Box{0, 300, 100, 400}));
+       }},
+  };
+  for (const Default& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    Fixture f;
+    const ItemId a = f.rect({36, 36, 136, 136}, c.first);
+    const ItemId b = f.rect({200, 36, 300, 136});
+    f.slot().selection.items = {a.value, b.value};
+    const std::string r = f.run(c.id, with_ids(c.params, a, b));
+    EXPECT_EQ(r.find("invalid parameters"), std::string::npos) << r;
+    c.check(f, a, b);
+  }
 }
 
 }  // namespace
