@@ -19,6 +19,7 @@
 #include "qw/doc/style_defaults.hpp"
 #include "qw/engine/generated_frames.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_items.hpp"
@@ -35,17 +36,26 @@ using engine::Engine;
 
 const std::string_view kIndexMenu[] = {"Rodove", "Index"};
 
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
+// A text or a count of the call; one its declaration leaves to the handler
+// (the range's kind, the paragraphs) of another type is noted by name, so
+// the command is refused.
+std::optional<std::string> string_param(const engine::DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
+  if (v && !v->is_string()) engine::note_wrong_param_type(key, "a string");
+  return v && v->is_string() ? std::optional<std::string>(*v->as_string()) : std::nullopt;
 }
 
-std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key);
-}
-
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
+// The paragraphs a range spans: as many as a story could hold, where one
+// more was kept as its remainder (4294967297 as 1).
+std::optional<std::uint32_t> paragraph_count(const engine::DeclaredView& params) {
+  const json::Value* v = params.value("paragraphs");
+  if (!v) return std::nullopt;
+  if (!v->is_u64()) {
+    engine::note_wrong_param_type("paragraphs", "a non-negative integer");
+    return std::nullopt;
+  }
+  if (!engine::check_number_in_range("paragraphs", *v, 0, 4294967295.0)) return std::nullopt;
+  return static_cast<std::uint32_t>(*v->get_u64());
 }
 
 // Marker characters dropped, tabs and line separators as spaces, white
@@ -104,11 +114,11 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
     selected = clean_story_text(std::string_view(text).substr(lo, hi - lo));
   }
 
+  const engine::DeclaredView view(params);
   std::vector<std::string> levels;
-  const json::Value* topics = engine::typed_param(params, "topics", engine::ParamType::Array);
-  if (topics && topics->is_array()) {
+  if (const json::Value* topics = view.value("topics")) {
     levels = engine::collect_json_string_array(*topics->as_array());
-  } else if (auto topic = string_param(params, "topic")) {
+  } else if (auto topic = string_param(view, "topic")) {
     std::string_view rest = *topic;
     while (true) {
       std::size_t cut = rest.find('>');
@@ -125,7 +135,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   if (levels.empty() || levels.size() > 4) return fail(engine::invalid_params_error(kId, "1 to 4 topic levels"));
 
   doc::IndexRange range;
-  if (auto kind = string_param(params, "range")) {
+  if (auto kind = string_param(view, "range")) {
     using K = doc::IndexRange::Kind;
     if (*kind == "currentPage") {
       range.kind = K::kCurrentPage;
@@ -135,18 +145,17 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
       range.kind = K::kSuppressPageRange;
     } else if (*kind == "nextParagraphs") {
       range.kind = K::kNextParagraphs;
-      range.paragraphs = static_cast<std::uint32_t>(uint_param(params, "paragraphs").value_or(1));
+      range.paragraphs = paragraph_count(view).value_or(1);
     } else if (*kind == "see" || *kind == "seeAlso") {
       range.kind = *kind == "see" ? K::kSee : K::kSeeAlso;
-      range.topic = string_param(params, "target").value_or("");
+      range.topic = string_param(view, "target").value_or("");
     } else {
       return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown range `{}`", *kind)));
     }
   }
   doc::IndexRef ref;
   ref.topics = std::move(levels);
-  if (const json::Value* sort = engine::typed_param(params, "sort", engine::ParamType::Array); sort)
-    ref.sort = engine::collect_json_string_array(*sort->as_array());
+  if (const json::Value* sort = view.value("sort")) ref.sort = engine::collect_json_string_array(*sort->as_array());
   ref.range = std::move(range);
 
   doc::Document edited = engine::clone_document_snapshot(current);
@@ -254,11 +263,13 @@ CommandResult cmd_index_generate(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   doc::IndexSpec spec = slot->document->index.value_or(doc::default_index_spec());
-  if (auto title = string_param(params, "title")) spec.title = *title;
-  if (auto b = bool_param(params, "sectionHeadings")) spec.section_headings = *b;
-  if (auto b = bool_param(params, "runIn")) spec.run_in = *b;
+  const engine::DeclaredView view(params);
+  if (auto title = view.text("title")) spec.title = *title;
+  if (auto b = view.flag("sectionHeadings")) spec.section_headings = *b;
+  if (auto b = view.flag("runIn")) spec.run_in = *b;
   Placement placement;
-  if (auto page = uint_param(params, "page")) placement.page = *page == 0 ? 0 : static_cast<std::size_t>(*page - 1);
+  if (auto page = view.integer<std::uint64_t>("page"))
+    placement.page = *page == 0 ? 0 : static_cast<std::size_t>(*page - 1);
   if (auto rect = engine::read_rect_param(params, "rect")) placement.rect = *rect;
   return run_index_generation(engine, std::move(spec), placement);
 }

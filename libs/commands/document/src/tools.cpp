@@ -7,6 +7,7 @@
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/interaction.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/tool.hpp"
 
 namespace qw::commands {
@@ -29,7 +30,7 @@ class NamedTool final : public engine::Tool {
 engine::CommandResult cmd_tool_list(engine::Engine&, const json::Value&) { return engine::tool_groups_json(); }
 
 engine::CommandResult cmd_tool_select(engine::Engine& engine, const json::Value& params) {
-  std::string id(engine::get_json_str_field(params, "tool").value_or("selection"));
+  std::string id(engine::DeclaredView(params).text("tool").value_or("selection"));
   if (!engine::is_selectable_tool(id))
     return fail(engine::invalid_params_error_owned("tool.select", fmt::format("unknown tool `{}`", id)));
   // Without a tool maker the engine starts with no tool object; the

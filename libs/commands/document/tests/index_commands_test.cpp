@@ -85,6 +85,11 @@ TEST(IndexAddReference, TopicsRangesAndRefusals) {
        {}, nullptr},
       {R"({"topic":"x","range":"nextParagraphs","paragraphs":3})", R"({"pos":0})", {"x"},
        R"({"type":"nextParagraphs","value":3})"},
+      {R"({"topic":"x","range":"nextParagraphs","paragraphs":4294967295})", R"({"pos":0})", {"x"},
+       R"({"type":"nextParagraphs","value":4294967295})"},
+      // One past what a story holds was kept as its remainder, 1.
+      {R"({"topic":"x","range":"nextParagraphs","paragraphs":4294967297})",
+       err("`paragraphs` must be from 0 to 4294967295, not 4294967297"), {}, nullptr},
       {R"({"topic":"x","range":"see"})", R"({"pos":0})", {"x"}, R"({"type":"see","value":""})"},
       {R"({"topic":"x","range":"seeAlso","target":"Pets"})", R"({"pos":0})", {"x"}, R"({"type":"seeAlso","value":"Pets"})"},
       {R"({"topic":"x","range":"Next"})", err("unknown range `Next`"), {}, nullptr},

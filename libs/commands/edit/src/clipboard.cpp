@@ -19,6 +19,7 @@
 #include "qw/doc/story_slice.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/clipboard_document.hpp"
 #include "qw/engine/edit_routines.hpp"
 #include "qw/engine/execute.hpp"
@@ -149,7 +150,7 @@ engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
-  bool ids_given = params.find("ids") != nullptr;
+  bool ids_given = engine::DeclaredView(params).has("ids");
   if (s.selection.text && !ids_given) return clear_selected_text(engine, s);
   auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
@@ -376,8 +377,9 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
+  const engine::DeclaredView view(params);
   std::optional<std::string> text;
-  if (auto t = engine::get_json_str_field(params, "text"); t && !t->empty()) text = std::string(*t);
+  if (auto t = view.text("text"); t && !t->empty()) text = std::string(*t);
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
   // A new text frame or the copies go on the active layer: never on a
   // locked or hidden one.
@@ -397,7 +399,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   }
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
-  bool in_place = engine::read_bool_param(params, "inPlace").value_or(false);
+  bool in_place = view.flag("inPlace").value_or(false);
   double offset = in_place ? 0.0 : engine::kPasteOffset;
   // The spread the copies go to: the one named (the one in view, for the
   // desktop), else the first.
@@ -434,14 +436,13 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
 
 engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value& params) {
   json::Value nested = json::Value::object({{"inPlace", true}});
-  if (const json::Value* spread = params.is_object() ? params.find("spread") : nullptr) nested.set("spread", *spread);
+  if (const json::Value* spread = engine::DeclaredView(params).value("spread")) nested.set("spread", *spread);
   return run_nested(engine, "edit.paste", std::move(nested));
 }
 
 engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const json::Value& params) {
-  const json::Value* t = engine::typed_param(params, "text", engine::ParamType::String);
   std::optional<std::string> text;
-  if (t && t->is_string()) text = std::string(*t->as_string());
+  if (auto t = engine::DeclaredView(params).text("text")) text = std::string(*t);
   return paste_at_insertion_point(engine, std::move(text), false);
 }
 
@@ -469,8 +470,7 @@ engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& par
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   ItemId frame_id;
-  const json::Value* id_value = engine::typed_param(params, "id", engine::ParamType::Uint);
-  if (const std::uint64_t* id = id_value ? id_value->as_u64() : nullptr) {
+  if (const std::optional<std::uint64_t> id = engine::DeclaredView(params).integer<std::uint64_t>("id")) {
     frame_id = ItemId{*id};
   } else {
     if (s.selection.items.size() != 1) return fail(engine::invalid_params_error(kId, "select one frame to paste into"));

@@ -6,6 +6,7 @@
 #include "qw/commands/edit/edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/images/pdf_layers.hpp"
 
@@ -33,9 +34,8 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
   ItemId id;
-  const json::Value* given = engine::typed_param(params, "id", engine::ParamType::Uint);
-  if (given && given->is_u64()) {
-    id = ItemId{*given->as_u64()};
+  if (const std::optional<std::uint64_t> given = engine::DeclaredView(params).integer<std::uint64_t>("id")) {
+    id = ItemId{*given};
   } else if (!(*slot)->selection.items.empty()) {
     id = ItemId{(*slot)->selection.items.front()};
   } else {
@@ -57,8 +57,8 @@ engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const jso
   if (!ids) return fail(ids.error());
   std::vector<std::string> hidden;
   json::Array echoed;
-  if (const json::Value* list = engine::typed_param(params, "hidden", engine::ParamType::Array); list) {
-    for (const json::Value& v : *list->as_array()) {
+  {
+    for (const json::Value& v : engine::DeclaredView(params).list("hidden")) {
       if (!v.is_string()) continue;
       hidden.emplace_back(*v.as_string());
       echoed.emplace_back(hidden.back());

@@ -9,6 +9,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -44,11 +45,12 @@ engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Valu
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
+  const engine::DeclaredView view(params);
   std::vector<std::uint64_t> kept;
-  if (const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array); ids)
+  if (const json::Value* ids = view.value("ids"))
     for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
       if (doc::item_by_id(*s.document, ItemId{id})) kept.push_back(id);
-  bool add = engine::read_bool_param(params, "add").value_or(false);
+  bool add = view.flag("add").value_or(false);
   if (add) {
     for (std::uint64_t id : kept)
       if (std::find(s.selection.items.begin(), s.selection.items.end(), id) == s.selection.items.end())
@@ -57,14 +59,13 @@ engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Valu
     s.selection.cells.reset();
     s.generation = engine::saturating_add(s.generation, 1);
   } else {
-    select_items(s, std::move(kept), engine::read_bool_param(params, "content").value_or(false));
+    select_items(s, std::move(kept), view.flag("content").value_or(false));
   }
   return json::Value();
 }
 
 engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::Value& params) {
-  const json::Value* id_value = engine::typed_param(params, "id", engine::ParamType::Uint);
-  const std::uint64_t* id = id_value ? id_value->as_u64() : nullptr;
+  const std::optional<std::uint64_t> id = engine::DeclaredView(params).integer<std::uint64_t>("id");
   if (!id) return fail(engine::invalid_params_error("selection.toggle", "missing id"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -104,7 +105,7 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
     for (const auto& item : spread.items)
       if (selectable(d, *item)) items.push_back(item->id.value);
   };
-  if (params.is_object() && params.find("spread")) {
+  if (engine::DeclaredView(params).has("spread")) {
     // One spread: the one in view, for the desktop.
     auto ref = engine::read_spread_param(params, "edit.selectAll");
     if (!ref) return fail(ref.error());

@@ -83,7 +83,8 @@ std::string quoted_list(const std::vector<std::string>& paths) {
 }
 
 CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
-  auto path = string_param(params, "path");
+  const engine::DeclaredView view(params);
+  auto path = string_param(view, "path");
   if (!path) return fail(invalid("book.new", "`path` required"));
   if (auto saved = save_book_file(*path, doc::Book{}); !saved) return fail(saved.error());
   engine.book = Engine::OpenBook{*path, doc::Book{}};
@@ -91,7 +92,8 @@ CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_book_open(Engine& engine, const json::Value& params) {
-  auto path = string_param(params, "path");
+  const engine::DeclaredView view(params);
+  auto path = string_param(view, "path");
   if (!path) return fail(invalid("book.open", "`path` required"));
   auto text = engine::read_text_file_checked(*path);
   if (!text) return fail(plain(text.error()));
@@ -108,22 +110,24 @@ CommandResult cmd_book_close(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   if (!engine.book) return fail(invalid("book", "no book open"));
-  auto path = string_param(params, "path");
+  auto path = string_param(view, "path");
   if (!path) return fail(invalid("book.add", "`path` required"));
   if (auto loaded = load_chapter(*path); !loaded) return fail(loaded.error());
   doc::Book book = engine.book->book;
   if (book.documents.size() >= kMaxBookChapters)
     return fail(invalid("book.add", fmt::format("a book holds at most {} documents", kMaxBookChapters)));
   std::size_t at = book.documents.size();
-  if (auto i = uint_param(params, "at")) at = static_cast<std::size_t>(std::min<std::uint64_t>(*i, at));
+  if (auto i = uint_param(view, "at")) at = static_cast<std::size_t>(std::min<std::uint64_t>(*i, at));
   book.documents.insert(book.documents.begin() + static_cast<std::ptrdiff_t>(at), *path);
   return commit_book(engine, std::move(book));
 }
 
 CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   if (!engine.book) return fail(invalid("book", "no book open"));
-  auto index = uint_param(params, "index");
+  auto index = uint_param(view, "index");
   if (!index) return fail(invalid("book.remove", "`index` required"));
   doc::Book book = engine.book->book;
   if (*index >= book.documents.size()) return fail(invalid("book.remove", fmt::format("no document {}", *index)));
@@ -136,8 +140,9 @@ CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_book_style_source(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   if (!engine.book) return fail(invalid("book", "no book open"));
-  const std::uint64_t index = uint_param(params, "index").value_or(0);
+  const std::uint64_t index = uint_param(view, "index").value_or(0);
   doc::Book book = engine.book->book;
   if (index >= book.documents.size())
     return fail(invalid("book.styleSource", fmt::format("no document {}", index)));
@@ -437,10 +442,10 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
   json::Value out = json::Value::empty_object();
   out.set("bytes", static_cast<std::uint64_t>(joined->size()));
   out.set("pages", pages);
-  if (const json::Value* path = engine::typed_param(params, "path", engine::ParamType::String); path) {
-    if (auto written = engine::write_file_checked(*path->as_string(), *joined); !written)
+  if (const std::optional<std::string_view> path = engine::DeclaredView(params).text("path")) {
+    if (auto written = engine::write_file_checked(std::string(*path), *joined); !written)
       return fail(plain(written.error()));
-    out.set("path", *path->as_string());
+    out.set("path", std::string(*path));
   } else {
     out.set("base64", engine::encode_base64(*joined));
   }

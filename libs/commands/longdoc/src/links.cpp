@@ -120,12 +120,13 @@ json::Value warning_list(std::vector<std::string> warnings) {
 }
 
 CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.relink";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
-  const std::optional<std::string> path = string_param(params, "path");
+  const std::optional<std::string> path = string_param(view, "path");
   if (!path) return fail(invalid(kId, "missing path"));
-  if (const auto story = uint_param(params, "story")) {
+  if (const auto story = uint_param(view, "story")) {
     auto file = read_linked_text(*path);
     if (!file) return fail(file.error());
     doc::Document edited = engine::clone_document_snapshot(*slot->document);
@@ -138,7 +139,7 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
     engine::commit_document(engine, *slot, std::move(edited));
     return json::Value::object({{"name", link_display_name(*path)}, {"warnings", warning_list(std::move(*warnings))}});
   }
-  const auto asset = uint_param(params, "asset");
+  const auto asset = uint_param(view, "asset");
   if (!asset) return fail(invalid(kId, "missing asset"));
   if (!slot->document->assets.contains(doc::AssetId(*asset)))
     return fail(invalid(kId, "no such graphic"));
@@ -157,13 +158,14 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& current = *slot->document;
   engine::LinkFilter filter;
   // An id that names no asset or story chooses nothing to reload.
-  if (const auto asset = uint_param(params, "asset")) filter.asset = doc::AssetId(*asset);
-  if (const auto story = uint_param(params, "story")) filter.story = StoryId(*story);
+  if (const auto asset = uint_param(view, "asset")) filter.asset = doc::AssetId(*asset);
+  if (const auto story = uint_param(view, "story")) filter.story = StoryId(*story);
 
   // Everything to reload is read before anything changes.
   std::vector<std::pair<doc::AssetId, LinkedGraphic>> graphics;
@@ -200,9 +202,10 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.embed";
-  const auto story = uint_param(params, "story");
-  const auto asset = uint_param(params, "asset");
+  const auto story = uint_param(view, "story");
+  const auto asset = uint_param(view, "asset");
   if (!story && !asset) return fail(invalid(kId, "missing asset"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -253,15 +256,16 @@ CommandResult cmd_links_list(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_links_go_to(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.goTo";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
   std::vector<std::uint64_t> ids;
   // A story or asset that isn't there has no frames to select.
-  if (const auto story = uint_param(params, "story")) {
+  if (const auto story = uint_param(view, "story")) {
     if (const doc::Story* s = doc::story_by_id(d, StoryId(*story))) ids = s->frames;
-  } else if (const auto asset = uint_param(params, "asset")) {
+  } else if (const auto asset = uint_param(view, "asset")) {
     ids = engine::asset_use_ids(d, doc::AssetId(*asset));
   } else {
     return fail(invalid(kId, "missing asset"));
@@ -284,18 +288,19 @@ std::string with_extension(std::string_view name, std::string_view extension) {
 }
 
 CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.relinkFolder";
-  const std::optional<std::string> dir = string_param(params, "dir");
+  const std::optional<std::string> dir = string_param(view, "dir");
   if (dir)
     if (auto refusal = engine::check_automation_read(*dir)) return fail(plain(std::move(*refusal)));
-  std::optional<std::string> extension = string_param(params, "extension");
+  std::optional<std::string> extension = string_param(view, "extension");
   if (extension) extension->erase(0, extension->find_first_not_of('.') == std::string::npos
                                          ? extension->size()
                                          : extension->find_first_not_of('.'));
   if (!dir && !extension) return fail(invalid(kId, "give `dir` and/or `extension`"));
-  const bool missing_only = bool_param(params, "missingOnly").value_or(dir && !extension);
+  const bool missing_only = bool_param(view, "missingOnly").value_or(dir && !extension);
   std::optional<std::set<std::uint64_t>> chosen;
-  if (const json::Value* list = longdoc::param(params, "assets"); list && list->is_array()) {
+  if (const json::Value* list = view.value("assets"); list && list->is_array()) {
     const std::vector<std::uint64_t> ids = engine::collect_json_uints_checked(*list->as_array(), "assets");
     chosen.emplace(ids.begin(), ids.end());
   }
@@ -329,11 +334,12 @@ CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params)
 }
 
 CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.copyTo";
-  const std::optional<std::string> dir = string_param(params, "dir");
+  const std::optional<std::string> dir = string_param(view, "dir");
   if (!dir) return fail(invalid(kId, "missing `dir`"));
   std::optional<std::set<doc::AssetId>> chosen;
-  if (const json::Value* list = longdoc::param(params, "assets"); list && list->is_array()) {
+  if (const json::Value* list = view.value("assets"); list && list->is_array()) {
     const std::vector<std::uint64_t> ids = engine::collect_json_uint_items(*list->as_array());
     chosen.emplace(ids.begin(), ids.end());
   }

@@ -1,8 +1,9 @@
 #pragma once
-// Parameter readers the long-document rows share. An index, page, count or
-// id is a non-negative JSON integer only, a flag a JSON boolean only, a
-// text a JSON string only. null counts as missing; a value of another type
-// refuses the command by name.
+// Parameter readers the long-document rows share, over the call as its
+// declaration let it through. An index, page, count or id is a
+// non-negative JSON integer only, a flag a JSON boolean only, a text a JSON
+// string only. null counts as missing; a value of another type refuses the
+// command by name.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,21 +12,31 @@
 #include "qw/base/json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::longdoc {
 
-inline const json::Value* param(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
+// A member its declaration leaves to the handler (own_check): the value
+// when of the type asked for, else none, and one of another type noted as
+// the typed readers note it, so the command is refused by name.
+inline const json::Value* own_typed(const engine::DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,
+                                    std::string_view expected) {
+  const json::Value* v = view.value(key);
+  if (!v || (v->*is)()) return v;
+  engine::note_wrong_param_type(key, expected);
+  return nullptr;
 }
-inline std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key);
+inline std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_bool, "true or false");
+  return v ? v->get_bool() : std::nullopt;
 }
-inline std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
+inline std::optional<std::uint64_t> uint_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_u64, "a non-negative integer");
+  return v ? v->get_u64() : std::nullopt;
 }
-inline std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
+inline std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = own_typed(view, key, &json::Value::is_string, "a string");
+  return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
 }
 
 // The invalid-parameters error of command `id`, and an error of its text

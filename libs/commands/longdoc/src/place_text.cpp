@@ -186,7 +186,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
   // first, so that a call whose caret wins is not told the parameter is
   // unknown.
   const engine::DeclaredView declared(params);
-  const std::optional<std::uint64_t> frame_param = uint_param(params, "frame");
+  const std::optional<std::uint64_t> frame_param = uint_param(declared, "frame");
   std::optional<engine::TextCaret> caret;
   if (sel.text && !sel.text->cell && doc::story_by_id(current, sel.text->story)) caret = sel.text;
   std::optional<ItemId> frame;
@@ -417,7 +417,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   const engine::DeclaredView declared(params);
   p.remove_styles = declared.flag("removeStyles").value_or(false);
   if (p.remove_styles) strip_styles(p.imported);
-  auto rule = parse_style_conflicts(string_param(params, "styleConflicts").value_or(""));
+  auto rule = parse_style_conflicts(string_param(declared, "styleConflicts").value_or(""));
   if (!rule) return fail(invalid(rule.error()));
   p.rule = *rule;
   StyleMap style_map;

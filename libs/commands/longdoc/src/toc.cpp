@@ -139,37 +139,33 @@ struct CacheScope {
 };
 
 // A non-empty string that is not too long, else none.
-Result<std::optional<std::string>, CommandError> style_name_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> name = engine::get_json_str_field(params, key);
+Result<std::optional<std::string>, CommandError> style_name_param(const engine::DeclaredView& params, std::string_view key) {
+  std::optional<std::string_view> name = params.text(key);
   if (!name || name->empty()) return std::optional<std::string>{};
   if (utf8::count_chars(*name) > kMaxStyleName) return fail(invalid(kGenerate, "style names are at most 256 characters"));
   return std::optional<std::string>{std::string(*name)};
 }
 
-bool flag_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key).value_or(true);
-}
-
 CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   auto entries = parse_toc_entry_specs(params);
   if (!entries) return fail(entries.error());
   if (entries->empty()) return fail(invalid(kGenerate, "no entries"));
   std::string title = "Contents";
-  if (const json::Value* t = engine::typed_param(params, "title", engine::ParamType::String); t) {
-    if (utf8::count_chars(*t->as_string()) > kMaxTitle)
-      return fail(invalid(kGenerate, "the title is at most 1024 characters"));
-    title = flatten_line_breaks(*t->as_string());
+  if (const std::optional<std::string_view> t = view.text("title")) {
+    if (utf8::count_chars(*t) > kMaxTitle) return fail(invalid(kGenerate, "the title is at most 1024 characters"));
+    title = flatten_line_breaks(std::string(*t));
   }
-  auto title_style = style_name_param(params, "titleStyle");
+  auto title_style = style_name_param(view, "titleStyle");
   if (!title_style) return fail(title_style.error());
-  const bool page_numbers = flag_param(params, "pageNumbers");
-  const bool replace = flag_param(params, "replace");
+  const bool page_numbers = view.flag("pageNumbers").value_or(true);
+  const bool replace = view.flag("replace").value_or(true);
   const std::optional<Box> rect = engine::read_rect_param(params, "rect");
   if (rect && !(std::isfinite(rect->x0) && std::isfinite(rect->y0) && std::isfinite(rect->x1) &&
                 std::isfinite(rect->y1) && rect->x1 > rect->x0 && rect->y1 > rect->y0))
     return fail(invalid(kGenerate, "`rect` must be finite with a positive size"));
   std::optional<std::size_t> asked_page;
-  if (const json::Value* p = engine::typed_param(params, "page", engine::ParamType::Integer); p) {
+  if (const json::Value* p = view.value("page")) {
     asked_page = 0;
     if (auto n = p->get_u64(); n && *n > 1) asked_page = static_cast<std::size_t>(std::min<std::uint64_t>(*n - 1, SIZE_MAX));
   }
@@ -304,8 +300,9 @@ double text_frame_inner_width(const doc::Item& frame) {
 
 Result<std::vector<doc::TocEntry>, CommandError> parse_toc_entry_specs(const json::Value& params) {
   std::vector<doc::TocEntry> entries;
-  const json::Value* list = params.is_object() ? params.find("entries") : nullptr;
-  const json::Value* styles = params.is_object() ? params.find("styles") : nullptr;
+  const engine::DeclaredView view(params);
+  const json::Value* list = view.value("entries");
+  const json::Value* styles = view.value("styles");
   if (list) {
     if (list->is_array() && list->as_array()->size() > kMaxEntries) return fail(invalid(kGenerate, "at most 64 entries"));
     auto read = doc::toc_entries_from_array(*list);
@@ -454,10 +451,10 @@ const engine::ParamDecl kGenerateMembers[] = {
     kStyles,
     {.name = "title", .type = T::kString, .fallback = "\"Contents\""},
     {.name = "titleStyle", .type = T::kString},
-    {.name = "pageNumbers", .type = T::kBool, .fallback = "true", .own_check = true},
-    {.name = "replace", .type = T::kBool, .fallback = "true", .own_check = true},
+    {.name = "pageNumbers", .type = T::kBool, .fallback = "true"},
+    {.name = "replace", .type = T::kBool, .fallback = "true"},
     // 1-based; 0 and below stay the first page.
-    {.name = "page", .type = T::kInteger, .own_check = true},
+    {.name = "page", .type = T::kInteger},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true},
 };
