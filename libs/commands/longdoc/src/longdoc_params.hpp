@@ -12,30 +12,25 @@
 #include "qw/base/json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/own_params.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::longdoc {
 
-// A member its declaration leaves to the handler (own_check): the value
+// Members their declarations leave to the handler (own_check): the value
 // when of the type asked for, else none, and one of another type noted as
 // the typed readers note it, so the command is refused by name.
-inline const json::Value* own_typed(const engine::DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,
-                                    std::string_view expected) {
-  const json::Value* v = view.value(key);
-  if (!v || (v->*is)()) return v;
-  engine::note_wrong_param_type(key, expected);
-  return nullptr;
-}
+using engine::own_member;
 inline std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_bool, "true or false");
+  const json::Value* v = own_member(view, key, &json::Value::is_bool, "true or false");
   return v ? v->get_bool() : std::nullopt;
 }
 inline std::optional<std::uint64_t> uint_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_u64, "a non-negative integer");
+  const json::Value* v = own_member(view, key, &json::Value::is_u64, "a non-negative integer");
   return v ? v->get_u64() : std::nullopt;
 }
 inline std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_string, "a string");
+  const json::Value* v = own_member(view, key, &json::Value::is_string, "a string");
   return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
 }
 

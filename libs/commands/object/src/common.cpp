@@ -2,11 +2,12 @@
 #include <cmath>
 
 #include "object_internal.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
-#include "qw/base/json_non_finite.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/own_params.hpp"
 
 namespace qw::commands::object_detail {
 
@@ -14,35 +15,25 @@ const json::Value* param(const json::Value& params, std::string_view key) {
   return params.is_object() ? params.find(key) : nullptr;
 }
 
-namespace {
-
-const json::Value* own_typed(const DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,
-                             std::string_view expected) {
-  const json::Value* v = view.value(key);
-  if (!v || (v->*is)()) return v;
-  engine::note_wrong_param_type(key, expected);
-  return nullptr;
-}
-
-}  // namespace
+using engine::own_member;
 
 std::optional<double> own_number(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_number, "a number");
+  const json::Value* v = own_member(view, key, &json::Value::is_number, "a number");
   return v ? v->get_f64() : std::nullopt;
 }
 
 std::optional<std::uint64_t> own_uint(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_u64, "a non-negative integer");
+  const json::Value* v = own_member(view, key, &json::Value::is_u64, "a non-negative integer");
   return v ? v->get_u64() : std::nullopt;
 }
 
 std::optional<bool> own_bool(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_bool, "true or false");
+  const json::Value* v = own_member(view, key, &json::Value::is_bool, "true or false");
   return v ? v->get_bool() : std::nullopt;
 }
 
 std::optional<std::string> own_string(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_typed(view, key, &json::Value::is_string, "a string");
+  const json::Value* v = own_member(view, key, &json::Value::is_string, "a string");
   return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
 }
 
