@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_codec.hpp"
+
 #include "families.hpp"
 #include "object_internal.hpp"
 #include "qw/commands/object/bodies.hpp"
@@ -35,9 +37,24 @@ void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, c
   if (const json::Value* g = params.value("gutter"); g && engine::check_number_at_most("gutter", *g, engine::kMaxPageSide, " pt"))
     if (auto n = own_number(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
   if (const json::Value* inset = params.value("inset")) {
+    // One number for every side, or four, each a number or null (that side
+    // kept); anything else is refused rather than passed over.
     if (const json::Array* sides = inset->as_array()) {
-      for (std::size_t k = 0; k < sides->size(); ++k)
-        if (!engine::check_number_at_most(fmt::format("inset[{}]", k), (*sides)[k], engine::kMaxPageSide, " pt")) return;
+      if (sides->size() != 4) {
+        engine::note_param_fault(fmt::format("`inset`: {}", json::invalid_length(sides->size(), "an array of length 4").message));
+        return;
+      }
+      for (std::size_t k = 0; k < sides->size(); ++k) {
+        const json::Value& side = (*sides)[k];
+        if (!side.is_null() && !side.is_number()) {
+          engine::note_param_fault(fmt::format("`inset[{}]`: {}", k, json::invalid_type(side, "f64").message));
+          return;
+        }
+        if (!engine::check_number_at_most(fmt::format("inset[{}]", k), side, engine::kMaxPageSide, " pt")) return;
+      }
+    } else if (!inset->is_number()) {
+      engine::note_param_fault(fmt::format("`inset`: {}", json::invalid_type(*inset, "an array of length 4").message));
+      return;
     } else if (!engine::check_number_at_most("inset", *inset, engine::kMaxPageSide, " pt")) {
       return;
     }

@@ -102,7 +102,6 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
       {R"({"columns":2.5})", 40, {},
        "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
       {R"({"inset":[10,null,10,null]})", 40, {10, 0, 10, 0}},
-      {R"({"inset":[10,10]})", 40, {10, 0, 10, 0}, R"({"changed":0})"},
       {R"({"inset":4,"verticalJustification":"center","columns":3})", 3, {4, 4, 4, 4}},
   };
   for (const Case& c : cases) {
@@ -117,6 +116,14 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"verticalJustification":"middle","columns":2})",
                                     "invalid parameters for `object.textFrameOptions`: `verticalJustification`: "
                                     "unknown variant `middle`, expected one of `top`, `center`, `bottom`, `justify`");
+  // An inset that is not one number or four is refused, not passed over.
+  for (const auto& [params, error] : {
+           std::pair{R"({"inset":[10,10]})", "`inset`: invalid length 2, expected an array of length 4"},
+           std::pair{R"({"inset":"x"})", "`inset`: invalid type: string \"x\", expected an array of length 4"},
+           std::pair{R"({"inset":[1,"2",3,4]})", "`inset[1]`: invalid type: string \"2\", expected f64"},
+       })
+    testing::expect_refused_unchanged(f, "object.textFrameOptions", params,
+                                      std::string("invalid parameters for `object.textFrameOptions`: ") + error);
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleTint":1.5})",
                                     "invalid parameters for `object.textFrameOptions`: columnRuleTint must be a tint "
                                     "from 0 to 1, not 1.5");
