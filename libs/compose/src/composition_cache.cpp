@@ -138,7 +138,7 @@ MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size
       scan.variables = true;
       std::size_t index = c - kFirstVariableMarker;
       if (index < d.text_variables.size() &&
-          std::holds_alternative<doc::RunningHeaderVar>(d.text_variables[index].kind))
+          std::holds_alternative<doc::RunningHeader>(d.text_variables[index].kind))
         scan.running_header = true;
     }
   }

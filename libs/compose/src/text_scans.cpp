@@ -31,7 +31,7 @@ std::vector<std::uint64_t> overlay_cuts_inside(std::span<const OverlaySpan> span
 std::vector<RunningHeaderEntry> running_header_entries(const doc::Document& document) {
   std::vector<RunningHeaderEntry> out;
   for (const doc::TextVariable& v : document.text_variables)
-    if (const auto* header = std::get_if<doc::RunningHeaderVar>(&v.kind))
+    if (const auto* header = std::get_if<doc::RunningHeader>(&v.kind))
       out.push_back({header->style, header->character});
   return out;
 }

@@ -17,8 +17,8 @@ namespace {
 constexpr char32_t kFirstVariableMarker = 0xE100;
 constexpr std::size_t kMaxVariables = 256;
 
-const doc::RunningHeaderVar* running_header_of(const doc::TextVariable& v) {
-  return std::get_if<doc::RunningHeaderVar>(&v.kind);
+const doc::RunningHeader* running_header_of(const doc::TextVariable& v) {
+  return std::get_if<doc::RunningHeader>(&v.kind);
 }
 
 struct Candidate {
@@ -126,7 +126,7 @@ VariableValues variable_values_for_page(const doc::Document& d, std::optional<st
   values.reserve(d.text_variables.size());
   for (std::size_t i = 0; i < d.text_variables.size(); ++i) {
     const doc::TextVariable& v = d.text_variables[i];
-    if (const doc::RunningHeaderVar* rh = running_header_of(v)) {
+    if (const doc::RunningHeader* rh = running_header_of(v)) {
       std::string text;
       if (index && page) text = running_header_text(*index, rh->style, rh->character, rh->use, *page);
       values.push_back(v.before + text + v.after);

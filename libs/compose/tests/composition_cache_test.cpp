@@ -307,7 +307,7 @@ TEST(CompositionCache, StoriesThatFeedTheDocumentWideResultsTheyReadAreComposedO
   s.xrefs.push_back(Shared<doc::CrossRef>(doc::CrossRef{77, "Page Number"}));
   // Story 6 shows a running header taken from story 5's paragraph style.
   f.d.text_variables.push_back(
-      {"Header", doc::RunningHeaderVar{"[Basic Paragraph]", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""});
+      {"Header", doc::RunningHeader{"[Basic Paragraph]", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""});
   std::string marker;
   utf8::append(marker, 0xE100 + static_cast<char32_t>(f.d.text_variables.size() - 1));
   f.story(6, marker, {f.frame(1, 6)});
@@ -387,7 +387,7 @@ TEST(CompositionCache, MarkersAnEditBringsInAreFoundInTheChangedBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.d.text_variables.push_back({"Note", doc::CustomVar{"short"}, "", ""});
+    f.d.text_variables.push_back({"Note", doc::Custom{"short"}, "", ""});
     f.story(5, text, {f.frame(0, 5)});
     const std::vector<std::uint64_t> plain = (f.get(5), f.cache->stories.at(entry).key.values);
     doc::Document before = f.d;
@@ -426,7 +426,7 @@ TEST(CompositionCache, KnowsAStoryFreeOfMarkersOnlyForTheTextItComposed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.d.text_variables.push_back({"Note", doc::CustomVar{"short"}, "", ""});
+    f.d.text_variables.push_back({"Note", doc::Custom{"short"}, "", ""});
     f.story(5, c.text, {f.frame(0, 5)});
     if (c.composed) f.get(5);
     if (c.edited_after) (void)f.type_into(5, " More.");

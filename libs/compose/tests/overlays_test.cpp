@@ -138,10 +138,10 @@ TEST(TextScans, OverlayCutsInside) {
 TEST(TextScans, RunningHeaderEntries) {
   doc::Document d;
   d.text_variables = {
-      {"C", doc::CustomVar{"x"}, "", ""},
-      {"H", doc::RunningHeaderVar{"Heading", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""},
-      {"L", doc::LastPageNumberVar{}, "", ""},
-      {"T", doc::RunningHeaderVar{"Term", doc::RunningHeaderUse::kLastOnPage, true}, "", ""},
+      {"C", doc::Custom{"x"}, "", ""},
+      {"H", doc::RunningHeader{"Heading", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""},
+      {"L", doc::LastPageNumber{}, "", ""},
+      {"T", doc::RunningHeader{"Term", doc::RunningHeaderUse::kLastOnPage, true}, "", ""},
   };
   EXPECT_EQ(running_header_entries(d),
             (std::vector<RunningHeaderEntry>{{"Heading", false}, {"Term", true}}));

@@ -34,12 +34,12 @@ struct Fixture {
     d.title = "Book";
     d.settings.chapter_number = 0;
     d.text_variables = {
-        variable("Custom", doc::CustomVar{"X"}, "[", "]"),
-        variable("First", doc::RunningHeaderVar{"Heading", doc::RunningHeaderUse::kFirstOnPage, false}, "<", ">"),
-        variable("Last", doc::RunningHeaderVar{"Heading", doc::RunningHeaderUse::kLastOnPage, false}),
-        variable("Term", doc::RunningHeaderVar{"Term", doc::RunningHeaderUse::kFirstOnPage, true}),
-        variable("Chapter", doc::ChapterNumberVar{}),
-        variable("File", doc::FileNameVar{true}),
+        variable("Custom", doc::Custom{"X"}, "[", "]"),
+        variable("First", doc::RunningHeader{"Heading", doc::RunningHeaderUse::kFirstOnPage, false}, "<", ">"),
+        variable("Last", doc::RunningHeader{"Heading", doc::RunningHeaderUse::kLastOnPage, false}),
+        variable("Term", doc::RunningHeader{"Term", doc::RunningHeaderUse::kFirstOnPage, true}),
+        variable("Chapter", doc::ChapterNumber{}),
+        variable("File", doc::FileName{true}),
     };
     // Story 1: headings on pages 0 and 2; on page 2 two at one height.
     doc::Story body = story_of(1, "Alpha\nBody\n\tBeta\xEE\x80\x8A \nGamma\nDelta",

@@ -420,21 +420,21 @@ const j::Record<Toc>& describe_json(j::Of<Toc>) {
 const j::Tagged<VarKind>& describe_json(j::Of<VarKind>) {
   static const auto t =
       j::Tagged<VarKind>("VarKind", "type")
-          .variant("custom", j::Record<CustomVar>().field("text", &CustomVar::text))
-          .variant("lastPageNumber", j::Record<LastPageNumberVar>().field(
-                                         "section", &LastPageNumberVar::section, j::defaulted))
+          .variant("custom", j::Record<Custom>().field("text", &Custom::text))
+          .variant("lastPageNumber", j::Record<LastPageNumber>().field(
+                                         "section", &LastPageNumber::section, j::defaulted))
           .unit("chapterNumber")
-          .variant("fileName", j::Record<FileNameVar>().field("extension", &FileNameVar::extension,
+          .variant("fileName", j::Record<FileName>().field("extension", &FileName::extension,
                                                                j::defaulted))
           .variant("creationDate",
-                   j::Record<CreationDateVar>().field("format", &CreationDateVar::format))
+                   j::Record<CreationDate>().field("format", &CreationDate::format))
           .variant("modificationDate",
-                   j::Record<ModificationDateVar>().field("format", &ModificationDateVar::format))
-          .variant("outputDate", j::Record<OutputDateVar>().field("format", &OutputDateVar::format))
-          .variant("runningHeader", j::Record<RunningHeaderVar>()
-                                        .field("style", &RunningHeaderVar::style)
-                                        .field("use", &RunningHeaderVar::use, j::defaulted)
-                                        .field("character", &RunningHeaderVar::character,
+                   j::Record<ModificationDate>().field("format", &ModificationDate::format))
+          .variant("outputDate", j::Record<OutputDate>().field("format", &OutputDate::format))
+          .variant("runningHeader", j::Record<RunningHeader>()
+                                        .field("style", &RunningHeader::style)
+                                        .field("use", &RunningHeader::use, j::defaulted)
+                                        .field("character", &RunningHeader::character,
                                                j::defaulted));
   return t;
 }

@@ -7,13 +7,13 @@ namespace qw::doc {
 
 std::vector<TextVariable> default_text_variables() {
   return {
-      {"Chapter Number", ChapterNumberVar{}, "", ""},
-      {"Creation Date", CreationDateVar{"MM/dd/yy"}, "", ""},
-      {"File Name", FileNameVar{false}, "", ""},
-      {"Last Page Number", LastPageNumberVar{false}, "", ""},
-      {"Modification Date", ModificationDateVar{"MMMM d, yyyy h:mm aa"}, "", ""},
-      {"Output Date", OutputDateVar{"MM/dd/yy"}, "", ""},
-      {"Running Header", RunningHeaderVar{"[Basic Paragraph]", RunningHeaderUse::kFirstOnPage, false},
+      {"Chapter Number", ChapterNumber{}, "", ""},
+      {"Creation Date", CreationDate{"MM/dd/yy"}, "", ""},
+      {"File Name", FileName{false}, "", ""},
+      {"Last Page Number", LastPageNumber{false}, "", ""},
+      {"Modification Date", ModificationDate{"MMMM d, yyyy h:mm aa"}, "", ""},
+      {"Output Date", OutputDate{"MM/dd/yy"}, "", ""},
+      {"Running Header", RunningHeader{"[Basic Paragraph]", RunningHeaderUse::kFirstOnPage, false},
        "", ""},
   };
 }

@@ -41,8 +41,8 @@ std::optional<std::string> text_variable_value(const Document& doc, std::size_t 
   const TextVariable& var = doc.text_variables[index];
   std::optional<std::string> value = std::visit(
       Overload{
-          [](const CustomVar& v) -> std::optional<std::string> { return v.text; },
-          [&](const LastPageNumberVar& v) -> std::optional<std::string> {
+          [](const Custom& v) -> std::optional<std::string> { return v.text; },
+          [&](const LastPageNumber& v) -> std::optional<std::string> {
             const std::size_t total = total_pages(doc);
             if (total == 0) return std::nullopt;
             std::size_t last = total - 1;
@@ -55,25 +55,25 @@ std::optional<std::string> text_variable_value(const Document& doc, std::size_t 
             }
             return format_page_number(doc, last);
           },
-          [&](const ChapterNumberVar&) -> std::optional<std::string> {
+          [&](const ChapterNumber&) -> std::optional<std::string> {
             return std::to_string(std::max<std::uint32_t>(1, doc.settings.chapter_number));
           },
-          [&](const FileNameVar& v) -> std::optional<std::string> {
+          [&](const FileName& v) -> std::optional<std::string> {
             return v.extension ? doc.title + ".quirewright" : doc.title;
           },
-          [&](const CreationDateVar& v) -> std::optional<std::string> {
+          [&](const CreationDate& v) -> std::optional<std::string> {
             return format_date(doc.created, v.format);
           },
-          [&](const ModificationDateVar& v) -> std::optional<std::string> {
+          [&](const ModificationDate& v) -> std::optional<std::string> {
             return format_date(doc.modified > 0 ? doc.modified : doc.created, v.format);
           },
-          [&](const OutputDateVar& v) -> std::optional<std::string> {
+          [&](const OutputDate& v) -> std::optional<std::string> {
             return format_date(static_cast<std::int64_t>(now_seconds()), v.format);
           },
-          [](const RunningHeaderVar&) -> std::optional<std::string> { return std::nullopt; },
+          [](const RunningHeader&) -> std::optional<std::string> { return std::nullopt; },
       },
       var.kind);
-  if (std::holds_alternative<LastPageNumberVar>(var.kind) && !value) return std::string();
+  if (std::holds_alternative<LastPageNumber>(var.kind) && !value) return std::string();
   if (!value) return std::nullopt;
   return var.before + *value + var.after;
 }

@@ -275,9 +275,9 @@ TEST(TextVariables, Defaults) {
     EXPECT_EQ(vars[i].name, names[i]);
     EXPECT_TRUE(vars[i].before.empty() && vars[i].after.empty());
   }
-  EXPECT_EQ(std::get<ModificationDateVar>(vars[4].kind).format, "MMMM d, yyyy h:mm aa");
-  EXPECT_EQ(std::get<RunningHeaderVar>(vars[6].kind).style, "[Basic Paragraph]");
-  EXPECT_TRUE(std::holds_alternative<LastPageNumberVar>(vars[3].kind));
+  EXPECT_EQ(std::get<ModificationDate>(vars[4].kind).format, "MMMM d, yyyy h:mm aa");
+  EXPECT_EQ(std::get<RunningHeader>(vars[6].kind).style, "[Basic Paragraph]");
+  EXPECT_TRUE(std::holds_alternative<LastPageNumber>(vars[3].kind));
   EXPECT_GT(now_seconds(), 1700000000u);
 }
 

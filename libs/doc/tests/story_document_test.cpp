@@ -354,12 +354,12 @@ TEST(TextValues, VariablesAndCrossReferenceSources) {
     f.doc.text_variables = {TextVariable{"v", kind, "(", ")"}};
     return text_variable_value(f.doc, 0, page);
   };
-  EXPECT_EQ(value(LastPageNumberVar{}), "(6)");
+  EXPECT_EQ(value(LastPageNumber{}), "(6)");
   f.doc.sections.push_back(Section{.start = 4});
-  EXPECT_EQ(value(LastPageNumberVar{true}, 1), "(4)");
-  EXPECT_EQ(value(FileNameVar{true}), "(Report.quirewright)");
+  EXPECT_EQ(value(LastPageNumber{true}, 1), "(4)");
+  EXPECT_EQ(value(FileName{true}), "(Report.quirewright)");
   f.doc.settings.chapter_number = 0;
-  EXPECT_EQ(value(ChapterNumberVar{}), "(1)");
+  EXPECT_EQ(value(ChapterNumber{}), "(1)");
   EXPECT_EQ(text_variable_value(f.doc, 5, std::nullopt), std::nullopt);
 
   auto [frame, id] = f.frame("a\nb\nc");

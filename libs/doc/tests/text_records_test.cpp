@@ -263,7 +263,7 @@ TEST(LongDocumentRecords, Defaults) {
   EXPECT_EQ(i.page_range, "\xE2\x80\x93");
   EXPECT_EQ(i.following_topic, "  ");
   EXPECT_EQ(TocEntry{}.level, 1);
-  EXPECT_TRUE(std::holds_alternative<CustomVar>(TextVariable{}.kind));
+  EXPECT_TRUE(std::holds_alternative<Custom>(TextVariable{}.kind));
   EXPECT_EQ(CompositeFontEntry{}.style, "Regular");
 }
 

@@ -108,7 +108,7 @@ TEST_F(ChaptersTest, RunsDeletedOrHiddenByConditionsAreLeftOut) {
 TEST_F(ChaptersTest, VariablesAndRightIndentTabsKeepTheirText) {
   std::string variable;
   utf8::append(variable, doc::kFirstTextVariableMarker + static_cast<char32_t>(t.d.text_variables.size()));
-  t.d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "", ""});
+  t.d.text_variables.push_back({"Edition", doc::Custom{"Spring"}, "", ""});
   story({0, 0, 100, 100}, {{"[Basic Paragraph]", "Total\uE0063\uE005 " + variable}});
   for (const std::string& body : {epub().body, html().body})
     EXPECT_NE(body.find(">Total\t3 Spring</p>"), std::string::npos) << body;

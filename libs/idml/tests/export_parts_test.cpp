@@ -350,9 +350,9 @@ TEST(IdmlStories, TextVariablesOfTheDocumentBecomeTheirText) {
   doc::Document d;
   d.text_variables = doc::default_text_variables();
   const std::size_t custom = d.text_variables.size();
-  d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "", ""});
+  d.text_variables.push_back({"Edition", doc::Custom{"Spring"}, "", ""});
   std::size_t chapter = 0;
-  while (!std::holds_alternative<doc::ChapterNumberVar>(d.text_variables[chapter].kind)) ++chapter;
+  while (!std::holds_alternative<doc::ChapterNumber>(d.text_variables[chapter].kind)) ++chapter;
   std::string marker, kept;
   utf8::append(marker, doc::kFirstTextVariableMarker + static_cast<char32_t>(custom));
   utf8::append(kept, doc::kFirstTextVariableMarker + static_cast<char32_t>(chapter));

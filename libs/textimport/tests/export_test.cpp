@@ -65,7 +65,7 @@ TEST(PlainExport, MarkersTablesAndDeletions) {
 // marker naming no variable is left out.
 TEST(TextExport, TextVariablesGiveTheirValues) {
   doc::Document d;
-  d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "<", ">"});
+  d.text_variables.push_back({"Edition", doc::Custom{"Spring"}, "<", ">"});
   doc::Story s = doc::new_story(3);
   add(s, "a\uE100b\uE105c\uE0063\n");
   doc::Table t =

@@ -47,26 +47,26 @@ Result<doc::TextVariable, CommandError> read_definition(const json::Value& param
   doc::TextVariable var;
   var.name = std::move(name);
   if (type == "custom") {
-    var.kind = doc::CustomVar{text_or(params, "text", "")};
+    var.kind = doc::Custom{text_or(params, "text", "")};
   } else if (type == "lastPageNumber") {
-    var.kind = doc::LastPageNumberVar{bool_param(params, "section")};
+    var.kind = doc::LastPageNumber{bool_param(params, "section")};
   } else if (type == "chapterNumber") {
-    var.kind = doc::ChapterNumberVar{};
+    var.kind = doc::ChapterNumber{};
   } else if (type == "fileName") {
-    var.kind = doc::FileNameVar{bool_param(params, "extension")};
+    var.kind = doc::FileName{bool_param(params, "extension")};
   } else if (type == "creationDate") {
-    var.kind = doc::CreationDateVar{text_or(params, "format", kDate)};
+    var.kind = doc::CreationDate{text_or(params, "format", kDate)};
   } else if (type == "modificationDate") {
-    var.kind = doc::ModificationDateVar{text_or(params, "format", kDate)};
+    var.kind = doc::ModificationDate{text_or(params, "format", kDate)};
   } else if (type == "outputDate") {
-    var.kind = doc::OutputDateVar{text_or(params, "format", kDate)};
+    var.kind = doc::OutputDate{text_or(params, "format", kDate)};
   } else if (type == "runningHeader") {
     auto style = string_param(params, "style");
     if (!style) return fail(engine::invalid_params_error(kId, "runningHeader needs `style`"));
     const bool last = string_param(params, "use") == std::optional<std::string_view>("lastOnPage");
-    var.kind = doc::RunningHeaderVar{std::string(*style),
-                                     last ? doc::RunningHeaderUse::kLastOnPage : doc::RunningHeaderUse::kFirstOnPage,
-                                     bool_param(params, "character")};
+    var.kind = doc::RunningHeader{std::string(*style),
+                                  last ? doc::RunningHeaderUse::kLastOnPage : doc::RunningHeaderUse::kFirstOnPage,
+                                  bool_param(params, "character")};
   } else {
     return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown type `{}`", type)));
   }
@@ -93,7 +93,7 @@ CommandResult cmd_variables_list(Engine& engine, const json::Value&) {
     // Only a running header has no value off a page; the last page number
     // of a document without pages is empty.
     std::optional<std::string> value = doc::text_variable_value(d, i, 0);
-    if (!value && !std::holds_alternative<doc::RunningHeaderVar>(d.text_variables[i].kind)) value.emplace();
+    if (!value && !std::holds_alternative<doc::RunningHeader>(d.text_variables[i].kind)) value.emplace();
     row.set("value", value ? json::Value(*value) : json::Value());
     out.push(std::move(row));
   }

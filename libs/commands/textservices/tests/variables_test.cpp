@@ -30,7 +30,7 @@ TEST(Variables, ListDefineAndTheirErrors) {
   EXPECT_GE(headers, 1u);
 
   ASSERT_EQ(f.run("variables.define", R"({"name":"V"})"), R"({"index":7})");
-  EXPECT_EQ(f.doc().text_variables[7], (doc::TextVariable{"V", doc::CustomVar{}, "", ""}));
+  EXPECT_EQ(f.doc().text_variables[7], (doc::TextVariable{"V", doc::Custom{}, "", ""}));
   // Redefined under the same name it keeps its index.
   ASSERT_EQ(f.run("variables.define", R"({"name":"V","type":"fileName","extension":true,"before":"<"})"),
             R"({"index":7})");
@@ -39,10 +39,10 @@ TEST(Variables, ListDefineAndTheirErrors) {
   EXPECT_EQ(now[7]["extension"], json::Value(true));
 
   ASSERT_EQ(f.run("variables.define", R"({"name":"D","type":"creationDate","use":"lastonpage"})"), R"({"index":8})");
-  EXPECT_EQ(f.doc().text_variables[8].kind, (doc::VarKind{doc::CreationDateVar{"MM/dd/yy"}}));
+  EXPECT_EQ(f.doc().text_variables[8].kind, (doc::VarKind{doc::CreationDate{"MM/dd/yy"}}));
   ASSERT_EQ(f.run("variables.define", R"({"name":"H","type":"runningHeader","style":"Head","use":"lastonpage"})"),
             R"({"index":9})");
-  EXPECT_EQ(std::get<doc::RunningHeaderVar>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::kFirstOnPage);
+  EXPECT_EQ(std::get<doc::RunningHeader>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::kFirstOnPage);
 
   struct Case {
     const char* id;
@@ -71,7 +71,7 @@ TEST(Variables, ListWithoutPagesGivesAnEmptyLastPageNumber) {
   ServicesFixture f({});
   doc::Document d = engine::clone_document_snapshot(f.doc());
   d.spreads.clear();
-  d.text_variables = {{"last", doc::LastPageNumberVar{}, "", ""}, {"head", doc::RunningHeaderVar{"H"}, "", ""}};
+  d.text_variables = {{"last", doc::LastPageNumber{}, "", ""}, {"head", doc::RunningHeader{"H"}, "", ""}};
   f.slot().document = std::make_shared<doc::Document>(std::move(d));
   const json::Value rows = json::parse(f.run("variables.list")).value();
   EXPECT_EQ(rows[0]["value"], json::Value(""));
@@ -83,7 +83,7 @@ TEST(Variables, TheLimitRefusesOnlyANewName) {
   doc::Document d = engine::clone_document_snapshot(f.doc());
   d.text_variables.clear();
   for (std::size_t i = 0; i < kMaxTextVariables; ++i)
-    d.text_variables.push_back({fmt::format("v{}", i), doc::CustomVar{}, "", ""});
+    d.text_variables.push_back({fmt::format("v{}", i), doc::Custom{}, "", ""});
   f.slot().document = std::make_shared<doc::Document>(std::move(d));
   EXPECT_EQ(f.run("variables.define", R"({"name":"new"})"), invalid("variables.define", "too many variables"));
   EXPECT_EQ(f.run("variables.define", R"({"name":"v255","text":"t"})"), R"({"index":255})");
@@ -107,8 +107,8 @@ TEST(Variables, DeleteRenumbersStoryFootnoteAndCellMarkers) {
   ServicesFixture f({{1, "a" + var(2) + "b" + var(3) + "c" + var(4) + var(0)}, {2, "only " + var(1)}});
   doc::Document d = engine::clone_document_snapshot(f.doc());
   d.text_variables.clear();
-  for (std::size_t i = 0; i < 5; ++i) d.text_variables.push_back({fmt::format("v{}", i), doc::CustomVar{"?"}, "", ""});
-  d.text_variables[2] = {"v2", doc::CustomVar{"x"}, "(", ")"};
+  for (std::size_t i = 0; i < 5; ++i) d.text_variables.push_back({fmt::format("v{}", i), doc::Custom{"?"}, "", ""});
+  d.text_variables[2] = {"v2", doc::Custom{"x"}, "(", ")"};
   doc::Story& s = d.stories.at(StoryId{1}).mut();
   doc::insert_footnote(s, 1, "n" + var(4) + var(2), doc::default_para_format());
   doc::Table table = doc::new_table(900, 1, 2, 0, 0, 200);
@@ -132,7 +132,7 @@ TEST(Variables, DeleteRenumbersStoryFootnoteAndCellMarkers) {
 TEST(Variables, DeletingARunningHeaderLeavesNoText) {
   ServicesFixture f({{1, "[" + var(0) + "]"}});
   doc::Document d = engine::clone_document_snapshot(f.doc());
-  d.text_variables = {{"h", doc::RunningHeaderVar{"Head"}, "<", ">"}};
+  d.text_variables = {{"h", doc::RunningHeader{"Head"}, "<", ">"}};
   f.slot().document = std::make_shared<doc::Document>(std::move(d));
   ASSERT_EQ(f.run("variables.delete", R"({"name":"h"})"), "null");
   EXPECT_EQ(f.story(1).text, "[]");

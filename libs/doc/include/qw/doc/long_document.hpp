@@ -115,53 +115,53 @@ struct Toc {
 enum class RunningHeaderUse : std::uint8_t { kFirstOnPage, kLastOnPage };
 QW_DOC_ENUM_NAMES(RunningHeaderUse, "firstOnPage", "lastOnPage");
 
-struct CustomVar {
+struct Custom {
   static constexpr std::string_view kKindName = "custom";
   std::string text;
-  bool operator==(const CustomVar&) const = default;
+  bool operator==(const Custom&) const = default;
 };
-struct LastPageNumberVar {
+struct LastPageNumber {
   static constexpr std::string_view kKindName = "lastPageNumber";
   bool section = false;  // last page of the page's section
-  bool operator==(const LastPageNumberVar&) const = default;
+  bool operator==(const LastPageNumber&) const = default;
 };
-struct ChapterNumberVar {
+struct ChapterNumber {
   static constexpr std::string_view kKindName = "chapterNumber";
-  bool operator==(const ChapterNumberVar&) const = default;
+  bool operator==(const ChapterNumber&) const = default;
 };
-struct FileNameVar {
+struct FileName {
   static constexpr std::string_view kKindName = "fileName";
   bool extension = false;
-  bool operator==(const FileNameVar&) const = default;
+  bool operator==(const FileName&) const = default;
 };
 // The three date kinds carry a date pattern such as "MM/dd/yy".
-struct CreationDateVar {
+struct CreationDate {
   static constexpr std::string_view kKindName = "creationDate";
   std::string format;
-  bool operator==(const CreationDateVar&) const = default;
+  bool operator==(const CreationDate&) const = default;
 };
-struct ModificationDateVar {
+struct ModificationDate {
   static constexpr std::string_view kKindName = "modificationDate";
   std::string format;
-  bool operator==(const ModificationDateVar&) const = default;
+  bool operator==(const ModificationDate&) const = default;
 };
-struct OutputDateVar {
+struct OutputDate {
   static constexpr std::string_view kKindName = "outputDate";
   std::string format;
-  bool operator==(const OutputDateVar&) const = default;
+  bool operator==(const OutputDate&) const = default;
 };
-struct RunningHeaderVar {
+struct RunningHeader {
   static constexpr std::string_view kKindName = "runningHeader";
   std::string style;
   RunningHeaderUse use = RunningHeaderUse::kFirstOnPage;
   bool character = false;  // `style` names a character style
-  bool operator==(const RunningHeaderVar&) const = default;
+  bool operator==(const RunningHeader&) const = default;
 };
 
 // What a text variable shows, in the order of the kinds' indexes.
-using VarKind = std::variant<CustomVar, LastPageNumberVar, ChapterNumberVar, FileNameVar,
-                             CreationDateVar, ModificationDateVar, OutputDateVar,
-                             RunningHeaderVar>;
+using VarKind = std::variant<Custom, LastPageNumber, ChapterNumber, FileName,
+                             CreationDate, ModificationDate, OutputDate,
+                             RunningHeader>;
 inline constexpr std::string_view kVarKindRecordName = "internally tagged enum VarKind";
 
 struct TextVariable {
