@@ -162,7 +162,7 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
   return CaretLocation{at->frame, x, l.baseline, l.ascent, l.descent};
 }
 
-std::optional<double> stacked_row_beside(const ComposedLine& line, double x, double baseline, bool below) {
+std::optional<double> stacked_line_step(const ComposedLine& line, double x, double baseline, bool below) {
   // Rows closer than this are one row.
   constexpr double kSameRow = 0.01;
   const LineRead read(line);

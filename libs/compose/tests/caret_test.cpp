@@ -371,11 +371,11 @@ TEST(Selection, VisualStepsInRightToLeftLines) {
 
 TEST(Selection, StackedRowSteps) {
   ComposedLine w = warichu_line();
-  EXPECT_EQ(stacked_row_beside(w, 14, 16, true), 22.0);
-  EXPECT_FALSE(stacked_row_beside(w, 14, 22, true));
-  EXPECT_EQ(stacked_row_beside(w, 14, 22, false), 16.0);
-  EXPECT_FALSE(stacked_row_beside(w, 2, 16, true));  // x outside the rows
-  EXPECT_FALSE(stacked_row_beside(line_of(0, 3, 10), 2, 10, true));
+  EXPECT_EQ(stacked_line_step(w, 14, 16, true), 22.0);
+  EXPECT_FALSE(stacked_line_step(w, 14, 22, true));
+  EXPECT_EQ(stacked_line_step(w, 14, 22, false), 16.0);
+  EXPECT_FALSE(stacked_line_step(w, 2, 16, true));  // x outside the rows
+  EXPECT_FALSE(stacked_line_step(line_of(0, 3, 10), 2, 10, true));
 }
 
 TEST(Selection, ShapesForOneLine) {

@@ -88,8 +88,8 @@ std::optional<std::string> check_index_exists(const Engine& engine) {
 
 // The absolute page of a story position, when it is laid out in a frame
 // on a document page and not overset.
-std::optional<std::size_t> page_of_position(const doc::Document& d, const compose::ComposedStory& composed,
-                                            std::uint64_t offset) {
+std::optional<std::size_t> page_of_story_position(const doc::Document& d, const compose::ComposedStory& composed,
+                                                  std::uint64_t offset) {
   auto loc = compose::locate_caret_in_layout(composed, offset);
   if (!loc || loc->frame >= composed.frames.size()) return std::nullopt;
   const compose::ComposedFrame& frame = composed.frames[loc->frame];
@@ -296,14 +296,14 @@ std::vector<engine::IndexReferenceInfo> collect_index_references(compose::Compos
     for (std::size_t at = story.text.find(marker); at != std::string::npos && k < story.index_refs.size();
          at = story.text.find(marker, at + marker.size()), ++k) {
       const doc::IndexRef& ref = *story.index_refs[k];
-      std::optional<std::size_t> first = page_of_position(d, *composed, at);
+      std::optional<std::size_t> first = page_of_story_position(d, *composed, at);
       std::optional<std::size_t> last;
       if (ref.range.kind == doc::IndexRange::Kind::kNextParagraphs && !paragraphs.empty()) {
         const std::size_t here = static_cast<std::size_t>(std::count(story.text.begin(), story.text.begin() + at, '\n'));
         const auto& target = paragraphs[std::min(here + ref.range.paragraphs, paragraphs.size() - 1)];
-        last = page_of_position(d, *composed, std::max(target.first, target.second == 0 ? 0 : target.second - 1));
+        last = page_of_story_position(d, *composed, std::max(target.first, target.second == 0 ? 0 : target.second - 1));
       } else if (ref.range.kind == doc::IndexRange::Kind::kToEndOfStory) {
-        last = page_of_position(d, *composed, story.text.empty() ? 0 : story.text.size() - 1);
+        last = page_of_story_position(d, *composed, story.text.empty() ? 0 : story.text.size() - 1);
       } else {
         last = first;
       }

@@ -107,7 +107,7 @@ std::size_t vertical_move(const ComposedStory& text, std::size_t pos, bool down)
   const auto here = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.second == &own; });
   if (here == lines.end()) return pos;
   // Between the rows of a line set on several baselines (a warichu) first.
-  if (const std::optional<double> row = compose::stacked_row_beside(own, caret->x, caret->baseline, down))
+  if (const std::optional<double> row = compose::stacked_line_step(own, caret->x, caret->baseline, down))
     if (const std::optional<std::uint64_t> hit = compose::text_offset_at_point(text, caret->frame, caret->x, *row);
         hit && *hit != pos)
       return *hit;

@@ -55,7 +55,7 @@ std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, dou
 // The baseline of the row of stacked glyphs (the two rows of a warichu, for
 // one) nearest above or below `baseline` among the line's rows that reach
 // x; none when the line holds no such row.
-std::optional<double> stacked_row_beside(const ComposedLine& line, double x, double baseline, bool below);
+std::optional<double> stacked_line_step(const ComposedLine& line, double x, double baseline, bool below);
 
 // The first text glyph of the offset's line is right-to-left.
 bool line_direction_at(const ComposedStory& story, std::uint64_t offset);
