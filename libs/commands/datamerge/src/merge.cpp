@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "merge_support.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/base/cores.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/memory_budget.hpp"
@@ -356,6 +357,7 @@ void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
 }  // namespace
 
 CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) {
+  // Given at all, null too, the spread the merge once took is refused.
   if (params.is_object() && params.find("spread")) return fail(invalid(kMerge, "the spread parameter has been removed"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -440,8 +442,8 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   const doc::DataSource& source = merge.sources.front();
   if (source.rows.empty()) return fail(invalid(kId, "no records"));
   std::uint64_t record = 1;
-  if (const json::Value* v = engine::typed_param(params, "record", engine::ParamType::Integer); v)
-    if (auto n = v->get_u64()) record = std::clamp<std::uint64_t>(*n, 1, source.rows.size());
+  if (const json::Value* v = engine::typed_member(engine::DeclaredView(params), "record", engine::ParamType::Integer))
+    if (const std::optional<std::uint64_t> n = v->get_u64()) record = std::clamp<std::uint64_t>(*n, 1, source.rows.size());
   const engine::DocumentRef base = slot->merge_preview_original ? *slot->merge_preview_original : slot->document;
   doc::Document filled = *base;
   FillContext context;

@@ -10,6 +10,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/engine.hpp"
 
 namespace qw::commands {
@@ -87,9 +88,7 @@ engine::CommandError invalid(std::string message) {
 }
 
 std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Integer);
-  if (!v || !v->is_integer()) return std::nullopt;
-  return v->get_u64();
+  return engine::DeclaredView(params).integer<std::uint64_t>(key);
 }
 
 Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d, engine::SelectionState& selection,
@@ -103,14 +102,13 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
   const std::optional<std::uint64_t> item = uint_member(params, "item");
   bool frame = false;
   if (item) frame = true;
-  else if (params.is_object() && params.find("story")) frame = false;
+  else if (engine::DeclaredView(params).has("story")) frame = false;
   else if (selection.text) frame = false;
   else if (!selection.items.empty()) frame = true;
 
   doc::PlaceholderRole role = doc::PlaceholderRole::kText;
-  const json::Value* r = engine::typed_param(params, "role", engine::ParamType::String);
-  if (r && r->is_string()) {
-    const std::string& name = *r->as_string();
+  if (const std::optional<std::string_view> r = engine::text_member(engine::DeclaredView(params), "role")) {
+    const std::string_view name = *r;
     if (name == "text") {
       if (frame) return fail(invalid("text placeholders go in a story"));
     } else if (name == "image" || name == "qr") {
@@ -205,13 +203,13 @@ void reconcile_merge_placeholders(doc::Document& d) {
 namespace datamerge {
 
 CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params) {
-  const json::Value* field = engine::typed_param(params, "field", engine::ParamType::String);
-  if (!field || !field->is_string()) return fail(invalid("missing `field`"));
+  const std::optional<std::string_view> field = engine::DeclaredView(params).text("field");
+  if (!field) return fail(invalid("missing `field`"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   engine::SelectionState selection = (*slot)->selection;
-  auto result = add_merge_placeholder(edited, selection, params, *field->as_string());
+  auto result = add_merge_placeholder(edited, selection, params, std::string(*field));
   if (!result) return result;
   engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
   return result;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "merge_support.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
@@ -24,9 +25,7 @@ using engine::CommandError;
 using engine::CommandResult;
 
 std::optional<std::string> text_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::String);
-  if (v && v->is_string()) return *v->as_string();
-  return std::nullopt;
+  return engine::text_member(engine::DeclaredView(params), key).transform([](std::string_view t) { return std::string(t); });
 }
 
 CommandError invalid(std::string_view id, std::string message) {
@@ -110,6 +109,8 @@ Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, co
   return parse_delimited_text(bytes, name, delimiter);
 }
 
+// Given at all, null too: rows or a text of null is refused as no source
+// (which the declared view would read as left out).
 bool params_name_a_source(const json::Value& params) {
   if (!params.is_object()) return false;
   for (std::string_view key : {"rows", "csv", "bytes", "base64", "path"})
@@ -151,7 +152,7 @@ Result<MergeData, std::string> read_merge_data_param(const json::Value& params) 
 }
 
 Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const json::Value& params) {
-  if (!params.is_object()) return {};
+  const engine::DeclaredView view(params);
   if (auto v = text_member(params, "records")) o.records = *v;
   // Record numbers are 1-based and no data source holds more records than
   // kMaxMergeRecords.
@@ -160,7 +161,7 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
     if (!engine::check_number_in_range(key, v, 1, doc::kMaxMergeRecords)) return fail(fmt::format("{} out of range", key));
     return static_cast<std::uint32_t>(*v.get_u64());
   };
-  if (const json::Value* v = params.find("one")) {
+  if (const json::Value* v = view.value("one")) {
     auto n = record_number("one", *v);
     if (!n) return fail(std::move(n.error()));
     o.one = *n;
@@ -168,7 +169,7 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
   if (auto v = text_member(params, "range")) o.range = *v;
   if (auto v = text_member(params, "perPage")) o.per_page = *v;
   if (auto v = text_member(params, "arrange")) o.arrange = *v;
-  if (const json::Value* v = params.find("insets")) {
+  if (const json::Value* v = view.value("insets")) {
     const json::Array* a = v->as_array();
     const auto finite = [](const json::Value& x) { return x.is_number() && std::isfinite(*x.get_f64()); };
     if (!a || a->size() != 4 || !std::ranges::all_of(*a, finite)) return fail(std::string("insets need four numbers"));
@@ -181,7 +182,7 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
     for (std::size_t i = 0; i < 4; ++i) o.insets[i] = *(*a)[i].get_f64();
   }
   for (auto [key, target] : {std::pair{"columnSpacing", &o.column_spacing}, std::pair{"rowSpacing", &o.row_spacing}})
-    if (const json::Value* v = params.find(key)) {
+    if (const json::Value* v = view.value(key)) {
       if (!v->is_number() || !std::isfinite(*v->get_f64())) return fail(fmt::format("{} must be a number", key));
       // Records stand apart: a spacing below zero would lay them over each other.
       if (!engine::check_number_in_range(key, *v, 0, engine::kMaxPageSide, " pt"))
@@ -189,8 +190,10 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
       *target = *v->get_f64();
     }
   if (auto v = text_member(params, "fitting")) o.fitting = *v;
-  if (const json::Value* v = engine::typed_param(params, "center", engine::ParamType::Bool); v) o.center = *v->get_bool();
-  if (const json::Value* v = engine::typed_param(params, "linkImages", engine::ParamType::Bool); v) o.link_images = *v->get_bool();
+  if (const std::optional<bool> v = engine::bool_member(view, "center")) o.center = *v;
+  if (const std::optional<bool> v = engine::bool_member(view, "linkImages")) o.link_images = *v;
+  // A limit of null takes the limit away: a value of its own, which the
+  // declared view reads as left out.
   if (const json::Value* v = params.find("limit")) {
     if (v->is_null()) {
       o.limit.reset();

@@ -14,6 +14,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/engine.hpp"
@@ -25,48 +26,30 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-namespace {
-
-// The member of the type asked for; one of another type (which only a
-// member its handler checks itself can be) is noted by name.
-const json::Value* typed_member(const engine::DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,
-                                std::string_view expected) {
-  const json::Value* v = view.value(key);
-  if (!v || (v->*is)()) return v;
-  engine::note_wrong_param_type(key, expected);
-  return nullptr;
-}
-
-}  // namespace
-
 std::optional<std::uint64_t> uint_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = typed_member(view, key, &json::Value::is_u64, "a non-negative integer");
-  return v ? v->get_u64() : std::nullopt;
+  return engine::uint_member(view, key);
 }
 
 std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = typed_member(view, key, &json::Value::is_string, "a string");
-  return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
+  return engine::text_member(view, key).transform([](std::string_view text) { return std::string(text); });
 }
 
 std::optional<double> number_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = typed_member(view, key, &json::Value::is_number, "a number");
-  return v ? v->get_f64() : std::nullopt;
+  return engine::number_member(view, key);
 }
 
 const json::Array* array_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = typed_member(view, key, &json::Value::is_array, "an array");
+  const json::Value* v = engine::typed_member(view, key, engine::ParamType::Array);
   return v ? v->as_array() : nullptr;
 }
 
 std::vector<std::uint64_t> uint_list_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = typed_member(view, key, &json::Value::is_array, "an array");
-  return v ? engine::collect_json_uints_checked(*v->as_array(), key) : std::vector<std::uint64_t>{};
+  const json::Array* list = array_param(view, key);
+  return list ? engine::collect_json_uints_checked(*list, key) : std::vector<std::uint64_t>{};
 }
 
 std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = typed_member(view, key, &json::Value::is_bool, "true or false");
-  return v ? v->get_bool() : std::nullopt;
+  return engine::bool_member(view, key);
 }
 
 ParentRef resolve_parent_param(const doc::Document& document, const json::Value& params) {

@@ -11,6 +11,7 @@
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
@@ -46,7 +47,8 @@ std::optional<std::uint64_t> page_number(const json::Value& v, std::uint64_t cou
 Result<std::optional<std::vector<std::uint64_t>>, engine::CommandError> parse_pages_param(std::string_view command,
                                                                                          const json::Value& params,
                                                                                          std::uint64_t page_count) {
-  const json::Value* pages = params.is_object() ? params.find("pages") : nullptr;
+  const engine::DeclaredView view(params);
+  const json::Value* pages = view.value("pages");
   if (pages == nullptr || pages->is_null()) return std::optional<std::vector<std::uint64_t>>{};
   auto invalid = [&](std::string message) {
     return fail(engine::CommandError::invalid_params(std::string(command), std::move(message)));
@@ -86,14 +88,14 @@ std::optional<pdf::PdfStandard> parse_pdf_standard(std::string_view text) {
 }
 
 Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Value& params, std::uint64_t page_count) {
+  const engine::DeclaredView view(params);
   pdf::PdfOptions o;
   auto pages = parse_pages_param(kExportPdf, params, page_count);
   if (!pages) return fail(pages.error());
   o.pages = std::move(*pages);
-  if (!params.is_object()) return o;
-  o.spreads = is_true(engine::typed_param(params, "spreads", engine::ParamType::Bool));
-  o.bleed = is_true(engine::typed_param(params, "bleed", engine::ParamType::Bool));
-  if (const json::Value* marks = params.find("marks")) {
+  o.spreads = is_true(engine::typed_member(view, "spreads", engine::ParamType::Bool));
+  o.bleed = is_true(engine::typed_member(view, "bleed", engine::ParamType::Bool));
+  if (const json::Value* marks = view.value("marks")) {
     if (marks->get_bool() == std::optional<bool>(true)) {
       o.crop_marks = o.bleed_marks = o.page_info = true;
     } else if (marks->is_object()) {
@@ -111,7 +113,7 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
       }
     }
   }
-  if (const json::Value* standard = engine::typed_param(params, "standard", engine::ParamType::String); standard) {
+  if (const json::Value* standard = engine::typed_member(view, "standard", engine::ParamType::String); standard) {
     const std::string& text = *standard->as_string();
     const std::optional<pdf::PdfStandard> s = parse_pdf_standard(text);
     if (!s)
@@ -119,26 +121,26 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
                                                        fmt::format("unknown standard `{}` (none, x4, a2b)", text)));
     o.standard = *s;
   }
-  o.compress_images = is_true(engine::typed_param(params, "compressImages", engine::ParamType::Bool));
-  o.tagged = is_true(engine::typed_param(params, "tagged", engine::ParamType::Bool));
-  o.media = is_true(engine::typed_param(params, "media", engine::ParamType::Bool));
-  if (const json::Value* t = engine::typed_param(params, "title", engine::ParamType::String); t) o.title = *t->as_string();
-  if (const json::Value* a = engine::typed_param(params, "author", engine::ParamType::String); a) o.author = *a->as_string();
+  o.compress_images = is_true(engine::typed_member(view, "compressImages", engine::ParamType::Bool));
+  o.tagged = is_true(engine::typed_member(view, "tagged", engine::ParamType::Bool));
+  o.media = is_true(engine::typed_member(view, "media", engine::ParamType::Bool));
+  if (const json::Value* t = engine::typed_member(view, "title", engine::ParamType::String); t) o.title = *t->as_string();
+  if (const json::Value* a = engine::typed_member(view, "author", engine::ParamType::String); a) o.author = *a->as_string();
   o.compress_content = true;
   return o;
 }
 
 Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const json::Value& params,
                                                                         std::uint64_t page_count) {
+  const engine::DeclaredView view(params);
   auto pdf_options = parse_pdf_options(params, page_count);
   if (!pdf_options) return fail(pdf_options.error());
   PdfExportOptions o{.pdf = std::move(*pdf_options)};
-  if (!params.is_object()) return o;
   const auto invalid = [](std::string message) {
     return fail(engine::CommandError::invalid_params(std::string(kExportPdf), std::move(message)));
   };
   // Transparency flattening resolution.
-  if (const json::Value* f = params.find("flatten"); f && !f->is_null()) {
+  if (const json::Value* f = view.value("flatten"); f && !f->is_null()) {
     const auto bad = [&] { return invalid("`flatten`: high|medium|low or 36–1200 ppi"); };
     if (const std::optional<bool> b = f->get_bool()) {
       if (*b) o.flatten_ppi = 300;
@@ -156,10 +158,10 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
     }
   }
   // The view options, checked before anything is exported.
-  if (is_true(engine::typed_param(params, "fullScreen", engine::ParamType::Bool))) o.page_mode = "/PageMode/FullScreen";
-  else if (is_true(engine::typed_param(params, "bookmarksPanel", engine::ParamType::Bool)))
+  if (is_true(engine::typed_member(view, "fullScreen", engine::ParamType::Bool))) o.page_mode = "/PageMode/FullScreen";
+  else if (is_true(engine::typed_member(view, "bookmarksPanel", engine::ParamType::Bool)))
     o.page_mode = "/PageMode/UseOutlines";
-  if (const json::Value* layout = engine::typed_param(params, "pageLayout", engine::ParamType::String); layout) {
+  if (const json::Value* layout = engine::typed_member(view, "pageLayout", engine::ParamType::String); layout) {
     const std::string& l = *layout->as_string();
     if (l == "single") o.page_layout = "/PageLayout/SinglePage";
     else if (l == "continuous") o.page_layout = "/PageLayout/OneColumn";
@@ -168,8 +170,8 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
     else if (l == "twoUpContinuous") o.page_layout = "/PageLayout/TwoColumnRight";
     else return invalid(fmt::format("unknown pageLayout `{}`", l));
   }
-  if (const json::Value* view = engine::typed_param(params, "view", engine::ParamType::String); view) {
-    const std::string& v = *view->as_string();
+  if (const std::optional<std::string_view> open_view = engine::text_member(view, "view")) {
+    const std::string_view v = *open_view;
     if (v == "fitPage") o.open_view = "/Fit";
     else if (v == "fitWidth") o.open_view = "/FitH null";
     else if (v == "actual") o.open_view = "/XYZ null null 1";
@@ -177,10 +179,10 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
   }
   // A page is shown for at most an hour before the next (1e40 was written
   // into every page); zero and below do nothing.
-  if (const json::Value* v = engine::given_param(params, "advanceSeconds");
+  if (const json::Value* v = view.value("advanceSeconds");
       v && !engine::check_number_at_most("advanceSeconds", *v, 3600, " s"))
     return invalid("bad advanceSeconds");
-  if (const std::optional<double> advance = engine::read_number_opt(params, "advanceSeconds"); advance && *advance > 0)
+  if (const std::optional<double> advance = engine::number_member(view, "advanceSeconds"); advance && *advance > 0)
     o.advance_seconds = *advance;
   return o;
 }
@@ -358,8 +360,9 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
 
 engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
                                      bool as_text) {
+  const engine::DeclaredView view(params);
   out.set("bytes", static_cast<std::uint64_t>(bytes.size()));
-  if (const json::Value* path = engine::typed_param(params, "path", engine::ParamType::String); path) {
+  if (const json::Value* path = engine::typed_member(view, "path", engine::ParamType::String); path) {
     auto written = engine::write_file_checked(*path->as_string(), bytes);
     if (!written) return fail(engine::CommandError::message(written.error()));
     out.set("path", *path->as_string());

@@ -17,6 +17,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
@@ -38,12 +39,14 @@ constexpr std::uint64_t kCoverCap = 268435456;
 constexpr double kPageScale = 2.0;  // 144 ppi
 
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  const engine::DeclaredView view(params);
+  std::optional<std::string_view> text = engine::text_member(view, key);
   return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 bool bool_param(const json::Value& params, std::string_view key, bool fallback) {
-  return engine::read_bool_param(params, key).value_or(fallback);
+  const engine::DeclaredView view(params);
+  return engine::bool_member(view, key).value_or(fallback);
 }
 
 std::optional<std::int64_t> now_seconds() {
@@ -367,11 +370,12 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
 }
 
 engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
   pptx::PptxOptions options;
-  if (const json::Value* v = engine::typed_param(params, "lineBreaks", engine::ParamType::String); v && v->is_string()) {
+  if (const json::Value* v = engine::typed_member(view, "lineBreaks", engine::ParamType::String); v && v->is_string()) {
     const std::string& mode = *v->as_string();
     if (mode == "reflow")
       options.line_breaks = pptx::LineBreaks::kReflow;

@@ -19,7 +19,7 @@ engine::CommandError invalid(std::string message) {
 }
 
 const json::Value* member(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
+  return engine::DeclaredView(params).value(key);
 }
 
 std::optional<StoryId> story_of_frame(const doc::Document& doc, std::uint64_t id) {

@@ -1,6 +1,7 @@
 #include "qw/commands/output/media_commands.hpp"
 
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/source_param.hpp"
 #include "qw/images/placed.hpp"
@@ -14,12 +15,14 @@ constexpr std::string_view kOptions = "media.options";
 constexpr std::string_view kGet = "media.get";
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key);
+  const engine::DeclaredView view(params);
+  return engine::bool_member(view, key);
 }
 
 }  // namespace
 
 engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
   auto slot = engine::get_active_document_slot(engine);
@@ -27,6 +30,8 @@ engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Valu
 
   // The poster: an image read from a file or Base64 content, or null to
   // show the placeholder again.
+  // null is a value of its own here, which the declared view reads as left
+  // out: the call is read as given.
   const json::Value* poster = params.is_object() ? params.find("poster") : nullptr;
   std::optional<engine::SourceFile> source;
   std::optional<images::PixelSize> size;
@@ -71,8 +76,9 @@ engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Valu
 }
 
 engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   std::optional<std::uint64_t> id;
-  if (const json::Value* v = engine::typed_param(params, "id", engine::ParamType::Integer); v) id = v->get_u64();
+  if (const json::Value* v = engine::typed_member(view, "id", engine::ParamType::Integer); v) id = v->get_u64();
   auto slot = engine::get_active_document_slot(engine);
   if (!id) {
     if (!slot || (*slot)->selection.items.empty()) return fail(engine::invalid_params_error(kGet, "no selection"));

@@ -16,6 +16,7 @@
 #include "qw/commands/output/preflight.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/missing_glyphs.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/execute.hpp"
@@ -166,11 +167,12 @@ void collect_fallback_faces(const compose::ComposedStory& composition, int depth
 }
 
 CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   const std::string* dir = string_member(params, "dir");
   if (!dir) return fail(engine::invalid_params_error(kId, "missing `dir`"));
   // Read before anything is written: a flag of another type refuses it all.
-  const bool with_idml = engine::read_bool_param(params, "idml") != false;
-  const bool with_pdf = engine::read_bool_param(params, "pdf") == true;
+  const bool with_idml = engine::bool_member(view, "idml") != false;
+  const bool with_pdf = engine::bool_member(view, "pdf") == true;
   if (auto slot = engine::get_active_document_slot(engine); !slot) return fail(slot.error());
   auto root = engine::prepare_output_root(*dir);
   if (!root) return fail(plain(std::move(root.error())));

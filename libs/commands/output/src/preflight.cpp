@@ -25,6 +25,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/fonts/font_face.hpp"
@@ -291,8 +292,9 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
 }
 
 engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   double min_ppi = 150;
-  if (const json::Value* v = engine::typed_param(params, "minPpi", engine::ParamType::Number); v)
+  if (const json::Value* v = engine::typed_member(view, "minPpi", engine::ParamType::Number); v)
     min_ppi = *v->get_f64();
   return doc::preflight_result_to_value(run_preflight_checks(engine, min_ppi));
 }

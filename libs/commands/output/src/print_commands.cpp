@@ -8,6 +8,7 @@
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_lists.hpp"
 #include "qw/print/print.hpp"
@@ -34,6 +35,7 @@ engine::CommandResult cmd_file_printers(engine::Engine&, const json::Value&) {
 }
 
 engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
@@ -46,12 +48,12 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   const json::Value* printer = nullptr;
   bool dry_run = false;
   if (params.is_object()) {
-    if (const json::Value* c = engine::typed_param(params, "copies", engine::ParamType::Integer); c) {
+    if (const json::Value* c = engine::typed_member(view, "copies", engine::ParamType::Integer); c) {
       if (const std::optional<std::uint64_t> n = c->get_u64())
         copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 999));
     }
-    if (const json::Value* p = engine::typed_param(params, "printer", engine::ParamType::String); p) printer = p;
-    dry_run = engine::read_bool_param(params, "dryRun").value_or(false);
+    if (const json::Value* p = engine::typed_member(view, "printer", engine::ParamType::String); p) printer = p;
+    dry_run = engine::bool_member(view, "dryRun").value_or(false);
   }
 
   print::PrintJob job;
@@ -91,15 +93,16 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
 }
 
 engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   pdf::BookletOptions options;
-  if (const json::Value* type = engine::typed_param(params, "type", engine::ParamType::String); type) {
+  if (const json::Value* type = engine::typed_member(view, "type", engine::ParamType::String); type) {
     const std::string& t = *type->as_string();
     if (t == "twoUpConsecutive" || t == "twoUp") options.two_up_consecutive = true;
     else if (t != "saddleStitch")
       return fail(engine::CommandError::invalid_params(
           "file.printBooklet", fmt::format("unknown type `{}` (saddleStitch, twoUpConsecutive)", t)));
   }
-  if (const json::Value* space = engine::typed_param(params, "spaceBetween", engine::ParamType::Number); space)
+  if (const json::Value* space = engine::typed_member(view, "spaceBetween", engine::ParamType::Number); space)
     options.space_between = *space->get_f64();
 
   auto slot = engine::get_active_document_slot(engine);

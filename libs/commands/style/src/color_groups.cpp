@@ -17,7 +17,8 @@ using namespace style_detail;
 namespace {
 
 std::vector<std::string> swatch_names_param(const json::Value& params) {
-  const json::Value* v = engine::typed_param(params, "swatches", engine::ParamType::Array);
+  const engine::DeclaredView view(params);
+  const json::Value* v = engine::typed_member(view, "swatches", engine::ParamType::Array);
   return v && v->is_array() ? engine::collect_json_string_array(*v->as_array()) : std::vector<std::string>{};
 }
 
@@ -45,8 +46,9 @@ bool is_spot(const doc::Swatch* swatch) {
 
 CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.newColorGroup";
+  const engine::DeclaredView view(params);
   const std::vector<std::string> names = swatch_names_param(params);
-  const std::optional<std::string> given = string_param(params, "name");
+  const std::optional<std::string> given = string_param(view, "name");
   if (given && !engine::check_found_name("name", *given)) return fail(invalid(kId, "bad name"));
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -71,8 +73,9 @@ CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& para
 }
 
 CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   const std::vector<std::string> names = swatch_names_param(params);
-  const std::optional<std::string> target = string_param(params, "group");
+  const std::optional<std::string> target = string_param(view, "group");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -94,7 +97,8 @@ CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params
 }
 
 CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const json::Value& params) {
-  const std::string name = string_param(params, "name").value_or("");
+  const engine::DeclaredView view(params);
+  const std::string name = string_param(view, "name").value_or("");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   if (std::erase_if(edit->document.color_groups, [&](const auto& g) { return g.name == name; }) == 0)
@@ -105,8 +109,9 @@ CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const json::Value& 
 
 CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.renameColorGroup";
-  const std::string name = string_param(params, "name").value_or("");
-  std::string to = string_param(params, "to").value_or("");
+  const engine::DeclaredView view(params);
+  const std::string name = string_param(view, "name").value_or("");
+  std::string to = string_param(view, "to").value_or("");
   if (!to.empty() && !engine::check_found_name("to", to)) return fail(invalid(kId, "bad name"));
   const auto first = to.find_first_not_of(" \t\r\n\f\v");
   to = first == std::string::npos ? std::string() : to.substr(first, to.find_last_not_of(" \t\r\n\f\v") - first + 1);
@@ -131,13 +136,12 @@ CommandResult cmd_ink_list(Engine& engine, const json::Value&) {
 
 CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "ink.options";
-  auto flag = [&](std::string_view key) -> std::optional<bool> {
-    const json::Value* v = param(params, key);
-    return v ? v->get_bool() : std::nullopt;
-  };
-  const std::optional<bool> all = flag("allToProcess");
-  const std::optional<bool> to_process = flag("toProcess");
-  const std::optional<std::string> ink = string_param(params, "ink");
+  const engine::DeclaredView view(params);
+  const std::optional<bool> all = view.flag("allToProcess");
+  const std::optional<bool> to_process = view.flag("toProcess");
+  const std::optional<std::string> ink = string_param(view, "ink");
+  // null takes the alias away: a value of its own, which the declared view
+  // reads as left out.
   const json::Value* alias = param(params, "alias");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());

@@ -57,15 +57,16 @@ json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(v) :
 
 CommandResult cmd_color_settings(Engine&, const json::Value& params) {
   constexpr std::string_view kId = "color.settings";
+  const engine::DeclaredView view(params);
   color::ColorSettings settings = color::get_color_settings();
-  if (auto rgb = string_param(params, "rgb")) settings.rgb = *rgb;
-  if (auto cmyk = string_param(params, "cmyk")) settings.cmyk = *cmyk;
-  if (auto intent = string_param(params, "intent")) {
+  if (auto rgb = string_param(view, "rgb")) settings.rgb = *rgb;
+  if (auto cmyk = string_param(view, "cmyk")) settings.cmyk = *cmyk;
+  if (auto intent = string_param(view, "intent")) {
     auto parsed = color::parse_rendering_intent(*intent);
     if (!parsed) return fail(invalid(kId, fmt::format("unknown intent `{}`", *intent)));
     settings.intent = *parsed;
   }
-  if (const json::Value* bpc = engine::typed_param(params, "bpc", engine::ParamType::Bool); bpc && bpc->is_bool()) settings.bpc = *bpc->get_bool();
+  if (const json::Value* bpc = engine::typed_member(view, "bpc", engine::ParamType::Bool); bpc && bpc->is_bool()) settings.bpc = *bpc->get_bool();
   if (auto installed = color::install_color_settings(settings); !installed)
     return fail(invalid(kId, color::format_color_error(installed.error())));
   const color::ColorSettings now = color::get_color_settings();
@@ -80,7 +81,8 @@ CommandResult cmd_color_settings(Engine&, const json::Value& params) {
 
 CommandResult cmd_color_load_profile(Engine&, const json::Value& params) {
   constexpr std::string_view kId = "color.loadProfile";
-  const std::optional<std::string> path = string_param(params, "path");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> path = string_param(view, "path");
   if (!path) return fail(invalid(kId, "`path` required"));
   auto bytes = engine::read_file_checked(*path);
   if (!bytes) return fail(invalid(kId, bytes.error()));
@@ -92,12 +94,13 @@ CommandResult cmd_color_load_profile(Engine&, const json::Value& params) {
 
 CommandResult cmd_color_convert(Engine&, const json::Value& params) {
   constexpr std::string_view kId = "color.convert";
-  const json::Value* given = param(params, "color");
+  const engine::DeclaredView view(params);
+  const json::Value* given = view.value("color");
   auto colour = json::decode<color::Color>(given ? *given : json::Value());
   if (!colour) return fail(invalid(kId, colour.error().message));
   const color::ColorEngineRef engine = color::get_color_engine();
   const color::RenderingIntent intent = engine->settings.intent;
-  const std::string to = string_param(params, "to").value_or("rgb");
+  const std::string to = string_param(view, "to").value_or("rgb");
   if (to == "lab") {
     // RGB and grey go through the ICC profiles, as other ICC tools report
     // them; CMYK through the working CMYK space.

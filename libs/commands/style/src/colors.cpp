@@ -153,10 +153,11 @@ void set_item_color_swatch(doc::Document& document, const std::vector<std::uint6
 
 engine::CommandResult apply_color_to_selection(Engine& engine, const color::Color& color, const json::Value& params) {
   constexpr std::string_view kId = "object.color";
-  const bool stroke = string_param(params, "target") == "stroke";
+  const engine::DeclaredView view(params);
+  const bool stroke = string_param(view, "target") == "stroke";
   bool text_route = false;
-  if (!param(params, "ids") && !param(params, "id")) {
-    if (true_param(params, "text")) {
+  if (!view.value("ids") && !view.value("id")) {
+    if (true_param(view, "text")) {
       text_route = true;
     } else {
       const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -203,7 +204,8 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
 }
 
 CommandResult cmd_object_color(Engine& engine, const json::Value& params) {
-  const json::Value* given = param(params, "color");
+  const engine::DeclaredView view(params);
+  const json::Value* given = view.value("color");
   if (!given) return fail(invalid("object.color", "missing or bad color"));
   auto color = read_color_param_checked(*given);
   if (!color) return fail(invalid("object.color", with_reason("missing or bad color", color.error())));

@@ -121,16 +121,17 @@ struct FontReplace {
 
 CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "font.replace";
+  const engine::DeclaredView view(params);
   FontReplace replace;
-  auto family = string_param(params, "family");
+  auto family = string_param(view, "family");
   if (!family) return fail(invalid(kId, "missing family"));
-  auto to_family = string_param(params, "toFamily");
+  auto to_family = string_param(view, "toFamily");
   if (!to_family) return fail(invalid(kId, "missing toFamily"));
   replace.family = *family;
   replace.to_family = *to_family;
-  replace.style = string_param(params, "style");
-  replace.to_style = string_param(params, "toStyle");
-  const json::Value* redefine = engine::typed_param(params, "redefineStyles", engine::ParamType::Bool);
+  replace.style = string_param(view, "style");
+  replace.to_style = string_param(view, "toStyle");
+  const json::Value* redefine = engine::typed_member(view, "redefineStyles", engine::ParamType::Bool);
   const bool redefine_styles = !(redefine && redefine->is_bool() && !*redefine->get_bool());
 
   auto edit = begin_edit(engine);

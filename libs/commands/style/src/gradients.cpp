@@ -90,8 +90,9 @@ std::optional<Transform> spread_to_item(const doc::Document& document, ItemId id
 }
 
 Result<GradientRequest, CommandError> read_request(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   GradientRequest request;
-  if (auto kind = string_param(params, "kind")) {
+  if (auto kind = string_param(view, "kind")) {
     if (*kind == "linear")
       request.kind = color::GradientKind::kLinear;
     else if (*kind == "radial")
@@ -99,7 +100,7 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     else
       return fail(invalid(kId, fmt::format("unknown kind {}", *kind)));
   }
-  if (const json::Value* stops = engine::typed_param(params, "stops", engine::ParamType::Array); stops && stops->is_array()) {
+  if (const json::Value* stops = engine::typed_member(view, "stops", engine::ParamType::Array); stops && stops->is_array()) {
     std::vector<color::GradientStop> list;
     for (const json::Value& stop : *stops->as_array()) {
       const json::Value* c = stop.is_object() ? stop.find("color") : nullptr;
@@ -116,11 +117,11 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     });
     request.stops = std::move(list);
   }
-  request.reverse = true_param(params, "reverse");
+  request.reverse = true_param(view, "reverse");
   // Degrees within a turn either way (1e40 was kept: no sine of it is a
   // direction).
   request.angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0");
-  if (auto target = string_param(params, "target")) {
+  if (auto target = string_param(view, "target")) {
     if (*target == "stroke")
       request.stroke = true;
     else if (*target != "fill")

@@ -22,17 +22,19 @@ json::Value lists_result(const doc::Document& document) {
 }
 
 CommandResult cmd_list_define(Engine& engine, const json::Value& params) {
-  const std::optional<std::string> name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid("list.define", "missing name"));
-  const std::optional<std::string> renamed = string_param(params, "rename");
+  const std::optional<std::string> renamed = string_param(view, "rename");
   if (!engine::check_found_name("name", *name) || (renamed && !engine::check_found_name("rename", *renamed)))
     return fail(invalid("list.define", "bad name"));
-  const json::Value* flag = param(params, "continueAcrossStories");
+  const json::Value* flag = view.value("continueAcrossStories");
   return apply_list_define(engine, *name, flag ? flag->get_bool() : std::nullopt, renamed);
 }
 
 CommandResult cmd_list_delete(Engine& engine, const json::Value& params) {
-  const std::optional<std::string> name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid("list.delete", "missing name"));
   return apply_list_delete(engine, *name);
 }

@@ -17,10 +17,11 @@ namespace qw::commands {
 using namespace style_detail;
 
 CommandResult cmd_style_object_create(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   doc::ObjectStyle style;
-  style.name = string_param(params, "name").value_or("Object Style 1");
+  style.name = string_param(view, "name").value_or("Object Style 1");
   if (!engine::check_found_name("name", style.name)) return fail(engine::CommandError::message("bad name"));
-  const json::Value* from = engine::typed_param(params, "fromSelection", engine::ParamType::Bool);
+  const json::Value* from = engine::typed_member(view, "fromSelection", engine::ParamType::Bool);
   const bool capture = !(from && from->is_bool() && !*from->get_bool());
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -32,13 +33,13 @@ CommandResult cmd_style_object_create(Engine& engine, const json::Value& params)
       if (const doc::TextFrame* frame = (*item)->content.text()) style.text_frame = frame->options;
     }
   }
-  if (auto fill = string_param(params, "fill")) {
+  if (auto fill = string_param(view, "fill")) {
     doc::Fill f;
     f.swatch = *fill;
     f.tint = 1.0f;
     style.fill = std::move(f);
   }
-  if (auto paragraph = string_param(params, "paragraphStyle")) style.paragraph_style = *paragraph;
+  if (auto paragraph = string_param(view, "paragraphStyle")) style.paragraph_style = *paragraph;
   std::string name = unique_object_style_name(edit->document.styles->object, style.name);
   style.name = name;
   doc::styles_make_mut(edit->document).object.push_back(std::move(style));
@@ -48,7 +49,8 @@ CommandResult cmd_style_object_create(Engine& engine, const json::Value& params)
 
 CommandResult cmd_style_object_apply(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.object.apply";
-  const std::optional<std::string> name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(kId, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -88,17 +90,18 @@ CommandResult cmd_style_object_apply(Engine& engine, const json::Value& params) 
 
 CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.group";
+  const engine::DeclaredView view(params);
   TextStyleKind kind = TextStyleKind::kParagraph;
-  if (auto k = string_param(params, "kind")) {
+  if (auto k = string_param(view, "kind")) {
     if (*k == "character")
       kind = TextStyleKind::kCharacter;
     else if (*k != "paragraph")
       return fail(invalid(kId, fmt::format("unknown kind `{}`", *k)));
   }
   std::vector<std::string> names;
-  if (const json::Value* v = engine::typed_param(params, "names", engine::ParamType::Array); v && v->is_array())
+  if (const json::Value* v = engine::typed_member(view, "names", engine::ParamType::Array); v && v->is_array())
     names = engine::collect_json_string_array(*v->as_array());
-  std::string group = string_param(params, "group").value_or("");
+  std::string group = string_param(view, "group").value_or("");
   const auto first = group.find_first_not_of('/');
   group = first == std::string::npos ? std::string() : group.substr(first, group.find_last_not_of('/') - first + 1);
 
@@ -127,9 +130,10 @@ CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_style_export_tag(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.exportTag";
-  const std::optional<std::string> name = string_param(params, "style");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "style");
   if (!name) return fail(invalid(kId, "`style` required"));
-  const bool character = true_param(params, "character");
+  const bool character = true_param(view, "character");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   const doc::Styles& styles = *edit->document.styles;
@@ -140,8 +144,8 @@ CommandResult cmd_style_export_tag(Engine& engine, const json::Value& params) {
   const std::string key = (character ? "c:" : "p:") + *name;
   doc::Styles& mut = doc::styles_make_mut(edit->document);
   doc::ExportTag& entry = mut.export_tags[key];
-  if (auto tag = string_param(params, "tag")) entry.tag = *tag;
-  if (auto cls = string_param(params, "class")) entry.class_name = *cls;
+  if (auto tag = string_param(view, "tag")) entry.tag = *tag;
+  if (auto cls = string_param(view, "class")) entry.class_name = *cls;
   json::Value result = json::Value::object({{"tag", entry.tag}, {"class", entry.class_name}});
   if (entry.tag.empty() && entry.class_name.empty()) mut.export_tags.erase(key);
   commit(engine, *edit);

@@ -30,13 +30,14 @@ std::string trim(std::string_view text) {
 }
 
 Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params) {
-  const std::string type = string_param(params, "type").value_or("stripes");
+  const engine::DeclaredView view(params);
+  const std::string type = string_param(view, "type").value_or("stripes");
   doc::StrokeType kind;
   if (type == "dot") {
     kind.value = doc::StrokeType::Unit<doc::StrokeKind::kDotted>{};
   } else if (type == "dash") {
     std::vector<double> pattern{12, 4};
-    if (const json::Value* given = param(params, "pattern")) {
+    if (const json::Value* given = view.value("pattern")) {
       pattern.clear();
       // Each entry a length in points, from 0 to the largest page: one that
       // is not ("12", -5, 1e40) is refused by name rather than left out of
@@ -55,7 +56,7 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
     kind.value = doc::StrokeType::Dashed{std::move(pattern)};
   } else if (type == "stripes") {
     std::vector<doc::StrokeBand> bands;
-    const json::Value* given = engine::typed_param(params, "bands", engine::ParamType::Array);
+    const json::Value* given = engine::typed_member(view, "bands", engine::ParamType::Array);
     if (given && given->is_array())
       for (const auto& [start, width] : engine::collect_stroke_bands(*given->as_array())) bands.push_back({start, width});
     const bool fits = !bands.empty() && std::ranges::all_of(bands, [](const doc::StrokeBand& b) {
@@ -79,7 +80,8 @@ CommandResult cmd_stroke_style_list(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
-  const std::string name = trim(string_param(params, "name").value_or(""));
+  const engine::DeclaredView view(params);
+  const std::string name = trim(string_param(view, "name").value_or(""));
   if (name.empty()) return fail(invalid(kNewId, "`name` required"));
   // A style is found again by its name (strokeStyle.delete, a stroke's
   // style): one holding a NUL could never be named.
@@ -95,7 +97,8 @@ CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_stroke_style_delete(Engine& engine, const json::Value& params) {
-  const std::string name = string_param(params, "name").value_or("");
+  const engine::DeclaredView view(params);
+  const std::string name = string_param(view, "name").value_or("");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   const std::size_t before = edit->document.stroke_styles.size();

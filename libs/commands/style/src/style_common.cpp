@@ -11,23 +11,24 @@ const json::Value* param(const json::Value& params, std::string_view key) {
   return params.is_object() ? params.find(key) : nullptr;
 }
 
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
+std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
+  return engine::text_member(view, key).transform([](std::string_view text) { return std::string(text); });
 }
 
-bool true_param(const json::Value& params, std::string_view key) { return engine::read_bool_param(params, key).value_or(false); }
+bool true_param(const engine::DeclaredView& view, std::string_view key) {
+  return engine::bool_member(view, key).value_or(false);
+}
 
 CommandError invalid(std::string_view command, std::string message) {
   return engine::invalid_params_error_owned(command, std::move(message));
 }
 
 template <class Attrs, class Setter>
-Result<Attrs, CommandError> read_attrs(std::string_view command, const json::Value& params, std::string_view key,
+Result<Attrs, CommandError> read_attrs(std::string_view command, const engine::DeclaredView& view, std::string_view key,
                                        Setter set) {
   Attrs attrs;
-  const json::Value* v = param(params, key);
-  if (!v || v->is_null()) return attrs;
+  const json::Value* v = view.value(key);
+  if (!v) return attrs;
   const json::Object* object = v->as_object();
   if (!object) return fail(invalid(command, fmt::format("{} must be an object of attributes", key)));
   for (const json::Member& member : *object) {
@@ -37,14 +38,14 @@ Result<Attrs, CommandError> read_attrs(std::string_view command, const json::Val
   return attrs;
 }
 
-Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view command, const json::Value& params,
+Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view command, const engine::DeclaredView& view,
                                                            std::string_view key) {
-  return read_attrs<doc::CharAttrs>(command, params, key, doc::set_char_attr_by_key);
+  return read_attrs<doc::CharAttrs>(command, view, key, doc::set_char_attr_by_key);
 }
 
-Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const json::Value& params,
+Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const engine::DeclaredView& view,
                                                             std::string_view key) {
-  return read_attrs<doc::ParaAttrs>(command, params, key, doc::set_para_attr_by_key);
+  return read_attrs<doc::ParaAttrs>(command, view, key, doc::set_para_attr_by_key);
 }
 
 Result<Edit, CommandError> begin_edit(Engine& engine) {

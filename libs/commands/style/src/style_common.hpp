@@ -12,6 +12,8 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/declared_members.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::style_detail {
 
@@ -19,18 +21,22 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-// A member of the parameter object; nullptr when absent or not an object.
+// A member of the parameter object as given, null too (a member whose
+// null is a value: `basedOn: null` takes the parent away); nullptr when
+// absent or not an object.
 const json::Value* param(const json::Value& params, std::string_view key);
-std::optional<std::string> string_param(const json::Value& params, std::string_view key);
+// The readers of a call the declared reader checked. A member the handler
+// checks itself (own_check) of another type is noted by name.
+std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key);
 // True only for the JSON value true.
-bool true_param(const json::Value& params, std::string_view key);
+bool true_param(const engine::DeclaredView& view, std::string_view key);
 
 // `chars` or `para`: absent or null gives the empty set, an object is read
 // key by key, anything else fails with "{key} must be an object of
 // attributes"; a refused entry fails with "{key}: {message}".
-Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view command, const json::Value& params,
+Result<doc::CharAttrs, CommandError> read_char_attrs_param(std::string_view command, const engine::DeclaredView& view,
                                                            std::string_view key = "chars");
-Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const json::Value& params,
+Result<doc::ParaAttrs, CommandError> read_para_attrs_object(std::string_view command, const engine::DeclaredView& view,
                                                             std::string_view key = "para");
 
 // An edit in progress: a copy of the active document and its slot.

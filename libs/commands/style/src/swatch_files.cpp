@@ -35,10 +35,11 @@ std::size_t utf16_units(std::string_view utf8) {
 
 CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.load";
+  const engine::DeclaredView view(params);
   engine::Bytes bytes;
-  if (auto text = string_param(params, "base64")) {
+  if (auto text = string_param(view, "base64")) {
     bytes = engine::decode_base64(*text);
-  } else if (auto path = string_param(params, "path")) {
+  } else if (auto path = string_param(view, "path")) {
     auto read = engine::read_file_checked(*path);
     if (!read) return fail(invalid(kId, read.error()));
     bytes = std::move(*read);
@@ -47,7 +48,7 @@ CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
   }
   auto loaded = color::read_swatch_exchange(bytes);
   if (!loaded) return fail(invalid(kId, color::format_swatch_exchange_error(loaded.error())));
-  const bool replace = true_param(params, "replace");
+  const bool replace = true_param(view, "replace");
 
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -74,11 +75,12 @@ CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_swatch_save(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.save";
+  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::vector<doc::Swatch>& all = (*slot)->document->swatches;
   std::vector<doc::Swatch> chosen;
-  if (const json::Value* names = engine::typed_param(params, "names", engine::ParamType::Array); names && names->is_array()) {
+  if (const json::Value* names = engine::typed_member(view, "names", engine::ParamType::Array); names && names->is_array()) {
     const std::vector<std::string> wanted = engine::collect_json_string_array(*names->as_array());
     for (const std::string& name : wanted)
       if (std::ranges::none_of(all, [&](const doc::Swatch& s) { return s.name == name; }))
@@ -97,7 +99,7 @@ CommandResult cmd_swatch_save(Engine& engine, const json::Value& params) {
       return fail(invalid(kId, fmt::format("the name of a swatch is longer than {} UTF-16 units",
                                            kMaxExchangeNameUnits)));
   const std::vector<std::uint8_t> bytes = color::write_swatch_exchange(chosen);
-  if (auto path = string_param(params, "path")) {
+  if (auto path = string_param(view, "path")) {
     if (auto written = engine::write_file_checked(*path, bytes); !written) return fail(invalid(kId, written.error()));
     return json::Value::object({{"path", *path}, {"bytes", static_cast<std::uint64_t>(bytes.size())}});
   }

@@ -161,12 +161,13 @@ void rename_swatch_in_typing_attrs(Engine& engine, std::string_view old, std::st
 
 CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.create";
-  const json::Value* given = param(params, "color");
+  const engine::DeclaredView view(params);
+  const json::Value* given = view.value("color");
   if (!given) return fail(invalid(kId, "missing color"));
   auto color = read_color_param_checked(*given);
   if (!color) return fail(invalid(kId, with_reason("bad color", color.error())));
-  const bool spot = true_param(params, "spot");
-  const std::string wanted = string_param(params, "name").value_or(color_value_name(*color));
+  const bool spot = true_param(view, "spot");
+  const std::string wanted = string_param(view, "name").value_or(color_value_name(*color));
   if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -182,7 +183,8 @@ CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_swatch_delete(Engine& engine, const json::Value& params) {
-  const std::string name = string_param(params, "name").value_or("");
+  const engine::DeclaredView view(params);
+  const std::string name = string_param(view, "name").value_or("");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -211,17 +213,18 @@ CommandResult cmd_swatch_add_unnamed(Engine& engine, const json::Value&) {
 
 CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.addToSwatches";
+  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  std::optional<std::string> wanted = string_param(params, "swatch");
+  std::optional<std::string> wanted = string_param(view, "swatch");
   if (!wanted) {
     const auto& items = (*slot)->selection.items;
     if (items.empty()) return fail(invalid(kId, "select an object or give `swatch`"));
     auto item = doc::item_by_id(*(*slot)->document, ItemId{items.front()});
     if (!item) return fail(invalid(kId, "no such item"));
-    wanted = string_param(params, "target") == "stroke" ? (*item)->stroke.swatch : (*item)->fill.swatch;
+    wanted = string_param(view, "target") == "stroke" ? (*item)->stroke.swatch : (*item)->fill.swatch;
   }
-  const std::optional<std::string> renamed = string_param(params, "name");
+  const std::optional<std::string> renamed = string_param(view, "name");
   if (renamed && !engine::check_found_name("name", *renamed)) return fail(invalid(kId, "bad name"));
 
   auto edit = begin_edit(engine);

@@ -54,15 +54,16 @@ bool makes_cycle(const Chain& chain, std::string_view based_on, std::string_view
 
 CommandResult cmd_style_character_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.character.create";
-  const std::string wanted = string_param(params, "name").value_or("Character Style 1");
+  const engine::DeclaredView view(params);
+  const std::string wanted = string_param(view, "name").value_or("Character Style 1");
   if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
-  auto chars = read_char_attrs_param(kId, params);
+  auto chars = read_char_attrs_param(kId, view);
   if (!chars) return fail(chars.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
 
-  if (true_param(params, "fromSelection")) {
+  if (true_param(view, "fromSelection")) {
     std::vector<TextRange> ranges = engine::collect_selected_text_ranges(engine);
     if (!ranges.empty()) {
       const doc::Document& document = *(*slot)->document;
@@ -72,14 +73,14 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
       doc::CharAttrs captured = doc::resolve_character_style(*document.styles, format->style);
       doc::merge_char_attrs(captured, format->over);
       // The given attributes go on top; here a null removes a captured one.
-      if (const json::Value* given = engine::typed_param(params, "chars", engine::ParamType::Object); given && given->is_object())
+      if (const json::Value* given = engine::typed_member(view, "chars", engine::ParamType::Object); given && given->is_object())
         for (const json::Member& member : *given->as_object())
           if (auto done = doc::set_char_attr_by_key(captured, member.key, member.value); !done)
             return fail(invalid(kId, fmt::format("chars: {}", done.error().message)));
       *chars = std::move(captured);
     }
   }
-  std::optional<std::string> based_on = string_param(params, "basedOn");
+  std::optional<std::string> based_on = string_param(view, "basedOn");
   if (based_on == doc::kNoCharacterStyle) based_on.reset();
 
   auto edit = begin_edit(engine);
@@ -99,17 +100,18 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
 
 CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.paragraph.create";
-  const std::string wanted = string_param(params, "name").value_or("Paragraph Style 1");
+  const engine::DeclaredView view(params);
+  const std::string wanted = string_param(view, "name").value_or("Paragraph Style 1");
   if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
-  auto para = read_para_attrs_object(kId, params);
+  auto para = read_para_attrs_object(kId, view);
   if (!para) return fail(para.error());
-  auto chars = read_char_attrs_param(kId, params);
+  auto chars = read_char_attrs_param(kId, view);
   if (!chars) return fail(chars.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *chars, kId); !ok) return fail(ok.error());
 
-  if (true_param(params, "fromSelection")) {
+  if (true_param(view, "fromSelection")) {
     // The attributes at the selection, the given ones winning.
     if (std::optional<json::Value> captured = selection_attrs(engine)) {
       if (auto props = doc::para_props_from_json((*captured)["para"])) {
@@ -124,8 +126,8 @@ CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& para
       }
     }
   }
-  std::optional<std::string> based_on = string_param(params, "basedOn");
-  std::optional<std::string> next_style = string_param(params, "nextStyle");
+  std::optional<std::string> based_on = string_param(view, "basedOn");
+  std::optional<std::string> next_style = string_param(view, "nextStyle");
 
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -148,20 +150,21 @@ CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& para
 
 CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.character.edit";
-  const std::optional<std::string> name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(kId, "missing name"));
   if (*name == doc::kNoCharacterStyle) return fail(invalid(kId, "[None] can't be edited"));
-  auto patch = read_char_attrs_param(kId, params);
+  auto patch = read_char_attrs_param(kId, view);
   if (!patch) return fail(patch.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
 
   std::vector<std::string> cleared;
-  if (const json::Value* given = engine::typed_param(params, "chars", engine::ParamType::Object); given && given->is_object())
+  if (const json::Value* given = engine::typed_member(view, "chars", engine::ParamType::Object); given && given->is_object())
     cleared = engine::collect_null_keys_of_json_object(*given->as_object());
   std::optional<std::string> renamed;
-  if (auto r = string_param(params, "rename"); r && *r != *name) {
+  if (auto r = string_param(view, "rename"); r && *r != *name) {
     const auto first = r->find_first_not_of(" \t\r\n\f\v");
     const auto last = r->find_last_not_of(" \t\r\n\f\v");
     renamed = first == std::string::npos ? std::string() : r->substr(first, last - first + 1);
@@ -204,14 +207,15 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
 
 CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.paragraph.edit";
-  const std::optional<std::string> name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(kId, "missing name"));
-  auto patch = read_char_attrs_param(kId, params);
+  auto patch = read_char_attrs_param(kId, view);
   if (!patch) return fail(patch.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
-  const std::optional<std::string> renamed = string_param(params, "rename");
+  const std::optional<std::string> renamed = string_param(view, "rename");
   if (renamed && !engine::check_found_name("rename", *renamed)) return fail(invalid(kId, "bad name"));
   const json::Value* based_on = param(params, "basedOn");
   const json::Value* next_style = param(params, "nextStyle");
@@ -253,7 +257,8 @@ namespace {
 template <class Body>
 CommandResult apply_to_selection(Engine& engine, std::string_view id, const json::Value& params, bool paragraph,
                                  Body body) {
-  const std::optional<std::string> name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(id, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -279,7 +284,8 @@ CommandResult cmd_style_character_apply(Engine& engine, const json::Value& param
 }
 
 CommandResult cmd_style_paragraph_apply(Engine& engine, const json::Value& params) {
-  const bool clear = true_param(params, "clearOverrides");
+  const engine::DeclaredView view(params);
+  const bool clear = true_param(view, "clearOverrides");
   return apply_to_selection(
       engine, "style.paragraph.apply", params, true,
       [clear](doc::Story& story, const TextRange& range, const std::string& name) {
@@ -299,13 +305,14 @@ CommandResult cmd_style_paragraph_apply(Engine& engine, const json::Value& param
 namespace {
 
 CommandResult delete_style(Engine& engine, const json::Value& params, TextStyleKind kind) {
+  const engine::DeclaredView view(params);
   const bool paragraph = kind == TextStyleKind::kParagraph;
   const std::string_view id = paragraph ? "style.paragraph.delete" : "style.character.delete";
   const std::string_view missing = paragraph ? "no paragraph style `{}`" : "no character style `{}`";
-  const std::optional<std::string> name = string_param(params, "name");
+  const std::optional<std::string> name = string_param(view, "name");
   if (!name || name->empty()) return fail(invalid(id, "missing name"));
   const std::string replacement =
-      string_param(params, "replaceWith")
+      string_param(view, "replaceWith")
           .value_or(std::string(paragraph ? doc::kBasicParagraph : doc::kNoCharacterStyle));
   if (name->starts_with('[')) return fail(invalid(id, "built-in styles can't be deleted"));
   if (replacement == *name) return fail(invalid(id, "`replaceWith` can't be the deleted style"));
