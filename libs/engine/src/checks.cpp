@@ -208,8 +208,9 @@ Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine
   return fail(CommandError::no_active_document());
 }
 
-std::optional<Point> read_point_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
+namespace {
+
+std::optional<Point> point_of(const json::Value* v, std::string_view key) {
   if (!v) return std::nullopt;
   const json::Array* a = v->as_array();
   if (!a || a->size() < 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
@@ -225,8 +226,19 @@ std::optional<Point> read_point_param(const json::Value& params, std::string_vie
   return Point{*(*a)[0].get_f64(), *(*a)[1].get_f64()};
 }
 
-std::optional<Box> read_rect_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
+}  // namespace
+
+std::optional<Point> read_point_param(const json::Value& params, std::string_view key) {
+  return point_of(member(params, key), key);
+}
+
+std::optional<Point> read_point_param(const DeclaredView& view, std::string_view key) {
+  return point_of(view.value(key), key);
+}
+
+namespace {
+
+std::optional<Box> rect_of(const json::Value* v, std::string_view key) {
   if (!v) return std::nullopt;
   const json::Array* a = v->as_array();
   bool numbers = a && a->size() >= 4;
@@ -241,14 +253,24 @@ std::optional<Box> read_rect_param(const json::Value& params, std::string_view k
   return Box{*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64(), *(*a)[3].get_f64()};
 }
 
+}  // namespace
+
+std::optional<Box> read_rect_param(const json::Value& params, std::string_view key) {
+  return rect_of(member(params, key), key);
+}
+
+std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key) { return rect_of(view.value(key), key); }
+
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key) {
   const json::Value* v = typed_param(params, key, ParamType::String);
   if (!v) return std::nullopt;
   return std::string_view(*v->as_string());
 }
 
-std::string read_text_param_normalized(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = get_json_str_field(params, key);
+namespace {
+
+// CR LF and a lone CR as LF.
+std::string with_line_feeds(std::optional<std::string_view> text) {
   std::string out;
   if (!text) return out;
   out.reserve(text->size());
@@ -262,6 +284,30 @@ std::string read_text_param_normalized(const json::Value& params, std::string_vi
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string read_text_param_normalized(const json::Value& params, std::string_view key) {
+  return with_line_feeds(get_json_str_field(params, key));
+}
+
+std::string read_text_param_normalized(const DeclaredView& view, std::string_view key) {
+  return with_line_feeds(read_string_param(view, key));
+}
+
+std::optional<std::string_view> read_string_param(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
+  if (v && !v->is_string()) note_wrong_param_type(key, type_words(ParamType::String));
+  return view.text(key);
+}
+
+std::optional<std::uint64_t> read_uint_param(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
+  if (!v) return std::nullopt;
+  if (has_type(*v, ParamType::Uint)) return v->get_u64();
+  note_wrong_param_type(key, type_words(ParamType::Uint));
+  return std::nullopt;
 }
 
 Result<doc::SpreadRef, CommandError> read_spread_param(const json::Value& params, std::string_view command) {

@@ -132,6 +132,13 @@ TEST(TextServiceParams, TypingStoriesAndTypeRows) {
       {"", "story.replaceRange", R"({"story": 26, "start": 0, "end": 5, "text": "Grids", "at": 1})",
        "unknown parameter `at`"},
       {"", "story.get", R"({"frame": 25})", ""},
+      // A story or frame that is no id is refused, where it was read as the
+      // selection's story (whose direction then changed).
+      {kWord, "story.get", R"({"story": "26"})", "`story` must be a non-negative integer"},
+      {kWord, "story.setDirection", R"({"story": -1, "direction": "rightToLeft"})",
+       "`story` must be a non-negative integer"},
+      {kWord, "story.setDirection", R"({"frame": "25", "direction": "rightToLeft"})",
+       "`frame` must be a non-negative integer"},
       {"", "story.unlink", R"({"story": 26, "all": true})", "unknown parameter `all` (story)"},
       // A count past the Warichu range is its end; a stylistic set past
       // 1..20 is passed over.

@@ -32,8 +32,7 @@ void break_para_style_link_in_range(doc::Story& text, std::size_t start, std::si
 }  // namespace
 
 CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
-  const json::Value* given = engine::typed_param(params, "kind", engine::ParamType::String);
-  const std::string kind = given && given->is_string() ? *given->as_string() : std::string("paragraph");
+  const std::string kind(engine::read_string_param(engine::DeclaredView(params), "kind").value_or("paragraph"));
   if (kind != "paragraph" && kind != "character")
     return fail(engine::invalid_params_error_owned("style.breakLink", fmt::format("unknown kind `{}`", kind)));
   const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);

@@ -127,13 +127,10 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
   const doc::TextSubTarget sub = sub_target_of(caret);
   const doc::Story* target = doc::text_target(*slot.document, caret.story, sub);
   if (!target) return fail(no_such_story(caret.story));
-  auto flag = [&](std::string_view key) {
-    const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
-    return v && v->get_bool().value_or(false);
-  };
-  const bool extend = flag("extend");
-  const bool word = flag("word");
-  const std::optional<std::string_view> dir_name = engine::get_json_str_field(params, "dir");
+  const engine::DeclaredView view(params);
+  const bool extend = view.flag("extend").value_or(false);
+  const bool word = view.flag("word").value_or(false);
+  const std::optional<std::string_view> dir_name = engine::read_string_param(view, "dir");
   std::optional<Dir> dir = dir_name ? parse_dir(*dir_name) : Dir::kRight;
   if (!dir) return fail(engine::invalid_params_error_owned("text.move", fmt::format("unknown dir `{}`", *dir_name)));
 

@@ -159,8 +159,7 @@ std::vector<CaseReplacement> case_replacements(std::string_view text, TextCase t
 }
 
 CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
-  const json::Value* given = engine::typed_param(params, "case", engine::ParamType::String);
-  const std::string name = given && given->is_string() ? *given->as_string() : std::string("upper");
+  const std::string name(engine::read_string_param(engine::DeclaredView(params), "case").value_or("upper"));
   const std::optional<TextCase> text_case = text_case_from_name(name);
   if (!text_case) return fail(engine::invalid_params_error_owned("type.changeCase", fmt::format("unknown case `{}`", name)));
   const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);

@@ -154,8 +154,7 @@ FeatureCatalog face_feature_catalog(hb_face_t* face) {
 
 CommandResult cmd_type_feature(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "type.feature";
-  const json::Value* features = params.find("features");
-  const json::Object* map = features ? features->as_object() : nullptr;
+  const json::Object* map = engine::DeclaredView(params).members("features");
   if (!map) return fail(engine::invalid_params_error(kId, "missing features: a map of tags to true or false"));
   std::vector<const json::Member*> members;
   for (const json::Member& m : *map) members.push_back(&m);
@@ -180,19 +179,22 @@ CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
   if (const json::Value* features = chars->find("otfFeatures"); features && features->is_array())
     for (const json::Value& entry : *features->as_array())
       if (const std::string* tag = entry.as_string()) list.push_back(*tag);
-  if (const json::Value* feature = engine::typed_param(params, "feature", engine::ParamType::String); feature) {
-    const std::string& tag = *feature->as_string();
+  const engine::DeclaredView view(params);
+  if (const std::optional<std::string_view> feature = engine::read_string_param(view, "feature")) {
+    const std::string tag(*feature);
     if (!is_plain_tag(tag)) return fail(engine::invalid_params_error_owned(kId, fmt::format("bad feature tag `{}`", tag)));
-    const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool);
-    const bool wanted = on && on->is_bool() ? *on->get_bool() : !doc::is_feature_enabled(list, tag);
+    const std::optional<bool> on = view.flag("on");
+    const bool wanted = on ? *on : !doc::is_feature_enabled(list, tag);
     doc::set_feature_setting(list, tag, wanted);
   }
-  if (const json::Value* figures = engine::typed_param(params, "figures", engine::ParamType::String); figures)
-    if (!doc::set_figure_style(list, *figures->as_string()))
-      return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown figure style `{}`", *figures->as_string())));
-  if (const json::Value* sets = engine::typed_param(params, "stylisticSets", engine::ParamType::Array); sets) {
+  if (const std::optional<std::string_view> figures = engine::read_string_param(view, "figures"))
+    if (!doc::set_figure_style(list, *figures))
+      return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown figure style `{}`", *figures)));
+  if (const json::Value* sets = view.value("stylisticSets"); sets && !sets->is_array()) {
+    engine::note_wrong_param_type("stylisticSets", "an array");
+  } else if (sets) {
     std::uint32_t mask = 0;
-    for (const json::Value& n : *sets->as_array())
+    for (const json::Value& n : view.list("stylisticSets"))
       if (const std::optional<std::uint64_t> set = n.is_integer() ? n.get_u64() : std::nullopt; set && *set >= 1 && *set <= 20)
         mask |= 1u << (*set - 1);
     doc::remove_stylistic_sets(list);

@@ -34,10 +34,10 @@ constexpr std::array<int, 7> kParagraphSentences = {2, 2, 3, 3, 5, 2, 4};
 constexpr int kMaxSentences = 400;
 
 // The frame named, else the first selected item, else the caret's frame.
-std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const json::Value& params) {
+std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const engine::DeclaredView& params) {
   // A `frame` that is no id is refused (noted here), not read as the
   // selection's frame, whose text the command would replace.
-  if (engine::given_param(params, "frame")) {
+  if (params.has("frame")) {
     if (std::optional<std::uint64_t> n = engine::read_uint_param(params, "frame")) return ItemId{*n};
     return std::nullopt;
   }
@@ -81,13 +81,14 @@ Result<std::string, engine::CommandError> build_placeholder(const doc::Document&
 CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
+  const engine::DeclaredView view(params);
   std::optional<StoryId> story;
-  const std::optional<ItemId> frame = frame_to_fill(*slot, params);
-  if (!frame && engine::given_param(params, "frame"))
+  const std::optional<ItemId> frame = frame_to_fill(*slot, view);
+  if (!frame && view.has("frame"))
     return fail(engine::invalid_params_error(kId, "`frame` must be an object id"));
   if (frame) {
     auto item = doc::item_by_id(*slot->document, *frame);
-    if (!item && engine::given_param(params, "frame"))
+    if (!item && view.has("frame"))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("no object with id {}", frame->value)));
     if (item && (*item)->content.text()) {
       story = (*item)->content.text()->story;
@@ -99,7 +100,8 @@ CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& 
       if (!converted) return converted;
     }
   }
-  if (!story) story = story_from_params_or_selection(engine, params);
+  // The frame converted above, else the selection's.
+  if (!story) story = story_from_params_or_selection(engine, view);
   if (!story) return fail(engine::invalid_params_error(kId, "select a text frame"));
   slot = engine::active_slot(engine);
   auto text = build_placeholder(*slot->document, *story);

@@ -53,11 +53,8 @@ compose::ComposedStoryRef composed_story(Engine& engine, const doc::Document& do
   return std::make_shared<const ComposedStory>(compose::compose_story(document, story, {}));
 }
 
-std::optional<std::uint64_t> read_frame(const json::Value& params) {
-  const json::Value* v = engine::typed_param(params, "frame", engine::ParamType::Uint);
-  const std::uint64_t* n = v ? v->as_u64() : nullptr;
-  if (!n) return std::nullopt;
-  return *n;
+std::optional<std::uint64_t> read_frame(const engine::DeclaredView& params) {
+  return engine::read_uint_param(params, "frame");
 }
 
 std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_id, PositionFn position, Point point) {
@@ -101,12 +98,11 @@ json::Value cell_json(const std::optional<TableCellRef>& cell) {
   return json::Value::object({{"col", cell->column}, {"row", cell->row}, {"table", cell->table}});
 }
 
-CommandResult place_or_extend_caret(Engine& engine, const json::Value& params, bool extend) {
+CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& params, bool extend) {
   constexpr std::string_view kId = "text.placeCaret";
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
-  const json::Value* frame_param = engine::typed_param(params, "frame", engine::ParamType::Uint);
-  const std::uint64_t* frame_id = frame_param ? frame_param->as_u64() : nullptr;
+  const std::optional<std::uint64_t> frame_id = read_frame(params);
   if (!frame_id) return fail(engine::invalid_params_error(kId, "missing frame"));
   const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
 
@@ -180,7 +176,7 @@ json::Value select_found_range(Engine& engine, std::uint64_t frame, const TextHi
   return json::Value::object({{"anchor", anchor}, {"focus", focus}, {"story", hit.story.value}});
 }
 
-CommandResult select_text_unit_at_point(Engine& engine, const json::Value& params, std::string_view unit) {
+CommandResult select_text_unit_at_point(Engine& engine, const engine::DeclaredView& params, std::string_view unit) {
   constexpr std::string_view kId = "text.selectAt";
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -218,7 +214,8 @@ CommandResult select_text_unit_at_point(Engine& engine, const json::Value& param
 
 using RangeFn = std::pair<std::size_t, std::size_t> (*)(std::string_view text, std::size_t pos);
 
-CommandResult select_range_at_point(Engine& engine, const json::Value& params, std::string_view id, RangeFn range_of) {
+CommandResult select_range_at_point(Engine& engine, const engine::DeclaredView& params, std::string_view id,
+                                    RangeFn range_of) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   const std::optional<std::uint64_t> frame = read_frame(params);
@@ -236,24 +233,24 @@ CommandResult select_range_at_point(Engine& engine, const json::Value& params, s
 }  // namespace
 
 CommandResult cmd_text_select_word(Engine& engine, const json::Value& params) {
-  return select_text_unit_at_point(engine, params, "word");
+  return select_text_unit_at_point(engine, engine::DeclaredView(params), "word");
 }
 
 CommandResult cmd_text_select_at(Engine& engine, const json::Value& params) {
-  const std::optional<std::string_view> unit = engine::get_json_str_field(params, "unit");
-  return select_text_unit_at_point(engine, params, unit.value_or("word"));
+  const engine::DeclaredView view(params);
+  return select_text_unit_at_point(engine, view, engine::read_string_param(view, "unit").value_or("word"));
 }
 
 CommandResult cmd_text_select_sentence(Engine& engine, const json::Value& params) {
-  return select_range_at_point(engine, params, "text.selectSentence", sentence_bounds_at);
+  return select_range_at_point(engine, engine::DeclaredView(params), "text.selectSentence", sentence_bounds_at);
 }
 
 CommandResult cmd_text_select_paragraph(Engine& engine, const json::Value& params) {
-  return select_range_at_point(engine, params, "text.selectParagraph", paragraph_bounds_at);
+  return select_range_at_point(engine, engine::DeclaredView(params), "text.selectParagraph", paragraph_bounds_at);
 }
 
 CommandResult cmd_text_select_story(Engine& engine, const json::Value& params) {
-  return select_range_at_point(engine, params, "text.selectStory", [](std::string_view text, std::size_t) {
+  return select_range_at_point(engine, engine::DeclaredView(params), "text.selectStory", [](std::string_view text, std::size_t) {
     return std::pair<std::size_t, std::size_t>{0, text.size()};
   });
 }
@@ -277,11 +274,11 @@ CommandResult cmd_text_exit_to_frame(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params) {
-  return place_or_extend_caret(engine, params, false);
+  return place_or_extend_caret(engine, engine::DeclaredView(params), false);
 }
 
 CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params) {
-  return place_or_extend_caret(engine, params, true);
+  return place_or_extend_caret(engine, engine::DeclaredView(params), true);
 }
 
 }  // namespace qw::commands
@@ -320,20 +317,18 @@ CommandResult cmd_text_release(Engine& engine, const json::Value& params) {
   const bool pressed_in_selection = engine.text_drag;
   engine.text_drag = false;
   if (!pressed_in_selection) return json::Value(nullptr);
-  const std::optional<std::uint64_t> frame = read_frame(params);
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> frame = read_frame(view);
   if (!frame) return fail(engine::invalid_params_error(kId, "missing frame"));
-  const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
-  auto flag = [&](std::string_view key) {
-    const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
-    return v && v->get_bool().value_or(false);
-  };
+  const Point point = engine::read_point_param(view, "point").value_or(Point{0, 0});
+  auto flag = [&](std::string_view key) { return view.flag(key).value_or(false); };
 
   if (!flag("moved")) {
     if (engine::DocumentSlot* slot = engine::active_slot(engine)) slot->selection.text.reset();
     auto coordinate = [](double v) { return std::isfinite(v) ? json::Value(v) : json::Value(nullptr); };
-    return place_or_extend_caret(
-        engine, json::Value::object({{"frame", *frame}, {"point", json::Value::array({coordinate(point.x), coordinate(point.y)})}}),
-        false);
+    const json::Value click = json::Value::object(
+        {{"frame", *frame}, {"point", json::Value::array({coordinate(point.x), coordinate(point.y)})}});
+    return place_or_extend_caret(engine, engine::DeclaredView(click), false);
   }
 
   auto found = engine::get_active_document_slot(engine);

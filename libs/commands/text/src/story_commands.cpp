@@ -17,41 +17,40 @@
 
 namespace qw::commands {
 
-// The story a command names: "story", else the text frame "frame", else
-// the text selection's story when no item is selected, else the first
-// selected item's story.
-std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const json::Value& params) {
+namespace {
+
+std::optional<StoryId> story_of_frame(const doc::Document& document, std::uint64_t id) {
+  std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(document, ItemId{id});
+  const doc::Item* item = loc ? doc::item_at(document, *loc) : nullptr;
+  const auto* text = item ? item->content.text() : nullptr;
+  if (!text) return std::nullopt;
+  return text->story;
+}
+
+}  // namespace
+
+std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const engine::DeclaredView& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
-  auto frame_story = [&](std::uint64_t id) -> std::optional<StoryId> {
-    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(*slot->document, ItemId{id});
-    const doc::Item* item = loc ? doc::item_at(*slot->document, *loc) : nullptr;
-    const auto* text = item ? item->content.text() : nullptr;
-    if (!text) return std::nullopt;
-    return text->story;
-  };
-  if (const json::Value* v = params.find("story"))
-    if (const std::uint64_t* n = v->as_u64()) return StoryId{*n};
-  if (const json::Value* v = params.find("frame"))
-    if (const std::uint64_t* n = v->as_u64()) return frame_story(*n);
+  if (params.has("story")) {
+    const std::optional<std::uint64_t> n = engine::read_uint_param(params, "story");
+    return n ? std::optional<StoryId>(StoryId{*n}) : std::nullopt;
+  }
+  if (params.has("frame")) {
+    const std::optional<std::uint64_t> n = engine::read_uint_param(params, "frame");
+    return n ? story_of_frame(*slot->document, *n) : std::nullopt;
+  }
   if (slot->selection.items.empty()) {
     if (slot->selection.text) return slot->selection.text->story;
     return std::nullopt;
   }
-  return frame_story(slot->selection.items.front());
+  return story_of_frame(*slot->document, slot->selection.items.front());
 }
 
 namespace {
 
 using engine::CommandError;
 using engine::DocumentSlot;
-
-std::optional<std::uint64_t> read_u64(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Uint);
-  const std::uint64_t* n = v ? v->as_u64() : nullptr;
-  if (!n) return std::nullopt;
-  return *n;
-}
 
 }  // namespace
 
@@ -70,7 +69,7 @@ void keep_caret_in_story(engine::SelectionState& selection, const doc::Document&
 CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
+  const std::optional<StoryId> id = story_from_params_or_selection(engine, engine::DeclaredView(params));
   if (!id) return fail(engine::invalid_params_error("story.get", "no story"));
   const doc::Document& document = *(*slot)->document;
   std::optional<json::Value> summary = doc::story_summary(document, *id);
@@ -88,9 +87,10 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
   constexpr std::string_view kId = "story.setDirection";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
+  const engine::DeclaredView view(params);
+  const std::optional<StoryId> id = story_from_params_or_selection(engine, view);
   if (!id) return fail(engine::invalid_params_error(kId, "no story"));
-  const json::Value* given = params.find("direction");
+  const json::Value* given = view.value("direction");
   if (!given) return fail(engine::invalid_params_error(kId, "missing direction"));
   auto direction = json::decode<doc::TextDirection>(*given);
   if (!direction) return fail(engine::invalid_params_error_owned(kId, direction.error().message));
@@ -104,9 +104,10 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
 }
 
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
-  const std::optional<std::uint64_t> id = read_u64(params, "story");
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> id = engine::read_uint_param(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.setText", "missing story"));
-  const std::string text = engine::read_text_param_normalized(params, "text");
+  const std::string text = engine::read_text_param_normalized(view, "text");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -119,7 +120,8 @@ CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params) {
-  const std::optional<std::uint64_t> id = read_u64(params, "story");
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> id = engine::read_uint_param(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.replaceRange", "missing story"));
   auto start_given = offset_param(params, "start", "story.replaceRange");
   if (!start_given) return fail(std::move(start_given.error()));
@@ -127,7 +129,7 @@ CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params)
   if (!end_given) return fail(std::move(end_given.error()));
   const std::uint64_t start_param = start_given->value_or(0);
   const std::uint64_t end_param = end_given->value_or(start_param);
-  const std::string text = engine::read_text_param_normalized(params, "text");
+  const std::string text = engine::read_text_param_normalized(view, "text");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);

@@ -20,9 +20,7 @@ namespace {
 constexpr std::string_view kEditMenu[] = {"Edit"};
 
 std::optional<std::uint64_t> story_param(const json::Value& params) {
-  const json::Value* v = engine::typed_param(params, "story", engine::ParamType::Uint);
-  const std::uint64_t* id = v ? v->as_u64() : nullptr;
-  return id ? std::optional<std::uint64_t>(*id) : std::nullopt;
+  return engine::read_uint_param(engine::DeclaredView(params), "story");
 }
 
 engine::CommandError no_story(std::uint64_t id) {
@@ -98,7 +96,7 @@ CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params
   constexpr std::string_view kId = "story.placeAndLink";
   const std::optional<std::uint64_t> parent = story_param(params);
   if (!parent) return fail(engine::invalid_params_error(kId, "missing story"));
-  const std::optional<Box> rect = engine::read_rect_param(params, "rect");
+  const std::optional<Box> rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
   auto spread = engine::read_spread_param(params, kId);
   if (!spread) return fail(spread.error());

@@ -19,7 +19,7 @@ constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMa
 // frame", "`story` must be a non-negative integer"), a point within the
 // widest spread, and the words of a direction, a unit or a case by the
 // handler that names one it does not know; a flag that is no flag is
-// "must be true or false".
+// refused here ("must be true or false").
 constexpr engine::ParamDecl kFrame{
     .name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kFrameGiven{.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true};
@@ -29,11 +29,11 @@ constexpr engine::ParamDecl kStory{
     .name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kStoryGiven{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kText{.name = "text", .type = T::kString, .required = true};
-constexpr engine::ParamDecl kOn{.name = "on", .type = T::kBool, .own_check = true};
+constexpr engine::ParamDecl kOn{.name = "on", .type = T::kBool};
 
 // A flag the handler reads as false when it is left out.
 constexpr engine::ParamDecl flag(std::string_view name) {
-  return {.name = name, .type = T::kBool, .fallback = "false", .own_check = true};
+  return {.name = name, .type = T::kBool, .fallback = "false"};
 }
 // A byte offset into a story's text.
 constexpr engine::ParamDecl offset(std::string_view name, bool required) {
@@ -43,7 +43,7 @@ constexpr engine::ParamDecl offset(std::string_view name, bool required) {
 const engine::ParamDecl kPointMembers[] = {kFrame, kPoint};
 const engine::ParamList kAtPoint{kPointMembers};
 const engine::ParamDecl kReleaseMembers[] = {
-    kFrame, kPoint, {.name = "moved", .type = T::kBool, .required = true, .own_check = true}, flag("copy")};
+    kFrame, kPoint, {.name = "moved", .type = T::kBool, .required = true}, flag("copy")};
 const engine::ParamList kRelease{kReleaseMembers};
 constexpr std::string_view kUnits[] = {"word", "line", "paragraph", "story"};
 const engine::ParamDecl kSelectAtMembers[] = {
@@ -100,7 +100,7 @@ const engine::ParamDecl kWarichuMembers[] = {
 };
 const engine::ParamList kWarichu{kWarichuMembers};
 const engine::ParamDecl kStoryDirectionMembers[] = {
-    {.name = "vertical", .type = T::kBool, .required = true, .own_check = true}};
+    {.name = "vertical", .type = T::kBool, .required = true}};
 const engine::ParamList kStoryDirection{kStoryDirectionMembers};
 constexpr std::string_view kCases[] = {"upper", "lower", "title", "sentence"};
 const engine::ParamDecl kChangeCaseMembers[] = {

@@ -19,7 +19,9 @@ doc::TextSubTarget sub_target_of(const engine::TextCaret& caret);
 engine::CommandError no_such_story(StoryId id);
 // An optional byte-offset parameter of `command`: none when absent; refused
 // when given as anything but a non-negative integer, since read as absent
-// it would put the text or selection where no one asked.
+// it would put the text or selection where no one asked. Null is refused
+// too, which the checked call's view reads as left out: this reader takes
+// the call itself.
 Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const json::Value& params, std::string_view key,
                                                                         std::string_view command);
 // The caret or range becomes the slot's only selection.

@@ -43,7 +43,7 @@ std::optional<doc::CharProps> chars_at_selection_start(const Engine& engine) {
 
 // "on" when it is a boolean, else the opposite of the current setting.
 bool toggle_setting(const Engine& engine, const json::Value& params, bool doc::CharProps::*member) {
-  if (const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool); on) return *on->get_bool();
+  if (const std::optional<bool> on = engine::DeclaredView(params).flag("on")) return *on;
   const std::optional<doc::CharProps> now = chars_at_selection_start(engine);
   return !(now && (*now).*member);
 }
@@ -60,8 +60,8 @@ CommandResult cmd_type_para(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_type_align(Engine& engine, const json::Value& params) {
   // Without `align` there is nothing to set (Align Left is type.alignLeft).
-  const json::Value* align = params.find("align");
-  if (!align || align->is_null()) return fail(engine::invalid_params_error("type.align", "missing `align`"));
+  const json::Value* align = engine::DeclaredView(params).value("align");
+  if (!align) return fail(engine::invalid_params_error("type.align", "missing `align`"));
   return engine::apply_para_attrs_to_selection(engine, json::Value::object({{"align", *align}}));
 }
 
@@ -81,7 +81,7 @@ CommandResult cmd_type_tate_chu_yoko(Engine& engine, const json::Value& params) 
 }
 
 CommandResult cmd_type_ruby(Engine& engine, const json::Value& params) {
-  return set_char(engine, "ruby", std::string(engine::get_json_str_field(params, "text").value_or("")));
+  return set_char(engine, "ruby", std::string(engine::DeclaredView(params).text("text").value_or("")));
 }
 
 CommandResult cmd_type_kenten(Engine& engine, const json::Value& params) {

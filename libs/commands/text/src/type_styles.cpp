@@ -42,7 +42,7 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
   const fonts::WeightItalic traits = fonts::lookup_style_traits(resolver, family, style);
 
   bool wanted = bold ? traits.weight < 650 : !traits.italic;
-  if (const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool); on) wanted = *on->get_bool();
+  if (const std::optional<bool> on = engine::DeclaredView(params).flag("on")) wanted = *on;
   fonts::StyleRequest request;
   (bold ? request.bold : request.italic) = wanted ? fonts::TraitChoice::set : fonts::TraitChoice::clear;
 
@@ -112,40 +112,39 @@ bool warichu_toggle(const Engine& engine) {
   return !(format && format->format->over.warichu == true);
 }
 
-// A non-negative integer member, else nothing.
-std::optional<std::uint64_t> count_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
-  return v && v->is_integer() ? v->get_u64() : std::nullopt;
-}
-
-std::optional<double> finite_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Number);
-  const std::optional<double> d = v && v->is_number() ? v->get_f64() : std::nullopt;
+// A finite number member, else nothing; one of another type is refused.
+std::optional<double> finite_member(const engine::DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
+  if (v && !v->is_number()) engine::note_wrong_param_type(key, "a number");
+  const std::optional<double> d = params.number(key);
   return d && std::isfinite(*d) ? d : std::nullopt;
 }
 
 constexpr std::string_view kWarichuSettings[] = {"lines",         "size",           "lineSpacing",
                                                  "align",         "charsBeforeBreak", "charsAfterBreak"};
 
-json::Value warichu_attrs(const Engine& engine, const json::Value& params) {
+json::Value warichu_attrs(const Engine& engine, const engine::DeclaredView& params) {
   bool on;
-  if (const json::Value* given = engine::typed_param(params, "on", engine::ParamType::Bool); given)
-    on = *given->get_bool();
-  else if (std::ranges::any_of(kWarichuSettings, [&](std::string_view key) { return params.find(key) != nullptr; }))
+  if (const std::optional<bool> given = params.flag("on"))
+    on = *given;
+  else if (std::ranges::any_of(kWarichuSettings, [&](std::string_view key) { return params.has(key); }))
     on = true;
   else
     on = warichu_toggle(engine);
   json::Object attrs;
   attrs.set("warichu", on);
-  if (!on || !params.is_object()) return json::Value(std::move(attrs));
-  if (auto lines = count_member(params, "lines")) attrs.set("warichuLines", std::clamp<std::uint64_t>(*lines, 2, 16));
+  if (!on) return json::Value(std::move(attrs));
+  // A count that is no whole number from 0 (-1, 2.5) is passed over.
+  auto count_member = [&](std::string_view key) { return params.integer<std::uint64_t>(key); };
+  if (auto lines = count_member("lines")) attrs.set("warichuLines", std::clamp<std::uint64_t>(*lines, 2, 16));
   if (auto size = finite_member(params, "size")) attrs.set("warichuSize", std::clamp(*size, 1.0, 1000.0));
   if (auto spacing = finite_member(params, "lineSpacing"))
     attrs.set("warichuLineSpacing", std::clamp(*spacing, -10000.0, 10000.0));
-  if (const json::Value* align = engine::typed_param(params, "align", engine::ParamType::String); align) attrs.set("warichuAlignment", *align);
-  if (auto before = count_member(params, "charsBeforeBreak"))
+  if (const std::optional<std::string_view> align = engine::read_string_param(params, "align"))
+    attrs.set("warichuAlignment", std::string(*align));
+  if (auto before = count_member("charsBeforeBreak"))
     attrs.set("warichuCharsBeforeBreak", std::min<std::uint64_t>(*before, 100));
-  if (auto after = count_member(params, "charsAfterBreak"))
+  if (auto after = count_member("charsAfterBreak"))
     attrs.set("warichuCharsAfterBreak", std::min<std::uint64_t>(*after, 100));
   return json::Value(std::move(attrs));
 }
@@ -240,13 +239,12 @@ CommandResult cmd_type_size_up(Engine& engine, const json::Value&) { return step
 CommandResult cmd_type_size_down(Engine& engine, const json::Value&) { return step_point_size(engine, -2); }
 
 CommandResult cmd_type_warichu(Engine& engine, const json::Value& params) {
-  return engine::apply_char_attrs_to_selection(engine, warichu_attrs(engine, params));
+  return engine::apply_char_attrs_to_selection(engine, warichu_attrs(engine, engine::DeclaredView(params)));
 }
 
 CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params) {
-  const json::Value* vertical = engine::typed_param(params, "vertical", engine::ParamType::Bool);
-  if (!vertical || !vertical->is_bool())
-    return fail(engine::invalid_params_error("type.storyDirection", "missing vertical"));
+  const std::optional<bool> vertical = engine::DeclaredView(params).flag("vertical");
+  if (!vertical) return fail(engine::invalid_params_error("type.storyDirection", "missing vertical"));
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
@@ -263,8 +261,8 @@ CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params
   TextEdit edit(slot);
   for (StoryId id : ids) {
     doc::Story* story = doc::story_by_id_mut(edit.document, id);
-    if (!story || story->vertical == *vertical->get_bool()) continue;
-    story->vertical = *vertical->get_bool();
+    if (!story || story->vertical == *vertical) continue;
+    story->vertical = *vertical;
     doc::bump_rev(*story);
   }
   edit.commit(engine);

@@ -87,11 +87,8 @@ void set_text_selection(DocumentSlot& slot, TextCaret caret) {
 CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const json::Value* story_param = engine::typed_param(params, "story", engine::ParamType::Uint);
-  const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
+  const std::optional<std::uint64_t> id = engine::read_uint_param(engine::DeclaredView(params), "story");
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
-  if (!story && id)
-    return fail(engine::invalid_params_error("text.select", "no such story"));
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
   // A missing anchor is the story's start; a missing focus is the anchor,
   // an insertion point.
@@ -196,7 +193,8 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   if (!slot.selection.text) return fail(engine::invalid_params_error("text.insert", "no insertion point"));
   const TextCaret caret = *slot.selection.text;
   const doc::TextSubTarget sub = sub_target_of(caret);
-  std::string text = engine::read_text_param_normalized(params, "text");
+  const engine::DeclaredView view(params);
+  std::string text = engine::read_text_param_normalized(view, "text");
   // A lone Tab in a table cell moves to the next cell, through the table
   // commands' own row when the table has one.
   if (text == "\t" && std::holds_alternative<doc::CellTextTarget>(sub)) {
@@ -205,8 +203,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
       return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
     return next_cell->run(engine, json::Value::empty_object());
   }
-  const json::Value* raw_param = engine::typed_param(params, "raw", engine::ParamType::Bool);
-  const bool raw = raw_param && raw_param->get_bool().value_or(false);
+  const bool raw = view.flag("raw").value_or(false);
   const bool tracking = slot.document->settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
 
   const doc::Story* current = doc::text_target(*slot.document, caret.story, sub);
@@ -262,12 +259,9 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
   if (!found) return fail(found.error());
   DocumentSlot& slot = **found;
   if (!slot.selection.text) return fail(engine::invalid_params_error("text.delete", "no text"));
-  auto flag = [&](std::string_view key) {
-    const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
-    return v && v->get_bool().value_or(false);
-  };
-  const bool forward = flag("forward");
-  const bool word = flag("word");
+  const engine::DeclaredView view(params);
+  const bool forward = view.flag("forward").value_or(false);
+  const bool word = view.flag("word").value_or(false);
   const TextCaret caret = *slot.selection.text;
   const doc::TextSubTarget sub = sub_target_of(caret);
 

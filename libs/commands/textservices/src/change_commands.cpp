@@ -48,11 +48,10 @@ void clear_marks_of_empty_runs(doc::Story& story) {
 
 CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params, bool accept) {
   const std::string_view id = accept ? "changes.accept" : "changes.reject";
-  const json::Value* story_param = engine::typed_param(params, "story", engine::ParamType::Uint);
-  const std::uint64_t* story_id = story_param ? story_param->as_u64() : nullptr;
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> story_id = engine::read_uint_param(view, "story");
   if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
-  const json::Value* start_param = engine::typed_param(params, "start", engine::ParamType::Uint);
-  const std::uint64_t* start = start_param ? start_param->as_u64() : nullptr;
+  const std::optional<std::uint64_t> start = engine::read_uint_param(view, "start");
   if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -85,8 +84,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
 }
 
 CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& params, bool accept) {
-  const json::Value* story_param = engine::typed_param(params, "story", engine::ParamType::Uint);
-  const std::uint64_t* only = story_param ? story_param->as_u64() : nullptr;
+  const std::optional<std::uint64_t> only = engine::read_uint_param(engine::DeclaredView(params), "story");
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
@@ -138,8 +136,7 @@ CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& param
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
-  const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool);
-  const bool value = on && on->is_bool() ? *on->get_bool() : !slot.document->settings.track_changes;
+  const bool value = engine::DeclaredView(params).flag("on").value_or(!slot.document->settings.track_changes);
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   edited.settings.track_changes = value;
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
@@ -187,7 +184,7 @@ using T = engine::DeclaredType;
 // A story and a position in it, read in the handlers' words ("`story`
 // required").
 constexpr engine::ParamDecl kChangeStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
-const engine::ParamDecl kTrackMembers[] = {{.name = "on", .type = T::kBool, .own_check = true}};
+const engine::ParamDecl kTrackMembers[] = {{.name = "on", .type = T::kBool}};
 const engine::ParamList kTrack{kTrackMembers};
 const engine::ParamDecl kAtMembers[] = {
     {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},

@@ -37,10 +37,6 @@ doc::Condition* find_condition(doc::Document& d, std::string_view name) {
   return it == d.conditions.end() ? nullptr : &*it;
 }
 
-std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key);
-}
-
 bool list_has(const doc::CharFormat& f, std::string_view name) {
   return f.over.conditions && std::find(f.over.conditions->begin(), f.over.conditions->end(), name) !=
                                   f.over.conditions->end();
@@ -98,11 +94,12 @@ CommandResult cmd_condition_list(Engine& engine, const json::Value&) {
 
 CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "condition.new";
-  const std::string name = trimmed(string_param(params, "name").value_or(""));
+  const engine::DeclaredView view(params);
+  const std::string name = trimmed(string_param(view, "name").value_or(""));
   if (name.empty()) return fail(engine::invalid_params_error(kId, "`name` required"));
   if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
-  const std::optional<doc::Rgb8> color = read_condition_color(params);
-  const bool visible = bool_param(params, "visible").value_or(true);
+  const std::optional<doc::Rgb8> color = read_condition_color(view);
+  const bool visible = view.flag("visible").value_or(true);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (find_condition(edit->doc, name))
@@ -115,14 +112,15 @@ CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "condition.options";
-  const std::string name(string_param(params, "name").value_or(""));
-  const std::string to_name = trimmed(string_param(params, "to").value_or(""));
+  const engine::DeclaredView view(params);
+  const std::string name(string_param(view, "name").value_or(""));
+  const std::string to_name = trimmed(string_param(view, "to").value_or(""));
   if (!to_name.empty() && !engine::check_found_name("to", to_name))
     return fail(engine::invalid_params_error(kId, "bad name"));
   std::optional<std::string> to = to_name;
   if (to->empty() || *to == name) to.reset();
-  const std::optional<doc::Rgb8> color = read_condition_color(params);
-  const std::optional<bool> visible = bool_param(params, "visible");
+  const std::optional<doc::Rgb8> color = read_condition_color(view);
+  const std::optional<bool> visible = view.flag("visible");
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (to && find_condition(edit->doc, *to))
@@ -141,7 +139,7 @@ CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_condition_delete(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "condition.delete";
-  const std::string name(string_param(params, "name").value_or(""));
+  const std::string name(string_param(engine::DeclaredView(params), "name").value_or(""));
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   const std::size_t removed =
@@ -155,9 +153,10 @@ CommandResult cmd_condition_delete(Engine& engine, const json::Value& params) {
 CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "condition.apply";
   ConditionAction action;
-  if (auto name = string_param(params, "name")) action.name = std::string(*name);
-  action.on = bool_param(params, "on").value_or(true);
-  action.only = bool_param(params, "only").value_or(false);
+  const engine::DeclaredView view(params);
+  if (auto name = string_param(view, "name")) action.name = std::string(*name);
+  action.on = view.flag("on").value_or(true);
+  action.only = view.flag("only").value_or(false);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (action.name && !find_condition(edit->doc, *action.name))
@@ -173,13 +172,12 @@ CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
 
 }  // namespace
 
-std::optional<doc::Rgb8> read_condition_color(const json::Value& params) {
-  const json::Value* v = params.is_object() ? params.find("color") : nullptr;
-  const json::Array* a = v ? v->as_array() : nullptr;
-  if (!a || a->size() < 3) return std::nullopt;
+std::optional<doc::Rgb8> read_condition_color(const engine::DeclaredView& params) {
+  const std::span<const json::Value> a = params.list("color");
+  if (a.size() < 3) return std::nullopt;
   std::uint8_t parts[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    std::optional<double> n = (*a)[i].get_f64();
+    std::optional<double> n = a[i].get_f64();
     if (!n) return std::nullopt;
     // NaN cannot come from JSON; clamping first keeps the cast defined.
     parts[i] = static_cast<std::uint8_t>(std::trunc(std::clamp(*n, 0.0, 255.0)));
@@ -218,7 +216,7 @@ using T = engine::DeclaredType;
 constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true, .own_check = true};
 constexpr engine::ParamDecl kConditionColor{
     .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true};
-constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool, .own_check = true};
+constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
 
 const engine::ParamDecl kNewMembers[] = {kConditionName, kConditionColor, kVisible};
 const engine::ParamList kNew{kNewMembers};
@@ -230,8 +228,8 @@ const engine::ParamList kNameOnly{kNameMembers};
 // `name: null` with `only` takes every condition off.
 const engine::ParamDecl kApplyMembers[] = {
     {.name = "name", .type = T::kString, .required = true, .nullable = true, .own_check = true},
-    {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
-    {.name = "only", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "on", .type = T::kBool, .fallback = "true"},
+    {.name = "only", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kApply{kApplyMembers};
 

@@ -23,15 +23,16 @@ Result<doc::Story*, engine::CommandError> story_for_change(doc::Document& docume
   return s;
 }
 
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
+std::optional<std::uint64_t> uint_param(const engine::DeclaredView& params, std::string_view key) {
   return engine::read_uint_param(params, key);
 }
 
-std::optional<std::string_view> string_param(const json::Value& params, std::string_view key) {
-  return engine::get_json_str_field(params, key);
+std::optional<std::string_view> string_param(const engine::DeclaredView& params, std::string_view key) {
+  return engine::read_string_param(params, key);
 }
 
-Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const json::Value& params, const RefMessages& messages) {
+Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const engine::DeclaredView& params,
+                                                               const RefMessages& messages) {
   auto story = uint_param(params, "story");
   if (!story) return fail(engine::invalid_params_error(messages.command, messages.no_story));
   auto id = uint_param(params, "id");

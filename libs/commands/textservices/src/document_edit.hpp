@@ -12,6 +12,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::services {
 
@@ -29,11 +30,11 @@ void commit_document_edit(engine::Engine& engine, DocumentEdit edit);
 // The snapshot's story made its own; the plain "no such story s{}" otherwise.
 Result<doc::Story*, engine::CommandError> story_for_change(doc::Document& document, StoryId story);
 
-// A parameter that is a non-negative JSON integer; null is none, another
-// type refuses the command.
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key);
-// A parameter that is a JSON string.
-std::optional<std::string_view> string_param(const json::Value& params, std::string_view key);
+// A member the declaration leaves to the handler, read from the checked
+// call: a non-negative integer (null is none, another type refuses the
+// command), or a string.
+std::optional<std::uint64_t> uint_param(const engine::DeclaredView& params, std::string_view key);
+std::optional<std::string_view> string_param(const engine::DeclaredView& params, std::string_view key);
 
 // "story", then "id", each a non-negative integer; each missing one is the
 // invalid-parameters error of `command` with its message.
@@ -46,7 +47,8 @@ struct RefMessages {
   std::string_view no_story;
   std::string_view no_id;
 };
-Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const json::Value& params, const RefMessages& messages);
+Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const engine::DeclaredView& params,
+                                                               const RefMessages& messages);
 
 // A snapshot changed by `change` and committed; null as the result.
 template <class Change>

@@ -22,10 +22,11 @@ const std::string_view kNotesMenu[] = {"Type", "Notes"};
 
 constexpr RefMessages kNoteRef{"note", "`story` required", "`id` required"};
 
-std::optional<std::string> optional_string(const json::Value& params, std::string_view key, bool normalize) {
-  if (!string_param(params, key)) return std::nullopt;
+std::optional<std::string> optional_string(const engine::DeclaredView& params, std::string_view key, bool normalize) {
+  const std::optional<std::string_view> given = params.text(key);
+  if (!given) return std::nullopt;
   if (normalize) return engine::read_text_param_normalized(params, key);
-  return std::string(*string_param(params, key));
+  return std::string(*given);
 }
 
 CommandResult cmd_note_new(Engine& engine, const json::Value& params) {
@@ -35,26 +36,28 @@ CommandResult cmd_note_new(Engine& engine, const json::Value& params) {
   const auto& caret = (*slot)->selection.text;
   if (!caret) return fail(engine::invalid_params_error(kId, "place the insertion point in text"));
   if (caret->cell) return fail(engine::invalid_params_error(kId, "notes go in story text"));
+  const engine::DeclaredView view(params);
   return apply_note_new(engine, caret->story, std::max(caret->anchor, caret->focus),
-                        engine::read_text_param_normalized(params, "text"),
-                        optional_string(params, "author", false).value_or(std::string()));
+                        engine::read_text_param_normalized(view, "text"),
+                        optional_string(view, "author", false).value_or(std::string()));
 }
 
 CommandResult cmd_note_edit(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, kNoteRef);
+  const engine::DeclaredView view(params);
+  auto ref = read_story_note_ref(view, kNoteRef);
   if (!ref) return fail(ref.error());
-  return apply_note_edit(engine, ref->story, ref->id, optional_string(params, "text", true),
-                         optional_string(params, "author", false));
+  return apply_note_edit(engine, ref->story, ref->id, optional_string(view, "text", true),
+                         optional_string(view, "author", false));
 }
 
 CommandResult cmd_note_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, kNoteRef);
+  auto ref = read_story_note_ref(engine::DeclaredView(params), kNoteRef);
   if (!ref) return fail(ref.error());
   return apply_note_delete(engine, ref->story, ref->id);
 }
 
 CommandResult cmd_note_convert_to_text(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, kNoteRef);
+  auto ref = read_story_note_ref(engine::DeclaredView(params), kNoteRef);
   if (!ref) return fail(ref.error());
   return apply_note_convert_to_text(engine, ref->story, ref->id);
 }

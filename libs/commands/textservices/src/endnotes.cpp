@@ -51,17 +51,18 @@ CommandResult cmd_endnote_insert(Engine& engine, const json::Value& params) {
   if (s.document->endnote_story == caret.story)
     return fail(engine::invalid_params_error(kId, "the endnote frame lists the endnotes"));
   return apply_endnote_insert(engine, caret.story, std::max(caret.anchor, caret.focus),
-                              engine::read_text_param_normalized(params, "text"));
+                              engine::read_text_param_normalized(engine::DeclaredView(params), "text"));
 }
 
 CommandResult cmd_endnote_edit(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, kEndnoteRef);
+  const engine::DeclaredView view(params);
+  auto ref = read_story_note_ref(view, kEndnoteRef);
   if (!ref) return fail(ref.error());
-  return apply_endnote_edit(engine, ref->story, ref->id, engine::read_text_param_normalized(params, "text"));
+  return apply_endnote_edit(engine, ref->story, ref->id, engine::read_text_param_normalized(view, "text"));
 }
 
 CommandResult cmd_endnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, kEndnoteRef);
+  auto ref = read_story_note_ref(engine::DeclaredView(params), kEndnoteRef);
   if (!ref) return fail(ref.error());
   return apply_endnote_delete(engine, ref->story, ref->id);
 }

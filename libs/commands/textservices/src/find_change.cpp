@@ -186,9 +186,10 @@ void apply_char_attrs_to_story_range(doc::Story& story, std::size_t start, std::
 }
 
 engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& params) {
-  auto matcher = compile_search_pattern(params);
+  const engine::DeclaredView view(params);
+  auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
-  auto planned = plan_text_search(engine, params);
+  auto planned = plan_text_search(engine, view);
   if (!planned) return fail(planned.error());
   SearchCursor cursor = std::move(*planned);
   engine::DocumentSlot& slot = *engine::active_slot(engine);
@@ -234,15 +235,17 @@ engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& p
 }
 
 engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value& params) {
-  auto matcher = compile_search_pattern(params);
+  const engine::DeclaredView view(params);
+  auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
-  const json::Value* change_param = engine::typed_param(params, "change", engine::ParamType::String);
-  const std::string* change_text = change_param ? change_param->as_string() : nullptr;
-  const bool grep = engine::read_bool_param(params, "grep").value_or(false);
-  const std::string change = translate_metacharacters(change_text ? *change_text : std::string(), grep);
-  const bool first = engine::read_bool_param(params, "first").value_or(false);
+  const std::string_view change_text = engine::read_string_param(view, "change").value_or("");
+  const bool grep = view.flag("grep").value_or(false);
+  const std::string change = translate_metacharacters(change_text, grep);
+  const bool first = view.flag("first").value_or(false);
   doc::CharAttrs attrs;
-  if (const json::Value* given = engine::typed_param(params, "attrs", engine::ParamType::Object); given) {
+  if (const json::Value* given = view.value("attrs"); given && !given->is_object()) {
+    engine::note_wrong_param_type("attrs", "an object");
+  } else if (given) {
     std::vector<const json::Member*> members;
     for (const json::Member& m : *given->as_object()) members.push_back(&m);
     std::ranges::sort(members, [](const json::Member* a, const json::Member* b) { return a->key < b->key; });
@@ -254,7 +257,7 @@ engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value&
   if (!found) return fail(found.error());
   if (auto fill = engine::ensure_char_fill_swatch_exists(*(*found)->document, attrs, "find.change"); !fill)
     return fail(fill.error());
-  auto cursor = plan_text_search(engine, params);
+  auto cursor = plan_text_search(engine, view);
   if (!cursor) return fail(cursor.error());
   return apply_find_change(engine, cursor->ranges, *matcher, grep, change, first, attrs);
 }

@@ -16,10 +16,9 @@ using T = engine::DeclaredType;
 // the search's own words ("missing `find`", "`grep` must be true or false").
 constexpr std::string_view kScopes[] = {"document", "story", "selection"};
 constexpr engine::ParamDecl kFind{.name = "find", .type = T::kString, .required = true, .own_check = true};
-constexpr engine::ParamDecl kGrep{.name = "grep", .type = T::kBool, .fallback = "false", .own_check = true};
-constexpr engine::ParamDecl kCaseSensitive{
-    .name = "caseSensitive", .type = T::kBool, .fallback = "false", .own_check = true};
-constexpr engine::ParamDecl kWholeWord{.name = "wholeWord", .type = T::kBool, .fallback = "false", .own_check = true};
+constexpr engine::ParamDecl kGrep{.name = "grep", .type = T::kBool, .fallback = "false"};
+constexpr engine::ParamDecl kCaseSensitive{.name = "caseSensitive", .type = T::kBool, .fallback = "false"};
+constexpr engine::ParamDecl kWholeWord{.name = "wholeWord", .type = T::kBool, .fallback = "false"};
 // A story given by a non-negative integer is searched alone; else a scope
 // that is neither "story" nor "selection" is the whole document.
 constexpr engine::ParamDecl kScope{
@@ -32,7 +31,7 @@ const engine::ParamList kSearch{kSearchMembers};
 const engine::ParamDecl kChangeMembers[] = {
     kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory,
     {.name = "change", .type = T::kString, .required = true, .own_check = true},
-    {.name = "first", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "first", .type = T::kBool, .fallback = "false"},
     {.name = "attrs", .type = T::kObject, .members = engine::char_attr_params(), .open = true, .own_check = true},
 };
 const engine::ParamList kChange{kChangeMembers};
@@ -57,9 +56,10 @@ std::vector<engine::CommandDescriptor> find_change_commands() {
 }
 
 engine::CommandResult cmd_find_find(engine::Engine& engine, const json::Value& params) {
-  auto matcher = compile_search_pattern(params);
+  const engine::DeclaredView view(params);
+  auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
-  auto cursor = plan_text_search(engine, params);
+  auto cursor = plan_text_search(engine, view);
   if (!cursor) return fail(cursor.error());
   const doc::Document& document = *engine::active_slot(engine)->document;
   json::Array matches;

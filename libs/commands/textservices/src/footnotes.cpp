@@ -43,7 +43,7 @@ std::optional<std::string> check_caret_in_footnote(const Engine& engine) {
 }
 
 CommandResult cmd_footnote_insert(Engine& engine, const json::Value& params) {
-  return apply_footnote_insert(engine, engine::read_text_param_normalized(params, "text"));
+  return apply_footnote_insert(engine, engine::read_text_param_normalized(engine::DeclaredView(params), "text"));
 }
 
 CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
@@ -51,24 +51,6 @@ CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::FootnoteOptions& current = (*slot)->document->footnote_options;
-  // The spaces and the rule's lengths lie within the largest page (1e40 was
-  // kept as the first baseline's least offset).
-  if (params.is_object()) {
-    for (std::string_view key : {"spaceBefore", "spaceBetween", "firstBaselineMin"})
-      if (const json::Value* v = params.find(key))
-        engine::check_number_in_range(key, *v, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
-    if (const json::Value* rule = params.find("rule"); rule && rule->is_object()) {
-      // A weight and a width have no sense below zero; the rule may be
-      // moved either way.
-      for (std::string_view key : {"weight", "width"})
-        if (const json::Value* v = rule->find(key))
-          engine::check_number_in_range(fmt::format("rule.{}", key), *v, 0, engine::kMaxPageSide, " pt");
-      for (std::string_view key : {"offset", "leftIndent"})
-        if (const json::Value* v = rule->find(key))
-          engine::check_number_in_range(fmt::format("rule.{}", key), *v, -engine::kMaxPageSide, engine::kMaxPageSide,
-                                        " pt");
-    }
-  }
   auto options = doc::footnote_options_with(current, params);
   if (!options) return fail(engine::invalid_params_error_owned(kId, std::move(options.error().message)));
   // The rule's tint clamps to 0..1 as every other tint does (2147483648 was
@@ -86,7 +68,7 @@ CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
-  const std::optional<std::uint64_t> filter = uint_param(params, "story");
+  const std::optional<std::uint64_t> filter = uint_param(engine::DeclaredView(params), "story");
   if (filter && !doc::story_by_id(d, StoryId{*filter}))
     return fail(engine::invalid_params_error("footnote.list", "no such story"));
   json::Value out = json::Value::empty_array();
@@ -107,13 +89,14 @@ CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_footnote_set_text(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, {"footnote.setText", "missing story", "missing id"});
+  const engine::DeclaredView view(params);
+  auto ref = read_story_note_ref(view, {"footnote.setText", "missing story", "missing id"});
   if (!ref) return fail(ref.error());
-  return apply_footnote_set_text(engine, ref->story, ref->id, engine::read_text_param_normalized(params, "text"));
+  return apply_footnote_set_text(engine, ref->story, ref->id, engine::read_text_param_normalized(view, "text"));
 }
 
 CommandResult cmd_footnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(params, {"footnote.delete", "missing story", "missing id"});
+  auto ref = read_story_note_ref(engine::DeclaredView(params), {"footnote.delete", "missing story", "missing id"});
   if (!ref) return fail(ref.error());
   return apply_footnote_delete(engine, ref->story, ref->id);
 }
@@ -143,15 +126,17 @@ constexpr double kMaxU32 = 4294967295.0;
 
 // The options are laid over the document's own and read back as the record,
 // whose reader refuses a wrong type, an unknown member and a count past 32
-// bits in its own words; the lengths are held to the largest page.
+// bits in its own words; the lengths are held to the largest page here.
 const engine::ParamDecl kRuleMembers[] = {
     {.name = "on", .type = T::kBool, .own_check = true},
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    // A weight and a width have no sense below zero; the rule may be moved
+    // either way.
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "color", .type = T::kString, .own_check = true},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
-    {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "leftIndent", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
+    {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "leftIndent", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
 };
 const engine::ParamDecl kOptionMembers[] = {
     {.name = "style", .type = T::kAny, .values = doc::EnumTraits<doc::NumberStyle>::names, .own_check = true},
@@ -164,13 +149,12 @@ const engine::ParamDecl kOptionMembers[] = {
     {.name = "refCharStyle", .type = T::kString, .own_check = true},
     {.name = "paraStyle", .type = T::kString, .own_check = true},
     {.name = "separator", .type = T::kString, .own_check = true},
-    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "spaceBetween", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "spaceBetween", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "firstBaseline", .type = T::kAny, .values = doc::EnumTraits<doc::FirstBaseline>::names, .own_check = true},
-    {.name = "firstBaselineMin", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt",
-     .own_check = true},
+    {.name = "firstBaselineMin", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "spanColumns", .type = T::kBool, .own_check = true},
-    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .open = true, .own_check = true},
+    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .open = true},
 };
 // Open: the record's reader takes a call that is no object as no change,
 // and names an unknown option itself.

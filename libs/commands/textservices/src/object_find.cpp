@@ -18,12 +18,8 @@ using namespace services;
 using engine::CommandResult;
 using engine::Engine;
 
-std::optional<double> number_param(const json::Value& params, std::string_view key) {
-  return engine::read_number_opt(params, key);
-}
-
-std::optional<std::string> text_param(const json::Value& params, std::string_view key) {
-  auto v = string_param(params, key);
+std::optional<std::string> text_param(const engine::DeclaredView& params, std::string_view key) {
+  auto v = params.text(key);
   return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
 }
 
@@ -43,9 +39,9 @@ CommandResult cmd_find_objects(Engine& engine, const json::Value& params) {
   engine.search_cursor.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
-  const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, params);
-  const json::Value* select = engine::typed_param(params, "select", engine::ParamType::Bool);
-  const bool keep_selection = select && select->is_bool() && !*select->get_bool();
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, view);
+  const bool keep_selection = !view.flag("select").value_or(true);
   if (!keep_selection && !ids.empty()) {
     slot->selection = engine::SelectionState{};
     slot->selection.items = ids;
@@ -60,15 +56,16 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
   engine.search_cursor.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
-  const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, params);
-  const json::Value* change = engine::typed_param(params, "change", engine::ParamType::Object);
-  if (!change || !change->is_object())
-    return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
-  const std::optional<std::string> fill = text_param(*change, "fill");
-  const std::optional<std::string> stroke = text_param(*change, "stroke");
-  // Within the largest page, as object.stroke reads its weight.
-  const std::optional<double> weight = engine::read_length_param(*change, "strokeWeight");
-  const std::optional<double> opacity = number_param(*change, "opacity");
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, view);
+  if (!view.members("change")) return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
+  const engine::DeclaredView change = view.record("change");
+  const std::optional<std::string> fill = text_param(change, "fill");
+  const std::optional<std::string> stroke = text_param(change, "stroke");
+  // Within the largest page, as object.stroke reads its weight (the
+  // change's record, in that reader's words).
+  const std::optional<double> weight = engine::read_length_param(*view.value("change"), "strokeWeight");
+  const std::optional<double> opacity = engine::read_number_opt(*view.value("change"), "opacity");
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   for (std::uint64_t id : ids) {
@@ -98,16 +95,16 @@ void object_matches_criteria(const doc::Item& item, const ObjectCriteria& c, std
     for (const doc::ItemRef& child : group->items) object_matches_criteria(*child, c, ids);
 }
 
-std::vector<std::uint64_t> find_objects_matching(const doc::Document& d, const json::Value& params) {
+std::vector<std::uint64_t> find_objects_matching(const doc::Document& d, const engine::DeclaredView& params) {
   ObjectCriteria c;
   c.fill = text_param(params, "fill");
   c.stroke = text_param(params, "stroke");
-  c.stroke_weight = number_param(params, "strokeWeight");
-  c.opacity = number_param(params, "opacity");
+  c.stroke_weight = params.number("strokeWeight");
+  c.opacity = params.number("opacity");
   c.kind = text_param(params, "kind");
   c.label = text_param(params, "label");
   std::vector<std::uint64_t> ids;
-  if (auto name = string_param(params, "layer")) {
+  if (auto name = params.text("layer")) {
     auto it = std::find_if(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) { return l.name == *name; });
     if (it == d.layers.end()) return ids;
     c.layer = it->id;
@@ -133,7 +130,7 @@ constexpr engine::ParamDecl kKind{.name = "kind", .type = T::kString, .values = 
 constexpr engine::ParamDecl kLayer{.name = "layer", .type = T::kString};
 constexpr engine::ParamDecl kLabel{.name = "label", .type = T::kString};
 const engine::ParamDecl kFindMembers[] = {kFill,  kStroke, kStrokeWeight, kOpacity, kKind, kLayer, kLabel,
-                                          {.name = "select", .type = T::kBool, .fallback = "true", .own_check = true}};
+                                          {.name = "select", .type = T::kBool, .fallback = "true"}};
 // Open: parameters that are no object give no criteria, and find every
 // item.
 const engine::ParamList kFindObjects{kFindMembers, true};

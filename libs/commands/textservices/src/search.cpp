@@ -46,15 +46,10 @@ void replace_all(std::string& text, std::string_view code, std::string_view beco
   text = std::move(out);
 }
 
-bool flag(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
-  return v && v->get_bool().value_or(false);
-}
-
-engine::SearchQuery read_query(const json::Value& params) {
-  const json::Value* find = engine::typed_param(params, "find", engine::ParamType::String);
-  const std::string* text = find ? find->as_string() : nullptr;
-  return {text ? *text : std::string(), flag(params, "grep"), flag(params, "caseSensitive"), flag(params, "wholeWord")};
+engine::SearchQuery read_query(const engine::DeclaredView& params) {
+  auto flag = [&](std::string_view key) { return params.flag(key).value_or(false); };
+  return {std::string(engine::read_string_param(params, "find").value_or("")), flag("grep"), flag("caseSensitive"),
+          flag("wholeWord")};
 }
 
 bool on_boundary(std::string_view text, std::size_t offset) {
@@ -105,9 +100,8 @@ std::string translate_metacharacters(std::string_view text, bool grep) {
   return out;
 }
 
-Result<compose::GrepMatcher, CommandError> compile_search_pattern(const json::Value& params) {
-  const json::Value* find = engine::typed_param(params, "find", engine::ParamType::String);
-  const std::string* text = find ? find->as_string() : nullptr;
+Result<compose::GrepMatcher, CommandError> compile_search_pattern(const engine::DeclaredView& params) {
+  const std::optional<std::string_view> text = engine::read_string_param(params, "find");
   if (!text) return fail(find_error("missing `find`"));
   if (text->empty()) return fail(find_error("empty search"));
   const engine::SearchQuery query = read_query(params);
@@ -119,14 +113,16 @@ Result<compose::GrepMatcher, CommandError> compile_search_pattern(const json::Va
   return std::move(*matcher);
 }
 
-SearchScope parse_search_scope(const json::Value& params) {
-  if (const json::Value* story = params.find("story"))
-    if (const std::uint64_t* id = story->as_u64()) return {SearchScopeKind::kStoryById, StoryId{*id}};
-  const std::optional<std::string_view> scope = engine::get_json_str_field(params, "scope");
+SearchScope parse_search_scope(const engine::DeclaredView& params) {
+  if (const std::optional<std::uint64_t> id = params.integer<std::uint64_t>("story"))
+    return {SearchScopeKind::kStoryById, StoryId{*id}};
+  const std::optional<std::string_view> scope = engine::read_string_param(params, "scope");
   if (scope == "story") return {SearchScopeKind::kStory, {}};
   if (scope == "selection") return {SearchScopeKind::kSelection, {}};
   return {};
 }
+
+SearchScope parse_search_scope(const json::Value& query) { return parse_search_scope(engine::DeclaredView(query)); }
 
 Result<std::string_view, CommandError> check_story_range(const doc::Document& document, StoryId id,
                                                          std::size_t start, std::size_t end) {
@@ -167,7 +163,7 @@ Result<void, CommandError> reset_search_cursor(SearchCursor& cursor, const engin
   return {};
 }
 
-Result<SearchCursor, CommandError> plan_text_search(const engine::Engine& engine, const json::Value& params) {
+Result<SearchCursor, CommandError> plan_text_search(const engine::Engine& engine, const engine::DeclaredView& params) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   const engine::DocumentSlot& slot = **found;

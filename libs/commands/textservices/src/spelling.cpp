@@ -67,10 +67,8 @@ std::string lowercase(std::string_view word) {
   return lower_ascii(word);
 }
 
-std::optional<std::uint64_t> read_id(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Uint);
-  const std::uint64_t* n = v ? v->as_u64() : nullptr;
-  return n ? std::optional<std::uint64_t>(*n) : std::nullopt;
+std::optional<std::uint64_t> read_id(const engine::DeclaredView& params, std::string_view key) {
+  return engine::read_uint_param(params, key);
 }
 
 }  // namespace
@@ -211,10 +209,10 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   const doc::Document& document = *(*found)->document;
-  const json::Value* suggestions_param = engine::typed_param(params, "suggestions", engine::ParamType::Bool);
-  const bool with_suggestions = !(suggestions_param && suggestions_param->is_bool() && !*suggestions_param->get_bool());
+  const engine::DeclaredView view(params);
+  const bool with_suggestions = view.flag("suggestions").value_or(true);
   std::vector<StoryId> ids;
-  if (const std::optional<std::uint64_t> only = read_id(params, "story")) {
+  if (const std::optional<std::uint64_t> only = read_id(view, "story")) {
     if (!doc::story_by_id(document, StoryId{*only}))
       return fail(engine::invalid_params_error("spelling.check", "no such story"));
     ids.push_back(StoryId{*only});
@@ -241,12 +239,12 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
 }
 
 engine::CommandResult cmd_spelling_change(engine::Engine& engine, const json::Value& params) {
-  const std::optional<std::uint64_t> id = read_id(params, "story");
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> id = read_id(view, "story");
   if (!id) return fail(engine::invalid_params_error("spelling.change", "missing story"));
-  const std::uint64_t start_param = read_id(params, "start").value_or(0);
-  const std::uint64_t end_param = read_id(params, "end").value_or(0);
-  const json::Value* to_param = engine::typed_param(params, "to", engine::ParamType::String);
-  const std::string to = to_param && to_param->is_string() ? *to_param->as_string() : std::string();
+  const std::uint64_t start_param = read_id(view, "start").value_or(0);
+  const std::uint64_t end_param = read_id(view, "end").value_or(0);
+  const std::string to(view.text("to").value_or(""));
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;

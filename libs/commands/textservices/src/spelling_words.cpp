@@ -28,9 +28,8 @@ void remove_word_from_list(std::vector<std::string>& list, const std::string& ke
   std::erase_if(list, [&](const std::string& entry) { return exception_key(entry) == key; });
 }
 
-const std::string* word_param(const json::Value& params) {
-  const json::Value* v = engine::typed_param(params, "word", engine::ParamType::String);
-  return v ? v->as_string() : nullptr;
+std::optional<std::string_view> word_param(const json::Value& params) {
+  return engine::read_string_param(engine::DeclaredView(params), "word");
 }
 
 // Clones the active document, lets `edit` change its word lists and commits
@@ -55,7 +54,8 @@ json::Value string_array(const std::vector<std::string>& list) {
 }  // namespace
 
 CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params) {
-  const json::Value* given = engine::typed_param(params, "words", engine::ParamType::Array);
+  const json::Value* given = engine::DeclaredView(params).value("words");
+  if (given && !given->is_array()) engine::note_wrong_param_type("words", "an array");
   if (!given || !given->is_array()) return fail(engine::invalid_params_error("spelling.setWords", "`words` required"));
   std::vector<std::string> words = engine::collect_dictionary_words(*given->as_array());
   std::ranges::sort(words);
@@ -73,7 +73,7 @@ CommandResult cmd_spelling_words(engine::Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_spelling_add_word(engine::Engine& engine, const json::Value& params) {
-  const std::string* given = word_param(params);
+  const std::optional<std::string_view> given = word_param(params);
   if (!given) return fail(engine::invalid_params_error("spelling.addWord", "missing word"));
   const std::string word = engine::to_lower_full(*given);
   return edit_word_lists(engine, [&](doc::Document& d) {
@@ -83,7 +83,7 @@ CommandResult cmd_spelling_add_word(engine::Engine& engine, const json::Value& p
 }
 
 CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::Value& params) {
-  const std::string* given = word_param(params);
+  const std::optional<std::string_view> given = word_param(params);
   const std::string word = given ? std::string(engine::trim_white_space(*given)) : std::string();
   const std::string key = exception_key(word);
   if (!given || engine::trim_white_space(key).empty())
@@ -96,8 +96,8 @@ CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::
 }
 
 CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const json::Value& params) {
-  const std::string* given = word_param(params);
-  const std::string key = exception_key(given ? *given : std::string());
+  const std::optional<std::string_view> given = word_param(params);
+  const std::string key = exception_key(std::string(given.value_or("")));
   return edit_word_lists(engine, [&](doc::Document& d) {
     remove_word_from_list(d.hyphenation_exceptions, key);
     return json::Value(nullptr);
@@ -120,7 +120,7 @@ constexpr engine::ParamDecl kWordMembers[] = {kWord};
 const engine::ParamList kWordOnly{kWordMembers};
 const engine::ParamDecl kCheckMembers[] = {
     {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "suggestions", .type = T::kBool, .fallback = "true", .own_check = true},
+    {.name = "suggestions", .type = T::kBool, .fallback = "true"},
 };
 const engine::ParamList kCheck{kCheckMembers};
 // Of the words, the strings are taken and the rest passed over.

@@ -50,7 +50,7 @@ Result<void, CommandError> check_frame_unlocked(const doc::Document& d, ItemId i
 }
 
 // "frame", else the first selected text frame; it must be an unlocked text frame.
-Result<ItemId, CommandError> resolve_thread_frame(const Engine& engine, const json::Value& params,
+Result<ItemId, CommandError> resolve_thread_frame(const Engine& engine, const engine::DeclaredView& params,
                                                   std::string_view command) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -113,10 +113,11 @@ CommandResult apply_text_thread(Engine& engine, const std::optional<Box>& rect, 
 }
 
 CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   std::optional<ItemId> from, to;
-  if (auto id = uint_param(params, "from")) from = ItemId{*id};
-  if (auto id = uint_param(params, "to")) to = ItemId{*id};
-  std::optional<Box> rect = engine::read_rect_param(params, "rect");
+  if (auto id = uint_param(view, "from")) from = ItemId{*id};
+  if (auto id = uint_param(view, "to")) to = ItemId{*id};
+  std::optional<Box> rect = engine::read_rect_param(view, "rect");
   if (rect) {
     if (!std::isfinite(rect->x0) || !std::isfinite(rect->y0) || !std::isfinite(rect->x1) || !std::isfinite(rect->y1))
       return fail(engine::invalid_params_error(kThread, "rect must be finite"));
@@ -125,8 +126,7 @@ CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
   }
   auto spread = engine::read_spread_param(params, kThread);
   if (!spread) return fail(spread.error());
-  const json::Value* flag = engine::typed_param(params, "autoflow", engine::ParamType::Bool);
-  const bool autoflow = flag && flag->is_bool() && *flag->get_bool();
+  const bool autoflow = view.flag("autoflow").value_or(false);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   return apply_text_thread(engine, rect, slot->active_layer, *spread, from, to, autoflow);
@@ -134,11 +134,12 @@ CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_text_unthread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "text.unthread";
-  auto frame = resolve_thread_frame(engine, params, kId);
+  const engine::DeclaredView view(params);
+  auto frame = resolve_thread_frame(engine, view, kId);
   if (!frame) return fail(frame.error());
   const doc::Document& d = *engine::active_slot(engine)->document;
-  const json::Value* side = params.is_object() ? params.find("side") : nullptr;
-  const std::string_view which = side && side->as_string() ? std::string_view(*side->as_string()) : "after";
+  // A side that is no string is "after".
+  const std::string_view which = view.text("side").value_or("after");
   if (which != "after" && which != "before")
     return fail(invalid(kId, fmt::format("unknown side `{}` (after, before)", which)));
   ItemId p = *frame;
@@ -165,7 +166,7 @@ CommandResult cmd_text_unthread(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_text_remove_from_thread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "text.removeFromThread";
-  auto frame = resolve_thread_frame(engine, params, kId);
+  auto frame = resolve_thread_frame(engine, engine::DeclaredView(params), kId);
   if (!frame) return fail(frame.error());
   const doc::Document& d = *engine::active_slot(engine)->document;
   for (auto neighbour : {doc::previous_frame_in_thread(d, *frame), doc::next_frame_in_thread(d, *frame)})
@@ -379,7 +380,7 @@ const engine::ParamDecl kThreadMembers[] = {
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true},
     {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
-    {.name = "autoflow", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "autoflow", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kThreadParams{kThreadMembers};
 constexpr std::string_view kSides[] = {"after", "before"};

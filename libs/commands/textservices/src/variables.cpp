@@ -25,22 +25,15 @@ using engine::Engine;
 
 const std::string_view kVariablesMenu[] = {"Type", "Text Variables"};
 
-const json::Value& object_or_empty(const json::Value& params) {
-  static const json::Value empty = json::Value::empty_object();
-  return params.is_object() ? params : empty;
-}
+bool bool_param(const engine::DeclaredView& params, std::string_view key) { return params.flag(key).value_or(false); }
 
-bool bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key).value_or(false);
-}
-
-std::string text_or(const json::Value& params, std::string_view key, std::string_view fallback) {
+std::string text_or(const engine::DeclaredView& params, std::string_view key, std::string_view fallback) {
   return std::string(string_param(params, key).value_or(fallback));
 }
 
 // The definition the parameters describe, kind options filled with their
 // defaults.
-Result<doc::TextVariable, CommandError> read_definition(const json::Value& params, std::string name) {
+Result<doc::TextVariable, CommandError> read_definition(const engine::DeclaredView& params, std::string name) {
   constexpr std::string_view kId = "variables.define";
   constexpr std::string_view kDate = "MM/dd/yy";
   const std::string type = text_or(params, "type", "custom");
@@ -101,23 +94,23 @@ CommandResult cmd_variables_list(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_variables_define(Engine& engine, const json::Value& params) {
-  const json::Value& p = object_or_empty(params);
-  auto name = string_param(p, "name");
+  const engine::DeclaredView view(params);
+  auto name = string_param(view, "name");
   if (!name) return fail(engine::invalid_params_error("variables.define", "missing name"));
-  auto var = read_definition(p, std::string(*name));
+  auto var = read_definition(view, std::string(*name));
   if (!var) return fail(var.error());
   return apply_variables_define(engine, *name, std::move(*var));
 }
 
 CommandResult cmd_variables_delete(Engine& engine, const json::Value& params) {
-  auto name = string_param(params, "name");
+  auto name = string_param(engine::DeclaredView(params), "name");
   if (!name) return fail(engine::invalid_params_error("variables.delete", "missing name"));
   return apply_variables_delete(engine, *name);
 }
 
 CommandResult cmd_variables_insert(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "variables.insert";
-  auto name = string_param(params, "name");
+  auto name = string_param(engine::DeclaredView(params), "name");
   if (!name) return fail(engine::invalid_params_error(kId, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -258,9 +251,9 @@ const engine::ParamDecl kDefineMembers[] = {
     {.name = "format", .type = T::kString},
     {.name = "style", .type = T::kString},
     {.name = "use", .type = T::kString, .values = kHeaderUses, .own_check = true},
-    {.name = "character", .type = T::kBool, .own_check = true},
-    {.name = "section", .type = T::kBool, .own_check = true},
-    {.name = "extension", .type = T::kBool, .own_check = true},
+    {.name = "character", .type = T::kBool},
+    {.name = "section", .type = T::kBool},
+    {.name = "extension", .type = T::kBool},
     {.name = "before", .type = T::kString},
     {.name = "after", .type = T::kString},
 };

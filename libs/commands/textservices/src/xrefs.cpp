@@ -58,10 +58,12 @@ Rc<compose::AnchorPageMap> anchor_pages(const Engine& engine, const doc::Documen
   return compose::get_anchor_page_map(*cache, d);
 }
 
-CommandResult cmd_xref_insert(Engine& engine, const json::Value& params) { return apply_xref_insert(engine, params); }
+CommandResult cmd_xref_insert(Engine& engine, const json::Value& params) {
+  return apply_xref_insert(engine, engine::DeclaredView(params));
+}
 
 CommandResult cmd_anchor_create(Engine& engine, const json::Value& params) {
-  auto name = string_param(params, "name");
+  auto name = string_param(engine::DeclaredView(params), "name");
   if (!name) return fail(engine::invalid_params_error("anchor.create", "missing name"));
   if (!engine::check_found_name("name", *name)) return fail(engine::invalid_params_error("anchor.create", "bad name"));
   return apply_anchor_create(engine, *name);
@@ -121,28 +123,30 @@ CommandResult cmd_xref_formats(Engine& engine, const json::Value&) {
 
 CommandResult cmd_xref_define_format(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xref.defineFormat";
-  auto name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  auto name = string_param(view, "name");
   if (!name) return fail(engine::invalid_params_error(kId, "missing name"));
   if (!engine::check_found_name("name", *name)) return fail(engine::invalid_params_error(kId, "bad name"));
-  auto definition = string_param(params, "definition");
+  auto definition = string_param(view, "definition");
   if (!definition) return fail(engine::invalid_params_error(kId, "missing definition"));
   return apply_xref_define_format(engine, *name, *definition);
 }
 
 CommandResult cmd_xref_set_format(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xref.setFormat";
-  auto story = uint_param(params, "story");
+  const engine::DeclaredView view(params);
+  auto story = uint_param(view, "story");
   if (!story) return fail(engine::invalid_params_error(kId, "missing story"));
-  auto index = uint_param(params, "index");
+  auto index = uint_param(view, "index");
   if (!index) return fail(engine::invalid_params_error(kId, "missing index"));
-  auto format = string_param(params, "format");
+  auto format = string_param(view, "format");
   if (!format) return fail(engine::invalid_params_error(kId, "missing format"));
   return apply_xref_set_format(engine, StoryId{*story}, *index, *format);
 }
 
 }  // namespace
 
-Result<std::uint64_t, CommandError> resolve_xref_target(doc::Document& d, const json::Value& params) {
+Result<std::uint64_t, CommandError> resolve_xref_target(doc::Document& d, const engine::DeclaredView& params) {
   if (auto anchor = uint_param(params, "anchor")) {
     if (!doc::find_text_anchor(d, *anchor)) return fail(insert_error(fmt::format("no anchor {}", *anchor)));
     return *anchor;
@@ -181,7 +185,7 @@ CommandResult apply_anchor_create(Engine& engine, std::string_view name) {
   return json::Value::object({{"id", id}});
 }
 
-CommandResult apply_xref_insert(Engine& engine, const json::Value& params) {
+CommandResult apply_xref_insert(Engine& engine, const engine::DeclaredView& params) {
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   const std::string format(string_param(params, "format").value_or(kDefaultXrefFormat));

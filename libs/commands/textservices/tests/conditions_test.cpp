@@ -34,7 +34,7 @@ TEST(Conditions, ReadColor) {
       {R"({"color":[1,"2",3]})", std::nullopt},
       {R"({"color":"red"})", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_condition_color(json::parse(c.params).value()), c.color) << c.params;
+  for (const Case& c : cases) EXPECT_EQ(read_condition_color(engine::DeclaredView(json::parse(c.params).value())), c.color) << c.params;
 }
 
 TEST(Conditions, NewAndOptions) {

@@ -14,6 +14,7 @@
 #include "qw/doc/spread.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
@@ -82,6 +83,15 @@ std::optional<Box> read_rect_param(const json::Value& params, std::string_view k
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key);
 // The string with CR LF and lone CR turned into LF; empty when missing.
 std::string read_text_param_normalized(const json::Value& params, std::string_view key);
+// The same read from a checked call (DeclaredView), for a member its
+// declaration leaves to the handler (`own_check`): a value of another type
+// is noted in these readers' words ("`story` must be a non-negative
+// integer") and reads as none.
+std::optional<std::uint64_t> read_uint_param(const DeclaredView& view, std::string_view key);
+std::string read_text_param_normalized(const DeclaredView& view, std::string_view key);
+std::optional<Point> read_point_param(const DeclaredView& view, std::string_view key);
+std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key);
+std::optional<std::string_view> read_string_param(const DeclaredView& view, std::string_view key);
 Result<doc::SpreadRef, CommandError> read_spread_param(const json::Value& params, std::string_view command);
 // A copy of the parameter object with `key` set (an empty object when the
 // parameters are not one).

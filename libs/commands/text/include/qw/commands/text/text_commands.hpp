@@ -14,6 +14,7 @@
 #include "qw/base/json.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -115,8 +116,9 @@ CommandResult cmd_story_get(Engine& engine, const json::Value& params);
 CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params);
 // The story a command names: "story", else the text frame "frame", else
 // the text selection's story when no item is selected, else the first
-// selected item's story.
-std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const json::Value& params);
+// selected item's story. A story or frame that is no id is refused
+// (noted), not read as the selection's story.
+std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const engine::DeclaredView& params);
 CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params);
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);

@@ -10,6 +10,7 @@
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -18,7 +19,7 @@ std::vector<engine::CommandDescriptor> condition_commands();
 
 // The first three elements of the array "color", each a number clamped to
 // 0…255 with its fraction dropped; none for any other form.
-std::optional<doc::Rgb8> read_condition_color(const json::Value& params);
+std::optional<doc::Rgb8> read_condition_color(const engine::DeclaredView& params);
 
 struct ConditionAction {
   std::optional<std::string> name;

@@ -11,6 +11,7 @@
 #include "qw/doc/story.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -26,10 +27,13 @@ inline constexpr std::size_t kMaxFindMatches = 10000;
 std::string translate_metacharacters(std::string_view text, bool grep);
 
 // The pattern of "find", "grep", "wholeWord" and "caseSensitive".
-Result<compose::GrepMatcher, engine::CommandError> compile_search_pattern(const json::Value& params);
+Result<compose::GrepMatcher, engine::CommandError> compile_search_pattern(const engine::DeclaredView& params);
 
 // "story" (an id) first, then "scope"; the document otherwise.
-engine::SearchScope parse_search_scope(const json::Value& params);
+engine::SearchScope parse_search_scope(const engine::DeclaredView& params);
+// The same of a query that is not a command's call (the Find/Change
+// dialog's).
+engine::SearchScope parse_search_scope(const json::Value& query);
 
 // The story's text between the offsets, which must lie on character
 // boundaries within it.
@@ -39,7 +43,7 @@ Result<std::string_view, engine::CommandError> check_story_range(const doc::Docu
 // The cursor to search with: the engine's own when it still belongs to the
 // slot and scope (reset for a new query), else a new one.
 Result<engine::SearchCursor, engine::CommandError> plan_text_search(const engine::Engine& engine,
-                                                                     const json::Value& params);
+                                                                     const engine::DeclaredView& params);
 // The visiting order and the starting position of the cursor.
 Result<void, engine::CommandError> reset_search_cursor(engine::SearchCursor& cursor, const engine::DocumentSlot& slot);
 

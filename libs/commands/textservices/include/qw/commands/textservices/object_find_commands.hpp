@@ -9,6 +9,7 @@
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -32,6 +33,6 @@ struct ObjectCriteria {
 void object_matches_criteria(const doc::Item& item, const ObjectCriteria& criteria, std::vector<std::uint64_t>& ids);
 // Every page item of the document spreads, then of the parent spreads, an
 // item before its children; a layer name no layer has finds nothing.
-std::vector<std::uint64_t> find_objects_matching(const doc::Document& document, const json::Value& params);
+std::vector<std::uint64_t> find_objects_matching(const doc::Document& document, const engine::DeclaredView& params);
 
 }  // namespace qw::commands
