@@ -49,6 +49,8 @@ std::optional<doc::CellStroke> read_cell_style_stroke_param(const json::Value& v
   return stroke;
 }
 
+// The style's members, read as JSON: a base (or a table style's cell style)
+// of null is none, which the checked call's view reads as left out.
 Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, std::string_view name,
                               CommandError& error) {
   if (!params.is_object()) return {};
@@ -207,12 +209,13 @@ void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& 
 
 CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.cell.create";
+  const engine::DeclaredView view(params);
   doc::CellStyle style;
-  style.name = std::string(string_member(params, "name").value_or("Cell Style 1"));
+  style.name = std::string(string_member(view, "name").value_or("Cell Style 1"));
   if (!engine::check_found_name("name", style.name)) return fail(invalid(kName, "bad name"));
-  const json::Value* from = member(params, "fromSelection");
-  if (from && from->get_bool() == true) {
-    auto target = resolve_table_target(engine, params, kName);
+  // Only true takes the cell's look: another value (1) is passed over.
+  if (const json::Value* from = view.value("fromSelection"); from && from->get_bool() == true) {
+    auto target = resolve_table_target(engine, view, kName);
     if (!target) return fail(target.error());
     const doc::Story* story = doc::story_by_id(*engine::active_slot(engine)->document, target->story);
     auto it = story ? story->tables.find(target->table) : decltype(story->tables.end()){};
@@ -241,7 +244,7 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.cell.edit";
-  const std::optional<std::string_view> name = string_member(params, "name");
+  const std::optional<std::string_view> name = string_member(engine::DeclaredView(params), "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
@@ -257,14 +260,15 @@ CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.cell.apply";
-  const std::optional<std::string_view> name = string_member(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string_view> name = string_member(view, "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::vector<doc::CellStyle>& styles = (*slot)->document->styles->cell;
   if (!find_style(styles, *name)) return fail(invalid(kName, fmt::format("no cell style `{}`", *name)));
   const doc::CellStyle resolved = doc::resolve_cell_style(styles, *name);
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -284,7 +288,7 @@ namespace qw::commands::table {
 
 CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) {
   doc::TableStyle style;
-  style.name = std::string(string_member(params, "name").value_or("Table Style 1"));
+  style.name = std::string(string_member(engine::DeclaredView(params), "name").value_or("Table Style 1"));
   if (!engine::check_found_name("name", style.name)) return fail(invalid("style.table.create", "bad name"));
   read_table_style_params(params, style);
   auto edit = begin_document_edit(engine);
@@ -298,7 +302,7 @@ CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) 
 
 CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.table.edit";
-  const std::optional<std::string_view> name = string_member(params, "name");
+  const std::optional<std::string_view> name = string_member(engine::DeclaredView(params), "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
@@ -313,7 +317,8 @@ CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_style_table_apply(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.table.apply";
-  const std::optional<std::string_view> name = string_member(params, "name");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string_view> name = string_member(view, "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -321,7 +326,7 @@ CommandResult cmd_style_table_apply(Engine& engine, const json::Value& params) {
   if (!find_style(styles.table, *name)) return fail(invalid(kName, fmt::format("no table style `{}`", *name)));
   const doc::TableStyle resolved = doc::resolve_table_style(styles, *name);
   const std::vector<doc::CellStyle> cell_styles = styles.cell;
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());

@@ -43,8 +43,8 @@ std::size_t char_start(std::string_view text, std::size_t offset) {
 }
 
 // `rows`/`row` (or `cols`/`col`) narrowing [lo, hi].
-void override_pair(const json::Value& params, std::string_view list_key, std::string_view one_key, std::size_t& lo,
-                   std::size_t& hi) {
+void override_pair(const engine::DeclaredView& params, std::string_view list_key, std::string_view one_key,
+                   std::size_t& lo, std::size_t& hi) {
   if (const json::Value* list = member(params, list_key); list && list->is_array()) {
     const json::Array& a = *list->as_array();
     if (a.empty()) return;
@@ -117,6 +117,31 @@ std::optional<std::string_view> string_member(const json::Value& params, std::st
   return engine::get_json_str_field(params, key);
 }
 
+const json::Value* member(const engine::DeclaredView& params, std::string_view key) { return params.value(key); }
+
+std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
+  if (v && !v->is_integer()) engine::note_wrong_param_type(key, "an integer");
+  return v && v->is_integer() ? v->get_u64() : std::nullopt;
+}
+
+std::optional<double> number_member(const engine::DeclaredView& params, std::string_view key) {
+  const json::Value* v = params.value(key);
+  if (v && !v->is_number()) engine::note_wrong_param_type(key, "a number");
+  return params.number(key);
+}
+
+std::optional<double> length_member(const engine::DeclaredView& params, std::string_view key) {
+  const std::optional<double> n = number_member(params, key);
+  if (!n || !engine::check_number_in_range(key, *params.value(key), -engine::kMaxPageSide, engine::kMaxPageSide, " pt"))
+    return std::nullopt;
+  return n;
+}
+
+std::optional<std::string_view> string_member(const engine::DeclaredView& params, std::string_view key) {
+  return engine::read_string_param(params, key);
+}
+
 CommandError invalid(std::string_view name, std::string message) {
   return CommandError::invalid_params(std::string(name), std::move(message));
 }
@@ -152,7 +177,7 @@ Result<const doc::Table*, CommandError> find_table(const doc::Document& doc, Sto
   return &*it->second;
 }
 
-Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const json::Value& params,
+Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const engine::DeclaredView& params,
                                                        std::string_view name) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -222,10 +247,8 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
     t.r1 = rows == 0 ? 0 : rows - 1;
     t.c1 = cols == 0 ? 0 : cols - 1;
   }
-  if (params.is_object()) {
-    override_pair(params, "rows", "row", t.r0, t.r1);
-    override_pair(params, "cols", "col", t.c0, t.c1);
-  }
+  override_pair(params, "rows", "row", t.r0, t.r1);
+  override_pair(params, "cols", "col", t.c0, t.c1);
   if (t.r1 >= rows || t.c1 >= cols || t.r0 > t.r1 || t.c0 > t.c1)
     return fail(invalid(name, fmt::format("cell range out of bounds ({}\u00D7{} table)", rows, cols)));
   return t;

@@ -16,6 +16,7 @@
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::table {
 
@@ -39,12 +40,23 @@ std::optional<std::string> check_in_table(const Engine& engine);
 std::optional<std::string> check_in_table_cell(const Engine& engine);
 
 // ---- parameters ----
+// Members read from the checked call (or a record in it) in the handlers'
+// words, for what the declaration leaves to them: a value of another type
+// is noted ("`count` must be an integer") and reads as none. Null is left
+// out here, so the readers of a record whose null means something (a base
+// of null is none, alternating fills of null are off) take the record as
+// JSON (below).
+const json::Value* member(const engine::DeclaredView& params, std::string_view key);
+// A JSON integer, none when negative.
+std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std::string_view key);
+std::optional<double> number_member(const engine::DeclaredView& params, std::string_view key);
+// A length within the largest page either way: one past it is refused by
+// name ("`width` must be from -15552 to 15552 pt, not 1e+40").
+std::optional<double> length_member(const engine::DeclaredView& params, std::string_view key);
+std::optional<std::string_view> string_member(const engine::DeclaredView& params, std::string_view key);
 const json::Value* member(const json::Value& params, std::string_view key);
-// A non-negative JSON integer.
 std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key);
 std::optional<double> number_member(const json::Value& params, std::string_view key);
-// A length within the largest page either way (engine::read_length_param):
-// one past it is refused by name.
 std::optional<double> length_member(const json::Value& params, std::string_view key);
 std::optional<std::string_view> string_member(const json::Value& params, std::string_view key);
 CommandError invalid(std::string_view name, std::string message);
@@ -56,7 +68,7 @@ float clamp_tint(double tint);
 std::optional<doc::Insets> read_insets_value(const json::Value& value);
 
 // ---- targeting ----
-Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const json::Value& params,
+Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, const engine::DeclaredView& params,
                                                        std::string_view name);
 // The table of a story, refused when its grid is damaged.
 Result<const doc::Table*, CommandError> find_table(const doc::Document& doc, StoryId story, std::uint64_t table,

@@ -54,9 +54,9 @@ doc::ParaFormat para_format_at(const doc::Story& story, std::size_t offset) {
   return format;
 }
 
-std::uint64_t read_limited(const json::Value& params, std::string_view key, std::uint64_t fallback,
+std::uint64_t read_limited(const engine::DeclaredView& view, std::string_view key, std::uint64_t fallback,
                            std::uint64_t max, bool zero_is_one) {
-  std::optional<std::uint64_t> n = uint_member(params, key);
+  std::optional<std::uint64_t> n = uint_member(view, key);
   if (!n) return fallback;
   if (*n == 0 && zero_is_one) return 1;
   return std::min(*n, max);
@@ -65,6 +65,7 @@ std::uint64_t read_limited(const json::Value& params, std::string_view key, std:
 }  // namespace
 
 CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.insert";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -72,12 +73,12 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
   const engine::TextCaret caret = *(*slot)->selection.text;
   if (caret.cell) return fail(invalid(kName, "tables can't be nested in cells"));
 
-  const std::uint64_t rows = read_limited(params, "rows", 4, kMaxBodyRows, true);
-  const std::uint64_t cols = member(params, "cols") ? read_limited(params, "cols", 4, kMaxColumns, true)
-                                                    : read_limited(params, "columns", 4, kMaxColumns, true);
-  const std::uint64_t header = read_limited(params, "headerRows", 0, kMaxHeaderRows, false);
-  const std::uint64_t footer = read_limited(params, "footerRows", 0, kMaxHeaderRows, false);
-  std::optional<double> width = engine::read_length_param(params, "width");
+  const std::uint64_t rows = read_limited(view, "rows", 4, kMaxBodyRows, true);
+  const std::uint64_t cols = member(view, "cols") ? read_limited(view, "cols", 4, kMaxColumns, true)
+                                                    : read_limited(view, "columns", 4, kMaxColumns, true);
+  const std::uint64_t header = read_limited(view, "headerRows", 0, kMaxHeaderRows, false);
+  const std::uint64_t footer = read_limited(view, "footerRows", 0, kMaxHeaderRows, false);
+  std::optional<double> width = length_member(view, "width");
 
   auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());
@@ -104,14 +105,15 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.convertFromText";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (!(*slot)->selection.text) return fail(invalid(kName, "no text selected"));
   const engine::TextCaret caret = *(*slot)->selection.text;
   if (caret.cell) return fail(invalid(kName, "select text outside tables"));
-  const char separator = string_member(params, "columnSeparator") == "comma" ? ',' : '\t';
-  std::optional<double> width = engine::read_length_param(params, "width");
+  const char separator = string_member(view, "columnSeparator") == "comma" ? ',' : '\t';
+  std::optional<double> width = length_member(view, "width");
 
   auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());
@@ -161,8 +163,9 @@ CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& par
 }
 
 CommandResult cmd_table_convert_to_text(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.convertToText";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, std::nullopt, kName);
   if (!edit) return fail(edit.error());

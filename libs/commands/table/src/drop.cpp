@@ -23,8 +23,9 @@ struct CellAtPoint {
   std::size_t row = 0, column = 0;
 };
 
-Result<Point, CommandError> read_required_point_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Array);
+Result<Point, CommandError> read_required_point_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = member(view, key);
+  if (v && !v->is_array()) engine::note_wrong_param_type(key, "an array");
   if (!v || !v->is_array()) return fail(invalid(kName, fmt::format("`{}` required", key)));
   auto coordinate = [&](std::size_t i) { return i < v->size() ? (*v)[i].get_f64().value_or(0) : 0.0; };
   return Point{coordinate(0), coordinate(1)};
@@ -68,11 +69,12 @@ CommandResult text_drag(Engine& engine, std::uint64_t frame, Point from, Point t
 }  // namespace
 
 CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
-  const std::optional<std::uint64_t> frame = uint_member(params, "frame");
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> frame = uint_member(view, "frame");
   if (!frame) return fail(invalid(kName, "`frame` required"));
-  auto from = read_required_point_param(params, "from");
+  auto from = read_required_point_param(view, "from");
   if (!from) return fail(from.error());
-  auto to = read_required_point_param(params, "to");
+  auto to = read_required_point_param(view, "to");
   if (!to) return fail(to.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -13,15 +13,16 @@
 namespace qw::commands::table {
 
 CommandResult cmd_table_place_graphic(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.placeGraphic";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto source = engine::read_source_param(params);
   if (!source) return fail(source.error());
   const images::Bytes bytes(source->bytes.data(), source->bytes.size());
   const std::optional<images::PixelSize> size = images::measure_placed_content(bytes);
   if (!size || size->width == 0 || size->height == 0) return fail(invalid(kName, "unsupported or corrupt image"));
-  const bool fill = string_member(params, "fit") == "fill";
+  const bool fill = string_member(view, "fit") == "fill";
 
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());

@@ -138,27 +138,28 @@ Result<doc::TextDirection, std::string> read_direction(const json::Value& value)
 
 CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.setCell";
-  auto target = resolve_table_target(engine, params, kName);
+  const engine::DeclaredView view(params);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  const std::optional<std::string_view> fill = string_member(params, "fill");
-  const std::optional<double> tint = number_member(params, "tint");
+  const std::optional<std::string_view> fill = string_member(view, "fill");
+  const std::optional<double> tint = number_member(view, "tint");
   std::optional<doc::Insets> insets;
-  if (const json::Value* v = member(params, "insets")) insets = read_insets_value(*v);
+  if (const json::Value* v = member(view, "insets")) insets = read_insets_value(*v);
   std::optional<doc::VerticalJustification> vj;
-  std::optional<std::string_view> vj_text = string_member(params, "vj");
-  if (!vj_text) vj_text = string_member(params, "verticalJustification");
+  std::optional<std::string_view> vj_text = string_member(view, "vj");
+  if (!vj_text) vj_text = string_member(view, "verticalJustification");
   if (vj_text) {
     vj = vj_from_name(*vj_text);
     if (!vj) return fail(invalid(kName, fmt::format("unknown vj `{}`", *vj_text)));
   }
   std::optional<std::string> text;
-  if (string_member(params, "text")) text = engine::read_text_param_normalized(params, "text");
-  const json::Value* stroke = member(params, "stroke");
-  const std::string_view edges = stroke ? string_member(*stroke, "edges").value_or("all") : "all";
+  if (view.has("text")) text = engine::read_text_param_normalized(view, "text");
+  const json::Value* stroke = member(view, "stroke");
+  const std::string_view edges = view.record("stroke").text("edges").value_or("all");
   // A swatch the cells are painted with must be one the document has: a
   // name of none would be kept and painted as nothing.
   if (const engine::DocumentSlot* slot = engine::active_slot(engine)) {
-    const std::optional<std::string_view> stroke_color = stroke ? string_member(*stroke, "color") : std::nullopt;
+    const std::optional<std::string_view> stroke_color = string_member(view.record("stroke"), "color");
     for (const auto& [key, name] : {std::pair{"fill", fill}, std::pair{"stroke.color", stroke_color}})
       if (name && !doc::swatch_by_name(*slot->document, *name))
         return fail(invalid(kName, fmt::format("`{}`: no swatch `{}`{}", key, *name,
@@ -242,29 +243,33 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
                             std::pair{std::string_view("altCols"), std::span<const std::string_view>(kAltKeys)}})
     if (std::optional<std::string> wrong = unknown_record_member(params, name, keys))
       return fail(invalid(kName, *wrong));
-  auto target = resolve_table_target(engine, params, kName);
+  const engine::DeclaredView view(params);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
   doc::TableOptions& o = t.options;
-  if (const json::Value* v = member(params, "direction")) {
+  if (const json::Value* v = member(view, "direction")) {
     auto direction = read_direction(*v);
     if (!direction) return fail(invalid(kName, direction.error()));
     o.direction = *direction;
   }
-  if (const json::Value* v = member(params, "border")) {
+  // The border and the fills are records read in their own words (an
+  // unknown member above, a tint brought into 0..1); a fill of null turns
+  // it off, which the view reads as left out.
+  if (const json::Value* v = member(view, "border")) {
     o.border = merge_cell_stroke_params(*v, o.border);
     o.borders = {};
   }
-  if (auto n = length_member(params, "spaceBefore")) o.space_before = *n;
-  if (auto n = length_member(params, "spaceAfter")) o.space_after = *n;
-  if (const json::Value* v = engine::typed_param(params, "repeatHeader", engine::ParamType::Bool); v && v->is_bool()) o.repeat_header = *v->get_bool();
-  if (const json::Value* v = engine::typed_param(params, "repeatFooter", engine::ParamType::Bool); v && v->is_bool()) o.repeat_footer = *v->get_bool();
+  if (auto n = length_member(view, "spaceBefore")) o.space_before = *n;
+  if (auto n = length_member(view, "spaceAfter")) o.space_after = *n;
+  if (const std::optional<bool> on = view.flag("repeatHeader")) o.repeat_header = *on;
+  if (const std::optional<bool> on = view.flag("repeatFooter")) o.repeat_footer = *on;
   if (const json::Value* v = member(params, "altRows")) o.alt_rows = read_alt_fills_param(*v);
   if (const json::Value* v = member(params, "altCols")) o.alt_cols = read_alt_fills_param(*v);
-  const std::optional<std::uint64_t> header = uint_member(params, "headerRows");
-  const std::optional<std::uint64_t> footer = uint_member(params, "footerRows");
+  const std::optional<std::uint64_t> header = uint_member(view, "headerRows");
+  const std::optional<std::uint64_t> footer = uint_member(view, "footerRows");
   if (header || footer) {
     const std::size_t h = header ? static_cast<std::size_t>(std::min<std::uint64_t>(*header, 100)) : header_row_count(t);
     const std::size_t f = footer ? static_cast<std::size_t>(std::min<std::uint64_t>(*footer, 100)) : footer_row_count(t);
@@ -280,7 +285,7 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_table_text_cell(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.textCell";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, engine::DeclaredView(params), kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -298,15 +303,16 @@ CommandResult cmd_table_text_cell(Engine& engine, const json::Value& params) {
 CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.distributeRows";
   if (!params.is_object()) return fail(invalid(kName, "parameters must be an object"));
-  if (const json::Value* rows = member(params, "rows")) {
+  const engine::DeclaredView view(params);
+  if (const json::Value* rows = member(view, "rows")) {
     const bool two = rows->is_array() && rows->size() == 2 && (*rows)[0].is_integer() && (*rows)[0].get_u64() &&
                      (*rows)[1].is_integer() && (*rows)[1].get_u64();
     if (!two) return fail(invalid(kName, "rows must be two non-negative row indices"));
   }
   for (std::string_view key : {"row", "story", "table"})
-    if (member(params, key) && !uint_member(params, key))
+    if (member(view, key) && !uint_member(view, key))
       return fail(invalid(kName, fmt::format("{} must be a non-negative integer", key)));
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -53,9 +53,10 @@ json::Value range_value(std::size_t r0, std::size_t c0, std::size_t r1, std::siz
   return json::Value::object({{"c0", c0}, {"c1", c1}, {"r0", r0}, {"r1", r1}});
 }
 
-CommandResult run_select(Engine& engine, const json::Value& params) {
+// `what` is the call's own unless the row fixes it (selectRow).
+CommandResult run_select(Engine& engine, const engine::DeclaredView& view, std::optional<std::string_view> fixed) {
   constexpr std::string_view kName = "table.select";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -63,7 +64,7 @@ CommandResult run_select(Engine& engine, const json::Value& params) {
   if (!table) return fail(table.error());
   const std::size_t rows = (*table)->rows.size(), cols = (*table)->columns.size();
   TableTarget t = *target;
-  const std::string_view what = string_member(params, "what").value_or("cell");
+  const std::string_view what = fixed ? *fixed : string_member(view, "what").value_or("cell");
   if (what == "table" || what == "column") {
     t.r0 = 0;
     t.r1 = rows - 1;
@@ -134,8 +135,9 @@ CommandResult move_table_caret(Engine& engine, bool forward) {
 }  // namespace
 
 CommandResult cmd_table_get(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.get";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -170,15 +172,17 @@ CommandResult cmd_table_get(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_table_select(Engine& engine, const json::Value& params) { return run_select(engine, params); }
+CommandResult cmd_table_select(Engine& engine, const json::Value& params) {
+  return run_select(engine, engine::DeclaredView(params), std::nullopt);
+}
 CommandResult cmd_table_select_table(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::clone_params_with_field(params, "what", json::Value("table")));
+  return run_select(engine, engine::DeclaredView(params), "table");
 }
 CommandResult cmd_table_select_row(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::clone_params_with_field(params, "what", json::Value("row")));
+  return run_select(engine, engine::DeclaredView(params), "row");
 }
 CommandResult cmd_table_select_column(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::clone_params_with_field(params, "what", json::Value("column")));
+  return run_select(engine, engine::DeclaredView(params), "column");
 }
 CommandResult cmd_table_next_cell(Engine& engine, const json::Value&) { return move_table_caret(engine, true); }
 CommandResult cmd_table_prev_cell(Engine& engine, const json::Value&) { return move_table_caret(engine, false); }

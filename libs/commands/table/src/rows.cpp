@@ -66,8 +66,8 @@ constexpr engine::ParamDecl kTableOptionOwn[] = {
     {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
     {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
-    {.name = "repeatHeader", .type = T::kBool, .own_check = true},
-    {.name = "repeatFooter", .type = T::kBool, .own_check = true},
+    {.name = "repeatHeader", .type = T::kBool},
+    {.name = "repeatFooter", .type = T::kBool},
     {.name = "altRows", .type = T::kObject, .members = kAltFillMembers, .nullable = true, .own_check = true},
     {.name = "altCols", .type = T::kObject, .members = kAltFillMembers, .nullable = true, .own_check = true},
 };

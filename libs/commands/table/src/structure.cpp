@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::uint64_t kMaxInsertCount = 1000;
 
-std::size_t read_count(const json::Value& params) {
-  const std::optional<std::uint64_t> n = uint_member(params, "count");
+std::size_t read_count(const engine::DeclaredView& view) {
+  const std::optional<std::uint64_t> n = uint_member(view, "count");
   if (!n) return 1;
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(*n, 1, kMaxInsertCount));
 }
@@ -27,12 +27,13 @@ enum class Side { kBefore, kAfter };
 
 // ---- inserting ----
 
-CommandResult run_insert_rows(Engine& engine, const json::Value& params, std::optional<Side> fixed) {
+CommandResult run_insert_rows(Engine& engine, const engine::DeclaredView& view, std::optional<Side> fixed) {
   constexpr std::string_view kName = "table.insertRow";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  Side side = fixed.value_or(string_member(params, "where") == "above" ? Side::kBefore : Side::kAfter);
-  const std::size_t count = read_count(params);
+  // Above and below take no `where` (their declaration refuses one).
+  const Side side = fixed ? *fixed : string_member(view, "where") == "above" ? Side::kBefore : Side::kAfter;
+  const std::size_t count = read_count(view);
   const std::size_t at = side == Side::kBefore ? target->r0 : target->r1 + 1;
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -49,13 +50,13 @@ CommandResult run_insert_rows(Engine& engine, const json::Value& params, std::op
   return finish_table_edit(engine, *edit, std::move(result));
 }
 
-CommandResult run_insert_columns(Engine& engine, const json::Value& params, std::optional<Side> fixed_left) {
+CommandResult run_insert_columns(Engine& engine, const engine::DeclaredView& view, std::optional<Side> fixed_left) {
   constexpr std::string_view kName = "table.insertColumn";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  const bool left = fixed_left ? *fixed_left == Side::kBefore : string_member(params, "where") == "left";
-  const std::size_t count = read_count(params);
-  std::optional<double> width = number_member(params, "width");
+  const bool left = fixed_left ? *fixed_left == Side::kBefore : string_member(view, "where") == "left";
+  const std::size_t count = read_count(view);
+  std::optional<double> width = number_member(view, "width");
   // A given width is held to the range every column width keeps.
   if (width) width = std::isfinite(*width) ? std::clamp(*width, 3.0, 10000.0) : 3.0;
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
@@ -103,9 +104,9 @@ CommandResult apply_table_delete(Engine& engine, const TableTarget& target) {
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
-CommandResult delete_rows_or_columns(Engine& engine, const json::Value& params, bool rows) {
+CommandResult delete_rows_or_columns(Engine& engine, const engine::DeclaredView& view, bool rows) {
   const std::string_view name = rows ? "table.deleteRow" : "table.deleteColumn";
-  auto target = resolve_table_target(engine, params, name);
+  auto target = resolve_table_target(engine, view, name);
   if (!target) return fail(target.error());
   auto found = find_table(*engine::active_slot(engine)->document, target->story, target->table, name);
   if (!found) return fail(found.error());
@@ -129,15 +130,15 @@ CommandResult delete_rows_or_columns(Engine& engine, const json::Value& params, 
 
 // ---- moving ----
 
-CommandResult run_move_row_or_column(Engine& engine, const json::Value& params, bool rows) {
+CommandResult run_move_row_or_column(Engine& engine, const engine::DeclaredView& view, bool rows) {
   constexpr std::string_view kName = "table.move";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   // A `from` or `to` that is no index (-5) is refused by name (noted by the
   // readers), not taken for one left out.
-  const std::uint64_t from = engine::read_uint_param(params, "from").value_or(rows ? target->r0 : target->c0);
-  const std::optional<std::uint64_t> to = engine::read_uint_param(params, "to");
-  if (!to && engine::given_param(params, "to")) return fail(invalid(kName, "`to` must be a non-negative integer"));
+  const std::uint64_t from = engine::read_uint_param(view, "from").value_or(rows ? target->r0 : target->c0);
+  const std::optional<std::uint64_t> to = engine::read_uint_param(view, "to");
+  if (!to && view.has("to")) return fail(invalid(kName, "`to` must be a non-negative integer"));
   if (!to) return fail(invalid(kName, "`to` required"));
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -148,9 +149,9 @@ CommandResult run_move_row_or_column(Engine& engine, const json::Value& params, 
 
 // ---- splitting ----
 
-CommandResult run_split_cells(Engine& engine, const json::Value& params, bool horizontally) {
+CommandResult run_split_cells(Engine& engine, const engine::DeclaredView& view, bool horizontally) {
   constexpr std::string_view kName = "table.split";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -163,33 +164,37 @@ CommandResult run_split_cells(Engine& engine, const json::Value& params, bool ho
 
 }  // namespace
 
-CommandResult cmd_table_insert_row(Engine& e, const json::Value& p) { return run_insert_rows(e, p, std::nullopt); }
-CommandResult cmd_table_insert_row_above(Engine& e, const json::Value& p) { return run_insert_rows(e, p, Side::kBefore); }
-CommandResult cmd_table_insert_row_below(Engine& e, const json::Value& p) { return run_insert_rows(e, p, Side::kAfter); }
-CommandResult cmd_table_insert_column(Engine& e, const json::Value& p) { return run_insert_columns(e, p, std::nullopt); }
+using View = engine::DeclaredView;
+
+CommandResult cmd_table_insert_row(Engine& e, const json::Value& p) { return run_insert_rows(e, View(p), std::nullopt); }
+CommandResult cmd_table_insert_row_above(Engine& e, const json::Value& p) { return run_insert_rows(e, View(p), Side::kBefore); }
+CommandResult cmd_table_insert_row_below(Engine& e, const json::Value& p) { return run_insert_rows(e, View(p), Side::kAfter); }
+CommandResult cmd_table_insert_column(Engine& e, const json::Value& p) { return run_insert_columns(e, View(p), std::nullopt); }
 CommandResult cmd_table_insert_column_left(Engine& e, const json::Value& p) {
-  return run_insert_columns(e, p, Side::kBefore);
+  return run_insert_columns(e, View(p), Side::kBefore);
 }
 CommandResult cmd_table_insert_column_right(Engine& e, const json::Value& p) {
-  return run_insert_columns(e, p, Side::kAfter);
+  return run_insert_columns(e, View(p), Side::kAfter);
 }
-CommandResult cmd_table_delete_row(Engine& e, const json::Value& p) { return delete_rows_or_columns(e, p, true); }
-CommandResult cmd_table_delete_column(Engine& e, const json::Value& p) { return delete_rows_or_columns(e, p, false); }
+CommandResult cmd_table_delete_row(Engine& e, const json::Value& p) { return delete_rows_or_columns(e, View(p), true); }
+CommandResult cmd_table_delete_column(Engine& e, const json::Value& p) { return delete_rows_or_columns(e, View(p), false); }
 
 CommandResult cmd_table_delete(Engine& engine, const json::Value& params) {
-  auto target = resolve_table_target(engine, params, "table.delete");
+  const engine::DeclaredView view(params);
+  auto target = resolve_table_target(engine, view, "table.delete");
   if (!target) return fail(target.error());
   return apply_table_delete(engine, *target);
 }
 
-CommandResult cmd_table_move_row(Engine& e, const json::Value& p) { return run_move_row_or_column(e, p, true); }
-CommandResult cmd_table_move_column(Engine& e, const json::Value& p) { return run_move_row_or_column(e, p, false); }
-CommandResult cmd_table_split_horizontally(Engine& e, const json::Value& p) { return run_split_cells(e, p, true); }
-CommandResult cmd_table_split_vertically(Engine& e, const json::Value& p) { return run_split_cells(e, p, false); }
+CommandResult cmd_table_move_row(Engine& e, const json::Value& p) { return run_move_row_or_column(e, View(p), true); }
+CommandResult cmd_table_move_column(Engine& e, const json::Value& p) { return run_move_row_or_column(e, View(p), false); }
+CommandResult cmd_table_split_horizontally(Engine& e, const json::Value& p) { return run_split_cells(e, View(p), true); }
+CommandResult cmd_table_split_vertically(Engine& e, const json::Value& p) { return run_split_cells(e, View(p), false); }
 
 CommandResult cmd_table_merge(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.merge";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -203,8 +208,9 @@ CommandResult cmd_table_merge(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_table_unmerge(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.unmerge";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
@@ -214,12 +220,12 @@ CommandResult cmd_table_unmerge(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.sortRows";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  const std::uint64_t column = uint_member(params, "column").value_or(target->c0);
-  const json::Value* desc = member(params, "descending");
-  const bool descending = desc && desc->get_bool().value_or(false);
+  const std::uint64_t column = uint_member(view, "column").value_or(target->c0);
+  const bool descending = view.flag("descending").value_or(false);
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
@@ -251,10 +257,11 @@ CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
 // ---- sizes ----
 
 CommandResult cmd_table_set_column_width(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.setColumnWidth";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  std::optional<double> width = number_member(params, "width");
+  std::optional<double> width = number_member(view, "width");
   if (!width) return fail(invalid(kName, "missing width"));
   const double w = std::isfinite(*width) ? std::clamp(*width, 3.0, 10000.0) : 3.0;
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
@@ -264,13 +271,14 @@ CommandResult cmd_table_set_column_width(Engine& engine, const json::Value& para
 }
 
 CommandResult cmd_table_set_row_height(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.setRowHeight";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  std::optional<double> height = number_member(params, "height");
+  std::optional<double> height = number_member(view, "height");
   if (height) height = std::isfinite(*height) ? std::clamp(*height, 0.0, 10000.0) : 0.0;
   std::optional<doc::RowHeightMode> mode;
-  if (auto m = string_member(params, "mode")) {
+  if (auto m = string_member(view, "mode")) {
     if (*m == "exactly")
       mode = doc::RowHeightMode::kExactly;
     else if (*m == "atLeast")
@@ -289,8 +297,9 @@ CommandResult cmd_table_set_row_height(Engine& engine, const json::Value& params
 }
 
 CommandResult cmd_table_distribute_columns(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.distributeColumns";
-  auto target = resolve_table_target(engine, params, kName);
+  auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());
