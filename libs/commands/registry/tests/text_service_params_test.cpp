@@ -112,6 +112,10 @@ TEST(TextServiceParams, FindChangeSpellingAndThreads) {
       {"", "find.changeObjects", R"({"change": {"fill": "[Paper]"}, "knd": "text"})", "unknown parameter `knd`"},
       {"", "find.changeObjects", R"({"kind": "text", "change": {"strokeWeight": 15553}})", "`strokeWeight`"},
       {"", "spelling.setWords", R"({"words": ["grid", 3]})", ""},
+      // Offsets left out are the story's start, where they were refused as
+      // missing.
+      {"", "spelling.change", R"({"story": 26, "to": "Draft "})", ""},
+      {"", "spelling.change", R"({"story": 26, "end": 5})", "missing `to`"},
       {"", "spelling.setWords", R"({"words": ["grid"], "word": "x"})", "unknown parameter `word` (words)"},
       {"", "spelling.check", R"({"story": 26, "suggest": false})", "unknown parameter `suggest`"},
       {"", "text.unthread", R"({"frame": 25, "side": "above"})", "unknown side `above` (after, before)"},
@@ -132,6 +136,8 @@ TEST(TextServiceParams, TypingStoriesAndTypeRows) {
       {"", "story.replaceRange", R"({"story": 26, "start": 0, "end": 5, "text": "Grids", "at": 1})",
        "unknown parameter `at`"},
       {"", "story.get", R"({"frame": 25})", ""},
+      {"", "story.replaceRange", R"({"story": 26, "text": "Draft: "})", ""},
+      {"", "story.replaceRange", R"({"story": 26, "end": 5, "text": ""})", ""},
       // A story or frame that is no id is refused, where it was read as the
       // selection's story (whose direction then changed).
       {kWord, "story.get", R"({"story": "26"})", "`story` must be a non-negative integer"},
@@ -176,6 +182,12 @@ TEST(TextServiceParams, DescribeShowsTheDeclarations) {
   const json::Value move = schema("text.move");
   EXPECT_EQ(move["properties"]["dir"]["enum"].size(), 8u);
   EXPECT_EQ(schema("type.warichu")["properties"]["lines"]["maximum"], json::Value(16.0));
+  // Offsets a handler defaults are optional, with their default shown.
+  for (std::string_view id : {"story.replaceRange", "spelling.change"}) {
+    const json::Value ranged = schema(id);
+    EXPECT_EQ(json::to_compact(ranged["properties"]["start"]["default"]).value_or(""), "0") << id;
+    EXPECT_EQ(json::to_compact(ranged["required"]).value().find("start"), std::string::npos) << id;
+  }
 }
 
 }  // namespace

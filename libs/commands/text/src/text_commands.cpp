@@ -73,8 +73,11 @@ const engine::ParamDecl kSetDirectionMembers[] = {
 const engine::ParamList kSetDirection{kSetDirectionMembers};
 const engine::ParamDecl kSetTextMembers[] = {kStory, kText};
 const engine::ParamList kSetText{kSetTextMembers};
-// An end before the start inserts; offsets past the end are the end.
-const engine::ParamDecl kReplaceRangeMembers[] = {kStory, offset("start", true), offset("end", true), kText};
+// An end before the start inserts; offsets past the end are the end. A
+// start left out is the story's start, an end left out the start.
+const engine::ParamDecl kReplaceRangeMembers[] = {
+    kStory, {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
+    offset("end", false), kText};
 const engine::ParamList kReplaceRange{kReplaceRangeMembers};
 const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
 const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};
@@ -182,7 +185,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
        require_document, cmd_story_set_text, true, true, {}, &kSetText},
       {std::nullopt, "story.replaceRange", "Edit Story", {},
        "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", require_document,
-       cmd_story_replace_range, true, true, {}, &kReplaceRange},
+       cmd_story_replace_range, true, true, "start end", &kReplaceRange},
       {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
        require_document, cmd_story_get, false, false, {}, &kStoryOrFrame},
       {std::nullopt, "type.fillWithPlaceholder", "Fill with Placeholder Text", kTypeMenu,

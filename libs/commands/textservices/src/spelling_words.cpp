@@ -127,11 +127,11 @@ const engine::ParamList kCheck{kCheckMembers};
 const engine::ParamDecl kSetWordsMembers[] = {
     {.name = "words", .type = T::kArray, .required = true, .element = T::kString, .own_check = true}};
 const engine::ParamList kSetWords{kSetWordsMembers};
-// Offsets past the story's text are its end.
+// Offsets past the story's text are its end; left out, they are 0.
 const engine::ParamDecl kChangeMembers[] = {
     {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "start", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "end", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
+    {.name = "end", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
     {.name = "to", .type = T::kString, .required = true},
 };
 const engine::ParamList kChange{kChangeMembers};
@@ -159,7 +159,7 @@ std::vector<engine::CommandDescriptor> spelling_commands() {
       {std::nullopt, "spelling.addWord", "Add to Dictionary", kSpellingMenu, "{word}", require_document,
        cmd_spelling_add_word, true, true, {}, &kWordOnly},
       {std::nullopt, "spelling.change", "Change", {}, "{story, start, end, to}", require_document, cmd_spelling_change,
-       true, true, {}, &kChange},
+       true, true, "start end", &kChange},
   };
 }
 
