@@ -29,13 +29,10 @@ void break_para_style_link_in_range(doc::Story& text, std::size_t start, std::si
   });
 }
 
-}  // namespace
-
-CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
-  const std::string kind(engine::read_string_param(engine::DeclaredView(params), "kind").value_or("paragraph"));
-  if (kind != "paragraph" && kind != "character")
-    return fail(engine::invalid_params_error_owned("style.breakLink", fmt::format("unknown kind `{}`", kind)));
-  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
+// The ranges' paragraph or character style links broken, in a copy of the
+// document.
+CommandResult apply_style_break_link(Engine& engine, const std::vector<engine::TextRange>& ranges,
+                                     std::string_view kind) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   TextEdit edit(**found);
@@ -55,6 +52,15 @@ CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
   }
   edit.commit(engine);
   return json::Value(nullptr);
+}
+
+}  // namespace
+
+CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
+  const std::string kind(engine::read_string_param(engine::DeclaredView(params), "kind").value_or("paragraph"));
+  if (kind != "paragraph" && kind != "character")
+    return fail(engine::invalid_params_error_owned("style.breakLink", fmt::format("unknown kind `{}`", kind)));
+  return apply_style_break_link(engine, engine::collect_selected_text_ranges(engine), kind);
 }
 
 }  // namespace qw::commands

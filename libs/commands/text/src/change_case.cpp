@@ -158,11 +158,11 @@ std::vector<CaseReplacement> case_replacements(std::string_view text, TextCase t
   return out;
 }
 
-CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
-  const std::string name(engine::read_string_param(engine::DeclaredView(params), "case").value_or("upper"));
-  const std::optional<TextCase> text_case = text_case_from_name(name);
-  if (!text_case) return fail(engine::invalid_params_error_owned("type.changeCase", fmt::format("unknown case `{}`", name)));
-  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
+namespace {
+
+// Each range in the case asked for, in a copy of the document; a selection
+// over a range keeps covering its text as the text's length changes.
+CommandResult apply_type_change_case(Engine& engine, const std::vector<engine::TextRange>& ranges, TextCase text_case) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   TextEdit edit(**found);
@@ -173,7 +173,7 @@ CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
     const std::size_t end = std::min(range.end, text->text.size());
     const std::size_t s = doc::normalize_offset(text->text, start);
     const std::size_t e = std::max(s, doc::normalize_offset(text->text, end));
-    std::vector<CaseStretch> stretches = changed_stretches(*text, s, e, *text_case);
+    std::vector<CaseStretch> stretches = changed_stretches(*text, s, e, text_case);
     // Stretches are cut to [start, end): a range starting inside a
     // character leaves that character alone.
     std::erase_if(stretches, [&](const CaseStretch& c) { return c.start < start || c.end > end; });
@@ -191,6 +191,15 @@ CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
   }
   edit.commit(engine);
   return json::Value(nullptr);
+}
+
+}  // namespace
+
+CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
+  const std::string name(engine::read_string_param(engine::DeclaredView(params), "case").value_or("upper"));
+  const std::optional<TextCase> text_case = text_case_from_name(name);
+  if (!text_case) return fail(engine::invalid_params_error_owned("type.changeCase", fmt::format("unknown case `{}`", name)));
+  return apply_type_change_case(engine, engine::collect_selected_text_ranges(engine), *text_case);
 }
 
 }  // namespace qw::commands

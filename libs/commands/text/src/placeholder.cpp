@@ -76,6 +76,19 @@ Result<std::string, engine::CommandError> build_placeholder(const doc::Document&
   return text;
 }
 
+// The story's whole text replaced by `text` in a copy of the document.
+CommandResult apply_type_fill_with_placeholder(Engine& engine, StoryId story, const std::string& text) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  if (auto set = doc::set_story_text(edited, story, text); !set)
+    return fail(engine::command_error_from_doc_error(set.error()));
+  engine::SelectionState selection = slot->selection;
+  keep_caret_in_story(selection, edited, story, 0);
+  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
+  return json::Value();
+}
+
 }  // namespace
 
 CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params) {
@@ -106,13 +119,7 @@ CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& 
   slot = engine::active_slot(engine);
   auto text = build_placeholder(*slot->document, *story);
   if (!text) return fail(text.error());
-  doc::Document edited = engine::clone_document_snapshot(*slot->document);
-  if (auto set = doc::set_story_text(edited, *story, *text); !set)
-    return fail(engine::command_error_from_doc_error(set.error()));
-  engine::SelectionState selection = slot->selection;
-  keep_caret_in_story(selection, edited, *story, 0);
-  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
-  return json::Value();
+  return apply_type_fill_with_placeholder(engine, *story, *text);
 }
 
 }  // namespace qw::commands

@@ -83,6 +83,60 @@ CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
   return std::move(*summary);
 }
 
+namespace {
+
+// The story's column direction set, in a copy of the document.
+CommandResult apply_story_set_direction(Engine& engine, StoryId id, doc::TextDirection direction) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  doc::Story* story = doc::story_by_id_mut(edited, id);
+  if (!story) return fail(no_such_story(id));
+  story->direction = direction;
+  doc::bump_rev(*story);
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value(nullptr);
+}
+
+// The story's whole text replaced, its paragraphs and runs rebuilt, in a
+// copy of the document.
+CommandResult apply_story_set_text(Engine& engine, StoryId id, const std::string& text) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  engine::SelectionState selection = (*slot)->selection;
+  if (auto done = doc::set_story_text(edited, id, text); !done)
+    return fail(engine::command_error_from_doc_error(done.error()));
+  keep_caret_in_story(selection, edited, id, 0);
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return json::Value(nullptr);
+}
+
+// Bytes [start, end) of the story's text replaced, the new text taking the
+// format found there, in a copy of the document; the story's new length.
+CommandResult apply_story_replace_range(Engine& engine, StoryId id, std::uint64_t start_param, std::uint64_t end_param,
+                                        const std::string& text) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  engine::SelectionState selection = (*slot)->selection;
+  doc::Story* story = doc::story_by_id_mut(edited, id);
+  if (!story) return fail(no_such_story(id));
+  // An end before the start inserts. The text cannot be cut inside a
+  // character: such an offset is a caller's fault, not something to guess.
+  const std::size_t start = std::min<std::uint64_t>(start_param, story->text.size());
+  const std::size_t end = std::max<std::size_t>(std::min<std::uint64_t>(end_param, story->text.size()), start);
+  if (!utf8::is_boundary(story->text, start) || !utf8::is_boundary(story->text, end))
+    internal_fault(fmt::format("story.replaceRange: offset {} or {} lies inside a character", start, end));
+  doc::replace_range_with_text(*story, start, end, text);
+  const std::size_t length = story->text.size();
+  keep_caret_in_story(selection, edited, id, start + text.size());
+  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"length", length}});
+}
+
+}  // namespace
+
 CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "story.setDirection";
   auto slot = engine::get_active_document_slot(engine);
@@ -94,29 +148,14 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
   if (!given) return fail(engine::invalid_params_error(kId, "missing direction"));
   auto direction = json::decode<doc::TextDirection>(*given);
   if (!direction) return fail(engine::invalid_params_error_owned(kId, direction.error().message));
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  doc::Story* story = doc::story_by_id_mut(edited, *id);
-  if (!story) return fail(no_such_story(*id));
-  story->direction = *direction;
-  doc::bump_rev(*story);
-  engine::commit_document(engine, **slot, std::move(edited));
-  return json::Value(nullptr);
+  return apply_story_set_direction(engine, *id, *direction);
 }
 
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   const std::optional<std::uint64_t> id = engine::read_uint_param(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.setText", "missing story"));
-  const std::string text = engine::read_text_param_normalized(view, "text");
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  engine::SelectionState selection = (*slot)->selection;
-  if (auto done = doc::set_story_text(edited, StoryId{*id}, text); !done)
-    return fail(engine::command_error_from_doc_error(done.error()));
-  keep_caret_in_story(selection, edited, StoryId{*id}, 0);
-  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
-  return json::Value(nullptr);
+  return apply_story_set_text(engine, StoryId{*id}, engine::read_text_param_normalized(view, "text"));
 }
 
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params) {
@@ -127,26 +166,9 @@ CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params)
   if (!start_given) return fail(std::move(start_given.error()));
   auto end_given = offset_param(params, "end", "story.replaceRange");
   if (!end_given) return fail(std::move(end_given.error()));
-  const std::uint64_t start_param = start_given->value_or(0);
-  const std::uint64_t end_param = end_given->value_or(start_param);
-  const std::string text = engine::read_text_param_normalized(view, "text");
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  engine::SelectionState selection = (*slot)->selection;
-  doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
-  if (!story) return fail(no_such_story(StoryId{*id}));
-  // An end before the start inserts. The text cannot be cut inside a
-  // character: such an offset is a caller's fault, not something to guess.
-  const std::size_t start = std::min<std::uint64_t>(start_param, story->text.size());
-  const std::size_t end = std::max<std::size_t>(std::min<std::uint64_t>(end_param, story->text.size()), start);
-  if (!utf8::is_boundary(story->text, start) || !utf8::is_boundary(story->text, end))
-    internal_fault(fmt::format("story.replaceRange: offset {} or {} lies inside a character", start, end));
-  doc::replace_range_with_text(*story, start, end, text);
-  const std::size_t length = story->text.size();
-  keep_caret_in_story(selection, edited, StoryId{*id}, start + text.size());
-  engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
-  return json::Value::object({{"length", length}});
+  const std::uint64_t start = start_given->value_or(0);
+  return apply_story_replace_range(engine, StoryId{*id}, start, end_given->value_or(start),
+                                   engine::read_text_param_normalized(view, "text"));
 }
 
 }  // namespace qw::commands

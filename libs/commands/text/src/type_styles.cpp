@@ -228,6 +228,39 @@ Result<void, engine::CommandError> prepare_swap(const doc::Document& document, c
   return {};
 }
 
+// Each story of the list that the document has, set vertical or
+// horizontal; a story already so keeps its revision.
+void set_stories_vertical(doc::Document& document, const std::vector<StoryId>& ids, bool vertical) {
+  for (StoryId id : ids) {
+    doc::Story* story = doc::story_by_id_mut(document, id);
+    if (!story || story->vertical == vertical) continue;
+    story->vertical = vertical;
+    doc::bump_rev(*story);
+  }
+}
+
+// The stories set vertical or horizontal in a copy of the document; the
+// number of stories asked for.
+CommandResult apply_type_story_direction(Engine& engine, const std::vector<StoryId>& ids, bool vertical) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  TextEdit edit(*slot);
+  set_stories_vertical(edit.document, ids, vertical);
+  edit.commit(engine);
+  return json::Value::object({{"stories", ids.size()}});
+}
+
+// Each piece's swapped fill and stroke laid over its range, in a copy of
+// the document.
+CommandResult apply_type_swap_fill_stroke(Engine& engine, const std::vector<SwapPiece>& pieces) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  TextEdit edit(*slot);
+  for (const SwapPiece& piece : pieces) engine::apply_char_attrs_to_ranges(edit.document, {piece.range}, piece.attrs, {});
+  edit.commit(engine);
+  return json::Value(nullptr);
+}
+
 }  // namespace
 
 CommandResult cmd_type_bold(Engine& engine, const json::Value& params) { return set_bold_or_italic(engine, params, true); }
@@ -258,15 +291,7 @@ CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params
     const std::optional<doc::ItemRef> ref = doc::item_by_id(*slot.document, ItemId{item});
     if (const doc::TextFrame* frame = ref ? (*ref)->content.text() : nullptr) add(frame->story);
   }
-  TextEdit edit(slot);
-  for (StoryId id : ids) {
-    doc::Story* story = doc::story_by_id_mut(edit.document, id);
-    if (!story || story->vertical == *vertical) continue;
-    story->vertical = *vertical;
-    doc::bump_rev(*story);
-  }
-  edit.commit(engine);
-  return json::Value::object({{"stories", ids.size()}});
+  return apply_type_story_direction(engine, ids, *vertical);
 }
 
 CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value&) {
@@ -279,10 +304,7 @@ CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value&) {
   std::vector<SwapPiece> pieces;
   for (const engine::TextRange& range : ranges)
     if (auto ok = prepare_swap(*slot.document, range, pieces); !ok) return fail(ok.error());
-  TextEdit edit(slot);
-  for (const SwapPiece& piece : pieces) engine::apply_char_attrs_to_ranges(edit.document, {piece.range}, piece.attrs, {});
-  edit.commit(engine);
-  return json::Value(nullptr);
+  return apply_type_swap_fill_stroke(engine, pieces);
 }
 
 }  // namespace qw::commands

@@ -181,37 +181,27 @@ std::size_t put_typed_text(doc::Story& target, std::size_t start, std::size_t en
   return insert_at;
 }
 
-}  // namespace
-
-// Reads what is typed and how, turns its quotes, then in a copy of the
-// document autocorrects the word before, adds the line feeds breaks and
-// tables need, puts the text in and commits with the caret after it.
-CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
+// The active slot when it holds a text selection; `missing` of `command`
+// when it holds none.
+Result<DocumentSlot*, CommandError> slot_with_text(Engine& engine, std::string_view command,
+                                                   std::string_view missing) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
+  if (!(*found)->selection.text) return fail(engine::invalid_params_error(command, missing));
+  return *found;
+}
+
+// In a copy of the document: autocorrects the word before the insertion
+// point, adds the line feeds breaks and tables need, puts the text in and
+// commits with the caret after it.
+CommandResult apply_text_insert(Engine& engine, std::string text, bool autocorrect, bool track_changes,
+                                const std::optional<engine::TypingFormat>& pending) {
+  auto found = slot_with_text(engine, "text.insert", "no insertion point");
+  if (!found) return fail(found.error());
   DocumentSlot& slot = **found;
-  if (!slot.selection.text) return fail(engine::invalid_params_error("text.insert", "no insertion point"));
   const TextCaret caret = *slot.selection.text;
   const doc::TextSubTarget sub = sub_target_of(caret);
-  const engine::DeclaredView view(params);
-  std::string text = engine::read_text_param_normalized(view, "text");
-  // A lone Tab in a table cell moves to the next cell, through the table
-  // commands' own row when the table has one.
-  if (text == "\t" && std::holds_alternative<doc::CellTextTarget>(sub)) {
-    const engine::CommandDescriptor* next_cell = engine.table().find("table.nextCell");
-    if (!next_cell || !next_cell->run)
-      return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
-    return next_cell->run(engine, json::Value::empty_object());
-  }
-  const bool raw = view.flag("raw").value_or(false);
-  const bool tracking = slot.document->settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
-
-  const doc::Story* current = doc::text_target(*slot.document, caret.story, sub);
-  if (!current) return fail(no_such_story(caret.story));
-  if (!raw && engine.prefs.typographers_quotes && text.find_first_of("\"'") != std::string::npos)
-    text = with_typographer_quotes(*slot.document, *current, caret, text);
-  const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
-  const std::optional<engine::TypingFormat> pending = engine::current_typing_format(engine);
+  const bool tracking = track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
 
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   SelectionState selection = slot.selection;
@@ -250,18 +240,16 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   if (!tracking && std::holds_alternative<doc::StoryTextTarget>(sub))
     engine::note_text_edit(slot, before, caret.story, replaced.from, replaced.to - replaced.from, replaced.inserted,
                            rev);
-  engine.typing_format.reset();
   return json::Value::object({{"pos", pos}});
 }
 
-CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
-  auto found = engine::get_active_document_slot(engine);
+// Deletes the selection, or at a caret the character or word before or
+// after it, in a copy of the document; tracked in the story's own text when
+// changes are tracked.
+CommandResult apply_text_delete(Engine& engine, bool forward, bool word, bool track_changes) {
+  auto found = slot_with_text(engine, "text.delete", "no text");
   if (!found) return fail(found.error());
   DocumentSlot& slot = **found;
-  if (!slot.selection.text) return fail(engine::invalid_params_error("text.delete", "no text"));
-  const engine::DeclaredView view(params);
-  const bool forward = view.flag("forward").value_or(false);
-  const bool word = view.flag("word").value_or(false);
   const TextCaret caret = *slot.selection.text;
   const doc::TextSubTarget sub = sub_target_of(caret);
 
@@ -281,7 +269,7 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
   std::tie(start, end) = widen_deletion_for_breaks(text, start, end);
 
   std::size_t pos = start;
-  const bool tracking = edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
+  const bool tracking = track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
   if (tracking) {
     const std::size_t marked_end = engine::delete_story_range_tracked(*target, start, end);
     if (forward) pos = std::max(marked_end, std::min(end, target->text.size()));
@@ -296,6 +284,49 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
   if (!tracking && std::holds_alternative<doc::StoryTextTarget>(sub))
     engine::note_text_edit(slot, before, caret.story, start, end - start, 0, rev);
   return json::Value(nullptr);
+}
+
+}  // namespace
+
+// Reads what is typed and how and turns its quotes; the typing format
+// pending at this selection goes with the text and is dropped once typed.
+CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
+  auto found = slot_with_text(engine, "text.insert", "no insertion point");
+  if (!found) return fail(found.error());
+  DocumentSlot& slot = **found;
+  const TextCaret caret = *slot.selection.text;
+  const doc::TextSubTarget sub = sub_target_of(caret);
+  const engine::DeclaredView view(params);
+  std::string text = engine::read_text_param_normalized(view, "text");
+  // A lone Tab in a table cell moves to the next cell, through the table
+  // commands' own row when the table has one.
+  if (text == "\t" && std::holds_alternative<doc::CellTextTarget>(sub)) {
+    const engine::CommandDescriptor* next_cell = engine.table().find("table.nextCell");
+    if (!next_cell || !next_cell->run)
+      return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
+    return next_cell->run(engine, json::Value::empty_object());
+  }
+  const bool raw = view.flag("raw").value_or(false);
+  const bool track_changes = slot.document->settings.track_changes;
+  const bool tracking = track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
+
+  const doc::Story* current = doc::text_target(*slot.document, caret.story, sub);
+  if (!current) return fail(no_such_story(caret.story));
+  if (!raw && engine.prefs.typographers_quotes && text.find_first_of("\"'") != std::string::npos)
+    text = with_typographer_quotes(*slot.document, *current, caret, text);
+  const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
+  CommandResult typed =
+      apply_text_insert(engine, std::move(text), autocorrect, track_changes, engine::current_typing_format(engine));
+  if (typed) engine.typing_format.reset();
+  return typed;
+}
+
+CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
+  auto found = slot_with_text(engine, "text.delete", "no text");
+  if (!found) return fail(found.error());
+  const engine::DeclaredView view(params);
+  return apply_text_delete(engine, view.flag("forward").value_or(false), view.flag("word").value_or(false),
+                           (*found)->document->settings.track_changes);
 }
 
 }  // namespace qw::commands
