@@ -647,8 +647,11 @@ Result<std::uint64_t, CommandError> read_count_param(const DeclaredView& params,
   constexpr std::string_view kId = "edit.stepAndRepeat";
   const json::Value* v = params.value(key);
   if (!v) return 1;
-  auto n = own_uint(params, key);
-  if (!n || !v->is_integer()) return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be an integer", key)));
+  // Read from the value itself: a count of another type (2.5, -1, 2.0, a
+  // text) is refused here in this command's own words.
+  if (!v->is_u64())
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be an integer", key)));
+  const std::optional<std::uint64_t> n = v->get_u64();
   if (*n < 1 || *n > kMaxRepeat)
     return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be between 1 and {}", key, kMaxRepeat)));
   return *n;
@@ -657,7 +660,7 @@ Result<std::uint64_t, CommandError> read_count_param(const DeclaredView& params,
 Result<double, CommandError> read_offset_param(const DeclaredView& params, std::string_view key) {
   const json::Value* v = params.value(key);
   if (!v) return 12.0;
-  auto n = own_number(params, key);
+  const std::optional<double> n = v->is_number() ? v->get_f64() : std::nullopt;
   if (!n || !std::isfinite(*n))
     return fail(engine::invalid_params_error_owned("edit.stepAndRepeat", fmt::format("`{}` must be a finite number", key)));
   return *n;

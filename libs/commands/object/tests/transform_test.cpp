@@ -273,14 +273,19 @@ TEST(StepAndRepeat, LimitsAreCheckedBeforeAnythingIsCopied) {
   } cases[] = {
       {R"({"count":0})", "`count` must be between 1 and 1000"},
       {R"({"count":1001})", "`count` must be between 1 and 1000"},
-      {R"({"count":2.5})", "`count` must be a non-negative integer"},
-      {R"({"count":-1})", "`count` must be a non-negative integer"},
+      // A fraction, a whole number written as one and a negative count are
+      // not integers to this command.
+      {R"({"count":2.5})", "`count` must be an integer"},
+      {R"({"count":2.0})", "`count` must be an integer"},
+      {R"({"count":-1})", "`count` must be an integer"},
+      {R"({"rows":2,"columns":"3"})", "`columns` must be an integer"},
       {R"({"rows":2})", "`rows` and `columns` must be provided together"},
       {R"({"rows":40,"columns":30})", "`rows` × `columns` must not exceed 1000"},
       {R"({"count":501})", "a single command may create at most 1000 items, including group contents"},
       {R"({"count":334})", "a single command may create at most 1000 items, including group contents"},
       {R"({"count":20,"dx":100000000})", "generated offsets must stay between -1000000000 and 1000000000"},
-      {R"({"dx":"12"})", "`dx` must be a number"},
+      {R"({"dx":"12"})", "`dx` must be a finite number"},
+      {R"({"dx":12,"dy":true})", "`dy` must be a finite number"},
   };
   for (const Case& c : cases)
     testing::expect_refused_unchanged(f, "edit.stepAndRepeat", c.params,
