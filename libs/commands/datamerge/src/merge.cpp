@@ -473,17 +473,19 @@ constexpr std::string_view kRecordModes[] = {"all", "one", "range"};
 constexpr std::string_view kPerPage[] = {"single", "multiple"};
 constexpr std::string_view kArrange[] = {"rows", "columns"};
 constexpr std::string_view kFittings[] = {"none", "fitProportionally", "fillProportionally", "fitContentToFrame"};
+// The option words are listed for describe and the schemas and refused by
+// the options' own check, in its words ("unknown perPage value \"many\"").
 constexpr engine::ParamDecl kDataOptionMembers[] = {
-    {.name = "records", .type = T::kString, .values = kRecordModes},
+    {.name = "records", .type = T::kString, .values = kRecordModes, .own_check = true},
     {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords},
     {.name = "range", .type = T::kString},
-    {.name = "perPage", .type = T::kString, .values = kPerPage},
-    {.name = "arrange", .type = T::kString, .values = kArrange},
+    {.name = "perPage", .type = T::kString, .values = kPerPage, .own_check = true},
+    {.name = "arrange", .type = T::kString, .values = kArrange, .own_check = true},
     {.name = "insets", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
      .element = T::kNumber},
     {.name = "columnSpacing", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
     {.name = "rowSpacing", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
-    {.name = "fitting", .type = T::kString, .values = kFittings},
+    {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
     {.name = "center", .type = T::kBool},
     {.name = "linkImages", .type = T::kBool},
     {.name = "limit", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .nullable = true},
