@@ -498,8 +498,10 @@ const engine::ParamDecl kLayerSetMembers[] = {
     {.name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kInteger, .own_check = true},
 };
 const engine::ParamList kLayerSet{kLayerSetMembers};
+// Layer ids left out are none: with no `into` either, there are no layers
+// to merge ("no layers"); with `into` alone, nothing moves.
 const engine::ParamDecl kLayerMergeMembers[] = {
-    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "ids", .type = T::kArray, .minimum = 0, .fallback = "[]", .element = T::kInteger, .own_check = true},
     {.name = "into", .type = T::kInteger, .minimum = 0},
 };
 const engine::ParamList kLayerMerge{kLayerMergeMembers};
@@ -586,7 +588,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
       {std::nullopt, "layer.merge", "Merge Layers", {},
        "{ids: [layer ids], into?: layer id (default: the first)} \u2014 their objects move to `into`, the other "
        "layers are deleted",
-       require_document, cmd_layer_merge, true, true, {}, &kLayerMerge},
+       require_document, cmd_layer_merge, true, true, "ids", &kLayerMerge},
       {std::nullopt, "layer.deleteUnused", "Delete Unused Layers", {},
        "{} \u2014 layers without objects (one layer always stays)", require_document, cmd_layer_delete_unused, true,
        true, {}, &engine::kNoParams},

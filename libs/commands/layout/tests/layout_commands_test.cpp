@@ -475,7 +475,8 @@ TEST(Layers, MoveMergeDeleteUnusedAndOthers) {
   const ItemId on3 = f.add_rect({10, 10, 20, 20}, l3);
   f.add_rect({30, 10, 40, 20}, l4);
   EXPECT_EQ(f.run("layer.activate", fmt::format(R"({{"id": {}}})", l3)), "null");
-  EXPECT_EQ(f.run("layer.merge", R"({})"), "invalid parameters for `layer.merge`: missing `ids`");
+  EXPECT_EQ(f.run("layer.merge", R"({})"), "invalid parameters for `layer.merge`: no layers");
+  EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"into": {}}})", l2)), R"({"merged":0})");
   EXPECT_EQ(f.run("layer.merge", R"({"ids": []})"), "invalid parameters for `layer.merge`: no layers");
   EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, 999]}})", l2)),
             "invalid parameters for `layer.merge`: no such layer");
