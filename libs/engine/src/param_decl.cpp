@@ -178,8 +178,13 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     case DeclaredType::kString: out.set("type", "string"); break;
     case DeclaredType::kArray: {
       out.set("type", "array");
+      // The default is the list's, not each element's.
+      ParamDecl element = d;
+      element.fallback = {};
       if (d.element == DeclaredType::kObject) out.set("items", record_schema(d.members, d.open));
-      else if (d.element != DeclaredType::kAny) out.set("items", schema_of(d, d.element));
+      else if (d.element != DeclaredType::kAny) out.set("items", schema_of(element, d.element));
+      if (!d.fallback.empty())
+        if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
       return d.nullable ? json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}}) : out;
     }
     case DeclaredType::kObject: out = record_schema(d.members, d.open); break;

@@ -188,6 +188,11 @@ TEST(TextServiceParams, DescribeShowsTheDeclarations) {
     EXPECT_EQ(json::to_compact(ranged["properties"]["start"]["default"]).value_or(""), "0") << id;
     EXPECT_EQ(json::to_compact(ranged["required"]).value().find("start"), std::string::npos) << id;
   }
+  // A list's default is the list's, not each element's.
+  const json::Value merge = schema("layer.merge");
+  EXPECT_EQ(json::to_compact(merge["properties"]["ids"]["default"]).value_or(""), "[]");
+  EXPECT_EQ(merge["properties"]["ids"]["items"].find("default"), nullptr);
+  EXPECT_EQ(merge.find("required"), nullptr);
 }
 
 }  // namespace
