@@ -80,8 +80,8 @@ CompiledPattern& compiled_pattern(GrepPatternCache& cache, const std::string& pa
 
 // The matches into `out`; the pattern as this thread keeps it, none when
 // the range is empty.
-const CompiledPattern* match_grep_style(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start,
-                                        std::uint64_t end, std::vector<OverlaySpan>& out) {
+const CompiledPattern* grep_style_matches(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start,
+                                          std::uint64_t end, std::vector<OverlaySpan>& out) {
   if (end > text.size()) end = text.size();
   if (start >= end) return nullptr;
   GrepPatternCache& cache = grep_pattern_cache();
@@ -123,13 +123,13 @@ const CompiledPattern* match_grep_style(const doc::GrepStyle& grep, std::string_
 
 void apply_grep_style(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
                       std::vector<OverlaySpan>& out) {
-  (void)match_grep_style(grep, text, start, end, out);
+  (void)grep_style_matches(grep, text, start, end, out);
 }
 
 std::optional<std::string> grep_style_gave_up(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start,
                                               std::uint64_t end) {
   std::vector<OverlaySpan> spans;
-  const CompiledPattern* pattern = match_grep_style(grep, text, start, end, spans);
+  const CompiledPattern* pattern = grep_style_matches(grep, text, start, end, spans);
   if (!pattern || !pattern->gave_up) return std::nullopt;
   return fmt::format("GREP style `{}` gave up on pattern `{}`: {}", grep.style, grep.pattern, *pattern->gave_up);
 }

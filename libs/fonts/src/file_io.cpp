@@ -22,11 +22,12 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::vector<std::uint8_t>> ReadOnlyFile::read_range(std::uint64_t offset, std::size_t length) const {
+std::optional<std::vector<std::uint8_t>> read_file_range(const ReadOnlyFile& file, std::uint64_t offset,
+                                                         std::size_t length) {
   std::vector<std::uint8_t> out(length);
   std::size_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
+    ssize_t n = ::pread(file.fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
     done += static_cast<std::size_t>(n);

@@ -18,14 +18,18 @@ class ReadOnlyFile {
   ~ReadOnlyFile();
 
   const std::string& path() const { return path_; }
-  // Exactly `length` bytes at `offset`, or nothing.
-  std::optional<std::vector<std::uint8_t>> read_range(std::uint64_t offset, std::size_t length) const;
 
  private:
+  friend std::optional<std::vector<std::uint8_t>> read_file_range(const ReadOnlyFile& file, std::uint64_t offset,
+                                                                  std::size_t length);
   ReadOnlyFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
 };
+
+// Exactly `length` bytes at `offset` of the open file, or nothing.
+std::optional<std::vector<std::uint8_t>> read_file_range(const ReadOnlyFile& file, std::uint64_t offset,
+                                                         std::size_t length);
 
 // At most `limit` bytes from the start of the file; the error text of the
 // system when it cannot be opened or read.

@@ -226,10 +226,10 @@ namespace {
 // reads only the name, OS/2 and meta tables (and cmap when the language
 // is otherwise undetermined), never glyph data.
 std::optional<CatalogEntry> read_catalogue_entry(const ReadOnlyFile& file, std::uint64_t offset) {
-  auto header = file.read_range(offset, 12);
+  auto header = read_file_range(file, offset, 12);
   if (!header) return std::nullopt;
   std::size_t count = *sfnt::u16(*header, 4);
-  auto dir_bytes = file.read_range(offset + 12, 16 * count);
+  auto dir_bytes = read_file_range(file, offset + 12, 16 * count);
   if (!dir_bytes) return std::nullopt;
   std::vector<sfnt::TableRecord> dir;
   for (std::size_t i = 0; i < count; ++i)
@@ -243,13 +243,13 @@ std::optional<CatalogEntry> read_catalogue_entry(const ReadOnlyFile& file, std::
   std::vector<std::pair<Tag, std::vector<std::uint8_t>>> tables;
   const auto* name = first(kName);
   if (!name || name->length > 1048576) return std::nullopt;
-  auto name_bytes = file.read_range(name->offset, name->length);
+  auto name_bytes = read_file_range(file, name->offset, name->length);
   if (!name_bytes) return std::nullopt;
   tables.emplace_back(kName, std::move(*name_bytes));
   for (Tag t : {kOs2, kMeta}) {
     const auto* r = first(t);
     if (!r || r->length > 65536) continue;
-    if (auto b = file.read_range(r->offset, r->length)) tables.emplace_back(t, std::move(*b));
+    if (auto b = read_file_range(file, r->offset, r->length)) tables.emplace_back(t, std::move(*b));
   }
   auto minimal = sfnt::assemble_font(tables);
   hb_face_t* probe = FaceAccess::open_hb_face(minimal, 0);
@@ -271,7 +271,7 @@ std::optional<CatalogEntry> read_catalogue_entry(const ReadOnlyFile& file, std::
   } else {
     const auto* cmap = first(kCmap);
     if (cmap && cmap->length <= 4194304) {
-      if (auto b = file.read_range(cmap->offset, cmap->length)) tables.emplace_back(kCmap, std::move(*b));
+      if (auto b = read_file_range(file, cmap->offset, cmap->length)) tables.emplace_back(kCmap, std::move(*b));
     }
     auto with_cmap = sfnt::assemble_font(tables);
     hb_face_t* again = FaceAccess::open_hb_face(with_cmap, 0);
@@ -303,12 +303,12 @@ std::vector<CatalogEntry> catalogue_font_file(const std::string& path) {
   std::vector<CatalogEntry> out;
   auto file = ReadOnlyFile::open(path);
   if (!file) return out;
-  auto header = file->read_range(0, 12);
+  auto header = read_file_range(*file, 0, 12);
   if (!header) return out;
   std::vector<std::uint64_t> offsets;
   if (sfnt::u32(*header, 0) == sfnt::kTtcf) {
     std::uint32_t n = std::min<std::uint32_t>(*sfnt::u32(*header, 8), 256);
-    auto table = file->read_range(12, 4 * std::size_t{n});
+    auto table = read_file_range(*file, 12, 4 * std::size_t{n});
     if (!table) return out;
     for (std::uint32_t i = 0; i < n; ++i) offsets.push_back(*sfnt::u32(*table, 4 * std::size_t{i}));
   } else {

@@ -112,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> apply_pdf_hidden_layers(Bytes bytes, co
 
 namespace {
 
-struct SwitchedCache {
+struct LayerSwitchedPdfCache {
   struct Entry {
     SharedBytes source;  // keeps the key's identity alive
     SharedBytes switched;
@@ -121,8 +121,8 @@ struct SwitchedCache {
   std::map<std::pair<const void*, std::vector<std::string>>, Entry> entries;
 };
 
-SwitchedCache& switched_cache() {
-  static SwitchedCache cache;
+LayerSwitchedPdfCache& switched_cache() {
+  static LayerSwitchedPdfCache cache;
   return cache;
 }
 
@@ -131,7 +131,7 @@ thread_local std::vector<std::string> t_hidden_layers;
 }  // namespace
 
 SharedBytes layer_switched_pdf(const SharedBytes& source, const std::vector<std::string>& hidden) {
-  SwitchedCache& cache = switched_cache();
+  LayerSwitchedPdfCache& cache = switched_cache();
   std::lock_guard lock(cache.mutex);
   auto key = std::make_pair(static_cast<const void*>(source.ptr().get()), hidden);
   if (auto it = cache.entries.find(key); it != cache.entries.end()) return it->second.switched;
@@ -140,12 +140,12 @@ SharedBytes layer_switched_pdf(const SharedBytes& source, const std::vector<std:
   // once however many workers ask for it at the same time.
   auto copy = apply_pdf_hidden_layers(*source, hidden);
   SharedBytes result = copy ? SharedBytes(std::move(*copy)) : source;
-  cache.entries.emplace(std::move(key), SwitchedCache::Entry{source, result});
+  cache.entries.emplace(std::move(key), LayerSwitchedPdfCache::Entry{source, result});
   return result;
 }
 
 std::size_t layer_switched_pdf_cache_size() {
-  SwitchedCache& cache = switched_cache();
+  LayerSwitchedPdfCache& cache = switched_cache();
   std::lock_guard lock(cache.mutex);
   return cache.entries.size();
 }
