@@ -56,24 +56,27 @@ engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const jso
   auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
   std::vector<std::string> hidden;
-  json::Array echoed;
-  {
-    for (const json::Value& v : engine::DeclaredView(params).list("hidden")) {
-      if (!v.is_string()) continue;
-      hidden.emplace_back(*v.as_string());
-      echoed.emplace_back(hidden.back());
-    }
-  }
+  for (const json::Value& v : engine::DeclaredView(params).list("hidden"))
+    if (v.is_string()) hidden.emplace_back(*v.as_string());
   const doc::Document& d = *(*slot)->document;
   const bool any_pdf = std::any_of(ids->begin(), ids->end(), [&](std::uint64_t raw) {
     auto item = doc::item_by_id(d, ItemId{raw});
     return item && placed_pdf_bytes(d, **item);
   });
   if (!any_pdf) return fail(engine::invalid_params_error(kOptions, "select a placed PDF"));
-  doc::Document edited = engine::clone_document_snapshot(d);
-  for (std::uint64_t raw : *ids)
+  return apply_object_layer_options(engine, *ids, hidden);
+}
+
+engine::CommandResult apply_object_layer_options(engine::Engine& engine, const std::vector<std::uint64_t>& ids,
+                                                 const std::vector<std::string>& hidden) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  for (std::uint64_t raw : ids)
     if (doc::Item* item = doc::item_by_id_mut(edited, ItemId{raw})) item->pdf_hidden_layers = hidden;
   engine::commit_document(engine, **slot, std::move(edited));
+  json::Array echoed;
+  for (const std::string& name : hidden) echoed.emplace_back(name);
   return json::Value::object({{"hidden", json::Value(std::move(echoed))}});
 }
 

@@ -85,5 +85,9 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
 // `hidden` (its strings) stored on every target item: {"hidden": [...]};
 // "select a placed PDF" unless one target is one.
 engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params);
+// The body: every target id naming an item gets `hidden` as its hidden
+// layers, whether or not it shows a PDF; ids naming no item are passed over.
+engine::CommandResult apply_object_layer_options(engine::Engine& engine, const std::vector<std::uint64_t>& ids,
+                                                 const std::vector<std::string>& hidden);
 
 }  // namespace qw::commands
