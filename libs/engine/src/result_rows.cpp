@@ -237,7 +237,7 @@ std::vector<std::string> content_model_names(const std::vector<std::string>& tok
   return out;
 }
 
-bool reserved_device_name(std::string_view name, int digit) {
+bool is_numbered_device_name(std::string_view name, int digit) {
   if (name.size() != 4 || name[3] != static_cast<char>('0' + digit)) return false;
   std::string head;
   for (char c : name.substr(0, 3)) head.push_back(lower_ascii(c));

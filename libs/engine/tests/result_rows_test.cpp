@@ -54,9 +54,9 @@ TEST(ResultRows, RowsAndWarnings) {
 
   EXPECT_EQ(content_model_names({"(", "title", "|", "#PCDATA", ")", "para", ")|*", ""}),
             (std::vector<std::string>{"title", "para"}));
-  EXPECT_TRUE(reserved_device_name("COM1", 1));
-  EXPECT_TRUE(reserved_device_name("Lpt9", 9));
-  for (int d = 1; d <= 9; ++d) EXPECT_FALSE(reserved_device_name("com10", d));
+  EXPECT_TRUE(is_numbered_device_name("COM1", 1));
+  EXPECT_TRUE(is_numbered_device_name("Lpt9", 9));
+  for (int d = 1; d <= 9; ++d) EXPECT_FALSE(is_numbered_device_name("com10", d));
 }
 
 }  // namespace

@@ -102,6 +102,6 @@ std::vector<XmlParagraphElement> xml_paragraph_elements(
 // The element names among the tokens of a content model.
 std::vector<std::string> content_model_names(const std::vector<std::string>& tokens);
 // "com{n}" or "lpt{n}", ignoring letter case.
-bool reserved_device_name(std::string_view name, int digit);
+bool is_numbered_device_name(std::string_view name, int digit);
 
 }  // namespace qw::engine
