@@ -124,7 +124,7 @@ class DelimitedReader {
       }
       if (ch == '\n' || ch == '\r') {
         if (ch == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
-        if (auto done = finish_row(); !done) return fail(std::move(done.error()));
+        if (auto done = finish_text_row(); !done) return fail(std::move(done.error()));
         ++line_;
         row_line_ = line_;
         fresh = true;
@@ -141,7 +141,7 @@ class DelimitedReader {
       if (!dropping()) field_ += ch;
     }
     if (read_any || in_quote)
-      if (auto done = finish_row(); !done) return fail(std::move(done.error()));
+      if (auto done = finish_text_row(); !done) return fail(std::move(done.error()));
     return std::move(rows_);
   }
 
@@ -156,7 +156,7 @@ class DelimitedReader {
     field_.clear();
   }
 
-  Result<void, std::string> finish_row() {
+  Result<void, std::string> finish_text_row() {
     push_field();
     const bool keep = nonblank_;
     const std::size_t count = count_;
