@@ -298,7 +298,7 @@ std::vector<StoryId> stories_on_spreads(const doc::Document& d, const std::vecto
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>, std::string> export_document_pdf(const doc::Document& document,
+Result<std::vector<std::uint8_t>, std::string> export_pdf_bytes(const doc::Document& document,
                                                                    compose::CompositionCache& cache) {
   const PreparedExport prepared = prepare_pdf_export(document, cache, std::nullopt);
   pdf::PdfOptions options;

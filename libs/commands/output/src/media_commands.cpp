@@ -19,6 +19,50 @@ std::optional<bool> bool_param(const json::Value& params, std::string_view key) 
   return engine::bool_member(view, key);
 }
 
+// A poster image read and measured before anything changes.
+struct NewPoster {
+  engine::SourceFile source;
+  images::PixelSize size;
+};
+
+// On a snapshot: the new poster becomes an asset, and every target that
+// plays media takes the flags given and, when `set_poster`, the poster (or
+// none); nothing is kept when no target plays media.
+engine::CommandResult apply_media_options(engine::Engine& engine, const std::vector<std::uint64_t>& ids,
+                                          bool set_poster, const std::optional<NewPoster>& poster,
+                                          const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  std::optional<std::uint64_t> poster_id;
+  if (poster) {
+    poster_id = ++edited.next_id;
+    doc::Asset asset;
+    asset.id = *poster_id;
+    asset.name = poster->source.name;
+    asset.mime = std::string(images::sniff_mime_type(poster->source.bytes));
+    asset.pixels = std::pair{poster->size.width, poster->size.height};
+    asset.data = doc::AssetBytes(std::vector<std::uint8_t>(poster->source.bytes.begin(), poster->source.bytes.end()));
+    edited.assets[asset.id] = doc::AssetRef(std::move(asset));
+  }
+  const std::optional<bool> play = bool_param(params, "playOnPageLoad");
+  const std::optional<bool> loop = bool_param(params, "loop");
+  const std::optional<bool> controls = bool_param(params, "controls");
+  bool any = false;
+  for (std::uint64_t id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
+    if (item == nullptr || !item->media) continue;
+    any = true;
+    if (play) item->media->play_on_page_load = *play;
+    if (loop) item->media->loop = *loop;
+    if (controls) item->media->controls = *controls;
+    if (set_poster) item->media->poster = poster_id;
+  }
+  if (!any) return fail(engine::invalid_params_error(kOptions, "select a video or sound"));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
 }  // namespace
 
 engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Value& params) {
@@ -33,46 +77,16 @@ engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Valu
   // null is a value of its own here, which the declared view reads as left
   // out: the call is read as given.
   const json::Value* poster = params.is_object() ? params.find("poster") : nullptr;
-  std::optional<engine::SourceFile> source;
-  std::optional<images::PixelSize> size;
+  std::optional<NewPoster> new_poster;
   if (poster != nullptr && poster->is_object()) {
     auto read = engine::read_source_param(*poster);
     if (!read) return fail(read.error());
-    size = images::measure_placed_content(read->bytes);
+    const std::optional<images::PixelSize> size = images::measure_placed_content(read->bytes);
     if (!size) return fail(engine::invalid_params_error(kOptions, "the poster isn't a readable image"));
-    source = std::move(*read);
+    new_poster = NewPoster{std::move(*read), *size};
   }
-  const bool set_poster = source.has_value() || (poster != nullptr && poster->is_null());
-
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  std::optional<std::uint64_t> poster_id;
-  if (source) {
-    poster_id = ++edited.next_id;
-    doc::Asset asset;
-    asset.id = *poster_id;
-    asset.name = source->name;
-    asset.mime = std::string(images::sniff_mime_type(source->bytes));
-    asset.pixels = std::pair{size->width, size->height};
-    asset.data = doc::AssetBytes(std::vector<std::uint8_t>(source->bytes.begin(), source->bytes.end()));
-    edited.assets[asset.id] = doc::AssetRef(std::move(asset));
-  }
-  const std::optional<bool> play = bool_param(params, "playOnPageLoad");
-  const std::optional<bool> loop = bool_param(params, "loop");
-  const std::optional<bool> controls = bool_param(params, "controls");
-  bool any = false;
-  for (std::uint64_t id : *ids) {
-    doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
-    if (item == nullptr || !item->media) continue;
-    any = true;
-    if (play) item->media->play_on_page_load = *play;
-    if (loop) item->media->loop = *loop;
-    if (controls) item->media->controls = *controls;
-    if (set_poster) item->media->poster = poster_id;
-  }
-  // Nothing is kept, not even the poster, when no target plays media.
-  if (!any) return fail(engine::invalid_params_error(kOptions, "select a video or sound"));
-  engine::commit_document(engine, **slot, std::move(edited));
-  return json::Value();
+  const bool set_poster = new_poster.has_value() || (poster != nullptr && poster->is_null());
+  return apply_media_options(engine, *ids, set_poster, new_poster, params);
 }
 
 engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& params) {

@@ -228,7 +228,7 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
     auto pdf_path = package_file_path(root->requested(), stem, "pdf");
     if (!pdf_path) return fail(pdf_path.error());
     ExportCache export_cache(engine);
-    auto bytes = export_document_pdf(copy->document, *export_cache.cache);
+    auto bytes = export_pdf_bytes(copy->document, *export_cache.cache);
     if (!bytes) return fail(plain(std::move(bytes.error())));
     if (auto written = engine::write_output_file(*root, *pdf_path, *bytes); !written)
       return fail(plain(std::move(written.error())));

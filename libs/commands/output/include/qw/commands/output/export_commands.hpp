@@ -62,7 +62,7 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
 // A whole document as PDF bytes under the PDF export's default settings,
 // prepared as "file.exportPdf" prepares it (soft effects and hidden PDF
 // layers drawn first, no flattening); the error is the export's plain text.
-Result<std::vector<std::uint8_t>, std::string> export_document_pdf(const doc::Document& document,
+Result<std::vector<std::uint8_t>, std::string> export_pdf_bytes(const doc::Document& document,
                                                                    compose::CompositionCache& cache);
 
 // "file.exportPdf".
