@@ -9,6 +9,6 @@
 namespace qw::cli {
 
 inline engine::Engine new_engine() { return tools::make_engine(); }
-inline const engine::CommandTable& command_rows() { return commands::process_command_table(); }
+inline const engine::CommandTable& command_rows() { return commands::get_command_table(); }
 
 }  // namespace qw::cli

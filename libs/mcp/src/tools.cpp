@@ -373,7 +373,7 @@ Answer run_command_via_backend(EngineBackend& backend, std::string_view id, json
 }
 
 CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_view id, json::Value params) {
-  const engine::CommandTable& table = commands::process_command_table();
+  const engine::CommandTable& table = commands::get_command_table();
   CheckedAnswer out;
   if (backend.is_connected()) {
     // The program that runs the command knows what it read: it is asked

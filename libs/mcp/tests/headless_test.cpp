@@ -185,8 +185,8 @@ engine::CommandResult opens_a_dialog(engine::Engine& engine, const json::Value&)
 std::optional<std::string> available(const engine::Engine&) { return std::nullopt; }
 
 TEST_F(Headless, APickRequestIsAFailureAndOtherRequestsAreDropped) {
-  std::vector<engine::CommandDescriptor> rows(commands::process_command_table().rows().begin(),
-                                              commands::process_command_table().rows().end());
+  std::vector<engine::CommandDescriptor> rows(commands::get_command_table().rows().begin(),
+                                              commands::get_command_table().rows().end());
   rows.push_back({std::nullopt, "test.pick", "Pick", {}, "{}", available, wants_a_file, true, false});
   rows.push_back({std::nullopt, "test.dialog", "Dialog", {}, "{}", available, opens_a_dialog, true, false});
   HeadlessBackend backend(engine::create_engine(engine::CommandTable(std::move(rows))));

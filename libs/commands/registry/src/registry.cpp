@@ -56,7 +56,7 @@ namespace {
 Result<std::vector<std::uint8_t>, std::string> export_chapter_pdf(doc::Document& chapter, std::string_view chapter_path) {
   const DocumentFontsLoad fonts = load_document_fonts(chapter, chapter_path);
   const compose::CompositionCacheRef cache = compose::make_composition_cache();
-  return export_document_pdf(chapter, *cache);
+  return export_pdf_bytes(chapter, *cache);
 }
 
 engine::CommandResult cmd_book_export_pdf(engine::Engine& engine, const json::Value& params) {
@@ -175,7 +175,7 @@ std::shared_ptr<const engine::EngineContext> process_engine_context() {
   return context;
 }
 
-const engine::CommandTable& process_command_table() { return *process_engine_context()->table; }
+const engine::CommandTable& get_command_table() { return *process_engine_context()->table; }
 
 engine::Engine make_engine() { return engine::create_engine(process_engine_context()); }
 

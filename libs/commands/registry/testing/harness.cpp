@@ -598,7 +598,7 @@ struct Harness::Impl {
 
   explicit Impl(Options o) : options(std::move(o)) {
     reset_scratch();
-    for (const CommandDescriptor& row : process_command_table().rows()) rows.push_back(&row);
+    for (const CommandDescriptor& row : get_command_table().rows()) rows.push_back(&row);
     counts.commands = rows.size();
     fixture = fixture_lines();
     for (const auto& [id, text] : fixture) {

@@ -105,14 +105,14 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
               c.steps, c.optional_keys, c.declared_edges, c.set_up, found.size(), commands.size());
   engine::DeclarationCounts declared;
   std::size_t rows = 0;
-  for (const engine::CommandDescriptor& row : process_command_table().rows())
+  for (const engine::CommandDescriptor& row : get_command_table().rows())
     if (row.declared) {
       ++rows;
       engine::count_declaration(*row.declared, declared);
     }
   std::printf("declared: %zu of %zu commands, %zu parameters and members (%zu with a range, %zu optional by a "
               "default)\n",
-              rows, process_command_table().size(), declared.declared, declared.ranged, declared.defaulted);
+              rows, get_command_table().size(), declared.declared, declared.ranged, declared.defaulted);
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 

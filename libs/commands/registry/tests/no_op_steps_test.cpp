@@ -68,7 +68,7 @@ std::string content_of(const doc::Document& d) {
 TEST(NoOpSteps, NoCommandOfTheRegistryLeavesAStepThatUndoesNothing) {
   std::vector<std::string> steps;
   const std::string sample[] = {content_of(*Sample(false).slot().document), content_of(*Sample(true).slot().document)};
-  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+  for (const engine::CommandDescriptor& row : get_command_table().rows()) {
     if (!row.edits_document || row.id == "edit.undo" || row.id == "edit.redo") continue;
     for (bool text : {false, true}) {
       Sample s(text);

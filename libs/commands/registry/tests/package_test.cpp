@@ -253,7 +253,7 @@ TEST(Package, FontFilesCopiedOnceOrExplained) {
 }
 
 TEST(Registry, PackageAndLinkRowsStandInTableOrder) {
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   const engine::CommandDescriptor* package = table.find("file.package");
   ASSERT_NE(package, nullptr);
   EXPECT_EQ(table.find("links.copyTo"), package + 1);

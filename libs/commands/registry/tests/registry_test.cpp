@@ -21,7 +21,7 @@ namespace qw::commands {
 namespace {
 
 TEST(Registry, TableHoldsEveryGroupOnceWithWorkingRows) {
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   ASSERT_GT(table.size(), 0u);
   std::set<std::string> ids;
   for (const engine::CommandDescriptor& row : table.rows()) {
@@ -36,7 +36,7 @@ TEST(Registry, TableHoldsEveryGroupOnceWithWorkingRows) {
 
 TEST(Registry, TextAndLayoutGroupsStandBetweenScriptsAndPreferences) {
   std::vector<std::string_view> ids;
-  for (const auto& row : process_command_table().rows()) ids.push_back(row.id);
+  for (const auto& row : get_command_table().rows()) ids.push_back(row.id);
   auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
   EXPECT_LT(at("script.run"), at("text.select"));
   EXPECT_LT(at("story.get"), at("layout.pages.insert"));
@@ -48,7 +48,7 @@ TEST(Registry, TextAndLayoutGroupsStandBetweenScriptsAndPreferences) {
 
 TEST(Registry, ObjectGroupFollowsEndnotesInItsOwnOrder) {
   std::vector<std::string_view> ids;
-  for (const auto& row : process_command_table().rows()) ids.push_back(row.id);
+  for (const auto& row : get_command_table().rows()) ids.push_back(row.id);
   auto at = [&](std::string_view id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
   EXPECT_LT(at("endnote.options"), at("frame.create"));
   EXPECT_LT(at("frame.create"), at("line.create"));
@@ -61,7 +61,7 @@ TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {
   engine::Engine a = make_engine();
   engine::Engine b = make_engine();
   EXPECT_EQ(a.context, b.context);
-  EXPECT_EQ(&a.table(), &process_command_table());
+  EXPECT_EQ(&a.table(), &get_command_table());
   auto r = engine::execute_command(a, "prefs.set", json::Value::object({}));
   EXPECT_TRUE(r) << r.error().display();
   auto unknown = engine::execute_command(a, "no.such", json::Value::object({}));
@@ -70,7 +70,7 @@ TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {
 }
 
 TEST(Registry, IdmlExchangeStandsBetweenTheFileAndExportGroups) {
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   const engine::CommandDescriptor* row = table.find("file.exportIdml");
   ASSERT_NE(row, nullptr);
   // The file group ends with snippets, the place cursor and placing.
@@ -89,7 +89,7 @@ TEST(Registry, IdmlExchangeStandsBetweenTheFileAndExportGroups) {
 // Libraries follow conditional text, and the layers of placed PDFs follow
 // the media rows, where the command list shows them.
 TEST(Registry, LibrariesAndPdfLayersStandInTheirGroups) {
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   EXPECT_EQ(table.find("library.new"), table.find("condition.apply") + 1);
   EXPECT_EQ(table.find("list.define"), table.find("library.close") + 1);
   EXPECT_EQ(table.find("endnote.insert"), table.find("edit.duplicate") + 1);
@@ -99,7 +99,7 @@ TEST(Registry, LibrariesAndPdfLayersStandInTheirGroups) {
 }
 
 TEST(Registry, EditGroupComesBeforeTheEndnotes) {
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   ASSERT_NE(table.find("edit.undo"), nullptr);
   ASSERT_NE(table.find("edit.redo"), nullptr);
   EXPECT_EQ(table.find("edit.redo"), table.find("edit.undo") + 1);

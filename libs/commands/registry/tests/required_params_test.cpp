@@ -50,7 +50,7 @@ TEST(RequiredParams, EachLeftOutIsRefusedByNameByEveryCommand) {
   Sample text;
   Sample frame;
   frame.run_ok("selection.set", R"({"ids": [25]})");
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   std::size_t commands = 0;
   for (const engine::CommandDescriptor& row : table.rows()) {
     const engine::RequiredParameters required = engine::described_required_parameters(row.params, row.defaulted);
@@ -140,7 +140,7 @@ TEST(RequiredParams, OptionalOnesAndNullValuesKeepTheirMeaning) {
 // is read as optional, where the description alone asks for it.
 TEST(RequiredParams, DefaultedOnesAreListedAndNotAsked) {
   std::size_t rows = 0;
-  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+  for (const engine::CommandDescriptor& row : get_command_table().rows()) {
     if (row.defaulted.empty()) continue;
     ++rows;
     SCOPED_TRACE(row.id);

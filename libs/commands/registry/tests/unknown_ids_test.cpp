@@ -72,7 +72,7 @@ TEST(UnknownIds, NamedCasesAreRefusedOrSayNothingWasDone) {
 TEST(UnknownIds, ObjectIdsAreRefusedByEveryCommandThatTakesThem) {
   Sample s;
   const engine::DocumentRef before = s.slot().document;
-  const engine::CommandTable& table = process_command_table();
+  const engine::CommandTable& table = get_command_table();
   std::size_t commands = 0;
   for (const engine::CommandDescriptor& row : table.rows()) {
     std::optional<std::vector<std::string>> keys = engine::described_parameter_keys(row.params);
@@ -106,7 +106,7 @@ TEST(UnknownIds, OtherRecordsThatNameNothingChangeNothing) {
       {"index", json::Value(9999)},
   };
   std::vector<std::string> succeeded;
-  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+  for (const engine::CommandDescriptor& row : get_command_table().rows()) {
     std::optional<std::vector<std::string>> keys = engine::described_parameter_keys(row.params);
     if (!keys) continue;
     for (const Unknown& u : unknowns) {
@@ -179,7 +179,7 @@ TEST(UnknownIds, NamesAndIdsThatNameNothingAreRefusedByName) {
   // Updating the links of a story or graphic that isn't there updates none.
   const std::string_view passed_over[] = {"links.update story", "links.update asset"};
   std::vector<std::string> faults;
-  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+  for (const engine::CommandDescriptor& row : get_command_table().rows()) {
     std::optional<std::vector<std::string>> keys = engine::described_parameter_keys(row.params);
     if (!keys) continue;
     for (const Unknown& u : unknowns) {

@@ -18,7 +18,7 @@ std::span<const engine::GroupBuilder> command_groups();
 std::shared_ptr<const engine::EngineContext> process_engine_context();
 
 // The process's command table (that of `process_engine_context`).
-const engine::CommandTable& process_command_table();
+const engine::CommandTable& get_command_table();
 
 // A new engine over the process context.
 engine::Engine make_engine();
