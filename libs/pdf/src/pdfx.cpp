@@ -100,7 +100,7 @@ std::optional<ByteVec> add_pdfx_output_intent(const ByteVec& pdf, std::string_vi
   }
 
   if (const std::optional<std::uint64_t> meta = trailer_number(*catalog, "/Metadata")) {
-    const std::optional<BodyRange> body = index->body(*meta);
+    const std::optional<BodyRange> body = index->find_object_body(*meta);
     if (!body) return std::nullopt;
     const std::optional<std::string> object =
         pdfx_metadata(as_text(pdf).substr(body->start, body->end - body->start));

@@ -46,6 +46,9 @@ using compose::ComposedLine;
 using compose::ComposedStory;
 using compose::GlyphStyle;
 using compose::PlacedGlyph;
+// A contiguous, non-empty slice of one line's glyphs that is drawn in one
+// piece: one face, one style, one pair of scales and one baseline offset.
+using GlyphRun = std::span<const PlacedGlyph>;
 
 bool is_continuation(std::string_view text, std::size_t at) {
   return at < text.size() && utf8::is_continuation(static_cast<unsigned char>(text[at]));
@@ -82,14 +85,14 @@ bool is_kashida(std::span<const compose::GlyphFace> faces, const PlacedGlyph& g)
 
 // The glyph of a run whose face entry gives the run its scales: the first
 // that is not a kashida (whose own horizontal scale stretches it).
-const PlacedGlyph& run_reference(std::span<const compose::GlyphFace> faces, std::span<const PlacedGlyph> glyphs) {
+const PlacedGlyph& run_reference(std::span<const compose::GlyphFace> faces, GlyphRun glyphs) {
   for (const PlacedGlyph& g : glyphs)
     if (!is_kashida(faces, g)) return g;
   return glyphs.front();
 }
 
 // `ys` holds each glyph's offset below the run's baseline, or nothing.
-geom::CurvePath glyph_run_outline(std::span<const compose::GlyphFace> faces, std::span<const PlacedGlyph> glyphs,
+geom::CurvePath glyph_run_outline(std::span<const compose::GlyphFace> faces, GlyphRun glyphs,
                                   std::span<const double> ys = {}) {
   geom::CurvePath out;
   const PlacedGlyph& g0 = glyphs.front();
@@ -226,7 +229,7 @@ std::optional<std::vector<std::vector<std::size_t>>> split_cluster_text(PdfExpor
 // one whose slice cannot serve (a marker character, a glyph of the cluster
 // before it with no text of its own) is named by the font's map.
 RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
-                    std::span<const PlacedGlyph> glyphs, std::span<const double> ys, std::string_view text) {
+                    GlyphRun glyphs, std::span<const double> ys, std::string_view text) {
   RunText run;
   std::vector<std::pair<std::size_t, std::size_t>> clusters = compose::glyph_clusters(line, glyphs);
   if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; }))
@@ -379,7 +382,7 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
 // run's baseline offset `y`); in tagged output marked as content of its
 // paragraph.
 void draw_glyph_run_tagged(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
-                           std::span<const PlacedGlyph> glyphs, std::span<const double> ys, double y, std::string_view text) {
+                           GlyphRun glyphs, std::span<const double> ys, double y, std::string_view text) {
   std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
@@ -394,7 +397,7 @@ void draw_glyph_run_tagged(PdfExporter& ex, Surface& surface, const ComposedLine
 
 // The box a run's gradients span: its glyphs from the baseline up by the
 // size and down by a quarter of it.
-Box glyph_run_box(std::span<const PlacedGlyph> glyphs, double baseline, double size) {
+Box glyph_run_box(GlyphRun glyphs, double baseline, double size) {
   const PlacedGlyph& first = glyphs.front();
   const PlacedGlyph& last = glyphs.back();
   double left = first.x, right = last.x + last.advance;
@@ -409,7 +412,7 @@ Box glyph_run_box(std::span<const PlacedGlyph> glyphs, double baseline, double s
 // The glyphs as the PDF shows them: each glyph's advance to the next in
 // text space (`scale` from line units), its offset from the run's baseline
 // (in units of the font size, `size`) and its range of the run's text.
-std::vector<PdfGlyph> pdf_glyphs(const RunText& run, double y, double scale, double size) {
+std::vector<PdfGlyph> run_glyphs_to_pdf_glyphs(const RunText& run, double y, double scale, double size) {
   const std::vector<PlacedGlyph>& glyphs = run.glyphs;
   std::vector<PdfGlyph> out;
   out.reserve(glyphs.size());
@@ -432,7 +435,7 @@ std::vector<PdfGlyph> pdf_glyphs(const RunText& run, double y, double scale, dou
 
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
                     const ComposedStory& composition, const RunText& run, double y) {
-  const std::span<const PlacedGlyph> glyphs = run.glyphs;
+  const GlyphRun glyphs = run.glyphs;
   const double baseline = line.baseline;
   const PlacedGlyph& g0 = glyphs.front();
   const GlyphStyle& s = qw::at(composition.styles, g0.style);
@@ -479,7 +482,7 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
     return;
   }
 
-  std::vector<PdfGlyph> out = pdf_glyphs(run, y, 1.0 / (ratio * size), size);
+  std::vector<PdfGlyph> out = run_glyphs_to_pdf_glyphs(run, y, 1.0 / (ratio * size), size);
   for (std::size_t k = 0; k < out.size(); ++k)
     out[k].x_scale = static_cast<float>(compose::glyph_face(composition.faces, glyphs[k]).scale_x / f0.scale_x);
   StrokeStyle st;
@@ -528,7 +531,7 @@ std::vector<Segment> collect_decoration_segments(const ComposedStory& compositio
   return out;
 }
 
-void fill_segments(PdfExporter& ex, Surface& surface, const std::vector<Segment>& segments) {
+void fill_decoration_rects(const std::vector<Segment>& segments, PdfExporter& ex, Surface& surface) {
   for (const Segment& s : segments)
     if (std::optional<SolidPaint> p = swatch_paint(ex, s.color, s.tint)) fill_rect_with_paint(surface, s.rect, *p);
 }
@@ -584,7 +587,11 @@ void draw_frame_decorations(PdfExporter& ex, Surface& surface, const ComposedFra
   }
 }
 
-void draw_placed_notes(PdfExporter& ex, Surface& surface, const ComposedFrame& frame) {
+// The strikethroughs over the glyphs, then the frame's placed notes, each
+// at its offset with the text bounds of its first frame.
+void draw_strike_and_placed_notes(const std::vector<Segment>& strikes, const ComposedFrame& frame, PdfExporter& ex,
+                                  Surface& surface) {
+  fill_decoration_rects(strikes, ex, surface);
   for (const auto& note : frame.notes) {
     if (!note || !note->body || note->body->frames.empty()) continue;
     surface.push_transform(Transform::translate(static_cast<float>(note->origin.x), static_cast<float>(note->origin.y)));
@@ -635,7 +642,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
   for (const ComposedLine& line : frame.lines) unpacked.push_back(line.glyphs.unpack());
   if (const std::vector<Segment> underlines = collect_decoration_segments(composition, frame, unpacked, true);
       !underlines.empty())
-    draw_as_artifact(ex, surface, [&] { fill_segments(ex, surface, underlines); });
+    draw_as_artifact(ex, surface, [&] { fill_decoration_rects(underlines, ex, surface); });
   struct Run {
     std::size_t from = 0, to = 0;
     std::optional<Transform> turn;
@@ -706,7 +713,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       std::ranges::stable_sort(runs, {}, &Run::text_start);
     }
     for (const Run& r : runs) {
-      const std::span<const PlacedGlyph> run(g.data() + r.from, r.to - r.from);
+      const GlyphRun run(g.data() + r.from, r.to - r.from);
       if (r.turn) surface.push_transform(*r.turn);
       draw_glyph_run_tagged(ex, surface, line, composition, run, std::span<const double>(ys).subspan(r.from, r.to - r.from),
                             cut_y[r.from], text);
@@ -715,10 +722,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
   }
   const std::vector<Segment> strikes = collect_decoration_segments(composition, frame, unpacked, false);
   if (!strikes.empty() || !frame.notes.empty())
-    draw_as_artifact(ex, surface, [&] {
-      fill_segments(ex, surface, strikes);
-      draw_placed_notes(ex, surface, frame);
-    });
+    draw_as_artifact(ex, surface, [&] { draw_strike_and_placed_notes(strikes, frame, ex, surface); });
 }
 
 }  // namespace qw::pdf

@@ -59,6 +59,14 @@ std::vector<std::string_view> tokens(std::string_view s) {
   return out;
 }
 
+// The trailer's "/ID[…]" from `at` (where "/ID" begins) through the first
+// "]", verbatim; none without a "]".
+std::optional<std::string> trailer_id(std::string_view trailer, std::size_t at) {
+  const std::size_t close = trailer.find(']', at);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::string(trailer.substr(at, close - at + 1));
+}
+
 constexpr std::uint64_t kFree = ~std::uint64_t{0};
 constexpr std::size_t kMaxSections = 4096;
 
@@ -147,10 +155,7 @@ std::optional<XrefIndex> XrefIndex::read(std::string_view file) {
       index.trailer_.root = *root;
       index.trailer_.prev = *newest;
       index.trailer_.info = trailer_number(text, "/Info");
-      if (const std::size_t id = text.find("/ID"); id != std::string::npos) {
-        if (const std::size_t close = text.find(']', id); close != std::string::npos)
-          index.trailer_.id = text.substr(id, close - id + 1);
-      }
+      if (const std::size_t id = text.find("/ID"); id != std::string::npos) index.trailer_.id = trailer_id(text, id);
       first = false;
     }
     offset = trailer_number(text, "/Prev");
@@ -158,7 +163,7 @@ std::optional<XrefIndex> XrefIndex::read(std::string_view file) {
   return index;
 }
 
-std::optional<BodyRange> XrefIndex::body(std::uint64_t number) const {
+std::optional<BodyRange> XrefIndex::find_object_body(std::uint64_t number) const {
   const auto it = offsets_.find(number);
   if (it == offsets_.end() || it->second == kFree || it->second >= file_.size()) return std::nullopt;
   const std::string header = fmt::format("{} 0 obj", number);
@@ -172,7 +177,7 @@ std::optional<BodyRange> XrefIndex::body(std::uint64_t number) const {
 }
 
 std::optional<std::string> XrefIndex::text(std::uint64_t number) const {
-  const std::optional<BodyRange> b = body(number);
+  const std::optional<BodyRange> b = find_object_body(number);
   if (!b) return std::nullopt;
   return lenient_utf8(file_.substr(b->start, b->end - b->start));
 }

@@ -60,7 +60,7 @@ class XrefIndex {
   const TrailerFacts& trailer() const { return trailer_; }
   // The body of object `number`, when the chain lists it in use and its
   // offset holds the header "number 0 obj".
-  std::optional<BodyRange> body(std::uint64_t number) const;
+  std::optional<BodyRange> find_object_body(std::uint64_t number) const;
   // The object's body text, decoded leniently.
   std::optional<std::string> text(std::uint64_t number) const;
   // The page objects of the root's /Kids, in order (nested nodes are not
