@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "import_context.hpp"
+#include "import_readers.hpp"
 #include "qw/doc/paint.hpp"
 #include "qw/geom/path_data.hpp"
 
@@ -190,14 +191,14 @@ doc::Insets read_inset_spacing(const IdmlElement& e) {
       double v[4];
       for (std::size_t i = 0; i < 4; ++i) {
         if (element_local_name(*children[i]) != "ListItem" || !children[i]->elements().empty()) return zero;
-        auto n = parse_xml_f64(trim_ascii_space(element_text(*children[i])));
+        auto n = element_number(*children[i]);
         if (!n || !std::isfinite(*n)) return zero;
         v[i] = *n;
       }
       return doc::Insets{v[0], v[1], v[2], v[3]};
     }
     if (!children.empty()) return zero;
-    auto n = parse_xml_f64(trim_ascii_space(element_text(*p)));
+    auto n = element_number(*p);
     if (!n || !std::isfinite(*n)) return zero;
     return doc::Insets{*n, *n, *n, *n};
   }

@@ -652,8 +652,8 @@ std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const 
     graphic.size = svg ? doc::Size{svg->first, svg->second} : bounds_size;
     const ImageSniff sniff = sniff_image(bytes);
     std::string mime;
-    if (sniff.type) {
-      mime = *sniff.type;
+    if (sniff.mime) {
+      mime = *sniff.mime;
     } else {
       const std::string_view format = link ? raw_attr(*link, "LinkResourceFormat") : std::string_view();
       mime = format.find("JPEG") != std::string_view::npos  ? "image/jpeg"
@@ -663,7 +663,7 @@ std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const 
              : format.find("GIF") != std::string_view::npos  ? "image/gif"
                                                              : "image/png";
     }
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels = sniff.size;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels = sniff.pixel_size;
     if (!pixels)
       if (auto ppi = element_attr(g, "ActualPpi").and_then([](std::string_view t) { return parse_number_list(t); });
           ppi && ppi->size() == 2 && graphic.size.width > 0) {

@@ -38,11 +38,13 @@ std::vector<double> parse_view_box_numbers(std::string_view text) {
   return out;
 }
 
+std::optional<double> element_number(const IdmlElement& element) { return parse_xml_f64(element_text(element)); }
+
 std::vector<double> read_list_item_numbers(const IdmlElement& element) {
   std::vector<double> out;
   for (const IdmlElement* c : element.elements())
     if (element_local_name(*c) == "ListItem")
-      if (auto v = parse_xml_f64(element_text(*c)); v && std::isfinite(*v)) out.push_back(*v);
+      if (auto v = element_number(*c); v && std::isfinite(*v)) out.push_back(*v);
   return out;
 }
 
@@ -87,12 +89,12 @@ ImageSniff sniff_image(const std::vector<std::uint8_t>& d) {
   };
   if (n < 2) return s;
   if (starts("\x89PNG\r\n\x1a\n")) {
-    s.type = "image/png";
-    if (n >= 24) s.size = std::pair{be32(16), be32(20)};
+    s.mime = "image/png";
+    if (n >= 24) s.pixel_size = std::pair{be32(16), be32(20)};
     return s;
   }
   if (d[0] == 0xFF && d[1] == 0xD8) {
-    s.type = "image/jpeg";
+    s.mime = "image/jpeg";
     if (n < 12) return s;
     std::size_t p = 2;
     while (p + 9 < n) {
@@ -103,7 +105,7 @@ ImageSniff sniff_image(const std::vector<std::uint8_t>& d) {
       const std::uint8_t m = d[p + 1];
       const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
       if (sof) {
-        s.size = std::pair{be16(p + 7), be16(p + 5)};
+        s.pixel_size = std::pair{be16(p + 7), be16(p + 5)};
         break;
       }
       p += be16(p + 2) + 2;
@@ -112,19 +114,19 @@ ImageSniff sniff_image(const std::vector<std::uint8_t>& d) {
   }
   if (n < 4) return s;
   if (starts("GIF8") && n >= 10) {
-    s.type = "image/gif";
-    s.size = std::pair{le16(6), le16(8)};
+    s.mime = "image/gif";
+    s.pixel_size = std::pair{le16(6), le16(8)};
     return s;
   }
   if (starts("RIFF") && n >= 12 && d[8] == 'W' && d[9] == 'E' && d[10] == 'B' && d[11] == 'P') {
-    s.type = "image/webp";
+    s.mime = "image/webp";
     return s;
   }
   if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) {
-    s.type = "image/tiff";
+    s.mime = "image/tiff";
     return s;
   }
-  if (starts("%PDF")) s.type = "application/pdf";
+  if (starts("%PDF")) s.mime = "application/pdf";
   return s;
 }
 

@@ -16,6 +16,8 @@ namespace qw::idml {
 std::vector<std::uint8_t> parse_byte_list(std::string_view text);
 // Numbers separated by white space or commas; non-finite ones dropped.
 std::vector<double> parse_view_box_numbers(std::string_view text);
+// The element's text content, trimmed, read as a number.
+std::optional<double> element_number(const IdmlElement& element);
 // The finite numbers of the element's ListItem children.
 std::vector<double> read_list_item_numbers(const IdmlElement& element);
 
@@ -24,8 +26,8 @@ std::vector<double> read_list_item_numbers(const IdmlElement& element);
 std::vector<std::uint8_t> decode_base64(std::string_view text);
 
 struct ImageSniff {
-  std::optional<std::string> type;  // "image/png", "image/jpeg", …
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> size;  // width, height
+  std::optional<std::string> mime;  // "image/png", "image/jpeg", …
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pixel_size;  // width, height
   bool operator==(const ImageSniff&) const = default;
 };
 ImageSniff sniff_image(const std::vector<std::uint8_t>& data);

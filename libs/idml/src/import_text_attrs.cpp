@@ -313,7 +313,7 @@ std::vector<doc::TabStop> read_tab_list(const IdmlElement& list) {
   for (const IdmlElement* item : list_items(list)) {
     doc::TabStop t;
     if (const IdmlElement* p = child_named(*item, "Position"))
-      t.position = parse_xml_f64(trim_ascii_space(element_text(*p))).value_or(0);
+      t.position = element_number(*p).value_or(0);
     if (!std::isfinite(t.position)) t.position = 0;
     const std::string align = trim_ascii_space(child_text(*item, "Alignment"));
     t.align = align == "RightAlign"       ? doc::TabAlign::kRight

@@ -51,30 +51,30 @@ TEST(IdmlImportReaders, Base64) {
 
 TEST(IdmlImportReaders, ImageSniffing) {
   B png = bytes(std::string_view("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\x02\0\0\0\x30", 24));
-  EXPECT_EQ(sniff_image(png).type, "image/png");
-  EXPECT_EQ(sniff_image(png).size, (std::pair<std::uint32_t, std::uint32_t>{258, 48}));
+  EXPECT_EQ(sniff_image(png).mime, "image/png");
+  EXPECT_EQ(sniff_image(png).pixel_size, (std::pair<std::uint32_t, std::uint32_t>{258, 48}));
   B short_png(png.begin(), png.begin() + 23);
-  EXPECT_EQ(sniff_image(short_png).type, "image/png");
-  EXPECT_FALSE(sniff_image(short_png).size);
+  EXPECT_EQ(sniff_image(short_png).mime, "image/png");
+  EXPECT_FALSE(sniff_image(short_png).pixel_size);
 
   // A JPEG with an APP0 segment of length 16, then the frame header.
   B jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
   jpeg.resize(2 + 18, 0);
   for (std::uint8_t b : {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x58, 0x03, 0, 0}) jpeg.push_back(b);
-  EXPECT_EQ(sniff_image(jpeg).size, (std::pair<std::uint32_t, std::uint32_t>{600, 300}));
-  EXPECT_EQ(sniff_image(B{0xFF, 0xD8, 0xFF}).type, "image/jpeg");
-  EXPECT_FALSE(sniff_image(B{0xFF, 0xD8, 0xFF}).size);
+  EXPECT_EQ(sniff_image(jpeg).pixel_size, (std::pair<std::uint32_t, std::uint32_t>{600, 300}));
+  EXPECT_EQ(sniff_image(B{0xFF, 0xD8, 0xFF}).mime, "image/jpeg");
+  EXPECT_FALSE(sniff_image(B{0xFF, 0xD8, 0xFF}).pixel_size);
 
-  EXPECT_FALSE(sniff_image(bytes("GIF89a\x10\0\x20")).type);
-  EXPECT_EQ(sniff_image(bytes(std::string_view("GIF89a\x10\0\x20\0", 10))).size,
+  EXPECT_FALSE(sniff_image(bytes("GIF89a\x10\0\x20")).mime);
+  EXPECT_EQ(sniff_image(bytes(std::string_view("GIF89a\x10\0\x20\0", 10))).pixel_size,
             (std::pair<std::uint32_t, std::uint32_t>{16, 32}));
-  EXPECT_EQ(sniff_image(bytes("RIFF0000WEBP")).type, "image/webp");
-  EXPECT_FALSE(sniff_image(bytes("RIFF0000WAVE")).type);
-  EXPECT_EQ(sniff_image(bytes(std::string_view("II*\0", 4))).type, "image/tiff");
-  EXPECT_EQ(sniff_image(bytes("%PDF-1.7")).type, "application/pdf");
-  EXPECT_FALSE(sniff_image(B{}).type);
-  EXPECT_FALSE(sniff_image(B{0x89}).type);
-  EXPECT_FALSE(sniff_image(bytes("hello")).type);
+  EXPECT_EQ(sniff_image(bytes("RIFF0000WEBP")).mime, "image/webp");
+  EXPECT_FALSE(sniff_image(bytes("RIFF0000WAVE")).mime);
+  EXPECT_EQ(sniff_image(bytes(std::string_view("II*\0", 4))).mime, "image/tiff");
+  EXPECT_EQ(sniff_image(bytes("%PDF-1.7")).mime, "application/pdf");
+  EXPECT_FALSE(sniff_image(B{}).mime);
+  EXPECT_FALSE(sniff_image(B{0x89}).mime);
+  EXPECT_FALSE(sniff_image(bytes("hello")).mime);
 }
 
 }  // namespace
