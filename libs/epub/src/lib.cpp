@@ -230,7 +230,7 @@ Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
   const std::string language = validate_language_tag(options.language);
   const std::string escaped_title = esc(title);
 
-  const EpubChapters built = build_epub_chapters(doc, package_path_reference(), true, options.anchor_pages.get());
+  const EpubChapters built = build_epub_chapters(doc, PackagePathReference{}, true, options.anchor_pages.get());
   const std::string css = build_epub_stylesheet(doc, options.generic_families, options.fonts);
 
   std::map<std::string, std::string> anchors;
@@ -376,7 +376,7 @@ Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<F
 std::string write_html_page(const doc::Document& doc, const HtmlOptions& options) {
   const std::string title = esc(options.title.value_or(doc.title));
   const std::string language = validate_language_tag(options.language.value_or("en"));
-  const EpubChapters built = build_epub_chapters(doc, data_uri_reference(), false, options.anchor_pages.get());
+  const EpubChapters built = build_epub_chapters(doc, DataUriReference{}, false, options.anchor_pages.get());
   const std::string css = build_epub_stylesheet(doc, options.generic_families, {});
   return fmt::format(
       "<!DOCTYPE html>\n<html lang=\"{}\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -139,14 +139,14 @@ std::string media_type_extension(std::string_view media_type) {
 
 // ---- resources ----
 
-ResourceReferencer package_path_reference() {
-  return [](std::string_view path, std::string_view, const std::vector<std::uint8_t>&) { return std::string(path); };
+std::string PackagePathReference::operator()(std::string_view path, std::string_view,
+                                             const std::vector<std::uint8_t>&) const {
+  return std::string(path);
 }
 
-ResourceReferencer data_uri_reference() {
-  return [](std::string_view, std::string_view media_type, const std::vector<std::uint8_t>& data) {
-    return make_data_uri(media_type, data);
-  };
+std::string DataUriReference::operator()(std::string_view, std::string_view media_type,
+                                         const std::vector<std::uint8_t>& data) const {
+  return make_data_uri(media_type, data);
 }
 
 std::string resource_file_name(std::string_view folder, const doc::Asset& asset, std::string_view media_type) {

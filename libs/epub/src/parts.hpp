@@ -44,8 +44,16 @@ using ResourceMap = std::map<std::string, Resource>;
 // What a src attribute holds for a packaged file.
 using ResourceReferencer =
     std::function<std::string(std::string_view path, std::string_view media_type, const std::vector<std::uint8_t>& data)>;
-ResourceReferencer package_path_reference();
-ResourceReferencer data_uri_reference();
+// EPUB: the package path itself.
+struct PackagePathReference {
+  std::string operator()(std::string_view path, std::string_view media_type,
+                         const std::vector<std::uint8_t>& data) const;
+};
+// Single-page HTML: the file embedded as a data URI.
+struct DataUriReference {
+  std::string operator()(std::string_view path, std::string_view media_type,
+                         const std::vector<std::uint8_t>& data) const;
+};
 
 std::string resource_file_name(std::string_view folder, const doc::Asset& asset, std::string_view media_type);
 

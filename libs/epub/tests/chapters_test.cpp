@@ -31,8 +31,8 @@ struct ChaptersTest : ::testing::Test {
     for (std::size_t i = 0; i < paras.size() && i < s.paras.size(); ++i) s.paras.edit(i).style = paras[i].first;
     return s;
   }
-  EpubChapters epub() { return build_epub_chapters(t.d, package_path_reference(), true); }
-  EpubChapters html() { return build_epub_chapters(t.d, data_uri_reference(), false); }
+  EpubChapters epub() { return build_epub_chapters(t.d, PackagePathReference{}, true); }
+  EpubChapters html() { return build_epub_chapters(t.d, DataUriReference{}, false); }
 };
 
 TEST_F(ChaptersTest, EmptyParagraphGetsANonBreakingSpace) {

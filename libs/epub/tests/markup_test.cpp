@@ -88,7 +88,7 @@ TEST(EpubMarkup, ResourceFileNamesAreSlugsWithTheAssetId) {
 struct GraphicsTest : ::testing::Test {
   TestDoc t;
   ResourceMap resources;
-  ResourceReferencer ref = package_path_reference();
+  ResourceReferencer ref = PackagePathReference{};
   ResourceContext ctx{t.d, resources, ref};
 
   std::vector<std::uint8_t> data(const std::string& name) { return testing::file_bytes(QW_TEST_DATA_DIR "/" + name); }
