@@ -38,7 +38,7 @@ Result<PptxExport, PptxError> export_pptx(const doc::Document& doc, compose::Com
   const double width = contents.front().width, height = contents.front().height;
   for (const SlideContent& c : contents)
     if (std::abs(c.width - width) > 0.5 || std::abs(c.height - height) > 0.5) {
-      push_warning(w, "pages of different sizes: PowerPoint has one slide size, so every slide uses the first page's");
+      add_warning(w, "pages of different sizes: PowerPoint has one slide size, so every slide uses the first page's");
       break;
     }
   PackageInput input;
@@ -47,7 +47,7 @@ Result<PptxExport, PptxError> export_pptx(const doc::Document& doc, compose::Com
     if (!embedding.refused.empty()) {
       std::string list;
       for (const auto& r : embedding.refused) list += (list.empty() ? "" : ", ") + r;
-      push_warning(w, fmt::format("fonts not embedded: {}", list));
+      add_warning(w, fmt::format("fonts not embedded: {}", list));
     }
     input.fonts = std::move(embedding.families);
   } else {
@@ -57,7 +57,7 @@ Result<PptxExport, PptxError> export_pptx(const doc::Document& doc, compose::Com
     if (!names.empty()) {
       std::string list;
       for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
-      push_warning(w, fmt::format("fonts are not embedded; the slides need {} installed to look the same", list));
+      add_warning(w, fmt::format("fonts are not embedded; the slides need {} installed to look the same", list));
     }
   }
   input.created = options.created;

@@ -25,13 +25,13 @@ std::optional<PictureMedia> convert_asset(SlideWriter& w, doc::AssetId id) {
   const doc::Asset& asset = *it->second;
   const std::vector<std::uint8_t>& bytes = *asset.data;
   if (bytes.empty()) {
-    push_warning(w, fmt::format("`{}` is missing (linked file not found); left out", asset.name));
+    add_warning(w, fmt::format("`{}` is missing (linked file not found); left out", asset.name));
     return std::nullopt;
   }
   const std::size_t n = w.media.size() + 1;
   const std::string_view kind = images::sniff_mime_type(bytes);
   auto unreadable = [&] {
-    push_warning(w, fmt::format("`{}` could not be read; left out", asset.name));
+    add_warning(w, fmt::format("`{}` could not be read; left out", asset.name));
     return std::nullopt;
   };
   if (kind == "image/png" || kind == "image/gif" || kind == "image/jpeg") {
@@ -52,7 +52,7 @@ std::optional<PictureMedia> convert_asset(SlideWriter& w, doc::AssetId id) {
     return PictureMedia{png_name, svg_name};
   }
   if (kind == "application/pdf" || kind == "application/octet-stream") {
-    push_warning(w, fmt::format("`{}` (PDF, EPS or an unknown format) can't be placed in PowerPoint; rasterise it "
+    add_warning(w, fmt::format("`{}` (PDF, EPS or an unknown format) can't be placed in PowerPoint; rasterise it "
                                 "(Object Export Options) to include it",
                                 asset.name));
     return std::nullopt;
@@ -101,7 +101,7 @@ void write_picture(SlideWriter& w, const doc::Item& item, const doc::Graphic& ow
     std::tie(geometry, placement) = write_geometry(item, m);
     line = write_line(w, item.stroke, opacity);
   } else {
-    push_warning(w, "images rotated, skewed or flipped inside their frames are not cropped to the frame");
+    add_warning(w, "images rotated, skewed or flipped inside their frames are not cropped to the frame");
     write_shape(w, item, t, std::nullopt, opacity);
     const Box rect{0, 0, graphic.size.width, graphic.size.height};
     const Transform gm = g.then(m);

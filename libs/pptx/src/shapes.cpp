@@ -89,7 +89,7 @@ SlideWriter new_slide_writer(const doc::Document& doc, compose::CompositionCache
   return SlideWriter{doc, compose, options, {}, {}, {}, {}, {}, {}, {}, {}, Transform{}, Box{}, 2};
 }
 
-void push_warning(SlideWriter& w, std::string_view text) {
+void add_warning(SlideWriter& w, std::string_view text) {
   if (std::ranges::find(w.warnings, text) == w.warnings.end()) w.warnings.emplace_back(text);
 }
 
@@ -166,7 +166,7 @@ void write_framed_contents(SlideWriter& w, const doc::Item& item, const Transfor
   for (const auto& child : item.content.group()->items) {
     const Box c = map_box(doc::item_bounds(*child), m);
     if (c.x0 < grown.x0 || c.y0 < grown.y0 || c.x1 > grown.x1 || c.y1 > grown.y1)
-      push_warning(w, "contents pasted into a frame are not clipped to it");
+      add_warning(w, "contents pasted into a frame are not clipped to it");
     write_item(w, *child, m, opacity, depth + 1);
   }
 }
@@ -209,9 +209,9 @@ void write_item(SlideWriter& w, const doc::Item& item, const Transform& t, doubl
   const Box& area = w.slide_area;
   if (box.x1 + m < area.x0 || box.y1 + m < area.y0 || area.x1 < box.x0 - m || area.y1 < box.y0 - m) return;
   if (item.blend != doc::BlendMode::kNormal)
-    push_warning(w, "blend modes have no PowerPoint equivalent; those objects are drawn normally");
+    add_warning(w, "blend modes have no PowerPoint equivalent; those objects are drawn normally");
   if (!item.is_group() && needs_rasterising(w.doc, item))
-    push_warning(w,
+    add_warning(w,
                  "some effects (inner glow, bevel and emboss, satin, gradient and directional feather), type on a path "
                  "and placed PDF/EPS graphics can't be exported as PowerPoint objects; rasterise them (Object Export "
                  "Options) or they are approximated");
@@ -466,7 +466,7 @@ std::string write_fill(SlideWriter& w, const doc::Fill& fill, bool closed, doubl
     }
     if (stops.empty()) return "<a:noFill/>";
     if (fill.gradient_vector)
-      push_warning(w, "gradients set with the Gradient tool use their angle only; PowerPoint stretches them over the "
+      add_warning(w, "gradients set with the Gradient tool use their angle only; PowerPoint stretches them over the "
                      "whole shape");
     std::string shade;
     if (g->kind == color::GradientKind::kRadial) {
@@ -505,13 +505,13 @@ std::string write_line(SlideWriter& w, const doc::Stroke& stroke, double opacity
     case K::kWavy:
     case K::kHashed:
     case K::kStripes:
-    case K::kStyle: push_warning(w, "wavy, hashed, striped and custom stroke styles are exported as solid lines"); break;
+    case K::kStyle: add_warning(w, "wavy, hashed, striped and custom stroke styles are exported as solid lines"); break;
     default: break;
   }
   std::string_view algn;
   if (stroke.align == doc::StrokeAlign::kInside) algn = R"( algn="in")";
   if (stroke.align == doc::StrokeAlign::kOutside)
-    push_warning(w, "strokes aligned outside are centred on the path (PowerPoint has centre and inside only)");
+    add_warning(w, "strokes aligned outside are centred on the path (PowerPoint has centre and inside only)");
   std::string dash = R"(<a:prstDash val="solid"/>)";
   if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&stroke.type.value)) {
     std::vector<double> pattern = dashed->pattern;
@@ -556,7 +556,7 @@ std::string write_line(SlideWriter& w, const doc::Stroke& stroke, double opacity
       case doc::Arrowhead::kSquare:
       case doc::Arrowhead::kSquareSolid: type = "diamond"; break;
       case doc::Arrowhead::kBar:
-        push_warning(w, "bar arrowheads have no PowerPoint equivalent and are left out");
+        add_warning(w, "bar arrowheads have no PowerPoint equivalent and are left out");
         return {};
     }
     return fmt::format(R"(<a:{} type="{}" w="lg" len="lg"/>)", element, type);

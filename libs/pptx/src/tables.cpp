@@ -114,7 +114,7 @@ void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, con
     const auto placement = placement_from_transform({table.left, table.top, table.right, table.bottom}, m);
     if (!placement) continue;
     if (std::abs(std::remainder(placement->rotation, 360.0)) > 0.01 || placement->flip_v)
-      push_warning(w, "tables in rotated or flipped frames are exported upright");
+      add_warning(w, "tables in rotated or flipped frames are exported upright");
     std::vector<double> x_edges, y_edges;
     for (const auto& c : table.cells) {
       x_edges.insert(x_edges.end(), {c.box.x0, c.box.x1});
@@ -135,7 +135,7 @@ void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, con
         for (std::size_t k = c0; k < c1; ++k)
           if (r != r0 || k != c0) slots[r * cols + k] = {nullptr, 1, 1, k > c0, r > r0};
     }
-    if (graphic) push_warning(w, "graphic cells are exported empty");
+    if (graphic) add_warning(w, "graphic cells are exported empty");
     const std::uint32_t id = take_id(w);
     std::string out = fmt::format(
         R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="{0}" name="Table {0}"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x="{1}" y="{2}"/><a:ext cx="{3}" cy="{4}"/></p:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr/><a:tblGrid>)",

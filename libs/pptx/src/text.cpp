@@ -741,7 +741,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   const std::string text = story ? story->text : std::string();
   bool vertical = false;
   if (story && story->vertical && !tf.options.path) {
-    push_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");
+    add_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");
     vertical = true;
   }
   const Transform m = t.then(w.to_slide);
@@ -751,7 +751,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   }
   const TextScale scale = text_scale(m);
   if (scale.skewed) {
-    push_warning(w, "skewed text frames are exported unskewed");
+    add_warning(w, "skewed text frames are exported unskewed");
     const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
     double tx = 0, ty = 0;
     bool first = true;

@@ -124,7 +124,7 @@ struct SlideWriter {
 };
 
 SlideWriter new_slide_writer(const doc::Document& doc, compose::CompositionCache& compose, const PptxOptions& options);
-void push_warning(SlideWriter& w, std::string_view text);
+void add_warning(SlideWriter& w, std::string_view text);
 std::uint32_t take_id(SlideWriter& w);
 Result<SlideContent, PptxError> write_slide(SlideWriter& w, std::uint64_t page_index);
 void write_item(SlideWriter& w, const doc::Item& item, const Transform& t, double opacity, int depth = 0);
