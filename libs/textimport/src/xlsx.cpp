@@ -218,6 +218,22 @@ ImportResult import_xlsx(Bytes bytes) {
   return out;
 }
 
+namespace {
+
+// A workbook's "sheet" element: its name and the relationship id of its
+// part; none when either is missing.
+struct SheetEntry {
+  std::string name, id;
+};
+std::optional<SheetEntry> sheet_entry(const XmlElement& sheet) {
+  const std::string* name = attribute(sheet, "name");
+  const std::string* id = attribute(sheet, "id");
+  if (!name || !id) return std::nullopt;
+  return SheetEntry{*name, *id};
+}
+
+}  // namespace
+
 Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_rows(
     Bytes bytes, const std::optional<std::string>& sheet_name) {
   auto zip = ZipArchive::open(bytes);
@@ -228,15 +244,10 @@ Result<std::vector<std::vector<std::string>>, TextImportError> read_xlsx_rows(
   auto book = parse_xml(**workbook);
   if (!book) return fail(unreadable(book.error().message));
 
-  struct SheetEntry {
-    std::string name, id;
-  };
   std::vector<SheetEntry> entries;
   if (const XmlElement* sheets = child_element(*book, "sheets"))
     for_each_child(*sheets, "sheet", [&](const XmlElement& s) {
-      const std::string* name = attribute(s, "name");
-      const std::string* id = attribute(s, "id");
-      if (name && id) entries.push_back({*name, *id});
+      if (std::optional<SheetEntry> entry = sheet_entry(s)) entries.push_back(std::move(*entry));
     });
   const SheetEntry* entry = nullptr;
   if (!sheet_name) {
