@@ -192,7 +192,7 @@ TextFormat right_to_left_format(const TextFormat& f) {
 
 // One line of the text a..b in visual order, as pieces of one section and
 // one level run each. Without `bidi` the sections keep their logical order.
-std::vector<LinePiece> build_visual_line(const SubJob& job, BidiAnalysis* bidi, std::size_t a, std::size_t b) {
+std::vector<LinePiece> build_visual_line_job(const SubJob& job, BidiAnalysis* bidi, std::size_t a, std::size_t b) {
   std::vector<LinePiece> out;
   auto empty_piece = [&](const TextSection& s) { out.push_back({"", s.format, s.leading_space, {}}); };
   if (a >= b) {
@@ -324,7 +324,7 @@ std::vector<LineRange> break_lines(const PieceShaper& shaper, const BidiJob& job
   if (text.empty()) pieces.assign(1, {0, 0});
   for (auto [s, e] : pieces) {
     if (!std::isfinite(job.max_width) ||
-        measure_line(shaper, build_visual_line(work, bidi, s, e)) <= job.max_width) {
+        measure_line(shaper, build_visual_line_job(work, bidi, s, e)) <= job.max_width) {
       lines.emplace_back(s, e);
       continue;
     }
@@ -333,7 +333,7 @@ std::vector<LineRange> break_lines(const PieceShaper& shaper, const BidiJob& job
     for (auto it = first; it != clusters.end() && std::next(it) != clusters.end() && *std::next(it) <= e; ++it) {
       const std::size_t g0 = *it, g1 = *std::next(it);
       if (line_start < g0 &&
-          measure_line(shaper, build_visual_line(work, bidi, line_start, g1)) > job.max_width) {
+          measure_line(shaper, build_visual_line_job(work, bidi, line_start, g1)) > job.max_width) {
         const std::size_t end = (job.break_anywhere || last_break <= line_start) ? g0 : last_break;
         lines.emplace_back(line_start, end);
         line_start = end;
@@ -379,7 +379,7 @@ TextRow elide_line(const PieceShaper& shaper, const BidiJob& job, const SubJob& 
     trial.text += overflow;
     trial.sections.push_back({cut.text.size(), trial.text.size(), 0, overflow_format});
     BidiAnalysis trial_bidi(trial.text, level);
-    last = build_visual_line(trial, bidi ? &trial_bidi : nullptr, 0, trial.text.size());
+    last = build_visual_line_job(trial, bidi ? &trial_bidi : nullptr, 0, trial.text.size());
     if (cut.text.empty() || measure_line(shaper, last) <= job.max_width) break;
     clusters.pop_back();
     const std::size_t len = clusters.empty() ? 0 : clusters.back();
@@ -411,7 +411,7 @@ BidiText lay_out(const PieceShaper& shaper, BidiJob job, bool with_bidi) {
     if (n > m && i + 1 == kept)
       out.rows.push_back(elide_line(shaper, *shared, work, bidi, lines[i]));
     else
-      out.rows.push_back(shape_row(shaper, build_visual_line(work, bidi, lines[i].first, lines[i].second)));
+      out.rows.push_back(shape_row(shaper, build_visual_line_job(work, bidi, lines[i].first, lines[i].second)));
   }
   float y = 0;
   for (TextRow& row : out.rows) {

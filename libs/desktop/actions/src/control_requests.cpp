@@ -301,7 +301,7 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
   if (method == "ui.move") return move_request(state, window, params);
   if (method == "ui.click") return click_request(state, window, params, false);
   if (method == "ui.drag") return click_request(state, window, params, true);
-  if (method == "ui.pointer") return pointer_request(state, window, params);
+  if (method == "ui.pointer") return pointer_request_result(state, window, params);
   if (method == "ui.dialog.open") return dialog_open_request(state, as_params(params));
   if (method == "ui.dialog.set") return dialog_set_request(state, as_params(params));
   if (method == "ui.dialog.cancel") {

@@ -34,6 +34,38 @@ struct Pick {
 
 bool pressed(int key) { return ImGui::IsKeyPressed(key, false); }
 
+// The palette's body: the query field, edited in place, and the matches;
+// a chosen match goes into `pick`, Escape sets `close`.
+void show_quick_apply_body(AppState& state, uikit::Window& window, std::string& query, std::optional<Pick>& pick,
+                           bool& close) {
+  kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
+                           tr(state, "Search styles and commands…"), {.name = "quickApply:query"});
+  // The field takes the keyboard on the next frame: draw it without
+  // waiting for input, so the first key typed is not spent on the focus.
+  if (!ImGui::IsItemActive()) {
+    ImGui::SetKeyboardFocusHere(-1);
+    window.request_repaint();
+  }
+
+  const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
+  const bool rtl = right_to_left_language(state.ui.language);
+  const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);
+  const float list_height = std::min(kListHeight, static_cast<float>(matches.size()) * (kRowHeight + 4));
+  if (!matches.empty() && ImGui::BeginChild("##quick_apply_matches", ImVec2(0, list_height))) {
+    mark_scroll_area(window.widget_store());
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      const SearchResult& m = matches[i];
+      if (enter && i == 0) pick = Pick{m.id, m.params};
+      const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut) : m.kind;
+      if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
+                          ImVec2(kRowWidth, kRowHeight), rtl))
+        pick = Pick{m.id, m.params};
+    }
+  }
+  if (!matches.empty()) ImGui::EndChild();
+  if (pressed(uikit::kKeyEscape)) close = true;
+}
+
 }  // namespace
 
 void show_quick_apply_palette(AppState& state, uikit::Window& window) {
@@ -49,32 +81,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("palette", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings)) {
-    kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
-                             tr(state, "Search styles and commands…"), {.name = "quickApply:query"});
-    // The field takes the keyboard on the next frame: draw it without
-    // waiting for input, so the first key typed is not spent on the focus.
-    if (!ImGui::IsItemActive()) {
-      ImGui::SetKeyboardFocusHere(-1);
-      window.request_repaint();
-    }
-
-    const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
-    const bool rtl = right_to_left_language(state.ui.language);
-    const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);
-    const float list_height = std::min(kListHeight, static_cast<float>(matches.size()) * (kRowHeight + 4));
-    if (!matches.empty() && ImGui::BeginChild("##quick_apply_matches", ImVec2(0, list_height))) {
-      mark_scroll_area(window.widget_store());
-      for (std::size_t i = 0; i < matches.size(); ++i) {
-        const SearchResult& m = matches[i];
-        if (enter && i == 0) pick = Pick{m.id, m.params};
-        const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut) : m.kind;
-        if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
-                            ImVec2(kRowWidth, kRowHeight), rtl))
-          pick = Pick{m.id, m.params};
-      }
-    }
-    if (!matches.empty()) ImGui::EndChild();
-    if (pressed(uikit::kKeyEscape)) close = true;
+    show_quick_apply_body(state, window, query, pick, close);
     if (pick || close) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }

@@ -215,7 +215,7 @@ Outcome click_request(AppState& state, uikit::Window* window, const json::Value&
   return json::Value();
 }
 
-Outcome pointer_request(AppState& state, uikit::Window* window, const json::Value& params) {
+Outcome pointer_request_result(AppState& state, uikit::Window* window, const json::Value& params) {
   const json::Array* events = params.is_object() ? params["events"].as_array() : nullptr;
   if (!events) return fail(std::string("missing `events`"));
   engine::Mods held;

@@ -198,7 +198,7 @@ ConfigRead<UiState> read_ui_state_text(std::string_view bytes) {
   auto decode = [](json::Value v) { return ui_state_from_repaired_json(std::move(v)); };
   auto repair = [](json::Value& state, std::vector<std::string>& dropped) {
     std::vector<std::string> why;
-    drop_unreadable_ui_docking(state, &why);
+    drop_unreadable_docking_state(state, &why);
     for (std::string& w : why) {
       std::size_t colon = w.find(": ");
       dropped.push_back(fmt::format("`{}`: {}", w.substr(0, colon), w.substr(colon + 2)));

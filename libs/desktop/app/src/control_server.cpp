@@ -270,7 +270,7 @@ class Connection {
   bool ended_ = false;
 };
 
-void run_listener(std::shared_ptr<ControlServerState> s) {
+void run_control_listener(std::shared_ptr<ControlServerState> s) {
   while (true) {
     int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
@@ -401,7 +401,7 @@ ControlServer start_control_server(ControlServerOptions options) {
   state->max_line_bytes = options.max_line_bytes;
   state->listen_fd = fd;
   try {
-    std::thread(run_listener, state).detach();
+    std::thread(run_control_listener, state).detach();
   } catch (const std::system_error& e) {
     ::close(fd);
     print_line(options, fmt::format("quirewright: control server off: {}", e.what()));

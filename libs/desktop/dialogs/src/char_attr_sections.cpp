@@ -221,7 +221,7 @@ void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext
   });
 }
 
-void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext& context) {
   if (begin_dialog_grid(frame, "psc", 2)) {
     const json::Value family_value = shown_value(frame, context, "fontFamily");
     const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
@@ -312,7 +312,7 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
   }
 }
 
-void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldContext& context) {
   if (!begin_dialog_grid(frame, "csa", 2)) return;
   row_label(frame, "Horizontal Scale:");
   edit_dialog_char_attr_number(frame, context, "hScale", "%", 100, 1, 1000);

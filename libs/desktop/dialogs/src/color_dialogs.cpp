@@ -130,7 +130,7 @@ CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
 // is mirrored: the picker at the right, each label right of its field and
 // the readout against the values' right edge; the picker keeps its own
 // square and hue bar.
-void show_color_picker_body(DialogFrame& frame) {
+void show_color_picker_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const PickerRgb before = picker_color(json_field_text(fields, "hex")).value_or(PickerRgb{0, 0, 0});
   PickerRgb now = before;
@@ -231,7 +231,7 @@ std::array<int, 4> cmyk_readout(const PickerRgb& rgb) {
 std::vector<DialogKind> color_dialog_kinds() {
   std::vector<DialogKind> kinds;
   kinds.push_back(make_dialog_kind("colorSettings", "Color Settings", commit_color_settings, show_color_settings_body));
-  kinds.push_back(make_dialog_kind("colorPicker", "Color Picker", commit_color_picker, show_color_picker_body));
+  kinds.push_back(make_dialog_kind("colorPicker", "Color Picker", commit_color_picker, show_color_picker_dialog_body));
   return kinds;
 }
 

@@ -444,7 +444,7 @@ bool shown_in_form(const CommandFormField& field) {
   return !(field.optional && (field.key == "story" || field.key == "ids"));
 }
 
-void show_command_form_body(DialogFrame& frame) {
+void show_command_form_dialog_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
   if (!fields.empty() && begin_dialog_grid(frame, "cmdform", 2)) {
     for (const CommandFormField& field : fields) {
@@ -522,7 +522,7 @@ DialogKind command_form_kind() {
       dialog.fields.set("page", std::to_string(*page));
   };
   kind.title_of = form_title;
-  kind.body = show_command_form_body;
+  kind.body = show_command_form_dialog_body;
   kind.commit = [](AppState& state, DialogState dialog) {
     const std::string id(command_id_of(dialog.id));
     return commit_command_form(state, std::move(dialog), id);

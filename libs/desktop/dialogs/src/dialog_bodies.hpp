@@ -5,16 +5,16 @@
 
 namespace qw::desktop {
 
-void show_new_document_body(DialogFrame& frame);
-void show_document_setup_body(DialogFrame& frame);
-void show_command_form_body(DialogFrame& frame);
+void show_new_document_dialog_body(DialogFrame& frame);
+void show_document_setup_dialog_body(DialogFrame& frame);
+void show_command_form_dialog_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
 
 namespace qw::desktop {
 
-void show_pdf_export_body(DialogFrame& frame);
-void show_print_section(DialogFrame& frame);
+void show_pdf_export_dialog_body(DialogFrame& frame);
+void show_print_dialog_body(DialogFrame& frame);
 void show_import_options_body(DialogFrame& frame);
 void show_pdf_import_body(DialogFrame& frame);
 
@@ -23,14 +23,14 @@ void show_pdf_import_body(DialogFrame& frame);
 namespace qw::desktop {
 
 // The fields only; the kinds' bodies add the live preview after them.
-void show_margins_and_columns_fields(DialogFrame& frame);
-void show_create_guides_fields(DialogFrame& frame);
+void show_margins_and_columns_groups(DialogFrame& frame);
+void show_create_guides_groups(DialogFrame& frame);
 
 }  // namespace qw::desktop
 
 namespace qw::desktop {
 
-void show_step_and_repeat_body(DialogFrame& frame);
+void show_step_and_repeat_dialog_body(DialogFrame& frame);
 void show_frame_size_body(DialogFrame& frame);
 void show_fitting_options_body(DialogFrame& frame);
 void show_polygon_settings_body(DialogFrame& frame);
@@ -41,8 +41,8 @@ void show_insert_table_body(DialogFrame& frame);
 
 namespace qw::desktop {
 
-void show_footnote_options_body(DialogFrame& frame);
-void show_cross_reference_body(DialogFrame& frame);
+void show_footnote_options_dialog_body(DialogFrame& frame);
+void show_cross_reference_dialog_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
 
@@ -56,11 +56,11 @@ namespace qw::desktop {
 
 void show_find_change_body(DialogFrame& frame);
 void show_user_dictionary_body(DialogFrame& frame);
-void show_find_font_body(DialogFrame& frame);
+void show_find_font_dialog_body(DialogFrame& frame);
 // The "Replace With" rows of Find/Replace Font: the family from the font
 // list, the style among that family's.
 void show_font_replacement_section(DialogFrame& frame);
-void show_toc_body(DialogFrame& frame);
+void show_toc_dialog_body(DialogFrame& frame);
 
 }  // namespace qw::desktop
 

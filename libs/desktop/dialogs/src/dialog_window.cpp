@@ -273,7 +273,7 @@ DialogKeys read_dialog_keys(uikit::Window& window, const DialogKind* kind, const
 
 // The title in the heading font, at the reading start of the dialog; the
 // strip it stands in drags the dialog.
-void dialog_title_row(const AppState& state, uikit::Window& window, const std::string& title, float width,
+void show_dialog_title_row(const AppState& state, uikit::Window& window, const std::string& title, float width,
                       ImGuiID drag) {
   ImFont* heading = window.widget_font("title");
   if (heading) ImGui::PushFont(heading);
@@ -312,7 +312,7 @@ DialogAction dialog_contents(DialogFrame& frame, const DialogKind* kind, DialogK
   uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog,
                          title.empty() ? std::string(tr(frame.state, "Alert")) : title);
   ImGui::PushItemWidth(frame.width);
-  dialog_title_row(frame.state, window, title, frame.width, drag);
+  show_dialog_title_row(frame.state, window, title, frame.width, drag);
   ImGui::Dummy(ImVec2(0, 10));
   const bool body_changed = dialog_body_area(frame, kind);
   status_line(frame);

@@ -60,7 +60,7 @@ void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face
 
 }  // namespace
 
-void show_new_document_body(DialogFrame& frame) {
+void show_new_document_dialog_body(DialogFrame& frame) {
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
   const std::array<std::function<void()>, 2> preset_row = {
       [&] { dialog_label(frame, "Preset", "dialog_label_preset"); },
@@ -87,7 +87,7 @@ void grid_label(DialogFrame& frame, std::string_view text) {
 
 // Intent, the number of pages with Facing Pages, the start page and the
 // binding.
-void document_setup_pages(DialogFrame& frame) {
+void show_document_intent_section(DialogFrame& frame) {
   const std::array<DialogChoice, 3> intents = {
       DialogChoice{"print", tr(frame, "Print")}, {"web", tr(frame, "Web")}, {"mobile", tr(frame, "Mobile")}};
   const std::array<DialogChoice, 2> bindings = {DialogChoice{"leftToRight", tr(frame, "Left to Right")},
@@ -113,7 +113,7 @@ void document_setup_pages(DialogFrame& frame) {
 
 // The page size: the preset list, the orientation (turning swaps the
 // width and the height) and the two measures.
-void document_setup_page_size(DialogFrame& frame) {
+void show_page_size_section(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   dialog_heading(frame, "Page Size");
   const double width = get_json_field_as_measure(frame.dialog, "width").value_or(612);
@@ -150,7 +150,7 @@ void document_setup_page_size(DialogFrame& frame) {
 }
 
 // Bleed and slug: a row of each, a field for each side.
-void document_setup_bleed_slug(DialogFrame& frame) {
+void show_bleed_slug_section(DialogFrame& frame) {
   dialog_heading(frame, "Bleed and Slug");
   static constexpr std::array<std::string_view, 4> kSides = {"Top", "Bottom", "Inside", "Outside"};
   if (!begin_dialog_grid(frame, "ds_bleed", 5)) return;
@@ -178,12 +178,12 @@ void document_setup_bleed_slug(DialogFrame& frame) {
 
 }  // namespace
 
-void show_document_setup_body(DialogFrame& frame) {
-  document_setup_pages(frame);
+void show_document_setup_dialog_body(DialogFrame& frame) {
+  show_document_intent_section(frame);
   ImGui::Dummy(ImVec2(0, 8));
-  document_setup_page_size(frame);
+  show_page_size_section(frame);
   ImGui::Dummy(ImVec2(0, 8));
-  document_setup_bleed_slug(frame);
+  show_bleed_slug_section(frame);
   edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove (objects follow the new page size)"));
 }
 

@@ -199,8 +199,8 @@ void prefill_document_setup(AppState& state, DialogState& dialog) {
 
 std::vector<DialogKind> document_dialog_kinds() {
   std::vector<DialogKind> kinds;
-  kinds.push_back(make_dialog_kind("newDocument", "New Document", commit_new_document, show_new_document_body));
-  kinds.push_back(make_dialog_kind("documentSetup", "Document Setup", commit_document_setup, show_document_setup_body,
+  kinds.push_back(make_dialog_kind("newDocument", "New Document", commit_new_document, show_new_document_dialog_body));
+  kinds.push_back(make_dialog_kind("documentSetup", "Document Setup", commit_document_setup, show_document_setup_dialog_body,
                                    prefill_document_setup));
   return kinds;
 }

@@ -68,14 +68,14 @@ void text_row(DialogFrame& frame, std::string_view label, std::string_view key, 
   edit_json_text_field(frame, key, width);
 }
 
-void section_heading(DialogFrame& frame, std::string_view heading) {
+void show_dialog_section_heading(DialogFrame& frame, std::string_view heading) {
   ImGui::Dummy(ImVec2(0, 4));
   dialog_heading(frame, heading);
 }
 
 void numbering_page(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
-  section_heading(frame, "Numbering");
+  show_dialog_section_heading(frame, "Numbering");
   if (begin_dialog_grid(frame, "fn_num", 2)) {
     choice_row(frame, "Style:", "style", translated(frame, kNumberStyles));
     text_row(frame, "Start at:", "startAt", 60);
@@ -85,13 +85,13 @@ void numbering_page(DialogFrame& frame) {
     text_row(frame, "Suffix:", "suffix", 60);
     end_dialog_grid();
   }
-  section_heading(frame, "Footnote Reference Number in Text");
+  show_dialog_section_heading(frame, "Footnote Reference Number in Text");
   if (begin_dialog_grid(frame, "fn_ref", 2)) {
     choice_row(frame, "Position:", "refPosition", translated(frame, kRefPositions));
     choice_row(frame, "Character Style:", "refCharStyle", style_choices(frame, d, true));
     end_dialog_grid();
   }
-  section_heading(frame, "Footnote Formatting");
+  show_dialog_section_heading(frame, "Footnote Formatting");
   if (begin_dialog_grid(frame, "fn_fmt", 2)) {
     choice_row(frame, "Paragraph Style:", "paraStyle", style_choices(frame, d, false));
     text_row(frame, "Separator:", "separator", 60);
@@ -101,20 +101,20 @@ void numbering_page(DialogFrame& frame) {
 
 void layout_page(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
-  section_heading(frame, "Spacing Options");
+  show_dialog_section_heading(frame, "Spacing Options");
   if (begin_dialog_grid(frame, "fn_sp", 2)) {
     text_row(frame, "Minimum Space Before First Footnote:", "spaceBefore", 70);
     text_row(frame, "Space Between Footnotes:", "spaceBetween", 70);
     end_dialog_grid();
   }
-  section_heading(frame, "First Baseline");
+  show_dialog_section_heading(frame, "First Baseline");
   if (begin_dialog_grid(frame, "fn_fb", 2)) {
     choice_row(frame, "Offset:", "firstBaseline", translated(frame, kFirstBaselines));
     text_row(frame, "Min:", "firstBaselineMin", 70);
     end_dialog_grid();
   }
   edit_json_bool_checkbox(frame, "spanColumns", tr(frame, "Span Footnotes Across Columns"));
-  section_heading(frame, "Rule Above");
+  show_dialog_section_heading(frame, "Rule Above");
   edit_json_bool_checkbox(frame, "rule.on", tr(frame, "Rule On"));
   std::vector<std::string> swatches;
   if (d)
@@ -157,7 +157,7 @@ const std::vector<XrefParagraphRow>& cached_rows(DialogFrame& frame) {
 
 void paragraph_pane(DialogFrame& frame, const std::string& filter);
 
-void paragraph_panes(DialogFrame& frame, const doc::Document& d) {
+void show_xref_paragraph_panes(DialogFrame& frame, const doc::Document& d) {
   json::Value& fields = frame.dialog.fields;
   std::vector<std::string> styles = {"[All Paragraphs]"};
   for (const doc::ParagraphStyle& s : d.styles->paragraph) styles.push_back(s.name);
@@ -196,7 +196,7 @@ void paragraph_pane(DialogFrame& frame, const std::string& filter) {
   ImGui::EndChild();
 }
 
-void anchor_list(DialogFrame& frame, const doc::Document& d) {
+void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {
   const std::string target = json_field_text(frame.dialog.fields, "target");
   bool any = false;
   for (const auto& [id, story] : d.stories) any = any || !story->anchors.empty();
@@ -230,7 +230,7 @@ std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Doc
   return out;
 }
 
-void show_footnote_options_body(DialogFrame& frame) {
+void show_footnote_options_dialog_body(DialogFrame& frame) {
   const std::string tab = json_field_text(frame.dialog.fields, "tab");
   const std::array<std::function<void()>, 2> tabs = {
       [&] {
@@ -246,14 +246,14 @@ void show_footnote_options_body(DialogFrame& frame) {
   else numbering_page(frame);
 }
 
-void show_cross_reference_body(DialogFrame& frame) {
+void show_cross_reference_dialog_body(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
   if (!d) return;
   json::Value& fields = frame.dialog.fields;
   dialog_label_line(frame, "xr_link", "Link To:", [&] { edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo)); });
   ImGui::Dummy(ImVec2(0, 6));
-  if (json_field_text(fields, "linkTo") != "anchor") paragraph_panes(frame, *d);
-  else anchor_list(frame, *d);
+  if (json_field_text(fields, "linkTo") != "anchor") show_xref_paragraph_panes(frame, *d);
+  else show_xref_anchor_list(frame, *d);
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Cross-Reference Format");
   std::vector<std::string> formats;

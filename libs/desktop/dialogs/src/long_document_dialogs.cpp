@@ -174,10 +174,10 @@ std::vector<XrefParagraphRow> xref_paragraph_rows(const doc::Document& document)
 std::vector<DialogKind> long_document_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind footnotes = make_dialog_kind("footnoteOptions", "Footnote Options", commit_footnote_options,
-                                          show_footnote_options_body, prefill_footnote_options);
+                                          show_footnote_options_dialog_body, prefill_footnote_options);
   kinds.push_back(std::move(footnotes));
   DialogKind xref = make_dialog_kind("insertXref", "New Cross-Reference", commit_cross_reference,
-                                     show_cross_reference_body);
+                                     show_cross_reference_dialog_body);
   kinds.push_back(std::move(xref));
   return kinds;
 }

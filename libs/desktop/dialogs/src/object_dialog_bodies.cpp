@@ -111,7 +111,7 @@ std::vector<QrField> qr_fields(std::string_view type) {
 
 }  // namespace
 
-void show_step_and_repeat_body(DialogFrame& frame) {
+void show_step_and_repeat_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const engine::DocumentSlot* slot = active_document_slot(frame.state);
   const geom::Unit horizontal = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;

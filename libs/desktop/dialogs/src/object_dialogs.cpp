@@ -229,7 +229,7 @@ std::optional<json::Value> fitting_options_fields(const AppState& state) {
 std::vector<DialogKind> object_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind step = make_dialog_kind("cmd:edit.stepAndRepeat", "Step and Repeat", commit_step_and_repeat,
-                                     show_step_and_repeat_body);
+                                     show_step_and_repeat_dialog_body);
   kinds.push_back(std::move(step));
   DialogKind size = make_dialog_kind("frameSize", "Rectangle", commit_frame_size, show_frame_size_body);
   kinds.push_back(std::move(size));

@@ -118,7 +118,7 @@ namespace {
 
 // A percentage field, then its "%" (the same in every language), recorded
 // as the field's unit.
-void percent_cell(DialogFrame& frame, const std::string& key) {
+void show_percent_cell(DialogFrame& frame, const std::string& key) {
   const std::array<std::function<void()>, 2> items = {
       [&] { edit_json_text_field(frame, key, 50); },
       [&] { uikit::text({.name = "dialog_" + key + "_unit", .value = "%"}, "%"); }};
@@ -128,9 +128,9 @@ void percent_cell(DialogFrame& frame, const std::string& key) {
 }  // namespace
 
 void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column) {
-  percent_cell(frame, "adv." + std::string(row) + std::string(column));
+  show_percent_cell(frame, "adv." + std::string(row) + std::string(column));
 }
 
-void view_threshold_cell(DialogFrame& frame) { percent_cell(frame, "bg.viewThreshold"); }
+void show_view_threshold_cell(DialogFrame& frame) { show_percent_cell(frame, "bg.viewThreshold"); }
 
 }  // namespace qw::desktop

@@ -26,19 +26,19 @@ namespace {
 constexpr std::array<std::string_view, 6> kPresetNames = {"Desktop Printing", "Commercial Printing", "Screen and Email",
                                                           "PDF/X-4",          "PDF/A-2b",            "Custom"};
 
-void section(DialogFrame& frame, std::string_view title) {
+void show_pdf_export_section_heading(DialogFrame& frame, std::string_view title) {
   ImGui::Dummy(ImVec2(0, 6));
   dialog_heading(frame, title);
 }
 
 }  // namespace
 
-void show_pdf_export_body(DialogFrame& frame) {
+void show_pdf_export_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const json::Value before = fields;
   bool preset_chosen = false;
 
-  section(frame, "General");
+  show_pdf_export_section_heading(frame, "General");
   const std::string current = json_field_text(fields, "preset");
   std::vector<std::string> values, labels;
   for (std::string_view p : kPresetNames) {
@@ -56,10 +56,10 @@ void show_pdf_export_body(DialogFrame& frame) {
   dialog_label_line(frame, "pdf_pages", "Page Range:", [&] { edit_json_text_field(frame, "pages", 160); });
   edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads"));
 
-  section(frame, "Compression");
+  show_pdf_export_section_heading(frame, "Compression");
   edit_json_bool_checkbox(frame, "compressImages", tr(frame, "Compress images"));
 
-  section(frame, "Marks and Bleeds");
+  show_pdf_export_section_heading(frame, "Marks and Bleeds");
   edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include document bleed"));
   edit_json_bool_checkbox(frame, "marksCrop", tr(frame, "Crop Marks"));
   edit_json_bool_checkbox(frame, "marksBleed", tr(frame, "Bleed Marks"));
@@ -69,7 +69,7 @@ void show_pdf_export_body(DialogFrame& frame) {
       frame, "pdf_marks", "Weight:", [&] { edit_json_text_field(frame, "marksWeight", 60); }, "Offset:",
       [&] { edit_json_text_field(frame, "marksOffset", 60); }, ImGui::GetStyle().ItemSpacing.x * 2 + 8);
 
-  section(frame, "Advanced");
+  show_pdf_export_section_heading(frame, "Advanced");
   const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", "PDF/X-4"},
                                                  {"a2b", "PDF/A-2b"}};
   dialog_label_line(frame, "pdf_standard", "Standard:", [&] { edit_json_choice_combo(frame, "standard", standards); });
@@ -79,7 +79,7 @@ void show_pdf_export_body(DialogFrame& frame) {
   if (!preset_chosen && fields != before) fields.set("preset", "Custom");
 }
 
-void show_print_section(DialogFrame& frame) {
+void show_print_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   std::vector<std::string> printers;
   if (const json::Array* list = fields["printers"].as_array())

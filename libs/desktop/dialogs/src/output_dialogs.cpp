@@ -232,8 +232,8 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
 
 std::vector<DialogKind> output_dialog_kinds() {
   std::vector<DialogKind> kinds;
-  kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_body, prefill_pdf_export));
-  kinds.push_back(make_dialog_kind("print", "Print", commit_print, show_print_section, prefill_print));
+  kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_dialog_body, prefill_pdf_export));
+  kinds.push_back(make_dialog_kind("print", "Print", commit_print, show_print_dialog_body, prefill_print));
   kinds.push_back(make_dialog_kind("pdfImport", "Place PDF", commit_place_pdf, show_pdf_import_body));
   // The mapping starts empty, whoever opens the dialog.
   DialogKind import_options = make_dialog_kind("importOptions", "Import Options", commit_import_options,

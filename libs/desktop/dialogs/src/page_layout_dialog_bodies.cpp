@@ -54,7 +54,7 @@ void preview_checkbox(DialogFrame& frame) {
 
 }  // namespace
 
-void show_margins_and_columns_fields(DialogFrame& frame) {
+void show_margins_and_columns_groups(DialogFrame& frame) {
   DialogState& dialog = frame.dialog;
   const bool facing = facing_pages(frame.state);
   // The link is on only once the user turns it on: four margins that
@@ -109,7 +109,7 @@ void show_margins_and_columns_fields(DialogFrame& frame) {
   sync_linked_margins(dialog);
 }
 
-void show_create_guides_fields(DialogFrame& frame) {
+void show_create_guides_groups(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   begin_dialog_block(frame, "cg");
   auto section = [&](std::string_view heading, std::string_view grid, std::string_view count, std::string_view gutter) {

@@ -261,23 +261,23 @@ Result<json::Value, std::string> build_page_layout_params(const DialogState& dia
   return dialog.id == "createGuides" ? guides_params(dialog) : margins_params(dialog);
 }
 
-void show_margins_and_columns_body(DialogFrame& frame) {
-  show_margins_and_columns_fields(frame);
+void show_margins_and_columns_dialog_body(DialogFrame& frame) {
+  show_margins_and_columns_groups(frame);
   run_live_preview(frame.state, frame.dialog, "layout.marginsAndColumns", "Margins and Columns",
                    build_page_layout_params(frame.dialog));
 }
 
-void show_create_guides_body(DialogFrame& frame) {
-  show_create_guides_fields(frame);
+void show_create_guides_dialog_body(DialogFrame& frame) {
+  show_create_guides_groups(frame);
   run_live_preview(frame.state, frame.dialog, "layout.createGuides", "Create Guides", build_page_layout_params(frame.dialog));
 }
 
 std::vector<DialogKind> page_layout_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind margins = make_dialog_kind("marginsAndColumns", "Margins and Columns", commit_page_layout,
-                                        show_margins_and_columns_body, prefill_margins);
+                                        show_margins_and_columns_dialog_body, prefill_margins);
   kinds.push_back(std::move(margins));
-  DialogKind guides = make_dialog_kind("createGuides", "Create Guides", commit_page_layout, show_create_guides_body,
+  DialogKind guides = make_dialog_kind("createGuides", "Create Guides", commit_page_layout, show_create_guides_dialog_body,
                                        prefill_guides);
   kinds.push_back(std::move(guides));
   return kinds;

@@ -82,6 +82,9 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   ImGui::EndCombo();
 }
 
+void show_delete_paragraph_style_dialog_body(DialogFrame& frame) { show_delete_style_body(frame, true); }
+void show_delete_character_style_dialog_body(DialogFrame& frame) { show_delete_style_body(frame, false); }
+
 CommandOutcome commit_delete_style(AppState& state, const DialogState& dialog, bool paragraph) {
   std::string replacement = json_field_text(dialog.fields, "replaceWith");
   if (replacement.empty()) replacement = paragraph ? "[Basic Paragraph]" : "[None]";
@@ -167,7 +170,7 @@ ShownRule shown_rule(const json::Value& fields, std::string_view prefix, const j
 
 // The selector row: which rule the page sets, and whether it is on. Gives
 // whether it is on after this frame's click.
-bool rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
+bool show_rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
   json::Value& fields = frame.dialog.fields;
   bool on = shown.values["on"] == json::Value(true);
   const std::array<std::function<void()>, 2> selector = {
@@ -280,7 +283,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
   const geom::Unit vertical = document ? document->settings.vertical_units : geom::Unit::kPoints;
   const ShownRule shown = shown_rule(frame.dialog.fields, prefix, current);
 
-  const bool on = rule_selector_row(frame, shown);
+  const bool on = show_rule_selector_row(frame, shown);
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::BeginDisabled(!on);
   rule_grid(frame, shown, swatches, unit, vertical);
@@ -292,11 +295,11 @@ std::vector<DialogKind> paragraph_rules_dialog_kinds() {
   kinds.push_back(make_dialog_kind(
       "deleteParagraphStyle", "Delete Paragraph Style",
       [](AppState& s, DialogState d) { return commit_delete_style(s, d, true); },
-      [](DialogFrame& f) { show_delete_style_body(f, true); }));
+      show_delete_paragraph_style_dialog_body));
   kinds.push_back(make_dialog_kind(
       "deleteCharacterStyle", "Delete Character Style",
       [](AppState& s, DialogState d) { return commit_delete_style(s, d, false); },
-      [](DialogFrame& f) { show_delete_style_body(f, false); }));
+      show_delete_character_style_dialog_body));
   kinds.push_back(make_dialog_kind("paragraphRules", "Paragraph Rules", commit_paragraph_rules, [](DialogFrame& f) {
     const json::Value* current = f.dialog.fields.find("current");
     const json::Value values = current ? *current : json::Value();

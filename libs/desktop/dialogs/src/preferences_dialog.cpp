@@ -348,7 +348,7 @@ struct Page {
         dialog_grid_cell();
         adv_type_percent_cell(frame, row.key, "Position");
         break;
-      case Threshold: view_threshold_cell(frame); break;
+      case Threshold: show_view_threshold_cell(frame); break;
       case Choice: choice(row.key, row.choices); break;
       // Without a width of its own, as wide as its longest entry.
       case Listed: option_list_combo(frame, row.list, row.width); break;
@@ -425,7 +425,7 @@ std::span<const PrefRow> page_rows(std::string_view section) {
   return kGeneralRows;
 }
 
-void show_preferences_body(DialogFrame& frame) {
+void show_preferences_dialog_body(DialogFrame& frame) {
   const float height = std::max(240.f, std::min(ImGui::GetMainViewport()->WorkSize.y - 160, 440.f));
   dialog_paged_layout(frame, "preferences", 150, height, preferences_sections(frame.dialog.fields), [&] {
     const std::string section = json_field_text(frame.dialog.fields, "section");
@@ -599,7 +599,7 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
 }
 
 DialogKind preferences_dialog_kind() {
-  DialogKind kind = make_dialog_kind("preferences", "Preferences", commit_preferences, show_preferences_body);
+  DialogKind kind = make_dialog_kind("preferences", "Preferences", commit_preferences, show_preferences_dialog_body);
   kind.defaults = json::Value::object({{"section", "general"}});
   return kind;
 }

@@ -187,7 +187,7 @@ std::string text_member(const json::Value& entry, std::string_view key) {
   return v && v->is_string() ? *v->as_string() : std::string();
 }
 
-void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, const std::vector<std::string>& candidates,
+void show_paragraph_style_general_section(ParagraphPage& page, const doc::ParagraphStyle& style, const std::vector<std::string>& candidates,
                        const doc::ResolvedParagraph& resolved) {
   DialogFrame& frame = page.frame;
   json::Value& fields = frame.dialog.fields;
@@ -217,7 +217,7 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
   ImGui::PopStyleColor();
 }
 
-void show_indents_page(ParagraphPage& page) {
+void show_paragraph_indents_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   if (!begin_dialog_grid(frame, "psi", 2)) return;
   page.row("Alignment:");
@@ -245,7 +245,7 @@ void show_indents_page(ParagraphPage& page) {
   end_dialog_grid();
 }
 
-void show_hyphenation_page(ParagraphPage& page) {
+void show_paragraph_hyphenation_section(ParagraphPage& page) {
   page.checkbox("hyphenate", "Hyphenate", true);
   if (!begin_dialog_grid(page.frame, "psh", 2)) return;
   for (const auto& [label, attr] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
@@ -259,7 +259,7 @@ void show_hyphenation_page(ParagraphPage& page) {
   end_dialog_grid();
 }
 
-void show_justification_page(ParagraphPage& page) {
+void show_paragraph_justification_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   if (!begin_dialog_grid(frame, "psj", 4)) return;
   dialog_grid_row();
@@ -352,7 +352,7 @@ constexpr std::array<std::string_view, 11> kUntilKinds = {"sentences", "words", 
                                                           "enSpace",   "dropcap", "chars"};
 
 // The drop cap's lines, characters and character style, and its two boxes.
-void drop_caps_section(ParagraphPage& page) {
+void show_paragraph_drop_caps_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   dialog_heading(frame, "Drop Caps");
   if (begin_dialog_grid(frame, "psd", 2)) {
@@ -469,7 +469,7 @@ void nested_line_styles_section(ParagraphPage& page) {
 }
 
 void show_nested_page(ParagraphPage& page) {
-  drop_caps_section(page);
+  show_paragraph_drop_caps_section(page);
   ImGui::Dummy(ImVec2(0, 8));
   nested_styles_section(page);
   ImGui::Dummy(ImVec2(0, 8));
@@ -568,16 +568,16 @@ void show_paragraph_style_options_body(DialogFrame& frame) {
   const CharAttrFieldContext chars{doc::char_props_to_json(resolved.chars), false};
   ParagraphPage page{frame, para, document->settings.horizontal_units, character_style_names(styles)};
   paged_body(frame, kParagraphSections, [&](const std::string& section) {
-    if (section == "chars") show_basic_character_section(frame, chars);
-    else if (section == "indents") show_indents_page(page);
+    if (section == "chars") show_basic_character_formats(frame, chars);
+    else if (section == "indents") show_paragraph_indents_section(page);
     else if (section == "rules") show_paragraph_rules_section(frame, "p.", para, document->settings.horizontal_units);
-    else if (section == "hyph") show_hyphenation_page(page);
-    else if (section == "justify") show_justification_page(page);
+    else if (section == "hyph") show_paragraph_hyphenation_section(page);
+    else if (section == "justify") show_paragraph_justification_section(page);
     else if (section == "nested") show_nested_page(page);
     else if (section == "grep") show_grep_page(page);
     else if (section == "color") show_char_color_section(frame, chars, *document);
     else if (section == "export") show_export_page(page, styles, style.name);
-    else show_general_page(page, style, candidates, resolved);
+    else show_paragraph_style_general_section(page, style, candidates, resolved);
   });
 }
 
@@ -604,8 +604,8 @@ void show_character_style_options_body(DialogFrame& frame) {
   doc::merge_char_attrs(effective, style.chars);
   const CharAttrFieldContext context{doc::char_attrs_to_json(effective), true};
   paged_body(frame, kCharacterSections, [&](const std::string& section) {
-    if (section == "chars") show_basic_character_section(frame, context);
-    else if (section == "advanced") show_advanced_character_section(frame, context);
+    if (section == "chars") show_basic_character_formats(frame, context);
+    else if (section == "advanced") show_advanced_character_formats(frame, context);
     else if (section == "color") show_char_color_section(frame, context, *document);
     else if (section == "openType") show_opentype_features_section(frame, context);
     else if (section == "underline" || section == "strikethrough")

@@ -115,7 +115,7 @@ bool text_frame_field_changed(const DialogState& dialog, std::string_view key) {
   return utf8::trim_white_space(was) != utf8::trim_white_space(get_json_field_as_string(dialog, key));
 }
 
-json::Value json_array_from_four_optional_numbers(const std::array<std::optional<double>, 4>& sides) {
+json::Value json_array_from_four_numbers(const std::array<std::optional<double>, 4>& sides) {
   json::Value out = json::Value::empty_array();
   for (const std::optional<double>& side : sides) out.push(side ? finite_or_null(*side) : json::Value());
   return out;
@@ -141,7 +141,7 @@ Result<json::Value, std::string> build_text_frame_options_params(AppState& state
       any = true;
       sides[i] = read.measure(kSides[i], "an inset is not a measure");
     }
-    if (any && !read.failure) read.params.set("inset", json_array_from_four_optional_numbers(sides));
+    if (any && !read.failure) read.params.set("inset", json_array_from_four_numbers(sides));
   }
   if (read.changed("verticalJustification"))
     read.params.set("verticalJustification", json_field_text(dialog.fields, "verticalJustification"));

@@ -38,7 +38,7 @@ float list_height(std::size_t rows, float row_height) {
 
 // "Text", "GREP" and "Object"; leaving or entering the object page ends a
 // search in progress.
-void find_mode_buttons(DialogFrame& frame) {
+void show_find_mode_buttons(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const bool object = field_is_true(fields, "objectMode");
   const bool grep = field_is_true(fields, "grep");
@@ -81,7 +81,7 @@ void fill_combo(DialogFrame& frame, std::string_view key, std::string_view place
   ImGui::EndCombo();
 }
 
-void object_section(DialogFrame& frame) {
+void show_find_object_section(DialogFrame& frame) {
   std::vector<std::string> swatches;
   if (const engine::DocumentSlot* slot = active_document_slot(frame.state); slot && slot->document)
     for (const color::Swatch& s : slot->document->swatches)
@@ -108,7 +108,7 @@ void object_section(DialogFrame& frame) {
   end_dialog_grid();
 }
 
-void text_section(DialogFrame& frame) {
+void show_find_text_section(DialogFrame& frame) {
   if (!begin_dialog_grid(frame, "fc", 2)) return;
   dialog_grid_row();
   dialog_label_cell(frame, "Find what:");
@@ -193,16 +193,16 @@ std::string count_status(const json::Value& result) {
 }
 
 void show_find_change_body(DialogFrame& frame) {
-  find_mode_buttons(frame);
+  show_find_mode_buttons(frame);
   ImGui::Dummy(ImVec2(0, 6));
   const bool object = field_is_true(frame.dialog.fields, "objectMode");
   if (object) {
-    object_section(frame);
+    show_find_object_section(frame);
     ImGui::Dummy(ImVec2(0, 6));
     object_actions(frame);
     return;
   }
-  text_section(frame);
+  show_find_text_section(frame);
   const std::array<std::function<void()>, 2> options = {
       [&] { edit_json_bool_checkbox(frame, "caseSensitive", tr(frame, "Case sensitive")); },
       [&] { edit_json_bool_checkbox(frame, "wholeWord", tr(frame, "Whole word")); }};
@@ -264,7 +264,7 @@ void show_font_replacement_section(DialogFrame& frame) {
   edit_json_choice_combo(frame, "toStyle", styles);
 }
 
-void show_find_font_body(DialogFrame& frame) {
+void show_find_font_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   if (!fields.find("_fonts")) {
     engine::CommandResult listed = engine::execute_command(frame.state.engine, "font.list", json::Value::empty_object());

@@ -106,7 +106,7 @@ std::uint64_t read_toc_selected(const json::Value& fields) {
   return n ? saturating_count(*n) : 0;
 }
 
-std::vector<TocRow> toc_entries_to_rows(const doc::Toc& toc) {
+std::vector<TocRow> toc_rows_from_entries(const doc::Toc& toc) {
   std::vector<TocRow> rows;
   for (const doc::TocEntry& e : toc.entries) {
     TocRow row;
@@ -120,7 +120,7 @@ std::vector<TocRow> toc_entries_to_rows(const doc::Toc& toc) {
   return rows;
 }
 
-json::Value toc_rows_to_entries(const std::vector<TocRow>& rows) {
+json::Value toc_entries_from_rows(const std::vector<TocRow>& rows) {
   json::Array entries;
   for (const TocRow& row : rows) {
     json::Value e = json::Value::object({{"style", row.style},
@@ -140,7 +140,7 @@ json::Value toc_dialog_fields(const doc::Document& document) {
   const doc::Toc* toc = document.toc && doc::story_by_id(document, StoryId(document.toc->story)) ? &*document.toc : nullptr;
   json::Array included;
   if (toc)
-    for (const TocRow& row : toc_entries_to_rows(*toc)) included.push_back(toc_row_to_json(row));
+    for (const TocRow& row : toc_rows_from_entries(*toc)) included.push_back(toc_row_to_json(row));
   return json::Value::object({{"title", toc ? toc->title : std::string("Contents")},
                               {"titleStyle", toc ? toc->title_style.value_or("") : std::string()},
                               {"included", json::Value(std::move(included))},
@@ -187,7 +187,7 @@ std::string_view toc_page_number_label(std::string_view value) {
 json::Value build_toc_generate_params(const DialogState& dialog, std::optional<std::uint64_t> page) {
   const json::Value& fields = dialog.fields;
   json::Value params = json::Value::object({{"title", get_json_field_as_string(dialog, "title")},
-                                            {"entries", toc_rows_to_entries(read_toc_rows(fields))},
+                                            {"entries", toc_entries_from_rows(read_toc_rows(fields))},
                                             {"replace", field_is_true(fields, "replace")}});
   if (std::string style = get_json_field_as_string(dialog, "titleStyle"); !style.empty())
     params.set("titleStyle", std::move(style));
@@ -196,7 +196,7 @@ json::Value build_toc_generate_params(const DialogState& dialog, std::optional<s
 }
 
 DialogKind toc_dialog_kind() {
-  DialogKind kind = make_dialog_kind("cmd:toc.generate", "Table of Contents", commit_toc, show_toc_body, prefill_toc);
+  DialogKind kind = make_dialog_kind("cmd:toc.generate", "Table of Contents", commit_toc, show_toc_dialog_body, prefill_toc);
   return kind;
 }
 

@@ -105,7 +105,7 @@ void style_columns(DialogFrame& frame, const std::vector<std::string>& styles, s
   if (remove) toc_remove_row(rows, selected, other);
 }
 
-void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, TocRow& row) {
+void show_toc_entry_section(DialogFrame& frame, const std::vector<std::string>& styles, TocRow& row) {
   if (!begin_dialog_grid(frame, "toc_entry", 2)) return;
   dialog_grid_row();
   dialog_label_cell(frame, "Entry Style:");
@@ -139,7 +139,7 @@ void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, T
 
 }  // namespace
 
-void show_toc_body(DialogFrame& frame) {
+void show_toc_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::vector<std::string> styles = string_list(fields["styles"]);
   std::vector<TocRow> rows = read_toc_rows(fields);
@@ -167,7 +167,7 @@ void show_toc_body(DialogFrame& frame) {
   if (selected < rows.size()) {
     ImGui::Dummy(ImVec2(0, 8));
     dialog_heading_text(frame, tr(frame, "Style:") + " " + style_label(frame, rows[selected].style));
-    entry_section(frame, styles, rows[selected]);
+    show_toc_entry_section(frame, styles, rows[selected]);
   }
 
   ImGui::Dummy(ImVec2(0, 8));

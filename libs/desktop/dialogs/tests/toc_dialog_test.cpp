@@ -127,7 +127,7 @@ TEST(TocRows, AddAndRemoveBetweenTheLists) {
 
 TEST(TocRows, EntriesSentWithCaretCodesAndOnlyTheSetOptions) {
   std::vector<TocRow> rows = {{"A", 1, "", "", "^t"}, {"B", 3, "Own", "before", "^^t"}, {"C", 2, "", "none", "^m"}};
-  EXPECT_SAME_JSON(toc_rows_to_entries(rows),
+  EXPECT_SAME_JSON(toc_entries_from_rows(rows),
                    parse(R"([{"style": "A", "level": 1, "separator": "\t"},
                              {"style": "B", "level": 3, "separator": "^\t", "entryStyle": "Own", "pageNumber": "before"},
                              {"style": "C", "level": 2, "separator": "\u2003", "pageNumber": "none"}])"));

@@ -161,7 +161,7 @@ DockRect begin_right_side_area(const char* name, DockRect& region, float width, 
 // button for every panel the layout as drawn does not show (so one docked
 // in a collapsed dock has one, a floating one never): a click shows the
 // panel through window.panel.activate, a drag docks it where it is dropped.
-void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLayout& drawn, DockRect& region) {
+void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLayout& drawn, DockRect& region) {
   uikit::WidgetStore& store = window.widget_store();
   const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
   bool shown = false;
@@ -256,7 +256,7 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   } else {
     pending.pass = show_docked_tree(window, layout, main_dock_input(state, window, pending.raise));
   }
-  show_panel_icon_strip(state, window, layout, region);
+  show_panel_icon_column(state, window, layout, region);
   store.insert(pending_frame_id(), std::move(pending));
   return true;
 }

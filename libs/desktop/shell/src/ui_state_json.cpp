@@ -286,7 +286,7 @@ std::optional<Error> unusable_value(const UiState& s) {
 
 }  // namespace
 
-void drop_unreadable_ui_docking(Value& state, std::vector<std::string>* dropped) {
+void drop_unreadable_docking_state(Value& state, std::vector<std::string>* dropped) {
   docking::repair_stored_docking_entries(state, dropped);
   json::Object* o = state.as_object();
   json::Value* workspaces = o ? o->find("customWorkspaces") : nullptr;
@@ -300,7 +300,7 @@ void drop_unreadable_ui_docking(Value& state, std::vector<std::string>* dropped)
 }
 
 Res<UiState> ui_state_from_json(Value value) {
-  drop_unreadable_ui_docking(value);
+  drop_unreadable_docking_state(value);
   return ui_state_from_repaired_json(std::move(value));
 }
 
@@ -311,7 +311,7 @@ Res<UiState> ui_state_from_repaired_json(Value value) {
   return state;
 }
 
-Res<UiState> read_ui_state(std::string_view bytes) {
+Res<UiState> load_ui_state(std::string_view bytes) {
   // As the program reads ui.json: a key given twice is a fault, not the
   // later value replacing the earlier.
   auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = true});

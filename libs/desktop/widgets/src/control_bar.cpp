@@ -367,7 +367,7 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   ImGui::EndGroup();
 }
 
-void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
+void show_page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   std::optional<PageGeometry> page = current_page_geometry(state);
   if (!page) return;
   const geom::Unit unit = display_unit(state);
@@ -409,7 +409,7 @@ void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   bar_groups(window, state, "ctl_page_row", groups, true);
 }
 
-void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
+void show_text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   json::Value chars, para, selection_attrs;
   auto result = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
   if (result && result->is_object()) {
@@ -470,7 +470,7 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   bar_groups(window, state, "ctl_text_row", groups, false);
 }
 
-void object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
+void show_object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   const geom::Unit unit = display_unit(state);
   const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
   std::optional<double> x, y, w, h;
@@ -676,13 +676,13 @@ void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
       switch (control_bar_mode(state)) {
         case ControlBarMode::page:
-          page_controls(state, window, c);
+          show_page_controls(state, window, c);
           break;
         case ControlBarMode::text:
-          text_controls(state, window, c);
+          show_text_controls(state, window, c);
           break;
         case ControlBarMode::object:
-          object_controls(state, window, c);
+          show_object_controls(state, window, c);
           break;
       }
       ImGui::PopStyleVar();

@@ -87,7 +87,7 @@ void place_controls(std::span<const Control> controls, bool rtl) {
   }
 }
 
-void object_controls(AppState& state, uikit::Window& window) {
+void task_bar_object_controls(AppState& state, uikit::Window& window) {
   std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
   const doc::Document* d = active_document(state);
   if (!summary || !d) return;
@@ -203,7 +203,7 @@ void font_family_face(AppState& state, uikit::Window& window, const std::string&
   }
 }
 
-void text_controls(AppState& state, uikit::Window& window, bool editing) {
+void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing) {
   const BarColors c = bar_colors(window);
   const bool rtl = right_to_left_language(state.ui.language);
   std::vector<Control> controls;
@@ -431,11 +431,11 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
       const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
       ImGui::BeginGroup();
       if (editing)
-        text_controls(state, window, true);
+        task_bar_text_controls(state, window, true);
       else if (summary && summary->count == 1 && summary->first_is_text_frame)
-        text_controls(state, window, false);
+        task_bar_text_controls(state, window, false);
       else
-        object_controls(state, window);
+        task_bar_object_controls(state, window);
       ImGui::EndGroup();
     };
     auto more = [&] {

@@ -241,7 +241,7 @@ std::string swatch_hex(const doc::Document* document, std::string_view swatch) {
 // A click while the popup is open lands outside it: the toolkit closes the
 // popup at the press, and the button, covered by the popup then, takes no
 // click; so one click opens and the next closes.
-void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour) {
+void show_view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour) {
   constexpr const char* kPopup = "view_options_menu";
   WidgetResponse r = tool_button(window, "view_options", "view-options", false, tr(state, "View Options"));
   ImGui::GetWindowDrawList()->AddTriangleFilled(ImVec2(r.max.x - 4, r.max.y - 4), ImVec2(r.max.x - 8, r.max.y - 4),
@@ -447,7 +447,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   apply_buttons(state, window, at, paint, fill_name, stroke_name);
   footer_separator(at, paint);
   ImGui::SetCursorScreenPos(ImVec2(at.centre - 12, ImGui::GetCursorScreenPos().y));
-  view_options_button(state, window, paint.icon);
+  show_view_options_button(state, window, paint.icon);
   ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 4));
   footer_separator(at, paint);
   screen_mode_buttons(state, window, at, paint);

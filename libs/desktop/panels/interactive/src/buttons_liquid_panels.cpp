@@ -414,7 +414,7 @@ void liquid_guide_rows(AppState& state, uikit::Window& window, const doc::Page& 
 
 }  // namespace
 
-void show_liquid_panel(AppState& state, uikit::Window& window) {
+void show_liquid_layout_panel(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) {
     panel_common::line_label(state, window, tr(state, "No document."), text_format(11, weak_text(window)));

@@ -14,7 +14,7 @@ void install_interactive_panels(AppState& state) {
       {"tags", show_tags_panel},             {"states", show_states_panel},
       {"media", show_media_panel},           {"articles", show_articles_panel},
       {"bookmarks", show_bookmarks_panel},   {"buttons", show_buttons_panel},
-      {"liquid", show_liquid_panel},
+      {"liquid", show_liquid_layout_panel},
   };
   for (const auto& b : kBodies)
     docking::register_panel_body(state, b.id, [body = b.body](AppState& s, uikit::Window& w, std::string_view) { body(s, w); });

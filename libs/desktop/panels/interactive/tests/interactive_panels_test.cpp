@@ -428,7 +428,7 @@ TEST(DropDowns, TransitionsButtonsFormsAndRules) {
   EXPECT_FALSE(b.widget("form_default"));
   EXPECT_FALSE(b.widget("form_multiline"));
 
-  PanelHarness l(show_liquid_panel);
+  PanelHarness l(show_liquid_layout_panel);
   l.run("file.new", "{}");
   l.sent();
   // The page's own rule sends nothing; another is sent for page 1.
@@ -447,7 +447,7 @@ TEST(DropDowns, TransitionsButtonsFormsAndRules) {
 // boxes under a caption set in from it), the constraint columns run
 // leftwards, and a rule picked there is sent.
 TEST(LiquidPanel, ReadsFromTheRightInArabic) {
-  PanelHarness en(show_liquid_panel), ar(show_liquid_panel);
+  PanelHarness en(show_liquid_layout_panel), ar(show_liquid_layout_panel);
   ar.state.ui.language = "ar";
   for (PanelHarness* h : {&en, &ar}) {
     h->run("file.new");
@@ -559,7 +559,7 @@ TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
       {"scale", true, false}, {"objectBased", false, false}, {"objectBased", true, true}, {"off", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rule) + (c.select ? ", selected" : ", nothing selected"));
-    PanelHarness h(show_liquid_panel);
+    PanelHarness h(show_liquid_layout_panel);
     h.run("file.new", "{}");
     h.run("liquid.pageRule", Value::object({{"rule", c.rule}}));
     h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");

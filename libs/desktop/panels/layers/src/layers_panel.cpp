@@ -311,7 +311,7 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
     for (const doc::ItemRef& item : layer_items_on_spread(*f.spread, layer.id.value)) show_item_row(f, *item, layer);
 }
 
-void show_layer_menu(AppState& state, uikit::Window& window, const doc::Document& document, std::uint64_t layer_id,
+void show_layer_context_menu(AppState& state, uikit::Window& window, const doc::Document& document, std::uint64_t layer_id,
                      std::optional<std::uint64_t> active_layer) {
   auto layer = std::find_if(document.layers.begin(), document.layers.end(),
                             [&](const doc::Layer& l) { return l.id.value == layer_id; });
@@ -335,7 +335,7 @@ void show_layer_menu(AppState& state, uikit::Window& window, const doc::Document
 }
 
 // The count, then Delete and New, from the reading edge.
-void show_footer(Frame& f, std::size_t page) {
+void layers_panel_footer(Frame& f, std::size_t page) {
   const std::array<std::function<void()>, 3> items = {
       [&] {
         ImGui::AlignTextToFramePadding();
@@ -386,7 +386,7 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
-  show_footer(f, page);
+  layers_panel_footer(f, page);
   ImGui::PopStyleVar();
   static const std::uint64_t menu_key = key("layers_menu_layer");
   if (f.menu_layer) {
@@ -395,7 +395,7 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   }
   if (uikit::begin_context_menu(window, "layer_menu")) {
     if (const std::uint64_t* layer = store.find<std::uint64_t>(menu_key))
-      show_layer_menu(state, window, *document, *layer, slot->active_layer);
+      show_layer_context_menu(state, window, *document, *layer, slot->active_layer);
     ImGui::EndPopup();
   }
 }

@@ -74,7 +74,7 @@ void start_drag(uikit::Window& window, const PageDragPayload& payload, std::stri
   ImGui::EndDragDropSource();
 }
 
-struct PendingDrop {
+struct PendingPageDrop {
   PageDragPayload payload;
   std::size_t target = 0;
 };
@@ -122,7 +122,7 @@ void page_size_button(AppState& state, uikit::Window& window, const doc::Documen
   }
 }
 
-void show_footer(AppState& state, uikit::Window& window, const doc::Document& document, const PanelColors& c,
+void show_pages_panel_footer(AppState& state, uikit::Window& window, const doc::Document& document, const PanelColors& c,
                  std::size_t current, bool dragging) {
   std::string counts(tr(state, "{pages} Pages in {spreads} Spreads"));
   auto replace = [&](std::string_view key, std::size_t v) {
@@ -193,7 +193,7 @@ struct SpreadPass {
   std::shared_ptr<const doc::Document> snapshot;
   std::size_t current = 0;
   bool parent_editing = false;
-  std::optional<PendingDrop> drop;
+  std::optional<PendingPageDrop> drop;
   std::optional<std::pair<std::size_t, std::size_t>> open_menu;  // page and spread of the menu to open
 };
 
@@ -250,7 +250,7 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
     if (const ImGuiPayload* got = ImGui::AcceptDragDropPayload(kPayloadType)) {
       if (auto dropped = decode_page_payload(
               std::string_view(static_cast<const char*>(got->Data), static_cast<std::size_t>(got->DataSize))))
-        pass.drop = PendingDrop{*dropped, p};
+        pass.drop = PendingPageDrop{*dropped, p};
     }
     ImGui::EndDragDropTarget();
   }
@@ -379,7 +379,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   }
 }
 
-void show_pages_panel_menu(AppState& state, uikit::Window& window) {
+void pages_panel_menu(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return;
   const std::shared_ptr<const doc::Document> document = slot->document;
@@ -421,7 +421,7 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
-  show_footer(state, window, *document, c, pass.current, drag_in_progress());
+  show_pages_panel_footer(state, window, *document, c, pass.current, drag_in_progress());
   ImGui::PopStyleVar();
   // The page and spread the open menu is for.
   using MenuTarget = std::pair<std::size_t, std::size_t>;
@@ -444,7 +444,7 @@ void install_pages_panel(AppState& state) {
   docking::register_panel_body(state, "pages", [](AppState& state, uikit::Window& window, std::string_view) {
     show_pages_panel(state, window);
   });
-  docking::register_panel_menu_head(state, "pages", show_pages_panel_menu);
+  docking::register_panel_menu_head(state, "pages", pages_panel_menu);
 }
 
 }  // namespace qw::desktop::pages

@@ -117,7 +117,7 @@ void button_group_row(AppState& state, uikit::Window& window, std::string_view i
   row.end(21);
 }
 
-void align_buttons_row(AppState& state, uikit::Window& window) {
+void align_to_row(AppState& state, uikit::Window& window) {
   const std::string target = state.ui.align_to.empty() ? "selection" : state.ui.align_to;
   const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
@@ -174,7 +174,7 @@ WrapRowLook wrap_panel_row_look() {
   return WrapRowLook{26, 26, spacing, spacing + 6};
 }
 
-void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
+void text_wrap_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
                            const WrapRowLook& look) {
   const std::span<const ActionButton> modes = text_wrap_actions();
   const std::string_view invert_text = tr(state, "Invert");
@@ -207,7 +207,7 @@ void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_v
   row.end(std::max(look.height, 21.0f));
 }
 
-void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on) {
+void appearance_actions_row(AppState& state, uikit::Window& window, bool shadow_on) {
   RowCursor row(state);
   row.next(23);
   if (icon_toggle_button(window, "appearance_fitting", "frame-dashed", false, tr(state, "Frame Fitting"), 23, 21)

@@ -384,7 +384,7 @@ void show_appearance_rows(AppState& state, uikit::Window& window, const Selectio
   opacity_row(state, window, row(3), summary);
   reserve_rows(origin, 1 + 3 * lines);
   ImGui::Dummy(ImVec2(1, 1));
-  appearance_buttons_row(state, window, summary.drop_shadow);
+  appearance_actions_row(state, window, summary.drop_shadow);
 }
 
 TextAppearance text_appearance_of(const json::Value& selection_attrs) {

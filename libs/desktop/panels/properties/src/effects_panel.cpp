@@ -59,7 +59,7 @@ json::Value shadow_params(std::string_view key, json::Value value) {
   return params;
 }
 
-void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& shadow) {
+void draw_drop_shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& shadow) {
   struct Row {
     const char* label;
     const char* id;
@@ -203,7 +203,7 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   if (item.effects->drop_shadow.on) {
     ImGui::PushID("dsg");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    shadow_grid(state, window, item.effects->drop_shadow);
+    draw_drop_shadow_grid(state, window, item.effects->drop_shadow);
     ImGui::PopStyleVar();
     ImGui::PopID();
   }

@@ -288,7 +288,7 @@ void show_text_wrap_panel(AppState& state, uikit::Window& window) {
     const doc::Insets& o = item->wrap.offsets;
     offsets = WrapOffsets{o.top, o.left, o.bottom, o.right};
   }
-  text_wrap_buttons_row(state, window, mode, item && item->wrap.invert, wrap_panel_row_look());
+  text_wrap_row(state, window, mode, item && item->wrap.invert, wrap_panel_row_look());
   if (std::optional<WrapOffsets> edited =
           wrap_offsets_editor(state, window, item && mode != "none", offsets, unit_of(state), "wrap_offsets_linked"))
     send(state, "object.textWrap", json::Value::object({{"mode", mode}, {"offset", offsets_json(*edited)}}));

@@ -235,7 +235,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   show_appearance_rows(state, window, summary, stroke_kind_name(first));
   if (single_text_frame) text_blocks(state, window);
   between_sections(state, window, "Align");
-  align_buttons_row(state, window);
+  align_to_row(state, window);
   between_sections(state, window, "Flex Rodove");
   {
     const uikit::RecordedNamePrefix own(kOwnNames);
@@ -255,7 +255,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     }
     between_sections(state, window, "Text Wrap");
     const uikit::RecordedNamePrefix own(kOwnNames);
-    text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert);
+    text_wrap_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert);
     if (overflow_menu_button(window, "wrap_more", tr(state, "More Options"), rtl(state))) open_panel(state, "textWrap");
   }
   between_sections(state, window, "Quick Actions");

@@ -46,7 +46,7 @@ bool floats(const UiState& ui, std::string_view panel) {
 
 bool is_open(const UiState& ui, std::string_view panel) { return ui.open_panel == panel || floats(ui, panel); }
 
-void column_header(ImDrawList* painter, const UiPalette& palette, ImVec2 min, float width, std::string_view glyph) {
+void draw_column_header(ImDrawList* painter, const UiPalette& palette, ImVec2 min, float width, std::string_view glyph) {
   const ImVec2 max(min.x + width, min.y + 11);
   painter->AddRectFilled(min, max, palette[kPaletteHeader]);
   ImFont* font = ImGui::GetFont();
@@ -132,7 +132,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
 }
 
 void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {
-  column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00BB");
+  draw_column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00BB");
   draw_dock_tabs(state, window, palette, column);
   // The active tab's body; an unlisted tab shows the properties panel.
   std::string_view body = state.ui.dock_tab;
@@ -145,7 +145,7 @@ void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& p
   ImGui::EndChild();
 }
 
-void draw_default_icons(AppState& state, uikit::Window& window, DockRect column) {
+void draw_default_icon_column(AppState& state, uikit::Window& window, DockRect column) {
   const float room = std::max(column.max_y - ImGui::GetCursorScreenPos().y, 1.0f);
   const IconColumnFit fit =
       fit_icon_column(room, docking::icon_column_panels().size(), ImGui::GetStyle().ItemSpacing.y);
@@ -288,12 +288,12 @@ bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region
                            translate_ui_text(state.ui.language, "Panel Icons"));
     ImGui::GetWindowDrawList()->AddLine(ImVec2(column.max_x - 0.5f, column.min_y), ImVec2(column.max_x - 0.5f, column.max_y),
                                         palette[kPaletteSeparator]);
-    column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00AB");
+    draw_column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00AB");
     ImGui::Dummy(ImVec2(column.width(), 4));
     if (groups)
       draw_labelled_icons(state, window, palette, column, *groups);
     else
-      draw_default_icons(state, window, column);
+      draw_default_icon_column(state, window, column);
   }
   ImGui::End();
   return true;

@@ -44,7 +44,7 @@ void run(AppState& state, const StyleCommand& c) {
     (void)run_command_from_gui(state, c.id, c.params);
 }
 
-void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
+void show_style_group_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
                      const std::vector<std::string>& groups) {
   // Shaped as the menu's other entries are, a group name in Arabic being
   // the user's own text; each named by the group it files the style in.
@@ -78,7 +78,7 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
   }
 }
 
-void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
+void show_style_context_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
                        const std::optional<std::string>& current, const std::vector<std::string>& groups) {
   // Each entry named by what it runs ("style_menu.group" for the submenu),
   // for real input aimed at it.
@@ -90,7 +90,7 @@ void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, s
       const MenuEntryResponse group =
           shaped_begin_menu(window, "style_menu.group", e.label, true, right_to_left_language(state.ui.language));
       if (group.open) {
-        show_group_menu(state, window, paragraph, name, groups);
+        show_style_group_menu(state, window, paragraph, name, groups);
         ImGui::EndMenu();
       }
     } else if (e.label.empty()) {
@@ -144,7 +144,7 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("style_menu");
   if (uikit::begin_context_menu(window, "style_menu")) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
-    show_context_menu(state, window, paragraph, name, current.name, groups);
+    show_style_context_menu(state, window, paragraph, name, current.name, groups);
     ImGui::PopStyleVar();
     ImGui::EndPopup();
   }

@@ -82,7 +82,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
                                              {"text", text}}));
 }
 
-void header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionPaint& now,
+void color_panel_header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionPaint& now,
             bool stroke_front, bool text, ColorPanelMode& mode, const UiPalette& palette) {
   const std::string fill = now.fill.value_or("[None]"), stroke = now.stroke.value_or("[None]");
   // The chips, the front side's name and, at the far end, the mode; from
@@ -183,7 +183,7 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
 }
 
 // "T", the slider and the percentage; mirrored as a channel row is.
-std::optional<float> tint_row(const AppState& state, uikit::Window& window, float tint, const UiPalette& palette) {
+std::optional<float> color_tint_row(const AppState& state, uikit::Window& window, float tint, const UiPalette& palette) {
   std::optional<float> out;
   const RowBlock block(state);
   const uikit::TextFormat letter_format = text_format(11, palette[kPaletteText]);
@@ -325,7 +325,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   const std::string target = stroke_front ? "stroke" : "fill";
   const std::string name = (stroke_front ? now->stroke : now->fill).value_or("[None]");
 
-  header(state, window, document, *now, stroke_front, text, mode, palette);
+  color_panel_header(state, window, document, *now, stroke_front, text, mode, palette);
   store.insert(mode_id(), static_cast<std::uint8_t>(mode));
 
   const color::Swatch* swatch = nullptr;
@@ -343,7 +343,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   }
   if (swatch && !swatch->locked && !swatch->hidden) {
     const float tint = static_cast<float>((stroke_front ? now->stroke_tint : now->fill_tint).value_or(1.0));
-    if (std::optional<float> v = tint_row(state, window, tint, palette))
+    if (std::optional<float> v = color_tint_row(state, window, tint, palette))
       (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, name,
                                              static_cast<double>(*v));
   }

@@ -74,7 +74,7 @@ Value stops_with(std::span<const GradientStop> stops, std::size_t index, std::st
 
 // The rows read from the right in Arabic and Hebrew; the ramp keeps the
 // gradient's own left-to-right order, as it is painted at an angle of 0.
-void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target) {
+void draw_gradient_kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target) {
   const std::string& lang = state.ui.language;
   const bool rtl = right_to_left_language(lang);
   const std::string options[] = {std::string(tr(state, "Linear")),
@@ -113,7 +113,7 @@ void angle_field(AppState& state, uikit::Window& window, std::string_view target
   if (const auto* set = std::get_if<SpinSet>(&a)) send(state, target, Value::object({{"angle", finite_number(set->value)}}));
 }
 
-void stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
+void draw_gradient_stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
               std::string_view target, bool radial, const doc::Fill* fill, const doc::Stroke* stroke) {
   const bool rtl = right_to_left_language(state.ui.language);
   auto location = [&](float width) {
@@ -208,7 +208,7 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
   store.insert(drag_id(), drag);
 }
 
-void stop_color_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops,
+void draw_gradient_stop_color_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops,
                     std::size_t selected, std::string_view target) {
   auto swatch = [&](float) {
     const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
@@ -311,11 +311,11 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   const std::vector<GradientStop> stops = gradient->gradient.stops;
   std::size_t selected = window.widget_store().copy<std::size_t>(selected_id()).value_or(0);
   selected = stops.empty() ? 0 : std::min(selected, stops.size() - 1);
-  kind_row(state, window, kind, target);
-  stop_row(state, window, stops, selected, target, kind == color::GradientKind::kRadial, fill, stroke);
+  draw_gradient_kind_row(state, window, kind, target);
+  draw_gradient_stop_row(state, window, stops, selected, target, kind == color::GradientKind::kRadial, fill, stroke);
   ImGui::Dummy(ImVec2(1, 4));
   ramp(state, window, stops, selected, target, palette);
-  if (selected < stops.size()) stop_color_row(state, window, stops, selected, target);
+  if (selected < stops.size()) draw_gradient_stop_color_row(state, window, stops, selected, target);
 }
 
 }  // namespace qw::desktop::panels

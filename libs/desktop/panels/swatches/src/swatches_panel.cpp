@@ -77,7 +77,7 @@ bool menu_entry(const AppState& state, uikit::Window& window, std::string_view l
       .clicked;
 }
 
-void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
+void show_swatch_context_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
   if (menu_entry(state, window, tr(state, "Apply to Stroke"), "swatch_menu.stroke")) {
     (void)selection_queries(state).apply_swatch(state, PaintSide::stroke, swatch.name, std::nullopt);
     ImGui::CloseCurrentPopup();
@@ -175,7 +175,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   if (r.secondary) ImGui::OpenPopup("swatch-row-menu");
   if (uikit::begin_context_menu(window, "swatch-row-menu")) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
-    swatch_row_menu(state, window, document, swatch);
+    show_swatch_context_menu(state, window, document, swatch);
     ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
@@ -218,7 +218,7 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
 
 // ---- the header ----
 
-void paint_proxy(ImDrawList* painter, const doc::Document& document, ImVec2 at, std::string_view fill,
+void paint_proxy_square(ImDrawList* painter, const doc::Document& document, ImVec2 at, std::string_view fill,
                  std::string_view stroke, bool stroke_front, const UiPalette& palette) {
   const ImU32 outline = palette[kPaletteWeakText];
   auto fill_square = [&] {
@@ -242,7 +242,7 @@ void paint_proxy(ImDrawList* painter, const doc::Document& document, ImVec2 at, 
   }
 }
 
-void draw_header(AppState& state, uikit::Window& window, const doc::Document& document,
+void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Document& document,
                  const std::optional<SelectionPaint>& now, bool stroke_front, bool affects_text,
                  const UiPalette& palette) {
   const std::string fill = now && now->fill ? *now->fill : "[None]";
@@ -253,7 +253,7 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   row.next(27);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
   const WidgetResponse proxy = allocate("swatches_proxy", 27, 27, {.label = proxy_label});
-  paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
+  paint_proxy_square(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   if (proxy.hovered) show_tooltip(window, proxy_label);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   row.next(20, 4);
@@ -291,7 +291,7 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
 
 // ---- the footer ----
 
-void swatches_panel_menu(AppState& state, uikit::Window& window) {
+void show_swatch_panel_menu(AppState& state, uikit::Window& window) {
   if (shaped_begin_menu(window, "swatches_menu.inks", tr(state, "Ink Manager"), true,
                         right_to_left_language(state.ui.language))
           .open) {
@@ -306,7 +306,7 @@ void swatches_panel_menu(AppState& state, uikit::Window& window) {
     run_panel_command(state, "app.saveSwatches", Value::empty_object());
 }
 
-void draw_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
+void draw_swatches_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
   uikit::WidgetStore& store = window.widget_store();
   // The buttons from the reading edge: delete, new, new group, the menu.
   // From the right edge they keep clear of a floating window's resize
@@ -333,7 +333,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24, tr(state, "Panel Menu"));
   if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
   if (uikit::begin_context_menu(window, "swatches-panel-menu")) {
-    swatches_panel_menu(state, window);
+    show_swatch_panel_menu(state, window);
     ImGui::EndPopup();
   }
   row.end(kFooterHeight);
@@ -447,7 +447,7 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   const bool affects_text = text || state.ui.formatting_affects_text;
 
   ImGui::Dummy(ImVec2(1, 3));
-  draw_header(state, window, document, now, stroke_front, affects_text, palette);
+  draw_swatches_header(state, window, document, now, stroke_front, affects_text, palette);
   // The list scrolls on its own above the footer, which stays in view at
   // the panel's foot however many swatches there are (with the list in the
   // panel's own scroll area, a floating panel showed its buttons only
@@ -478,7 +478,7 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, kFooterGap));
   const std::optional<std::string> picked =
       deletable_picked_swatch(document, active->uid, window.widget_store().copy<PickedSwatch>(picked_id()));
-  draw_footer(state, window, picked);
+  draw_swatches_footer(state, window, picked);
 }
 
 }  // namespace qw::desktop::panels

@@ -148,7 +148,7 @@ void show_cell_text_rows(AppState& state, uikit::Window& window, const TablePane
       run_plain(state, "table.setCell", json::Value::object({{"vj", value}}));
   }
   ImGui::Dummy(ImVec2(0, 4));
-  show_table_insets_grid(state, window, m.insets, unit);
+  draw_table_insets_grid(state, window, m.insets, unit);
 }
 
 void show_structure_rows(AppState& state, uikit::Window& window) {
@@ -243,7 +243,7 @@ void show_table_panel(AppState& state, uikit::Window& window) {
   show_move_row(state, window, m, c);
   show_style_row(state, window, m, c, true);
   show_style_row(state, window, m, c, false);
-  show_table_dimension_grid(state, window, m.rows, m.table, m.columns, m.r0, m.c0, unit);
+  draw_table_grid(state, window, m.rows, m.table, m.columns, m.r0, m.c0, unit);
   if (text_button(window, "table_distribute_rows", tr(state, "Distribute Rows Evenly"), true,
                   "Equal fixed heights for the selected rows; cell text may become overset.")
           .clicked)

@@ -94,7 +94,7 @@ void show_table_cell_type_row(AppState& state, uikit::Window& window) {
     (void)run_command_from_gui(state, "table.textCell", json::Value::empty_object());
 }
 
-void show_table_dimension_grid(AppState& state, uikit::Window& window, const json::Value& rows,
+void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& rows,
                                const json::Value& table, const json::Value& columns, std::uint64_t r0,
                                std::uint64_t c0, geom::Unit unit) {
   // "Columns" as a table's columns are called (a page's are another word
@@ -162,7 +162,7 @@ void show_table_dimension_grid(AppState& state, uikit::Window& window, const jso
   if (resize) (void)run_command_from_gui(state, resize->id, std::move(resize->params));
 }
 
-void show_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
+void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
                             geom::Unit unit) {
   // Four values are sent; any the cell lacks shows empty and is sent as the
   // default 4 points.

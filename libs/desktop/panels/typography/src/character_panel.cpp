@@ -207,7 +207,7 @@ LineDefaults line_option_defaults(std::string_view prefix, const json::Value& ch
   return LineDefaults{size / 14, size * (prefix == "underline" ? 0.12 : 0.3)};
 }
 
-void show_character_grid_rows(AppState& state, uikit::Window& window, const json::Value& chars,
+void draw_char_grid(AppState& state, uikit::Window& window, const json::Value& chars,
                               const json::Value& result) {
   ImGui::PushID("chargrid");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
@@ -248,7 +248,7 @@ void show_character_grid_rows(AppState& state, uikit::Window& window, const json
   ImGui::PopID();
 }
 
-void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json::Value& para) {
+void draw_para_grid(AppState& state, uikit::Window& window, const json::Value& para) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const geom::Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
   ImGui::PushID("paragrid");
@@ -384,7 +384,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   const std::string digits = string_at(chars, "digits").value_or("default");
   if (digits != "default" || string_at(para, "direction") == std::optional<std::string>("rightToLeft"))
     digits_row(state, window, digits);
-  show_character_grid_rows(state, window, chars, *result);
+  draw_char_grid(state, window, chars, *result);
 
   const std::optional<std::string> fill = string_at(chars, "fill");
   colour_row(state, window, "tfill", SwatchTarget::text_fill, fill, {}, fill.value_or(""));

@@ -91,7 +91,7 @@ std::vector<std::string> shown_swatch_names(const AppState& state) {
   return out;
 }
 
-void shading_border_row(AppState& state, uikit::Window& window, const json::Value& para, const char* on_key,
+void show_shading_border_row(AppState& state, uikit::Window& window, const json::Value& para, const char* on_key,
                         const char* colour_key, const char* text, const std::vector<std::string>& swatches) {
   bool on = true_at(para, on_key);
   const std::string shown(tr(state, text));
@@ -254,8 +254,8 @@ void composition_rows(AppState& state, uikit::Window& window, const json::Value&
 // while either is on.
 void shading_border_rows(AppState& state, uikit::Window& window, const json::Value& para) {
   const std::vector<std::string> swatches = shown_swatch_names(state);
-  shading_border_row(state, window, para, "shadingOn", "shadingColor", "Shading", swatches);
-  shading_border_row(state, window, para, "borderOn", "borderColor", "Border", swatches);
+  show_shading_border_row(state, window, para, "shadingOn", "shadingColor", "Shading", swatches);
+  show_shading_border_row(state, window, para, "borderOn", "borderColor", "Border", swatches);
   if (true_at(para, "shadingOn") || true_at(para, "borderOn")) {
     std::optional<double> offset = first_number(para, "borderOffsets");
     if (!offset) offset = first_number(para, "shadingOffsets");
@@ -302,7 +302,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
   paragraph_title_row(state, window);
   alignment_rows(state, window, para);
-  show_paragraph_grid_rows(state, window, para);
+  draw_para_grid(state, window, para);
   composition_rows(state, window, para);
   shading_border_rows(state, window, para);
   paragraph_style_row(state, window, *result);

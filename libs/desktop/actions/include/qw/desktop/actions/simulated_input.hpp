@@ -38,7 +38,7 @@ Result<json::Value, std::string> move_request(AppState& state, uikit::Window* wi
 Result<json::Value, std::string> click_request(AppState& state, uikit::Window* window, const json::Value& params,
                                                bool drag);
 // "ui.pointer": {"selection", "tool", "cursor", "dialog"} after the events.
-Result<json::Value, std::string> pointer_request(AppState& state, uikit::Window* window, const json::Value& params);
+Result<json::Value, std::string> pointer_request_result(AppState& state, uikit::Window* window, const json::Value& params);
 
 // Holds `reply` until the frames have taken every event queued so far and
 // drawn what they did; the answer is then {"dialog", "popup"} as above.

@@ -54,8 +54,8 @@ void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext
 void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                                   std::optional<std::string_view> first, const doc::Document& document);
 
-void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext& context);
-void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context);
+void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext& context);
+void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldContext& context);
 void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document);
 void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context);
 // `which` is "underline" or "strikethrough".

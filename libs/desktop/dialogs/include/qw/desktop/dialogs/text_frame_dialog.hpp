@@ -23,7 +23,7 @@ void prefill_text_frame_options(AppState& state, DialogState& dialog);
 bool text_frame_field_changed(const DialogState& dialog, std::string_view key);
 
 // [top, left, bottom, right], null for a side that is absent or not finite.
-json::Value json_array_from_four_optional_numbers(const std::array<std::optional<double>, 4>& sides);
+json::Value json_array_from_four_numbers(const std::array<std::optional<double>, 4>& sides);
 
 // The parameters of "object.textFrameOptions" from the changed fields
 // (null when nothing changed), or the message of the first field that does

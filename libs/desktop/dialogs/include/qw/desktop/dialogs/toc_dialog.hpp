@@ -38,10 +38,10 @@ std::uint64_t read_toc_selected(const json::Value& fields);
 // The rows of a document's table of contents, one per entry: a missing
 // entry style empty, every position "none" when the table has page numbers
 // off, the separator in caret form ("^t" when there is none).
-std::vector<TocRow> toc_entries_to_rows(const doc::Toc& toc);
+std::vector<TocRow> toc_rows_from_entries(const doc::Toc& toc);
 // "toc.generate"'s entries: the separator with its caret codes replaced,
 // "entryStyle" and "pageNumber" only when not empty.
-json::Value toc_rows_to_entries(const std::vector<TocRow>& rows);
+json::Value toc_entries_from_rows(const std::vector<TocRow>& rows);
 
 // The fields the dialog opens with for a document: its paragraph styles,
 // and, when its table of contents still has its story, that table's

@@ -34,7 +34,7 @@ void show_media_panel(AppState& state, uikit::Window& window);
 void show_articles_panel(AppState& state, uikit::Window& window);
 void show_bookmarks_panel(AppState& state, uikit::Window& window);
 void show_buttons_panel(AppState& state, uikit::Window& window);
-void show_liquid_panel(AppState& state, uikit::Window& window);
+void show_liquid_layout_panel(AppState& state, uikit::Window& window);
 
 // ---- what the panels send and show, apart from drawing ----
 

@@ -33,7 +33,7 @@ std::span<const ActionButton> rotate_flip_buttons();
 void button_group_row(AppState& state, uikit::Window& window, std::string_view id,
                       std::span<const ActionButton> buttons, float gap);
 // "Align To:" with its target popup, then the six edges sent with the target.
-void align_buttons_row(AppState& state, uikit::Window& window);
+void align_to_row(AppState& state, uikit::Window& window);
 // The sizes of the wrap modes' row: the Properties panel's compact buttons
 // by default.
 struct WrapRowLook {
@@ -46,10 +46,10 @@ struct WrapRowLook {
 // between them and 6 points more before "Invert".
 WrapRowLook wrap_panel_row_look();
 // The wrap modes, the current one selected, and "Invert" while it wraps.
-void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
+void text_wrap_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
                            const WrapRowLook& look = {});
 // "Frame Fitting" opens the Text Wrap panel; "fx" switches the drop shadow.
-void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on);
+void appearance_actions_row(AppState& state, uikit::Window& window, bool shadow_on);
 // "Arrange" and, for two or more items, "Group", else "Lock"; each button
 // `width` wide, 10 apart, or where a label has no room in that width each
 // on a line of its own, the two widths and the gap wide (so the other rows).

@@ -77,11 +77,11 @@ void show_table_panel(AppState& state, uikit::Window& window);
 void show_table_cell_type_row(AppState& state, uikit::Window& window);
 // The grid "table_panel": row and column counts, row height and its mode,
 // column width, lengths in `unit`.
-void show_table_dimension_grid(AppState& state, uikit::Window& window, const json::Value& rows,
+void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& rows,
                                const json::Value& table, const json::Value& columns, std::uint64_t r0,
                                std::uint64_t c0, geom::Unit unit);
 // The grid "table_insets": the current cell's four insets.
-void show_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
+void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
                             geom::Unit unit);
 // The open list of a style combo box: one entry per style name of `kind`
 // ("table" or "cell"); a click applies a table style to the table and a

@@ -45,9 +45,9 @@ std::string line_colour_shown(std::string_view language, std::string_view prefix
 
 // The character grid (size and leading, kerning and tracking, baseline)
 // and the paragraph grid (indents, spacing, drop caps).
-void show_character_grid_rows(AppState& state, uikit::Window& window, const json::Value& chars,
+void draw_char_grid(AppState& state, uikit::Window& window, const json::Value& chars,
                               const json::Value& result);
-void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json::Value& para);
+void draw_para_grid(AppState& state, uikit::Window& window, const json::Value& para);
 
 // The font style a variable face's axes write: the base name, a space and
 // every axis as tag:value, joined by "," in braces ("Bold {wght:700,wdth:85}").
