@@ -48,17 +48,17 @@ using engine::Engine;
 constexpr std::uint64_t kMaxLinkedText = std::uint64_t{1} << 28;  // 256 MiB
 constexpr std::string_view kLinksMenu[] = {"Window", "Links"};
 
-struct LinkedGraphic {
+struct PlacedFile {
   engine::Bytes bytes;
   images::PixelSize pixels;
 };
 
-Result<LinkedGraphic, CommandError> read_linked_graphic(const std::string& path) {
+Result<PlacedFile, CommandError> read_placed_file(const std::string& path) {
   auto read = engine::read_file_checked(path);
   if (!read) return fail(plain(read.error()));
   auto size = images::measure_placed_content(images::Bytes(*read));
   if (!size) return fail(invalid("links", path + ": unsupported or corrupt image"));
-  return LinkedGraphic{std::move(*read), *size};
+  return PlacedFile{std::move(*read), *size};
 }
 
 std::int64_t now_seconds() {
@@ -100,14 +100,14 @@ TextFileHashCache& text_file_hashes() {
 
 // The story imported again from `file`; the edit warning first when the
 // story was changed in the layout since it was placed.
-Result<std::vector<std::string>, CommandError> reimport_text_link(doc::Document& d, StoryId story,
-                                                                  const LinkedText& file) {
+Result<std::vector<std::string>, CommandError> reimport_linked_story(doc::Document& d, StoryId story,
+                                                                  const LinkedTextFile& file) {
   std::vector<std::string> warnings;
   const doc::Story* s = doc::story_by_id(d, story);
   if (s && s->file_link && doc::story_fingerprint(*s) != s->file_link->story_hash)
     warnings.push_back(fmt::format("{}: edits made to story {} in the layout were replaced by the file's text",
                                    link_display_name(s->file_link->path), story.value));
-  auto imported = reimport_linked_text_file(d, story, file.bytes, file.fingerprint);
+  auto imported = reimport_text_file_into_story(d, story, file.bytes, file.fingerprint);
   if (!imported) return fail(imported.error());
   warnings.insert(warnings.end(), imported->begin(), imported->end());
   return warnings;
@@ -119,6 +119,43 @@ json::Value warning_list(std::vector<std::string> warnings) {
   return json::Value(std::move(out));
 }
 
+// The bodies of the link commands: each changes a snapshot of the active
+// document and commits it only when the whole change succeeded.
+
+// The story imports `file` (read from `path`) again: {"name", "warnings"}.
+CommandResult apply_links_relink(Engine& engine, StoryId story, const std::string& path, const LinkedTextFile& file) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  // The story keeps the import options of its link and takes the new path.
+  doc::Story* s = doc::story_by_id_mut(edited, story);
+  if (!s || !s->file_link) return fail(plain(fmt::format("story {} isn't linked to a file", story.value)));
+  s->file_link->path = path;
+  auto warnings = reimport_linked_story(edited, story, file);
+  if (!warnings) return fail(warnings.error());
+  engine::commit_document(engine, *slot, std::move(edited));
+  return json::Value::object({{"name", link_display_name(path)}, {"warnings", warning_list(std::move(*warnings))}});
+}
+
+// The graphic shows `file` (read from `path`) wherever it is placed:
+// {"name"}.
+CommandResult apply_links_relink(Engine& engine, doc::AssetId asset, const std::string& path, PlacedFile file) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  auto it = edited.assets.find(asset);
+  if (it == edited.assets.end()) return fail(invalid("links.relink", "no such graphic"));
+  doc::Asset& a = it->second.mut();
+  a.mime = std::string(images::sniff_mime_type(images::Bytes(file.bytes)));
+  a.data = doc::AssetBytes(std::move(file.bytes));
+  a.pixels = std::pair{file.pixels.width, file.pixels.height};
+  a.name = link_display_name(path);
+  a.link = path;
+  const std::string name = a.name;
+  engine::commit_document(engine, *slot, std::move(edited));
+  return json::Value::object({{"name", name}});
+}
+
 CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.relink";
@@ -127,34 +164,42 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
   const std::optional<std::string> path = string_param(view, "path");
   if (!path) return fail(invalid(kId, "missing path"));
   if (const auto story = uint_param(view, "story")) {
-    auto file = read_linked_text(*path);
+    auto file = read_linked_text_file(*path);
     if (!file) return fail(file.error());
-    doc::Document edited = engine::clone_document_snapshot(*slot->document);
-    // The story keeps the import options of its link and takes the new path.
-    doc::Story* s = doc::story_by_id_mut(edited, StoryId(*story));
-    if (!s || !s->file_link) return fail(plain(fmt::format("story {} isn't linked to a file", *story)));
-    s->file_link->path = *path;
-    auto warnings = reimport_text_link(edited, StoryId(*story), *file);
-    if (!warnings) return fail(warnings.error());
-    engine::commit_document(engine, *slot, std::move(edited));
-    return json::Value::object({{"name", link_display_name(*path)}, {"warnings", warning_list(std::move(*warnings))}});
+    return apply_links_relink(engine, StoryId(*story), *path, *file);
   }
   const auto asset = uint_param(view, "asset");
   if (!asset) return fail(invalid(kId, "missing asset"));
   if (!slot->document->assets.contains(doc::AssetId(*asset)))
     return fail(invalid(kId, "no such graphic"));
-  auto file = read_linked_graphic(*path);
+  auto file = read_placed_file(*path);
   if (!file) return fail(file.error());
+  return apply_links_relink(engine, doc::AssetId(*asset), *path, std::move(*file));
+}
+
+// Every graphic takes its new bytes and every story imports its file
+// again, warnings in story order: {"updated", "warnings"}.
+CommandResult apply_links_update(Engine& engine, std::vector<std::pair<doc::AssetId, PlacedFile>> graphics,
+                                 const std::vector<std::pair<StoryId, LinkedTextFile>>& texts) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
-  doc::Asset& a = edited.assets.at(doc::AssetId(*asset)).mut();
-  a.mime = std::string(images::sniff_mime_type(images::Bytes(file->bytes)));
-  a.data = doc::AssetBytes(std::move(file->bytes));
-  a.pixels = std::pair{file->pixels.width, file->pixels.height};
-  a.name = link_display_name(*path);
-  a.link = *path;
-  const std::string name = a.name;
+  for (auto& [id, file] : graphics) {
+    auto it = edited.assets.find(id);
+    if (it == edited.assets.end()) continue;
+    doc::Asset& a = it->second.mut();
+    a.data = doc::AssetBytes(std::move(file.bytes));
+    a.pixels = std::pair{file.pixels.width, file.pixels.height};
+  }
+  std::vector<std::string> warnings;
+  for (const auto& [id, file] : texts) {
+    auto made = reimport_linked_story(edited, id, file);
+    if (!made) return fail(made.error());
+    warnings.insert(warnings.end(), made->begin(), made->end());
+  }
   engine::commit_document(engine, *slot, std::move(edited));
-  return json::Value::object({{"name", name}});
+  return json::Value::object({{"updated", static_cast<std::uint64_t>(graphics.size() + texts.size())},
+                              {"warnings", warning_list(std::move(warnings))}});
 }
 
 CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
@@ -168,59 +213,53 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
   if (const auto story = uint_param(view, "story")) filter.story = StoryId(*story);
 
   // Everything to reload is read before anything changes.
-  std::vector<std::pair<doc::AssetId, LinkedGraphic>> graphics;
+  std::vector<std::pair<doc::AssetId, PlacedFile>> graphics;
   for (const auto& [id, path] : engine::modified_asset_links(current, filter, asset_link_status)) {
-    auto file = read_linked_graphic(path);
+    auto file = read_placed_file(path);
     if (!file) return fail(file.error());
     graphics.emplace_back(id, std::move(*file));
   }
-  std::vector<std::pair<StoryId, LinkedText>> texts;
+  std::vector<std::pair<StoryId, LinkedTextFile>> texts;
   for (const auto& [id, path] : engine::modified_text_file_links(current, filter, text_file_link_status)) {
-    auto file = read_linked_text(path);
+    auto file = read_linked_text_file(path);
     if (!file) return fail(file.error());
     texts.emplace_back(id, std::move(*file));
   }
   if (graphics.empty() && texts.empty()) return json::Value::object({{"updated", std::uint64_t{0}}});
+  return apply_links_update(engine, std::move(graphics), texts);
+}
 
-  doc::Document edited = engine::clone_document_snapshot(current);
-  for (auto& [id, file] : graphics) {
-    auto it = edited.assets.find(id);
-    if (it == edited.assets.end()) continue;
-    doc::Asset& a = it->second.mut();
-    a.data = doc::AssetBytes(std::move(file.bytes));
-    a.pixels = std::pair{file.pixels.width, file.pixels.height};
-  }
-  std::vector<std::string> warnings;
-  for (const auto& [id, file] : texts) {
-    auto made = reimport_text_link(edited, id, file);
-    if (!made) return fail(made.error());
-    warnings.insert(warnings.end(), made->begin(), made->end());
-  }
+// The story forgets its file: null.
+CommandResult apply_links_embed(Engine& engine, StoryId story) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  doc::Story* s = doc::story_by_id_mut(edited, story);
+  if (!s) return fail(invalid("links.embed", "no such story"));
+  s->file_link.reset();
   engine::commit_document(engine, *slot, std::move(edited));
-  return json::Value::object({{"updated", static_cast<std::uint64_t>(graphics.size() + texts.size())},
-                              {"warnings", warning_list(std::move(warnings))}});
+  return json::Value();
+}
+
+// The graphic keeps only its copy in the document: null.
+CommandResult apply_links_embed(Engine& engine, doc::AssetId asset) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  auto it = edited.assets.find(asset);
+  if (it == edited.assets.end()) return fail(invalid("links.embed", "no such graphic"));
+  it->second.mut().link.reset();
+  engine::commit_document(engine, *slot, std::move(edited));
+  return json::Value();
 }
 
 CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  constexpr std::string_view kId = "links.embed";
   const auto story = uint_param(view, "story");
   const auto asset = uint_param(view, "asset");
-  if (!story && !asset) return fail(invalid(kId, "missing asset"));
-  engine::DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot) return fail(CommandError::no_active_document());
-  doc::Document edited = engine::clone_document_snapshot(*slot->document);
-  if (story) {
-    doc::Story* s = doc::story_by_id_mut(edited, StoryId(*story));
-    if (!s) return fail(invalid(kId, "no such story"));
-    s->file_link.reset();
-  } else {
-    auto it = edited.assets.find(doc::AssetId(*asset));
-    if (it == edited.assets.end()) return fail(invalid(kId, "no such graphic"));
-    it->second.mut().link.reset();
-  }
-  engine::commit_document(engine, *slot, std::move(edited));
-  return json::Value();
+  if (!story && !asset) return fail(invalid("links.embed", "missing asset"));
+  if (story) return apply_links_embed(engine, StoryId(*story));
+  return apply_links_embed(engine, doc::AssetId(*asset));
 }
 
 // The frames of a linked story: {id, page} each.
@@ -234,24 +273,27 @@ json::Value story_use_rows(const doc::Document& d, const doc::Story& story) {
   return json::Value(std::move(uses));
 }
 
+// The row of a story linked to a text file.
+json::Value linked_story_entry(const doc::Document& d, StoryId id, const doc::Story& story) {
+  const doc::TextFileLink& link = *story.file_link;
+  return json::Value::object({
+      {"story", id.value},
+      {"name", link_display_name(link.path)},
+      {"path", link.path},
+      {"status", text_file_link_status(link)},
+      {"edited", doc::story_fingerprint(story) != link.story_hash},
+      {"uses", story_use_rows(d, story)},
+  });
+}
+
 CommandResult cmd_links_list(Engine& engine, const json::Value&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
   json::Array rows;
   for (json::Value& row : engine::link_rows(d, asset_link_status)) rows.push_back(std::move(row));
-  for (const auto& [id, ref] : d.stories) {
-    if (!ref->file_link) continue;
-    const doc::TextFileLink& link = *ref->file_link;
-    rows.push_back(json::Value::object({
-        {"story", id.value},
-        {"name", link_display_name(link.path)},
-        {"path", link.path},
-        {"status", text_file_link_status(link)},
-        {"edited", doc::story_fingerprint(*ref) != link.story_hash},
-        {"uses", story_use_rows(d, *ref)},
-    }));
-  }
+  for (const auto& [id, ref] : d.stories)
+    if (ref->file_link) rows.push_back(linked_story_entry(d, id, *ref));
   return json::Value(std::move(rows));
 }
 
@@ -333,6 +375,16 @@ CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params)
   return json::Value::object({{"relinked", relinked}, {"notFound", json::Value(std::move(not_found))}});
 }
 
+// The active document takes `assets` as its asset table, as one edit.
+Result<void, CommandError> apply_links_copy_to(Engine& engine, const std::map<doc::AssetId, doc::AssetRef>& assets) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  edited.assets = assets;
+  engine::commit_document(engine, *slot, std::move(edited));
+  return {};
+}
+
 CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.copyTo";
@@ -349,9 +401,7 @@ CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
   if (!root) return fail(plain(std::move(root.error())));
   auto copy = engine::copy_and_relink_assets(*slot->document, *root, root->requested(), chosen);
   if (!copy) return fail(plain(std::move(copy.error())));
-  doc::Document edited = engine::clone_document_snapshot(*slot->document);
-  edited.assets = copy->document.assets;
-  engine::commit_document(engine, *slot, std::move(edited));
+  if (auto done = apply_links_copy_to(engine, copy->document.assets); !done) return fail(done.error());
   return json::Value::object({{"copied", static_cast<std::uint64_t>(copy->written.size())}});
 }
 
@@ -379,7 +429,7 @@ std::string text_file_link_status(const doc::TextFileLink& link) {
   std::optional<std::string> hash = text_file_hashes().find(link.path, meta->size, meta->mtime);
   if (!hash) {
     if (meta->size > kMaxLinkedText) return "tooLarge";
-    auto file = read_linked_text(link.path);
+    auto file = read_linked_text_file(link.path);
     if (!file) return "missing";
     hash = json::fnv1a_64_hex(file->bytes);
     // A file written in the last two seconds may change again within its
@@ -428,7 +478,7 @@ std::vector<engine::CommandDescriptor> link_copy_commands() {
   };
 }
 
-Result<LinkedText, CommandError> read_linked_text(std::string_view path) {
+Result<LinkedTextFile, CommandError> read_linked_text_file(std::string_view path) {
   using Kind = engine::RegularFileFailure::Kind;
   auto read = engine::read_regular_file(path, kMaxLinkedText);
   if (!read) {
@@ -446,13 +496,13 @@ Result<LinkedText, CommandError> read_linked_text(std::string_view path) {
     }
     return fail(plain(fmt::format("{}: {}", p, read.error().text)));
   }
-  LinkedText out;
+  LinkedTextFile out;
   out.bytes.assign(read->bytes.begin(), read->bytes.end());
   out.fingerprint = FileFingerprint{read->size, read->mtime};
   return out;
 }
 
-std::vector<engine::CommandDescriptor> link_commands() {
+std::vector<engine::CommandDescriptor> links_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "links.list", "Links", {},

@@ -457,7 +457,7 @@ std::string link_display_name(std::string_view path) {
   return std::string(last);
 }
 
-Result<std::vector<std::string>, CommandError> reimport_linked_text_file(
+Result<std::vector<std::string>, CommandError> reimport_text_file_into_story(
     doc::Document& document, StoryId story, std::string_view bytes, const std::optional<FileFingerprint>& fingerprint) {
   const doc::Story* found = doc::story_by_id(document, story);
   if (!found || !found->file_link)

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {place_commands, link_copy_commands, link_commands};
+  static const engine::GroupBuilder groups[] = {place_commands, link_copy_commands, links_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }

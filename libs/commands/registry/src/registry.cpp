@@ -135,7 +135,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     index_commands,               // index
     anchored_commands,            // anchored objects
     guide_commands,               // guides
-    link_commands,                // links: list, relink, update, embed, go to
+    links_commands,               // links: list, relink, update, embed, go to
     font_commands,                // fonts
     spelling_commands,            // spelling and hyphenation
     data_merge_commands,          // data merge

@@ -18,7 +18,7 @@ namespace qw::commands {
 
 // "links.list", "links.relink", "links.relinkFolder", "links.update",
 // "links.embed" and "links.goTo", in table order.
-std::vector<engine::CommandDescriptor> link_commands();
+std::vector<engine::CommandDescriptor> links_commands();
 
 // "links.copyTo": the placed files written into one folder and relinked
 // to the copies (with the package and print rows).
@@ -40,10 +40,10 @@ bool mtime_is_settled(std::int64_t mtime, std::int64_t now);
 // A linked text file read whole: a regular file of at most 256 MiB under
 // the automation read root; plain errors naming the path ("{}: not a
 // file", "{}: larger than 256 MiB", "{}: {system error}") or the refusal.
-struct LinkedText {
+struct LinkedTextFile {
   std::string bytes;
   FileFingerprint fingerprint;
 };
-Result<LinkedText, engine::CommandError> read_linked_text(std::string_view path);
+Result<LinkedTextFile, engine::CommandError> read_linked_text_file(std::string_view path);
 
 }  // namespace qw::commands

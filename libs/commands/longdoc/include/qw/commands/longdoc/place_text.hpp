@@ -83,7 +83,7 @@ std::string link_display_name(std::string_view path);
 // with the options its link stores, the whole text replaced and the link
 // renewed (same path and options, new size, hash, time and story hash).
 // Returns the import's warnings; the caller commits `document`.
-Result<std::vector<std::string>, engine::CommandError> reimport_linked_text_file(
+Result<std::vector<std::string>, engine::CommandError> reimport_text_file_into_story(
     doc::Document& document, StoryId story, std::string_view bytes, const std::optional<FileFingerprint>& fingerprint);
 
 }  // namespace qw::commands
