@@ -35,7 +35,9 @@ void add_items(const doc::Item& item, MergeIdMap& map) {
     for (const doc::ItemRef& child : g->items) add_items(*child, map);
 }
 
-bool item_on_parent_spread(const doc::Document& d, ItemId id) {
+// Whether a placeholder's frame is found on a parent spread, none of the
+// document's spreads holding it.
+bool placeholder_target_on_parent_page(const doc::Document& d, ItemId id) {
   const auto in = [&](const std::vector<doc::SpreadHandle>& spreads) {
     for (const doc::SpreadHandle& s : spreads) {
       bool found = false;
@@ -51,11 +53,13 @@ bool item_on_parent_spread(const doc::Document& d, ItemId id) {
   return !in(d.spreads) && in(d.parents);
 }
 
-bool story_on_parent_spread(const doc::Document& d, StoryId id) {
+// Whether every frame of a placeholder's story lies on a parent spread (a
+// story without frames does not).
+bool placeholder_target_on_parent_page(const doc::Document& d, StoryId id) {
   auto story = d.stories.find(id);
   if (story == d.stories.end() || story->second->frames.empty()) return false;
   for (std::uint64_t frame : story->second->frames)
-    if (!item_on_parent_spread(d, ItemId(frame))) return false;
+    if (!placeholder_target_on_parent_page(d, ItemId(frame))) return false;
   return true;
 }
 
@@ -144,7 +148,7 @@ class Filler {
     if (const auto* item = std::get_if<Anchor::Item>(&p.anchor.value)) {
       auto mapped = map_.items.find(item->id);
       if (mapped == map_.items.end()) {
-        if (item_on_parent_spread(d_, item->id)) out_.parent_placeholder = true;
+        if (placeholder_target_on_parent_page(d_, item->id)) out_.parent_placeholder = true;
         return;
       }
       switch (p.role) {
@@ -160,7 +164,7 @@ class Filler {
     const auto& range = std::get<Anchor::Text>(p.anchor.value);
     auto mapped = map_.stories.find(range.story);
     if (mapped == map_.stories.end()) {
-      if (story_on_parent_spread(d_, range.story)) out_.parent_placeholder = true;
+      if (placeholder_target_on_parent_page(d_, range.story)) out_.parent_placeholder = true;
       return;
     }
     if (p.role == doc::PlaceholderRole::kText) {

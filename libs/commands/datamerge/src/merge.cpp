@@ -119,7 +119,7 @@ struct MergeRun {
   std::vector<MissingImage> missing;
   bool parent_warned = false;
 
-  void fill(std::size_t row, const MergeIdMap& map) {
+  void fill_merge_record(std::size_t row, const MergeIdMap& map) {
     if (row >= data.records.size()) return;
     const auto number = static_cast<std::uint32_t>(std::min<std::size_t>(row + 1, UINT32_MAX));
     FillResult r = fill_template_record(merged, context, data.records[row], number, map);
@@ -133,8 +133,8 @@ struct MergeRun {
     for (MissingImage& m : r.missing) missing.push_back(std::move(m));
   }
 
-  Result<void, CommandError> one_record_per_page(const std::vector<std::size_t>& rows) {
-    fill(rows.front(), identity_merge_id_map(merged));
+  Result<void, CommandError> merge_one_record_per_page(const std::vector<std::size_t>& rows) {
+    fill_merge_record(rows.front(), identity_merge_id_map(merged));
     if (rows.size() < 2) return {};
     const std::size_t template_pages = std::max<std::size_t>(doc::total_pages(templ), 1);
     const doc::Page* base = first_page(templ);
@@ -181,12 +181,12 @@ struct MergeRun {
         if (auto copied = copy_item_into_spread(merged, templ, *t.item, target_spread, dx, 0, map, stories); !copied)
           return copied;
       }
-      fill(rows[k], map);
+      fill_merge_record(rows[k], map);
     }
     return {};
   }
 
-  Result<void, CommandError> records_on_grid(const std::vector<std::size_t>& rows, const doc::MergeOptions& o) {
+  Result<void, CommandError> merge_records_on_grid(const std::vector<std::size_t>& rows, const doc::MergeOptions& o) {
     const doc::Page* page = first_page(templ);
     const double width = page ? page->width : 612, height = page ? page->height : 792;
     const double x = page ? page->x : 0;
@@ -219,7 +219,7 @@ struct MergeRun {
     for (const RecordSlot& slot : grid.slots) {
       if (slot.ordinal >= rows.size()) continue;
       if (slot.ordinal == 0 && slot.page == 0 && slot.column == 0 && slot.row == 0) {
-        fill(rows[0], identity_merge_id_map(merged));
+        fill_merge_record(rows[0], identity_merge_id_map(merged));
         continue;
       }
       auto target = locate_page(merged, slot.page);
@@ -235,7 +235,7 @@ struct MergeRun {
             !copied)
           return copied;
       }
-      fill(rows[slot.ordinal], map);
+      fill_merge_record(rows[slot.ordinal], map);
     }
     return {};
   }
@@ -344,6 +344,16 @@ std::optional<std::string> merge_memory_refusal(const doc::Document& templ, std:
 
 namespace {
 
+// Whether the source file is still the one that was read: missing when it
+// can't be looked at, modified when its size or time differs from the
+// stored fingerprint (none stored: as read).
+doc::SourceStatus check_source_fingerprint(const std::string& path, const std::optional<doc::Fingerprint>& stored) {
+  const std::optional<doc::Fingerprint> now = engine::file_fingerprint(path);
+  if (!now) return doc::SourceStatus::kMissing;
+  if (stored && *stored != *now) return doc::SourceStatus::kModified;
+  return doc::SourceStatus::kOk;
+}
+
 void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || slot->document->data_merge.sources.empty()) return;
@@ -378,16 +388,11 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
     data.folder = source_folder(s);
     data.name = s.name;
     if (s.path) {
-      const auto now = engine::file_fingerprint(*s.path);
-      if (!now) {
+      status = check_source_fingerprint(*s.path, s.fingerprint);
+      if (status == doc::SourceStatus::kMissing)
         warnings.push_back("The data file is missing. This merge used the cached rows.");
-        status = doc::SourceStatus::kMissing;
-      } else if (s.fingerprint && *s.fingerprint != *now) {
+      else if (status == doc::SourceStatus::kModified)
         warnings.push_back("The data file changed since it was read. This merge used the cached rows.");
-        status = doc::SourceStatus::kModified;
-      } else {
-        status = doc::SourceStatus::kOk;
-      }
     }
   }
   doc::MergeOptions options = templ.data_merge.options;
@@ -410,7 +415,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   run.context.options = &options;
   run.context.source_folder = data.folder;
   run.context.document_folder = folder_of_file(slot->path);
-  auto done = grid ? run.records_on_grid(*rows, options) : run.one_record_per_page(*rows);
+  auto done = grid ? run.merge_records_on_grid(*rows, options) : run.merge_one_record_per_page(*rows);
   if (!done) return fail(done.error());
 
   if (status) {

@@ -202,30 +202,31 @@ void reconcile_merge_placeholders(doc::Document& d) {
 
 namespace datamerge {
 
-CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params) {
-  const std::optional<std::string_view> field = engine::DeclaredView(params).text("field");
-  if (!field) return fail(invalid("missing `field`"));
+namespace {
+
+// The edit of "data.placeholder.add": on a snapshot and a copy of the
+// selection, both kept only when the placeholder was made.
+CommandResult apply_data_placeholder_add(engine::Engine& engine, const json::Value& params, const std::string& field) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   engine::SelectionState selection = (*slot)->selection;
-  auto result = add_merge_placeholder(edited, selection, params, std::string(*field));
+  auto result = add_merge_placeholder(edited, selection, params, field);
   if (!result) return result;
   engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
   return result;
 }
 
-CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "data.placeholder.remove";
-  const std::optional<std::uint64_t> id = uint_member(params, "id");
-  if (!id) return fail(engine::invalid_params_error(kId, "missing `id`"));
+// The edit of "data.placeholder.remove": the placeholder goes, and with it
+// its marker when the text still holds it there.
+CommandResult apply_data_placeholder_remove(engine::Engine& engine, std::uint64_t id) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document d = engine::clone_document_snapshot(*(*slot)->document);
   auto& list = d.data_merge.placeholders;
-  auto found = std::ranges::find_if(list, [&](const doc::Placeholder& p) { return p.id == *id; });
+  auto found = std::ranges::find_if(list, [&](const doc::Placeholder& p) { return p.id == id; });
   if (found == list.end())
-    return fail(engine::invalid_params_error(kId, "no placeholder"));
+    return fail(engine::invalid_params_error("data.placeholder.remove", "no placeholder"));
   if (const auto* t = std::get_if<Anchor::Text>(&found->anchor.value)) {
     const Anchor::Text range = *t;
     const std::string marker = marker_of(found->field);
@@ -240,9 +241,23 @@ CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Va
       }
     }
   }
-  std::erase_if(list, [&](const doc::Placeholder& p) { return p.id == *id; });
+  std::erase_if(list, [&](const doc::Placeholder& p) { return p.id == id; });
   engine::commit_document(engine, **slot, std::move(d));
   return json::Value();
+}
+
+}  // namespace
+
+CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params) {
+  const std::optional<std::string_view> field = engine::DeclaredView(params).text("field");
+  if (!field) return fail(invalid("missing `field`"));
+  return apply_data_placeholder_add(engine, params, std::string(*field));
+}
+
+CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params) {
+  const std::optional<std::uint64_t> id = uint_member(params, "id");
+  if (!id) return fail(engine::invalid_params_error("data.placeholder.remove", "missing `id`"));
+  return apply_data_placeholder_remove(engine, *id);
 }
 
 }  // namespace datamerge

@@ -45,6 +45,45 @@ CommandResult edit_document(engine::Engine& engine, Body&& body) {
   return result;
 }
 
+// The bodies of the source commands, each one edit of the active document.
+
+// The new source replaces the list, keeping the id of the one it replaces
+// (or taking the next id); the placeholders and options stay.
+CommandResult apply_data_source_select(engine::Engine& engine, doc::DataSource source, json::Value result) {
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (!d.data_merge.sources.empty()) {
+      source.id = d.data_merge.sources.front().id;
+    } else {
+      source.id = ++d.next_id;
+    }
+    d.data_merge.sources.assign(1, std::move(source));
+    return result;
+  });
+}
+
+// The source takes the file's fields, rows, warnings and delimiter anew;
+// its id, path, name and sheet stay.
+CommandResult apply_data_source_update(engine::Engine& engine, ParsedSource parsed,
+                                       const std::optional<doc::Fingerprint>& fingerprint, json::Value result) {
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    doc::DataSource& s = d.data_merge.sources.front();
+    s.fields = std::move(parsed.fields);
+    s.rows = std::move(parsed.records);
+    s.warnings = std::move(parsed.warnings);
+    s.delimiter = parsed.delimiter;
+    s.fingerprint = fingerprint;
+    s.status = doc::SourceStatus::kOk;
+    return result;
+  });
+}
+
+CommandResult apply_data_source_remove(engine::Engine& engine) {
+  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
+    d.data_merge.sources.clear();
+    return json::Value();
+  });
+}
+
 json::Value parsed_result(const ParsedSource& parsed) {
   json::Array warnings;
   for (const std::string& w : parsed.warnings) warnings.emplace_back(w);
@@ -258,15 +297,7 @@ CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& 
   source.rows = std::move(parsed->records);
   if (file->path) source.fingerprint = engine::file_fingerprint(*file->path);
   source.warnings = std::move(parsed->warnings);
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
-    if (!d.data_merge.sources.empty()) {
-      source.id = d.data_merge.sources.front().id;
-    } else {
-      source.id = ++d.next_id;
-    }
-    d.data_merge.sources.assign(1, std::move(source));
-    return result;
-  });
+  return apply_data_source_select(engine, std::move(source), std::move(result));
 }
 
 CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value&) {
@@ -283,23 +314,11 @@ CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value&)
   if (!parsed) return fail(invalid(kId, std::move(parsed.error())));
   json::Value result = parsed_result(*parsed);
   const std::optional<doc::Fingerprint> fingerprint = engine::file_fingerprint(*old.path);
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
-    doc::DataSource& s = d.data_merge.sources.front();
-    s.fields = std::move(parsed->fields);
-    s.rows = std::move(parsed->records);
-    s.warnings = std::move(parsed->warnings);
-    s.delimiter = parsed->delimiter;
-    s.fingerprint = fingerprint;
-    s.status = doc::SourceStatus::kOk;
-    return result;
-  });
+  return apply_data_source_update(engine, std::move(*parsed), fingerprint, std::move(result));
 }
 
 CommandResult cmd_data_source_remove(engine::Engine& engine, const json::Value&) {
-  return edit_document(engine, [&](doc::Document& d) -> CommandResult {
-    d.data_merge.sources.clear();
-    return json::Value();
-  });
+  return apply_data_source_remove(engine);
 }
 
 CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params) {
