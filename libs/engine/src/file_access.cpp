@@ -662,6 +662,19 @@ Result<FileMetadata, IoError> file_metadata_checked(std::string_view path) {
   return m;
 }
 
+namespace {
+
+// The size and the whole seconds of the modification time; a time before
+// 1970 is 0.
+doc::Fingerprint fingerprint_from_metadata(const struct stat& st) {
+  doc::Fingerprint f;
+  f.size = static_cast<std::uint64_t>(st.st_size);
+  f.mtime = st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return f;
+}
+
+}  // namespace
+
 std::optional<doc::Fingerprint> file_fingerprint(std::string_view path) {
   fs::path real;
   std::optional<AutomationRoot> root;
@@ -673,10 +686,7 @@ std::optional<doc::Fingerprint> file_fingerprint(std::string_view path) {
   } else if (::stat(std::string(path).c_str(), &st) != 0) {
     return std::nullopt;
   }
-  doc::Fingerprint f;
-  f.size = static_cast<std::uint64_t>(st.st_size);
-  f.mtime = st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::int64_t>(st.st_mtim.tv_sec);
-  return f;
+  return fingerprint_from_metadata(st);
 }
 
 Bytes decode_base64(std::string_view text) { return package::decode_base64_lenient(text); }

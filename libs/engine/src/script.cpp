@@ -120,6 +120,22 @@ Result<ScriptStep, std::string> script_step_from_json(const json::Value& value) 
   return ScriptStep{*id, *params};
 }
 
+namespace {
+
+// A script given as a JSON array: each element a step, the first that is
+// not one refused by its index.
+Result<Script, std::string> parse_script_array_steps(const json::Array& elements) {
+  Script script;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    auto step = script_step_from_json(elements[i]);
+    if (!step) return fail(fmt::format("step {}: {}", i, step.error()));
+    script.push_back(std::move(*step));
+  }
+  return script;
+}
+
+}  // namespace
+
 Result<Script, std::string> parse_script_steps(std::string_view text) {
   while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   text = trim_white_space(text);
@@ -128,12 +144,8 @@ Result<Script, std::string> parse_script_steps(std::string_view text) {
     auto value = json::parse_text(text);
     if (!value) return fail("script: " + value.error().message());
     const json::Array* elements = value->as_array();
-    for (std::size_t i = 0; elements && i < elements->size(); ++i) {
-      auto step = script_step_from_json((*elements)[i]);
-      if (!step) return fail(fmt::format("step {}: {}", i, step.error()));
-      script.push_back(std::move(*step));
-    }
-    return script;
+    if (!elements) return script;
+    return parse_script_array_steps(*elements);
   }
   std::size_t line_number = 0;
   std::size_t start = 0;
@@ -203,6 +215,23 @@ Result<json::Value, std::string> resolve_reference_path(std::string_view referen
   return value;
 }
 
+namespace {
+
+// An object's entries in key order, each value resolved; the first that
+// fails ends it with its message.
+Result<json::Value, std::string> resolve_script_object_entries(const json::Object& object,
+                                                               const std::vector<json::Value>& results) {
+  json::Object out;
+  for (const auto& m : object) {
+    auto r = resolve_script_references(m.value, results);
+    if (!r) return r;
+    out.set(m.key, std::move(*r));
+  }
+  return json::Value(std::move(out));
+}
+
+}  // namespace
+
 Result<json::Value, std::string> resolve_script_references(const json::Value& value,
                                                            const std::vector<json::Value>& results) {
   if (const std::string* s = value.as_string()) return resolve_string(*s, results);
@@ -216,15 +245,7 @@ Result<json::Value, std::string> resolve_script_references(const json::Value& va
     }
     return json::Value(std::move(out));
   }
-  if (const json::Object* o = value.as_object()) {
-    json::Object out;
-    for (const auto& m : *o) {
-      auto r = resolve_script_references(m.value, results);
-      if (!r) return r;
-      out.set(m.key, std::move(*r));
-    }
-    return json::Value(std::move(out));
-  }
+  if (const json::Object* o = value.as_object()) return resolve_script_object_entries(*o, results);
   return value;
 }
 
