@@ -666,6 +666,23 @@ Result<double, CommandError> read_offset_param(const DeclaredView& params, std::
   return *n;
 }
 
+// Every copy's offset finite and within ±kMaxOffset.
+Result<void, CommandError> check_step_offsets(const std::vector<Point>& offsets) {
+  for (Point o : offsets)
+    if (!std::isfinite(o.x) || !std::isfinite(o.y) || std::abs(o.x) > kMaxOffset || std::abs(o.y) > kMaxOffset)
+      return fail(engine::invalid_params_error_owned(
+          "edit.stepAndRepeat", fmt::format("generated offsets must stay between -{0:.0f} and {0:.0f}", kMaxOffset)));
+  return {};
+}
+
+// The offsets of `count` copies in a row: k·(dx, dy) for k = 1 … count.
+Result<std::vector<Point>, CommandError> step_and_repeat_offsets(std::uint64_t count, double dx, double dy) {
+  std::vector<Point> out;
+  for (std::uint64_t k = 1; k <= count; ++k) out.push_back({static_cast<double>(k) * dx, static_cast<double>(k) * dy});
+  if (auto checked = check_step_offsets(out); !checked) return fail(checked.error());
+  return out;
+}
+
 CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "edit.stepAndRepeat";
   auto ids = resolve_targets(engine, params);
@@ -689,16 +706,14 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params
     for (std::uint64_t i = 0; i < *rows; ++i)
       for (std::uint64_t j = 0; j < *columns; ++j)
         if (i != 0 || j != 0) offsets.push_back({static_cast<double>(j) * *dx, static_cast<double>(i) * *dy});
+    if (auto checked = check_step_offsets(offsets); !checked) return fail(checked.error());
   } else {
     auto count = read_count_param(view, "count");
     if (!count) return fail(count.error());
-    for (std::uint64_t k = 1; k <= *count; ++k)
-      offsets.push_back({static_cast<double>(k) * *dx, static_cast<double>(k) * *dy});
+    auto made = step_and_repeat_offsets(*count, *dx, *dy);
+    if (!made) return fail(made.error());
+    offsets = std::move(*made);
   }
-  for (Point o : offsets)
-    if (!std::isfinite(o.x) || !std::isfinite(o.y) || std::abs(o.x) > kMaxOffset || std::abs(o.y) > kMaxOffset)
-      return fail(engine::invalid_params_error_owned(
-          kId, fmt::format("generated offsets must stay between -{0:.0f} and {0:.0f}", kMaxOffset)));
 
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
