@@ -152,23 +152,35 @@ FeatureCatalog face_feature_catalog(hb_face_t* face) {
   return catalog;
 }
 
-CommandResult cmd_type_feature(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "type.feature";
-  const json::Object* map = engine::DeclaredView(params).members("features");
-  if (!map) return fail(engine::invalid_params_error(kId, "missing features: a map of tags to true or false"));
+namespace {
+
+// The switches of a `features` map, (tag, on) in key order; a value that
+// is not a boolean is refused by its key.
+Result<std::vector<FeatureSetting>, engine::CommandError> read_feature_switches(const json::Object& features) {
   std::vector<const json::Member*> members;
-  for (const json::Member& m : *map) members.push_back(&m);
+  for (const json::Member& m : features) members.push_back(&m);
   std::ranges::sort(members, [](const json::Member* a, const json::Member* b) { return a->key < b->key; });
   std::vector<FeatureSetting> settings;
   for (const json::Member* m : members) {
     if (!m->value.is_bool())
-      return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` needs true or false", m->key)));
+      return fail(engine::invalid_params_error_owned("type.feature", fmt::format("`{}` needs true or false", m->key)));
     settings.push_back({m->key, *m->value.get_bool()});
   }
+  return settings;
+}
+
+}  // namespace
+
+CommandResult cmd_type_feature(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "type.feature";
+  const json::Object* map = engine::DeclaredView(params).members("features");
+  if (!map) return fail(engine::invalid_params_error(kId, "missing features: a map of tags to true or false"));
+  auto settings = read_feature_switches(*map);
+  if (!settings) return fail(settings.error());
   std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
   std::erase_if(ranges, [](const engine::TextRange& r) { return r.start >= r.end; });
   if (ranges.empty()) return fail(engine::invalid_params_error(kId, "select text"));
-  return apply_type_feature(engine, ranges, settings);
+  return apply_type_feature(engine, ranges, *settings);
 }
 
 CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
