@@ -30,8 +30,8 @@ constexpr std::size_t kMaxSideRecordBytes = 1 << 20;
 
 // Entries this process wrote (or reopened) in folders other than its own
 // run folder: (canonical folder, uid).
-std::mutex g_written_mutex;
-std::set<std::pair<std::string, std::uint64_t>> g_written;
+std::mutex written_entries_mutex;
+std::set<std::pair<std::string, std::uint64_t>> written_entries;
 
 std::string random_chars(std::size_t count) {
   static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -140,14 +140,14 @@ Result<void, CommandError> sync_folder(const std::string& dir) {
 
 bool was_written_by_run(const RecoveryFolder& folder, std::uint64_t uid) {
   if (folder.own_run) return true;
-  std::lock_guard lock(g_written_mutex);
-  return g_written.contains({folder.canonical, uid});
+  std::lock_guard lock(written_entries_mutex);
+  return written_entries.contains({folder.canonical, uid});
 }
 
 void mark_written_by_run(const RecoveryFolder& folder, std::uint64_t uid) {
   if (folder.own_run) return;
-  std::lock_guard lock(g_written_mutex);
-  g_written.insert({folder.canonical, uid});
+  std::lock_guard lock(written_entries_mutex);
+  written_entries.insert({folder.canonical, uid});
 }
 
 void remove_recovery_entry(const std::string& dir, std::uint64_t uid) {
@@ -157,8 +157,8 @@ void remove_recovery_entry(const std::string& dir, std::uint64_t uid) {
   auto [document, side] = recovery_file_paths(dir, uid);
   ::unlink(document.c_str());
   ::unlink(side.c_str());
-  std::lock_guard lock(g_written_mutex);
-  g_written.erase({folder->canonical, uid});
+  std::lock_guard lock(written_entries_mutex);
+  written_entries.erase({folder->canonical, uid});
 }
 
 bool same_folder(const std::string& a, const std::string& b) {

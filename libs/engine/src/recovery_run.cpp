@@ -172,13 +172,13 @@ struct RecoveryRun {
 
 // This process's run folders, one per base folder. Entries live until the
 // process ends, and so do their descriptors (and with them the locks).
-std::mutex g_runs_mutex;
-std::vector<RecoveryRun> g_runs;
+std::mutex recovery_runs_mutex;
+std::vector<RecoveryRun> recovery_runs;
 
 std::atomic<std::uint64_t> g_lock_sequence{0};
 
 RecoveryRun* find_run(std::string_view run_folder) {
-  for (auto& run : g_runs)
+  for (auto& run : recovery_runs)
     if (paths_match(run.run_folder, run_folder)) return &run;
   return nullptr;
 }
@@ -257,7 +257,7 @@ Result<int, CommandError> lock_new_run_folder(const std::string& path) {
 namespace recovery_detail {
 
 std::optional<std::string> own_run_base(const std::string& dir) {
-  std::lock_guard lock(g_runs_mutex);
+  std::lock_guard lock(recovery_runs_mutex);
   if (const RecoveryRun* run = find_run(dir)) return run->base;
   return std::nullopt;
 }
@@ -316,8 +316,8 @@ Result<bool, CommandError> ensure_private_folder(const std::string& path) {
 }
 
 Result<std::string, CommandError> isolate_recovery_run(const std::string& base) {
-  std::lock_guard lock(g_runs_mutex);
-  for (const auto& run : g_runs)
+  std::lock_guard lock(recovery_runs_mutex);
+  for (const auto& run : recovery_runs)
     if (paths_match(run.base, base)) return run.run_folder;
   if (auto made = ensure_private_folder(base); !made) return fail(made.error());
 
@@ -339,14 +339,14 @@ Result<std::string, CommandError> isolate_recovery_run(const std::string& base) 
       ::close(lock_fd);
       return fail(os_error(path, err));
     }
-    g_runs.push_back(RecoveryRun{base, path, lock_fd, folder_fd});
+    recovery_runs.push_back(RecoveryRun{base, path, lock_fd, folder_fd});
     return path;
   }
   return fail(CommandError::message(fmt::format("{}: no free folder for this run", base)));
 }
 
 Result<bool, CommandError> check_run_folder(const std::string& dir, bool just_created) {
-  std::lock_guard lock(g_runs_mutex);
+  std::lock_guard lock(recovery_runs_mutex);
   RecoveryRun* run = find_run(dir);
   if (!run) return false;
   if (auto real = require_real_folder(run->base); !real) return fail(real.error());

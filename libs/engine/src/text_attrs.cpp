@@ -66,6 +66,22 @@ Result<doc::ParaAttrs, CommandError> read_para_attrs(const json::Value& value, c
   return attrs;
 }
 
+// Every run wholly inside [start, end), cut at both ends, marked as a
+// tracked deletion; equal neighbours merged again.
+void mark_range_deleted(doc::Story& story, std::size_t start, std::size_t end) {
+  doc::split_char_run_at(story, start);
+  doc::split_char_run_at(story, end);
+  std::vector<bool> inside;
+  std::size_t at = 0;
+  for (const doc::CharRun& run : std::as_const(story.chars)) {
+    inside.push_back(at >= start && at + run.len <= end && run.len > 0);
+    at += run.len;
+  }
+  doc::edit_run_formats(story, [&](std::size_t i, const doc::CharRun&) { return inside[i]; },
+                        [](doc::CharFormat& f) { f.over.change = doc::ChangeMark::kDeleted; });
+  doc::normalize_char_runs(story);
+}
+
 }  // namespace
 
 doc::TextSubTarget text_sub_target(const std::optional<TableCellRef>& cell) {
@@ -138,26 +154,14 @@ std::optional<TypingFormat> current_typing_format(const Engine& engine) {
   return format;
 }
 
-std::size_t delete_story_range_tracked(doc::Story& story, std::size_t start, std::size_t end) {
+std::size_t delete_range_tracked(doc::Story& story, std::size_t start, std::size_t end) {
   if (start >= end) return start;  // nothing to delete, nothing changes
   const std::vector<ByteRange> inserted = tracked_insertion_ranges_within(story.chars, start, end);
   for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
     doc::delete_story_range(story, it->start, it->end);
     end -= it->end - it->start;
   }
-  if (start < end) {
-    doc::split_char_run_at(story, start);
-    doc::split_char_run_at(story, end);
-    std::vector<bool> inside;
-    std::size_t at = 0;
-    for (const doc::CharRun& run : std::as_const(story.chars)) {
-      inside.push_back(at >= start && at + run.len <= end && run.len > 0);
-      at += run.len;
-    }
-    doc::edit_run_formats(story, [&](std::size_t i, const doc::CharRun&) { return inside[i]; },
-                          [](doc::CharFormat& f) { f.over.change = doc::ChangeMark::kDeleted; });
-    doc::normalize_char_runs(story);
-  }
+  if (start < end) mark_range_deleted(story, start, end);
   doc::bump_rev(story);
   return end;
 }

@@ -47,7 +47,7 @@ TEST(TrackedDeletion, RemovesInsertionsAndMarksTheRest) {
     story.text = "abcdefghijkl";
     story.chars = runs({5, 3, 4}, 1, 2);
     const std::uint64_t rev = story.rev;
-    EXPECT_EQ(delete_story_range_tracked(story, c.start, c.end), c.answer);
+    EXPECT_EQ(delete_range_tracked(story, c.start, c.end), c.answer);
     EXPECT_EQ(story.text, c.text);
     std::vector<doc::ChangeMark> marks;
     for (const doc::CharRun& run : story.chars)

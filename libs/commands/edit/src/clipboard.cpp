@@ -67,7 +67,7 @@ void clear_text(doc::Document& edited, engine::TextCaret& caret) {
     lo = doc::normalize_offset(story->text, lo);
     hi = doc::normalize_offset(story->text, hi);
     if (edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub))
-      engine::delete_story_range_tracked(*story, lo, hi);
+      engine::delete_range_tracked(*story, lo, hi);
     else
       doc::delete_story_range(*story, lo, hi);
     caret.anchor = caret.focus = lo;
@@ -251,7 +251,7 @@ engine::CommandResult paste_anchored(Engine& engine, DocumentSlot& slot, const d
   lo = doc::normalize_offset(story->text, lo);
   hi = doc::normalize_offset(story->text, hi);
   if (edited.settings.track_changes) {
-    engine::delete_story_range_tracked(*story, lo, hi);
+    engine::delete_range_tracked(*story, lo, hi);
   } else {
     doc::delete_story_range(*story, lo, hi);
   }

@@ -173,7 +173,7 @@ std::size_t put_typed_text(doc::Story& target, std::size_t start, std::size_t en
     if (pending && !text.empty()) engine::apply_typing_format_to_text_range(target, start, start + text.size(), *pending);
     return start;
   }
-  const std::size_t insert_at = engine::delete_story_range_tracked(target, start, end);
+  const std::size_t insert_at = engine::delete_range_tracked(target, start, end);
   doc::CharFormat format = doc::run_format_at(target, insert_at);
   if (pending) engine::lay_typing_format_over_attrs(format.over, *pending);
   format.over.change = doc::ChangeMark::kInserted;
@@ -271,7 +271,7 @@ CommandResult apply_text_delete(Engine& engine, bool forward, bool word, bool tr
   std::size_t pos = start;
   const bool tracking = track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
   if (tracking) {
-    const std::size_t marked_end = engine::delete_story_range_tracked(*target, start, end);
+    const std::size_t marked_end = engine::delete_range_tracked(*target, start, end);
     if (forward) pos = std::max(marked_end, std::min(end, target->text.size()));
   } else {
     doc::delete_story_range(*target, start, end);

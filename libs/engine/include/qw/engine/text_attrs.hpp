@@ -51,7 +51,7 @@ std::optional<TypingFormat> current_typing_format(const Engine& engine);
 // A tracked deletion of text[start, end): the text stays, marked deleted;
 // pieces that are themselves tracked insertions go for good. Returns the
 // end of what stays marked.
-std::size_t delete_story_range_tracked(doc::Story& story, std::size_t start, std::size_t end);
+std::size_t delete_range_tracked(doc::Story& story, std::size_t start, std::size_t end);
 
 // True for a caret at the start of an empty paragraph that a line feed ends.
 bool caret_in_empty_paragraph(std::string_view text, std::size_t p);
