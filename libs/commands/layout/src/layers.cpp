@@ -56,11 +56,9 @@ void move_objects_to_layer(doc::Document& document, const std::vector<std::uint6
     }
 }
 
-}  // namespace
-
-CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
-  const std::optional<std::string> name = string_param(engine::DeclaredView(params), "name");
-  if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
+// A layer at the top of the list, named as given or "Layer {n}", in the
+// next colour of the layer colours; its id.
+Result<std::uint64_t, CommandError> apply_layer_new(Engine& engine, const std::optional<std::string>& name) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -80,13 +78,12 @@ CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
   const std::uint64_t id = layer.id.value;
   edited.layers.insert(edited.layers.begin(), std::move(layer));
   engine::commit_document(engine, **slot, std::move(edited));
-  (*slot)->active_layer = id;
-  return json::Value::object({{"id", id}});
+  return id;
 }
 
-CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
+// The layer's name, visibility, lock, printing and colour from `params`.
+CommandResult apply_layer_set(Engine& engine, std::uint64_t id, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -112,9 +109,8 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::uint64_t id = uint_param(view, "id").value_or(0);
+// The layer deleted with its objects; the selection emptied.
+CommandResult apply_layer_delete(Engine& engine, std::uint64_t id) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
@@ -139,10 +135,9 @@ CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::uint64_t id = uint_param(view, "id").value_or(0);
-  const std::uint64_t to = uint_param(view, "to").value_or(0);
+// The layer taken out of the list and put back at index `to` (0 is the
+// top), at most the end.
+CommandResult apply_layer_move(Engine& engine, std::uint64_t id, std::uint64_t to) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -156,19 +151,16 @@ CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::vector<std::uint64_t> ids = uint_list_param(view, "ids");
-  std::optional<std::uint64_t> into = uint_param(view, "into");
-  if (!into && !ids.empty()) into = ids.front();
-  if (!into) return fail(engine::invalid_params_error("layer.merge", "no layers"));
+// The objects of the listed layers moved to `into` and those layers
+// deleted; how many went.
+CommandResult apply_layer_merge(Engine& engine, std::uint64_t into, const std::vector<std::uint64_t>& ids) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  if (!find_layer(edited, *into) || std::ranges::any_of(ids, [&](std::uint64_t id) { return !find_layer(edited, id); }))
+  if (!find_layer(edited, into) || std::ranges::any_of(ids, [&](std::uint64_t id) { return !find_layer(edited, id); }))
     return fail(engine::invalid_params_error("layer.merge", "no such layer"));
-  const std::vector<std::uint64_t> away = engine::layer_ids_except_target(ids, *into);
-  move_objects_to_layer(edited, away, *into);
+  const std::vector<std::uint64_t> away = engine::layer_ids_except_target(ids, into);
+  move_objects_to_layer(edited, away, into);
   // The answer counts the layers that went: an id listed twice is one layer.
   const std::size_t before = edited.layers.size();
   std::erase_if(edited.layers, [&](const doc::Layer& l) { return std::ranges::find(away, l.id.value) != away.end(); });
@@ -176,11 +168,12 @@ CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
   if (merged == 0) return json::Value::object({{"merged", 0}});
   const bool active_gone = std::ranges::find(away, (*slot)->active_layer) != away.end();
   engine::commit_document(engine, **slot, std::move(edited));
-  if (active_gone) (*slot)->active_layer = *into;
+  if (active_gone) (*slot)->active_layer = into;
   return json::Value::object({{"merged", merged}});
 }
 
-CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) {
+// Every layer no object uses deleted; how many went.
+CommandResult apply_layer_delete_unused(Engine& engine) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -202,11 +195,9 @@ CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) {
   return json::Value::object({{"deleted", deleted}});
 }
 
-CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::uint64_t id = uint_param(view, "id").value_or(0);
-  const bool hide = bool_param(view, "hide") == true, lock = bool_param(view, "lock") == true;
-  const bool show = bool_param(view, "show") == true, unlock = bool_param(view, "unlock") == true;
+// Every layer shown or unlocked as asked, then the layers other than `id`
+// hidden or locked.
+CommandResult apply_layer_others(Engine& engine, std::uint64_t id, bool hide, bool lock, bool show, bool unlock) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const auto& layers = (*slot)->document->layers;
@@ -222,6 +213,48 @@ CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
   }
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value();
+}
+
+}  // namespace
+
+CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
+  const std::optional<std::string> name = string_param(engine::DeclaredView(params), "name");
+  if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
+  auto id = apply_layer_new(engine, name);
+  if (!id) return fail(id.error());
+  engine::active_slot(engine)->active_layer = *id;
+  return json::Value::object({{"id", *id}});
+}
+
+CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
+  return apply_layer_set(engine, uint_param(engine::DeclaredView(params), "id").value_or(0), params);
+}
+
+CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
+  return apply_layer_delete(engine, uint_param(engine::DeclaredView(params), "id").value_or(0));
+}
+
+CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  return apply_layer_move(engine, uint_param(view, "id").value_or(0), uint_param(view, "to").value_or(0));
+}
+
+CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> ids = uint_list_param(view, "ids");
+  std::optional<std::uint64_t> into = uint_param(view, "into");
+  if (!into && !ids.empty()) into = ids.front();
+  if (!into) return fail(engine::invalid_params_error("layer.merge", "no layers"));
+  return apply_layer_merge(engine, *into, ids);
+}
+
+CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) { return apply_layer_delete_unused(engine); }
+
+CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  return apply_layer_others(engine, uint_param(view, "id").value_or(0), bool_param(view, "hide") == true,
+                            bool_param(view, "lock") == true, bool_param(view, "show") == true,
+                            bool_param(view, "unlock") == true);
 }
 
 CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {

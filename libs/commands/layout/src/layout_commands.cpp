@@ -80,7 +80,24 @@ CommandError unknown_parent(std::string_view command, const json::Value& params)
                            engine::DeclaredView(params).text("parent").value_or("")));
 }
 
+CommandResult apply_layout_pages_delete(Engine& engine, const std::vector<std::uint64_t>& pages);
+CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const json::Value& params);
+
 // ---- pages ----
+
+// `count` pages after page `after`, taking the geometry of the page before
+// them and the parent given; the pages inserted and the document's total.
+CommandResult apply_layout_pages_insert(Engine& engine, std::uint64_t after, std::uint64_t count,
+                                        std::optional<std::uint64_t> parent) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  auto ids = doc::insert_pages(edited, after, count, parent);
+  if (!ids) return fail(from_doc(ids.error()));
+  json::Value result = json::Value::object({{"pages", ids->size()}, {"total", doc::total_pages(edited)}});
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
 
 CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
   // A count that is no whole number, none at all or more than one call
@@ -113,12 +130,7 @@ CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
       return fail(CommandError::message("a spread holds at most 10 pages"));
   }
 
-  doc::Document edited = engine::clone_document_snapshot(current);
-  auto ids = doc::insert_pages(edited, after, count, parent);
-  if (!ids) return fail(from_doc(ids.error()));
-  json::Value result = json::Value::object({{"pages", ids->size()}, {"total", doc::total_pages(edited)}});
-  engine::commit_document(engine, **slot, std::move(edited));
-  return result;
+  return apply_layout_pages_insert(engine, after, count, parent);
 }
 
 CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
@@ -130,6 +142,14 @@ CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
     if (page >= total)
       return fail(engine::invalid_params_error_owned(
           "layout.pages.delete", fmt::format("no page at index {} (the document has {} pages)", page, total)));
+  return apply_layout_pages_delete(engine, pages);
+}
+
+// The pages deleted with what lies on them; the selection keeps what still
+// exists.
+CommandResult apply_layout_pages_delete(Engine& engine, const std::vector<std::uint64_t>& pages) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   if (auto done = doc::delete_pages(edited, pages); !done) return fail(from_doc(done.error()));
 
@@ -146,6 +166,16 @@ CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
 }
 
 
+// The page at `from` moved to index `to`, the spreads rebuilt.
+CommandResult apply_layout_pages_move(Engine& engine, std::uint64_t from, std::uint64_t to) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  if (auto done = doc::move_page(edited, from, to); !done) return fail(from_doc(done.error()));
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value();
+}
+
 CommandResult cmd_pages_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pages.move";
   const engine::DeclaredView view(params);
@@ -153,10 +183,16 @@ CommandResult cmd_pages_move(Engine& engine, const json::Value& params) {
   if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
   const auto to = view.integer<std::uint64_t>("to");
   if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
+  return apply_layout_pages_move(engine, *from, *to);
+}
+
+// The pages take the parent, or none; nothing is repaginated.
+CommandResult apply_layout_pages_apply_parent(Engine& engine, const std::vector<std::uint64_t>& pages,
+                                              std::optional<std::uint64_t> parent) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  if (auto done = doc::move_page(edited, *from, *to); !done) return fail(from_doc(done.error()));
+  if (auto done = doc::apply_parent_to_pages(edited, pages, parent); !done) return fail(from_doc(done.error()));
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value();
 }
@@ -165,20 +201,17 @@ CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) 
   const std::vector<std::uint64_t> pages = uint_list_param(engine::DeclaredView(params), "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  const ParentRef ref = resolve_parent_param(edited, params);
+  const ParentRef ref = resolve_parent_param(*(*slot)->document, params);
   if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.applyParent", params));
   std::optional<std::uint64_t> parent;
   if (ref.kind == ParentRef::Kind::Parent) parent = ref.id;
-  if (auto done = doc::apply_parent_to_pages(edited, pages, parent); !done) return fail(from_doc(done.error()));
-  engine::commit_document(engine, **slot, std::move(edited));
-  return json::Value();
+  return apply_layout_pages_apply_parent(engine, pages, parent);
 }
 
-CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
+// A parent spread of one page under the prefix given or the next free one,
+// with the first page's margins and columns; its id and prefix.
+CommandResult apply_layout_parents_new(Engine& engine, const json::Value& params, std::string name) {
   const engine::DeclaredView view(params);
-  std::string name(view.text("name").value_or("Parent"));
-  if (!engine::check_found_name("name", name)) return fail(CommandError::message("bad name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -208,6 +241,12 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
   const std::uint64_t id = doc::add_parent_spread(edited, prefix, std::move(name), columns, gutter, margins);
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value::object({{"id", id}, {"prefix", prefix}});
+}
+
+CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
+  std::string name(engine::DeclaredView(params).text("name").value_or("Parent"));
+  if (!engine::check_found_name("name", name)) return fail(CommandError::message("bad name"));
+  return apply_layout_parents_new(engine, params, std::move(name));
 }
 
 CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
@@ -294,7 +333,17 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
   const doc::Document& current = *(*slot)->document;
   if (*page == 0 || *page > doc::total_pages(current))
     return fail(engine::invalid_params_error_owned(kId, fmt::format("no page {}", *page)));
-  const std::uint64_t start = *page - 1;
+  return apply_layout_section(engine, *page - 1, params);
+}
+
+// The section starting at page index `start` made or changed from
+// `params`, or removed; the display numbers of all pages after it.
+CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const json::Value& params) {
+  constexpr std::string_view kId = "layout.section";
+  const engine::DeclaredView view(params);
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& current = *(*slot)->document;
 
   // The new section starts from the one already there, else from the
   // defaults; the first page always keeps a section.
