@@ -79,7 +79,7 @@ std::int64_t total_order_key(double x) {
   return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
 }
 
-int compare_keys(const SortKey& a, const SortKey& b) {
+int compare_sort_keys(const SortKey& a, const SortKey& b) {
   if (a.number && b.number) {
     std::int64_t x = total_order_key(*a.number), y = total_order_key(*b.number);
     return x < y ? -1 : x > y ? 1 : 0;
@@ -89,7 +89,7 @@ int compare_keys(const SortKey& a, const SortKey& b) {
 }
 
 bool sorts_before(const SortKey& a, const SortKey& b, bool descending) {
-  int c = compare_keys(a, b);
+  int c = compare_sort_keys(a, b);
   return descending ? c > 0 : c < 0;
 }
 

@@ -283,15 +283,16 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   return finish_table_edit(engine, *edit, std::move(result));
 }
 
-CommandResult cmd_table_text_cell(Engine& engine, const json::Value& params) {
+namespace {
+
+// The graphics of the target's cells taken out; their text stays.
+CommandResult apply_table_text_cell(Engine& engine, const TableTarget& target) {
   constexpr std::string_view kName = "table.textCell";
-  auto target = resolve_table_target(engine, engine::DeclaredView(params), kName);
-  if (!target) return fail(target.error());
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
   std::size_t changed = 0;
-  for (const doc::SlotPos& pos : doc::cells_in_range(t, doc::CellRange{target->r0, target->c0, target->r1, target->c1}))
+  for (const doc::SlotPos& pos : doc::cells_in_range(t, doc::CellRange{target.r0, target.c0, target.r1, target.c1}))
     if (doc::Cell* cell = doc::table_cell(t, pos.first, pos.second); cell && cell->graphic) {
       cell->graphic.reset();
       ++changed;
@@ -299,6 +300,33 @@ CommandResult cmd_table_text_cell(Engine& engine, const json::Value& params) {
   (void)changed;
   return finish_table_edit(engine, *edit, json::Value());
 }
+
+}  // namespace
+
+CommandResult cmd_table_text_cell(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kName = "table.textCell";
+  auto target = resolve_table_target(engine, engine::DeclaredView(params), kName);
+  if (!target) return fail(target.error());
+  return apply_table_text_cell(engine, *target);
+}
+
+namespace {
+
+// The target rows all set exactly to `each`, the average of their laid-out
+// heights.
+CommandResult apply_table_distribute_rows(Engine& engine, const TableTarget& target, double each) {
+  constexpr std::string_view kName = "table.distributeRows";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
+  if (!edit) return fail(edit.error());
+  for (std::size_t r = target.r0; r <= target.r1; ++r) {
+    edit->table->rows[r].height = each;
+    edit->table->rows[r].mode = doc::RowHeightMode::kExactly;
+  }
+  json::Value result = json::Value::object({{"height", each}, {"rows", target.r1 - target.r0 + 1}});
+  return finish_table_edit(engine, *edit, std::move(result));
+}
+
+}  // namespace
 
 CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.distributeRows";
@@ -339,14 +367,7 @@ CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& param
   }
   const double each = total / static_cast<double>(target->r1 - target->r0 + 1);
   if (!std::isfinite(each)) return fail(invalid(kName, "invalid total row height"));
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
-  if (!edit) return fail(edit.error());
-  for (std::size_t r = target->r0; r <= target->r1; ++r) {
-    edit->table->rows[r].height = each;
-    edit->table->rows[r].mode = doc::RowHeightMode::kExactly;
-  }
-  json::Value result = json::Value::object({{"height", each}, {"rows", target->r1 - target->r0 + 1}});
-  return finish_table_edit(engine, *edit, std::move(result));
+  return apply_table_distribute_rows(engine, *target, each);
 }
 
 }  // namespace qw::commands::table

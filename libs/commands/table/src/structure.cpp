@@ -149,17 +149,23 @@ CommandResult run_move_row_or_column(Engine& engine, const engine::DeclaredView&
 
 // ---- splitting ----
 
-CommandResult run_split_cells(Engine& engine, const engine::DeclaredView& view, bool horizontally) {
+// The target's cells split in two across (horizontally) or down; the
+// table's new size.
+CommandResult apply_table_split_horizontally(Engine& engine, const TableTarget& target, bool horizontally) {
   constexpr std::string_view kName = "table.split";
-  auto target = resolve_table_target(engine, view, kName);
-  if (!target) return fail(target.error());
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
-  Status split = doc::split_table_cells(t, doc::CellRange{target->r0, target->c0, target->r1, target->c1}, horizontally);
+  Status split = doc::split_table_cells(t, doc::CellRange{target.r0, target.c0, target.r1, target.c1}, horizontally);
   if (!split) return fail(invalid(kName, split.error().message));
   json::Value result = json::Value::object({{"cols", t.columns.size()}, {"rows", t.rows.size()}});
   return finish_table_edit(engine, *edit, std::move(result));
+}
+
+CommandResult run_split_cells(Engine& engine, const engine::DeclaredView& view, bool horizontally) {
+  auto target = resolve_table_target(engine, view, "table.split");
+  if (!target) return fail(target.error());
+  return apply_table_split_horizontally(engine, *target, horizontally);
 }
 
 }  // namespace
@@ -191,42 +197,61 @@ CommandResult cmd_table_move_column(Engine& e, const json::Value& p) { return ru
 CommandResult cmd_table_split_horizontally(Engine& e, const json::Value& p) { return run_split_cells(e, View(p), true); }
 CommandResult cmd_table_split_vertically(Engine& e, const json::Value& p) { return run_split_cells(e, View(p), false); }
 
+namespace {
+
+// The target's cells merged into one, the caret put in it.
+CommandResult apply_table_merge(Engine& engine, const TableTarget& target) {
+  constexpr std::string_view kName = "table.merge";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
+  if (!edit) return fail(edit.error());
+  doc::Table& t = *edit->table;
+  const doc::CellRange range{target.r0, target.c0, target.r1, target.c1};
+  if (Status merged = doc::merge_table_cells(t, range); !merged) return fail(invalid(kName, merged.error().message));
+  const doc::CellRange cell = doc::expand_range_to_spans(t, range);
+  const engine::SelectionState previous = edit->selection;
+  edit->selection = caret_in_cell(previous, target.story, target.table, cell.r0, cell.c0, 0, 0);
+  return finish_table_edit(engine, *edit, json::Value(), false);
+}
+
+}  // namespace
+
 CommandResult cmd_table_merge(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.merge";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
-  if (!edit) return fail(edit.error());
-  doc::Table& t = *edit->table;
-  const doc::CellRange range{target->r0, target->c0, target->r1, target->c1};
-  if (Status merged = doc::merge_table_cells(t, range); !merged) return fail(invalid(kName, merged.error().message));
-  const doc::CellRange cell = doc::expand_range_to_spans(t, range);
-  const engine::SelectionState previous = edit->selection;
-  edit->selection = caret_in_cell(previous, target->story, target->table, cell.r0, cell.c0, 0, 0);
-  return finish_table_edit(engine, *edit, json::Value(), false);
+  return apply_table_merge(engine, *target);
 }
+
+namespace {
+
+// Every merged cell of the target split back into its cells.
+CommandResult apply_table_unmerge(Engine& engine, const TableTarget& target) {
+  constexpr std::string_view kName = "table.unmerge";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
+  if (!edit) return fail(edit.error());
+  for (std::size_t r = target.r0; r <= target.r1; ++r)
+    for (std::size_t c = target.c0; c <= target.c1; ++c) doc::unmerge_table_cell(*edit->table, r, c);
+  return finish_table_edit(engine, *edit, json::Value());
+}
+
+}  // namespace
 
 CommandResult cmd_table_unmerge(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.unmerge";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
-  if (!edit) return fail(edit.error());
-  for (std::size_t r = target->r0; r <= target->r1; ++r)
-    for (std::size_t c = target->c0; c <= target->c1; ++c) doc::unmerge_table_cell(*edit->table, r, c);
-  return finish_table_edit(engine, *edit, json::Value());
+  return apply_table_unmerge(engine, *target);
 }
 
-CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+namespace {
+
+// The body rows (header and footer rows stay) sorted by the cells of
+// `column`; how many rows were sorted.
+CommandResult apply_table_sort_rows(Engine& engine, const TableTarget& target, std::uint64_t column, bool descending) {
   constexpr std::string_view kName = "table.sortRows";
-  auto target = resolve_table_target(engine, view, kName);
-  if (!target) return fail(target.error());
-  const std::uint64_t column = uint_member(view, "column").value_or(target->c0);
-  const bool descending = view.flag("descending").value_or(false);
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
   const std::size_t rows = t.rows.size(), cols = t.columns.size();
@@ -254,7 +279,32 @@ CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
   return finish_table_edit(engine, *edit, json::Value::object({{"sorted", body.size()}}));
 }
 
+}  // namespace
+
+CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  constexpr std::string_view kName = "table.sortRows";
+  auto target = resolve_table_target(engine, view, kName);
+  if (!target) return fail(target.error());
+  const std::uint64_t column = uint_member(view, "column").value_or(target->c0);
+  const bool descending = view.flag("descending").value_or(false);
+  return apply_table_sort_rows(engine, *target, column, descending);
+}
+
 // ---- sizes ----
+
+namespace {
+
+// The target columns take the width.
+CommandResult apply_table_set_column_width(Engine& engine, const TableTarget& target, double w) {
+  constexpr std::string_view kName = "table.setColumnWidth";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
+  if (!edit) return fail(edit.error());
+  for (std::size_t c = target.c0; c <= target.c1; ++c) edit->table->columns[c].width = w;
+  return finish_table_edit(engine, *edit, json::Value());
+}
+
+}  // namespace
 
 CommandResult cmd_table_set_column_width(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
@@ -264,11 +314,24 @@ CommandResult cmd_table_set_column_width(Engine& engine, const json::Value& para
   std::optional<double> width = number_member(view, "width");
   if (!width) return fail(invalid(kName, "missing width"));
   const double w = std::isfinite(*width) ? std::clamp(*width, 3.0, 10000.0) : 3.0;
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  return apply_table_set_column_width(engine, *target, w);
+}
+
+namespace {
+
+// The target rows take the height and the mode given.
+CommandResult apply_table_set_row_height(Engine& engine, const TableTarget& target, std::optional<double> height, std::optional<doc::RowHeightMode> mode) {
+  constexpr std::string_view kName = "table.setRowHeight";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
-  for (std::size_t c = target->c0; c <= target->c1; ++c) edit->table->columns[c].width = w;
+  for (std::size_t r = target.r0; r <= target.r1; ++r) {
+    if (height) edit->table->rows[r].height = *height;
+    if (mode) edit->table->rows[r].mode = *mode;
+  }
   return finish_table_edit(engine, *edit, json::Value());
 }
+
+}  // namespace
 
 CommandResult cmd_table_set_row_height(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
@@ -287,27 +350,31 @@ CommandResult cmd_table_set_row_height(Engine& engine, const json::Value& params
       return fail(invalid(kName, fmt::format("unknown mode `{}`", *m)));
   }
   if (!mode && !height) return fail(invalid(kName, "missing height"));
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+  return apply_table_set_row_height(engine, *target, height, mode);
+}
+
+namespace {
+
+// The target columns each take their average width.
+CommandResult apply_table_distribute_columns(Engine& engine, const TableTarget& target) {
+  constexpr std::string_view kName = "table.distributeColumns";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
-  for (std::size_t r = target->r0; r <= target->r1; ++r) {
-    if (height) edit->table->rows[r].height = *height;
-    if (mode) edit->table->rows[r].mode = *mode;
-  }
+  double sum = 0;
+  for (std::size_t c = target.c0; c <= target.c1; ++c) sum += edit->table->columns[c].width;
+  const double average = sum / static_cast<double>(target.c1 - target.c0 + 1);
+  for (std::size_t c = target.c0; c <= target.c1; ++c) edit->table->columns[c].width = average;
   return finish_table_edit(engine, *edit, json::Value());
 }
+
+}  // namespace
 
 CommandResult cmd_table_distribute_columns(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.distributeColumns";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
-  if (!edit) return fail(edit.error());
-  double sum = 0;
-  for (std::size_t c = target->c0; c <= target->c1; ++c) sum += edit->table->columns[c].width;
-  const double average = sum / static_cast<double>(target->c1 - target->c0 + 1);
-  for (std::size_t c = target->c0; c <= target->c1; ++c) edit->table->columns[c].width = average;
-  return finish_table_edit(engine, *edit, json::Value());
+  return apply_table_distribute_columns(engine, *target);
 }
 
 }  // namespace qw::commands::table
