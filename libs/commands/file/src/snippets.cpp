@@ -25,6 +25,18 @@ using engine::Engine;
 constexpr std::string_view kExport = "snippet.export";
 constexpr std::string_view kPlace = "snippet.place";
 
+// The snippet's items `ids` copied onto the spread in one edit, moved by
+// (dx, dy), with the swatches and text styles the document lacks; the new
+// items become the selection.
+CommandResult apply_snippet_place(Engine& engine, const doc::Document& snippet, const std::vector<ItemId>& ids,
+                                  doc::SpreadRef spread, double dx, double dy) {
+  auto placed = copy_items_into_active(engine, snippet, ids, spread, dx, dy);
+  if (!placed) return fail(placed.error());
+  json::Array out;
+  for (ItemId id : *placed) out.emplace_back(id.value);
+  return json::Value::object({{"ids", json::Value(std::move(out))}});
+}
+
 }  // namespace
 
 Result<engine::Bytes, CommandError> selection_snippet_bytes(const Engine& engine) {
@@ -91,11 +103,7 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
             kPlace, fmt::format("at x {} and y {} the objects would lie past {} pt from the spread's origin", *x, *y,
                                 file_params::kReach)));
   }
-  auto placed = copy_items_into_active(engine, snippet, ids, *spread, dx, dy);
-  if (!placed) return fail(placed.error());
-  json::Array out;
-  for (ItemId id : *placed) out.emplace_back(id.value);
-  return json::Value::object({{"ids", json::Value(std::move(out))}});
+  return apply_snippet_place(engine, snippet, ids, *spread, dx, dy);
 }
 
 namespace {

@@ -86,6 +86,14 @@ CommandResult cmd_form_clear(Engine& engine, const json::Value& params) {
   return apply_form_clear(engine, *ids);
 }
 
+// The name of the item's form field; none for an item without one or an
+// unknown id.
+std::optional<std::string> form_field_name_of_item(const doc::Document& d, ItemId id) {
+  auto item = doc::item_by_id(d, id);
+  if (!item || !(*item)->form_field) return std::nullopt;
+  return (*item)->form_field->name;
+}
+
 std::optional<json::Value> form_field_summary(const doc::Document& d, ItemId id) {
   auto item = doc::item_by_id(d, id);
   if (!item || !(*item)->form_field) return std::nullopt;
@@ -139,7 +147,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   doc::Document& d = edit->doc;
   std::vector<std::string> in_use;
   for (ItemId id : document_item_ids(d))
-    if (auto item = doc::item_by_id(d, id); item && (*item)->form_field) in_use.push_back((*item)->form_field->name);
+    if (std::optional<std::string> name = form_field_name_of_item(d, id)) in_use.push_back(std::move(*name));
 
   const DeclaredView view(params);
   const auto given_name = text_param(view, "name");

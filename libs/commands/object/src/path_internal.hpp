@@ -22,6 +22,9 @@ struct LocatedItem {
   bool top_level() const { return location.path.size() == 1; }
 };
 std::optional<LocatedItem> locate_item_with_transform(const doc::Document& doc, ItemId id);
+// The item's path, anchors and handles, in spread coordinates; none for an
+// unknown id.
+std::optional<doc::PathData> item_path_in_spread(const doc::Document& doc, ItemId id);
 
 // Outer sub-paths (inside an even number of others) turn clockwise on the
 // page, holes the other way, so that the non-zero rule leaves holes empty.

@@ -30,6 +30,12 @@ std::optional<LocatedItem> locate_item_with_transform(const doc::Document& doc, 
   return LocatedItem{*loc, item->xf.then(doc::item_parent_transform(doc, *loc))};
 }
 
+std::optional<doc::PathData> item_path_in_spread(const doc::Document& doc, ItemId id) {
+  const std::optional<LocatedItem> located = locate_item_with_transform(doc, id);
+  if (!located) return std::nullopt;
+  return geom::transform_path_data((*doc::item_by_id(doc, id))->path, located->full);
+}
+
 double subpath_signed_area(const doc::SubPath& sub) {
   // The outline flattened finely enough that the sign and the size are
   // right for any curve a page shows.
@@ -145,7 +151,7 @@ CommandResult apply_object_pathfinder(Engine& engine, const std::vector<ItemId>&
       if (!wanted.contains(ref->id) || (kind != doc::ContentKind::kUnassigned && kind != doc::ContentKind::kGraphic))
         continue;
       operands.push_back(ref->id);
-      paths.push_back(geom::transform_path_data(ref->path, ref->xf));
+      paths.push_back(*item_path_in_spread(d, ref->id));
     }
   if (operands.size() < 2)
     return fail(engine::invalid_params_error(kId, "select two or more shapes on one spread (not text frames or groups)"));

@@ -151,6 +151,26 @@ void set_item_color_swatch(doc::Document& document, const std::vector<std::uint6
   }
 }
 
+engine::CommandResult apply_object_color_2(Engine& engine, const ObjectColorRequest& request) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::string name = find_or_add_color_swatch(edit->document, request.color);
+  set_item_color_swatch(edit->document, request.ids, name, request.stroke);
+  if (!request.caret) {
+    doc::CharAttrs attrs;
+    if (request.stroke) {
+      attrs.stroke = name;
+      attrs.stroke_tint = 1.0f;
+    } else {
+      attrs.fill = name;
+      attrs.fill_tint = 1.0f;
+    }
+    engine::apply_char_attrs_to_ranges(edit->document, request.ranges, attrs, {});
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"swatch", std::move(name)}});
+}
+
 engine::CommandResult apply_color_to_selection(Engine& engine, const color::Color& color, const json::Value& params) {
   constexpr std::string_view kId = "object.color";
   const engine::DeclaredView view(params);
@@ -176,31 +196,18 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
     ids = std::move(*resolved);
   }
   const bool caret = ranges.size() == 1 && ranges.front().start >= ranges.front().end;
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  std::string name = find_or_add_color_swatch(edit->document, color);
-  set_item_color_swatch(edit->document, ids, name, stroke);
-  if (!caret) {
-    doc::CharAttrs attrs;
-    if (stroke) {
-      attrs.stroke = name;
-      attrs.stroke_tint = 1.0f;
-    } else {
-      attrs.fill = name;
-      attrs.fill_tint = 1.0f;
-    }
-    engine::apply_char_attrs_to_ranges(edit->document, ranges, attrs, {});
-  }
-  commit(engine, *edit);
+  auto applied = apply_object_color_2(engine, {color, std::move(ids), stroke, caret, std::move(ranges)});
+  if (!applied) return applied;
   if (caret) {
     // At an insertion point the colour waits for the next text typed.
+    const json::Value* swatch = applied->find("swatch");
+    const std::string name(swatch ? swatch->get_string().value_or("") : "");
     json::Value attrs = stroke ? json::Value::object({{"stroke", name}, {"strokeTint", 1.0}})
                                : json::Value::object({{"fill", name}, {"fillTint", 1.0}});
     auto typed = engine::run_type_char(engine, attrs);
     if (!typed) return fail(typed.error());
   }
-  return json::Value::object({{"swatch", std::move(name)}});
+  return applied;
 }
 
 CommandResult cmd_object_color(Engine& engine, const json::Value& params) {

@@ -41,6 +41,22 @@ std::string find_or_add_color_swatch(doc::Document& document, const color::Color
 void set_item_color_swatch(doc::Document& document, const std::vector<std::uint64_t>& ids, const std::string& swatch,
                            bool stroke);
 
+// What "object.color" colours: the items of `ids` (the object route) or
+// the text ranges (the text route), their fill or stroke; `caret` when the
+// one range is an insertion point, whose text is left to the typing format.
+struct ObjectColorRequest {
+  color::Color color;
+  std::vector<std::uint64_t> ids;
+  bool stroke = false;
+  bool caret = false;
+  std::vector<engine::TextRange> ranges;
+};
+
+// The colour found among the process swatches or added as an unnamed
+// colour, laid on the request's items or ranges in a copy of the document:
+// {"swatch": its name}.
+engine::CommandResult apply_object_color_2(engine::Engine& engine, const ObjectColorRequest& request);
+
 // The shared route of "object.color" and "color.sample": `params` holds
 // `target`, `ids`/`id` and `text`.
 engine::CommandResult apply_color_to_selection(engine::Engine& engine, const color::Color& color,

@@ -165,32 +165,31 @@ bool used_elsewhere(const doc::Document& document, std::string_view name, std::s
   return false;
 }
 
-}  // namespace
-
-CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
-  auto request = read_request(engine, params);
-  if (!request) return fail(request.error());
+// Each target's fill or stroke given the gradient asked for, in a copy of
+// the document: its own unnamed gradient edited in place, an equal
+// gradient swatch reused, or a new one added.
+CommandResult apply_object_gradient(Engine& engine, const GradientRequest& request) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
   json::Value result;
-  for (std::uint64_t id : request->ids) {
+  for (std::uint64_t id : request.ids) {
     auto item = doc::item_by_id(document, ItemId{id});
     if (!item) continue;
-    const std::string present = request->stroke ? (*item)->stroke.swatch : (*item)->fill.swatch;
+    const std::string present = request.stroke ? (*item)->stroke.swatch : (*item)->fill.swatch;
     const color::Gradient* current = nullptr;
     if (const doc::Swatch* swatch = doc::swatch_by_name(document, present)) current = gradient_of(*swatch);
     color::Gradient gradient = current ? *current : default_gradient();
-    if (request->kind) gradient.kind = *request->kind;
-    if (request->stops) gradient.stops = *request->stops;
-    if (request->reverse) color::reverse_gradient(gradient.stops);
+    if (request.kind) gradient.kind = *request.kind;
+    if (request.stops) gradient.stops = *request.stops;
+    if (request.reverse) color::reverse_gradient(gradient.stops);
 
     std::string name;
     doc::Swatch* own = nullptr;
     if (current && *current != gradient)
       if (auto swatch = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) { return s.name == present; });
           swatch != document.swatches.end() && swatch->hidden && !swatch->named && !swatch->locked &&
-          !used_elsewhere(document, present, request->ids, request->stroke))
+          !used_elsewhere(document, present, request.ids, request.stroke))
         own = &*swatch;
     if (current && *current == gradient) {
       name = present;
@@ -214,16 +213,16 @@ CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
     auto apply = [&](auto& paint) {
       paint.swatch = name;
       paint.tint = 1.0f;
-      if (request->angle) {
-        paint.gradient_angle = request->angle;
+      if (request.angle) {
+        paint.gradient_angle = request.angle;
         paint.gradient_vector.reset();
       }
-      if (request->from && request->to && inverse) {
-        const Point a = inverse->apply(*request->from), b = inverse->apply(*request->to);
+      if (request.from && request.to && inverse) {
+        const Point a = inverse->apply(*request.from), b = inverse->apply(*request.to);
         if (std::hypot(b.x - a.x, b.y - a.y) > 1e-6) paint.gradient_vector = doc::PointPair{a, b};
       }
     };
-    if (request->stroke)
+    if (request.stroke)
       apply(target->stroke);
     else
       apply(target->fill);
@@ -231,6 +230,14 @@ CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
   }
   commit(engine, *edit);
   return result;
+}
+
+}  // namespace
+
+CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
+  auto request = read_request(engine, params);
+  if (!request) return fail(request.error());
+  return apply_object_gradient(engine, *request);
 }
 
 }  // namespace qw::commands

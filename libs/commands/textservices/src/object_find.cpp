@@ -52,6 +52,36 @@ CommandResult cmd_find_objects(Engine& engine, const json::Value& params) {
   return json::Value::object({{"ids", std::move(list)}});
 }
 
+// What "find.changeObjects" sets on each item found; a member left out
+// stays as it is.
+struct ObjectChange {
+  std::optional<std::string> fill;
+  std::optional<std::string> stroke;
+  std::optional<double> stroke_weight;
+  std::optional<double> opacity;
+};
+
+// The change laid on each item of `ids` in a copy of the document, groups'
+// members and parent-page items included; an id not found is passed over.
+CommandResult apply_find_change_objects(Engine& engine, const std::vector<std::uint64_t>& ids,
+                                        const ObjectChange& change) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(engine::CommandError::no_active_document());
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  for (std::uint64_t id : ids) {
+    doc::Item* item = doc::item_by_id_mut(edit->doc, ItemId{id});
+    if (!item) continue;
+    if (change.fill) item->fill = doc::Fill{*change.fill, 1.0f, std::nullopt, std::nullopt, false};
+    if (change.stroke) item->stroke.swatch = *change.stroke;
+    if (change.stroke_weight) item->stroke.weight = *change.stroke_weight > 0 ? *change.stroke_weight : 0;
+    if (change.opacity) item->opacity = static_cast<float>(std::clamp(*change.opacity, 0.0, 1.0));
+  }
+  const std::size_t changed = engine::count_changed_items(*slot->document, edit->doc, ids);
+  if (changed > 0) commit_document_edit(engine, std::move(*edit));
+  return json::Value::object({{"changed", changed}});
+}
+
 CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params) {
   engine.search_cursor.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -60,25 +90,12 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
   const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, view);
   if (!view.members("change")) return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
   const engine::DeclaredView change = view.record("change");
-  const std::optional<std::string> fill = text_param(change, "fill");
-  const std::optional<std::string> stroke = text_param(change, "stroke");
-  // Within the largest page, as object.stroke reads its weight (the
-  // change's record, in that reader's words).
-  const std::optional<double> weight = engine::read_length_param(*view.value("change"), "strokeWeight");
-  const std::optional<double> opacity = engine::read_number_opt(*view.value("change"), "opacity");
-  auto edit = begin_document_edit(engine);
-  if (!edit) return fail(edit.error());
-  for (std::uint64_t id : ids) {
-    doc::Item* item = doc::item_by_id_mut(edit->doc, ItemId{id});
-    if (!item) continue;
-    if (fill) item->fill = doc::Fill{*fill, 1.0f, std::nullopt, std::nullopt, false};
-    if (stroke) item->stroke.swatch = *stroke;
-    if (weight) item->stroke.weight = *weight > 0 ? *weight : 0;
-    if (opacity) item->opacity = static_cast<float>(std::clamp(*opacity, 0.0, 1.0));
-  }
-  const std::size_t changed = engine::count_changed_items(*slot->document, edit->doc, ids);
-  if (changed > 0) commit_document_edit(engine, std::move(*edit));
-  return json::Value::object({{"changed", changed}});
+  // The stroke weight within the largest page, as object.stroke reads it
+  // (the change's record, in that reader's words).
+  return apply_find_change_objects(engine, ids,
+                                   {text_param(change, "fill"), text_param(change, "stroke"),
+                                    engine::read_length_param(*view.value("change"), "strokeWeight"),
+                                    engine::read_number_opt(*view.value("change"), "opacity")});
 }
 
 }  // namespace

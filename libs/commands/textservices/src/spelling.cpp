@@ -26,7 +26,7 @@ struct SuffixRule {
   std::initializer_list<std::string_view> endings;
 };
 
-const SuffixRule kSuffixRules[] = {
+const SuffixRule suffix_rules[] = {
     {"ies", {"y"}},     {"es", {"", "e"}},  {"s", {""}},        {"ed", {"", "e"}}, {"ing", {"", "e"}},
     {"ly", {""}},       {"er", {"", "e"}},  {"est", {"", "e"}}, {"ness", {""}},
 };
@@ -82,7 +82,7 @@ bool is_known_word(const hyphen::HyphenationDictionary& words, const std::vector
   while (p.ends_with("'s")) p.remove_suffix(2);
   while (p.ends_with("\u2019s")) p.remove_suffix(4);
   if (listed(words, p)) return true;
-  for (const SuffixRule& rule : kSuffixRules) {
+  for (const SuffixRule& rule : suffix_rules) {
     if (!p.ends_with(rule.suffix)) continue;
     const std::string_view stem = p.substr(0, p.size() - rule.suffix.size());
     for (std::string_view ending : rule.endings) {
@@ -238,27 +238,36 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
   return json::Value(std::move(out));
 }
 
-engine::CommandResult cmd_spelling_change(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> id = read_id(view, "story");
-  if (!id) return fail(engine::invalid_params_error("spelling.change", "missing story"));
-  const std::uint64_t start_param = read_id(view, "start").value_or(0);
-  const std::uint64_t end_param = read_id(view, "end").value_or(0);
-  const std::string to(view.text("to").value_or(""));
+namespace {
+
+// Bytes [start, end) of the story's text replaced by `text`, in a copy of
+// the document; an end before the start inserts.
+engine::CommandResult apply_spelling_change(engine::Engine& engine, StoryId id, std::uint64_t start_param,
+                                            std::uint64_t end_param, const std::string& text) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   engine::SelectionState selection = slot.selection;
-  doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
-  if (!story) return fail(engine::CommandError::message(fmt::format("no such story s{}", *id)));
+  doc::Story* story = doc::story_by_id_mut(edited, id);
+  if (!story) return fail(engine::CommandError::message(fmt::format("no such story s{}", id.value)));
   const std::size_t start = std::min<std::uint64_t>(start_param, story->text.size());
   const std::size_t end = std::max<std::size_t>(std::min<std::uint64_t>(end_param, story->text.size()), start);
   if (!utf8::is_boundary(story->text, start) || !utf8::is_boundary(story->text, end))
     internal_fault(fmt::format("spelling.change: offset {} or {} lies inside a character", start, end));
-  doc::replace_range_with_text(*story, start, end, to);
+  doc::replace_range_with_text(*story, start, end, text);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value(nullptr);
+}
+
+}  // namespace
+
+engine::CommandResult cmd_spelling_change(engine::Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> id = read_id(view, "story");
+  if (!id) return fail(engine::invalid_params_error("spelling.change", "missing story"));
+  return apply_spelling_change(engine, StoryId{*id}, read_id(view, "start").value_or(0),
+                               read_id(view, "end").value_or(0), std::string(view.text("to").value_or("")));
 }
 
 }  // namespace qw::commands

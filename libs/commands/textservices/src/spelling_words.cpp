@@ -51,6 +51,39 @@ json::Value string_array(const std::vector<std::string>& list) {
   return json::Value(std::move(out));
 }
 
+// The user dictionary becomes `words` (sorted, without repeats).
+CommandResult apply_spelling_set_words(engine::Engine& engine, const std::vector<std::string>& words) {
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    d.user_words = words;
+    return json::Value::object({{"words", words.size()}});
+  });
+}
+
+// The lowercased word joins the user dictionary unless it is there.
+CommandResult apply_spelling_add_word(engine::Engine& engine, const std::string& word) {
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    if (std::ranges::find(d.user_words, word) == d.user_words.end()) d.user_words.push_back(word);
+    return json::Value(nullptr);
+  });
+}
+
+// The exception `word` replaces every exception of the same key.
+CommandResult apply_hyphenation_add_exception(engine::Engine& engine, const std::string& key, const std::string& word) {
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    remove_word_from_list(d.hyphenation_exceptions, key);
+    d.hyphenation_exceptions.push_back(word);
+    return json::Value(nullptr);
+  });
+}
+
+// Every exception of the key goes.
+CommandResult apply_hyphenation_remove_exception(engine::Engine& engine, const std::string& key) {
+  return edit_word_lists(engine, [&](doc::Document& d) {
+    remove_word_from_list(d.hyphenation_exceptions, key);
+    return json::Value(nullptr);
+  });
+}
+
 }  // namespace
 
 CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params) {
@@ -60,10 +93,7 @@ CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& 
   std::vector<std::string> words = engine::collect_dictionary_words(*given->as_array());
   std::ranges::sort(words);
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  return edit_word_lists(engine, [&](doc::Document& d) {
-    d.user_words = words;
-    return json::Value::object({{"words", words.size()}});
-  });
+  return apply_spelling_set_words(engine, words);
 }
 
 CommandResult cmd_spelling_words(engine::Engine& engine, const json::Value&) {
@@ -75,11 +105,7 @@ CommandResult cmd_spelling_words(engine::Engine& engine, const json::Value&) {
 CommandResult cmd_spelling_add_word(engine::Engine& engine, const json::Value& params) {
   const std::optional<std::string_view> given = word_param(params);
   if (!given) return fail(engine::invalid_params_error("spelling.addWord", "missing word"));
-  const std::string word = engine::to_lower_full(*given);
-  return edit_word_lists(engine, [&](doc::Document& d) {
-    if (std::ranges::find(d.user_words, word) == d.user_words.end()) d.user_words.push_back(word);
-    return json::Value(nullptr);
-  });
+  return apply_spelling_add_word(engine, engine::to_lower_full(*given));
 }
 
 CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::Value& params) {
@@ -88,20 +114,12 @@ CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::
   const std::string key = exception_key(word);
   if (!given || engine::trim_white_space(key).empty())
     return fail(engine::invalid_params_error("hyphenation.addException", "missing word"));
-  return edit_word_lists(engine, [&](doc::Document& d) {
-    remove_word_from_list(d.hyphenation_exceptions, key);
-    d.hyphenation_exceptions.push_back(word);
-    return json::Value(nullptr);
-  });
+  return apply_hyphenation_add_exception(engine, key, word);
 }
 
 CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const json::Value& params) {
   const std::optional<std::string_view> given = word_param(params);
-  const std::string key = exception_key(std::string(given.value_or("")));
-  return edit_word_lists(engine, [&](doc::Document& d) {
-    remove_word_from_list(d.hyphenation_exceptions, key);
-    return json::Value(nullptr);
-  });
+  return apply_hyphenation_remove_exception(engine, exception_key(std::string(given.value_or(""))));
 }
 
 CommandResult cmd_hyphenation_list(engine::Engine& engine, const json::Value&) {
