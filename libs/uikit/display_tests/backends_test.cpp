@@ -219,13 +219,15 @@ Image opaque(Image img) {
 }
 
 // A frame drawn straight into the image shown, one drawn into the kept image
-// while a line blinks and copied, and a blink drawn into the line's box
-// alone all show what the screenshot draws; so do a texture's uploads made
-// one after another before a frame, in their order.
+// while a line blinks and copied, a blink drawn into the line's box alone
+// and a frame that changed in two places apart, drawn in those boxes alone,
+// all show what the screenshot draws; so do a texture's uploads made one
+// after another before a frame, in their order.
 TEST(Backends, AVulkanWindowShowsWhatItsScreenshotDraws) {
   auto w = open_vulkan(200, 120);
   if (!w) GTEST_SKIP() << "no Vulkan in this build";
   bool with_line = false;
+  ImU32 fill = IM_COL32(30, 120, 200, 255), corner = IM_COL32(250, 250, 250, 255);
   auto build = [&](Window& win) {
     if (!win.textures().contains("layers")) {
       std::vector<std::uint8_t> red(8 * 8 * 4), blue(8 * 8 * 4), green(4 * 4 * 4);
@@ -239,8 +241,9 @@ TEST(Backends, AVulkanWindowShowsWhatItsScreenshotDraws) {
       ASSERT_TRUE(win.textures().update("layers", 4, 4, 4, 4, green.data()));
     }
     ImDrawList* d = ImGui::GetBackgroundDrawList();
-    d->AddRectFilled(ImVec2(10, 10), ImVec2(90, 60), IM_COL32(30, 120, 200, 255), 6);
+    d->AddRectFilled(ImVec2(10, 10), ImVec2(90, 60), fill, 6);
     d->AddImage(win.textures().id("layers"), ImVec2(100, 10), ImVec2(180, 90));
+    d->AddRectFilled(ImVec2(170, 100), ImVec2(190, 115), corner);
     if (with_line) win.add_blinking_line(d, ImVec2(50, 70), ImVec2(50, 110), IM_COL32(0, 0, 0, 255), 2);
   };
   for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
@@ -272,6 +275,18 @@ TEST(Backends, AVulkanWindowShowsWhatItsScreenshotDraws) {
   ASSERT_TRUE(shot);
   expected = opaque(*shot);
   EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "a blink drawn into its box";
+
+  fill = IM_COL32(200, 60, 30, 255);
+  corner = IM_COL32(20, 160, 40, 255);
+  const auto partial = w->partial_frame_count();
+  w->frame(build);
+  ASSERT_EQ(w->partial_frame_count(), partial + 1);
+  shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(at(*shot, 50, 35), (std::vector<int>{200, 60, 30}));
+  EXPECT_EQ(at(*shot, 180, 108), (std::vector<int>{20, 160, 40}));
+  expected = opaque(*shot);
+  EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "a frame drawn in the boxes that changed";
 }
 
 // A picture larger than the staging memory Vulkan keeps (4 MiB) reaches

@@ -7,7 +7,9 @@
 // A frame is drawn straight into the swap chain's image that is shown;
 // while a line blinks, into an image of the window's size that is kept,
 // and copied from there to the one shown, so that the line's box is drawn
-// again into the kept image alone.
+// again into the kept image alone. On an X server where Mesa's software
+// driver would send the whole image to show it, such a box is read back
+// from the kept image and sent to the window alone.
 //
 // Texture uploads are recorded as they come and go to the graphics card
 // with the next frame, in one submission; the frame is waited for only
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +35,7 @@
 
 #include "qw/base/log.hpp"
 #include "renderer.hpp"
+#include "x11_boxes.hpp"
 
 namespace qw::uikit {
 
@@ -552,6 +556,7 @@ class VulkanRenderer final : public Renderer {
       d_->release(vertices_);
       d_->release(indices_);
       d_->release(staging_);
+      d_->release(box_pixels_);
     }
     if (surface_) vkDestroySurfaceKHR(d_->instance, surface_, nullptr);
     if (ImGui::GetCurrentContext()) ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
@@ -683,8 +688,10 @@ class VulkanRenderer final : public Renderer {
 
   // Submits the uploads recorded since the last submission and the frame's
   // commands, which wait for the acquired image (at `wait_stage`, where
-  // they first write it) and signal its presentation.
-  bool submit_frame(VkPipelineStageFlags wait_stage) {
+  // they first write it) and signal its presentation; without a stage they
+  // draw into the kept image alone, and no image of the swap chain is
+  // waited for or shown.
+  bool submit_frame(std::optional<VkPipelineStageFlags> wait_stage) {
     VkCommandBuffer buffers[2];
     std::uint32_t count = 0;
     if (uploading_) {
@@ -693,13 +700,15 @@ class VulkanRenderer final : public Renderer {
     }
     buffers[count++] = frame_commands_;
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.waitSemaphoreCount = 1;
-    submit.pWaitSemaphores = &acquired_;
-    submit.pWaitDstStageMask = &wait_stage;
+    if (wait_stage) {
+      submit.waitSemaphoreCount = 1;
+      submit.pWaitSemaphores = &acquired_;
+      submit.pWaitDstStageMask = &*wait_stage;
+      submit.signalSemaphoreCount = 1;
+      submit.pSignalSemaphores = &rendered_[image_];
+    }
     submit.commandBufferCount = count;
     submit.pCommandBuffers = buffers;
-    submit.signalSemaphoreCount = 1;
-    submit.pSignalSemaphores = &rendered_[image_];
     vkResetFences(d_->device, 1, &fence_);
     const VkResult r = vkQueueSubmit(d_->queue, 1, &submit, fence_);
     uploading_ = false;
@@ -708,8 +717,50 @@ class VulkanRenderer final : public Renderer {
       return false;
     }
     in_flight_ = true;
-    drawn_ = true;
+    drawn_ = wait_stage.has_value();
     return true;
+  }
+
+  // Whether boxes drawn again go to the window alone: there is a writer,
+  // and the kept image's bytes are what it sends.
+  bool sends_boxes_alone() const {
+    return box_writer_ &&
+           (swapchain_.format == VK_FORMAT_B8G8R8A8_UNORM || swapchain_.format == VK_FORMAT_B8G8R8A8_SRGB);
+  }
+
+  // Copies the boxes `rects_` of the kept image (left ready for copying by
+  // the pass that drew them) one after another into `box_pixels_`, for the
+  // processor to read.
+  void read_boxes_back(VkCommandBuffer cb) {
+    box_copies_.clear();
+    VkDeviceSize offset = 0;
+    for (const VkRect2D& r : rects_) {
+      VkBufferImageCopy copy{};
+      copy.bufferOffset = offset;
+      copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      copy.imageOffset = {r.offset.x, r.offset.y, 0};
+      copy.imageExtent = {r.extent.width, r.extent.height, 1};
+      box_copies_.push_back(copy);
+      offset += static_cast<VkDeviceSize>(r.extent.width) * r.extent.height * 4;
+    }
+    vkCmdCopyImageToBuffer(cb, swapchain_.kept.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, box_pixels_.buffer,
+                           static_cast<std::uint32_t>(box_copies_.size()), box_copies_.data());
+    VkMemoryBarrier readable{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+    readable.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    readable.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &readable, 0, nullptr, 0,
+                         nullptr);
+  }
+
+  // Sends the boxes read back to the window.
+  void send_boxes() {
+    const auto* pixels = static_cast<const std::uint8_t*>(box_pixels_.mapped);
+    for (const VkBufferImageCopy& c : box_copies_) {
+      const int width = static_cast<int>(c.imageExtent.width);
+      box_writer_->put(c.imageOffset.x, c.imageOffset.y, width, static_cast<int>(c.imageExtent.height),
+                       pixels + c.bufferOffset, width * 4);
+    }
+    box_writer_->flush();
   }
 
   // Waits until the card has run the last submission; then the staging
@@ -804,10 +855,19 @@ class VulkanRenderer final : public Renderer {
     if (!swapchain_.chain || stale_ || static_cast<std::uint32_t>(fb_width) != swapchain_.extent.width ||
         static_cast<std::uint32_t>(fb_height) != swapchain_.extent.height)
       return false;
-    if (!acquire(false)) return false;
     rects_.clear();
-    for (const PixelBox& b : boxes)
-      rects_.push_back({{b.x0, b.y0}, {static_cast<std::uint32_t>(b.x1 - b.x0), static_cast<std::uint32_t>(b.y1 - b.y0)}});
+    VkDeviceSize box_bytes = 0;
+    for (const PixelBox& b : boxes) {
+      // Inside the image, which a box read back must be.
+      const int x0 = std::max(b.x0, 0), y0 = std::max(b.y0, 0);
+      const int x1 = std::min(b.x1, fb_width), y1 = std::min(b.y1, fb_height);
+      if (x1 <= x0 || y1 <= y0) continue;
+      rects_.push_back({{x0, y0}, {static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)}});
+      box_bytes += static_cast<VkDeviceSize>(x1 - x0) * static_cast<VkDeviceSize>(y1 - y0) * 4;
+    }
+    const bool to_window = sends_boxes_alone() && box_bytes > 0 &&
+                           d_->ensure(box_pixels_, box_bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT).has_value();
+    if (!to_window && !acquire(false)) return false;
     vkResetCommandBuffer(frame_commands_, 0);
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -816,6 +876,16 @@ class VulkanRenderer final : public Renderer {
     // so does what it shows.
     const bool recorded =
         record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, rects_);
+    if (to_window) {
+      if (recorded) read_boxes_back(frame_commands_);
+      vkEndCommandBuffer(frame_commands_);
+      if (!submit_frame(std::nullopt)) return false;
+      // The boxes are sent once drawn, as the driver sends a whole image
+      // once it is drawn.
+      settle();
+      if (recorded) send_boxes();
+      return recorded;
+    }
     show_kept(frame_commands_);
     vkEndCommandBuffer(frame_commands_);
     if (!submit_frame(VK_PIPELINE_STAGE_TRANSFER_BIT)) return false;
@@ -944,6 +1014,8 @@ class VulkanRenderer final : public Renderer {
     if (auto s = make_image(*white_, 1, 1, 4); !s) return s;
     if (auto s = write_set(*white_, TextureFilter::kNearest); !s) return s;
     if (auto s = copy_in(*white_, 0, 0, 1, 1, white, 1, true); !s) return s;
+    // A software driver on a server it sends whole images to (see above).
+    if (d_->properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU) box_writer_ = X11BoxWriter::open(window_);
     // A swap chain now, so that a driver that cannot make one for this
     // window is found before the window is given to the program.
     if (!remake_swapchain()) return error(fmt::format("no Vulkan swap chain for the window: {}", swapchain_error_));
@@ -1536,6 +1608,11 @@ class VulkanRenderer final : public Renderer {
   bool drawn_ = false;  // a frame was submitted and waits to be shown
   bool kept_drawn_ = false;  // the kept image holds the last frame
   std::vector<VkRect2D> rects_;  // the boxes drawn again (kept for their memory)
+  // Where boxes drawn again are sent to the window alone: the writer, the
+  // boxes' pixels read back and where each is in them.
+  std::unique_ptr<X11BoxWriter> box_writer_;
+  HostBuffer box_pixels_;
+  std::vector<VkBufferImageCopy> box_copies_;
   bool told_no_buffers_ = false;  // the log has said the frame's buffers cannot be made
   HostBuffer vertices_, indices_, staging_;
   std::unordered_map<unsigned, Texture*> textures_;  // by id, as draw commands name them
