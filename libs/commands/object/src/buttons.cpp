@@ -223,7 +223,7 @@ const engine::ParamList kForm{kFormParams};
 
 }  // namespace
 
-std::vector<engine::CommandDescriptor> button_commands() {
+std::vector<engine::CommandDescriptor> buttons_commands() {
   using engine::require_document;
   using engine::require_selection;
   return {

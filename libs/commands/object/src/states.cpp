@@ -185,7 +185,7 @@ constexpr engine::ParamList kRenameState{kRenameStateMembers};
 
 }  // namespace
 
-std::vector<engine::CommandDescriptor> state_commands() {
+std::vector<engine::CommandDescriptor> states_commands() {
   using engine::require_selection;
   return {
       {std::nullopt, "states.create", "Convert Selection to Multi-State Object", kStatesMenu,

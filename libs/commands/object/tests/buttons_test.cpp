@@ -10,7 +10,7 @@ namespace {
 using testing::Fixture;
 
 const engine::CommandTable& buttons_table() {
-  static const engine::GroupBuilder groups[] = {object_commands, button_commands};
+  static const engine::GroupBuilder groups[] = {object_commands, buttons_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }

@@ -9,7 +9,7 @@ namespace {
 using testing::Fixture;
 
 const engine::CommandTable& states_table() {
-  static const engine::GroupBuilder groups[] = {object_commands, state_commands};
+  static const engine::GroupBuilder groups[] = {object_commands, states_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;
 }

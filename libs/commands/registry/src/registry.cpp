@@ -95,7 +95,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     path_commands,                // compound paths, outlines, pathfinder and scissors
     flex_commands,                // flex layouts
     book_group,                   // books
-    button_commands,              // buttons and form fields
+    buttons_commands,             // buttons and form fields
     caption_commands,             // captions (then colour settings)
     color_settings_commands,      // colour settings
     change_commands,              // tracked changes
@@ -110,7 +110,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)
     engine::script_commands,      // stroke styles and scripts
-    state_commands,               // object states
+    states_commands,              // object states
     transition_commands,          // page transitions
     type_path_commands,           // type on a path
     qr_code_commands,             // QR codes

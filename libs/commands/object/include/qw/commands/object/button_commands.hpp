@@ -12,7 +12,7 @@
 namespace qw::commands {
 
 // The rows of the group, in table order.
-std::vector<engine::CommandDescriptor> button_commands();
+std::vector<engine::CommandDescriptor> buttons_commands();
 
 // Every target object gets the action (or loses its action when there is
 // none); ids that name no object are skipped. {"buttons": number of ids}.

@@ -12,7 +12,7 @@
 namespace qw::commands {
 
 // The rows of the group, in table order.
-std::vector<engine::CommandDescriptor> state_commands();
+std::vector<engine::CommandDescriptor> states_commands();
 
 // The bodies: each edits a copy of the active document and installs it
 // only when it succeeds.
