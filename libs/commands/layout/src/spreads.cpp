@@ -36,6 +36,44 @@ std::size_t page_after_spread(const doc::Document& document, std::size_t index) 
   return p;
 }
 
+// Whether the document or a parent spread has an item of that id, groups
+// included.
+bool item_exists(const doc::Document& document, std::uint64_t id) {
+  return doc::item_by_id(document, ItemId(id)).has_value();
+}
+
+// The first page of spread `index` turned on screen by `angle` (a multiple
+// of 90; 0 turns it back); the rotation now.
+CommandResult apply_layout_rotate_spread_view(Engine& engine, std::uint64_t index, std::int64_t angle) {
+  constexpr std::string_view kId = "layout.rotateSpreadView";
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    if (index >= edited.spreads.size()) return fail(engine::invalid_params_error(kId, "no such spread"));
+    if (edited.spreads[index]->pages.empty()) return fail(engine::invalid_params_error(kId, "empty spread"));
+    doc::Page& first = edited.spreads[index].mut().pages.front();
+    if (angle == 0) {
+      first.view_rotation = 0;
+    } else {
+      const std::int64_t turns = ((first.view_rotation + angle / 90) % 4 + 4) % 4;
+      first.view_rotation = static_cast<std::uint8_t>(turns);
+    }
+    return json::Value::object({{"rotation", first.view_rotation * 90}});
+  });
+}
+
+// Each page numbered (from 1) shows its parent's items over its own, or
+// not, as `overlay` says; how many pages were named.
+CommandResult apply_layout_page_options(Engine& engine, const std::vector<std::uint64_t>& pages,
+                                        std::optional<bool> overlay) {
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    for (std::uint64_t n : pages) {
+      auto pos = doc::page_position(edited, static_cast<std::size_t>(n - 1));
+      if (!pos || !overlay) continue;
+      edited.spreads[pos->first].mut().pages[pos->second].show_parent_overlay = *overlay;
+    }
+    return json::Value::object({{"pages", pages.size()}});
+  });
+}
+
 }  // namespace
 
 CommandResult cmd_rotate_spread_view(Engine& engine, const json::Value& params) {
@@ -53,18 +91,7 @@ CommandResult cmd_rotate_spread_view(Engine& engine, const json::Value& params) 
       return fail(engine::invalid_params_error(kId, "angle must be an integer multiple of 90 degrees"));
     angle = *n;
   }
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    if (index >= edited.spreads.size()) return fail(engine::invalid_params_error(kId, "no such spread"));
-    if (edited.spreads[index]->pages.empty()) return fail(engine::invalid_params_error(kId, "empty spread"));
-    doc::Page& first = edited.spreads[index].mut().pages.front();
-    if (angle == 0) {
-      first.view_rotation = 0;
-    } else {
-      const std::int64_t turns = ((first.view_rotation + angle / 90) % 4 + 4) % 4;
-      first.view_rotation = static_cast<std::uint8_t>(turns);
-    }
-    return json::Value::object({{"rotation", first.view_rotation * 90}});
-  });
+  return apply_layout_rotate_spread_view(engine, index, angle);
 }
 
 CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
@@ -148,15 +175,7 @@ CommandResult cmd_page_options(Engine& engine, const json::Value& params) {
   const std::size_t total = doc::total_pages(*(*slot)->document);
   if (pages.empty() || std::ranges::any_of(pages, [&](std::uint64_t n) { return n == 0 || n > total; }))
     return fail(engine::invalid_params_error("layout.pageOptions", "give `pages` (1-based)"));
-  const std::optional<bool> overlay = view.flag("showParentOverlay");
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    for (std::uint64_t n : pages) {
-      auto pos = doc::page_position(edited, static_cast<std::size_t>(n - 1));
-      if (!pos || !overlay) continue;
-      edited.spreads[pos->first].mut().pages[pos->second].show_parent_overlay = *overlay;
-    }
-    return json::Value::object({{"pages", pages.size()}});
-  });
+  return apply_layout_page_options(engine, pages, view.flag("showParentOverlay"));
 }
 
 CommandResult cmd_select_page(Engine& engine, const json::Value& params) {
@@ -176,7 +195,7 @@ CommandResult cmd_select_page(Engine& engine, const json::Value& params) {
     return fail(engine::invalid_params_error_owned("layout.selectPage", fmt::format("`page`: 1\u2013{}", total)));
   std::vector<std::uint64_t> ids;
   for (std::uint64_t id : uint_list_param(view, "ids"))
-    if (doc::item_by_id(document, ItemId(id))) ids.push_back(id);
+    if (item_exists(document, id)) ids.push_back(id);
   select_objects(**slot, std::move(ids));
   (*slot)->selection.page = static_cast<std::size_t>(*n - 1);
   ++(*slot)->generation;

@@ -148,6 +148,87 @@ CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& para
 
 // ---- edit ----
 
+namespace {
+
+// The attribute keys `chars` sets to null, which the edit clears; none when
+// `chars` is no object.
+std::vector<std::string> null_char_attr_keys(const engine::DeclaredView& view) {
+  const json::Value* given = engine::typed_member(view, "chars", engine::ParamType::Object);
+  if (!given || !given->is_object()) return {};
+  return engine::collect_null_keys_of_json_object(*given->as_object());
+}
+
+// The character style `name` takes the patch, loses the cleared keys,
+// changes its based-on style (nullopt leaves it, an empty optional removes
+// it) and is renamed with every use of it, in a copy of the document.
+CommandResult apply_style_character_edit(Engine& engine, const std::string& name, const doc::CharAttrs& patch,
+                                         const std::vector<std::string>& cleared,
+                                         const std::optional<std::string>& renamed,
+                                         const std::optional<std::optional<std::string>>& based_on) {
+  constexpr std::string_view kId = "style.character.edit";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  if (based_on && *based_on) {
+    const std::string& parent = **based_on;
+    if (!has_style(styles.character, parent)) return fail(invalid(kId, fmt::format("no character style `{}`", parent)));
+    if (makes_cycle(doc::character_style_chain(styles.character, parent), parent, name))
+      return fail(invalid(kId, std::string(kCycle)));
+  }
+  if (renamed && (renamed->empty() || renamed->starts_with('[') || has_style(styles.character, *renamed)))
+    return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  auto style = std::ranges::find_if(mut.character, [&](const auto& s) { return s.name == name; });
+  if (style == mut.character.end()) return fail(invalid(kId, fmt::format("no character style `{}`", name)));
+  doc::merge_char_attrs(style->chars, patch);
+  for (const std::string& key : cleared)
+    if (auto done = doc::set_char_attr_by_key(style->chars, key, json::Value()); !done)
+      return fail(invalid(kId, done.error().message));
+  if (based_on) style->based_on = *based_on;
+  if (renamed) rename_style(edit->document, TextStyleKind::kCharacter, name, *renamed);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+// The paragraph style `name` takes the paragraph attributes of `params`
+// (a partial rule completed from the style's own), the character patch,
+// its based-on and next styles and a new name, in a copy of the document.
+CommandResult apply_style_paragraph_edit(Engine& engine, const json::Value& params, const std::string& name,
+                                         const doc::CharAttrs& patch, const std::optional<std::string>& renamed,
+                                         const json::Value* based_on, const json::Value* next_style) {
+  constexpr std::string_view kId = "style.paragraph.edit";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  if (based_on && based_on->is_string()) {
+    const std::string& parent = *based_on->as_string();
+    if (makes_cycle(doc::paragraph_style_chain(styles, parent), parent, name))
+      return fail(invalid(kId, std::string(kCycle)));
+  }
+  // Two styles of one name would become one: the uses of both resolve to
+  // the first, and the other's formatting is lost.
+  if (renamed && *renamed != name && has_style(styles.paragraph, *renamed))
+    return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
+  const doc::ResolvedParagraph base = doc::resolve_paragraph_style(styles, name);
+  auto para = engine::read_para_attrs_param(kId, "para", params, base.para);
+  if (!para) return fail(para.error());
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  auto style = std::ranges::find_if(mut.paragraph, [&](const auto& s) { return s.name == name; });
+  if (style == mut.paragraph.end()) return fail(invalid(kId, fmt::format("no style `{}`", name)));
+  doc::merge_para_attrs(style->para, *para);
+  doc::merge_char_attrs(style->chars, patch);
+  if (based_on && based_on->is_null()) style->based_on.reset();
+  if (based_on && based_on->is_string()) style->based_on = *based_on->as_string();
+  // The next style, which the style sheet dialog edits with the rest.
+  if (next_style && next_style->is_null()) style->next_style.reset();
+  if (next_style && next_style->is_string()) style->next_style = *next_style->as_string();
+  if (renamed) rename_style(edit->document, TextStyleKind::kParagraph, name, *renamed);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+}  // namespace
+
 CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.character.edit";
   const engine::DeclaredView view(params);
@@ -160,9 +241,7 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
   if (!slot) return fail(slot.error());
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
 
-  std::vector<std::string> cleared;
-  if (const json::Value* given = engine::typed_member(view, "chars", engine::ParamType::Object); given && given->is_object())
-    cleared = engine::collect_null_keys_of_json_object(*given->as_object());
+  const std::vector<std::string> cleared = null_char_attr_keys(view);
   std::optional<std::string> renamed;
   if (auto r = string_param(view, "rename"); r && *r != *name) {
     const auto first = r->find_first_not_of(" \t\r\n\f\v");
@@ -180,29 +259,7 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
     else
       return fail(invalid(kId, "`basedOn` is a style name or null"));
   }
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const doc::Styles& styles = *edit->document.styles;
-  if (based_on && *based_on) {
-    const std::string& parent = **based_on;
-    if (!has_style(styles.character, parent)) return fail(invalid(kId, fmt::format("no character style `{}`", parent)));
-    if (makes_cycle(doc::character_style_chain(styles.character, parent), parent, *name))
-      return fail(invalid(kId, std::string(kCycle)));
-  }
-  if (renamed && (renamed->empty() || renamed->starts_with('[') || has_style(styles.character, *renamed)))
-    return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
-  doc::Styles& mut = doc::styles_make_mut(edit->document);
-  auto style = std::ranges::find_if(mut.character, [&](const auto& s) { return s.name == *name; });
-  if (style == mut.character.end()) return fail(invalid(kId, fmt::format("no character style `{}`", *name)));
-  doc::merge_char_attrs(style->chars, *patch);
-  for (const std::string& key : cleared)
-    if (auto done = doc::set_char_attr_by_key(style->chars, key, json::Value()); !done)
-      return fail(invalid(kId, done.error().message));
-  if (based_on) style->based_on = *based_on;
-  if (renamed) rename_style(edit->document, TextStyleKind::kCharacter, *name, *renamed);
-  commit(engine, *edit);
-  return json::Value();
+  return apply_style_character_edit(engine, *name, *patch, cleared, renamed, based_on);
 }
 
 CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params) {
@@ -219,35 +276,7 @@ CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params
   if (renamed && !engine::check_found_name("rename", *renamed)) return fail(invalid(kId, "bad name"));
   const json::Value* based_on = param(params, "basedOn");
   const json::Value* next_style = param(params, "nextStyle");
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const doc::Styles& styles = *edit->document.styles;
-  if (based_on && based_on->is_string()) {
-    const std::string& parent = *based_on->as_string();
-    if (makes_cycle(doc::paragraph_style_chain(styles, parent), parent, *name))
-      return fail(invalid(kId, std::string(kCycle)));
-  }
-  // Two styles of one name would become one: the uses of both resolve to
-  // the first, and the other's formatting is lost.
-  if (renamed && *renamed != *name && has_style(styles.paragraph, *renamed))
-    return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
-  const doc::ResolvedParagraph base = doc::resolve_paragraph_style(styles, *name);
-  auto para = engine::read_para_attrs_param(kId, "para", params, base.para);
-  if (!para) return fail(para.error());
-  doc::Styles& mut = doc::styles_make_mut(edit->document);
-  auto style = std::ranges::find_if(mut.paragraph, [&](const auto& s) { return s.name == *name; });
-  if (style == mut.paragraph.end()) return fail(invalid(kId, fmt::format("no style `{}`", *name)));
-  doc::merge_para_attrs(style->para, *para);
-  doc::merge_char_attrs(style->chars, *patch);
-  if (based_on && based_on->is_null()) style->based_on.reset();
-  if (based_on && based_on->is_string()) style->based_on = *based_on->as_string();
-  // The next style, which the style sheet dialog edits with the rest.
-  if (next_style && next_style->is_null()) style->next_style.reset();
-  if (next_style && next_style->is_string()) style->next_style = *next_style->as_string();
-  if (renamed) rename_style(edit->document, TextStyleKind::kParagraph, *name, *renamed);
-  commit(engine, *edit);
-  return json::Value();
+  return apply_style_paragraph_edit(engine, params, *name, *patch, renamed, based_on, next_style);
 }
 
 // ---- apply ----

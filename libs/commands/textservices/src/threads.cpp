@@ -132,6 +132,32 @@ CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
   return apply_text_thread(engine, rect, slot->active_layer, *spread, from, to, autoflow);
 }
 
+// The thread broken after `frame`: the frames after it take a story of
+// their own; the first part's story and whether it is overset now.
+CommandResult apply_text_unthread(Engine& engine, ItemId frame) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (auto ok = doc::break_thread_after(edit->doc, frame); !ok)
+    return fail(engine::command_error_from_doc_error(ok.error()));
+  const doc::TextFrame* tf = text_frame_of(edit->doc, frame);
+  if (!tf) return fail(engine::invalid_params_error("text.unthread", "no story"));
+  json::Value result =
+      json::Value::object({{"overset", story_is_overset(edit->doc, tf->story)}, {"story", tf->story.value}});
+  commit_document_edit(engine, std::move(*edit));
+  return result;
+}
+
+// The frame taken out of its thread, the frames before and after it
+// joined.
+CommandResult apply_text_remove_from_thread(Engine& engine, ItemId frame) {
+  auto edit = begin_document_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (auto ok = doc::remove_frame_from_thread(edit->doc, frame); !ok)
+    return fail(engine::command_error_from_doc_error(ok.error()));
+  commit_document_edit(engine, std::move(*edit));
+  return json::Value::empty_object();
+}
+
 CommandResult cmd_text_unthread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "text.unthread";
   const engine::DeclaredView view(params);
@@ -152,16 +178,7 @@ CommandResult cmd_text_unthread(Engine& engine, const json::Value& params) {
   if (!next) return fail(invalid(kId, fmt::format("no frame follows {} in its thread", *frame)));
   if (auto ok = check_frame_unlocked(d, p, kId); !ok) return fail(ok.error());
   if (auto ok = check_frame_unlocked(d, *next, kId); !ok) return fail(ok.error());
-
-  auto edit = begin_document_edit(engine);
-  if (!edit) return fail(edit.error());
-  if (auto ok = doc::break_thread_after(edit->doc, p); !ok) return fail(engine::command_error_from_doc_error(ok.error()));
-  const doc::TextFrame* tf = text_frame_of(edit->doc, p);
-  if (!tf) return fail(engine::invalid_params_error(kId, "no story"));
-  json::Value result =
-      json::Value::object({{"overset", story_is_overset(edit->doc, tf->story)}, {"story", tf->story.value}});
-  commit_document_edit(engine, std::move(*edit));
-  return result;
+  return apply_text_unthread(engine, p);
 }
 
 CommandResult cmd_text_remove_from_thread(Engine& engine, const json::Value& params) {
@@ -172,12 +189,7 @@ CommandResult cmd_text_remove_from_thread(Engine& engine, const json::Value& par
   for (auto neighbour : {doc::previous_frame_in_thread(d, *frame), doc::next_frame_in_thread(d, *frame)})
     if (neighbour)
       if (auto ok = check_frame_unlocked(d, *neighbour, kId); !ok) return fail(ok.error());
-  auto edit = begin_document_edit(engine);
-  if (!edit) return fail(edit.error());
-  if (auto ok = doc::remove_frame_from_thread(edit->doc, *frame); !ok)
-    return fail(engine::command_error_from_doc_error(ok.error()));
-  commit_document_edit(engine, std::move(*edit));
-  return json::Value::empty_object();
+  return apply_text_remove_from_thread(engine, *frame);
 }
 
 // A new page's frame: its margin box, an empty story, the first layer.
