@@ -44,6 +44,9 @@ namespace {
 // (nullptr) or set to a policy.
 thread_local std::optional<AutomationPolicyRef> t_scoped;
 
+// The thread's slot takes `state`; the policy it held loses its reference.
+void set_file_access_override(std::optional<AutomationPolicyRef> state) { t_scoped = std::move(state); }
+
 // The process slot: written once, read without a lock afterwards.
 std::once_flag g_process_once;
 AutomationPolicyRef g_process_policy;
@@ -74,7 +77,7 @@ AutomationPolicyRef policy_from_confinement(const AutomationConfinement& c) {
     fs::path canonical = real ? fs::path(*real) : p.lexically_normal();
     return AutomationRoot{canonical, canonical.string()};
   };
-  auto policy = std::make_shared<AutomationPolicy>();
+  auto policy = std::make_shared<FileAccessPolicy>();
   if (c.read_root) policy->read_root = make_root(*c.read_root);
   if (c.write_root) policy->write_root = make_root(*c.write_root);
   return policy;
@@ -347,7 +350,7 @@ Result<AutomationRoot, std::string> open_automation_root(std::string_view path, 
 Result<AutomationPolicyRef, std::string> build_file_access_policy(const std::optional<std::string>& read_root,
                                                                   const std::optional<std::string>& write_root) {
   if (!read_root && !write_root) return AutomationPolicyRef{};
-  auto policy = std::make_shared<AutomationPolicy>();
+  auto policy = std::make_shared<FileAccessPolicy>();
   if (read_root) {
     auto root = open_automation_root(*read_root, RootKind::kRead);
     if (!root) return fail(std::move(root.error()));
@@ -378,13 +381,13 @@ AutomationPolicyRef current_file_access_policy() {
 }
 
 ScopedAutomationPolicy::ScopedAutomationPolicy(AutomationPolicyRef policy) : previous_(t_scoped) {
-  t_scoped = std::move(policy);
+  set_file_access_override(std::move(policy));
 }
 
-ScopedAutomationPolicy::~ScopedAutomationPolicy() { t_scoped = std::move(previous_); }
+ScopedAutomationPolicy::~ScopedAutomationPolicy() { set_file_access_override(std::move(previous_)); }
 
 void install_automation_confinement(std::optional<AutomationConfinement> confinement) {
-  t_scoped = confinement ? policy_from_confinement(*confinement) : AutomationPolicyRef{};
+  set_file_access_override(confinement ? policy_from_confinement(*confinement) : AutomationPolicyRef{});
 }
 
 ScopedAutomationConfinement::ScopedAutomationConfinement(std::optional<AutomationConfinement> confinement)
@@ -392,7 +395,7 @@ ScopedAutomationConfinement::ScopedAutomationConfinement(std::optional<Automatio
   install_automation_confinement(std::move(confinement));
 }
 
-ScopedAutomationConfinement::~ScopedAutomationConfinement() { t_scoped = std::move(previous_); }
+ScopedAutomationConfinement::~ScopedAutomationConfinement() { set_file_access_override(std::move(previous_)); }
 
 Result<fs::path, std::string> resolve_automation_path(std::string_view path) {
   if (path.empty()) return fail(std::string("automation path rejected: path is empty"));

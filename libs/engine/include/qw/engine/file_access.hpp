@@ -52,11 +52,11 @@ struct AutomationRoot {
 
 // The confinement in force: never both roots absent. A missing root grants
 // none of its kind of access.
-struct AutomationPolicy {
+struct FileAccessPolicy {
   std::optional<AutomationRoot> read_root;
   std::optional<AutomationRoot> write_root;
 };
-using AutomationPolicyRef = std::shared_ptr<const AutomationPolicy>;
+using AutomationPolicyRef = std::shared_ptr<const FileAccessPolicy>;
 
 enum class RootKind { kRead, kWrite };
 // The folder as a root, or "cannot open the automation {read|write} root
