@@ -28,7 +28,7 @@ std::optional<doc::PathData> item_path_in_spread(const doc::Document& doc, ItemI
 
 // Outer sub-paths (inside an even number of others) turn clockwise on the
 // page, holes the other way, so that the non-zero rule leaves holes empty.
-void orient_subpaths_for_holes(doc::PathData& path);
+void orient_compound_subpaths(doc::PathData& path);
 // The signed area of a sub-path, taken as closed: positive when it turns
 // clockwise on the page (y growing downwards).
 double subpath_signed_area(const doc::SubPath& sub);

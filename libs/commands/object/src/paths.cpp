@@ -82,7 +82,7 @@ Point depth_probe(const doc::PathData& path, const std::vector<geom::CurvePath>&
 
 }  // namespace
 
-void orient_subpaths_for_holes(doc::PathData& path) {
+void orient_compound_subpaths(doc::PathData& path) {
   std::vector<geom::CurvePath> outlines(path.subpaths.size());
   for (std::size_t i = 0; i < path.subpaths.size(); ++i)
     geom::append_subpath_to_bez_path(path.subpaths[i], outlines[i]);
@@ -166,7 +166,7 @@ CommandResult apply_object_pathfinder(Engine& engine, const std::vector<ItemId>&
   doc::Item* item = doc::item_by_id_mut(d, keeper);
   if (!item) return fail(no_item(keeper));
   item->path = geom::transform_path_data(*result, *inverse);
-  orient_subpaths_for_holes(item->path);
+  orient_compound_subpaths(item->path);
   item->shape = doc::Shape::kPath;
   item->corners = doc::CornerOptions{};
   if (auto finite = check_items_finite(d, {keeper}); !finite) return fail(finite.error());
@@ -270,7 +270,7 @@ CommandResult apply_object_make_compound_path(Engine& engine, const std::vector<
   doc::Item* item = doc::item_by_id_mut(d, base);
   if (!item) return fail(no_item(base));
   item->path = std::move(combined);
-  orient_subpaths_for_holes(item->path);
+  orient_compound_subpaths(item->path);
   item->shape = doc::Shape::kPath;
   if (auto finite = check_items_finite(d, {base}); !finite) return fail(finite.error());
   select_items(edit->selection, {base});
@@ -360,26 +360,26 @@ constexpr std::string_view kPathfinderMenu[] = {"Object", "Pathfinder"};
 constexpr std::string_view kTypeMenu[] = {"Type"};
 constexpr std::string_view kEffectsMenu[] = {"Object", "Effects"};
 
-CommandResult cmd_make_compound_path(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_make_compound_path(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   if (ids->size() < 2) return fail(engine::invalid_params_error("object.makeCompoundPath", "select two or more paths"));
   return apply_object_make_compound_path(engine, *ids);
 }
 
-CommandResult cmd_release_compound_path(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_release_compound_path(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_release_compound_path(engine, *ids);
 }
 
-CommandResult cmd_create_outlines(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_create_outlines(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_type_create_outlines(engine, *ids);
 }
 
-CommandResult cmd_pathfinder(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_pathfinder(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.pathfinder";
   const std::string name = own_string(DeclaredView(params), "op").value_or("add");
   auto op = geom::pathfinder_op_from_name(name);
@@ -390,7 +390,7 @@ CommandResult cmd_pathfinder(Engine& engine, const json::Value& params) {
   return apply_object_pathfinder(engine, *ids, *op);
 }
 
-CommandResult cmd_gradient_feather(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_gradient_feather(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_gradient_feather(engine, *ids, params);
@@ -440,29 +440,29 @@ const engine::ParamList kSplit{kSplitMembers};
 
 }  // namespace
 
-std::vector<engine::CommandDescriptor> path_commands() {
+std::vector<engine::CommandDescriptor> paths_commands() {
   using engine::require_selection;
   return {
       {"Cmd+8", "object.makeCompoundPath", "Make Compound Path", kPathsMenu,
        "{ids?} \u2014 one path from the selected paths (the backmost object's look); paths inside others become "
        "holes \u2192 {id}",
-       require_selection, cmd_make_compound_path, true, true, {}, &kTargetsOnly},
+       require_selection, cmd_object_make_compound_path, true, true, {}, &kTargetsOnly},
       {"Cmd+Alt+Shift+8", "object.releaseCompoundPath", "Release Compound Path", kPathsMenu,
-       "{ids?} \u2014 each subpath becomes its own object \u2192 {ids}", require_selection, cmd_release_compound_path,
-       true, true, {}, &kTargetsOnly},
+       "{ids?} \u2014 each subpath becomes its own object \u2192 {ids}", require_selection,
+       cmd_object_release_compound_path, true, true, {}, &kTargetsOnly},
       {"Cmd+Shift+O", "type.createOutlines", "Create Outlines", kTypeMenu,
        "{ids?} \u2014 text frames become compound paths of their glyphs (one per line and text colour, grouped when "
        "several, so Ungroup separates the lines) \u2192 {ids}",
-       require_selection, cmd_create_outlines, true, true, {}, &kTargetsOnly},
+       require_selection, cmd_type_create_outlines, true, true, {}, &kTargetsOnly},
       {std::nullopt, "object.pathfinder", "Pathfinder", kPathfinderMenu,
        "{op: add|subtract|intersect|exclude|minusBack, ids?} \u2014 combine the selected shapes into one, which "
        "keeps the frontmost object's look and content (a placed graphic stays in it); Subtract keeps the backmost "
        "\u2192 {id}",
-       require_selection, cmd_pathfinder, true, true, "op", &kPathfinder},
+       require_selection, cmd_object_pathfinder, true, true, "op", &kPathfinder},
       {std::nullopt, "object.gradientFeather", "Gradient Feather", kEffectsMenu,
        "{on?: true, radial?, angle?, start?: opacity 0\u2013100 (100), end?: (0), from?: [x,y], to?: [x,y] (spread "
        "coords: the Gradient Feather tool's drag), ids?}",
-       require_selection, cmd_gradient_feather, true, true, {}, &kGradientFeather},
+       require_selection, cmd_object_gradient_feather, true, true, {}, &kGradientFeather},
       {std::nullopt, "path.split", "Split Path", {},
        "{id, at: [x,y] (spread coords; the nearest point on the path)} \u2014 Scissors: an open path becomes two, a "
        "closed one opens there \u2192 {ids}",

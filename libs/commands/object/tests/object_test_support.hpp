@@ -21,7 +21,7 @@
 namespace qw::commands::testing {
 
 inline const engine::CommandTable& module_table() {
-  static const engine::GroupBuilder groups[] = {object_commands, anchor_commands, path_commands, select_commands,
+  static const engine::GroupBuilder groups[] = {object_commands, anchor_commands, paths_commands, select_commands,
                                                   type_path_commands};
   static const engine::CommandTable table = engine::build_command_table(groups);
   return table;

@@ -92,7 +92,7 @@ constexpr engine::GroupBuilder kGroups[] = {
     object_commands,              // frames, transforms, arranging and object attributes
     anchor_commands,              // path anchor points, joining, erasing and smoothing
     article_commands,             // articles
-    path_commands,                // compound paths, outlines, pathfinder and scissors
+    paths_commands,               // compound paths, outlines, pathfinder and scissors
     flex_commands,                // flex layouts
     book_group,                   // books
     buttons_commands,             // buttons and form fields

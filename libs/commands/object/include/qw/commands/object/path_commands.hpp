@@ -16,7 +16,7 @@ namespace qw::commands {
 
 // object.makeCompoundPath, object.releaseCompoundPath, type.createOutlines,
 // object.pathfinder, object.gradientFeather, path.split.
-std::vector<engine::CommandDescriptor> path_commands();
+std::vector<engine::CommandDescriptor> paths_commands();
 // path.addAnchor, path.deleteAnchor, path.convertAnchor, path.erase,
 // path.smooth, path.join, path.convertPoints.
 std::vector<engine::CommandDescriptor> anchor_commands();
