@@ -290,6 +290,18 @@ std::optional<doc::PagePreset> find_page_preset(std::string_view name) {
   return std::nullopt;
 }
 
+// The pages numbered (from 1) resized about the anchor (0 to 8, left to
+// right and top to bottom), their objects carried along.
+CommandResult apply_layout_page_size(Engine& engine, const std::vector<std::uint64_t>& pages,
+                                     std::optional<double> width, std::optional<double> height, unsigned anchor) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  resize_pages(edited, pages, width, height, anchor);
+  engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"pages", pages.size()}});
+}
+
 CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pageSize";
   const engine::DeclaredView view(params);
@@ -315,10 +327,7 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
     anchor = static_cast<unsigned>(*n);
   }
 
-  doc::Document edited = engine::clone_document_snapshot(current);
-  resize_pages(edited, pages, width, height, anchor);
-  engine::commit_document(engine, **slot, std::move(edited));
-  return json::Value::object({{"pages", pages.size()}});
+  return apply_layout_page_size(engine, pages, width, height, anchor);
 }
 
 // ---- sections ----

@@ -164,22 +164,48 @@ void apply_liquid_rule_after_resize(doc::Document& document, std::size_t spread_
   }
 }
 
-void carry_items_with_pages(doc::Spread& spread, const std::vector<double>& old_x,
-                            const std::vector<double>& old_width) {
-  struct Band {
-    double start, end, shift;
-  };
-  const std::size_t n = std::min({spread.pages.size(), old_x.size(), old_width.size()});
-  std::vector<Band> bands;
-  for (std::size_t k = 0; k < n; ++k) bands.push_back({old_x[k], old_x[k] + old_width[k], spread.pages[k].x - old_x[k]});
-  // The pasteboard beside the spread goes with the outer pages.
+namespace {
+
+// Where a page stood before its spread's pages moved, [start, end), and
+// how far it moved.
+struct PageBand {
+  double start, end, shift;
+};
+
+// One band per page, from its x and width before the move to its x now;
+// the outer bands reach out over the pasteboard beside the spread.
+std::vector<PageBand> page_shift_bands(const std::vector<doc::Page>& pages, const std::vector<double>& old_x,
+                                       const std::vector<double>& old_width) {
+  const std::size_t n = std::min({pages.size(), old_x.size(), old_width.size()});
+  std::vector<PageBand> bands;
+  for (std::size_t k = 0; k < n; ++k) bands.push_back({old_x[k], old_x[k] + old_width[k], pages[k].x - old_x[k]});
   if (!bands.empty()) {
     bands.front().start = -kInf;
     bands.back().end = kInf;
   }
+  return bands;
+}
+
+// The positions in `items` of the items whose horizontal centre lies in
+// [from, to).
+std::vector<std::size_t> page_items_by_range(const std::vector<doc::ItemRef>& items, double from, double to) {
+  std::vector<std::size_t> found;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const double c = centre_x(*items[k]);
+    if (from <= c && c < to) found.push_back(k);
+  }
+  return found;
+}
+
+}  // namespace
+
+void carry_items_with_pages(doc::Spread& spread, const std::vector<double>& old_x,
+                            const std::vector<double>& old_width) {
+  const std::size_t n = std::min({spread.pages.size(), old_x.size(), old_width.size()});
+  const std::vector<PageBand> bands = page_shift_bands(spread.pages, old_x, old_width);
   for (doc::ItemRef& ref : spread.items) {
     const double c = centre_x(*ref);
-    for (const Band& band : bands)
+    for (const PageBand& band : bands)
       if (band.start <= c && c < band.end) {
         move_item(ref, band.shift, 0);
         break;
@@ -218,11 +244,7 @@ void resize_pages(doc::Document& document, const std::vector<std::uint64_t>& pag
     const PageBox old_page = box_of(spread.pages[pi]);
     const double catch_from = pi == 0 ? -kInf : old_page.x0;
     const double catch_to = pi + 1 == n ? kInf : old_page.x1;
-    std::vector<std::size_t> own;
-    for (std::size_t k = 0; k < spread.items.size(); ++k) {
-      const double c = centre_x(*spread.items[k]);
-      if (catch_from <= c && c < catch_to) own.push_back(k);
-    }
+    const std::vector<std::size_t> own = page_items_by_range(spread.items, catch_from, catch_to);
 
     doc::Page& page = spread.pages[pi];
     const double dx = width ? *width - page.width : 0;
