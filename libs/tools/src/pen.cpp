@@ -7,6 +7,7 @@
 // commands.
 #include <cmath>
 #include <numbers>
+#include <variant>
 
 #include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
@@ -26,6 +27,24 @@ struct PenAnchor {
 json::Value pen_anchor_json(const PenAnchor& a) {
   return json::Value::object({{"p", json_point(a.p)}, {"in", json_point(a.in)}, {"out", json_point(a.out)}});
 }
+
+// What a press at a point does, as the press and the pointer both read it:
+// with no path in progress, a selected path's anchor point is deleted and
+// its outline takes an anchor; on the first anchor of a path in progress
+// the path closes; anywhere else an anchor is placed (Plain).
+struct PenPress {
+  struct Plain {};
+  struct Close {};
+  struct DeleteAnchor {
+    std::uint64_t item = 0;
+    std::size_t subpath = 0;
+    std::size_t anchor = 0;
+  };
+  struct AddAnchor {
+    std::uint64_t item = 0;
+  };
+  std::variant<Plain, Close, DeleteAnchor, AddAnchor> kind;
+};
 
 class PenTool final : public Tool {
  public:
@@ -85,13 +104,11 @@ class PenTool final : public Tool {
   }
 
   CursorKind cursor_at(const ToolContext& ctx, Point canvas, const Mods&) const override {
-    if (idle()) {
-      if (pick_open_path_end(ctx, canvas)) return CursorKind::PenContinue;
-      if (auto hit = anchor_at(ctx, ctx.edit_state.items, canvas); hit && hit->handle == AnchorHandle::None)
-        return CursorKind::PenDelete;
-      if (path_outline_hit(ctx, ctx.edit_state.items, canvas)) return CursorKind::PenAdd;
-    }
-    if (closes_at(ctx, canvas)) return CursorKind::PenClose;
+    if (idle() && pick_open_path_end(ctx, canvas)) return CursorKind::PenContinue;
+    const PenPress press = classify_pen_press(ctx, canvas);
+    if (std::holds_alternative<PenPress::DeleteAnchor>(press.kind)) return CursorKind::PenDelete;
+    if (std::holds_alternative<PenPress::AddAnchor>(press.kind)) return CursorKind::PenAdd;
+    if (std::holds_alternative<PenPress::Close>(press.kind)) return CursorKind::PenClose;
     return refusal_at(ctx, canvas) ? CursorKind::NotAllowed : CursorKind::Draw;
   }
   // The first anchor of a new path, where no selected path is edited or
@@ -113,23 +130,34 @@ class PenTool final : public Tool {
     return distance(q, anchors_.front().p) <= pixels(ctx, kClosePixels);
   }
 
-  ToolOutcome press(const ToolContext& ctx, Point canvas, Point p, const SpreadRef& working, const Mods& mods) {
+  PenPress classify_pen_press(const ToolContext& ctx, Point canvas) const {
     if (idle()) {
       if (auto hit = anchor_at(ctx, ctx.edit_state.items, canvas); hit && hit->handle == AnchorHandle::None)
-        return {run_action("path.deleteAnchor",
-                           json::Value::object({{"id", hit->item}, {"subpath", hit->subpath}, {"anchor", hit->anchor}}))};
-      if (auto id = path_outline_hit(ctx, ctx.edit_state.items, canvas))
-        return {run_action("path.addAnchor", json::Value::object({{"id", *id},
-                                                                  {"at", json_point(p)},
-                                                                  {"tolerance", json_number(pixels(ctx, kPathPickPixels))}}))};
-      if (auto end = pick_open_path_end(ctx, canvas)) return continue_open_path(ctx, *end);
+        return {PenPress::DeleteAnchor{hit->item, hit->subpath, hit->anchor}};
+      if (auto id = path_outline_hit(ctx, ctx.edit_state.items, canvas)) return {PenPress::AddAnchor{*id}};
+      return {PenPress::Plain{}};
     }
-    if (closes_at(ctx, canvas)) {
+    if (closes_at(ctx, canvas)) return {PenPress::Close{}};
+    return {PenPress::Plain{}};
+  }
+
+  ToolOutcome press(const ToolContext& ctx, Point canvas, Point p, const SpreadRef& working, const Mods& mods) {
+    const PenPress press = classify_pen_press(ctx, canvas);
+    if (const auto* hit = std::get_if<PenPress::DeleteAnchor>(&press.kind))
+      return {run_action("path.deleteAnchor",
+                         json::Value::object({{"id", hit->item}, {"subpath", hit->subpath}, {"anchor", hit->anchor}}))};
+    if (const auto* add = std::get_if<PenPress::AddAnchor>(&press.kind))
+      return {run_action("path.addAnchor", json::Value::object({{"id", add->item},
+                                                                {"at", json_point(p)},
+                                                                {"tolerance", json_number(pixels(ctx, kPathPickPixels))}}))};
+    if (std::holds_alternative<PenPress::Close>(press.kind)) {
       ToolOutcome out;
       if (target_) out.push_back(run_action("path.close", with_subpath(json::Value::object({{"id", *target_}}))));
       reset();
       return out;
     }
+    if (idle())
+      if (auto end = pick_open_path_end(ctx, canvas)) return continue_open_path(ctx, *end);
     Point q = snap_pen_point(ctx, p, working, mods.shift);
     if (anchors_.empty()) spread_ = working;
     anchors_.push_back({q, q, q});

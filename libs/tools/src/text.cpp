@@ -42,7 +42,7 @@ class TypeTool final : public Tool {
 
   ToolOutcome on_key(const ToolContext& ctx, ToolKey key, const Mods& mods) override {
     if (!has_text_point(ctx)) return {};
-    auto move = [&](std::string_view dir) {
+    auto text_move_command = [&](std::string_view dir) {
       return ToolOutcome{run_action("text.move", json::Value::object({{"dir", dir},
                                                                       {"extend", mods.shift},
                                                                       {"word", mods.alt || mods.ctrl}}))};
@@ -57,13 +57,13 @@ class TypeTool final : public Tool {
       case ToolKey::Delete:
         return {run_action("text.delete",
                            json::Value::object({{"forward", key == ToolKey::Delete}, {"word", mods.alt}}))};
-      case ToolKey::ArrowUp: return move("up");
-      case ToolKey::ArrowDown: return move("down");
-      case ToolKey::ArrowLeft: return move("left");
-      case ToolKey::ArrowRight: return move("right");
+      case ToolKey::ArrowUp: return text_move_command("up");
+      case ToolKey::ArrowDown: return text_move_command("down");
+      case ToolKey::ArrowLeft: return text_move_command("left");
+      case ToolKey::ArrowRight: return text_move_command("right");
       // With Ctrl (Cmd) Home and End go to the story's start and end.
-      case ToolKey::Home: return move(mods.ctrl || mods.cmd ? "storyStart" : "lineStart");
-      case ToolKey::End: return move(mods.ctrl || mods.cmd ? "storyEnd" : "lineEnd");
+      case ToolKey::Home: return text_move_command(mods.ctrl || mods.cmd ? "storyStart" : "lineStart");
+      case ToolKey::End: return text_move_command(mods.ctrl || mods.cmd ? "storyEnd" : "lineEnd");
       case ToolKey::Tab:
         // In a table cell Tab steps on to the next cell (text.insert does
         // that) and Shift+Tab back to the one before.
