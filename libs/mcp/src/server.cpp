@@ -99,12 +99,12 @@ MethodResult read_resource(McpServer& server, const json::Value& params) {
 MethodResult dispatch_method(McpServer& server, std::string_view method, const json::Value& params) {
   if (method == "ping") return json::Value::empty_object();
   if (method == "initialize") return initialize(server, params);
-  if (method == "tools/list") return json::Value::object({{"tools", json::Value(tool_list())}});
+  if (method == "tools/list") return json::Value::object({{"tools", json::Value(build_tool_list())}});
   if (method == "tools/call") {
     std::optional<std::string_view> name = string_param(params, "name");
     if (!name) return fail(MethodError{-32602, "missing tool `name`"});
     const json::Value* arguments = params.find("arguments");
-    return tool_result(call_tool(server.backend, *name, arguments ? *arguments : json::Value()));
+    return tool_result_to_json(call_tool(server.backend, *name, arguments ? *arguments : json::Value()));
   }
   if (method == "resources/list") return resource_list();
   if (method == "resources/read") return read_resource(server, params);

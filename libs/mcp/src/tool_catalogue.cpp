@@ -93,7 +93,7 @@ json::Value modifiers_property() {
                               {"additionalProperties", false}});
 }
 
-json::Array tool_list() {
+json::Array build_tool_list() {
   Builder b;
   b.add("list_commands", "List commands",
         "List Omvex Rodove commands: id, label, menu path, shortcut, parameter description and whether it can run "

@@ -137,7 +137,7 @@ std::string unknown_argument(std::string_view key, const json::Object& propertie
 // took an inline screenshot and `list_commands {"filter": 5}` listed every
 // command. JSON null counts as left out.
 std::optional<std::string> wrong_argument(std::string_view tool, const json::Object& args) {
-  static const json::Array catalogue = tool_list();
+  static const json::Array catalogue = build_tool_list();
   const json::Value* properties = nullptr;
   for (const json::Value& entry : catalogue)
     if (entry["name"].get_string() == std::optional<std::string_view>(tool))
@@ -364,7 +364,7 @@ ToolResult image_result(std::string base64_png, const json::Value& info) {
   return result;
 }
 
-json::Value tool_result(const ToolResult& result) {
+json::Value tool_result_to_json(const ToolResult& result) {
   return json::Value::object({{"content", json::Value(result.content)}, {"isError", result.is_error}});
 }
 

@@ -32,7 +32,7 @@ const json::Value* tool_named(const json::Array& tools, std::string_view name) {
 }
 
 TEST(ToolCatalogue, OrderFlagsAndSchemas) {
-  json::Array tools = tool_list();
+  json::Array tools = build_tool_list();
   ASSERT_EQ(tools.size(), 25u);
   EXPECT_EQ(tools.front()["name"], json::Value("list_commands"));
   EXPECT_EQ(tools.back()["name"], json::Value("dialog_cancel"));
@@ -169,7 +169,7 @@ TEST(ToolCalls, AnswersAsText) {
   backend.answers["a.b"] = json::Value("hello");
   ToolResult r = call_tool(backend, "execute", parse(R"({"command":"a.b"})"));
   EXPECT_EQ(text_of(r), "\"hello\"");
-  EXPECT_EQ(json::to_compact(tool_result(r)).value(),
+  EXPECT_EQ(json::to_compact(tool_result_to_json(r)).value(),
             R"({"content":[{"text":"\"hello\"","type":"text"}],"isError":false})");
   backend.answers["a.b"] = json::Value::object({{"b", json::Value::empty_array()}, {"a", 1}});
   EXPECT_EQ(text_of(call_tool(backend, "execute", parse(R"({"command":"a.b"})"))), "{\n  \"a\": 1,\n  \"b\": []\n}");

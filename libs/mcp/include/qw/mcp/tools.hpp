@@ -18,7 +18,7 @@ namespace qw::mcp {
 
 // The 25 descriptors {annotations, description, inputSchema, name, title}
 // in catalogue order, built afresh on each call.
-json::Array tool_list();
+json::Array build_tool_list();
 
 json::Value describe_tool(std::string_view name, std::string_view title, std::string_view description,
                           json::Value input_schema, bool read_only);
@@ -43,7 +43,7 @@ ToolResult call_tool(EngineBackend& backend, std::string_view name, const json::
 Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::string_view name,
                                               const json::Object& arguments);
 // {content, isError}
-json::Value tool_result(const ToolResult& result);
+json::Value tool_result_to_json(const ToolResult& result);
 
 // One text item: the value as pretty JSON.
 ToolResult text_result(const json::Value& value);
