@@ -21,7 +21,7 @@ TEST(InterfaceEnums, UnitsAndThemesReadByExactName) {
       {"3", std::nullopt},
   };
   for (const auto& [text, unit] : units) {
-    auto read = load_ui_state(std::string(R"({"units": )") + text + "}");
+    auto read = read_ui_state(std::string(R"({"units": )") + text + "}");
     EXPECT_EQ(read ? std::optional(read->units) : std::nullopt, unit) << text;
   }
   EXPECT_EQ(geom::kUnitNames[9], "q");
@@ -61,7 +61,7 @@ TEST(InterfaceEnums, BrokenDockingEntriesAreDroppedAlone) {
   docking::repair_stored_docking_entries(kept);
   EXPECT_EQ(kept, parse(R"({"docking": null})"));
   // A file whose workspaces hold a broken layout still reads, that layout gone.
-  auto read = load_ui_state(R"({"customWorkspaces": [{"name": "A", "docking": {"root": "x"}}, {"name": "B"}],
+  auto read = read_ui_state(R"({"customWorkspaces": [{"name": "A", "docking": {"root": "x"}}, {"name": "B"}],
                                 "rulers": false})");
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_FALSE(read->rulers);

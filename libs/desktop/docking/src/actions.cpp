@@ -184,7 +184,7 @@ struct InPlace {
 };
 
 // The permissions an action needs, asked in the table's order.
-Err check_permissions(const DockAction& a, const PermissionQuery& ask) {
+Err check_permissions(const DockingAction& a, const PermissionQuery& ask) {
   auto need = [&](std::string_view panel, bool PanelPermissions::*flag) -> bool { return ask(panel).*flag; };
   const Err no = DockingError::NotPermitted;
   auto move_like = [&](const PanelId& panel, const PanelId& anchor, const Placement& placement) -> Err {
@@ -203,7 +203,7 @@ Err check_permissions(const DockAction& a, const PermissionQuery& ask) {
   return kOk;
 }
 
-Err apply(DockLayout& layout, DockAction action, const PermissionQuery* permissions) {
+Err apply(DockLayout& layout, DockingAction action, const PermissionQuery* permissions) {
   if (auto e = validate_layout(layout)) return e;
   if (permissions)
     if (auto e = check_permissions(action, *permissions)) return e;
@@ -278,15 +278,15 @@ std::optional<DockingError> insert_panel(DockLayout& layout, StackEntry entry, s
   return DockingError::DestinationMissing;
 }
 
-std::optional<DockingError> apply_action_in_place(DockLayout& layout, DockAction action) {
+std::optional<DockingError> apply_action_in_place(DockLayout& layout, DockingAction action) {
   return std::visit(InPlace{layout}, action);
 }
 
-std::optional<DockingError> apply_docking_action(DockLayout& layout, DockAction action) {
+std::optional<DockingError> apply_docking_action(DockLayout& layout, DockingAction action) {
   return apply(layout, std::move(action), nullptr);
 }
 
-std::optional<DockingError> apply_docking_action_checked(DockLayout& layout, DockAction action,
+std::optional<DockingError> apply_docking_action_checked(DockLayout& layout, DockingAction action,
                                                          const PermissionQuery& permissions) {
   return apply(layout, std::move(action), &permissions);
 }

@@ -71,7 +71,7 @@ struct Frame {
     return in.permissions ? in.permissions(panel) : PanelPermissions{};
   }
   std::string title(std::string_view panel) const { return panel_display_title(in.language, panel); }
-  void add(DockAction a) { result.actions.push_back(std::move(a)); }
+  void add(DockingAction a) { result.actions.push_back(std::move(a)); }
 };
 
 // A menu's list of panels stands in a scroll area at most 360 high, wide
@@ -121,7 +121,7 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
     mark_scroll_area(f.store());
     // A panel to assistive technology, named by its title as its tab is.
     uikit::describe_window(f.store(), uikit::AccessRole::panel, f.title(panel));
-    if (f.in.show_body) f.in.show_body(panel);
+    if (f.in.draw_panel_body) f.in.draw_panel_body(panel);
   }
   ImGui::EndChild();
   ImGui::PopID();
@@ -202,7 +202,7 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
   if (elided && hovered) show_tooltip(f.window, f.title(panel));
 
-  const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
+  const PanelDragState* drag = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id));
   if (clicked && !(drag && drag->panel == panel)) {
     f.result.activated = PanelId(panel);
     f.add(action::Activate{PanelId(panel)});
@@ -211,7 +211,7 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
     // The drag is measured from the press, so the record starts there.
     if (begin_panel_drag(f.store(), f.in.dock_id, PanelId(panel), ImGui::GetIO().MousePos, source))
-      if (PanelDrag* d = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id))) {
+      if (PanelDragState* d = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id))) {
         d->start = press;
         d->grab = ImVec2(std::clamp(press.x - source.min_x, 0.0f, source.width()),
                          std::clamp(press.y - source.min_y, 0.0f, source.height()));
@@ -241,10 +241,10 @@ float draw_floating_grip(Frame& f, const std::vector<PanelId>& panels, DockRect 
   const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
   if (movable && held) {
     const StateId rid = group_record_id(f.in.dock_id);
-    if (!f.store().find<FloatingGroupDrag>(rid) && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
-      f.store().insert(rid, FloatingGroupDrag{panels.front(), to_float(rect)});
+    if (!f.store().find<GroupDragState>(rid) && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
+      f.store().insert(rid, GroupDragState{panels.front(), to_float(rect)});
     const ImVec2 d = ImGui::GetIO().MouseDelta;
-    if (f.store().find<FloatingGroupDrag>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }) &&
+    if (f.store().find<GroupDragState>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }) &&
         (d.x != 0 || d.y != 0)) {
       DockRect moved{rect.min_x + d.x, rect.min_y + d.y, rect.max_x + d.x, rect.max_y + d.y};
       f.add(action::MoveFloating{panels.front(), to_float(constrain_floating_rect(moved, f.in.screen))});
@@ -533,15 +533,15 @@ void draw_floating(Frame& f) {
 
 void group_drag(Frame& f) {
   const StateId rid = group_record_id(f.in.dock_id);
-  const FloatingGroupDrag* d = f.store().find<FloatingGroupDrag>(rid);
+  const GroupDragState* d = f.store().find<GroupDragState>(rid);
   if (!d) return;
-  const FloatingGroupDrag drag = *d;
+  const GroupDragState drag = *d;
   const bool exists = std::any_of(f.layout.floating.begin(), f.layout.floating.end(), [&](const Floating& g) {
     return !g.panels.empty() && g.panels.front() == drag.panel &&
            std::all_of(g.panels.begin(), g.panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
   });
   if (!exists) {
-    f.store().remove<FloatingGroupDrag>(rid);
+    f.store().remove<GroupDragState>(rid);
     return;
   }
   ImGuiIO& io = ImGui::GetIO();
@@ -569,7 +569,7 @@ void group_drag(Frame& f) {
     f.add(action::MoveFloating{drag.panel, drag.start});
     return;
   }
-  f.store().remove<FloatingGroupDrag>(rid);
+  f.store().remove<GroupDragState>(rid);
   if (io.MouseReleased[ImGuiMouseButton_Left] && outside_excluded()) f.result.dropped_group = std::pair{drag.panel, p};
 }
 
@@ -580,9 +580,9 @@ bool in_floating_group(const DockLayout& l, std::string_view panel) {
 }
 
 void panel_drag(Frame& f) {
-  const PanelDrag* d = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
+  const PanelDragState* d = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id));
   if (!d) return;
-  const PanelDrag drag = *d;
+  const PanelDragState drag = *d;
   ImGuiIO& io = ImGui::GetIO();
   const bool released = io.MouseReleased[ImGuiMouseButton_Left];
   if (!f.window.has_focus() || consume_escape(f.window.frame_events(), io) ||
@@ -617,7 +617,7 @@ void panel_drag(Frame& f) {
   cancel_dock_drags(f.window, f.in.dock_id);
   const float dx = p.x - drag.start.x, dy = p.y - drag.start.y;
   if (std::sqrt(dx * dx + dy * dy) < 2.0f) return;
-  std::optional<DockAction> a;
+  std::optional<DockingAction> a;
   if (target) a = action::Move{drag.panel, target->anchor, target->placement};
   else if (perm.floatable && (!inside(source, p) || in_floating_group(f.layout, drag.panel)))
     a = action::Float{drag.panel, to_float(floated)};
@@ -643,7 +643,7 @@ void cancel_dock_drags(uikit::Window& window, StateId dock_id) {
   ImGuiContext* g = ImGui::GetCurrentContext();
   std::optional<std::uint64_t> dragged;
   if (g && g->ActiveId) dragged = g->ActiveId;
-  window.widget_store().remove<FloatingGroupDrag>(group_record_id(dock_id));
+  window.widget_store().remove<GroupDragState>(group_record_id(dock_id));
   if (reset_docking_interaction(window.widget_store(), dock_id, dragged)) ImGui::ClearActiveID();
 }
 

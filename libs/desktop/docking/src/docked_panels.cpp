@@ -57,7 +57,7 @@ struct DragOrigin {
 
 StateId drag_origin_id() { return state_id(main_docking_id(), "legacy-origin"); }
 
-bool is_drop(const DockAction& a) {
+bool is_drop(const DockingAction& a) {
   return std::holds_alternative<action::Move>(a) || std::holds_alternative<action::Float>(a);
 }
 
@@ -128,7 +128,7 @@ DockAreaInput main_dock_input(AppState& state, uikit::Window& window, std::optio
   in.accent = palette[kPaletteAccent];
   in.inactive_text = palette[kPaletteWeakText];
   in.language = state.ui.language;
-  in.show_body = [&state, &window](std::string_view panel) { show_panel_content(state, window, panel); };
+  in.draw_panel_body = [&state, &window](std::string_view panel) { show_panel_content(state, window, panel); };
   return in;
 }
 
@@ -277,7 +277,7 @@ bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
       return true;
   }
   const bool unchanged = state.dock_generation == pending->generation;
-  for (const DockAction& a : result.actions) {
+  for (const DockingAction& a : result.actions) {
     auto r = run_command_from_gui(state, "window.panel.layout",
                                   json::Value::object({{"action", docking_action_to_value(a, NumberForm::Reply)}}));
     if (!r) state.status = r.error();

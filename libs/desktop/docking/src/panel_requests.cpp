@@ -94,7 +94,7 @@ std::optional<Location> location_if_known(const DockLayout& layout, std::string_
   return std::nullopt;
 }
 
-bool names_registered_panels(const DockAction& a) {
+bool names_registered_panels(const DockingAction& a) {
   auto exact = [](std::string_view id) {
     auto kind = panel_kind_from_id(id);
     return kind && *kind == id;
@@ -111,7 +111,7 @@ bool names_registered_panels(const DockAction& a) {
       a);
 }
 
-std::string_view panel_of(const DockAction& a) {
+std::string_view panel_of(const DockingAction& a) {
   return std::visit(
       [](const auto& x) -> std::string_view {
         if constexpr (std::is_same_v<std::decay_t<decltype(x)>, action::ResizeSplit>) return {};
@@ -125,7 +125,7 @@ Outcome layout_action(AppState& state, const Value& params) {
   if (!given) return refuse("action is required");
   auto read = docking_action_from_value(*given);
   if (!read) return refuse(std::move(read.error().message));
-  DockAction a = std::move(*read);
+  DockingAction a = std::move(*read);
   if (!names_registered_panels(a)) return refuse("docking action contains an unknown panel or an excessive split path");
   auto working = working_layout(state);
   if (!working) return refuse(std::move(working.error()));

@@ -23,10 +23,10 @@ inline DockLayout layout(std::string_view text) {
   return l ? std::move(*l) : DockLayout{};
 }
 
-inline DockAction action_of(std::string_view text) {
+inline DockingAction action_of(std::string_view text) {
   auto a = docking_action_from_value(parse(text));
   EXPECT_TRUE(a) << text << ": " << (a ? "" : a.error().message);
-  return a ? std::move(*a) : DockAction{action::Close{}};
+  return a ? std::move(*a) : DockingAction{action::Close{}};
 }
 
 // The compact text with the keys in byte order (the value tree's order).

@@ -130,7 +130,7 @@ TEST(DockingJson, ActionsAndLayoutsRoundTrip) {
       R"({"ResizeStack":{"panel":"layers","height":null}})",
   };
   for (const char* text : actions) {
-    DockAction a = action_of(text);
+    DockingAction a = action_of(text);
     EXPECT_EQ(text_of(docking_action_to_value(a)), text_of(parse(text))) << text;
     EXPECT_EQ(action_of(text_of(docking_action_to_value(a))), a) << text;
   }

@@ -166,7 +166,7 @@ TEST(ControlClipboard, ACopyWhileControlInputWaitsLeavesTheSystemClipboardAlone)
   ASSERT_TRUE(w);
   auto flag = std::make_shared<std::atomic<bool>>(false);
   bool installed = false;
-  register_control_clipboard_hook(*w, flag, installed);
+  install_control_clipboard_hook(*w, flag, installed);
   std::vector<uikit::Event> queue;
   auto frame = [&] {
     w->frame([&](uikit::Window&) {});

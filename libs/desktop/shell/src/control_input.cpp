@@ -35,7 +35,7 @@ void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& con
   queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void register_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
+void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
                                     bool& installed) {
   if (installed) return;
   installed = true;

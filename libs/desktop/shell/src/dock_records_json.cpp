@@ -429,7 +429,7 @@ Status read_split_path(const Value& x, std::vector<bool>& path) {
 // Reads a variant's body into a fresh action of kind A through the fields
 // `fields_of` gives for it, and stores the action.
 template <class A, class FieldsOf>
-Status read_action_body(const Value& body, DockAction& out, FieldsOf fields_of) {
+Status read_action_body(const Value& body, DockingAction& out, FieldsOf fields_of) {
   A a;
   const auto fields = fields_of(a);
   if (auto r = read_variant_body(body, fields); !r) return r;
@@ -438,7 +438,7 @@ Status read_action_body(const Value& body, DockAction& out, FieldsOf fields_of) 
 }
 
 // The kind from the variant's name, then its body by the kind's fields.
-Status read_action(const Value& v, DockAction& out) {
+Status read_action(const Value& v, DockingAction& out) {
   auto e = read_enum(v, kActionNames, [](std::size_t) { return Content::fields; });
   if (!e) return fail(std::move(e.error()));
   const Value& body = *e->second;
@@ -552,7 +552,7 @@ json::Value location_to_value(const Location& l, NumberForm form) {
                         {"sibling", ids_value(l.sibling)}});
 }
 
-json::Value docking_action_to_value(const DockAction& a, NumberForm form) {
+json::Value docking_action_to_value(const DockingAction& a, NumberForm form) {
   const std::string_view name = kActionNames[a.index()];
   Value body = std::visit(
       [&](const auto& x) -> Value {
@@ -582,7 +582,7 @@ Res<DockLayout> layout_from_value(const json::Value& v) { return read_whole<Dock
 Res<Node> node_from_value(const json::Value& v) { return read_whole<Node>(v, read_node); }
 Res<Location> location_from_value(const json::Value& v) { return read_whole<Location>(v, read_location); }
 Res<Placement> placement_from_value(const json::Value& v) { return read_whole<Placement>(v, read_placement); }
-Res<DockAction> docking_action_from_value(const json::Value& v) { return read_whole<DockAction>(v, read_action); }
+Res<DockingAction> docking_action_from_value(const json::Value& v) { return read_whole<DockingAction>(v, read_action); }
 
 Res<std::map<PanelId, Location>> hidden_places_from_value(const json::Value& v) {
   const json::Object* o = v.as_object();

@@ -50,12 +50,12 @@ bool begin_panel_drag(uikit::WidgetStore& store, StateId area, std::string panel
   if (!pointer || !finite(*pointer) || !rect_ok) return false;
   const ImVec2 grab(std::clamp(pointer->x - rect.min_x, 0.0f, rect.width()),
                     std::clamp(pointer->y - rect.min_y, 0.0f, rect.height()));
-  store.insert(drag_id(area), PanelDrag{std::move(panel), *pointer, rect, grab});
+  store.insert(drag_id(area), PanelDragState{std::move(panel), *pointer, rect, grab});
   return true;
 }
 
 bool reset_docking_interaction(uikit::WidgetStore& store, StateId area, std::optional<std::uint64_t> dragged) {
-  store.remove<PanelDrag>(drag_id(area));
+  store.remove<PanelDragState>(drag_id(area));
   std::optional<OwnedInteractions> owned = store.take<OwnedInteractions>(owned_id(area));
   return dragged && owned && std::find(owned->begin(), owned->end(), *dragged) != owned->end();
 }

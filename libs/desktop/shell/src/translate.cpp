@@ -84,12 +84,14 @@ const TranslationMap& pairs() {
   static const TranslationMap m = build_translation_map(translation_texts().*Table);
   return m;
 }
+// The Arabic pairs, then the supplement's pairs for the texts they lack.
+TranslationMap build_arabic_map() {
+  TranslationMap map = build_translation_map(translation_texts().arabic);
+  add_supplement(map, translation_texts().arabic_supplement);
+  return map;
+}
 const TranslationMap& arabic() {
-  static const TranslationMap m = [] {
-    TranslationMap map = build_translation_map(translation_texts().arabic);
-    add_supplement(map, translation_texts().arabic_supplement);
-    return map;
-  }();
+  static const TranslationMap m = build_arabic_map();
   return m;
 }
 const MultiLanguageMap& five_column() {

@@ -311,7 +311,7 @@ Res<UiState> ui_state_from_repaired_json(Value value) {
   return state;
 }
 
-Res<UiState> load_ui_state(std::string_view bytes) {
+Res<UiState> read_ui_state(std::string_view bytes) {
   // As the program reads ui.json: a key given twice is a fault, not the
   // later value replacing the earlier.
   auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = true});

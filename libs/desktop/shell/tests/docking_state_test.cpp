@@ -40,9 +40,9 @@ TEST(DockingState, AResetRemovesBothRecordsWithOrWithoutADraggedWidget) {
   register_owned_interaction(store, area, 9);
   ASSERT_TRUE(begin_panel_drag(store, other, "pages", ImVec2(15, 25), DockRect{10, 20, 110, 220}));
   EXPECT_FALSE(reset_docking_interaction(store, area, std::nullopt));
-  EXPECT_FALSE(store.find<PanelDrag>(state_id(area, "drag")));
+  EXPECT_FALSE(store.find<PanelDragState>(state_id(area, "drag")));
   EXPECT_FALSE(store.find<OwnedInteractions>(state_id(area, "owned-interactions")));
-  EXPECT_TRUE(store.find<PanelDrag>(state_id(other, "drag"))) << "another area keeps its own";
+  EXPECT_TRUE(store.find<PanelDragState>(state_id(other, "drag"))) << "another area keeps its own";
 }
 
 TEST(DockingState, PanelDragsStartOnlyFromUsableGeometry) {
@@ -65,7 +65,7 @@ TEST(DockingState, PanelDragsStartOnlyFromUsableGeometry) {
   for (const Case& c : cases) {
     uikit::WidgetStore store;
     EXPECT_EQ(begin_panel_drag(store, 1, "p", c.pointer, c.rect), c.starts) << c.name;
-    const PanelDrag* d = store.find<PanelDrag>(state_id(1, "drag"));
+    const PanelDragState* d = store.find<PanelDragState>(state_id(1, "drag"));
     EXPECT_EQ(d != nullptr, c.starts) << c.name;
     if (d) {
       EXPECT_EQ(d->grab.x, c.grab.x) << c.name;

@@ -90,13 +90,13 @@ TEST(UiStateFile, DockingReadIntoRecordsAndWrittenBackAsRead) {
   s.docking_hidden["layers"] = place_record(false);
   auto text = serialize_ui_state(s);
   ASSERT_TRUE(text) << text.error().message;
-  auto back = load_ui_state(*text);
+  auto back = read_ui_state(*text);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(back->docking, s.docking);
   EXPECT_EQ(back->docking_hidden, s.docking_hidden);
   EXPECT_EQ(serialize_ui_state(*back).value(), *text);
 
-  auto none = load_ui_state(R"({"docking": null})");
+  auto none = read_ui_state(R"({"docking": null})");
   ASSERT_TRUE(none) << none.error().message;
   EXPECT_FALSE(none->docking);
 }
@@ -121,7 +121,7 @@ TEST(UiStateFile, FreshStateWritesItsKeysInOrder) {
     EXPECT_NE(text->find(part), std::string::npos) << part;
   // The sample scripts, escaped, and read back unchanged.
   EXPECT_NE(text->find(R"(\"text\": \"\\ue000\", \"raw\": true})"), std::string::npos);
-  auto back = load_ui_state(*text);
+  auto back = read_ui_state(*text);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(*back, default_ui_state());
   EXPECT_EQ(back->scripts.size(), 2u);
@@ -177,7 +177,7 @@ TEST(UiStateFile, TheDefaultsAsWritten) {
     UiState state;
   };
   const Source sources[] = {{"the fresh state", default_ui_state()},
-                            {"an empty file", load_ui_state("{}").value()},
+                            {"an empty file", read_ui_state("{}").value()},
                             {"a new application", new_app_state(tools::make_engine(), {}).ui}};
   for (const Source& source : sources) {
     auto text = serialize_ui_state(source.state);
@@ -233,7 +233,7 @@ TEST(UiStateFile, EveryFieldRoundTrips) {
 
   auto text = serialize_ui_state(s);
   ASSERT_TRUE(text) << text.error().message;
-  auto back = load_ui_state(*text);
+  auto back = read_ui_state(*text);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(*back, s);
 
@@ -304,7 +304,7 @@ TEST(UiStateFile, ReaderCases) {
       {"not an object", "7", nullptr},
   };
   for (const Case& c : cases) {
-    auto r = load_ui_state(c.text);
+    auto r = read_ui_state(c.text);
     if (!c.expect) {
       EXPECT_FALSE(r) << c.name;
       continue;
@@ -314,7 +314,7 @@ TEST(UiStateFile, ReaderCases) {
     c.expect(expected);
     EXPECT_EQ(*r, expected) << c.name;
   }
-  auto written = serialize_ui_state(*load_ui_state(R"({"later": 1})"));
+  auto written = serialize_ui_state(*read_ui_state(R"({"later": 1})"));
   EXPECT_EQ(written->find("later"), std::string::npos);
 }
 
@@ -339,7 +339,7 @@ TEST(UiStateFile, ProofSetupReader) {
       {R"({"target": 5, "intent": "perceptual"})", "invalid type: integer `5`, expected adjacently tagged enum ProofTarget"},
   };
   for (const auto& c : cases) {
-    auto r = load_ui_state(std::string(R"({"proofSetup": )") + c.proof_setup + "}");
+    auto r = read_ui_state(std::string(R"({"proofSetup": )") + c.proof_setup + "}");
     if (!*c.error) {
       EXPECT_TRUE(r) << c.proof_setup << ": " << r.error().message;
       continue;
@@ -347,7 +347,7 @@ TEST(UiStateFile, ProofSetupReader) {
     ASSERT_FALSE(r) << c.proof_setup;
     EXPECT_NE(r.error().message.find(c.error), std::string::npos) << c.proof_setup << ": " << r.error().message;
   }
-  auto cmyk = load_ui_state(R"({"proofSetup": [["cmyk", "ISO Coated v2"], "perceptual", true, ["Cyan"]]})");
+  auto cmyk = read_ui_state(R"({"proofSetup": [["cmyk", "ISO Coated v2"], "perceptual", true, ["Cyan"]]})");
   ASSERT_TRUE(cmyk);
   EXPECT_EQ(cmyk->proof_setup.target.value, (decltype(cmyk->proof_setup.target.value)(color::ProofTarget::Cmyk{"ISO Coated v2"})));
   EXPECT_TRUE(cmyk->proof_setup.simulatePaper);
@@ -383,7 +383,7 @@ TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
   EXPECT_EQ(dropped[0], "dockingHidden.layers: invalid type: string \"left\", expected struct Location");
 
   auto text = json::to_compact(state);
-  auto r = load_ui_state(*text);
+  auto r = read_ui_state(*text);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(r->units, geom::Unit::kPoints);
   EXPECT_EQ(r->docking, docking::layout_from_value(good).value());

@@ -1,10 +1,10 @@
 #pragma once
-// Every change of a DockLayout is one DockAction, applied all or nothing:
+// Every change of a DockLayout is one DockingAction, applied all or nothing:
 // the layout is checked, the action runs on a copy, the copy is checked,
 // and only then does it replace the layout. A failure is one DockingError
 // and leaves the layout exactly as it was.
 //
-//   DockAction a = action::Move{"layers", "pages", Placement::split(Zone::Left)};
+//   DockingAction a = action::Move{"layers", "pages", Placement::split(Zone::Left)};
 //   if (auto e = apply_docking_action(layout, std::move(a))) status = error_message(*e);
 #include <functional>
 #include <optional>
@@ -26,13 +26,13 @@ struct PanelPermissions {
 using PermissionQuery = std::function<PanelPermissions(std::string_view panel)>;
 
 // Nothing on success, else the error with the layout unchanged.
-std::optional<DockingError> apply_docking_action(DockLayout& layout, DockAction action);
+std::optional<DockingError> apply_docking_action(DockLayout& layout, DockingAction action);
 // The same after asking the host's permissions (the drawing code's form).
-std::optional<DockingError> apply_docking_action_checked(DockLayout& layout, DockAction action,
+std::optional<DockingError> apply_docking_action_checked(DockLayout& layout, DockingAction action,
                                                          const PermissionQuery& permissions);
 // Changes the layout directly, without validation; on failure the layout
 // may be partly changed, so this runs only on copies.
-std::optional<DockingError> apply_action_in_place(DockLayout& layout, DockAction action);
+std::optional<DockingError> apply_action_in_place(DockLayout& layout, DockingAction action);
 
 // ---- the steps the actions share ----
 

@@ -43,12 +43,12 @@ struct DockAreaInput {
   ImU32 inactive_text = 0;
   std::string language;
   // Draws a panel's content into the current toolkit area.
-  std::function<void(std::string_view panel)> show_body;
+  std::function<void(std::string_view panel)> draw_panel_body;
   PermissionQuery permissions = panel_permissions;
 };
 
 struct DockAreaResult {
-  std::vector<DockAction> actions;  // in the order produced
+  std::vector<DockingAction> actions;  // in the order produced
   std::optional<PanelId> activated;
   std::optional<PanelId> hovering_group;
   std::optional<std::pair<PanelId, ImVec2>> dropped_group;
@@ -76,10 +76,10 @@ DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& lay
 void cancel_dock_drags(uikit::Window& window, StateId dock_id);
 
 // The whole-group drag of a floating window by its grip.
-struct FloatingGroupDrag {
+struct GroupDragState {
   PanelId panel;  // the group's first panel
   FloatRect start;
-  bool operator==(const FloatingGroupDrag&) const = default;
+  bool operator==(const GroupDragState&) const = default;
 };
 
 }  // namespace qw::desktop::docking

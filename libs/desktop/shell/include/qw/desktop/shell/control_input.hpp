@@ -30,7 +30,7 @@ void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& con
 // Once per program run (`installed` remembers it): while the control
 // clipboard flag is set, nothing the interface copies reaches the system
 // clipboard.
-void register_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
+void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
                                     bool& installed);
 
 }  // namespace qw::desktop

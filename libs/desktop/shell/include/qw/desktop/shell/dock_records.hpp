@@ -215,7 +215,7 @@ struct ResizeStack {
 };
 }  // namespace action
 
-using DockAction = std::variant<action::Move, action::Float, action::Close, action::Activate, action::Open,
+using DockingAction = std::variant<action::Move, action::Float, action::Close, action::Activate, action::Open,
                                 action::OpenAt, action::MoveFloating, action::ResizeSplit, action::SetStackOpen,
                                 action::ResizeStack>;
 

@@ -41,7 +41,7 @@ json::Value floating_to_value(const Floating& group, NumberForm form = NumberFor
 json::Value placement_to_value(const Placement& placement);
 json::Value split_size_to_value(const SplitSize& size, NumberForm form = NumberForm::Reply);
 json::Value location_to_value(const Location& location, NumberForm form = NumberForm::Reply);
-json::Value docking_action_to_value(const DockAction& action, NumberForm form = NumberForm::Reply);
+json::Value docking_action_to_value(const DockingAction& action, NumberForm form = NumberForm::Reply);
 json::Value zone_to_value(Zone zone);
 std::string_view zone_name(Zone zone);
 
@@ -49,7 +49,7 @@ Res<DockLayout> layout_from_value(const json::Value& v);
 Res<Node> node_from_value(const json::Value& v);
 Res<Location> location_from_value(const json::Value& v);
 Res<Placement> placement_from_value(const json::Value& v);
-Res<DockAction> docking_action_from_value(const json::Value& v);
+Res<DockingAction> docking_action_from_value(const json::Value& v);
 
 // The map of closed panels' places ("dockingHidden"): an object only.
 Res<std::map<PanelId, Location>> hidden_places_from_value(const json::Value& v);

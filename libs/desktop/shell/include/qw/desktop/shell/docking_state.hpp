@@ -25,7 +25,7 @@ namespace qw::desktop {
 StateId main_docking_id();
 
 // A single panel dragged by its tab or header.
-struct PanelDrag {
+struct PanelDragState {
   std::string panel;
   ImVec2 start{0, 0};
   DockRect rect;      // the panel's rectangle at the start

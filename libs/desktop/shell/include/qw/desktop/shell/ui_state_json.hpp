@@ -12,7 +12,7 @@
 // keys they do not know, and give every missing key its fresh value; a
 // value of the wrong form is an error naming it ("invalid type: ...").
 //
-//   Res<UiState> s = load_ui_state(bytes);      // whole file; an error keeps the defaults
+//   Res<UiState> s = read_ui_state(bytes);      // whole file; an error keeps the defaults
 //   Res<std::string> text = serialize_ui_state(state);
 //   json::Value v = ui_state_to_json(state);    // for control replies (keys sorted)
 #include <span>
@@ -46,7 +46,7 @@ void drop_unreadable_docking_state(json::Value& state, std::vector<std::string>*
 // Parses the bytes (a key given twice refused, as the program's reading of
 // ui.json does), repairs the docking entries (drop_unreadable_docking_state)
 // and reads the record.
-Res<UiState> load_ui_state(std::string_view bytes);
+Res<UiState> read_ui_state(std::string_view bytes);
 // Reads the record from a parsed value, its docking entries repaired first;
 // ui_state_from_repaired_json reads one whose entries were repaired already.
 Res<UiState> ui_state_from_json(json::Value value);
