@@ -26,6 +26,31 @@ bool search_matches(std::string_view lowered_query, std::string_view first, std:
   return engine::to_lower_full(second).find(lowered_query) != std::string::npos;
 }
 
+namespace {
+
+// The engine commands that a menu or a shortcut reaches, then the
+// interface's own actions, whose label or id holds the query, in table
+// order until the results reach the limit.
+void collect_matching_commands(const engine::Engine& e, std::string_view query, std::vector<SearchResult>& out) {
+  for (const engine::CommandDescriptor& c : e.table().rows()) {
+    if (out.size() >= kSearchResultLimit) break;
+    if (!c.shortcut && c.menu.empty()) continue;
+    if (!search_matches(query, c.label, c.id)) continue;
+    out.push_back(SearchResult{std::string(c.label), std::string(c.id),
+                               c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt,
+                               json::Value::empty_object(), {}});
+  }
+  for (const InterfaceAction& a : interface_actions()) {
+    if (out.size() >= kSearchResultLimit) break;
+    if (!search_matches(query, a.label, a.id)) continue;
+    out.push_back(SearchResult{std::string(a.label), std::string(a.id),
+                               a.shortcut ? std::optional<std::string>(*a.shortcut) : std::nullopt,
+                               json::Value::empty_object(), {}});
+  }
+}
+
+}  // namespace
+
 std::vector<SearchResult> search_styles_and_commands(const AppState& state, std::string_view query) {
   const std::string q = engine::to_lower_full(query);
   std::vector<SearchResult> out;
@@ -36,21 +61,7 @@ std::vector<SearchResult> search_styles_and_commands(const AppState& state, std:
     for (const auto& s : styles.character) add_style_match(q, out, s.name, "style.character.apply", "Character Style");
     for (const auto& s : styles.object) add_style_match(q, out, s.name, "style.object.apply", "Object Style");
   }
-  for (const engine::CommandDescriptor& c : e.table().rows()) {
-    if (out.size() >= kSearchResultLimit) break;
-    if (!c.shortcut && c.menu.empty()) continue;
-    if (!search_matches(q, c.label, c.id)) continue;
-    out.push_back(SearchResult{std::string(c.label), std::string(c.id),
-                               c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt,
-                               json::Value::empty_object(), {}});
-  }
-  for (const InterfaceAction& a : interface_actions()) {
-    if (out.size() >= kSearchResultLimit) break;
-    if (!search_matches(q, a.label, a.id)) continue;
-    out.push_back(SearchResult{std::string(a.label), std::string(a.id),
-                               a.shortcut ? std::optional<std::string>(*a.shortcut) : std::nullopt,
-                               json::Value::empty_object(), {}});
-  }
+  collect_matching_commands(e, q, out);
   if (out.size() > kSearchResultLimit) out.resize(kSearchResultLimit);
   return out;
 }

@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_replies.hpp"
 #include "qw/desktop/shell/page_render.hpp"
+#include "qw/desktop/shell/screenshots.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -155,7 +156,7 @@ std::optional<std::string> refused_setting(const AppState& state, const json::Va
     if (!parse_brightness_name(*brightness))
       return fmt::format("unknown brightness `{}` (dark, mediumDark, mediumLight or light)", *brightness);
   if (std::optional<std::string> panel = string_param(params, "panel")) {
-    const std::span<const PanelRow> panels = panel_list();
+    const PanelList panels = panel_list();
     if (std::none_of(panels.begin(), panels.end(), [&](const PanelRow& p) { return p.id == *panel; }))
       return fmt::format("unknown panel `{}`", *panel);
   }
@@ -485,7 +486,7 @@ Outcome render_page_request(AppState& state, const json::Value& raw) {
   if (std::optional<std::string> path = string_param(params, "path")) {
     if (!state.hooks.write_file) return fail(std::string("no writer"));
     if (auto written = state.hooks.write_file(*path, *png); !written) return fail(written.error());
-    return json::Value::object({{"height", picture->height}, {"path", *path}, {"width", picture->width}});
+    return path_written_result(*path, picture->width, picture->height);
   }
   return json::Value::object(
       {{"height", picture->height}, {"pngBase64", engine::encode_base64(*png)}, {"width", picture->width}});

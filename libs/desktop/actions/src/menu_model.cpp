@@ -13,7 +13,7 @@ namespace {
 
 // The entries of the nine menus, as the menu bar shows them. The
 // text.insert entries carry their character in the JSON text.
-constexpr auto kFileMenu = std::to_array<std::string_view>({
+constexpr auto kFileMenu = std::to_array<MenuEntry>({
     "ui:app.newDocumentDialog",
     "ui:app.openDialog",
     "-",
@@ -45,7 +45,7 @@ constexpr auto kFileMenu = std::to_array<std::string_view>({
     "cmd:layout.documentSetup",
 });
 
-constexpr auto kEditMenu = std::to_array<std::string_view>({
+constexpr auto kEditMenu = std::to_array<MenuEntry>({
     "cmd:edit.undo",
     "cmd:edit.redo",
     "-",
@@ -105,7 +105,7 @@ constexpr auto kEditMenu = std::to_array<std::string_view>({
     "ui:app.preferences",
 });
 
-constexpr auto kRodoveMenu = std::to_array<std::string_view>({
+constexpr auto kRodoveMenu = std::to_array<MenuEntry>({
     ">Pages",
     "cmd:layout.pages.insert",
     "cmd:layout.pages.move",
@@ -131,7 +131,7 @@ constexpr auto kRodoveMenu = std::to_array<std::string_view>({
     "<",
 });
 
-constexpr auto kTypeMenu = std::to_array<std::string_view>({
+constexpr auto kTypeMenu = std::to_array<MenuEntry>({
     ">Size",
     "cmd:type.char|6 pt|{\"attrs\": {\"size\": 6}}",
     "cmd:type.char|7 pt|{\"attrs\": {\"size\": 7}}",
@@ -275,7 +275,7 @@ constexpr auto kTypeMenu = std::to_array<std::string_view>({
     "cmd:type.warichu",
 });
 
-constexpr auto kObjectMenu = std::to_array<std::string_view>({
+constexpr auto kObjectMenu = std::to_array<MenuEntry>({
     ">Transform",
     "cmd:transform.move",
     "cmd:transform.scale",
@@ -397,7 +397,7 @@ constexpr auto kObjectMenu = std::to_array<std::string_view>({
     "<",
 });
 
-constexpr auto kTableMenu = std::to_array<std::string_view>({
+constexpr auto kTableMenu = std::to_array<MenuEntry>({
     "ui:app.insertTableDialog",
     "cmd:table.convertFromText",
     "cmd:table.convertToText",
@@ -433,7 +433,7 @@ constexpr auto kTableMenu = std::to_array<std::string_view>({
     "ui:app.tablePanel",
 });
 
-constexpr auto kViewMenu = std::to_array<std::string_view>({
+constexpr auto kViewMenu = std::to_array<MenuEntry>({
     "ui:view.overprintPreview",
     ">Proof Setup",
     "ui:view.proofSetup|Working CMYK|{\"target\": \"workingCmyk\"}",
@@ -506,7 +506,7 @@ constexpr auto kViewMenu = std::to_array<std::string_view>({
     "<",
 });
 
-constexpr auto kWindowMenu = std::to_array<std::string_view>({
+constexpr auto kWindowMenu = std::to_array<MenuEntry>({
     ">Arrange",
     "ui:window.newWindow",
     "ui:window.split",
@@ -581,7 +581,7 @@ constexpr auto kWindowMenu = std::to_array<std::string_view>({
     "ui:window.brightness",
 });
 
-constexpr auto kHelpMenu = std::to_array<std::string_view>({
+constexpr auto kHelpMenu = std::to_array<MenuEntry>({
     "ui:help.discord",
     "-",
     "ui:help.appPage",
@@ -662,8 +662,8 @@ MenuItem parse_item(const engine::CommandTable& table, std::string_view entry) {
 
 }  // namespace
 
-std::span<const MenuTableEntry> menu_table() { return kMenuTable; }
-std::span<const PanelRow> panel_list() { return docking::panel_registry(); }
+MenuTable menu_table() { return kMenuTable; }
+PanelList panel_list() { return docking::panel_registry(); }
 
 MenuItem make_menu_item(const engine::CommandTable& table, std::string_view id, json::Value params) {
   if (const InterfaceAction* action = find_interface_action(id))
@@ -673,7 +673,7 @@ MenuItem make_menu_item(const engine::CommandTable& table, std::string_view id, 
   return MenuItem{std::string(id), std::string(id), std::move(params), std::nullopt};
 }
 
-std::vector<MenuNode> parse_menu_entries(const engine::CommandTable& table, std::span<const std::string_view> entries) {
+std::vector<MenuNode> parse_menu_entries(const engine::CommandTable& table, std::span<const MenuEntry> entries) {
   std::vector<MenuNode> nodes;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::string_view entry = entries[i];

@@ -67,6 +67,46 @@ void record_key(DialogFrame& frame) {
   std::erase_if(events, [](const uikit::Event& e) { return e.kind == uikit::EventKind::key_down || e.kind == uikit::EventKind::text; });
 }
 
+// One grid row per entry: the command's name, its shortcut's face (a
+// button that starts recording) and, for an overridden one, Default. The
+// id whose Default was clicked, if any.
+std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::vector<ShortcutEntry>& entries,
+                                               const std::string& recording) {
+  json::Value& fields = frame.dialog.fields;
+  std::optional<std::string> reset;
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(entries.size()));
+  while (clipper.Step())
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const ShortcutEntry& e = entries[static_cast<std::size_t>(i)];
+      const std::string id(e.id);
+      ImGui::PushID(i);
+      dialog_grid_row();
+      dialog_grid_cell();
+      ImGui::AlignTextToFramePadding();
+      dialog_text(frame, tr(frame, without_trailing_ellipsis(e.label)));
+      if (ImGui::IsItemHovered())
+        show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
+      dialog_grid_cell();
+      std::string face = "\u2014";
+      if (id == recording) face = tr(frame, "Press keys\u2026");
+      else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
+      // Named by the command whose shortcut it shows; its face is its value.
+      const std::string command = tr(frame, without_trailing_ellipsis(e.label));
+      if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {
+        fields.set("recording", id);
+        fields.set("message", "");
+      }
+      dialog_grid_cell();
+      if (frame.state.ui.shortcuts.contains(id)) {
+        if (uikit::small_button({.name = "dialog_shortcut_default_" + id}, (tr(frame, "Default") + "##default").c_str()))
+          reset = id;
+      }
+      ImGui::PopID();
+    }
+  return reset;
+}
+
 void show_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   edit_json_text_field(frame, "query", 420, tr(frame, "Search commands"));
@@ -77,36 +117,7 @@ void show_body(DialogFrame& frame) {
   ImGui::BeginChild("##shortcut_list", ImVec2(0, 360), true);
   // In the interface's direction: mirrored, the command's name rightmost.
   if (begin_dialog_grid(frame, "shortcuts", 3, 12, 4)) {
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(entries.size()));
-    while (clipper.Step())
-      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-        const ShortcutEntry& e = entries[static_cast<std::size_t>(i)];
-        const std::string id(e.id);
-        ImGui::PushID(i);
-        dialog_grid_row();
-        dialog_grid_cell();
-        ImGui::AlignTextToFramePadding();
-        dialog_text(frame, tr(frame, without_trailing_ellipsis(e.label)));
-        if (ImGui::IsItemHovered())
-          show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
-        dialog_grid_cell();
-        std::string face = "\u2014";
-        if (id == recording) face = tr(frame, "Press keys\u2026");
-        else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
-        // Named by the command whose shortcut it shows; its face is its value.
-        const std::string command = tr(frame, without_trailing_ellipsis(e.label));
-        if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {
-          fields.set("recording", id);
-          fields.set("message", "");
-        }
-        dialog_grid_cell();
-        if (frame.state.ui.shortcuts.contains(id)) {
-          if (uikit::small_button({.name = "dialog_shortcut_default_" + id}, (tr(frame, "Default") + "##default").c_str()))
-            reset = id;
-        }
-        ImGui::PopID();
-      }
+    reset = shortcut_table_rows(frame, entries, recording);
     end_dialog_grid();
   }
   ImGui::EndChild();

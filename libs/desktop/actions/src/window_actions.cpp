@@ -35,7 +35,7 @@ bool in_icon_group(const UiState& ui, std::string_view panel) {
 ActionOutcome show_panel(AppState& state, const json::Value& params) {
   UiState& ui = state.ui;
   const std::string panel = text_member(params, "panel").value_or("properties");
-  const std::span<const PanelRow> panels = panel_list();
+  const PanelList panels = panel_list();
   // A name of no panel would open an empty window titled "Panel".
   if (std::none_of(panels.begin(), panels.end(), [&](const PanelRow& p) { return p.id == panel; }))
     return failed(fmt::format("unknown panel `{}`", panel));

@@ -30,6 +30,10 @@ void expire_screenshot_waiters(std::vector<ScreenshotWaiter>& waiters, double no
   waiters = std::move(kept);
 }
 
+json::Value path_written_result(const std::string& path, std::uint64_t width, std::uint64_t height) {
+  return json::Value::object({{"height", height}, {"path", path}, {"width", width}});
+}
+
 json::Value build_screenshot_reply(const AppState& state, const uikit::Image& image,
                                    const std::optional<std::string>& path, bool inline_png) {
   auto width = static_cast<std::uint64_t>(image.width), height = static_cast<std::uint64_t>(image.height);
@@ -43,7 +47,7 @@ json::Value build_screenshot_reply(const AppState& state, const uikit::Image& im
   if (!state.hooks.write_file) return control_error_reply("no writer configured");
   if (auto written = state.hooks.write_file(*path, *png); !written) return control_error_reply(written.error());
   // Written and sent as well: the caller need not read the file back.
-  json::Value reply = json::Value::object({{"height", height}, {"path", *path}, {"width", width}});
+  json::Value reply = path_written_result(*path, width, height);
   if (inline_png) reply.set("png", engine::encode_base64(*png));
   return control_ok_reply(std::move(reply));
 }

@@ -55,21 +55,26 @@ struct Menu {
   std::vector<MenuNode> nodes;
 };
 
+// One entry of a menu in the entry grammar: a command or action id with
+// its optional label and parameters, a separator, or a submenu's bounds.
+using MenuEntry = std::string_view;
 // The raw tables: (title, entries) for File, Edit, Rodove, Type, Object,
 // Table, View, Window and Help.
 struct MenuTableEntry {
   std::string_view title;
-  std::span<const std::string_view> entries;
+  std::span<const MenuEntry> entries;
 };
-std::span<const MenuTableEntry> menu_table();
+using MenuTable = std::span<const MenuTableEntry>;
+MenuTable menu_table();
 
 // The panels the interface knows, in the Panels submenu's order: the dock's
 // registry.
 using PanelRow = docking::PanelDescriptor;
-std::span<const PanelRow> panel_list();
+using PanelList = std::span<const PanelRow>;
+PanelList panel_list();
 
 MenuItem make_menu_item(const engine::CommandTable& table, std::string_view id, json::Value params);
-std::vector<MenuNode> parse_menu_entries(const engine::CommandTable& table, std::span<const std::string_view> entries);
+std::vector<MenuNode> parse_menu_entries(const engine::CommandTable& table, std::span<const MenuEntry> entries);
 std::vector<Menu> parse_menus(const engine::CommandTable& table);
 
 // The parsed menus for the state's command table, parsed on first use and

@@ -55,6 +55,10 @@ void request_due_screenshots(std::vector<PendingScreenshot>& pending, double now
   pending = std::move(kept);
 }
 
+// What a control request that wrote a picture to a path answers: the path
+// as given and the picture's size in pixels.
+json::Value path_written_result(const std::string& path, std::uint64_t width, std::uint64_t height);
+
 // The reply to a screenshot: its size, or with a path the PNG written
 // through the interface's file writer and {"path", "width", "height"}, or
 // with `inline_png` the PNG itself in base64 as "png" (for clients that
