@@ -366,7 +366,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   // Centred, or where its title strip was dragged to.
   const ImGuiID drag = dialog_drag_id(copy.id);
-  place_dialog_window(window, "dialog", drag);
+  dialog_modal_area(window, "dialog", drag);
   const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
   ImGui::SetNextWindowSizeConstraints(ImVec2(width + padding, 0),
                                       ImVec2(width + padding, std::max(1.f, viewport->WorkSize.y - 16)));

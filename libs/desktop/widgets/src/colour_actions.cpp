@@ -27,7 +27,7 @@ CommandAnswer apply_last_color(AppState& state) {
   // deleted or renamed swatch gives black.
   if (const doc::Document* d = active_document(state); d && swatch_named(*d, state.transients.last_color))
     name = state.transients.last_color;
-  return selection_queries(state).apply_swatch(state, front_side(state), name, std::nullopt);
+  return selection_queries(state).apply_swatch_to_selection(state, front_side(state), name, std::nullopt);
 }
 
 CommandAnswer apply_last_gradient(AppState& state) {
@@ -44,9 +44,9 @@ CommandAnswer apply_last_gradient(AppState& state) {
       }
   if (chosen) {
     const std::string name = chosen->name;
-    return selection_queries(state).apply_swatch(state, front_side(state), name, std::nullopt);
+    return selection_queries(state).apply_swatch_to_selection(state, front_side(state), name, std::nullopt);
   }
-  if (selection_queries(state).involves_text(state)) return failure("no gradient to apply yet: make one in the Gradient panel");
+  if (selection_queries(state).selection_involves_text(state)) return failure("no gradient to apply yet: make one in the Gradient panel");
   // A new white-to-black gradient, made on the side in front by one
   // command: made on the fill and then moved to the stroke, a failure half
   // way would leave the objects' fill replaced.
@@ -63,11 +63,11 @@ CommandAnswer apply_last_gradient(AppState& state) {
 }
 
 CommandAnswer apply_none_to_front(AppState& state) {
-  return selection_queries(state).apply_swatch(state, front_side(state), color::kSwatchNone, std::nullopt);
+  return selection_queries(state).apply_swatch_to_selection(state, front_side(state), color::kSwatchNone, std::nullopt);
 }
 
 CommandAnswer swap_fill_stroke(AppState& state) {
-  const bool text = selection_queries(state).involves_text(state);
+  const bool text = selection_queries(state).selection_involves_text(state);
   return run_command_from_gui(state, text ? "type.swapFillStroke" : "object.swapFillStroke", json::Value::empty_object());
 }
 
@@ -77,7 +77,7 @@ CommandAnswer toggle_fill_stroke_front(AppState& state) {
 }
 
 CommandAnswer apply_default_fill_stroke(AppState& state) {
-  if (selection_queries(state).involves_text(state))
+  if (selection_queries(state).selection_involves_text(state))
     return run_command_from_gui(state, "type.char",
                                 json::Value::object({{"fill", "[Black]"},
                                                      {"fillTint", 1.0},

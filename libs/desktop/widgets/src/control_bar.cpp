@@ -378,7 +378,7 @@ void show_page_controls(AppState& state, uikit::Window& window, const BarColors&
         ImGui::BeginGroup();
         WidgetResponse area = allocate({}, 30, 44);
         const ImVec2 centre((area.min.x + area.max.x) / 2, (area.min.y + area.max.y) / 2);
-        if (auto picked = reference_point_picker(window, ImVec2(centre.x - 13.5f, centre.y - 13.5f),
+        if (auto picked = reference_point_selector(window, ImVec2(centre.x - 13.5f, centre.y - 13.5f),
                                                  ImVec2(centre.x + 13.5f, centre.y + 13.5f), page->reference))
           state.ui.ref_point = *picked;
         ImGui::EndGroup();
@@ -472,7 +472,7 @@ void show_text_controls(AppState& state, uikit::Window& window, const BarColors&
 
 void show_object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   const geom::Unit unit = display_unit(state);
-  const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
+  const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
   std::optional<double> x, y, w, h;
   if (summary) {
     x = summary->left;
@@ -624,8 +624,8 @@ std::optional<double> leading_field_value(const json::Value& chars, const json::
   return *size * json_number(para, "autoLeading").value_or(1.2);
 }
 
-std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2 min, ImVec2 max,
-                                                   std::uint8_t current) {
+std::optional<std::uint8_t> reference_point_selector(uikit::Window& window, ImVec2 min, ImVec2 max,
+                                                     std::uint8_t current) {
   const BarColors c = bar_colors(window);
   const ImU32 normal = c.at(11), hover = c.at(8);
   ImDrawList* dl = ImGui::GetWindowDrawList();

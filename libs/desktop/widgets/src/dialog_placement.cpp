@@ -64,7 +64,7 @@ ImGuiID dialog_drag_id(std::string_view dialog_id) {
   return ImHashStr(dialog_id.data(), dialog_id.size(), dialog_window_id());
 }
 
-void place_dialog_window(uikit::Window& window, const char* window_name, ImGuiID drag_id) {
+void dialog_modal_area(uikit::Window& window, const char* window_name, ImGuiID drag_id) {
   DialogDragState& s = window.widget_store().get<DialogDragState>(drag_id);
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const ImRect screen(viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y));

@@ -145,7 +145,7 @@ std::vector<std::string> info_panel_lines(const AppState& state) {
   std::vector<std::string> lines;
   const geom::Unit unit = display_unit(state);
   auto length = [&](double v) { return geom::format_length(unit, 3, v); };
-  if (std::optional<SelectionSummary> s = selection_queries(state).summarize(state)) {
+  if (std::optional<SelectionSummary> s = selection_queries(state).summarize_selection(state)) {
     lines.push_back(fmt::format("X: {}   Y: {}", length(s->left), length(s->top)));
     lines.push_back(fmt::format("W: {}   H: {}", length(s->right - s->left), length(s->bottom - s->top)));
     lines.push_back(fmt::format("{}: {}   {}: {}", tr(state, "Fill"), shown_name(state.ui.language, s->fill),

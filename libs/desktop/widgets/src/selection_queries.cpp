@@ -198,7 +198,7 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
 }
 
 PaintTarget selection_paint_target(const AppState& state) {
-  if (selection_queries(state).involves_text(state)) return PaintTarget::text;
+  if (selection_queries(state).selection_involves_text(state)) return PaintTarget::text;
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   return slot && slot->selection.cells ? PaintTarget::cells : PaintTarget::objects;
 }
@@ -239,7 +239,7 @@ std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
     return SelectionPaint{std::string(*fill->as_string()), std::string(*stroke->as_string()),
                           static_cast<float>(tint("fillTint")), static_cast<float>(tint("strokeTint"))};
   }
-  const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
+  const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
   if (!summary) return std::nullopt;
   SelectionPaint out{summary->fill, summary->stroke, 1.0, 1.0};
   if (auto item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()})) {

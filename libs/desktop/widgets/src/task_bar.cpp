@@ -88,7 +88,7 @@ void place_controls(std::span<const Control> controls, bool rtl) {
 }
 
 void task_bar_object_controls(AppState& state, uikit::Window& window) {
-  std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
+  std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
   const doc::Document* d = active_document(state);
   if (!summary || !d) return;
   const bool rtl = right_to_left_language(state.ui.language);
@@ -428,7 +428,7 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     };
     auto controls = [&] {
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
-      const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
+      const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
       ImGui::BeginGroup();
       if (editing)
         task_bar_text_controls(state, window, true);

@@ -105,7 +105,7 @@ void open_colour_picker(AppState& state, bool stroke, std::string_view proxy_nam
   state.dialog = new_dialog(state, "colorPicker",
                             json::Value::object({{"target", stroke ? "stroke" : "fill"},
                                                  {"hex", swatch_hex(active_document(state), name)},
-                                                 {"text", selection_queries(state).involves_text(state)}}));
+                                                 {"text", selection_queries(state).selection_involves_text(state)}}));
 }
 
 void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float x0, std::string_view fill_name,
@@ -241,7 +241,7 @@ std::string swatch_hex(const doc::Document* document, std::string_view swatch) {
 // A click while the popup is open lands outside it: the toolkit closes the
 // popup at the press, and the button, covered by the popup then, takes no
 // click; so one click opens and the next closes.
-void show_view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour) {
+void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour) {
   constexpr const char* kPopup = "view_options_menu";
   WidgetResponse r = tool_button(window, "view_options", "view-options", false, tr(state, "View Options"));
   ImGui::GetWindowDrawList()->AddTriangleFilled(ImVec2(r.max.x - 4, r.max.y - 4), ImVec2(r.max.x - 8, r.max.y - 4),
@@ -428,7 +428,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   const FooterPaint paint{c, c.palette[kPaletteIcon], ImGui::GetWindowDrawList()};
   const SelectionQueries& q = selection_queries(state);
   std::string fill_name = "[None]", stroke_name = "[Black]";
-  if (std::optional<SelectionPaint> current = q.current_fill_stroke(state)) {
+  if (std::optional<SelectionPaint> current = q.current_selection_fill_stroke(state)) {
     fill_name = current->fill.value_or("[None]");
     stroke_name = current->stroke.value_or("[None]");
   }
@@ -443,11 +443,11 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   default_and_swap_row(state, window, at, paint);
   proxy_row(state, window, c, at.proxy_left, fill_name, stroke_name);
   ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 3));
-  formatting_buttons(state, window, at, paint, q.involves_text(state));
+  formatting_buttons(state, window, at, paint, q.selection_involves_text(state));
   apply_buttons(state, window, at, paint, fill_name, stroke_name);
   footer_separator(at, paint);
   ImGui::SetCursorScreenPos(ImVec2(at.centre - 12, ImGui::GetCursorScreenPos().y));
-  show_view_options_button(state, window, paint.icon);
+  view_options_button(state, window, paint.icon);
   ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 4));
   footer_separator(at, paint);
   screen_mode_buttons(state, window, at, paint);

@@ -226,14 +226,11 @@ std::string kerning_face_text(const json::Value& kerning) {
   return "Metrics";
 }
 
-void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
-                   float width) {
-  const std::string face = kerning_face_text(kerning);
-  const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21, std::nullopt, tr(state, "Kerning"));
-  if (r.clicked) ImGui::OpenPopup(popup.c_str());
-  hang_popup_below(r, face_mirrored(window));
-  if (!uikit::begin_menu_popup(popup.c_str())) return;
+namespace {
+
+// The kerning kinds, the face's own marked, then a field for a manual value.
+void kerning_field_popup(AppState& state, uikit::Window& window, std::string_view id, std::string_view face,
+                         double manual) {
   static constexpr std::pair<const char*, const char*> kChoices[3] = {
       {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
   for (const auto& [label, kind] : kChoices) {
@@ -243,9 +240,6 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
     }
   }
   ImGui::Separator();
-  double manual = 0;
-  if (string_at(kerning, "kind") == std::optional<std::string_view>("manual"))
-    if (auto v = number_at(kerning, "value"); v && std::isfinite(*v)) manual = *v;
   SpinFieldSpec spec;
   spec.value = manual;
   spec.id_source = std::string(id) + "_manual";
@@ -262,6 +256,22 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
     (void)run_command_from_gui(state, "type.char",
                                kerning_attrs(json::Value::object({{"kind", "manual"}, {"value", std::move(value)}})));
   }
+}
+
+}  // namespace
+
+void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
+                   float width) {
+  const std::string face = kerning_face_text(kerning);
+  const std::string popup = std::string(id) + "_popup";
+  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21, std::nullopt, tr(state, "Kerning"));
+  if (r.clicked) ImGui::OpenPopup(popup.c_str());
+  hang_popup_below(r, face_mirrored(window));
+  if (!uikit::begin_menu_popup(popup.c_str())) return;
+  double manual = 0;
+  if (string_at(kerning, "kind") == std::optional<std::string_view>("manual"))
+    if (auto v = number_at(kerning, "value"); v && std::isfinite(*v)) manual = *v;
+  kerning_field_popup(state, window, id, face, manual);
   ImGui::EndPopup();
 }
 

@@ -280,9 +280,9 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
   EXPECT_EQ(find_widget_rect(window->widget_store(), "cop")->max.x - find_widget_rect(window->widget_store(), "cop")->min.x, 42);
   // The shadow is on now, and the wrap mode the frame's: both show selected.
   frames();
-  ASSERT_TRUE(selection_queries(state).summarize(state));
-  EXPECT_TRUE(selection_queries(state).summarize(state)->drop_shadow);
-  EXPECT_EQ(selection_queries(state).summarize(state)->wrap_mode, "boundingBox");
+  ASSERT_TRUE(selection_queries(state).summarize_selection(state));
+  EXPECT_TRUE(selection_queries(state).summarize_selection(state)->drop_shadow);
+  EXPECT_EQ(selection_queries(state).summarize_selection(state)->wrap_mode, "boundingBox");
 }
 
 // The fill and stroke chips open the document's swatches below them; a
@@ -309,9 +309,9 @@ TEST_F(ControlBarInWindow, FillAndStrokeChipsPickASwatch) {
     EXPECT_TRUE((*state.command_record)[0].ok) << (*state.command_record)[0].error;
   }
   frames();
-  ASSERT_TRUE(selection_queries(state).summarize(state));
-  EXPECT_EQ(selection_queries(state).summarize(state)->fill, "[Black]");
-  EXPECT_EQ(selection_queries(state).summarize(state)->stroke, "[Black]");
+  ASSERT_TRUE(selection_queries(state).summarize_selection(state));
+  EXPECT_EQ(selection_queries(state).summarize_selection(state)->fill, "[Black]");
+  EXPECT_EQ(selection_queries(state).summarize_selection(state)->stroke, "[Black]");
 }
 
 // In Arabic the bar runs from the right: the first group (the geometry)

@@ -106,7 +106,7 @@ TEST(DialogPlacement, TheTitleStripDragsTheWindow) {
     (*w)->frame([&](uikit::Window& win) {
       if (!shown) return;
       if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
-      place_dialog_window(win, "dialog", drag);
+      dialog_modal_area(win, "dialog", drag);
       ImGui::SetNextWindowSize(ImVec2(400, 300));
       if (ImGui::BeginPopupModal("dialog", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove)) {
         ImGui::TextUnformatted("Title");

@@ -206,7 +206,7 @@ TEST(PopupMenus, ViewOptionsButtonTogglesItsPopup) {
   ASSERT_TRUE(h.window);
   int bodies = 0;
   bar_services(h.state).view_options_menu = [&](AppState&, uikit::Window&) { ++bodies; };
-  h.frame_last = [&] { h.frame([&](uikit::Window& w) { show_view_options_button(h.state, w, IM_COL32_WHITE); }); };
+  h.frame_last = [&] { h.frame([&](uikit::Window& w) { view_options_button(h.state, w, IM_COL32_WHITE); }); };
   h.frame_last();
   h.frame_last();
   h.click("view_options");
@@ -235,7 +235,7 @@ TEST(PopupMenus, ViewOptionsEntriesKeepTheMenuSpacing) {
     h.frame([&](uikit::Window& w) {
       base = ImGui::GetStyle().ItemSpacing.y;
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-      show_view_options_button(h.state, w, IM_COL32_WHITE);
+      view_options_button(h.state, w, IM_COL32_WHITE);
       ImGui::PopStyleVar();
     });
   };

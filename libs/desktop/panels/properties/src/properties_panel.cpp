@@ -108,7 +108,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   RowBlock block(state);
   const bool wrapped = block.wrap_second_column(more > 0 ? 222 + more : kTwoColumns, 120, 40, 50);
   const ImVec2 picker = block.point(5, 10, 26);
-  if (auto picked = reference_point_picker(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
+  if (auto picked = reference_point_selector(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
     state.ui.ref_point = *picked;
   struct Cell {
     const char* id;
@@ -286,7 +286,7 @@ PanelTitle properties_title(const AppState& state) {
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return {PanelMode::no_document, "No document open"};
   if (slot->selection.text) return {PanelMode::text, "Characters"};
-  std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
+  std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
   const doc::Item* first = first_selected_item(state);
   if (!summary || !first) return {PanelMode::document, "No Selection"};
   if (summary->count >= 2) return {PanelMode::object, "Multiple Objects"};
@@ -341,7 +341,7 @@ void show_properties_panel(AppState& state, uikit::Window& window) {
       text_sections(state, window);
       break;
     case PanelMode::object: {
-      std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
+      std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
       const doc::Item* first = first_selected_item(state);
       if (summary && first) {
         // The item is copied: commands sent below replace the document.

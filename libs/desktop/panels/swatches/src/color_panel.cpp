@@ -238,7 +238,7 @@ void color_ramp(AppState& state, uikit::Window& window, std::string_view target)
   run_panel_command(state, "object.color",
                     Value::object({{"color", Value::array({c[0], c[1], c[2]})},
                                    {"target", std::string(target)},
-                                   {"text", selection_queries(state).involves_text(state)}}));
+                                   {"text", selection_queries(state).selection_involves_text(state)}}));
 }
 
 }  // namespace
@@ -308,7 +308,7 @@ std::string chip_hex(const std::optional<color::Color>& colour) {
 
 void show_color_panel(AppState& state, uikit::Window& window) {
   const UiPalette palette = panel_palette(window);
-  const std::optional<SelectionPaint> now = selection_queries(state).current_fill_stroke(state);
+  const std::optional<SelectionPaint> now = selection_queries(state).current_selection_fill_stroke(state);
   const engine::DocumentSlot* active = active_document_slot(state);
   if (!now || !active) {
     weak_label(state, window,
@@ -316,7 +316,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     return;
   }
   const doc::Document& document = *active->document;
-  const bool text = selection_queries(state).involves_text(state);
+  const bool text = selection_queries(state).selection_involves_text(state);
   uikit::WidgetStore& store = window.widget_store();
   ColorPanelMode mode = default_color_mode(document.settings.intent);
   if (const std::uint8_t* stored = store.find<std::uint8_t>(mode_id()); stored && *stored <= 2)
@@ -344,7 +344,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   if (swatch && !swatch->locked && !swatch->hidden) {
     const float tint = static_cast<float>((stroke_front ? now->stroke_tint : now->fill_tint).value_or(1.0));
     if (std::optional<float> v = color_tint_row(state, window, tint, palette))
-      (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, name,
+      (void)selection_queries(state).apply_swatch_to_selection(state, stroke_front ? PaintSide::stroke : PaintSide::fill, name,
                                              static_cast<double>(*v));
   }
   const color::Rgb display = color::convert_color_to_display_rgb(*colour);

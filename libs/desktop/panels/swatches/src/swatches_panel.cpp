@@ -79,7 +79,7 @@ bool menu_entry(const AppState& state, uikit::Window& window, std::string_view l
 
 void show_swatch_context_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
   if (menu_entry(state, window, tr(state, "Apply to Stroke"), "swatch_menu.stroke")) {
-    (void)selection_queries(state).apply_swatch(state, PaintSide::stroke, swatch.name, std::nullopt);
+    (void)selection_queries(state).apply_swatch_to_selection(state, PaintSide::stroke, swatch.name, std::nullopt);
     ImGui::CloseCurrentPopup();
   }
   if (swatch.locked) return;
@@ -169,7 +169,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   record_part("swatch_kind:", swatch.name, kind);
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
-    (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
+    (void)selection_queries(state).apply_swatch_to_selection(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
                                            std::nullopt);
   }
   if (r.secondary) ImGui::OpenPopup("swatch-row-menu");
@@ -440,10 +440,10 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   const doc::Document& document = *active->document;
   const UiPalette palette = panel_palette(window);
   const bool stroke_front = state.transients.stroke_front;
-  const std::optional<SelectionPaint> now = selection_queries(state).current_fill_stroke(state);
+  const std::optional<SelectionPaint> now = selection_queries(state).current_selection_fill_stroke(state);
   std::optional<std::string> highlighted;
   if (now) highlighted = (stroke_front ? now->stroke : now->fill).value_or("[None]");
-  const bool text = selection_queries(state).involves_text(state);
+  const bool text = selection_queries(state).selection_involves_text(state);
   const bool affects_text = text || state.ui.formatting_affects_text;
 
   ImGui::Dummy(ImVec2(1, 3));

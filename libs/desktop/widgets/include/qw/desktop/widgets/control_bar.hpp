@@ -49,11 +49,11 @@ std::optional<double> leading_field_value(const json::Value& chars, const json::
 // A number member of a JSON object, absent otherwise.
 std::optional<double> json_number(const json::Value& object, std::string_view key);
 
-// The reference point picker: a 3 × 3 grid of points joined by lines in
+// The reference point selector: a 3 × 3 grid of points joined by lines in
 // the rectangle, the current one (0 to 8) filled; the index clicked this
 // frame (the last in index order when several report a click).
-std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2 min, ImVec2 max,
-                                                   std::uint8_t current);
+std::optional<std::uint8_t> reference_point_selector(uikit::Window& window, ImVec2 min, ImVec2 max,
+                                                     std::uint8_t current);
 
 // The groups higher libraries add to the bar, each in its slot: the
 // character group before the text mode's character fields, the paragraph

@@ -50,7 +50,7 @@ ImGuiID dialog_drag_id(std::string_view dialog_id);
 
 // Places the next window (the modal one named `window_name`) for this
 // frame: its centre at the screen's centre plus the offset.
-void place_dialog_window(uikit::Window& window, const char* window_name, ImGuiID drag_id);
+void dialog_modal_area(uikit::Window& window, const char* window_name, ImGuiID drag_id);
 
 // Inside the modal window, after its title: drags of the strip move the
 // window from the next frame on, with the grab cursors.

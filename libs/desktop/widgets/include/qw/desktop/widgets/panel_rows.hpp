@@ -20,6 +20,17 @@ enum class StrokeOptionRow : std::uint8_t { cap, join, align };
 // Three buttons, the one of index `current` selected; a click sends
 // "object.stroke" with the row's key and the option's value.
 void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current);
+// The three rows: butt, round and projecting caps; miter, round and bevel
+// joins; a stroke centred on the path, inside or outside it.
+inline void stroke_cap_buttons(AppState& state, uikit::Window& window, std::uint8_t current) {
+  stroke_option_buttons(state, window, StrokeOptionRow::cap, current);
+}
+inline void stroke_join_buttons(AppState& state, uikit::Window& window, std::uint8_t current) {
+  stroke_option_buttons(state, window, StrokeOptionRow::join, current);
+}
+inline void stroke_align_buttons(AppState& state, uikit::Window& window, std::uint8_t current) {
+  stroke_option_buttons(state, window, StrokeOptionRow::align, current);
+}
 // The width the three buttons take.
 float stroke_option_buttons_width(const AppState& state, uikit::Window& window, StrokeOptionRow row);
 // The parameters a click on option `index` sends.

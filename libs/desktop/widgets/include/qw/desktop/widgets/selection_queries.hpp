@@ -67,10 +67,11 @@ enum class PaintTarget : std::uint8_t { objects, text, cells };
 using CommandAnswer = Result<json::Value, std::string>;
 
 struct SelectionQueries {
-  std::function<std::optional<SelectionSummary>(const AppState&)> summarize;
-  std::function<bool(const AppState&)> involves_text;
-  std::function<std::optional<SelectionPaint>(const AppState&)> current_fill_stroke;
-  std::function<CommandAnswer(AppState&, PaintSide, std::string_view swatch, std::optional<double> tint)> apply_swatch;
+  std::function<std::optional<SelectionSummary>(const AppState&)> summarize_selection;
+  std::function<bool(const AppState&)> selection_involves_text;
+  std::function<std::optional<SelectionPaint>(const AppState&)> current_selection_fill_stroke;
+  std::function<CommandAnswer(AppState&, PaintSide, std::string_view swatch, std::optional<double> tint)>
+      apply_swatch_to_selection;
 };
 
 // The queries the panels ask about the selection; every member is set.
@@ -88,7 +89,7 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state);
 // count is of the snapshot shown now.
 std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current = nullptr);
 
-// Where colours applied to the selection go, from `involves_text` and the
+// Where colours applied to the selection go, from `selection_involves_text` and the
 // selected cells.
 PaintTarget selection_paint_target(const AppState& state);
 

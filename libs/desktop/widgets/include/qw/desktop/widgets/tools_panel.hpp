@@ -51,7 +51,7 @@ FillPreview swatch_fill_preview(const doc::Document* document, std::string_view 
 // The View Options button: a tool button with a mark in its corner whose
 // click opens the view options popup (the bar services' body), and a
 // click while it is open closes it.
-void show_view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour);
+void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colour);
 
 void show_tools_footer(AppState& state, uikit::Window& window, int columns, float width);
 void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region);
