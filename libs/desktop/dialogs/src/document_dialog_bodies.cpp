@@ -111,17 +111,10 @@ void show_document_intent_section(DialogFrame& frame) {
   end_dialog_grid();
 }
 
-// The page size: the preset list, the orientation (turning swaps the
-// width and the height) and the two measures.
-void show_page_size_section(DialogFrame& frame) {
+// The "Orientation:" row: Portrait and Landscape, the one the measures
+// make selected; turning swaps the width and the height fields.
+void orientation_buttons(DialogFrame& frame, double width, double height) {
   json::Value& fields = frame.dialog.fields;
-  dialog_heading(frame, "Page Size");
-  const double width = get_json_field_as_measure(frame.dialog, "width").value_or(612);
-  const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
-  if (!begin_dialog_grid(frame, "ds_size", 4)) return;
-  dialog_grid_row();
-  grid_label(frame, "Size:");
-  preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
   grid_label(frame, "Orientation:");
   const bool portrait = height >= width;
   // Portrait first from the reading edge: right of Landscape in Arabic.
@@ -141,6 +134,19 @@ void show_page_size_section(DialogFrame& frame) {
     fields.set("width", json::Value(std::move(h)));
     fields.set("height", json::Value(std::move(w)));
   }
+}
+
+// The page size: the preset list, the orientation (turning swaps the
+// width and the height) and the two measures.
+void show_page_size_section(DialogFrame& frame) {
+  dialog_heading(frame, "Page Size");
+  const double width = get_json_field_as_measure(frame.dialog, "width").value_or(612);
+  const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
+  if (!begin_dialog_grid(frame, "ds_size", 4)) return;
+  dialog_grid_row();
+  grid_label(frame, "Size:");
+  preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
+  orientation_buttons(frame, width, height);
   dialog_grid_row();
   grid_label(frame, "Width:");
   edit_json_number_field(frame, "width", 80, FieldNumber::length);

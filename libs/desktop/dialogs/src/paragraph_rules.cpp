@@ -239,7 +239,7 @@ void rule_width_combo(DialogFrame& frame, const ShownRule& shown) {
 
 // The rule's fields, two label and field pairs a row; lengths in the
 // document's units, the offset (a vertical distance) in its vertical one.
-void rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches, geom::Unit unit,
+void paragraph_rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches, geom::Unit unit,
                geom::Unit vertical) {
   if (!begin_dialog_grid(frame, "rules" + shown.rule, 4)) return;
   auto label = [&](std::string_view text) {
@@ -286,7 +286,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
   const bool on = show_rule_selector_row(frame, shown);
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::BeginDisabled(!on);
-  rule_grid(frame, shown, swatches, unit, vertical);
+  paragraph_rule_grid(frame, shown, swatches, unit, vertical);
   ImGui::EndDisabled();
 }
 
