@@ -88,6 +88,23 @@ constexpr std::pair<const char*, const char*> kShapes[] = {
 constexpr std::pair<const char*, const char*> kCases[] = {
     {"UPPERCASE", "allCaps"}, {"Small Caps", "smallCaps"}, {"Normal", "normal"}};
 
+// The menus of the quick actions' buttons, drawn in the button's popup.
+void arrange_menu(AppState& state, uikit::Window& window, std::string_view popup) {
+  menu_entries(state, window, popup, kArrange, {}, {});
+}
+
+void convert_shape_menu(AppState& state, uikit::Window& window, std::string_view popup) {
+  menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
+}
+
+void change_case_menu(AppState& state, uikit::Window& window, std::string_view popup) {
+  for (const auto& [label, value] : kCases)
+    if (popup_entry(state, window, popup, label, value)) {
+      send(state, "type.char", attrs("capitalization", std::string(value)));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
 // A text button that opens a popup menu "<id>_menu" below itself, hanging
 // from the button's reading start as the panel's other popups do; `body`
 // gets the popup's name.
@@ -272,7 +289,7 @@ void object_quick_actions_row(AppState& state, uikit::Window& window, float widt
   QuickPair pair(state, window, width, "Arrange", second);
   const float first = pair.first();
   menu_button(state, window, "quick_arrange", "Arrange", first,
-              [&](const std::string& popup) { menu_entries(state, window, popup, kArrange, {}, {}); });
+              [&](const std::string& popup) { arrange_menu(state, window, popup); });
   const float other = pair.second();
   if (count >= 2) {
     if (flat_text_button(window, "quick_group", tr(state, second), other).clicked)
@@ -287,25 +304,18 @@ void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float 
   QuickPair pair(state, window, width, "Convert Shape", "Arrange");
   const float first = pair.first();
   menu_button(state, window, "quick_convert", "Convert Shape", first,
-              [&](const std::string& popup) {
-                menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
-              });
+              [&](const std::string& popup) { convert_shape_menu(state, window, popup); });
   const float second = pair.second();
   menu_button(state, window, "quick_arrange", "Arrange", second,
-              [&](const std::string& popup) { menu_entries(state, window, popup, kArrange, {}, {}); });
+              [&](const std::string& popup) { arrange_menu(state, window, popup); });
   pair.end();
 }
 
 void text_quick_actions_row(AppState& state, uikit::Window& window, float width) {
   QuickPair pair(state, window, width, "Change Case", "Story Editor");
   const float first = pair.first();
-  menu_button(state, window, "quick_case", "Change Case", first, [&](const std::string& popup) {
-    for (const auto& [label, value] : kCases)
-      if (popup_entry(state, window, popup, label, value)) {
-        send(state, "type.char", attrs("capitalization", std::string(value)));
-        ImGui::CloseCurrentPopup();
-      }
-  });
+  menu_button(state, window, "quick_case", "Change Case", first,
+              [&](const std::string& popup) { change_case_menu(state, window, popup); });
   const float second = pair.second();
   if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), second).clicked)
     send(state, "app.storyEditor", json::Value::empty_object());
@@ -348,9 +358,7 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
       ImGui::Dummy(ImVec2(1, 0));
       RowBlock(state).at(0, 0, w);
       menu_button(state, window, "quick_convert", "Convert Shape", w,
-                  [&](const std::string& popup) {
-                menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
-              });
+                  [&](const std::string& popup) { convert_shape_menu(state, window, popup); });
       break;
   }
 }

@@ -433,6 +433,26 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   if (folder.clicked) relink_folder_of_chosen(state);
 }
 
+namespace {
+
+// The red or green mark, then the counts after it in the reading direction.
+void preflight_summary_line(AppState& state, uikit::Window& window, bool errors,
+                            std::span<const doc::PreflightIssue> findings) {
+  RowCursor row(state);
+  row.next(10);
+  const float top = ImGui::GetCursorScreenPos().y;
+  WidgetResponse mark = allocate({}, 10, 10);
+  ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((mark.min.x + mark.max.x) / 2, (mark.min.y + mark.max.y) / 2),
+                                              4.5f, errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
+  const std::string summary = preflight_summary_text(state.ui.language, findings);
+  const uikit::TextFormat format = text_format(11.5f, bar_colors(window).at(7));
+  row.next(laid_width(window, summary, format), 6);
+  bidi_label(window, summary, format);
+  row.end(std::max(last_item_bottom(), mark.max.y) - top);
+}
+
+}  // namespace
+
 void show_preflight_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   PreflightCache& kept = state.layer_services.get<PreflightCache>();
@@ -444,20 +464,7 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
   const std::vector<doc::PreflightIssue> findings = slot ? cache.value : std::vector<doc::PreflightIssue>{};
   const bool errors = std::any_of(findings.begin(), findings.end(),
                                   [](const doc::PreflightIssue& i) { return i.severity == "error"; });
-  {
-    // The mark, then the counts after it in the reading direction.
-    RowCursor row(state);
-    row.next(10);
-    const float top = ImGui::GetCursorScreenPos().y;
-    WidgetResponse mark = allocate({}, 10, 10);
-    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((mark.min.x + mark.max.x) / 2, (mark.min.y + mark.max.y) / 2),
-                                                4.5f, errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
-    const std::string summary = preflight_summary_text(state.ui.language, findings);
-    const uikit::TextFormat format = text_format(11.5f, c.at(7));
-    row.next(laid_width(window, summary, format), 6);
-    bidi_label(window, summary, format);
-    row.end(std::max(last_item_bottom(), mark.max.y) - top);
-  }
+  preflight_summary_line(state, window, errors, findings);
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
   std::size_t n = 0;

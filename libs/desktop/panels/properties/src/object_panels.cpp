@@ -166,9 +166,78 @@ WrapOffsets edited_wrap_offsets(const WrapOffsets& offsets, int field, double va
   return out;
 }
 
-std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& window, bool enabled,
-                                               const std::optional<WrapOffsets>& offsets, geom::Unit unit,
-                                               std::string_view link_id) {
+namespace {
+
+struct WrapOffsetCell {
+  const char* label;
+  int field;
+};
+
+// What the two rows of offsets share while they are drawn.
+struct WrapOffsetGrid {
+  const std::optional<WrapOffsets>& offsets;
+  geom::Unit unit;
+  bool enabled;
+  bool& linked;
+  std::string_view link_id;
+  ImGuiStorage* storage;
+  ImGuiID link_key;
+  float field_width;
+  // Where the second column starts, set by the first row: "Right" stands
+  // under "Left" though no link toggle stands before it.
+  std::optional<float>& second_column;
+  std::optional<WrapOffsets>& result;
+};
+
+// One row of two labelled fields; the first row has the link toggle after
+// its first field.
+void text_wrap_offset_row(AppState& state, uikit::Window& window, std::span<const WrapOffsetCell, 2> cells, int row,
+                          WrapOffsetGrid& grid) {
+  RowCursor line(state);
+  for (int col = 0; col < 2; ++col) {
+    const WrapOffsetCell& cell = cells[static_cast<std::size_t>(col)];
+    const float label = label_cell_width(state, window, cell.label, col == 0 ? 56 : 40);
+    float gap = 0;
+    if (col == 1) {
+      gap = 6;
+      if (!grid.second_column)
+        grid.second_column = line.advanced() + gap;
+      else
+        gap = std::max(gap, std::round((*grid.second_column - line.advanced()) * 32) / 32);
+    }
+    line.next(label, gap);
+    label_cell(state, window, cell.label, label);
+    line.next(grid.field_width, 4);
+    SpinFieldSpec spec;
+    if (grid.offsets) spec.value = (*grid.offsets)[static_cast<std::size_t>(cell.field)];
+    spec.id_source = "wo" + std::to_string(cell.field);
+    spec.format = LengthFormat{grid.unit};
+    spec.min = -kHuge;
+    spec.max = kHuge;
+    spec.width = grid.field_width;
+    spec.spin_buttons = false;
+    spec.enabled = grid.enabled;
+    if (auto v = committed(spin_field(window, spec)))
+      grid.result =
+          edited_wrap_offsets(grid.offsets.value_or(WrapOffsets{0, 0, 0, 0}), cell.field, *v, grid.linked);
+    if (row == 0 && col == 0) {
+      line.next(22, 4);
+      if (icon_toggle_button(window, std::string(grid.link_id), grid.linked ? "link" : "link-broken", grid.linked,
+                             tr(state, "Make all settings the same"), 22, 21)
+              .clicked) {
+        grid.linked = !grid.linked;
+        grid.storage->SetInt(grid.link_key, grid.linked ? 1 : 0);
+      }
+    }
+  }
+  line.end(21);
+}
+
+}  // namespace
+
+std::optional<WrapOffsets> text_wrap_offset_rows(AppState& state, uikit::Window& window, bool enabled,
+                                                 const std::optional<WrapOffsets>& offsets, geom::Unit unit,
+                                                 std::string_view link_id) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID(std::string(link_id).c_str());
   // -1 until the user sets the link; then the stored choice holds.
@@ -176,60 +245,17 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
   bool linked = stored < 0 ? wrap_offsets_linked_by_default(offsets) : stored == 1;
   std::optional<WrapOffsets> result;
   ImGui::BeginDisabled(!enabled);
-  struct Cell {
-    const char* label;
-    int field;
-  };
-  static constexpr Cell kRows[2][2] = {{{"Top", 0}, {"Left", 1}}, {{"Bottom", 2}, {"Right", 3}}};
+  static constexpr WrapOffsetCell kRows[2][2] = {{{"Top", 0}, {"Left", 1}}, {{"Bottom", 2}, {"Right", 3}}};
   // The fields give up width to a narrow panel (down to 36 points), so
   // that the second column stays inside it: at 60 points the Left and
   // Right fields ran past the edge of the Text Wrap flyout.
   const float first_labels = std::max(label_cell_width(state, window, "Top", 56), label_cell_width(state, window, "Bottom", 56));
   const float second_labels = std::max(label_cell_width(state, window, "Left", 40), label_cell_width(state, window, "Right", 40));
   const float spare = ImGui::GetContentRegionAvail().x - first_labels - second_labels - (4 + 4 + 22 + 6 + 4);
-  const float field_width = std::clamp(std::floor(spare / 2), 36.0f, 60.0f);
-  // Where the second column starts, set by the first row: "Right" stands
-  // under "Left" though no link toggle stands before it.
   std::optional<float> second_column;
-  for (int row = 0; row < 2; ++row) {
-    RowCursor line(state);
-    for (int col = 0; col < 2; ++col) {
-      const Cell& cell = kRows[row][col];
-      const float label = label_cell_width(state, window, cell.label, col == 0 ? 56 : 40);
-      float gap = 0;
-      if (col == 1) {
-        gap = 6;
-        if (!second_column)
-          second_column = line.advanced() + gap;
-        else
-          gap = std::max(gap, std::round((*second_column - line.advanced()) * 32) / 32);
-      }
-      line.next(label, gap);
-      label_cell(state, window, cell.label, label);
-      line.next(field_width, 4);
-      SpinFieldSpec spec;
-      if (offsets) spec.value = (*offsets)[static_cast<std::size_t>(cell.field)];
-      spec.id_source = "wo" + std::to_string(cell.field);
-      spec.format = LengthFormat{unit};
-      spec.min = -kHuge;
-      spec.max = kHuge;
-      spec.width = field_width;
-      spec.spin_buttons = false;
-      spec.enabled = enabled;
-      if (auto v = committed(spin_field(window, spec)))
-        result = edited_wrap_offsets(offsets.value_or(WrapOffsets{0, 0, 0, 0}), cell.field, *v, linked);
-      if (row == 0 && col == 0) {
-        line.next(22, 4);
-        if (icon_toggle_button(window, std::string(link_id), linked ? "link" : "link-broken", linked,
-                               tr(state, "Make all settings the same"), 22, 21)
-                .clicked) {
-          linked = !linked;
-          storage->SetInt(key, linked ? 1 : 0);
-        }
-      }
-    }
-    line.end(21);
-  }
+  const float field_width = std::clamp(std::floor(spare / 2), 36.0f, 60.0f);
+  WrapOffsetGrid grid{offsets, unit, enabled, linked, link_id, storage, key, field_width, second_column, result};
+  for (int row = 0; row < 2; ++row) text_wrap_offset_row(state, window, kRows[row], row, grid);
   ImGui::EndDisabled();
   return enabled ? result : std::nullopt;
 }
@@ -290,7 +316,7 @@ void show_text_wrap_panel(AppState& state, uikit::Window& window) {
   }
   text_wrap_row(state, window, mode, item && item->wrap.invert, wrap_panel_row_look());
   if (std::optional<WrapOffsets> edited =
-          wrap_offsets_editor(state, window, item && mode != "none", offsets, unit_of(state), "wrap_offsets_linked"))
+          text_wrap_offset_rows(state, window, item && mode != "none", offsets, unit_of(state), "wrap_offsets_linked"))
     send(state, "object.textWrap", json::Value::object({{"mode", mode}, {"offset", offsets_json(*edited)}}));
 }
 
@@ -350,12 +376,13 @@ void stroke_number_row(AppState& state, uikit::Window& window, const StrokeColum
 }
 
 // Cap, join or alignment: three choices that are one group, keeping their
-// order either way.
+// order either way; `buttons` draws the row's three.
+template <class Buttons>
 void stroke_option_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
-                       StrokeOptionRow options, std::uint8_t current) {
+                       StrokeOptionRow options, Buttons buttons) {
   RowCursor row =
       labelled_row(state, window, text, at.label, stroke_option_buttons_width(state, window, options), at.gap);
-  stroke_option_buttons(state, window, options, current);
+  buttons();
   row.end(21);
 }
 
@@ -457,10 +484,13 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
     at.label = label_cell_width(state, window, text, at.label);
   at.gap = ImGui::GetStyle().ItemSpacing.x;
   stroke_number_row(state, window, at, "Weight:", "sw", s.weight, " pt", 3, "weight");
-  stroke_option_row(state, window, at, "Cap:", StrokeOptionRow::cap, static_cast<std::uint8_t>(s.cap));
-  stroke_option_row(state, window, at, "Join:", StrokeOptionRow::join, static_cast<std::uint8_t>(s.join));
+  stroke_option_row(state, window, at, "Cap:", StrokeOptionRow::cap,
+                    [&] { stroke_cap_buttons(state, window, static_cast<std::uint8_t>(s.cap)); });
+  stroke_option_row(state, window, at, "Join:", StrokeOptionRow::join,
+                    [&] { stroke_join_buttons(state, window, static_cast<std::uint8_t>(s.join)); });
   stroke_number_row(state, window, at, "Miter Limit:", "smiter", s.miter_limit, " x", 0, "miterLimit");
-  stroke_option_row(state, window, at, "Align Stroke:", StrokeOptionRow::align, static_cast<std::uint8_t>(s.align));
+  stroke_option_row(state, window, at, "Align Stroke:", StrokeOptionRow::align,
+                    [&] { stroke_align_buttons(state, window, static_cast<std::uint8_t>(s.align)); });
   stroke_type_row(state, window, at, s);
   arrowhead_row(state, window, at, "Start/End:", "start", s.start, "start");
   arrowhead_row(state, window, at, "", "end", s.end, "end");

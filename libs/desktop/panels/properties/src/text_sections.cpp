@@ -53,6 +53,14 @@ bool more_row(AppState& state, uikit::Window& window, std::string_view id) {
   return overflow_menu_button(window, id, tr(state, "More Options"), rtl(state));
 }
 
+// The languages, the one applied marked, in a list at most 320 points
+// high and at least as wide as the face.
+void language_popup(AppState& state, float width, const std::string& language) {
+  ImGui::BeginChild("clanguage_list", ImVec2(std::max(width, 64.0f), 320));
+  show_language_list(state, language);
+  ImGui::EndChild();
+}
+
 }  // namespace
 
 void show_character_section(AppState& state, uikit::Window& window) {
@@ -138,9 +146,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(10000, 10000));
   if (uikit::begin_menu_popup("clanguage_popup")) {
-    ImGui::BeginChild("clanguage_list", ImVec2(std::max(w, 64.0f), 320));
-    show_language_list(state, language);
-    ImGui::EndChild();
+    language_popup(state, w, language);
     ImGui::EndPopup();
   }
   if (more_row(state, window, "char_more")) open_panel(state, "character");

@@ -72,7 +72,7 @@ const std::vector<FeatureOption>& capitals() {
 // only some of the text's fonts offer it. From the reading edge: in Arabic
 // and Hebrew the box stands at the right with its label left of it. The new
 // value when clicked.
-std::optional<bool> feature_row(const AppState& state, uikit::Window& window, const std::string& id,
+std::optional<bool> opentype_feature_row(const AppState& state, uikit::Window& window, const std::string& id,
                                 const std::string& label, const FeatureState& s) {
   const BarColors c = bar_colors(window);
   // A label longer than the panel has room for ends with "…" and shows
@@ -112,27 +112,36 @@ std::optional<bool> feature_row(const AppState& state, uikit::Window& window, co
   return s.applied != FeatureAmount::all;
 }
 
-void independent_rows(AppState& state, uikit::Window& window, std::span<const Independent> rows,
+void feature_check_rows(AppState& state, uikit::Window& window, std::span<const Independent> rows,
                       const std::map<std::string, FeatureState>& features, std::map<std::string, bool>& pending) {
   for (const Independent& row : rows) {
     auto it = features.find(std::string(row.tag));
     if (it == features.end()) continue;
     if (auto v =
-            feature_row(state, window, "otf_" + std::string(row.tag), std::string(tr(state, row.label)), it->second))
+            opentype_feature_row(state, window, "otf_" + std::string(row.tag), std::string(tr(state, row.label)), it->second))
       pending[std::string(row.tag)] = *v;
   }
 }
 
-void option_rows(AppState& state, uikit::Window& window, const std::vector<FeatureOption>& group,
+void feature_option_group(AppState& state, uikit::Window& window, const std::vector<FeatureOption>& group,
                  const std::map<std::string, FeatureState>& features, std::map<std::string, bool>& pending) {
   for (std::size_t i = 0; i < group.size(); ++i) {
     std::optional<FeatureState> s = option_state(group[i], features);
     if (!s) continue;
     std::string id = "otf";
     for (std::string_view t : group[i].tags) id += "_" + std::string(t);
-    if (auto v = feature_row(state, window, id, std::string(tr(state, group[i].label)), *s))
+    if (auto v = opentype_feature_row(state, window, id, std::string(tr(state, group[i].label)), *s))
       option_changes(group, i, *v, pending);
   }
+}
+
+// A row for each stylistic set, in the font's order, with its own states.
+void stylistic_set_rows(AppState& state, uikit::Window& window, std::span<const StylisticSet> sets,
+                        std::map<std::string, bool>& pending) {
+  for (const StylisticSet& set : sets)
+    if (auto v = opentype_feature_row(state, window, "otf_" + set.tag, stylistic_set_label(state.ui.language, set),
+                                      set.state))
+      pending[set.tag] = *v;
 }
 
 }  // namespace
@@ -213,20 +222,16 @@ void show_typography_panel(AppState& state, uikit::Window& window) {
     const std::string id = std::string("otf_section:") + title;
     if (collapsing_heading(window, id, tr(state, title), true, rtl(state))) body();
   };
-  section("Ligatures", [&] { independent_rows(state, window, kLigatures, answer.features, pending); });
-  section("Alternates", [&] { independent_rows(state, window, kAlternates, answer.features, pending); });
-  section("Stylistic Sets", [&] {
-    for (const StylisticSet& set : answer.sets)
-      if (auto v = feature_row(state, window, "otf_" + set.tag, stylistic_set_label(state.ui.language, set), set.state))
-        pending[set.tag] = *v;
-  });
-  section("Figure Style", [&] { option_rows(state, window, figure_style(), answer.features, pending); });
-  section("Figure Width", [&] { option_rows(state, window, figure_width(), answer.features, pending); });
+  section("Ligatures", [&] { feature_check_rows(state, window, kLigatures, answer.features, pending); });
+  section("Alternates", [&] { feature_check_rows(state, window, kAlternates, answer.features, pending); });
+  section("Stylistic Sets", [&] { stylistic_set_rows(state, window, answer.sets, pending); });
+  section("Figure Style", [&] { feature_option_group(state, window, figure_style(), answer.features, pending); });
+  section("Figure Width", [&] { feature_option_group(state, window, figure_width(), answer.features, pending); });
   section("Figure Position", [&] {
-    option_rows(state, window, figure_position(), answer.features, pending);
-    independent_rows(state, window, kPositionExtras, answer.features, pending);
+    feature_option_group(state, window, figure_position(), answer.features, pending);
+    feature_check_rows(state, window, kPositionExtras, answer.features, pending);
   });
-  section("Capitals", [&] { option_rows(state, window, capitals(), answer.features, pending); });
+  section("Capitals", [&] { feature_option_group(state, window, capitals(), answer.features, pending); });
   ImGui::EndChild();
   if (pending.empty()) return;
   json::Object features;

@@ -30,7 +30,7 @@ bool wrap_offsets_linked_by_default(const std::optional<WrapOffsets>& offsets);
 WrapOffsets edited_wrap_offsets(const WrapOffsets& offsets, int field, double value, bool linked);
 // The rows "Top", link, "Left" / "Bottom", "Right"; the edited offsets, if
 // any. `link_id` names the flag kept in the toolkit's memory.
-std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& window, bool enabled,
+std::optional<WrapOffsets> text_wrap_offset_rows(AppState& state, uikit::Window& window, bool enabled,
                                                const std::optional<WrapOffsets>& offsets, geom::Unit unit,
                                                std::string_view link_id);
 
