@@ -7,6 +7,7 @@
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_faults.hpp"
@@ -16,8 +17,6 @@ namespace qw::engine {
 namespace {
 
 constexpr std::string_view kNoDocument = "no document open";
-
-const json::Value* member(const json::Value& params, std::string_view key) { return given_param(params, key); }
 
 thread_local ParamFaultScope* current_param_scope = nullptr;
 
@@ -87,8 +86,8 @@ std::optional<double> read_number_opt(const json::Value& params, std::string_vie
   return v ? v->get_f64() : std::nullopt;
 }
 
-std::optional<float> read_f32_param(const json::Value& params, std::string_view key) {
-  const std::optional<double> d = read_number_opt(params, key);
+std::optional<float> read_f32_param(const DeclaredView& view, std::string_view key) {
+  const std::optional<double> d = number_member(view, key);
   if (!d) return std::nullopt;
   const std::optional<float> f = json::finite_f32(*d);
   if (!f) note_param_fault("`" + std::string(key) + "` must be a finite number within ±3.4e38");
@@ -114,15 +113,15 @@ bool check_number_at_most(std::string_view key, const json::Value& value, double
   return false;
 }
 
-std::optional<double> read_number_in_range(const json::Value& params, std::string_view key, double minimum,
+std::optional<double> read_number_in_range(const DeclaredView& view, std::string_view key, double minimum,
                                            double maximum, std::string_view unit) {
-  const json::Value* v = typed_param(params, key, ParamType::Number);
+  const json::Value* v = typed_member(view, key, ParamType::Number);
   if (!v || !check_number_in_range(key, *v, minimum, maximum, unit)) return std::nullopt;
   return v->get_f64();
 }
 
-std::optional<double> read_length_param(const json::Value& params, std::string_view key) {
-  return read_number_in_range(params, key, -kMaxPageSide, kMaxPageSide, " pt");
+std::optional<double> read_length_param(const DeclaredView& view, std::string_view key) {
+  return read_number_in_range(view, key, -kMaxPageSide, kMaxPageSide, " pt");
 }
 
 std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key) {
@@ -191,19 +190,18 @@ Result<std::vector<std::uint64_t>, CommandError> known_object_ids(const Engine& 
 
 }  // namespace
 
-Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const json::Value& params) {
-  std::vector<std::uint64_t> ids;
-  if (const json::Value* list = member(params, "ids")) {
-    if (list->is_array()) {
-      for (const auto& v : *list->as_array())
+Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const DeclaredView& view) {
+  if (const json::Value* list = view.value("ids")) {
+    if (const json::Array* elements = list->as_array()) {
+      std::vector<std::uint64_t> ids;
+      for (const auto& v : *elements)
         if (const std::uint64_t* n = v.as_u64()) ids.push_back(*n);
       return known_object_ids(engine, std::move(ids));
     }
     note_wrong_param_type("ids", "an array of object ids");
   }
-  if (member(params, "id"))
-    if (std::optional<std::uint64_t> n = read_uint_param(params, "id"))
-      return known_object_ids(engine, std::vector<std::uint64_t>{*n});
+  if (std::optional<std::uint64_t> n = uint_member(view, "id"))
+    return known_object_ids(engine, std::vector<std::uint64_t>{*n});
   if (const DocumentSlot* slot = active_slot(engine)) return slot->selection.items;
   return fail(CommandError::no_active_document());
 }
@@ -228,10 +226,6 @@ std::optional<Point> point_of(const json::Value* v, std::string_view key) {
 
 }  // namespace
 
-std::optional<Point> read_point_param(const json::Value& params, std::string_view key) {
-  return point_of(member(params, key), key);
-}
-
 std::optional<Point> read_point_param(const DeclaredView& view, std::string_view key) {
   return point_of(view.value(key), key);
 }
@@ -254,10 +248,6 @@ std::optional<Box> rect_of(const json::Value* v, std::string_view key) {
 }
 
 }  // namespace
-
-std::optional<Box> read_rect_param(const json::Value& params, std::string_view key) {
-  return rect_of(member(params, key), key);
-}
 
 std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key) { return rect_of(view.value(key), key); }
 
@@ -288,31 +278,14 @@ std::string with_line_feeds(std::optional<std::string_view> text) {
 
 }  // namespace
 
-std::string read_text_param_normalized(const json::Value& params, std::string_view key) {
-  return with_line_feeds(get_json_str_field(params, key));
-}
-
 std::string read_text_param_normalized(const DeclaredView& view, std::string_view key) {
-  return with_line_feeds(read_string_param(view, key));
+  return with_line_feeds(text_member(view, key));
 }
 
-std::optional<std::string_view> read_string_param(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = view.value(key);
-  if (v && !v->is_string()) note_wrong_param_type(key, type_words(ParamType::String));
-  return view.text(key);
-}
-
-std::optional<std::uint64_t> read_uint_param(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = view.value(key);
-  if (!v) return std::nullopt;
-  if (has_type(*v, ParamType::Uint)) return v->get_u64();
-  note_wrong_param_type(key, type_words(ParamType::Uint));
-  return std::nullopt;
-}
-
-Result<doc::SpreadRef, CommandError> read_spread_param(const json::Value& params, std::string_view command) {
+Result<doc::SpreadRef, CommandError> read_spread_param(const DeclaredView& view, std::string_view command) {
   // null is refused with the long message, not read as absent.
-  const json::Value* v = params.is_object() ? params.find("spread") : nullptr;
+  static const json::Value kNull;
+  const json::Value* v = view.given_as_null("spread") ? &kNull : view.value("spread");
   if (!v) return doc::SpreadRef::doc(0);
   if (const std::uint64_t* n = v->as_u64()) return doc::SpreadRef::doc(static_cast<std::size_t>(*n));
   if (v->is_number()) return fail(invalid_params_error(command, "`spread` must be a non-negative integer"));

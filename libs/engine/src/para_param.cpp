@@ -8,10 +8,10 @@
 namespace qw::engine {
 
 Result<doc::ParaAttrs, CommandError> read_para_attrs_param(std::string_view command, std::string_view param,
-                                                           const json::Value& params, const doc::ParaProps& base) {
+                                                           const DeclaredView& view, const doc::ParaProps& base) {
   doc::ParaAttrs attrs;
-  const json::Value* value = params.is_object() ? params.find(param) : nullptr;
-  if (!value || value->is_null()) return attrs;
+  const json::Value* value = view.value(param);
+  if (!value) return attrs;
   const json::Object* members = value->as_object();
   if (!members) return fail(invalid_params_error_owned(command, fmt::format("{} must be an object of attributes", param)));
   for (const auto& m : *members) {

@@ -235,6 +235,11 @@ const json::Value* DeclaredView::value(std::string_view key) const {
   return v && !v->is_null() ? v : nullptr;
 }
 
+bool DeclaredView::given_as_null(std::string_view key) const {
+  const json::Value* v = values_ ? values_->find(key) : nullptr;
+  return v && v->is_null();
+}
+
 std::optional<double> DeclaredView::number(std::string_view key) const {
   const json::Value* v = value(key);
   return v && v->is_number() ? v->get_f64() : std::nullopt;

@@ -12,8 +12,8 @@ void note_record_fault(std::string_view key, std::string_view message) {
   note_param_fault(fmt::format("`{}`: {}", key, message));
 }
 
-std::optional<doc::Margins> read_margins_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = given_param(params, key);
+std::optional<doc::Margins> read_margins_param(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
   if (!v) return std::nullopt;
   // A margin lies inside the page: none is below 0 (the panels and the
   // new-document dialog take none) or past the largest page.
@@ -29,7 +29,7 @@ std::optional<doc::Margins> read_margins_param(const json::Value& params, std::s
   for (const json::Member& m : *v->as_object())
     if (!check_number_in_range(fmt::format("{}.{}", key, m.key), m.value, 0, kMaxPageSide, " pt"))
       return std::nullopt;
-  return read_record_param<doc::Margins>(params, key);
+  return read_record_param<doc::Margins>(view, key);
 }
 
 }  // namespace qw::engine

@@ -6,21 +6,22 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 
 namespace qw::engine {
 
-Result<SourceFile, CommandError> read_source_param(const json::Value& params) {
-  if (auto base64 = get_json_str_field(params, "base64")) {
+Result<SourceFile, CommandError> read_source_param(const DeclaredView& view) {
+  if (auto base64 = text_member(view, "base64")) {
     // Four characters carry three bytes; anything longer than the cap
     // allows is refused before a byte is decoded.
     if (base64->size() / 4 * 3 > kMaxCheckedReadBytes)
       return fail(CommandError::message(fmt::format("base64: the data is larger than {} bytes", kMaxCheckedReadBytes)));
     SourceFile source;
     source.bytes = decode_base64(*base64);
-    source.name = std::string(get_json_str_field(params, "name").value_or("image"));
+    source.name = std::string(text_member(view, "name").value_or("image"));
     return source;
   }
-  if (auto path = get_json_str_field(params, "path")) {
+  if (auto path = text_member(view, "path")) {
     auto bytes = read_file_checked(*path);
     if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
     SourceFile source;

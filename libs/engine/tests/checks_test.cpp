@@ -13,7 +13,7 @@ using namespace testing;
 CommandResult ok(Engine&, const json::Value&) { return json::Value::object({{"ok", true}}); }
 
 CommandResult move_targets(Engine& e, const json::Value& p) {
-  auto ids = resolve_target_ids(e, p);
+  auto ids = resolve_target_ids(e, DeclaredView(p));
   if (!ids) return fail(ids.error());
   json::Array a;
   for (auto id : *ids) a.emplace_back(id);
@@ -115,18 +115,21 @@ TEST(Checks, ParameterReaders) {
       {"n", 4},
   });
   Engine e = create_engine(shared_check_table());
-  EXPECT_EQ(*resolve_target_ids(e, p), (std::vector<std::uint64_t>{3}));
-  EXPECT_EQ(resolve_target_ids(e, json::Value::object({{"ids", 5}, {"id", 7}})).value(), (std::vector<std::uint64_t>{7}));
-  EXPECT_EQ(resolve_target_ids(e, json::Value::object({})).error().display(), "no active document");
+  const DeclaredView view(p);
+  EXPECT_EQ(*resolve_target_ids(e, view), (std::vector<std::uint64_t>{3}));
+  const json::Value ids_of_another_type = json::Value::object({{"ids", 5}, {"id", 7}});
+  EXPECT_EQ(resolve_target_ids(e, DeclaredView(ids_of_another_type)).value(), (std::vector<std::uint64_t>{7}));
+  const json::Value none = json::Value::object({});
+  EXPECT_EQ(resolve_target_ids(e, DeclaredView(none)).error().display(), "no active document");
 
-  EXPECT_EQ(read_point_param(p, "pt"), std::optional<Point>(Point{1, 2}));
-  EXPECT_FALSE(read_point_param(p, "short"));
-  EXPECT_FALSE(read_point_param(p, "mixed"));
-  EXPECT_FALSE(read_point_param(p, "obj"));
-  EXPECT_EQ(read_rect_param(p, "rect")->x1, 2);
+  EXPECT_EQ(read_point_param(view, "pt"), std::optional<Point>(Point{1, 2}));
+  EXPECT_FALSE(read_point_param(view, "short"));
+  EXPECT_FALSE(read_point_param(view, "mixed"));
+  EXPECT_FALSE(read_point_param(view, "obj"));
+  EXPECT_EQ(read_rect_param(view, "rect")->x1, 2);
   EXPECT_EQ(read_number_opt(p, "n"), 4);
   EXPECT_EQ(read_number_opt(p, "text"), std::nullopt);
-  EXPECT_EQ(read_text_param_normalized(p, "text"), "a\nb\nc");
+  EXPECT_EQ(read_text_param_normalized(view, "text"), "a\nb\nc");
   EXPECT_EQ(clone_params_with_field(json::Value::array({1}), "k", 2), json::Value::object({{"k", 2}}));
 
   struct Case {
@@ -142,13 +145,14 @@ TEST(Checks, ParameterReaders) {
       {"0", "`spread` must be a non-negative integer or {kind: doc|parent, index}"},
   };
   for (const auto& c : cases) {
-    auto r = read_spread_param(json::Value::object({{"spread", c.spread}}), "x.y");
+    const json::Value call = json::Value::object({{"spread", c.spread}});
+    auto r = read_spread_param(DeclaredView(call), "x.y");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid parameters for `x.y`: " + c.error);
   }
-  EXPECT_EQ(*read_spread_param(json::Value::object({}), "x"), doc::SpreadRef::doc(0));
-  EXPECT_EQ(*read_spread_param(json::Value::object({{"spread", json::Value::object({{"kind", "parent"}, {"index", 1}})}}), "x"),
-            doc::SpreadRef::parent(1));
+  EXPECT_EQ(*read_spread_param(DeclaredView(none), "x"), doc::SpreadRef::doc(0));
+  const json::Value parent = json::Value::object({{"spread", json::Value::object({{"kind", "parent"}, {"index", 1}})}});
+  EXPECT_EQ(*read_spread_param(DeclaredView(parent), "x"), doc::SpreadRef::parent(1));
 }
 
 }  // namespace

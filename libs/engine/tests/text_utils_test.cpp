@@ -31,24 +31,25 @@ TEST(ParaParam, ReadsAnObjectOfAttributes) {
   doc::ParaProps base = doc::default_para_props();
   for (const json::Value& empty : {json::Value::object({}), json::Value::object({{"para", nullptr}}),
                                    json::Value::object({{"para", json::Value::empty_object()}}), json::Value(3)}) {
-    auto r = read_para_attrs_param("style.paragraph.edit", "para", empty, base);
+    auto r = read_para_attrs_param("style.paragraph.edit", "para", DeclaredView(empty), base);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, doc::ParaAttrs{});
   }
   for (const json::Value& bad : {json::Value("x"), json::Value(1), json::Value(true), json::Value::empty_array()}) {
-    auto r = read_para_attrs_param("style.paragraph.edit", "para", json::Value::object({{"para", bad}}), base);
+    const json::Value call = json::Value::object({{"para", bad}});
+    auto r = read_para_attrs_param("style.paragraph.edit", "para", DeclaredView(call), base);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid parameters for `style.paragraph.edit`: para must be an object of attributes");
   }
-  auto unknown = read_para_attrs_param("style.paragraph.edit", "para",
-                                       json::Value::object({{"para", json::Value::object({{"noSuchAttr", 1}})}}), base);
+  const json::Value unknown_call = json::Value::object({{"para", json::Value::object({{"noSuchAttr", 1}})}});
+  auto unknown = read_para_attrs_param("style.paragraph.edit", "para", DeclaredView(unknown_call), base);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().text.rfind("para: ", 0), 0u);
 
   doc::ParaAttrs expected;
   ASSERT_TRUE(doc::set_para_attr_by_key(expected, "spaceBefore", json::Value(6.0)));
-  auto ok = read_para_attrs_param("style.paragraph.edit", "para",
-                                  json::Value::object({{"para", json::Value::object({{"spaceBefore", 6.0}})}}), base);
+  const json::Value ok_call = json::Value::object({{"para", json::Value::object({{"spaceBefore", 6.0}})}});
+  auto ok = read_para_attrs_param("style.paragraph.edit", "para", DeclaredView(ok_call), base);
   ASSERT_TRUE(ok) << ok.error().display();
   EXPECT_EQ(*ok, expected);
 }

@@ -368,7 +368,9 @@ void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
 
 CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) {
   // Given at all, null too, the spread the merge once took is refused.
-  if (params.is_object() && params.find("spread")) return fail(invalid(kMerge, "the spread parameter has been removed"));
+  const engine::DeclaredView view(params);
+  if (view.has("spread") || view.given_as_null("spread"))
+    return fail(invalid(kMerge, "the spread parameter has been removed"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const engine::DocumentRef templ_ref = slot->document;
@@ -376,8 +378,8 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   MergeData data;
   std::vector<std::string> warnings;
   std::optional<doc::SourceStatus> status;
-  if (params_name_a_source(params)) {
-    auto read = read_merge_data_param(params);
+  if (params_name_a_source(view)) {
+    auto read = read_merge_data_param(view);
     if (!read) return fail(invalid(kMerge, std::move(read.error())));
     data = std::move(*read);
   } else {
@@ -396,7 +398,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
     }
   }
   doc::MergeOptions options = templ.data_merge.options;
-  if (auto applied = apply_merge_option_params(options, params); !applied) return fail(invalid(kMerge, applied.error()));
+  if (auto applied = apply_merge_option_params(options, view); !applied) return fail(invalid(kMerge, applied.error()));
   if (auto valid = validate_merge_options(options); !valid) return fail(invalid(kMerge, valid.error()));
   auto rows = select_merge_records(data.source.records.size(), options.records, options.one, options.range,
                                    options.limit);

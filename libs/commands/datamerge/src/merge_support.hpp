@@ -12,6 +12,7 @@
 #include "qw/commands/datamerge/source_parse.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::datamerge {
 
@@ -39,11 +40,11 @@ struct MergeData {
   std::optional<std::string> folder;  // of the data file
   std::string name;                   // what a refusal calls the data
 };
-Result<MergeData, std::string> read_merge_data_param(const json::Value& params);
+Result<MergeData, std::string> read_merge_data_param(const engine::DeclaredView& params);
 // Whether the parameters name a data source of their own.
-bool params_name_a_source(const json::Value& params);
+bool params_name_a_source(const engine::DeclaredView& params);
 
-Result<void, std::string> apply_merge_option_params(doc::MergeOptions& options, const json::Value& params);
+Result<void, std::string> apply_merge_option_params(doc::MergeOptions& options, const engine::DeclaredView& view);
 Result<void, std::string> validate_merge_options(const doc::MergeOptions& options);
 json::Value merge_options_to_json(const doc::MergeOptions& options);
 

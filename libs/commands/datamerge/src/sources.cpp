@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 using engine::CommandError;
 using engine::CommandResult;
 
-std::optional<std::string> text_member(const json::Value& params, std::string_view key) {
-  return engine::text_member(engine::DeclaredView(params), key).transform([](std::string_view t) { return std::string(t); });
+// A text of the call, as a string the source keeps.
+std::optional<std::string> text_string(const engine::DeclaredView& view, std::string_view key) {
+  return engine::text_member(view, key).transform([](std::string_view t) { return std::string(t); });
 }
 
 CommandError invalid(std::string_view id, std::string message) {
@@ -107,8 +108,8 @@ json::Value fields_json(const std::vector<doc::DataField>& fields) {
   return json::Value(std::move(out));
 }
 
-Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const json::Value& params) {
-  auto text = text_member(params, "delimiter");
+Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const engine::DeclaredView& params) {
+  auto text = text_string(params, "delimiter");
   if (!text) return std::optional<doc::Delimiter>();
   if (*text == "comma") return std::optional<doc::Delimiter>(doc::Delimiter::kComma);
   if (*text == "tab") return std::optional<doc::Delimiter>(doc::Delimiter::kTab);
@@ -116,8 +117,8 @@ Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const j
   return fail(fmt::format("unknown delimiter \"{}\"", *text));
 }
 
-Result<DataFile, std::string> read_data_file_param(const json::Value& params) {
-  if (auto path = text_member(params, "path"); path && !path->empty()) {
+Result<DataFile, std::string> read_data_file_param(const engine::DeclaredView& params) {
+  if (auto path = text_string(params, "path"); path && !path->empty()) {
     auto bytes = read_file_limited(*path, kMaxDataFileBytes);
     if (!bytes) return fail(std::move(bytes.error()));
     const fs::path p(*path);
@@ -126,10 +127,10 @@ Result<DataFile, std::string> read_data_file_param(const json::Value& params) {
     if (!utf8::is_valid(name)) name = utf8::from_u32(utf8::to_u32(name));
     return DataFile{std::move(*bytes), std::move(name), *path};
   }
-  std::optional<std::string> encoded = text_member(params, "bytes");
-  if (!encoded) encoded = text_member(params, "base64");
+  std::optional<std::string> encoded = text_string(params, "bytes");
+  if (!encoded) encoded = text_string(params, "base64");
   if (!encoded) return fail(std::string("pass path or bytes"));
-  auto name = text_member(params, "name");
+  auto name = text_string(params, "name");
   if (!name || name->empty()) return fail(std::string("missing `name`"));
   const engine::Bytes decoded = engine::decode_base64(*encoded);
   return DataFile{std::string(decoded.begin(), decoded.end()), *name, std::nullopt};
@@ -148,12 +149,16 @@ Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, co
   return parse_delimited_text(bytes, name, delimiter);
 }
 
-// Given at all, null too: rows or a text of null is refused as no source
-// (which the declared view would read as left out).
-bool params_name_a_source(const json::Value& params) {
-  if (!params.is_object()) return false;
+namespace {
+
+// Given at all, null too: rows or a text of null is refused as no source.
+bool given(const engine::DeclaredView& view, std::string_view key) { return view.has(key) || view.given_as_null(key); }
+
+}  // namespace
+
+bool params_name_a_source(const engine::DeclaredView& params) {
   for (std::string_view key : {"rows", "csv", "bytes", "base64", "path"})
-    if (params.find(key)) return true;
+    if (given(params, key)) return true;
   return false;
 }
 
@@ -164,20 +169,21 @@ std::optional<std::string> folder_of_file(const std::optional<std::string>& path
   return parent;
 }
 
-Result<MergeData, std::string> read_merge_data_param(const json::Value& params) {
-  if (!params.is_object()) return fail(std::string("pass path or bytes"));
-  if (const json::Value* rows = params.find("rows")) {
-    if (!rows->is_array()) return fail(std::string("rows must be an array"));
+Result<MergeData, std::string> read_merge_data_param(const engine::DeclaredView& params) {
+  if (given(params, "rows")) {
+    const json::Value* rows = params.value("rows");
+    if (!rows || !rows->is_array()) return fail(std::string("rows must be an array"));
     auto parsed = parse_json_rows(*rows->as_array());
     if (!parsed) return fail(std::move(parsed.error()));
     return MergeData{std::move(*parsed), std::nullopt, "the rows"};
   }
-  if (const json::Value* csv = params.find("csv")) {
-    if (!csv->is_string()) return fail(std::string("csv must be a string"));
+  if (given(params, "csv")) {
+    const std::optional<std::string_view> csv = params.text("csv");
+    if (!csv) return fail(std::string("csv must be a string"));
     auto delimiter = parse_delimiter_param(params);
     if (!delimiter) return fail(std::move(delimiter.error()));
-    std::string name = text_member(params, "name").value_or("data.csv");
-    auto parsed = parse_delimited_text(*csv->as_string(), name, *delimiter);
+    std::string name = text_string(params, "name").value_or("data.csv");
+    auto parsed = parse_delimited_text(std::string(*csv), name, *delimiter);
     if (!parsed) return fail(std::move(parsed.error()));
     return MergeData{std::move(*parsed), std::nullopt, std::move(name)};
   }
@@ -185,14 +191,14 @@ Result<MergeData, std::string> read_merge_data_param(const json::Value& params) 
   if (!delimiter) return fail(std::move(delimiter.error()));
   auto file = read_data_file_param(params);
   if (!file) return fail(std::move(file.error()));
-  auto parsed = parse_data_source(file->bytes, file->name, *delimiter, text_member(params, "sheet"));
+  auto parsed = parse_data_source(file->bytes, file->name, *delimiter, text_string(params, "sheet"));
   if (!parsed) return fail(std::move(parsed.error()));
   return MergeData{std::move(*parsed), folder_of_file(file->path), file->name};
 }
 
-Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  if (auto v = text_member(params, "records")) o.records = *v;
+Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const engine::DeclaredView& view) {
+  const engine::DeclaredView& params = view;
+  if (auto v = text_string(params, "records")) o.records = *v;
   // Record numbers are 1-based and no data source holds more records than
   // kMaxMergeRecords.
   const auto record_number = [&](std::string_view key, const json::Value& v) -> Result<std::uint32_t, std::string> {
@@ -205,9 +211,9 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
     if (!n) return fail(std::move(n.error()));
     o.one = *n;
   }
-  if (auto v = text_member(params, "range")) o.range = *v;
-  if (auto v = text_member(params, "perPage")) o.per_page = *v;
-  if (auto v = text_member(params, "arrange")) o.arrange = *v;
+  if (auto v = text_string(params, "range")) o.range = *v;
+  if (auto v = text_string(params, "perPage")) o.per_page = *v;
+  if (auto v = text_string(params, "arrange")) o.arrange = *v;
   if (const json::Value* v = view.value("insets")) {
     const json::Array* a = v->as_array();
     const auto finite = [](const json::Value& x) { return x.is_number() && std::isfinite(*x.get_f64()); };
@@ -228,19 +234,16 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
         return fail(fmt::format("{} out of range", key));
       *target = *v->get_f64();
     }
-  if (auto v = text_member(params, "fitting")) o.fitting = *v;
+  if (auto v = text_string(params, "fitting")) o.fitting = *v;
   if (const std::optional<bool> v = engine::bool_member(view, "center")) o.center = *v;
   if (const std::optional<bool> v = engine::bool_member(view, "linkImages")) o.link_images = *v;
-  // A limit of null takes the limit away: a value of its own, which the
-  // declared view reads as left out.
-  if (const json::Value* v = params.find("limit")) {
-    if (v->is_null()) {
-      o.limit.reset();
-    } else {
-      auto n = record_number("limit", *v);
-      if (!n) return fail(std::move(n.error()));
-      o.limit = *n;
-    }
+  // A limit of null takes the limit away.
+  if (view.given_as_null("limit")) {
+    o.limit.reset();
+  } else if (const json::Value* v = view.value("limit")) {
+    auto n = record_number("limit", *v);
+    if (!n) return fail(std::move(n.error()));
+    o.limit = *n;
   }
   return {};
 }
@@ -278,9 +281,10 @@ json::Value merge_options_to_json(const doc::MergeOptions& o) {
   return out;
 }
 
-CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& call) {
   constexpr std::string_view kId = "data.source.select";
-  const std::optional<std::string> sheet = text_member(params, "sheet");
+  const engine::DeclaredView params(call);
+  const std::optional<std::string> sheet = text_string(params, "sheet");
   auto delimiter = parse_delimiter_param(params);
   if (!delimiter) return fail(invalid(kId, std::move(delimiter.error())));
   auto file = read_data_file_param(params);
@@ -323,9 +327,10 @@ CommandResult cmd_data_source_remove(engine::Engine& engine, const json::Value&)
 
 CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "data.fields";
+  const engine::DeclaredView view(params);
   json::Array out;
-  if (params_name_a_source(params)) {
-    auto data = read_merge_data_param(params);
+  if (params_name_a_source(view)) {
+    auto data = read_merge_data_param(view);
     if (!data) return fail(invalid(kId, std::move(data.error())));
     for (const doc::DataField& f : data->source.fields)
       out.push_back(json::Value::object(
@@ -349,7 +354,7 @@ CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params
   constexpr std::string_view kId = "data.options";
   return edit_document(engine, [&](doc::Document& d) -> CommandResult {
     doc::MergeOptions& o = d.data_merge.options;
-    if (auto applied = apply_merge_option_params(o, params); !applied) return fail(invalid(kId, applied.error()));
+    if (auto applied = apply_merge_option_params(o, engine::DeclaredView(params)); !applied) return fail(invalid(kId, applied.error()));
     if (auto valid = validate_merge_options(o); !valid) return fail(invalid(kId, valid.error()));
     return merge_options_to_json(o);
   });

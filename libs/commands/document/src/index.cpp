@@ -270,7 +270,7 @@ CommandResult cmd_index_generate(Engine& engine, const json::Value& params) {
   Placement placement;
   if (auto page = view.integer<std::uint64_t>("page"))
     placement.page = *page == 0 ? 0 : static_cast<std::size_t>(*page - 1);
-  if (auto rect = engine::read_rect_param(params, "rect")) placement.rect = *rect;
+  if (auto rect = engine::read_rect_param(view, "rect")) placement.rect = *rect;
   return run_index_generation(engine, std::move(spec), placement);
 }
 

@@ -152,7 +152,7 @@ engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) 
   DocumentSlot& s = **slot;
   bool ids_given = engine::DeclaredView(params).has("ids");
   if (s.selection.text && !ids_given) return clear_selected_text(engine, s);
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
   if (!ids) return fail(ids.error());
   bool content_mode = s.selection.content && !ids_given;
   doc::Document edited = engine::clone_document_snapshot(*s.document);
@@ -306,7 +306,7 @@ engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, doc::
   const doc::Spread* target = doc::spread_by_ref(edited, spread);
   if (!target) return fail(engine::invalid_params_error("edit.paste", "no such spread"));
   std::optional<Point> at;
-  if (auto p = engine::read_point_param(params, "at"); p && std::isfinite(p->x) && std::isfinite(p->y))
+  if (auto p = engine::read_point_param(engine::DeclaredView(params), "at"); p && std::isfinite(p->x) && std::isfinite(p->y))
     at = Point{std::clamp(p->x, -100000.0, 100000.0), std::clamp(p->y, -100000.0, 100000.0)};
   std::optional<std::size_t> page = target->pages.empty() ? std::nullopt : std::optional<std::size_t>(0);
   if (at && page) page = doc::spread_page_at_x(*target, at->x);
@@ -388,7 +388,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   if (text) {
     // The spread is read before the text is checked: a malformed spread is
     // reported whatever the text holds.
-    auto spread = engine::read_spread_param(params, "spread");
+    auto spread = engine::read_spread_param(view, "spread");
     if (!spread) return fail(spread.error());
     auto clip_text = engine.clipboard_text;
     if (clip_text && replace_crlf(*text) == clip_text->plain)
@@ -403,7 +403,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   double offset = in_place ? 0.0 : engine::kPasteOffset;
   // The spread the copies go to: the one named (the one in view, for the
   // desktop), else the first.
-  auto spread = engine::read_spread_param(params, "spread");
+  auto spread = engine::read_spread_param(view, "spread");
   if (!spread) return fail(spread.error());
   std::vector<ItemId> ids;
   if (!clip->spreads.empty())
@@ -411,7 +411,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   // Given a point (the middle of the view the copies would land out of),
   // the copies are centred on it.
   double dx = offset, dy = offset;
-  if (auto at = engine::read_point_param(params, "at");
+  if (auto at = engine::read_point_param(view, "at");
       !in_place && !ids.empty() && at && std::isfinite(at->x) && std::isfinite(at->y)) {
     Box copied;
     for (const auto& item : clip->spreads.front()->items) copied = copied.united(doc::item_bounds(*item));

@@ -53,7 +53,7 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
 engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
   if (!ids) return fail(ids.error());
   std::vector<std::string> hidden;
   for (const json::Value& v : engine::DeclaredView(params).list("hidden"))

@@ -107,7 +107,7 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
   };
   if (engine::DeclaredView(params).has("spread")) {
     // One spread: the one in view, for the desktop.
-    auto ref = engine::read_spread_param(params, "edit.selectAll");
+    auto ref = engine::read_spread_param(engine::DeclaredView(params), "edit.selectAll");
     if (!ref) return fail(ref.error());
     const doc::Spread* spread = doc::spread_by_ref(d, *ref);
     if (!spread) return fail(engine::invalid_params_error("edit.selectAll", "no such spread"));

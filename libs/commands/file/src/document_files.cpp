@@ -11,6 +11,7 @@
 #include "qw/commands/file/sample.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/record_params.hpp"
@@ -72,23 +73,21 @@ std::optional<std::string> check_revert_available(const Engine& engine) {
 CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   doc::NewDocumentOptions o;
   const engine::DeclaredView declared(params);
-  if (params.is_object()) {
-    if (auto name = declared.text("preset")) {
-      auto preset = preset_options(*name);
-      if (!preset) return fail(engine::invalid_params_error_owned("file.new", fmt::format("unknown preset `{}`", *name)));
-      o = *preset;
-    }
-    if (auto w = engine::read_number_opt(params, "width")) o.page_width = *w;
-    if (auto h = engine::read_number_opt(params, "height")) o.page_height = *h;
-    if (auto pages = read_id_param(params, "pages")) o.pages = std::clamp<std::uint64_t>(*pages, 1, 9999);
-    if (auto facing = declared.flag("facingPages")) o.facing_pages = *facing;
-    if (auto columns = read_id_param(params, "columns"))
-      o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
-    if (auto gutter = declared.number("gutter")) o.gutter = *gutter;
-    o.primary_text_frame = declared.flag("primaryTextFrame").value_or(false);
-    if (auto margins = engine::read_margins_param(params, "margins")) o.margins = *margins;
-    if (auto bleed = declared.number("bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
+  if (auto name = declared.text("preset")) {
+    auto preset = preset_options(*name);
+    if (!preset) return fail(engine::invalid_params_error_owned("file.new", fmt::format("unknown preset `{}`", *name)));
+    o = *preset;
   }
+  if (auto w = engine::number_member(declared, "width")) o.page_width = *w;
+  if (auto h = engine::number_member(declared, "height")) o.page_height = *h;
+  if (auto pages = read_id_param(declared, "pages")) o.pages = std::clamp<std::uint64_t>(*pages, 1, 9999);
+  if (auto facing = declared.flag("facingPages")) o.facing_pages = *facing;
+  if (auto columns = read_id_param(declared, "columns"))
+    o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
+  if (auto gutter = declared.number("gutter")) o.gutter = *gutter;
+  o.primary_text_frame = declared.flag("primaryTextFrame").value_or(false);
+  if (auto margins = engine::read_margins_param(declared, "margins")) o.margins = *margins;
+  if (auto bleed = declared.number("bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   // Every attempt uses up a number, also one that fails on the page size.
   engine.untitled_count += 1;
   if (auto title = declared.text("title"))
@@ -253,7 +252,7 @@ CommandResult cmd_file_serialize(Engine& engine, const json::Value&) {
 
 CommandResult cmd_file_close(Engine& engine, const json::Value& params) {
   std::size_t index = 0;
-  if (auto given = read_id_param(params, "index"))
+  if (auto given = read_id_param(engine::DeclaredView(params), "index"))
     index = *given > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
                                                               : static_cast<std::size_t>(*given);
   else if (engine.active)
@@ -263,7 +262,7 @@ CommandResult cmd_file_close(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_file_activate(Engine& engine, const json::Value& params) {
-  std::uint64_t index = read_id_param(params, "index").value_or(0);
+  std::uint64_t index = read_id_param(engine::DeclaredView(params), "index").value_or(0);
   if (index >= engine.slots.size() || engine.active == index) return json::Value();
   if (DocumentSlot* slot = engine::active_slot(engine); slot && slot->interaction) {
     // Leaving a document ends its live interaction where it began.

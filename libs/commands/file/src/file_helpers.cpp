@@ -12,6 +12,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/fonts/document_fonts.hpp"
@@ -67,9 +68,9 @@ std::vector<std::string> path_components(const fs::path& p) {
 
 }  // namespace
 
-Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engine, const json::Value& params,
+Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engine, const engine::DeclaredView& params,
                                                      FolderAccess access) {
-  if (auto dir = engine::get_json_str_field(params, "dir")) {
+  if (auto dir = engine::text_member(params, "dir")) {
     if (access != FolderAccess::kWrite)
       if (auto refusal = engine::check_automation_read(*dir)) return fail(CommandError::message(std::move(*refusal)));
     if (access != FolderAccess::kRead)
@@ -185,8 +186,8 @@ std::string relative_path_from_folder(const fs::path& folder, const fs::path& fi
   return out;
 }
 
-std::optional<std::uint64_t> read_id_param(const json::Value& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
+std::optional<std::uint64_t> read_id_param(const engine::DeclaredView& params, std::string_view key) {
+  return engine::uint_member(params, key);
 }
 
 bool is_idml_content(std::span<const std::uint8_t> content) {

@@ -10,7 +10,7 @@ namespace qw::commands::file_params {
 
 using T = engine::DeclaredType;
 
-// Within the widest spread either way, as spread_place_param reads them.
+// Within the widest spread either way, as a point on a spread is.
 inline constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 
 inline constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString};

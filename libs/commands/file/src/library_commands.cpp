@@ -25,7 +25,7 @@ CommandError invalid(std::string_view id, std::string message) {
 
 // `index` as a non-negative integer below `count`.
 Result<std::size_t, CommandError> read_item_index(const json::Value& params, std::size_t count, std::string_view id) {
-  const std::optional<std::uint64_t> index = read_id_param(params, "index");
+  const std::optional<std::uint64_t> index = read_id_param(engine::DeclaredView(params), "index");
   if (!index) return fail(invalid(id, "`index` required"));
   if (*index >= count) return fail(invalid(id, fmt::format("no item {}", *index)));
   return static_cast<std::size_t>(*index);
@@ -188,7 +188,7 @@ CommandResult cmd_library_close(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
   if (!ids) return fail(ids.error());
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -215,7 +215,7 @@ CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_conveyor_place(Engine& engine, const json::Value& params) {
-  const std::size_t index = static_cast<std::size_t>(read_id_param(params, "index").value_or(0));
+  const std::size_t index = static_cast<std::size_t>(read_id_param(engine::DeclaredView(params), "index").value_or(0));
   if (engine.conveyor.empty()) return fail(invalid("conveyor.place", "the conveyor is empty"));
   // Past the end of a conveyor that holds entries: the range, by name.
   if (index >= engine.conveyor.size())

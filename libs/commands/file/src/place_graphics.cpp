@@ -16,6 +16,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/strokes.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/edit_routines.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/queries_pages.hpp"
@@ -88,7 +89,7 @@ doc::AssetId intern(doc::Document& d, doc::Asset asset) {
 // graphic. A point given (a drop, a script's x/y) asks for a new frame
 // there: the selected frame keeps its picture.
 std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, const json::Value& params) {
-  if (std::optional<std::uint64_t> frame = read_id_param(params, "frame")) return ItemId{*frame};
+  if (std::optional<std::uint64_t> frame = read_id_param(engine::DeclaredView(params), "frame")) return ItemId{*frame};
   const engine::DeclaredView declared(params);
   if (declared.has("x") || declared.has("y")) return std::nullopt;
   for (std::uint64_t raw : slot.selection.items) {
@@ -213,7 +214,7 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   auto frame = resolve_place_frame(**slot, params);
-  auto spread = engine::read_spread_param(params, kPlace);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kPlace);
   if (!spread) return fail(spread.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   doc::AssetId asset = intern(edited, make_asset(name, std::string(mime), std::move(bytes), path, std::nullopt, 0));
@@ -254,10 +255,10 @@ namespace {
 
 // The page of a placed PDF the parameters ask for (pdfPage, from 1), the
 // first by default.
-Result<std::uint32_t, CommandError> pdf_page_param(const json::Value& params,
+Result<std::uint32_t, CommandError> pdf_page_param(const engine::DeclaredView& params,
                                                    const std::vector<std::uint8_t>& bytes) {
   std::uint32_t page = 0;
-  if (const json::Value* p = engine::typed_param(params, "pdfPage", engine::ParamType::Uint); p) {
+  if (const json::Value* p = engine::typed_member(params, "pdfPage", engine::ParamType::Uint); p) {
     std::uint64_t count = images::count_pdf_pages(bytes).value_or(1);
     std::uint64_t asked = *p->as_u64();
     if (asked == 0 || asked - 1 >= count || asked - 1 >= (std::uint64_t{1} << 32))
@@ -323,7 +324,7 @@ Result<Extent, CommandError> graphic_extent(const json::Value& params, const std
     extent.height = natural->height;
   }
   if (pdf) {
-    if (const json::Value* c = engine::typed_param(params, "pdfCrop", engine::ParamType::String); c) {
+    if (const json::Value* c = engine::typed_member(engine::DeclaredView(params), "pdfCrop", engine::ParamType::String); c) {
       std::string_view box = *c->as_string();
       if (box != "crop" && box != "trim" && box != "bleed" && box != "media" && box != "art")
         return fail(invalid(kPlace, fmt::format("unknown pdfCrop `{}` (crop, trim, bleed, art, media)", box)));
@@ -354,7 +355,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   const bool pdf = starts_with_pdf(bytes);
   std::uint32_t page = 0;
   if (pdf) {
-    auto asked = pdf_page_param(params, bytes);
+    auto asked = pdf_page_param(engine::DeclaredView(params), bytes);
     if (!asked) return fail(asked.error());
     page = *asked;
   }
@@ -368,7 +369,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   auto frame = resolve_place_frame(**slot, params);
-  auto spread = engine::read_spread_param(params, kPlace);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kPlace);
   if (!spread) return fail(spread.error());
   const engine::DeclaredView declared(params);
   const std::optional<double> x = declared.number("x"), y = declared.number("y"), width = declared.number("width");
@@ -403,7 +404,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
 }
 
 CommandResult cmd_place_load(Engine& engine, const json::Value& params) {
-  auto source = read_source_param(params);
+  auto source = read_source_param(engine::DeclaredView(params));
   if (!source) return fail(source.error());
   auto pixels = images::measure_placed_content(source->bytes);
   if (!pixels) return fail(invalid(kLoad, "unsupported or corrupt image"));
@@ -427,7 +428,7 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
     engine.place_cursor.reset();
     return fail(invalid(kDrop, "the loaded graphic is no longer in the document"));
   }
-  auto spread = engine::read_spread_param(params, kDrop);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kDrop);
   if (!spread) return fail(spread.error());
   Extent extent{cursor.width, cursor.height, std::nullopt};
   if (cursor.crop)
@@ -435,7 +436,7 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
                                   cursor.crop->y1 - cursor.crop->y0};
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   ItemId id;
-  if (auto frame = read_id_param(params, "frame")) {
+  if (auto frame = read_id_param(engine::DeclaredView(params), "frame")) {
     id = ItemId{*frame};
     if (auto filled = fill_frame(edited, id, cursor.asset, cursor.width, cursor.height); !filled)
       return fail(filled.error());
@@ -444,7 +445,7 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
     const engine::DeclaredView declared(params);
     Point corner{declared.number("x").value_or(0), declared.number("y").value_or(0)};
     const double w = extent.shown_width(), h = extent.shown_height();
-    if (auto rect = engine::read_rect_param(params, "rect"); rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
+    if (auto rect = engine::read_rect_param(engine::DeclaredView(params), "rect"); rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
       s = std::min((rect->x1 - rect->x0) / w, (rect->y1 - rect->y0) / h);
       corner = {rect->x0, rect->y0};
     }

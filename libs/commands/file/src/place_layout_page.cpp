@@ -63,7 +63,7 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
   source.data_merge.sources.clear();
   source.data_merge.placeholders.clear();
   const std::uint64_t count = doc::total_pages(source);
-  const std::uint64_t number = read_id_param(params, "layoutPage").value_or(1);
+  const std::uint64_t number = read_id_param(engine::DeclaredView(params), "layoutPage").value_or(1);
   const std::optional<PageAt> at = number == 0 ? std::nullopt : find_page(source, number);
   if (!at)
     return fail(engine::invalid_params_error_owned(kPlace, fmt::format("the document has {} page(s)", count)));
@@ -73,7 +73,7 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
   if (ids.empty())
     return fail(engine::invalid_params_error_owned(kPlace, fmt::format("page {} has no objects", number)));
 
-  auto target = engine::read_spread_param(params, kPlace);
+  auto target = engine::read_spread_param(engine::DeclaredView(params), kPlace);
   if (!target) return fail(target.error());
   // The page's top-left corner lands on (x, y), or on the spread's origin.
   const double page_x = spread.pages[at->page].x;

@@ -14,7 +14,7 @@ namespace qw::commands {
 
 CommandResult cmd_place_styles(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "place.styles";
-  auto source = read_source_param(params);
+  auto source = read_source_param(engine::DeclaredView(params));
   if (!source) return fail(source.error());
   auto imported = textimport::import_text_file(source->name, source->bytes);
   if (!imported) {

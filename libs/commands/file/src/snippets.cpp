@@ -64,7 +64,7 @@ CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
-  auto source = read_source_param(params);
+  auto source = read_source_param(engine::DeclaredView(params));
   if (!source) return fail(source.error());
   auto loaded = load_document_bytes(source->bytes);
   if (!loaded) return fail(loaded.error());
@@ -74,7 +74,7 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   snippet.data_merge.placeholders.clear();
   if (snippet.spreads.empty() || snippet.spreads.front()->items.empty())
     return fail(engine::invalid_params_error(kPlace, "the snippet is empty"));
-  auto spread = engine::read_spread_param(params, kPlace);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kPlace);
   if (!spread) return fail(spread.error());
   std::vector<ItemId> ids;
   double left = std::numeric_limits<double>::infinity(), top = left;

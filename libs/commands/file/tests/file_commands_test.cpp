@@ -432,17 +432,20 @@ TEST(FileHelpers, RelativePathsAndIdParams) {
   for (const Case& c : cases) EXPECT_EQ(relative_path_from_folder(c.folder, c.file), c.expected) << c.file;
 
   json::Value params = json::Value::object({{"a", 5}, {"b", -5}, {"c", 5.0}, {"d", "5"}});
-  EXPECT_EQ(read_id_param(params, "a"), 5u);
-  for (const char* key : {"b", "c", "d", "e"}) EXPECT_EQ(read_id_param(params, key), std::nullopt) << key;
+  const engine::DeclaredView view(params);
+  EXPECT_EQ(read_id_param(view, "a"), 5u);
+  for (const char* key : {"b", "c", "d", "e"}) EXPECT_EQ(read_id_param(view, key), std::nullopt) << key;
 }
 
 TEST(FileHelpers, SourcesAndInddRefusal) {
-  auto both = read_source_param(json::Value::object({{"base64", "aGk="}, {"path", "/nonexistent"}}));
+  const json::Value both_given = json::Value::object({{"base64", "aGk="}, {"path", "/nonexistent"}});
+  auto both = read_source_param(engine::DeclaredView(both_given));
   ASSERT_TRUE(both);
   EXPECT_EQ(both->name, "image");
   EXPECT_EQ(both->bytes, (Bytes{'h', 'i'}));
   EXPECT_FALSE(both->path);
-  auto none = read_source_param(json::Value::empty_object());
+  const json::Value none_given = json::Value::empty_object();
+  auto none = read_source_param(engine::DeclaredView(none_given));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), engine::invalid_params_error("place", "missing `path` or `base64`"));
 
@@ -456,12 +459,14 @@ TEST(FileHelpers, SourcesAndInddRefusal) {
 
 TEST(FileHelpers, RecoveryFolderParameter) {
   engine::Engine e = engine::create_engine(engine::CommandTable{});
-  auto none = recovery_dir_param(e, json::Value::empty_object(), FolderAccess::kRead);
+  const json::Value none_given = json::Value::empty_object();
+  const json::Value dir_given = json::Value::object({{"dir", "/given"}});
+  auto none = recovery_dir_param(e, engine::DeclaredView(none_given), FolderAccess::kRead);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), engine::invalid_params_error("file.recovery", "no recovery folder (give `dir`)"));
   e.recovery_dir = "/session";
-  EXPECT_EQ(recovery_dir_param(e, json::Value::empty_object(), FolderAccess::kWrite).value(), "/session");
-  EXPECT_EQ(recovery_dir_param(e, json::Value::object({{"dir", "/given"}}), FolderAccess::kReadWrite).value(),
+  EXPECT_EQ(recovery_dir_param(e, engine::DeclaredView(none_given), FolderAccess::kWrite).value(), "/session");
+  EXPECT_EQ(recovery_dir_param(e, engine::DeclaredView(dir_given), FolderAccess::kReadWrite).value(),
             "/given");
 }
 

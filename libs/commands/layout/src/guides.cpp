@@ -85,7 +85,7 @@ Result<GuideRef, CommandError> read_guide_ref_params(const json::Value& params, 
     const std::size_t value = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
     (key == "page" ? ref.page : ref.index) = value;
   }
-  auto spread = engine::read_spread_param(params, id);
+  auto spread = engine::read_spread_param(view, id);
   if (!spread) return fail(spread.error());
   ref.spread = *spread;
   return ref;
@@ -125,7 +125,7 @@ CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
   if (auto refused = guide_position_refused(orientation, **position, kId)) return fail(std::move(*refused));
-  auto ref = engine::read_spread_param(params, kId);
+  auto ref = engine::read_spread_param(view, kId);
   if (!ref) return fail(ref.error());
   const bool spread_guide = view.flag("spreadGuide") == true;
   const bool liquid = view.flag("liquid") == true;
@@ -184,7 +184,7 @@ CommandResult cmd_guide_delete(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_guide_delete_all(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.deleteAll";
-  auto ref = engine::read_spread_param(params, kId);
+  auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!ref) return fail(ref.error());
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     doc::Spread* spread = doc::spread_mut(edited, *ref);
@@ -202,7 +202,7 @@ CommandResult cmd_guide_list(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.list";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto ref = engine::read_spread_param(params, kId);
+  auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!ref) return fail(ref.error());
   const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref);
   if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
@@ -295,7 +295,7 @@ CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
   if (!column_gutter) return fail(column_gutter.error());
   const bool fit_page = view.text("fitTo") == "page";
   const bool remove_existing = view.flag("removeExisting") == true;
-  auto ref = engine::read_spread_param(params, kCreateGuides);
+  auto ref = engine::read_spread_param(view, kCreateGuides);
   if (!ref) return fail(ref.error());
   auto page = read_page_param(view, kCreateGuides);
   if (!page) return fail(page.error());

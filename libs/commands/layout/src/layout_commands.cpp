@@ -52,13 +52,9 @@ std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_vie
   return engine::bool_member(view, key);
 }
 
-ParentRef resolve_parent_param(const doc::Document& document, const json::Value& params) {
-  // null (no parent) is a value of the declared `parent`, which the
-  // declared view reads as a key left out: the call is read here as given.
-  const json::Value* v = params.is_object() ? params.find("parent") : nullptr;
-  if (!v) return {ParentRef::Kind::NotGiven, 0};
-  if (v->is_null()) return {ParentRef::Kind::NoParent, 0};
-  const std::string* text = v->as_string();
+ParentRef resolve_parent_param(const doc::Document& document, const engine::DeclaredView& view) {
+  if (view.given_as_null("parent")) return {ParentRef::Kind::NoParent, 0};
+  const std::optional<std::string_view> text = view.text("parent");
   if (!text) return {ParentRef::Kind::NotGiven, 0};
   if (*text == "[None]") return {ParentRef::Kind::NoParent, 0};
   for (const doc::SpreadHandle& spread : document.parents) {
@@ -74,10 +70,10 @@ namespace {
 
 // "no parent `B`": a name that names no parent page is refused, not read as
 // [None] (which took the parent off the pages).
-CommandError unknown_parent(std::string_view command, const json::Value& params) {
+CommandError unknown_parent(std::string_view command, const engine::DeclaredView& view) {
   return engine::invalid_params_error_owned(
       command, fmt::format("no parent `{}` (a prefix such as \"A\", a full name such as \"A-Parent\", or \"[None]\")",
-                           engine::DeclaredView(params).text("parent").value_or("")));
+                           view.text("parent").value_or("")));
 }
 
 CommandResult apply_layout_pages_delete(Engine& engine, const std::vector<std::uint64_t>& pages);
@@ -114,8 +110,8 @@ CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
   const std::size_t total = doc::total_pages(current);
   const std::uint64_t after = view.integer<std::uint64_t>("after").value_or(total > 0 ? total - 1 : 0);
   std::optional<std::uint64_t> parent;
-  const ParentRef ref = resolve_parent_param(current, params);
-  if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.insert", params));
+  const ParentRef ref = resolve_parent_param(current, view);
+  if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.insert", view));
   if (ref.kind == ParentRef::Kind::Parent) {
     parent = ref.id;
   } else if (ref.kind == ParentRef::Kind::NotGiven && !current.parents.empty()) {
@@ -198,11 +194,12 @@ CommandResult apply_layout_pages_apply_parent(Engine& engine, const std::vector<
 }
 
 CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) {
-  const std::vector<std::uint64_t> pages = uint_list_param(engine::DeclaredView(params), "pages");
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> pages = uint_list_param(view, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const ParentRef ref = resolve_parent_param(*(*slot)->document, params);
-  if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.applyParent", params));
+  const ParentRef ref = resolve_parent_param(*(*slot)->document, view);
+  if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.applyParent", view));
   std::optional<std::uint64_t> parent;
   if (ref.kind == ParentRef::Kind::Parent) parent = ref.id;
   return apply_layout_pages_apply_parent(engine, pages, parent);
@@ -332,6 +329,9 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
 
 // ---- sections ----
 
+// What a style given as null is read as: no style, which the decoder refuses.
+const json::Value kNullStyle;
+
 CommandResult cmd_section(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.section";
   const engine::DeclaredView view(params);
@@ -367,19 +367,23 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const js
     engine::commit_document(engine, **slot, std::move(edited));
     return json::Value();
   }
-  // null goes back to numbering on from the section before: a value of
-  // its own, which the declared view reads as left out.
-  if (const json::Value* v = params.find("startNumber")) {
-    if (!v->is_null() && !v->is_integer()) engine::note_wrong_param_type("startNumber", "an integer or null");
-    if (v->is_integer() && !engine::check_number_at_most("startNumber", *v, engine::kMaxPageNumber))
-      return fail(engine::invalid_params_error(kId, "bad startNumber"));
-    if (auto n = v->is_integer() ? v->get_u64() : std::nullopt)
-      section.start_number = static_cast<std::uint32_t>(std::max<std::uint64_t>(*n, 1));
-    else
+  // null goes back to numbering on from the section before.
+  if (view.given_as_null("startNumber")) {
+    section.start_number.reset();
+  } else if (const json::Value* v = view.value("startNumber")) {
+    if (!v->is_integer()) {
+      engine::note_wrong_param_type("startNumber", "an integer or null");
       section.start_number.reset();
+    } else if (!engine::check_number_at_most("startNumber", *v, engine::kMaxPageNumber)) {
+      return fail(engine::invalid_params_error(kId, "bad startNumber"));
+    } else if (const std::optional<std::uint64_t> n = v->get_u64()) {
+      section.start_number = static_cast<std::uint32_t>(std::max<std::uint64_t>(*n, 1));
+    } else {
+      section.start_number.reset();
+    }
   }
   // A style of null names none and is refused, as the decoder words it.
-  if (const json::Value* v = params.find("style")) {
+  if (const json::Value* v = view.given_as_null("style") ? &kNullStyle : view.value("style")) {
     auto style = json::decode<doc::NumberStyle>(*v);
     if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
     section.style = *style;

@@ -56,7 +56,7 @@ struct ParentRef {
   Kind kind = Kind::NotGiven;
   std::uint64_t id = 0;
 };
-ParentRef resolve_parent_param(const doc::Document& document, const json::Value& params);
+ParentRef resolve_parent_param(const doc::Document& document, const engine::DeclaredView& view);
 
 // ---- pages changing size ----
 

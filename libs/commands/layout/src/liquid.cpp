@@ -29,10 +29,12 @@ using engine::CommandResult;
 using engine::Engine;
 
 // Left out, the rule is off; null names no rule and is refused with the
-// others, where the declared view would read it as left out.
-Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const json::Value& params, std::string_view id) {
-  const json::Value* v = params.find("rule");
-  auto rule = v ? json::decode<doc::LiquidRule>(*v) : json::decode<doc::LiquidRule>(json::Value("off"));
+// others.
+Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const engine::DeclaredView& view, std::string_view id) {
+  static const json::Value kNone;
+  static const json::Value kOff("off");
+  const json::Value* v = view.given_as_null("rule") ? &kNone : view.value("rule");
+  auto rule = json::decode<doc::LiquidRule>(v ? *v : kOff);
   if (!rule)
     return fail(engine::invalid_params_error(id, "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent"));
   return *rule;
@@ -40,7 +42,7 @@ Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const json::Value& 
 
 CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  auto rule = read_liquid_rule_param(params, "liquid.pageRule");
+  auto rule = read_liquid_rule_param(view, "liquid.pageRule");
   if (!rule) return fail(rule.error());
   std::optional<std::vector<std::uint64_t>> pages;
   if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
@@ -62,7 +64,7 @@ CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
   if (!ids) return fail(ids.error());
   const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
@@ -88,7 +90,7 @@ CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.liquid";
-  auto ref = engine::read_spread_param(params, kId);
+  auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!ref) return fail(ref.error());
   const engine::DeclaredView view(params);
   const std::uint64_t page = view.integer<std::uint64_t>("page").value_or(0);
@@ -153,8 +155,8 @@ CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
   const std::optional<double> height = side("height");
   if (!height) return fail(engine::invalid_params_error(kId, "`height` required"));
   std::optional<doc::LiquidRule> rule;
-  if (params.find("rule")) {
-    auto read = read_liquid_rule_param(params, kId);
+  if (view.has("rule") || view.given_as_null("rule")) {
+    auto read = read_liquid_rule_param(view, kId);
     if (!read) return fail(read.error());
     rule = *read;
   }

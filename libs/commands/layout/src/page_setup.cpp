@@ -180,7 +180,7 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
   const std::optional<std::uint64_t> parent = view.integer<std::uint64_t>("parent");
   // A margins object lacking a side, or margins of another kind, refuse the
   // command rather than leave the margins as they were without a word.
-  const std::optional<doc::Margins> margins = engine::read_margins_param(params, "margins");
+  const std::optional<doc::Margins> margins = engine::read_margins_param(view, "margins");
   // A gutter below 0 counts as 0; one wider than the largest page is refused
   // by name (1e40 was kept).
   if (number_param(view, "gutter").value_or(0) > 0)
@@ -325,7 +325,7 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
   const std::optional<doc::PageInsets> slug = read_insets(view, "slug");
   // An intent or a binding that does not read is refused by name, never
   // taken as the default.
-  const std::optional<doc::Intent> intent = engine::read_record_param<doc::Intent>(params, "intent");
+  const std::optional<doc::Intent> intent = engine::read_record_param<doc::Intent>(view, "intent");
   std::optional<bool> right_to_left;
   if (std::optional<std::string> binding = string_param(view, "binding")) {
     if (*binding == "rightToLeft" || *binding == "leftToRight")

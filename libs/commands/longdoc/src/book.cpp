@@ -34,8 +34,8 @@ namespace {
 
 using longdoc::invalid;
 using longdoc::plain;
-using longdoc::string_param;
-using longdoc::uint_param;
+using longdoc::string_member;
+using longdoc::uint_member;
 
 using engine::CommandError;
 using engine::CommandResult;
@@ -84,7 +84,7 @@ std::string quoted_list(const std::vector<std::string>& paths) {
 
 CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  auto path = string_param(view, "path");
+  auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.new", "`path` required"));
   if (auto saved = save_book_file(*path, doc::Book{}); !saved) return fail(saved.error());
   engine.book = Engine::OpenBook{*path, doc::Book{}};
@@ -93,7 +93,7 @@ CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_book_open(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  auto path = string_param(view, "path");
+  auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.open", "`path` required"));
   auto text = engine::read_text_file_checked(*path);
   if (!text) return fail(plain(text.error()));
@@ -112,14 +112,14 @@ CommandResult cmd_book_close(Engine& engine, const json::Value&) {
 CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   if (!engine.book) return fail(invalid("book", "no book open"));
-  auto path = string_param(view, "path");
+  auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.add", "`path` required"));
   if (auto loaded = load_chapter(*path); !loaded) return fail(loaded.error());
   doc::Book book = engine.book->book;
   if (book.documents.size() >= kMaxBookChapters)
     return fail(invalid("book.add", fmt::format("a book holds at most {} documents", kMaxBookChapters)));
   std::size_t at = book.documents.size();
-  if (auto i = uint_param(view, "at")) at = static_cast<std::size_t>(std::min<std::uint64_t>(*i, at));
+  if (auto i = uint_member(view, "at")) at = static_cast<std::size_t>(std::min<std::uint64_t>(*i, at));
   book.documents.insert(book.documents.begin() + static_cast<std::ptrdiff_t>(at), *path);
   return commit_book(engine, std::move(book));
 }
@@ -127,7 +127,7 @@ CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
 CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   if (!engine.book) return fail(invalid("book", "no book open"));
-  auto index = uint_param(view, "index");
+  auto index = uint_member(view, "index");
   if (!index) return fail(invalid("book.remove", "`index` required"));
   doc::Book book = engine.book->book;
   if (*index >= book.documents.size()) return fail(invalid("book.remove", fmt::format("no document {}", *index)));
@@ -142,7 +142,7 @@ CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
 CommandResult cmd_book_style_source(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   if (!engine.book) return fail(invalid("book", "no book open"));
-  const std::uint64_t index = uint_param(view, "index").value_or(0);
+  const std::uint64_t index = uint_member(view, "index").value_or(0);
   doc::Book book = engine.book->book;
   if (index >= book.documents.size())
     return fail(invalid("book.styleSource", fmt::format("no document {}", index)));

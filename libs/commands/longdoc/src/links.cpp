@@ -35,11 +35,11 @@
 namespace qw::commands {
 namespace {
 
-using longdoc::bool_param;
+using longdoc::bool_member;
 using longdoc::invalid;
 using longdoc::plain;
-using longdoc::string_param;
-using longdoc::uint_param;
+using longdoc::string_member;
+using longdoc::uint_member;
 
 using engine::CommandError;
 using engine::CommandResult;
@@ -161,14 +161,14 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "links.relink";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
-  const std::optional<std::string> path = string_param(view, "path");
+  const std::optional<std::string> path = string_member(view, "path");
   if (!path) return fail(invalid(kId, "missing path"));
-  if (const auto story = uint_param(view, "story")) {
+  if (const auto story = uint_member(view, "story")) {
     auto file = read_linked_text_file(*path);
     if (!file) return fail(file.error());
     return apply_links_relink(engine, StoryId(*story), *path, *file);
   }
-  const auto asset = uint_param(view, "asset");
+  const auto asset = uint_member(view, "asset");
   if (!asset) return fail(invalid(kId, "missing asset"));
   if (!slot->document->assets.contains(doc::AssetId(*asset)))
     return fail(invalid(kId, "no such graphic"));
@@ -209,8 +209,8 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
   const doc::Document& current = *slot->document;
   engine::LinkFilter filter;
   // An id that names no asset or story chooses nothing to reload.
-  if (const auto asset = uint_param(view, "asset")) filter.asset = doc::AssetId(*asset);
-  if (const auto story = uint_param(view, "story")) filter.story = StoryId(*story);
+  if (const auto asset = uint_member(view, "asset")) filter.asset = doc::AssetId(*asset);
+  if (const auto story = uint_member(view, "story")) filter.story = StoryId(*story);
 
   // Everything to reload is read before anything changes.
   std::vector<std::pair<doc::AssetId, PlacedFile>> graphics;
@@ -255,8 +255,8 @@ CommandResult apply_links_embed(Engine& engine, doc::AssetId asset) {
 
 CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const auto story = uint_param(view, "story");
-  const auto asset = uint_param(view, "asset");
+  const auto story = uint_member(view, "story");
+  const auto asset = uint_member(view, "asset");
   if (!story && !asset) return fail(invalid("links.embed", "missing asset"));
   if (story) return apply_links_embed(engine, StoryId(*story));
   return apply_links_embed(engine, doc::AssetId(*asset));
@@ -305,9 +305,9 @@ CommandResult cmd_links_go_to(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
   std::vector<std::uint64_t> ids;
   // A story or asset that isn't there has no frames to select.
-  if (const auto story = uint_param(view, "story")) {
+  if (const auto story = uint_member(view, "story")) {
     if (const doc::Story* s = doc::story_by_id(d, StoryId(*story))) ids = s->frames;
-  } else if (const auto asset = uint_param(view, "asset")) {
+  } else if (const auto asset = uint_member(view, "asset")) {
     ids = engine::asset_use_ids(d, doc::AssetId(*asset));
   } else {
     return fail(invalid(kId, "missing asset"));
@@ -332,15 +332,15 @@ std::string with_extension(std::string_view name, std::string_view extension) {
 CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.relinkFolder";
-  const std::optional<std::string> dir = string_param(view, "dir");
+  const std::optional<std::string> dir = string_member(view, "dir");
   if (dir)
     if (auto refusal = engine::check_automation_read(*dir)) return fail(plain(std::move(*refusal)));
-  std::optional<std::string> extension = string_param(view, "extension");
+  std::optional<std::string> extension = string_member(view, "extension");
   if (extension) extension->erase(0, extension->find_first_not_of('.') == std::string::npos
                                          ? extension->size()
                                          : extension->find_first_not_of('.'));
   if (!dir && !extension) return fail(invalid(kId, "give `dir` and/or `extension`"));
-  const bool missing_only = bool_param(view, "missingOnly").value_or(dir && !extension);
+  const bool missing_only = bool_member(view, "missingOnly").value_or(dir && !extension);
   std::optional<std::set<std::uint64_t>> chosen;
   if (const json::Value* list = view.value("assets"); list && list->is_array()) {
     const std::vector<std::uint64_t> ids = engine::collect_json_uints_checked(*list->as_array(), "assets");
@@ -388,7 +388,7 @@ Result<void, CommandError> apply_links_copy_to(Engine& engine, const std::map<do
 CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kId = "links.copyTo";
-  const std::optional<std::string> dir = string_param(view, "dir");
+  const std::optional<std::string> dir = string_member(view, "dir");
   if (!dir) return fail(invalid(kId, "missing `dir`"));
   std::optional<std::set<doc::AssetId>> chosen;
   if (const json::Value* list = view.value("assets"); list && list->is_array()) {

@@ -12,26 +12,20 @@
 #include "qw/base/json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/command.hpp"
-#include "qw/engine/own_params.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::longdoc {
 
-// Members their declarations leave to the handler (own_check): the value
-// when of the type asked for, else none, and one of another type noted as
-// the typed readers note it, so the command is refused by name.
-using engine::own_member;
-inline std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_bool, "true or false");
-  return v ? v->get_bool() : std::nullopt;
-}
-inline std::optional<std::uint64_t> uint_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_u64, "a non-negative integer");
-  return v ? v->get_u64() : std::nullopt;
-}
-inline std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_string, "a string");
-  return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
+// Members their declarations leave to the handler (own_check), read by the
+// engine's member readers: the value when of the type asked for, else
+// none, and one of another type noted as the typed readers note it, so the
+// command is refused by name.
+using engine::bool_member;
+using engine::uint_member;
+inline std::optional<std::string> string_member(const engine::DeclaredView& view, std::string_view key) {
+  const std::optional<std::string_view> text = engine::text_member(view, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // The invalid-parameters error of command `id`, and an error of its text

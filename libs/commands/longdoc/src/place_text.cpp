@@ -28,8 +28,8 @@
 namespace qw::commands {
 namespace {
 
-using longdoc::string_param;
-using longdoc::uint_param;
+using longdoc::string_member;
+using longdoc::uint_member;
 
 using engine::CommandError;
 using engine::CommandResult;
@@ -186,7 +186,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
   // first, so that a call whose caret wins is not told the parameter is
   // unknown.
   const engine::DeclaredView declared(params);
-  const std::optional<std::uint64_t> frame_param = uint_param(declared, "frame");
+  const std::optional<std::uint64_t> frame_param = uint_member(declared, "frame");
   std::optional<engine::TextCaret> caret;
   if (sel.text && !sel.text->cell && doc::story_by_id(current, sel.text->story)) caret = sel.text;
   std::optional<ItemId> frame;
@@ -233,7 +233,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
       if (pages.empty()) return fail(invalid("no such page"));
       const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
       const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
-      const Box rect = engine::read_rect_param(params, "rect").value_or(engine::page_margin_box(*pg));
+      const Box rect = engine::read_rect_param(engine::DeclaredView(params), "rect").value_or(engine::page_margin_box(*pg));
       const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
       auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
                                                     {rect.x1, rect.y1}, layer, "", doc::default_para_format());
@@ -417,7 +417,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   const engine::DeclaredView declared(params);
   p.remove_styles = declared.flag("removeStyles").value_or(false);
   if (p.remove_styles) strip_styles(p.imported);
-  auto rule = parse_style_conflicts(string_param(declared, "styleConflicts").value_or(""));
+  auto rule = parse_style_conflicts(string_member(declared, "styleConflicts").value_or(""));
   if (!rule) return fail(invalid(rule.error()));
   p.rule = *rule;
   StyleMap style_map;

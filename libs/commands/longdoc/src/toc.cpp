@@ -160,7 +160,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   if (!title_style) return fail(title_style.error());
   const bool page_numbers = view.flag("pageNumbers").value_or(true);
   const bool replace = view.flag("replace").value_or(true);
-  const std::optional<Box> rect = engine::read_rect_param(params, "rect");
+  const std::optional<Box> rect = engine::read_rect_param(view, "rect");
   if (rect && !(std::isfinite(rect->x0) && std::isfinite(rect->y0) && std::isfinite(rect->x1) &&
                 std::isfinite(rect->y1) && rect->x1 > rect->x0 && rect->y1 > rect->y0))
     return fail(invalid(kGenerate, "`rect` must be finite with a positive size"));

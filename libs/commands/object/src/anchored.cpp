@@ -32,7 +32,7 @@ CommandError invalid(std::string_view id, std::string message) {
 }
 
 std::uint8_t reference_point_param(const DeclaredView& params, std::string_view key, std::uint8_t fallback) {
-  if (auto v = own_uint(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
+  if (auto v = engine::uint_member(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
   return fallback;
 }
 
@@ -104,8 +104,8 @@ struct AnchoredTarget {
 Result<AnchoredTarget, CommandError> resolve_anchored_target(const Engine& engine, const json::Value& params,
                                                              std::string_view id) {
   const DeclaredView view(params);
-  auto story = own_uint(view, "story");
-  auto index = own_uint(view, "index");
+  auto story = engine::uint_member(view, "story");
+  auto index = engine::uint_member(view, "index");
   if (story && index) return AnchoredTarget{StoryId(*story), *index};
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -162,10 +162,10 @@ CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
   StoryId story;
   std::size_t pos = 0;
-  if (auto s = own_uint(view, "story")) {
+  if (auto s = engine::uint_member(view, "story")) {
     story = StoryId(*s);
     const doc::Story* found = doc::story_by_id(d, story);
-    pos = own_uint(view, "pos").value_or(found ? found->text.size() : 0);
+    pos = engine::uint_member(view, "pos").value_or(found ? found->text.size() : 0);
   } else {
     const auto& caret = slot->selection.text;
     if (!caret || caret->cell) return fail(invalid(kId, "give `story` or place the insertion point in story text"));
@@ -263,7 +263,7 @@ CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
-  const auto only = own_uint(DeclaredView(params), "story");
+  const auto only = engine::uint_member(DeclaredView(params), "story");
   if (only && !doc::story_by_id(d, StoryId{*only}))
     return fail(invalid("anchored.list", "no such story"));
   json::Array out;

@@ -338,7 +338,7 @@ namespace {
 constexpr std::string_view kPathsMenu[] = {"Object", "Paths"};
 
 Result<ItemId, CommandError> read_id(const DeclaredView& params, std::string_view command) {
-  auto id = own_uint(params, "id");
+  auto id = engine::uint_member(params, "id");
   if (!id) return fail(engine::invalid_params_error(command, "missing id"));
   return ItemId(*id);
 }
@@ -351,9 +351,9 @@ struct AnchorParams {
 Result<AnchorParams, CommandError> read_anchor_ref_params(const DeclaredView& params, std::string_view command) {
   auto id = read_id(params, command);
   if (!id) return fail(id.error());
-  auto anchor = own_uint(params, "anchor");
+  auto anchor = engine::uint_member(params, "anchor");
   if (!anchor) return fail(engine::invalid_params_error(command, "missing anchor"));
-  return AnchorParams{*id, static_cast<std::size_t>(own_uint(params, "subpath").value_or(0)),
+  return AnchorParams{*id, static_cast<std::size_t>(engine::uint_member(params, "subpath").value_or(0)),
                       static_cast<std::size_t>(*anchor)};
 }
 
@@ -364,7 +364,7 @@ CommandResult cmd_add_anchor(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
   auto id = read_id(view, kId);
   if (!id) return fail(id.error());
-  auto at = engine::read_point_param(params, "at");
+  auto at = engine::read_point_param(view, "at");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
   return apply_path_add_anchor(engine, *id, *at, tolerance_param(view));
 }
@@ -379,7 +379,7 @@ CommandResult cmd_convert_anchor(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
   auto ref = read_anchor_ref_params(view, "path.convertAnchor");
   if (!ref) return fail(ref.error());
-  return apply_path_convert_anchor(engine, ref->id, ref->subpath, ref->anchor, engine::read_point_param(params, "to"),
+  return apply_path_convert_anchor(engine, ref->id, ref->subpath, ref->anchor, engine::read_point_param(view, "to"),
                                    view.flag("corner"));
 }
 

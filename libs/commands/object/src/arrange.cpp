@@ -378,13 +378,13 @@ CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "gap.move";
-  auto at = engine::read_point_param(params, "at");
+  auto at = engine::read_point_param(engine::DeclaredView(params), "at");
   const DeclaredView view(params);
   const std::optional<double> delta = view.number("delta");
   const std::optional<double> dx = view.number("dx");
   const std::optional<double> dy = view.number("dy");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
-  auto spread_ref = engine::read_spread_param(params, kId);
+  auto spread_ref = engine::read_spread_param(view, kId);
   if (!spread_ref) return fail(spread_ref.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

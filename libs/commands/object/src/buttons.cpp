@@ -41,7 +41,7 @@ CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
   const std::string action = own_string(view, "action").value_or("nextPage");
   std::optional<doc::ButtonAction> chosen;
   if (action == "page") {
-    auto page = own_uint(view, "page");
+    auto page = engine::uint_member(view, "page");
     if (!page) return fail(engine::invalid_params_error(kId, "`page` (0-based) required"));
     // A button to a page the document does not have would go nowhere.
     if (const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -156,7 +156,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   const auto multiline = view.flag("multiline");
   const auto required = view.flag("required");
   // A text size within the largest page (0 is the automatic size).
-  const auto font_size = own_length(view, "fontSize");
+  const auto font_size = engine::read_length_param(view, "fontSize");
   for (std::size_t p = 1; p <= ids.size(); ++p) {
     doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
     if (!item) continue;

@@ -1,13 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "object_internal.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/number_params.hpp"
-#include "qw/engine/own_params.hpp"
 
 namespace qw::commands::object_detail {
 
@@ -15,45 +16,44 @@ const json::Value* param(const json::Value& params, std::string_view key) {
   return params.is_object() ? params.find(key) : nullptr;
 }
 
-using engine::own_member;
-
-std::optional<double> own_number(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_number, "a number");
-  return v ? v->get_f64() : std::nullopt;
-}
-
-std::optional<std::uint64_t> own_uint(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_u64, "a non-negative integer");
-  return v ? v->get_u64() : std::nullopt;
-}
-
-std::optional<bool> own_bool(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_bool, "true or false");
-  return v ? v->get_bool() : std::nullopt;
-}
-
 std::optional<std::string> own_string(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = own_member(view, key, &json::Value::is_string, "a string");
-  return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
+  const std::optional<std::string_view> text = engine::text_member(view, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-std::optional<float> own_f32(const DeclaredView& view, std::string_view key) {
-  const std::optional<double> d = own_number(view, key);
-  if (!d) return std::nullopt;
-  const std::optional<float> f = json::finite_f32(*d);
-  if (!f) engine::note_param_fault("`" + std::string(key) + "` must be a finite number within \u00b13.4e38");
-  return f;
-}
-
-std::optional<double> own_in_range(const DeclaredView& view, std::string_view key, double minimum, double maximum,
-                                   std::string_view unit) {
-  const std::optional<double> n = own_number(view, key);
-  if (!n || !engine::check_number_in_range(key, *view.value(key), minimum, maximum, unit)) return std::nullopt;
-  return n;
-}
-
-std::optional<double> own_length(const DeclaredView& view, std::string_view key) {
-  return own_in_range(view, key, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
+std::optional<SideValues> read_sides(const DeclaredView& view, std::string_view key, double minimum, double maximum) {
+  const json::Value* v = view.value(key);
+  if (!v) return std::nullopt;
+  const auto in_range = [&](const std::string& name, const json::Value& n) {
+    return std::isfinite(minimum) ? engine::check_number_in_range(name, n, minimum, maximum, " pt")
+                                  : engine::check_number_at_most(name, n, maximum, " pt");
+  };
+  if (v->is_number()) {
+    if (!in_range(std::string(key), *v)) return std::nullopt;
+    const double all = *v->get_f64();
+    return SideValues{all, all, all, all};
+  }
+  const json::Array* sides = v->as_array();
+  if (!sides) {
+    engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_type(*v, "an array of length 4").message));
+    return std::nullopt;
+  }
+  if (sides->size() != 4) {
+    engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_length(sides->size(), "an array of length 4").message));
+    return std::nullopt;
+  }
+  SideValues out;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const json::Value& side = (*sides)[k];
+    if (side.is_null()) continue;
+    if (!side.is_number()) {
+      engine::note_param_fault(fmt::format("`{}[{}]`: {}", key, k, json::invalid_type(side, "f64").message));
+      return std::nullopt;
+    }
+    if (!in_range(fmt::format("{}[{}]", key, k), side)) return std::nullopt;
+    out[k] = side.get_f64();
+  }
+  return out;
 }
 
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {
@@ -64,7 +64,7 @@ std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {
 }
 
 Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, DeclaredView(params));
   if (!ids) return fail(ids.error());
   return to_item_ids(*ids);
 }

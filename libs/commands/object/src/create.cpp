@@ -421,9 +421,9 @@ constexpr std::string_view kPathsMenu[] = {"Object", "Paths"};
 
 CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "frame.create";
-  auto rect = engine::read_rect_param(params, "rect");
+  auto rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
-  auto spread = engine::read_spread_param(params, kId);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -433,12 +433,12 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   spec.spread = *spread;
   spec.shape = own_string(view, "shape").value_or("rectangle");
   spec.content = own_string(view, "content").value_or("graphic");
-  spec.text = engine::read_text_param_normalized(params, "text");
+  spec.text = engine::read_text_param_normalized(view, "text");
   spec.caret = view.flag("caret").value_or(spec.content == "text");
   spec.vertical = view.flag("vertical").value_or(false);
-  const std::uint64_t sides = own_uint(view, "sides").value_or(engine.prefs.polygon_sides);
+  const std::uint64_t sides = engine::uint_member(view, "sides").value_or(engine.prefs.polygon_sides);
   spec.sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(sides, 3, geom::kMaxPolygonSides));
-  const double inset = own_number(view, "starInset").value_or(engine.prefs.star_inset) / 100.0;
+  const double inset = engine::number_member(view, "starInset").value_or(engine.prefs.star_inset) / 100.0;
   spec.star_inset = std::isfinite(inset) ? std::clamp(inset, 0.0, 1.0) : 0.0;
   spec.rect = *rect;
   spec.rect.x1 = std::max(rect->x1, rect->x0 + 0.5);
@@ -454,11 +454,11 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "line.create";
-  auto a = engine::read_point_param(params, "a");
+  auto a = engine::read_point_param(engine::DeclaredView(params), "a");
   if (!a) return fail(engine::invalid_params_error(kId, "missing a"));
-  auto b = engine::read_point_param(params, "b");
+  auto b = engine::read_point_param(engine::DeclaredView(params), "b");
   if (!b) return fail(engine::invalid_params_error(kId, "missing b"));
-  auto spread = engine::read_spread_param(params, kId);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -479,7 +479,7 @@ CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
   for (const doc::AnchorRepr& a : anchors)
     if (past_reach({a.p, a.in, a.out})) return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   const bool closed = view.flag("closed").value_or(false);
-  auto spread = engine::read_spread_param(params, kId);
+  auto spread = engine::read_spread_param(view, kId);
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -497,20 +497,20 @@ CommandResult cmd_object_content(Engine& engine, const json::Value& params) {
 CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.appendAnchor";
   const DeclaredView view(params);
-  auto id = own_uint(view, "id");
+  auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   const json::Value* value = view.value("anchor");
   auto anchor = value ? read_anchor_param(*value) : std::nullopt;
   if (!anchor) return fail(engine::invalid_params_error(kId, "missing anchor"));
   if (past_reach({anchor->p, anchor->in, anchor->out}))
     return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
-  return apply_path_append_anchor(engine, ItemId(*id), *anchor, own_uint(view, "subpath"));
+  return apply_path_append_anchor(engine, ItemId(*id), *anchor, engine::uint_member(view, "subpath"));
 }
 
 CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.setAnchor";
   const DeclaredView view(params);
-  auto id = own_uint(view, "id");
+  auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   auto p = finite_point_param(view, "p");
   auto in = finite_point_param(view, "in");
@@ -518,7 +518,7 @@ CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
   if (!p && !in && !out) return fail(engine::invalid_params_error(kId, "give p, in or out"));
   if (past_reach({p, in, out})) return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   const json::Value* anchor = view.value("anchor");
-  return apply_path_set_anchor(engine, ItemId(*id), own_uint(view, "subpath"), anchor ? *anchor : json::Value(),
+  return apply_path_set_anchor(engine, ItemId(*id), engine::uint_member(view, "subpath"), anchor ? *anchor : json::Value(),
                                p, in, out);
 }
 
@@ -526,7 +526,7 @@ CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.reverse";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const auto subpath = own_uint(DeclaredView(params), "subpath");
+  const auto subpath = engine::uint_member(DeclaredView(params), "subpath");
   std::vector<ItemId> targets = *ids;
   if (const engine::DocumentSlot* slot = engine::active_slot(engine); slot && !targets.empty()) {
     const doc::Document& d = *slot->document;
@@ -553,9 +553,9 @@ CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_path_close(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  auto id = own_uint(view, "id");
+  auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error("path.close", "missing id"));
-  return apply_path_close(engine, ItemId(*id), own_uint(view, "subpath"));
+  return apply_path_close(engine, ItemId(*id), engine::uint_member(view, "subpath"));
 }
 
 // A frame's look as the frame tools and the Gridify gesture give it: a

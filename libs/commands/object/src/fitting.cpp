@@ -89,7 +89,7 @@ CommandResult cmd_object_fitting_options(Engine& engine, const json::Value& para
     }
   }
   options.auto_fit = view.flag("autoFit");
-  if (auto align = own_uint(view, "align")) options.align = static_cast<std::uint8_t>(std::min<std::uint64_t>(*align, 8));
+  if (auto align = engine::uint_member(view, "align")) options.align = static_cast<std::uint8_t>(std::min<std::uint64_t>(*align, 8));
   return apply_object_fitting_options(engine, *ids, options);
 }
 
@@ -195,9 +195,9 @@ CommandResult cmd_object_clipping_path(Engine& engine, const json::Value& params
     else if (*type != "alpha")
       return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown type `{}` (alpha, edges)", *type)));
   }
-  double threshold = own_number(view, "threshold").value_or(25);
+  double threshold = engine::number_member(view, "threshold").value_or(25);
   threshold = std::isnan(threshold) ? 25 : std::clamp(threshold, 0.0, 255.0);
-  double tolerance = own_number(view, "tolerance").value_or(2);
+  double tolerance = engine::number_member(view, "tolerance").value_or(2);
   tolerance = std::isfinite(tolerance) ? std::max(tolerance, 0.1) : 2;
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());

@@ -107,7 +107,7 @@ CommandResult cmd_object_set_flags(Engine& engine, const json::Value& params) {
 CommandResult cmd_object_set_layer(Engine& engine, const json::Value& params) {
   // A missing or unknown layer is refused rather than stored: an item on
   // no layer would belong to no layer of the document.
-  auto layer = own_uint(DeclaredView(params), "layer");
+  auto layer = engine::uint_member(DeclaredView(params), "layer");
   if (!layer) return fail(engine::invalid_params_error("object.setLayer", "missing `layer`"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());

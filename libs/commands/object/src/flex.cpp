@@ -443,7 +443,7 @@ Result<FlexSettings, CommandError> read_flex_settings(const DeclaredView& params
   if (!align) return fail(align.error());
   s.align = *align;
   if (const json::Value* v = params.value("cell"); v && (v->as_u64() || (v->as_i64() && *v->as_i64() >= 0))) {
-    s.cell = own_uint(params, "cell");
+    s.cell = engine::uint_member(params, "cell");
     if (*s.cell > 8) return fail(invalid("flex.set", "`cell` is 0..8"));
   }
   if (const json::Value* v = params.value("padding")) {
@@ -461,8 +461,8 @@ Result<FlexSettings, CommandError> read_flex_settings(const DeclaredView& params
   }
   if (auto r = read_size(params, "width", s.width_mode, s.width); !r) return fail(r.error());
   if (auto r = read_size(params, "height", s.height_mode, s.height); !r) return fail(r.error());
-  if (auto g = own_number(params, "gapH")) s.gap_h = clamp_length(*g);
-  if (auto g = own_number(params, "gapV")) s.gap_v = clamp_length(*g);
+  if (auto g = engine::number_member(params, "gapH")) s.gap_h = clamp_length(*g);
+  if (auto g = engine::number_member(params, "gapV")) s.gap_v = clamp_length(*g);
   s.wrap = params.flag("wrap");
   return s;
 }
@@ -560,7 +560,7 @@ CommandResult apply_flex_reorder(Engine& engine, ItemId id, std::optional<std::i
 
 CommandResult cmd_flex_reorder(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  auto id = own_uint(view, "id");
+  auto id = engine::uint_member(view, "id");
   if (!id) return fail(invalid("flex.reorder", "missing `id`"));
   const auto to = int_param(view, "to"), by = int_param(view, "by");
   if (!to && !by) return fail(invalid("flex.reorder", "give `to` or `by`"));

@@ -38,7 +38,7 @@ CommandResult cmd_math_svg(Engine&, const json::Value& params) {
   const DeclaredView view(params);
   auto latex = latex_param(view, "math.svg");
   if (!latex) return fail(latex.error());
-  const double size = own_number(view, "size").value_or(12);
+  const double size = engine::number_member(view, "size").value_or(12);
   // A size of 0 or less would declare an empty or negative drawing.
   if (!(size > 0)) return fail(engine::invalid_params_error("math.svg", "`size` must be more than 0"));
   math::MathSvg svg = math::render_math_svg(*latex, size);
@@ -122,14 +122,14 @@ CommandResult cmd_math_insert(Engine& engine, const json::Value& params) {
   if (!latex) return fail(latex.error());
   MathRequest r;
   r.latex = std::move(*latex);
-  r.size = std::clamp(own_number(view, "size").value_or(12), 2.0, 400.0);
+  r.size = std::clamp(engine::number_member(view, "size").value_or(12), 2.0, 400.0);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   r.layer = LayerId(slot->active_layer);
-  if (auto id = own_uint(view, "id")) return apply_math_edit(engine, ItemId(*id), r);
+  if (auto id = engine::uint_member(view, "id")) return apply_math_edit(engine, ItemId(*id), r);
   std::optional<engine::TextCaret> caret = slot->selection.text;
   if (caret && caret->cell) caret.reset();
-  auto spread = engine::read_spread_param(params, kInsert);
+  auto spread = engine::read_spread_param(view, kInsert);
   if (!spread) return fail(spread.error());
   return apply_math_insert(engine, r, caret, *spread, view.number("x"), view.number("y"));
 }

@@ -45,7 +45,7 @@ CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>&
 
 CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
   const DeclaredView view(params);
-  const std::optional<std::string> align = own_string(view, "align");
+  const std::optional<std::string> align = text_param(view, "align");
   return change_each(engine, ids, "objects", [&](doc::Item& item) {
     if (auto v = view.flag("artifact")) item.export_options.artifact = *v;
     if (auto v = view.flag("rasterize")) item.export_options.rasterize = *v;
@@ -191,9 +191,9 @@ CommandResult cmd_object_primary_text_frame(Engine& engine, const json::Value& p
 
 CommandResult cmd_tool_polygon_settings(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  if (auto sides = own_uint(view, "sides"))
+  if (auto sides = engine::uint_member(view, "sides"))
     engine.prefs.polygon_sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*sides, 3, geom::kMaxPolygonSides));
-  if (auto inset = own_number(view, "starInset"); inset && !std::isnan(*inset))
+  if (auto inset = engine::number_member(view, "starInset"); inset && !std::isnan(*inset))
     engine.prefs.star_inset = std::clamp(*inset / 100.0, 0.0, 1.0) * 100.0;
   return json::Value::object(
       {{"sides", engine.prefs.polygon_sides}, {"starInset", static_cast<double>(std::round(engine.prefs.star_inset))}});
@@ -201,12 +201,12 @@ CommandResult cmd_tool_polygon_settings(Engine& engine, const json::Value& param
 
 CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "frame.grid";
-  auto rect = engine::read_rect_param(params, "rect");
+  auto rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
   const DeclaredView view(params);
-  auto count = [&](std::string_view key) { return std::clamp<std::uint64_t>(own_uint(view, key).value_or(1), 1, 100); };
+  auto count = [&](std::string_view key) { return std::clamp<std::uint64_t>(engine::uint_member(view, key).value_or(1), 1, 100); };
   const std::uint64_t cols = count("cols"), rows = count("rows");
-  double gutter = own_number(view, "gutter").value_or(12);
+  double gutter = engine::number_member(view, "gutter").value_or(12);
   if (!(gutter > 0)) gutter = 0;
   const double w = std::max((rect->x1 - rect->x0 - gutter * static_cast<double>(cols - 1)) / static_cast<double>(cols), 0.5);
   const double h = std::max((rect->y1 - rect->y0 - gutter * static_cast<double>(rows - 1)) / static_cast<double>(rows), 0.5);
@@ -253,13 +253,13 @@ CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
   return apply_object_distribute(engine, *ids, horizontal, by_spacing, spacing);
 }
 
-// The alignment is any text (left, center, right or none as the dialog
-// offers); a flag of another type leaves the option as it was.
-constexpr std::string_view kExportAligns[] = {"left", "center", "right", ""};
+// The alignment is stored as given, any text (the dialog offers left,
+// center, right or none); a flag of another type leaves the option as it
+// was.
 constexpr engine::ParamDecl kExportOptionMembers[] = {
     {.name = "artifact", .type = T::kBool},
     {.name = "rasterize", .type = T::kBool},
-    {.name = "align", .type = T::kString, .values = kExportAligns, .own_check = true},
+    {.name = "align", .type = T::kString},
     {.name = "pageBreakBefore", .type = T::kBool},
     {.name = "altText", .type = T::kString},
 };

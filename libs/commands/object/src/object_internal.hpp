@@ -1,6 +1,7 @@
 #pragma once
 // What the object command files share: the parameter readers, the editing
 // frame every body runs in, and small geometric helpers.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_changes.hpp"
 #include "qw/engine/number_params.hpp"
@@ -50,44 +52,34 @@ inline constexpr engine::ParamList kIgnoresParams{.open = true};
 
 using engine::DeclaredView;
 // A member the handler checks itself (declared own_check, which the one
-// reader leaves alone): its value when of the type asked for, else none,
-// and a value of another type noted as the typed readers note it ("`on`
-// must be true or false"), so the command is refused with nothing changed.
-std::optional<double> own_number(const DeclaredView& view, std::string_view key);
-std::optional<std::uint64_t> own_uint(const DeclaredView& view, std::string_view key);
-std::optional<bool> own_bool(const DeclaredView& view, std::string_view key);
+// reader leaves alone) is read by the engine's member readers
+// (declared_members.hpp: number_member, uint_member, bool_member,
+// text_member; number_params.hpp and record_params.hpp for a number held
+// to a range or to 32 bits and a record in its document form): a value of
+// another type is noted as the typed readers note it ("`on` must be true or
+// false"), so the command is refused with nothing changed.
+// A text the handler keeps, so read.
 std::optional<std::string> own_string(const DeclaredView& view, std::string_view key);
 // A declared text, as a string the handler keeps.
 inline std::optional<std::string> text_param(const DeclaredView& view, std::string_view key) {
   const std::optional<std::string_view> text = view.text(key);
   return text ? std::optional<std::string>(*text) : std::nullopt;
 }
-// A number stored in 32 bits: one that is not finite once narrowed is none
-// and noted ("`{key}` must be a finite number within ±3.4e38").
-std::optional<float> own_f32(const DeclaredView& view, std::string_view key);
-// A number from `minimum` to `maximum`, one outside noted by name ("`{key}`
-// must be from {minimum} to {maximum}{unit}, not {value}").
-std::optional<double> own_in_range(const DeclaredView& view, std::string_view key, double minimum, double maximum,
-                                   std::string_view unit = "");
-// A length or a position in points, within the largest page either way.
-std::optional<double> own_length(const DeclaredView& view, std::string_view key);
-// A record in its document form, read as document.json reads it; one that
-// does not read is none and noted with the reader's error.
-template <class T>
-std::optional<T> own_record(const DeclaredView& view, std::string_view key) {
-  const json::Value* v = view.value(key);
-  if (!v) return std::nullopt;
-  json::ReadContext strict;
-  strict.unknown_fields_are_errors = true;
-  auto read = json::decode<T>(*v, strict);
-  if (!read) {
-    engine::note_record_fault(key, read.error().message);
-    return std::nullopt;
-  }
-  return *read;
-}
 
 // ---- parameters ----
+
+// Four sides in the order top, left, bottom, right; a side none is kept as
+// it was.
+using SideValues = std::array<std::optional<double>, 4>;
+// `key` as one number for every side or as four sides, each a number or
+// null: a text, a list of another length or a side that is no number is
+// refused in the record reader's words ("`inset`: invalid length 2,
+// expected an array of length 4", "`inset[1]`: invalid type: string "2",
+// expected f64"), and a number outside `minimum`..`maximum` by name
+// ("`offset[3]` must be from -15552 to 15552 pt, not 1e+40"); with no
+// finite `minimum` only one past `maximum` is (the caller brings one below
+// 0 to none). A refusal is noted and reads as none.
+std::optional<SideValues> read_sides(const DeclaredView& view, std::string_view key, double minimum, double maximum);
 
 // The member as the call gives it, null included: for a member whose null
 // is a value of its own, which the view counts as left out.

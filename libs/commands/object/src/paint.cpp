@@ -63,31 +63,18 @@ void take(const DeclaredView& p, std::string_view key, double& field) {
 // An effect's opacity, stored as given as long as a 32-bit float holds it
 // (drawing and the exports clamp it to 0..1).
 void take_opacity(const DeclaredView& p, std::string_view key, float& field) {
-  if (auto n = own_f32(p, key)) field = *n;
+  if (auto n = engine::read_f32_param(p, key)) field = *n;
 }
 // The size of a shadow, glow or bevel: a length within the largest page,
 // never below 0.
 void take_size(const DeclaredView& p, std::string_view key, double& field) {
-  if (auto n = own_length(p, key)) field = std::max(*n, 0.0);
+  if (auto n = engine::read_length_param(p, key)) field = std::max(*n, 0.0);
 }
 
 // The angle of a shadow, bevel or satin: degrees, within a turn either way
 // (1e40 was kept, and no sine of it means a direction).
 void take_angle(const DeclaredView& p, std::string_view key, double& field) {
-  if (auto n = own_in_range(p, key, -360, 360, "\u00b0")) field = *n;
-}
-
-// A length, or an array of lengths, each within the largest page; one past
-// it is noted by name (`offset[2]`), so the command is refused.
-void check_lengths(std::string_view key, const json::Value& value) {
-  const json::Array* lengths = value.as_array();
-  if (!lengths) {
-    engine::check_number_in_range(key, value, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
-    return;
-  }
-  for (std::size_t i = 0; i < lengths->size(); ++i)
-    engine::check_number_in_range(fmt::format("{}[{}]", key, i), (*lengths)[i], -engine::kMaxPageSide,
-                                  engine::kMaxPageSide, " pt");
+  if (auto n = engine::read_number_in_range(p, key, -360, 360, "\u00b0")) field = *n;
 }
 
 // `on` as given, else toggled.
@@ -125,26 +112,26 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   const DeclaredView p(params);
   // Read once, before anything changes; one that does not read refuses the
   // command with the reader's error.
-  const auto align = own_record<doc::StrokeAlign>(p, "align");
+  const auto align = engine::read_record_param<doc::StrokeAlign>(p, "align");
   // A stroke type in either of its record forms, {"kind": "dashed",
   // "pattern": [4, 2]} or ["dashed", [4, 2]].
   std::optional<doc::StrokeType> type;
   if (const json::Value* t = p.value("type")) {
     if (t->is_object() || t->is_array())
-      type = own_record<doc::StrokeType>(p, "type");
+      type = engine::read_record_param<doc::StrokeType>(p, "type");
     else
       engine::note_wrong_param_type("type", "an object or an array");
   }
-  const auto cap = own_record<doc::Cap>(p, "cap");
-  const auto join = own_record<doc::Join>(p, "join");
-  const auto start = own_record<doc::Arrowhead>(p, "start");
-  const auto end = own_record<doc::Arrowhead>(p, "end");
+  const auto cap = engine::read_record_param<doc::Cap>(p, "cap");
+  const auto join = engine::read_record_param<doc::Join>(p, "join");
+  const auto start = engine::read_record_param<doc::Arrowhead>(p, "start");
+  const auto end = engine::read_record_param<doc::Arrowhead>(p, "end");
   // A stroke's tints are kept as given (a 32-bit float, finite), unlike the
   // fill's, which is refused outside 0..1: drawing clamps them.
-  const std::optional<float> tint = own_f32(p, "tint");
-  const std::optional<float> gap_tint = own_f32(p, "gapTint");
-  const std::optional<double> weight = own_length(p, "weight");
-  const std::optional<double> miter = own_number(p, "miterLimit");
+  const std::optional<float> tint = engine::read_f32_param(p, "tint");
+  const std::optional<float> gap_tint = engine::read_f32_param(p, "gapTint");
+  const std::optional<double> weight = engine::read_length_param(p, "weight");
+  const std::optional<double> miter = engine::number_member(p, "miterLimit");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {
@@ -239,16 +226,10 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
       case EffectKind::kDirectionalFeather: {
         auto& s = e.directional_feather;
         switch_effect(p, s.on);
-        if (const json::Value* w = p.value("widths")) {
-          check_lengths("widths", *w);
-          if (w->is_number()) {
-            const double v = std::max(*w->get_f64(), 0.0);
-            s.widths = {v, v, v, v};
-          } else if (const json::Array* a = w->as_array();
-                     a && a->size() == 4 && std::all_of(a->begin(), a->end(), [](const json::Value& x) { return x.is_number(); })) {
-            s.widths = {std::max(*(*a)[0].get_f64(), 0.0), std::max(*(*a)[1].get_f64(), 0.0),
-                        std::max(*(*a)[2].get_f64(), 0.0), std::max(*(*a)[3].get_f64(), 0.0)};
-          }
+        if (const std::optional<SideValues> sides = read_sides(p, "widths", -engine::kMaxPageSide, engine::kMaxPageSide)) {
+          double* fields[] = {&s.widths.top, &s.widths.left, &s.widths.bottom, &s.widths.right};
+          for (std::size_t k = 0; k < 4; ++k)
+            if ((*sides)[k]) *fields[k] = std::max(*(*sides)[k], 0.0);
         }
         const doc::Insets& w = s.widths;
         if (s.on && !(w.top > 0) && !(w.left > 0) && !(w.bottom > 0) && !(w.right > 0)) s.widths = {9, 9, 9, 9};
@@ -286,10 +267,15 @@ CommandResult apply_object_corner_options(Engine& engine, const std::vector<Item
 }
 
 CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& ids, doc::WrapMode mode,
-                                     std::optional<doc::Insets> offsets, std::optional<bool> invert) {
+                                     std::optional<std::array<std::optional<double>, 4>> offsets,
+                                     std::optional<bool> invert) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
     item.wrap.mode = mode;
-    if (offsets) item.wrap.offsets = *offsets;
+    double* fields[] = {&item.wrap.offsets.top, &item.wrap.offsets.left, &item.wrap.offsets.bottom,
+                        &item.wrap.offsets.right};
+    if (offsets)
+      for (std::size_t k = 0; k < 4; ++k)
+        if ((*offsets)[k]) *fields[k] = *(*offsets)[k];
     if (invert) item.wrap.invert = *invert;
   });
 }
@@ -375,7 +361,7 @@ std::optional<std::string> require_unlocked_selection(const Engine& engine) {
 CommandResult cmd_object_opacity(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.opacity";
   const DeclaredView view(params);
-  double opacity = own_number(view, "opacity").value_or(1);
+  double opacity = engine::number_member(view, "opacity").value_or(1);
   if (std::isnan(opacity)) opacity = 1;
   opacity = std::clamp(opacity, 0.0, 1.0);
   std::optional<doc::BlendMode> blend;
@@ -398,7 +384,7 @@ CommandResult cmd_object_effect(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
-  double width = own_length(DeclaredView(params), "width").value_or(9);
+  double width = engine::read_length_param(DeclaredView(params), "width").value_or(9);
   if (!(width > 0)) width = 0;
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
@@ -406,7 +392,7 @@ CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_global_light(Engine& engine, const json::Value& params) {
-  auto angle = own_number(DeclaredView(params), "angle");
+  auto angle = engine::number_member(DeclaredView(params), "angle");
   if (!angle || !std::isfinite(*angle)) return fail(engine::invalid_params_error("object.globalLight", "angle required"));
   double r = std::fmod(*angle + 180.0, 360.0);
   if (r < 0) r += 360.0;
@@ -422,7 +408,7 @@ CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& p
 
 CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  const doc::CornerShape shape = own_record<doc::CornerShape>(view, "shape").value_or(doc::CornerShape::kRounded);
+  const doc::CornerShape shape = engine::read_record_param<doc::CornerShape>(view, "shape").value_or(doc::CornerShape::kRounded);
   // A corner is cut or rounded inward by its size: none below 0.
   const double size = view.number("size").value_or(12);
   auto ids = resolve_targets(engine, params);
@@ -432,21 +418,8 @@ CommandResult cmd_object_corner_options(Engine& engine, const json::Value& param
 
 CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  const doc::WrapMode mode = own_record<doc::WrapMode>(view, "mode").value_or(doc::WrapMode::kBoundingBox);
-  std::optional<doc::Insets> offsets;
-  if (const json::Value* o = view.value("offset")) {
-    check_lengths("offset", *o);
-    if (o->is_number()) {
-      const double v = *o->get_f64();
-      offsets = doc::Insets{v, v, v, v};
-    } else if (const json::Array* a = o->as_array();
-               a && a->size() == 4 && std::all_of(a->begin(), a->end(), [](const json::Value& x) { return x.is_number(); })) {
-      offsets = doc::Insets{*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64(), *(*a)[3].get_f64()};
-    }
-  }
-  if (offsets && !(std::isfinite(offsets->top) && std::isfinite(offsets->left) && std::isfinite(offsets->bottom) &&
-                   std::isfinite(offsets->right)))
-    return fail(engine::invalid_params_error("object.textWrap", "offsets must be finite"));
+  const doc::WrapMode mode = engine::read_record_param<doc::WrapMode>(view, "mode").value_or(doc::WrapMode::kBoundingBox);
+  const std::optional<SideValues> offsets = read_sides(view, "offset", -engine::kMaxPageSide, engine::kMaxPageSide);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_text_wrap(engine, *ids, mode, offsets, view.flag("invert"));

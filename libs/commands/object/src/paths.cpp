@@ -324,10 +324,10 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
   const DeclaredView view(params);
-  const auto from = engine::read_point_param(params, "from");
-  const auto to = engine::read_point_param(params, "to");
-  const std::optional<double> angle = own_in_range(view, "angle", -360, 360, "\u00b0");
-  const std::optional<double> start = own_number(view, "start"), end = own_number(view, "end");
+  const auto from = engine::read_point_param(view, "from");
+  const auto to = engine::read_point_param(view, "to");
+  const std::optional<double> angle = engine::read_number_in_range(view, "angle", -360, 360, "\u00b0");
+  const std::optional<double> start = engine::number_member(view, "start"), end = engine::number_member(view, "end");
   auto opacity = [](double percent) { return static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0)); };
   for (ItemId id : ids) {
     auto located = locate_item_with_transform(d, id);
@@ -398,9 +398,9 @@ CommandResult cmd_object_gradient_feather(Engine& engine, const json::Value& par
 
 CommandResult cmd_path_split(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.split";
-  auto id = own_uint(DeclaredView(params), "id");
+  auto id = engine::uint_member(DeclaredView(params), "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
-  auto at = engine::read_point_param(params, "at");
+  auto at = engine::read_point_param(engine::DeclaredView(params), "at");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
   return apply_path_split(engine, ItemId(*id), *at);
 }

@@ -138,7 +138,7 @@ CommandResult cmd_object_qr_code(Engine& engine, const json::Value& params) {
   QrRequest q;
   q.payload = std::move(*payload);
   q.swatch = text_param(view, "color").value_or("[Black]");
-  q.rect = engine::read_rect_param(params, "rect");
+  q.rect = engine::read_rect_param(view, "rect");
   if (q.rect) {
     // Each axis in order, so a code is never drawn mirrored; a rectangle
     // without area would give modules of no size.
@@ -147,7 +147,7 @@ CommandResult cmd_object_qr_code(Engine& engine, const json::Value& params) {
         !std::isfinite(q.rect->height()))
       return fail(invalid("`rect` must have a width and a height"));
   }
-  auto spread = engine::read_spread_param(params, kId);
+  auto spread = engine::read_spread_param(view, kId);
   if (!spread) return fail(spread.error());
   q.spread = *spread;
   if (!engine::active_slot(engine)) return fail(CommandError::no_active_document());

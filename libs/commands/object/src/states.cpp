@@ -25,7 +25,7 @@ CommandError invalid(std::string_view id, std::string message) {
 // The object of every row but "states.create": `id`, else the first
 // selected object.
 Result<ItemId, CommandError> state_object(const Engine& engine, const json::Value& params) {
-  if (auto id = own_uint(DeclaredView(params), "id")) return ItemId(*id);
+  if (auto id = engine::uint_member(DeclaredView(params), "id")) return ItemId(*id);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || slot->selection.items.empty()) return fail(invalid("states", "select a multi-state object"));
   return ItemId(slot->selection.items.front());
@@ -80,14 +80,14 @@ CommandResult cmd_states_show(Engine& engine, const json::Value& params) {
   auto id = state_object(engine, params);
   if (!id) return fail(id.error());
   const DeclaredView view(params);
-  return apply_states_show(engine, *id, own_uint(view, "index"), text_param(view, "name"));
+  return apply_states_show(engine, *id, engine::uint_member(view, "index"), text_param(view, "name"));
 }
 
 CommandResult cmd_states_rename(Engine& engine, const json::Value& params) {
   auto id = state_object(engine, params);
   if (!id) return fail(id.error());
   const DeclaredView view(params);
-  auto index = own_uint(view, "index");
+  auto index = engine::uint_member(view, "index");
   if (!index) return fail(invalid("states.rename", "`index` required"));
   return apply_states_rename(engine, *id, *index, text_param(view, "name").value_or(""));
 }

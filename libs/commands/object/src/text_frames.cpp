@@ -31,52 +31,23 @@ std::string near_name_hint(const doc::Document& d, std::string_view name) {
 }
 
 void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, const ColumnRuleValues& rule) {
-  if (auto n = own_uint(params, "columns")) o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
+  if (auto n = engine::uint_member(params, "columns")) o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
   // A gutter or an inset below zero is none; one past the largest page is
   // refused by name (1e40 was kept).
   if (const json::Value* g = params.value("gutter"); g && engine::check_number_at_most("gutter", *g, engine::kMaxPageSide, " pt"))
-    if (auto n = own_number(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
-  if (const json::Value* inset = params.value("inset")) {
-    // One number for every side, or four, each a number or null (that side
-    // kept); anything else is refused rather than passed over.
-    if (const json::Array* sides = inset->as_array()) {
-      if (sides->size() != 4) {
-        engine::note_param_fault(fmt::format("`inset`: {}", json::invalid_length(sides->size(), "an array of length 4").message));
-        return;
-      }
-      for (std::size_t k = 0; k < sides->size(); ++k) {
-        const json::Value& side = (*sides)[k];
-        if (!side.is_null() && !side.is_number()) {
-          engine::note_param_fault(fmt::format("`inset[{}]`: {}", k, json::invalid_type(side, "f64").message));
-          return;
-        }
-        if (!engine::check_number_at_most(fmt::format("inset[{}]", k), side, engine::kMaxPageSide, " pt")) return;
-      }
-    } else if (!inset->is_number()) {
-      engine::note_param_fault(fmt::format("`inset`: {}", json::invalid_type(*inset, "an array of length 4").message));
-      return;
-    } else if (!engine::check_number_at_most("inset", *inset, engine::kMaxPageSide, " pt")) {
-      return;
-    }
-    if (inset->is_number() && std::isfinite(*inset->get_f64())) {
-      const double v = std::max(*inset->get_f64(), 0.0);
-      o.inset = {v, v, v, v};
-    } else if (const json::Array* sides = inset->as_array(); sides && sides->size() == 4) {
-      const bool usable = std::all_of(sides->begin(), sides->end(), [](const json::Value& s) {
-        return s.is_null() || (s.is_number() && std::isfinite(*s.get_f64()));
-      });
-      if (usable) {
-        double* fields[] = {&o.inset.top, &o.inset.left, &o.inset.bottom, &o.inset.right};
-        for (std::size_t k = 0; k < 4; ++k)
-          if (!(*sides)[k].is_null()) *fields[k] = std::max(*(*sides)[k].get_f64(), 0.0);
-      }
-    }
+    if (auto n = engine::number_member(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
+  // One number for every side, or four, each a number or null (that side
+  // kept); an inset below zero is none.
+  if (const std::optional<SideValues> sides = read_sides(params, "inset", -engine::kUnbounded, engine::kMaxPageSide)) {
+    double* fields[] = {&o.inset.top, &o.inset.left, &o.inset.bottom, &o.inset.right};
+    for (std::size_t k = 0; k < 4; ++k)
+      if ((*sides)[k]) *fields[k] = std::max(*(*sides)[k], 0.0);
   }
-  if (auto v = own_record<doc::VerticalJustification>(params, "verticalJustification"))
+  if (auto v = engine::read_record_param<doc::VerticalJustification>(params, "verticalJustification"))
     o.vertical_justification = *v;
-  if (auto v = own_record<doc::FirstBaseline>(params, "firstBaseline")) o.first_baseline = *v;
-  if (auto v = own_record<doc::AutoSize>(params, "autoSize")) o.auto_size = *v;
-  if (auto v = own_record<doc::ColumnsKind>(params, "columnsKind")) o.columns_kind = *v;
+  if (auto v = engine::read_record_param<doc::FirstBaseline>(params, "firstBaseline")) o.first_baseline = *v;
+  if (auto v = engine::read_record_param<doc::AutoSize>(params, "autoSize")) o.auto_size = *v;
+  if (auto v = engine::read_record_param<doc::ColumnsKind>(params, "columnsKind")) o.columns_kind = *v;
   if (auto v = params.flag("ignoreWrap")) o.ignore_wrap = *v;
   if (auto v = params.flag("balanceColumns")) o.balance_columns = *v;
   if (auto v = params.flag("columnRule")) o.column_rule = *v;
@@ -235,7 +206,7 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
 
 CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  auto id = own_uint(view, "id");
+  auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error("path.moveAnchors", "missing id"));
   std::vector<std::pair<std::size_t, std::size_t>> anchors;
   if (const json::Value* list = view.value("anchors"); list && !list->is_array())

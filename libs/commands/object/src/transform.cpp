@@ -329,21 +329,21 @@ CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids
         first = false;
       }
     }
-    double w = own_number(params, "width").value_or(outer.width());
-    double h = own_number(params, "height").value_or(outer.height());
+    double w = engine::number_member(params, "width").value_or(outer.width());
+    double h = engine::number_member(params, "height").value_or(outer.height());
     if (!(w > 0.01)) w = 0.01;
     if (!(h > 0.01)) h = 0.01;
     const Point r = reference_point(outer, ref);
     const Point f = reference_point({0, 0, 1, 1}, ref);
     Box n{r.x - f.x * w, r.y - f.y * h, 0, 0};
-    if (auto x = own_number(params, "x")) {
+    if (auto x = engine::number_member(params, "x")) {
       double page_x = 0;
       if (auto loc = doc::locate_item_by_id(d, ids.front()))
         if (const doc::Spread* spread = doc::spread_by_ref(d, loc->spread))
           if (auto page = doc::spread_page_at_x(*spread, outer.center().x)) page_x = spread->pages[*page].x;
       n.x0 = page_x + *x - f.x * w;
     }
-    if (auto y = own_number(params, "y")) n.y0 = *y - f.y * h;
+    if (auto y = engine::number_member(params, "y")) n.y0 = *y - f.y * h;
     n.x1 = n.x0 + w;
     n.y1 = n.y0 + h;
     const Box target{n.x0 + (b.x0 - outer.x0), n.y0 + (b.y0 - outer.y0), n.x1 - (outer.x1 - b.x1),
@@ -495,9 +495,9 @@ CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "transform.resize";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  auto from = engine::read_rect_param(params, "from");
+  auto from = engine::read_rect_param(engine::DeclaredView(params), "from");
   if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
-  auto to = engine::read_rect_param(params, "to");
+  auto to = engine::read_rect_param(engine::DeclaredView(params), "to");
   if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
   const DeclaredView view(params);
   const bool content = view.flag("content").value_or(false);
@@ -532,7 +532,7 @@ CommandResult cmd_transform_scale(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_transform_shear(Engine& engine, const json::Value& params) {
-  double angle = own_number(DeclaredView(params), "angle").value_or(0);
+  double angle = engine::number_member(DeclaredView(params), "angle").value_or(0);
   if (std::isnan(angle)) angle = 0;
   angle = std::clamp(angle, -85.0, 85.0);
   auto ids = resolve_targets(engine, params);
@@ -554,7 +554,7 @@ CommandResult cmd_transform_clear(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_match_attributes(Engine& engine, const json::Value& params) {
-  auto from = own_uint(DeclaredView(params), "from");
+  auto from = engine::uint_member(DeclaredView(params), "from");
   if (!from) return fail(engine::invalid_params_error("object.matchAttributes", "missing from"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -573,9 +573,9 @@ CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
   // The members the declaration leaves to the handler.
   for (std::string_view key : {"x", "y", "width", "height", "shear"})
-    if (auto v = own_number(view, key); v && !std::isfinite(*v))
+    if (auto v = engine::number_member(view, key); v && !std::isfinite(*v))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}` must be a finite number", key)));
-  PanelValues values{view.number("rotation"), own_number(view, "shear"), view.number("scaleX"), view.number("scaleY")};
+  PanelValues values{view.number("rotation"), engine::number_member(view, "shear"), view.number("scaleX"), view.number("scaleY")};
   const bool angles = values.rotation || values.shear || values.scale_x || values.scale_y;
   const bool geometry = view.has("x") || view.has("y") || view.has("width") || view.has("height");
   if (angles) {

@@ -101,13 +101,13 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
   const double length = path_length((*found)->path);
   doc::PathType settings = *text->options.path;
   const DeclaredView view(params);
-  if (auto start = own_number(view, "start"); start && std::isfinite(*start))
+  if (auto start = engine::number_member(view, "start"); start && std::isfinite(*start))
     settings.start = std::min(length, std::max(0.0, *start));
-  // Null is a value here (the end at the path's), which the view counts as
-  // left out.
-  const json::Value* end = param(params, "end");
-  if (end) {
-    if (end->is_null()) {
+  // Null is a value here: the end at the path's.
+  const json::Value* end = view.value("end");
+  const bool end_given = end || view.given_as_null("end");
+  if (end_given) {
+    if (!end) {
       settings.end.reset();
     } else if (end->is_number() && std::isfinite(*end->get_f64())) {
       const double v = *end->get_f64();
@@ -120,7 +120,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
     }
   }
   if (settings.end && settings.start > *settings.end) {
-    if (end)
+    if (end_given)
       settings.end = settings.start;
     else
       settings.start = *settings.end;
@@ -150,14 +150,14 @@ Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const 
 CommandResult cmd_type_on_path(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "type.onPath";
   const DeclaredView view(params);
-  auto id = own_uint(view, "id");
+  auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
-  const std::string text = engine::read_text_param_normalized(params, "text");
+  const std::string text = engine::read_text_param_normalized(view, "text");
   // Along the widest spread at most (1e40 was kept).
   if (const json::Value* given = view.value("start");
       given && !engine::check_number_at_most("start", *given, engine::kMaxPageSide * engine::kMaxSpreadPages, " pt"))
     return fail(engine::invalid_params_error(kId, "bad start"));
-  double start = own_number(view, "start").value_or(0);
+  double start = engine::number_member(view, "start").value_or(0);
   start = std::isfinite(start) ? std::max(start, 0.0) : 0.0;
   const bool flip = view.flag("flip").value_or(false);
   auto align = read_path_align_param(view, kId);
@@ -169,7 +169,7 @@ CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "type.pathOptions";
   const DeclaredView view(params);
   std::optional<ItemId> target;
-  if (auto id = own_uint(view, "id")) {
+  if (auto id = engine::uint_member(view, "id")) {
     target = ItemId(*id);
   } else {
     const engine::DocumentSlot* slot = engine::active_slot(engine);

@@ -174,8 +174,10 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
 
   EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":-4})"), R"({"changed":1})");
   EXPECT_EQ(f.item(a).effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
-  EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":[1,2,3]})"), R"({"changed":1})");
-  EXPECT_FALSE(f.item(a).effects->directional_feather.on);
+  // Three widths are neither one nor four: refused, the feather as it was.
+  EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":[1,2,3]})"),
+            "invalid parameters for `object.directionalFeather`: `widths`: invalid length 3, expected an array of length 4");
+  EXPECT_TRUE(f.item(a).effects->directional_feather.on);
   EXPECT_EQ(f.item(a).effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
 
   struct Case {
@@ -211,8 +213,9 @@ TEST(CornersAndWrap, DefaultsAndOffsets) {
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"boundingBox","offset":[1,2,3,4],"invert":true})"), R"({"changed":0})");
   EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
   EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
-  EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kContour);
+  EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"),
+            "invalid parameters for `object.textWrap`: `offset`: invalid length 3, expected an array of length 4");
+  EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
   EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
   EXPECT_TRUE(f.item(a).wrap.invert);
 }

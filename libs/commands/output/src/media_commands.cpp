@@ -67,25 +67,22 @@ engine::CommandResult apply_media_options(engine::Engine& engine, const std::vec
 
 engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, view);
   if (!ids) return fail(ids.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
 
   // The poster: an image read from a file or Base64 content, or null to
   // show the placeholder again.
-  // null is a value of its own here, which the declared view reads as left
-  // out: the call is read as given.
-  const json::Value* poster = params.is_object() ? params.find("poster") : nullptr;
   std::optional<NewPoster> new_poster;
-  if (poster != nullptr && poster->is_object()) {
-    auto read = engine::read_source_param(*poster);
+  if (view.members("poster")) {
+    auto read = engine::read_source_param(view.record("poster"));
     if (!read) return fail(read.error());
     const std::optional<images::PixelSize> size = images::measure_placed_content(read->bytes);
     if (!size) return fail(engine::invalid_params_error(kOptions, "the poster isn't a readable image"));
     new_poster = NewPoster{std::move(*read), *size};
   }
-  const bool set_poster = new_poster.has_value() || (poster != nullptr && poster->is_null());
+  const bool set_poster = new_poster.has_value() || view.given_as_null("poster");
   return apply_media_options(engine, *ids, set_poster, new_poster, params);
 }
 

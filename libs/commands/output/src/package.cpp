@@ -100,11 +100,12 @@ std::string package_fallback_fonts(engine::Engine& engine, const doc::Document& 
   return lines;
 }
 
-std::string package_report(const doc::Document& document, const json::Value& params, const std::string& font_lines,
+std::string package_report(const doc::Document& document, const engine::DeclaredView& params, const std::string& font_lines,
                            const std::string& fallback_lines, const json::Value& link_list,
                            const json::Value& preflight) {
   std::string report = fmt::format("Package report: {}\n\n", document.title);
-  if (const std::string* text = string_member(params, "instructions"); text && !engine::trim_white_space(*text).empty())
+  if (const std::optional<std::string_view> text = engine::text_member(params, "instructions");
+      text && !engine::trim_white_space(*text).empty())
     report += fmt::format("Instructions\n{}\n\n", *text);
   report += "Fonts\n" + font_lines;
   if (!fallback_lines.empty()) report += "\nFallback fonts (for characters the fonts above lack)\n" + fallback_lines;
@@ -168,7 +169,7 @@ void collect_fallback_faces(const compose::ComposedStory& composition, int depth
 
 CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::string* dir = string_member(params, "dir");
+  const std::optional<std::string_view> dir = engine::text_member(view, "dir");
   if (!dir) return fail(engine::invalid_params_error(kId, "missing `dir`"));
   // Read before anything is written: a flag of another type refuses it all.
   const bool with_idml = engine::bool_member(view, "idml") != false;
@@ -235,7 +236,7 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
     files.push_back(path_text(*pdf_path));
   }
 
-  std::string report = package_report(*document, params, font_lines, fallback_lines, *link_list, preflight_result);
+  std::string report = package_report(*document, view, font_lines, fallback_lines, *link_list, preflight_result);
   const fs::path report_path = root->requested() / "Instructions.txt";
   if (auto written = engine::write_output_file(*root, report_path, report); !written)
     return fail(plain(std::move(written.error())));
@@ -244,7 +245,7 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
   json::Array file_list;
   for (std::string& f : files) file_list.emplace_back(std::move(f));
   return json::Value::object(
-      {{"dir", *dir}, {"files", json::Value(std::move(file_list))}, {"report", std::move(report)}});
+      {{"dir", std::string(*dir)}, {"files", json::Value(std::move(file_list))}, {"report", std::move(report)}});
 }
 
 namespace {

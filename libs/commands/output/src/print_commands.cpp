@@ -47,14 +47,12 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   std::uint32_t copies = 1;
   const json::Value* printer = nullptr;
   bool dry_run = false;
-  if (params.is_object()) {
-    if (const json::Value* c = engine::typed_member(view, "copies", engine::ParamType::Integer); c) {
-      if (const std::optional<std::uint64_t> n = c->get_u64())
-        copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 999));
-    }
-    if (const json::Value* p = engine::typed_member(view, "printer", engine::ParamType::String); p) printer = p;
-    dry_run = engine::bool_member(view, "dryRun").value_or(false);
+  if (const json::Value* c = engine::typed_member(view, "copies", engine::ParamType::Integer); c) {
+    if (const std::optional<std::uint64_t> n = c->get_u64())
+      copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 999));
   }
+  if (const json::Value* p = engine::typed_member(view, "printer", engine::ParamType::String); p) printer = p;
+  dry_run = engine::bool_member(view, "dryRun").value_or(false);
 
   print::PrintJob job;
   job.job_title = source.title;

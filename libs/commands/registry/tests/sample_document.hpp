@@ -59,17 +59,31 @@ struct CallCase {
 
 // Runs each case on a fresh sample: a refusal must name what it refuses and
 // leave the document and its undo list as they were.
+// Runs the script lines of `setup` on the sample in `engine`; false (and a
+// failure) when one is refused.
+inline bool run_sample_setup(engine::Engine& engine, std::string_view setup) {
+  if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
+    ADD_FAILURE() << "no sample";
+    return false;
+  }
+  auto script = engine::parse_script_steps(setup);
+  if (!script) {
+    ADD_FAILURE() << script.error();
+    return false;
+  }
+  for (const engine::ScriptStep& step : *script)
+    if (auto r = engine::execute_command(engine, step.command, step.params); !r) {
+      ADD_FAILURE() << step.command << ": " << r.error().display();
+      return false;
+    }
+  return true;
+}
+
 inline void run_call_cases(std::span<const CallCase> cases) {
   for (const CallCase& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
     engine::Engine engine = make_engine();
-    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
-    auto script = engine::parse_script_steps(c.setup);
-    ASSERT_TRUE(script) << script.error();
-    for (const engine::ScriptStep& step : *script) {
-      auto r = engine::execute_command(engine, step.command, step.params);
-      ASSERT_TRUE(r) << step.command << ": " << r.error().display();
-    }
+    if (!run_sample_setup(engine, c.setup)) continue;
     const engine::DocumentSlot& slot = *engine::active_slot(engine);
     const engine::DocumentRef before = slot.document;
     const std::size_t undo = slot.undo.size();

@@ -140,9 +140,9 @@ CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
   const std::optional<bool> all = view.flag("allToProcess");
   const std::optional<bool> to_process = view.flag("toProcess");
   const std::optional<std::string> ink = string_param(view, "ink");
-  // null takes the alias away: a value of its own, which the declared view
-  // reads as left out.
-  const json::Value* alias = param(params, "alias");
+  // null takes the alias away.
+  const bool alias_removed = view.given_as_null("alias");
+  const std::optional<std::string_view> alias = view.text("alias");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -150,8 +150,8 @@ CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
   if (all) inks.all_to_process = *all;
   if (ink) {
     if (!is_spot(find_swatch(document, *ink))) return fail(invalid(kId, fmt::format("`{}` isn't a spot ink", *ink)));
-    if (alias && alias->is_string()) {
-      const std::string& target = *alias->as_string();
+    if (alias) {
+      const std::string_view target = *alias;
       if (!is_spot(find_swatch(document, target)) || target == *ink)
         return fail(invalid(kId, fmt::format("can't alias to `{}`", target)));
     }
@@ -159,9 +159,9 @@ CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
       std::erase(inks.to_process, *ink);
       if (*to_process) inks.to_process.push_back(*ink);
     }
-    if (alias && (alias->is_null() || alias->is_string())) {
+    if (alias || alias_removed) {
       std::erase_if(inks.aliases, [&](const auto& pair) { return pair.first == *ink; });
-      if (alias->is_string()) inks.aliases.emplace_back(*ink, *alias->as_string());
+      if (alias) inks.aliases.emplace_back(*ink, std::string(*alias));
     }
   }
   commit(engine, *edit);

@@ -191,7 +191,7 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
     ranges = engine::collect_selected_text_ranges(engine);
     if (ranges.empty()) return fail(invalid(kId, "select the text to colour"));
   } else {
-    auto resolved = engine::resolve_target_ids(engine, params);
+    auto resolved = engine::resolve_target_ids(engine, view);
     if (!resolved) return fail(resolved.error());
     ids = std::move(*resolved);
   }

@@ -120,16 +120,16 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
   request.reverse = true_param(view, "reverse");
   // Degrees within a turn either way (1e40 was kept: no sine of it is a
   // direction).
-  request.angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0");
+  request.angle = engine::read_number_in_range(view, "angle", -360, 360, "\u00b0");
   if (auto target = string_param(view, "target")) {
     if (*target == "stroke")
       request.stroke = true;
     else if (*target != "fill")
       return fail(invalid(kId, fmt::format("unknown target {}", *target)));
   }
-  request.from = engine::read_point_param(params, "from");
-  request.to = engine::read_point_param(params, "to");
-  auto ids = engine::resolve_target_ids(engine, params);
+  request.from = engine::read_point_param(view, "from");
+  request.to = engine::read_point_param(view, "to");
+  auto ids = engine::resolve_target_ids(engine, view);
   if (!ids) return fail(ids.error());
   request.ids = std::move(*ids);
   return request;

@@ -59,7 +59,7 @@ CommandResult cmd_style_object_apply(Engine& engine, const json::Value& params) 
   if (found == list.end()) return fail(invalid(kId, fmt::format("no object style `{}`", *name)));
   // The style's own fields only: its based-on parent is not consulted.
   const doc::ObjectStyle style = *found;
-  auto ids = engine::resolve_target_ids(engine, params);
+  auto ids = engine::resolve_target_ids(engine, view);
   if (!ids) return fail(ids.error());
 
   auto edit = begin_edit(engine);

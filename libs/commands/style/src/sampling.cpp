@@ -77,9 +77,9 @@ std::optional<Sample> sample_item_color(const doc::Document& document, const doc
 
 CommandResult cmd_color_sample(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "color.sample";
-  const std::optional<Point> at = engine::read_point_param(params, "at");
+  const std::optional<Point> at = engine::read_point_param(engine::DeclaredView(params), "at");
   if (!at) return fail(invalid(kId, "missing at"));
-  auto spread_ref = engine::read_spread_param(params, kId);
+  auto spread_ref = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!spread_ref) return fail(spread_ref.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -7,10 +7,6 @@
 
 namespace qw::commands::style_detail {
 
-const json::Value* param(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
-}
-
 std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
   return engine::text_member(view, key).transform([](std::string_view text) { return std::string(text); });
 }

@@ -21,10 +21,6 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-// A member of the parameter object as given, null too (a member whose
-// null is a value: `basedOn: null` takes the parent away); nullptr when
-// absent or not an object.
-const json::Value* param(const json::Value& params, std::string_view key);
 // The readers of a call the declared reader checked. A member the handler
 // checks itself (own_check) of another type is noted by name.
 std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key);

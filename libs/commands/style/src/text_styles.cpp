@@ -193,15 +193,17 @@ CommandResult apply_style_character_edit(Engine& engine, const std::string& name
 // The paragraph style `name` takes the paragraph attributes of `params`
 // (a partial rule completed from the style's own), the character patch,
 // its based-on and next styles and a new name, in a copy of the document.
-CommandResult apply_style_paragraph_edit(Engine& engine, const json::Value& params, const std::string& name,
+// A link of nullopt stays, an empty one goes, a name is set.
+CommandResult apply_style_paragraph_edit(Engine& engine, const engine::DeclaredView& params, const std::string& name,
                                          const doc::CharAttrs& patch, const std::optional<std::string>& renamed,
-                                         const json::Value* based_on, const json::Value* next_style) {
+                                         const std::optional<std::optional<std::string>>& based_on,
+                                         const std::optional<std::optional<std::string>>& next_style) {
   constexpr std::string_view kId = "style.paragraph.edit";
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   const doc::Styles& styles = *edit->document.styles;
-  if (based_on && based_on->is_string()) {
-    const std::string& parent = *based_on->as_string();
+  if (based_on && *based_on) {
+    const std::string& parent = **based_on;
     if (makes_cycle(doc::paragraph_style_chain(styles, parent), parent, name))
       return fail(invalid(kId, std::string(kCycle)));
   }
@@ -210,18 +212,16 @@ CommandResult apply_style_paragraph_edit(Engine& engine, const json::Value& para
   if (renamed && *renamed != name && has_style(styles.paragraph, *renamed))
     return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
   const doc::ResolvedParagraph base = doc::resolve_paragraph_style(styles, name);
-  auto para = engine::read_para_attrs_param(kId, "para", params, base.para);
+  auto para = engine::read_para_attrs_param(kId, "para", engine::DeclaredView(params), base.para);
   if (!para) return fail(para.error());
   doc::Styles& mut = doc::styles_make_mut(edit->document);
   auto style = std::ranges::find_if(mut.paragraph, [&](const auto& s) { return s.name == name; });
   if (style == mut.paragraph.end()) return fail(invalid(kId, fmt::format("no style `{}`", name)));
   doc::merge_para_attrs(style->para, *para);
   doc::merge_char_attrs(style->chars, patch);
-  if (based_on && based_on->is_null()) style->based_on.reset();
-  if (based_on && based_on->is_string()) style->based_on = *based_on->as_string();
+  if (based_on) style->based_on = *based_on;
   // The next style, which the style sheet dialog edits with the rest.
-  if (next_style && next_style->is_null()) style->next_style.reset();
-  if (next_style && next_style->is_string()) style->next_style = *next_style->as_string();
+  if (next_style) style->next_style = *next_style;
   if (renamed) rename_style(edit->document, TextStyleKind::kParagraph, name, *renamed);
   commit(engine, *edit);
   return json::Value();
@@ -251,8 +251,10 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
   }
   // nullopt: leave; an empty optional inside: remove; a name: set.
   std::optional<std::optional<std::string>> based_on;
-  if (const json::Value* v = param(params, "basedOn")) {
-    if (v->is_null() || (v->is_string() && *v->as_string() == doc::kNoCharacterStyle))
+  if (view.given_as_null("basedOn")) {
+    based_on.emplace();
+  } else if (const json::Value* v = view.value("basedOn")) {
+    if (v->is_string() && *v->as_string() == doc::kNoCharacterStyle)
       based_on.emplace();
     else if (v->is_string())
       based_on.emplace(*v->as_string());
@@ -274,9 +276,14 @@ CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
   const std::optional<std::string> renamed = string_param(view, "rename");
   if (renamed && !engine::check_found_name("rename", *renamed)) return fail(invalid(kId, "bad name"));
-  const json::Value* based_on = param(params, "basedOn");
-  const json::Value* next_style = param(params, "nextStyle");
-  return apply_style_paragraph_edit(engine, params, *name, *patch, renamed, based_on, next_style);
+  // null takes the based-on or the next style away; a based-on style of
+  // another type is passed over.
+  const auto link = [&](std::string_view key) -> std::optional<std::optional<std::string>> {
+    if (view.given_as_null(key)) return std::optional<std::string>();
+    if (const std::optional<std::string_view> text = view.text(key)) return std::optional<std::string>(*text);
+    return std::nullopt;
+  };
+  return apply_style_paragraph_edit(engine, view, *name, *patch, renamed, link("basedOn"), link("nextStyle"));
 }
 
 // ---- apply ----

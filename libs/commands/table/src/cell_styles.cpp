@@ -40,8 +40,7 @@ Result<doc::VerticalJustification, std::string> read_vj(const json::Value& value
   return fail(json::invalid_type(value, "string or map").message);
 }
 
-std::optional<doc::CellStroke> read_cell_style_stroke_param(const json::Value& value) {
-  if (!value.is_object()) return std::nullopt;
+doc::CellStroke read_cell_style_stroke_param(const engine::DeclaredView& value) {
   doc::CellStroke stroke;  // solid, weight 1, "[Black]", tint 1
   if (auto w = length_member(value, "weight")) stroke.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
   if (auto c = string_member(value, "color")) stroke.color = std::string(*c);
@@ -49,17 +48,20 @@ std::optional<doc::CellStroke> read_cell_style_stroke_param(const json::Value& v
   return stroke;
 }
 
-// The style's members, read as JSON: a base (or a table style's cell style)
-// of null is none, which the checked call's view reads as left out.
-Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, std::string_view name,
+// A style's name member: a name sets it, null (or a value of another
+// type) takes it away, left out it stays.
+void read_style_name(const engine::DeclaredView& params, std::string_view key, std::optional<std::string>& field) {
+  if (const std::optional<std::string_view> name = params.text(key))
+    field = std::string(*name);
+  else if (params.has(key) || params.given_as_null(key))
+    field.reset();
+}
+
+// The style's members: a base (or a table style's cell style) of null is
+// none.
+Status read_cell_style_params(const engine::DeclaredView& params, doc::CellStyle& style, std::string_view name,
                               CommandError& error) {
-  if (!params.is_object()) return {};
-  if (const json::Value* v = member(params, "basedOn")) {
-    if (const std::string* s = v->as_string())
-      style.based_on = *s;
-    else
-      style.based_on.reset();
-  }
+  read_style_name(params, "basedOn", style.based_on);
   if (auto fill = string_member(params, "fill")) style.fill = std::string(*fill);
   if (auto tint = number_member(params, "tint"))
     style.fill_tint = clamp_tint(*tint);
@@ -68,7 +70,10 @@ Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, 
       style.insets = insets;
       style.inset_overrides = {};
     }
-  if (const json::Value* v = member(params, "vj")) {
+  // A justification of null names none and is refused, as the decoder
+  // words it.
+  static const json::Value kNone;
+  if (const json::Value* v = params.given_as_null("vj") ? &kNone : member(params, "vj")) {
     auto vj = read_vj(*v);
     if (!vj) {
       error = invalid(name, "vj: " + vj.error());
@@ -76,8 +81,8 @@ Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, 
     }
     style.vj = *vj;
   }
-  if (const json::Value* v = engine::typed_param(params, "stroke", engine::ParamType::Object); v && v->is_object()) {
-    style.stroke = read_cell_style_stroke_param(*v);
+  if (params.members("stroke")) {
+    style.stroke = read_cell_style_stroke_param(params.record("stroke"));
     style.strokes = {};
   }
   if (auto p = string_member(params, "paragraphStyle")) style.paragraph_style = std::string(*p);
@@ -134,43 +139,35 @@ void propagate_cell_styles(doc::Document& doc, const std::vector<std::string>& a
   }
 }
 
-void read_table_style_params(const json::Value& params, doc::TableStyle& style) {
-  if (!params.is_object()) return;
-  auto name_field = [&](std::string_view key, std::optional<std::string>& field) {
-    if (const json::Value* v = member(params, key)) {
-      if (const std::string* s = v->as_string())
-        field = *s;
-      else
-        field.reset();
-    }
-  };
-  name_field("basedOn", style.based_on);
-  name_field("header", style.header);
-  name_field("body", style.body);
-  name_field("footer", style.footer);
-  name_field("leftColumn", style.left_column);
-  name_field("rightColumn", style.right_column);
-  if (const json::Value* v = engine::typed_param(params, "border", engine::ParamType::Object); v && v->is_object()) {
-    style.border = read_cell_style_stroke_param(*v);
+void read_table_style_params(const engine::DeclaredView& params, doc::TableStyle& style) {
+  read_style_name(params, "basedOn", style.based_on);
+  read_style_name(params, "header", style.header);
+  read_style_name(params, "body", style.body);
+  read_style_name(params, "footer", style.footer);
+  read_style_name(params, "leftColumn", style.left_column);
+  read_style_name(params, "rightColumn", style.right_column);
+  if (params.members("border")) {
+    style.border = read_cell_style_stroke_param(params.record("border"));
     style.borders = {};
   }
-  if (const json::Value* v = engine::typed_param(params, "altRows", engine::ParamType::Object); v && v->is_object()) {
+  if (params.members("altRows")) {
+    const engine::DeclaredView v = params.record("altRows");
     // A count past its range is brought to the end of it, as Table Options
     // does.
     auto count = [&](std::string_view key, std::uint32_t fallback) {
-      const std::optional<std::uint64_t> n = uint_member(*v, key);
+      const std::optional<std::uint64_t> n = commands::table::uint_member(v, key);
       return n ? static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxAlternatingCount)) : fallback;
     };
     auto tint = [&](std::string_view key) {
-      const std::optional<double> t = number_member(*v, key);
+      const std::optional<double> t = number_member(v, key);
       return t ? clamp_tint(*t) : 1.0f;
     };
     doc::AltFills fills;
     fills.first = count("first", 1);
-    fills.first_color = std::string(string_member(*v, "firstColor").value_or("[None]"));
+    fills.first_color = std::string(string_member(v, "firstColor").value_or("[None]"));
     fills.first_tint = tint("firstTint");
     fills.next = count("next", 1);
-    fills.next_color = std::string(string_member(*v, "nextColor").value_or("[None]"));
+    fills.next_color = std::string(string_member(v, "nextColor").value_or("[None]"));
     fills.next_tint = tint("nextTint");
     fills.skip_first = count("skipFirst", 0);
     fills.skip_last = count("skipLast", 0);
@@ -232,7 +229,7 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
     if (!cell->text.paras.empty()) style.paragraph_style = cell->text.paras.front().style;
   }
   CommandError error;
-  if (!read_cell_style_params(params, style, kName, error)) return fail(error);
+  if (!read_cell_style_params(engine::DeclaredView(params), style, kName, error)) return fail(error);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
@@ -253,7 +250,7 @@ CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   auto it = std::ranges::find_if(styles.cell, [&](const doc::CellStyle& s) { return s.name == *name; });
   CommandError error;
-  if (!read_cell_style_params(params, *it, kName, error)) return fail(error);
+  if (!read_cell_style_params(engine::DeclaredView(params), *it, kName, error)) return fail(error);
   propagate_cell_styles(edit->doc, styles_derived_from(styles.cell, *name));
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
@@ -290,7 +287,7 @@ CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) 
   doc::TableStyle style;
   style.name = std::string(string_member(engine::DeclaredView(params), "name").value_or("Table Style 1"));
   if (!engine::check_found_name("name", style.name)) return fail(invalid("style.table.create", "bad name"));
-  read_table_style_params(params, style);
+  read_table_style_params(engine::DeclaredView(params), style);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
@@ -310,7 +307,7 @@ CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
     return fail(invalid(kName, fmt::format("no table style `{}`", *name)));
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   auto it = std::ranges::find_if(styles.table, [&](const doc::TableStyle& s) { return s.name == *name; });
-  read_table_style_params(params, *it);
+  read_table_style_params(engine::DeclaredView(params), *it);
   propagate_table_styles(edit->doc, styles_derived_from(styles.table, *name));
   return finish_table_edit(engine, *edit, json::Value(), false);
 }

@@ -11,6 +11,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/engine/checks.hpp"
@@ -59,7 +60,7 @@ void override_pair(const engine::DeclaredView& params, std::string_view list_key
     hi = static_cast<std::size_t>(std::max(*first, second));
     return;
   }
-  if (auto one = uint_member(params, one_key)) lo = hi = static_cast<std::size_t>(*one);
+  if (auto one = commands::table::uint_member(params, one_key)) lo = hi = static_cast<std::size_t>(*one);
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ std::optional<double> number_member(const json::Value& params, std::string_view 
 }
 
 std::optional<double> length_member(const json::Value& params, std::string_view key) {
-  return engine::read_length_param(params, key);
+  return engine::read_length_param(engine::DeclaredView(params), key);
 }
 
 std::optional<std::string_view> string_member(const json::Value& params, std::string_view key) {
@@ -120,26 +121,16 @@ std::optional<std::string_view> string_member(const json::Value& params, std::st
 const json::Value* member(const engine::DeclaredView& params, std::string_view key) { return params.value(key); }
 
 std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std::string_view key) {
-  const json::Value* v = params.value(key);
-  if (v && !v->is_integer()) engine::note_wrong_param_type(key, "an integer");
-  return v && v->is_integer() ? v->get_u64() : std::nullopt;
-}
-
-std::optional<double> number_member(const engine::DeclaredView& params, std::string_view key) {
-  const json::Value* v = params.value(key);
-  if (v && !v->is_number()) engine::note_wrong_param_type(key, "a number");
-  return params.number(key);
+  const json::Value* v = engine::typed_member(params, key, engine::ParamType::Integer);
+  return v ? v->get_u64() : std::nullopt;
 }
 
 std::optional<double> length_member(const engine::DeclaredView& params, std::string_view key) {
-  const std::optional<double> n = number_member(params, key);
-  if (!n || !engine::check_number_in_range(key, *params.value(key), -engine::kMaxPageSide, engine::kMaxPageSide, " pt"))
-    return std::nullopt;
-  return n;
+  return engine::read_length_param(params, key);
 }
 
 std::optional<std::string_view> string_member(const engine::DeclaredView& params, std::string_view key) {
-  return engine::read_string_param(params, key);
+  return engine::text_member(params, key);
 }
 
 CommandError invalid(std::string_view name, std::string message) {
@@ -186,9 +177,9 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
 
   TableTarget t;
   bool whole = false;
-  if (auto table = uint_member(params, "table")) {
+  if (auto table = commands::table::uint_member(params, "table")) {
     t.table = *table;
-    if (auto story = uint_member(params, "story")) {
+    if (auto story = commands::table::uint_member(params, "story")) {
       t.story = StoryId(*story);
     } else {
       bool found = false;
@@ -201,7 +192,7 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
       if (!found) return fail(invalid(name, fmt::format("no table {}", *table)));
     }
     whole = true;
-  } else if (auto story = uint_member(params, "story"); story && !selection_in_table_of(doc, sel, StoryId(*story))) {
+  } else if (auto story = commands::table::uint_member(params, "story"); story && !selection_in_table_of(doc, sel, StoryId(*story))) {
     // A story named without a table means its table, not the selection's
     // one in some other story.
     const doc::Story* s = doc::story_by_id(doc, StoryId(*story));

@@ -16,6 +16,7 @@
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::table {
@@ -49,7 +50,6 @@ std::optional<std::string> check_in_table_cell(const Engine& engine);
 const json::Value* member(const engine::DeclaredView& params, std::string_view key);
 // A JSON integer, none when negative.
 std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std::string_view key);
-std::optional<double> number_member(const engine::DeclaredView& params, std::string_view key);
 // A length within the largest page either way: one past it is refused by
 // name ("`width` must be from -15552 to 15552 pt, not 1e+40").
 std::optional<double> length_member(const engine::DeclaredView& params, std::string_view key);

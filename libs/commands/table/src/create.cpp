@@ -56,7 +56,7 @@ doc::ParaFormat para_format_at(const doc::Story& story, std::size_t offset) {
 
 std::uint64_t read_limited(const engine::DeclaredView& view, std::string_view key, std::uint64_t fallback,
                            std::uint64_t max, bool zero_is_one) {
-  std::optional<std::uint64_t> n = uint_member(view, key);
+  std::optional<std::uint64_t> n = commands::table::uint_member(view, key);
   if (!n) return fallback;
   if (*n == 0 && zero_is_one) return 1;
   return std::min(*n, max);

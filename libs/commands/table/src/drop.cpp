@@ -70,7 +70,7 @@ CommandResult text_drag(Engine& engine, std::uint64_t frame, Point from, Point t
 
 CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> frame = uint_member(view, "frame");
+  const std::optional<std::uint64_t> frame = commands::table::uint_member(view, "frame");
   if (!frame) return fail(invalid(kName, "`frame` required"));
   auto from = read_required_point_param(view, "from");
   if (!from) return fail(from.error());

@@ -70,7 +70,7 @@ CommandResult cmd_table_place_graphic(Engine& engine, const json::Value& params)
   constexpr std::string_view kName = "table.placeGraphic";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  auto source = engine::read_source_param(params);
+  auto source = engine::read_source_param(view);
   if (!source) return fail(source.error());
   const images::Bytes bytes(source->bytes.data(), source->bytes.size());
   const std::optional<images::PixelSize> size = images::measure_placed_content(bytes);

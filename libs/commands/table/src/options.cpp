@@ -40,16 +40,15 @@ std::optional<doc::VerticalJustification> vj_from_name(std::string_view name) {
 
 // A count of an alternating pattern. One past its range means "all of
 // them" and is brought to the end of it (2^31 was stored as given).
-std::optional<std::uint32_t> count32(const json::Value& params, std::string_view key) {
-  const std::optional<std::uint64_t> n = uint_member(params, key);
+std::optional<std::uint32_t> count32(const engine::DeclaredView& params, std::string_view key) {
+  const std::optional<std::uint64_t> n = commands::table::uint_member(params, key);
   if (!n) return std::nullopt;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxAlternatingCount));
 }
 
 }  // namespace
 
-doc::CellStroke merge_cell_stroke_params(const json::Value& params, doc::CellStroke base) {
-  if (!params.is_object()) return base;
+doc::CellStroke merge_cell_stroke_params(const engine::DeclaredView& params, doc::CellStroke base) {
   if (auto w = length_member(params, "weight")) base.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
   if (auto c = string_member(params, "color")) base.color = std::string(*c);
   if (auto t = number_member(params, "tint")) base.tint = clamp_tint(*t);
@@ -100,10 +99,12 @@ void copy_cell_edge(doc::Table& table, const std::vector<doc::SlotPos>& grid, st
   target.stroke_priorities[te] = source.stroke_priorities[se];
 }
 
-std::optional<doc::AltFills> read_alt_fills_param(const json::Value& value) {
-  if (value.is_null()) return std::nullopt;
+// The alternating fills of `key`: none when given as null (off).
+std::optional<doc::AltFills> read_alt_fills_param(const engine::DeclaredView& params, std::string_view key) {
+  if (params.given_as_null(key)) return std::nullopt;
+  if (!params.members(key)) engine::note_wrong_param_type(key, "an object or null");
+  const engine::DeclaredView value = params.record(key);
   doc::AltFills fills;
-  if (!value.is_object()) return fills;
   if (auto n = count32(value, "first")) fills.first = *n;
   if (auto c = string_member(value, "firstColor")) fills.first_color = std::string(*c);
   if (auto t = engine::read_f32_param(value, "firstTint")) fills.first_tint = clamp_tint(*t);
@@ -154,7 +155,7 @@ CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
   }
   std::optional<std::string> text;
   if (view.has("text")) text = engine::read_text_param_normalized(view, "text");
-  const json::Value* stroke = member(view, "stroke");
+  const bool stroke = view.members("stroke") != nullptr;
   const std::string_view edges = view.record("stroke").text("edges").value_or("all");
   // A swatch the cells are painted with must be one the document has: a
   // name of none would be kept and painted as nothing.
@@ -195,7 +196,7 @@ CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
       const doc::CellStroke base = on_table[e] && !cell.border_overrides[e]
                                        ? t.options.borders[e].value_or(t.options.border)
                                        : cell.strokes[e];
-      cell.strokes[e] = merge_cell_stroke_params(*stroke, base);
+      cell.strokes[e] = merge_cell_stroke_params(view.record("stroke"), base);
       cell.stroke_defined[e] = true;
       cell.border_overrides[e] = true;
       cell.stroke_priorities[e] = priority;
@@ -219,10 +220,9 @@ CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
 
 // "`border`: unknown field `wieght`, expected one of …" for the first member
 // of the record `name` that is none of `keys`; nothing when it is no record.
-std::optional<std::string> unknown_record_member(const json::Value& params, std::string_view name,
+std::optional<std::string> unknown_record_member(const engine::DeclaredView& params, std::string_view name,
                                                  std::span<const std::string_view> keys) {
-  const json::Value* value = member(params, name);
-  const json::Object* given = value ? value->as_object() : nullptr;
+  const json::Object* given = params.members(name);
   if (!given) return std::nullopt;
   for (const json::Member& m : *given)
     if (std::find(keys.begin(), keys.end(), m.key) == keys.end())
@@ -238,12 +238,12 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   static constexpr std::string_view kBorderKeys[] = {"weight", "color", "tint", "type"};
   static constexpr std::string_view kAltKeys[] = {"first",     "firstColor", "firstTint", "next",
                                                   "nextColor", "nextTint",   "skipFirst", "skipLast"};
+  const engine::DeclaredView view(params);
   for (auto [name, keys] : {std::pair{std::string_view("border"), std::span<const std::string_view>(kBorderKeys)},
                             std::pair{std::string_view("altRows"), std::span<const std::string_view>(kAltKeys)},
                             std::pair{std::string_view("altCols"), std::span<const std::string_view>(kAltKeys)}})
-    if (std::optional<std::string> wrong = unknown_record_member(params, name, keys))
+    if (std::optional<std::string> wrong = unknown_record_member(view, name, keys))
       return fail(invalid(kName, *wrong));
-  const engine::DeclaredView view(params);
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
@@ -257,19 +257,21 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   }
   // The border and the fills are records read in their own words (an
   // unknown member above, a tint brought into 0..1); a fill of null turns
-  // it off, which the view reads as left out.
-  if (const json::Value* v = member(view, "border")) {
-    o.border = merge_cell_stroke_params(*v, o.border);
+  // it off.
+  if (view.members("border")) {
+    o.border = merge_cell_stroke_params(view.record("border"), o.border);
     o.borders = {};
+  } else if (view.has("border")) {
+    engine::note_wrong_param_type("border", "an object");
   }
   if (auto n = length_member(view, "spaceBefore")) o.space_before = *n;
   if (auto n = length_member(view, "spaceAfter")) o.space_after = *n;
   if (const std::optional<bool> on = view.flag("repeatHeader")) o.repeat_header = *on;
   if (const std::optional<bool> on = view.flag("repeatFooter")) o.repeat_footer = *on;
-  if (const json::Value* v = member(params, "altRows")) o.alt_rows = read_alt_fills_param(*v);
-  if (const json::Value* v = member(params, "altCols")) o.alt_cols = read_alt_fills_param(*v);
-  const std::optional<std::uint64_t> header = uint_member(view, "headerRows");
-  const std::optional<std::uint64_t> footer = uint_member(view, "footerRows");
+  if (view.has("altRows") || view.given_as_null("altRows")) o.alt_rows = read_alt_fills_param(view, "altRows");
+  if (view.has("altCols") || view.given_as_null("altCols")) o.alt_cols = read_alt_fills_param(view, "altCols");
+  const std::optional<std::uint64_t> header = commands::table::uint_member(view, "headerRows");
+  const std::optional<std::uint64_t> footer = commands::table::uint_member(view, "footerRows");
   if (header || footer) {
     const std::size_t h = header ? static_cast<std::size_t>(std::min<std::uint64_t>(*header, 100)) : header_row_count(t);
     const std::size_t f = footer ? static_cast<std::size_t>(std::min<std::uint64_t>(*footer, 100)) : footer_row_count(t);
@@ -330,7 +332,6 @@ CommandResult apply_table_distribute_rows(Engine& engine, const TableTarget& tar
 
 CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.distributeRows";
-  if (!params.is_object()) return fail(invalid(kName, "parameters must be an object"));
   const engine::DeclaredView view(params);
   if (const json::Value* rows = member(view, "rows")) {
     const bool two = rows->is_array() && rows->size() == 2 && (*rows)[0].is_integer() && (*rows)[0].get_u64() &&
@@ -338,7 +339,7 @@ CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& param
     if (!two) return fail(invalid(kName, "rows must be two non-negative row indices"));
   }
   for (std::string_view key : {"row", "story", "table"})
-    if (member(view, key) && !uint_member(view, key))
+    if (member(view, key) && !commands::table::uint_member(view, key))
       return fail(invalid(kName, fmt::format("{} must be a non-negative integer", key)));
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());

@@ -11,6 +11,7 @@
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_sort.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr std::uint64_t kMaxInsertCount = 1000;
 
 std::size_t read_count(const engine::DeclaredView& view) {
-  const std::optional<std::uint64_t> n = uint_member(view, "count");
+  const std::optional<std::uint64_t> n = commands::table::uint_member(view, "count");
   if (!n) return 1;
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(*n, 1, kMaxInsertCount));
 }
@@ -136,8 +137,8 @@ CommandResult run_move_row_or_column(Engine& engine, const engine::DeclaredView&
   if (!target) return fail(target.error());
   // A `from` or `to` that is no index (-5) is refused by name (noted by the
   // readers), not taken for one left out.
-  const std::uint64_t from = engine::read_uint_param(view, "from").value_or(rows ? target->r0 : target->c0);
-  const std::optional<std::uint64_t> to = engine::read_uint_param(view, "to");
+  const std::uint64_t from = engine::uint_member(view, "from").value_or(rows ? target->r0 : target->c0);
+  const std::optional<std::uint64_t> to = engine::uint_member(view, "to");
   if (!to && view.has("to")) return fail(invalid(kName, "`to` must be a non-negative integer"));
   if (!to) return fail(invalid(kName, "`to` required"));
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
@@ -286,7 +287,7 @@ CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.sortRows";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  const std::uint64_t column = uint_member(view, "column").value_or(target->c0);
+  const std::uint64_t column = commands::table::uint_member(view, "column").value_or(target->c0);
   const bool descending = view.flag("descending").value_or(false);
   return apply_table_sort_rows(engine, *target, column, descending);
 }

@@ -6,6 +6,7 @@
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "type_edit.hpp"
 
 namespace qw::commands {
@@ -57,7 +58,7 @@ CommandResult apply_style_break_link(Engine& engine, const std::vector<engine::T
 }  // namespace
 
 CommandResult cmd_style_break_link(Engine& engine, const json::Value& params) {
-  const std::string kind(engine::read_string_param(engine::DeclaredView(params), "kind").value_or("paragraph"));
+  const std::string kind(engine::text_member(engine::DeclaredView(params), "kind").value_or("paragraph"));
   if (kind != "paragraph" && kind != "character")
     return fail(engine::invalid_params_error_owned("style.breakLink", fmt::format("unknown kind `{}`", kind)));
   return apply_style_break_link(engine, engine::collect_selected_text_ranges(engine), kind);

@@ -14,6 +14,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "text_edit.hpp"
 
@@ -130,7 +131,7 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   const bool extend = view.flag("extend").value_or(false);
   const bool word = view.flag("word").value_or(false);
-  const std::optional<std::string_view> dir_name = engine::read_string_param(view, "dir");
+  const std::optional<std::string_view> dir_name = engine::text_member(view, "dir");
   std::optional<Dir> dir = dir_name ? parse_dir(*dir_name) : Dir::kRight;
   if (!dir) return fail(engine::invalid_params_error_owned("text.move", fmt::format("unknown dir `{}`", *dir_name)));
 

@@ -16,6 +16,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "type_edit.hpp"
@@ -192,14 +193,14 @@ CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
     for (const json::Value& entry : *features->as_array())
       if (const std::string* tag = entry.as_string()) list.push_back(*tag);
   const engine::DeclaredView view(params);
-  if (const std::optional<std::string_view> feature = engine::read_string_param(view, "feature")) {
+  if (const std::optional<std::string_view> feature = engine::text_member(view, "feature")) {
     const std::string tag(*feature);
     if (!is_plain_tag(tag)) return fail(engine::invalid_params_error_owned(kId, fmt::format("bad feature tag `{}`", tag)));
     const std::optional<bool> on = view.flag("on");
     const bool wanted = on ? *on : !doc::is_feature_enabled(list, tag);
     doc::set_feature_setting(list, tag, wanted);
   }
-  if (const std::optional<std::string_view> figures = engine::read_string_param(view, "figures"))
+  if (const std::optional<std::string_view> figures = engine::text_member(view, "figures"))
     if (!doc::set_figure_style(list, *figures))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown figure style `{}`", *figures)));
   if (const json::Value* sets = view.value("stylisticSets"); sets && !sets->is_array()) {

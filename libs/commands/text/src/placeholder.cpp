@@ -10,6 +10,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_text.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
 #include "text_edit.hpp"
 
@@ -38,7 +39,7 @@ std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const engi
   // A `frame` that is no id is refused (noted here), not read as the
   // selection's frame, whose text the command would replace.
   if (params.has("frame")) {
-    if (std::optional<std::uint64_t> n = engine::read_uint_param(params, "frame")) return ItemId{*n};
+    if (std::optional<std::uint64_t> n = engine::uint_member(params, "frame")) return ItemId{*n};
     return std::nullopt;
   }
   if (!slot.selection.items.empty()) return ItemId{slot.selection.items.front()};

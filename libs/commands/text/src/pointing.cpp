@@ -15,6 +15,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_slice.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
 #include "text_edit.hpp"
 
@@ -54,7 +55,7 @@ compose::ComposedStoryRef composed_story(Engine& engine, const doc::Document& do
 }
 
 std::optional<std::uint64_t> read_frame(const engine::DeclaredView& params) {
-  return engine::read_uint_param(params, "frame");
+  return engine::uint_member(params, "frame");
 }
 
 std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_id, PositionFn position, Point point) {
@@ -238,7 +239,7 @@ CommandResult cmd_text_select_word(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_text_select_at(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  return select_text_unit_at_point(engine, view, engine::read_string_param(view, "unit").value_or("word"));
+  return select_text_unit_at_point(engine, view, engine::text_member(view, "unit").value_or("word"));
 }
 
 CommandResult cmd_text_select_sentence(Engine& engine, const json::Value& params) {

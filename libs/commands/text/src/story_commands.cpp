@@ -13,6 +13,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_text.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "text_edit.hpp"
 
 namespace qw::commands {
@@ -33,11 +34,11 @@ std::optional<StoryId> story_from_params_or_selection(const Engine& engine, cons
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
   if (params.has("story")) {
-    const std::optional<std::uint64_t> n = engine::read_uint_param(params, "story");
+    const std::optional<std::uint64_t> n = engine::uint_member(params, "story");
     return n ? std::optional<StoryId>(StoryId{*n}) : std::nullopt;
   }
   if (params.has("frame")) {
-    const std::optional<std::uint64_t> n = engine::read_uint_param(params, "frame");
+    const std::optional<std::uint64_t> n = engine::uint_member(params, "frame");
     return n ? story_of_frame(*slot->document, *n) : std::nullopt;
   }
   if (slot->selection.items.empty()) {
@@ -153,18 +154,18 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
 
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> id = engine::read_uint_param(view, "story");
+  const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.setText", "missing story"));
   return apply_story_set_text(engine, StoryId{*id}, engine::read_text_param_normalized(view, "text"));
 }
 
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> id = engine::read_uint_param(view, "story");
+  const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.replaceRange", "missing story"));
-  auto start_given = offset_param(params, "start", "story.replaceRange");
+  auto start_given = offset_param(view, "start", "story.replaceRange");
   if (!start_given) return fail(std::move(start_given.error()));
-  auto end_given = offset_param(params, "end", "story.replaceRange");
+  auto end_given = offset_param(view, "end", "story.replaceRange");
   if (!end_given) return fail(std::move(end_given.error()));
   const std::uint64_t start = start_given->value_or(0);
   return apply_story_replace_range(engine, StoryId{*id}, start, end_given->value_or(start),

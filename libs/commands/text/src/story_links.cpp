@@ -10,6 +10,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/item_copies.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -20,7 +21,7 @@ namespace {
 constexpr std::string_view kEditMenu[] = {"Edit"};
 
 std::optional<std::uint64_t> story_param(const json::Value& params) {
-  return engine::read_uint_param(engine::DeclaredView(params), "story");
+  return engine::uint_member(engine::DeclaredView(params), "story");
 }
 
 engine::CommandError no_story(std::uint64_t id) {
@@ -98,7 +99,7 @@ CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params
   if (!parent) return fail(engine::invalid_params_error(kId, "missing story"));
   const std::optional<Box> rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
-  auto spread = engine::read_spread_param(params, kId);
+  auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!spread) return fail(spread.error());
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());

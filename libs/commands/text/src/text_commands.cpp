@@ -74,7 +74,8 @@ const engine::ParamList kSetDirection{kSetDirectionMembers};
 const engine::ParamDecl kSetTextMembers[] = {kStory, kText};
 const engine::ParamList kSetText{kSetTextMembers};
 // An end before the start inserts; offsets past the end are the end. A
-// start left out is the story's start, an end left out the start.
+// start left out (or given as null) is the story's start, an end left out
+// the start.
 const engine::ParamDecl kReplaceRangeMembers[] = {
     kStory, {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
     offset("end", false), kText};

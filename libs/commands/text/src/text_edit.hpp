@@ -20,10 +20,9 @@ engine::CommandError no_such_story(StoryId id);
 // An optional byte-offset parameter of `command`: none when absent; refused
 // when given as anything but a non-negative integer, since read as absent
 // it would put the text or selection where no one asked. Null is refused
-// too, which the checked call's view reads as left out: this reader takes
-// the call itself.
-Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const json::Value& params, std::string_view key,
-                                                                        std::string_view command);
+// too.
+Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const engine::DeclaredView& params,
+                                                                        std::string_view key, std::string_view command);
 // The caret or range becomes the slot's only selection.
 void set_text_selection(engine::DocumentSlot& slot, engine::TextCaret caret);
 // The selection's caret in story `id` kept on text the story still has

@@ -13,6 +13,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "type_edit.hpp"
 
@@ -140,7 +141,7 @@ json::Value warichu_attrs(const Engine& engine, const engine::DeclaredView& para
   if (auto size = finite_member(params, "size")) attrs.set("warichuSize", std::clamp(*size, 1.0, 1000.0));
   if (auto spacing = finite_member(params, "lineSpacing"))
     attrs.set("warichuLineSpacing", std::clamp(*spacing, -10000.0, 10000.0));
-  if (const std::optional<std::string_view> align = engine::read_string_param(params, "align"))
+  if (const std::optional<std::string_view> align = engine::text_member(params, "align"))
     attrs.set("warichuAlignment", std::string(*align));
   if (auto before = count_member("charsBeforeBreak"))
     attrs.set("warichuCharsBeforeBreak", std::min<std::uint64_t>(*before, 100));

@@ -14,6 +14,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/edit_routines.hpp"
 #include "qw/engine/table.hpp"
 
@@ -67,13 +68,13 @@ CommandError no_such_story(StoryId id) {
   return engine::command_error_from_doc_error(doc::DocError::no_such_story(id));
 }
 
-Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const json::Value& params, std::string_view key,
-                                                                        std::string_view command) {
+Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const engine::DeclaredView& params,
+                                                                        std::string_view key, std::string_view command) {
   // null is refused here too: read as the story's start it made the next
   // text.insert replace the text before the selection.
-  const json::Value* v = params.find(key);
-  if (!v) return std::optional<std::uint64_t>();
-  if (const std::uint64_t* n = v->as_u64()) return std::optional<std::uint64_t>(*n);
+  const json::Value* v = params.value(key);
+  if (!v && !params.given_as_null(key)) return std::optional<std::uint64_t>();
+  if (const std::uint64_t* n = v ? v->as_u64() : nullptr) return std::optional<std::uint64_t>(*n);
   return fail(engine::invalid_params_error_owned(
       command, fmt::format("`{}` must be a UTF-8 byte offset (a non-negative integer)", key)));
 }
@@ -87,14 +88,15 @@ void set_text_selection(DocumentSlot& slot, TextCaret caret) {
 CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const std::optional<std::uint64_t> id = engine::read_uint_param(engine::DeclaredView(params), "story");
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
   // A missing anchor is the story's start; a missing focus is the anchor,
   // an insertion point.
-  auto anchor = offset_param(params, "anchor", "text.select");
+  auto anchor = offset_param(view, "anchor", "text.select");
   if (!anchor) return fail(std::move(anchor.error()));
-  auto focus = offset_param(params, "focus", "text.select");
+  auto focus = offset_param(view, "focus", "text.select");
   if (!focus) return fail(std::move(focus.error()));
   auto end = [&](std::optional<std::uint64_t> n) {
     return doc::normalize_offset(story->text, static_cast<std::size_t>(n.value_or(0)));

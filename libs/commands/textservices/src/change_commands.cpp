@@ -10,6 +10,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -49,9 +50,9 @@ void clear_marks_of_empty_runs(doc::Story& story) {
 CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params, bool accept) {
   const std::string_view id = accept ? "changes.accept" : "changes.reject";
   const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> story_id = engine::read_uint_param(view, "story");
+  const std::optional<std::uint64_t> story_id = engine::uint_member(view, "story");
   if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
-  const std::optional<std::uint64_t> start = engine::read_uint_param(view, "start");
+  const std::optional<std::uint64_t> start = engine::uint_member(view, "start");
   if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -84,7 +85,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
 }
 
 CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& params, bool accept) {
-  const std::optional<std::uint64_t> only = engine::read_uint_param(engine::DeclaredView(params), "story");
+  const std::optional<std::uint64_t> only = engine::uint_member(engine::DeclaredView(params), "story");
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;

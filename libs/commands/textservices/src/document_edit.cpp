@@ -3,6 +3,7 @@
 #include "qw/doc/doc_error.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands::services {
@@ -24,11 +25,11 @@ Result<doc::Story*, engine::CommandError> story_for_change(doc::Document& docume
 }
 
 std::optional<std::uint64_t> uint_param(const engine::DeclaredView& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
+  return engine::uint_member(params, key);
 }
 
 std::optional<std::string_view> string_param(const engine::DeclaredView& params, std::string_view key) {
-  return engine::read_string_param(params, key);
+  return engine::text_member(params, key);
 }
 
 Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const engine::DeclaredView& params,

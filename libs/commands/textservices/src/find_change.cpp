@@ -12,6 +12,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
@@ -238,7 +239,7 @@ engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value&
   const engine::DeclaredView view(params);
   auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
-  const std::string_view change_text = engine::read_string_param(view, "change").value_or("");
+  const std::string_view change_text = engine::text_member(view, "change").value_or("");
   const bool grep = view.flag("grep").value_or(false);
   const std::string change = translate_metacharacters(change_text, grep);
   const bool first = view.flag("first").value_or(false);

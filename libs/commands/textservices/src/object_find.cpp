@@ -7,6 +7,7 @@
 #include "qw/commands/textservices/object_find_commands.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/item_changes.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -94,8 +95,8 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
   // (the change's record, in that reader's words).
   return apply_find_change_objects(engine, ids,
                                    {text_param(change, "fill"), text_param(change, "stroke"),
-                                    engine::read_length_param(*view.value("change"), "strokeWeight"),
-                                    engine::read_number_opt(*view.value("change"), "opacity")});
+                                    engine::read_length_param(change, "strokeWeight"),
+                                    engine::number_member(change, "opacity")});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 
 namespace qw::commands {
 namespace {
@@ -48,7 +49,7 @@ void replace_all(std::string& text, std::string_view code, std::string_view beco
 
 engine::SearchQuery read_query(const engine::DeclaredView& params) {
   auto flag = [&](std::string_view key) { return params.flag(key).value_or(false); };
-  return {std::string(engine::read_string_param(params, "find").value_or("")), flag("grep"), flag("caseSensitive"),
+  return {std::string(engine::text_member(params, "find").value_or("")), flag("grep"), flag("caseSensitive"),
           flag("wholeWord")};
 }
 
@@ -101,7 +102,7 @@ std::string translate_metacharacters(std::string_view text, bool grep) {
 }
 
 Result<compose::GrepMatcher, CommandError> compile_search_pattern(const engine::DeclaredView& params) {
-  const std::optional<std::string_view> text = engine::read_string_param(params, "find");
+  const std::optional<std::string_view> text = engine::text_member(params, "find");
   if (!text) return fail(find_error("missing `find`"));
   if (text->empty()) return fail(find_error("empty search"));
   const engine::SearchQuery query = read_query(params);
@@ -116,7 +117,7 @@ Result<compose::GrepMatcher, CommandError> compile_search_pattern(const engine::
 SearchScope parse_search_scope(const engine::DeclaredView& params) {
   if (const std::optional<std::uint64_t> id = params.integer<std::uint64_t>("story"))
     return {SearchScopeKind::kStoryById, StoryId{*id}};
-  const std::optional<std::string_view> scope = engine::read_string_param(params, "scope");
+  const std::optional<std::string_view> scope = engine::text_member(params, "scope");
   if (scope == "story") return {SearchScopeKind::kStory, {}};
   if (scope == "selection") return {SearchScopeKind::kSelection, {}};
   return {};

@@ -16,6 +16,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::commands {
@@ -68,7 +69,7 @@ std::string lowercase(std::string_view word) {
 }
 
 std::optional<std::uint64_t> read_id(const engine::DeclaredView& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
+  return engine::uint_member(params, key);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "qw/commands/textservices/spelling_commands.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/declared_members.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
@@ -29,7 +30,7 @@ void remove_word_from_list(std::vector<std::string>& list, const std::string& ke
 }
 
 std::optional<std::string_view> word_param(const json::Value& params) {
-  return engine::read_string_param(engine::DeclaredView(params), "word");
+  return engine::text_member(engine::DeclaredView(params), "word");
 }
 
 // Clones the active document, lets `edit` change its word lists and commits

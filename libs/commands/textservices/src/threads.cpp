@@ -124,7 +124,7 @@ CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
     const double left = std::min(rect->x0, rect->x1), top = std::min(rect->y0, rect->y1);
     rect = Box{left, top, std::max({rect->x0, rect->x1, left + 0.5}), std::max({rect->y0, rect->y1, top + 0.5})};
   }
-  auto spread = engine::read_spread_param(params, kThread);
+  auto spread = engine::read_spread_param(view, kThread);
   if (!spread) return fail(spread.error());
   const bool autoflow = view.flag("autoflow").value_or(false);
   const engine::DocumentSlot* slot = engine::active_slot(engine);

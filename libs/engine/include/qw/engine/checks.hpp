@@ -71,28 +71,30 @@ std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::str
 std::optional<bool> read_bool_param(const json::Value& params, std::string_view key);
 const json::Array* read_array_param(const json::Value& params, std::string_view key);
 
+// ---- readers over a checked call (DeclaredView) ----
+//
+// The members a declaration leaves to its handler, in their several forms;
+// a value of another type is noted in these readers' words ("`point` must
+// be an array of two numbers [x, y]") and reads as none.
+
 // `ids` when it is an array (its non-negative integers, even when none),
 // else `id`, else the active selection; "no active document" otherwise.
-Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const json::Value& params);
+Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const DeclaredView& view);
 // [x, y]: the first two elements must be numbers; other forms read as none.
 // Each lies within the widest spread (kMaxPageSide × kMaxSpreadPages)
 // either way; one past it is none and noted ("`{key}[0]` must be from …").
-std::optional<Point> read_point_param(const json::Value& params, std::string_view key);
-// [x0, y0, x1, y1] in the order given, each held to a point's bounds.
-std::optional<Box> read_rect_param(const json::Value& params, std::string_view key);
-std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key);
-// The string with CR LF and lone CR turned into LF; empty when missing.
-std::string read_text_param_normalized(const json::Value& params, std::string_view key);
-// The same read from a checked call (DeclaredView), for a member its
-// declaration leaves to the handler (`own_check`): a value of another type
-// is noted in these readers' words ("`story` must be a non-negative
-// integer") and reads as none.
-std::optional<std::uint64_t> read_uint_param(const DeclaredView& view, std::string_view key);
-std::string read_text_param_normalized(const DeclaredView& view, std::string_view key);
 std::optional<Point> read_point_param(const DeclaredView& view, std::string_view key);
+// [x0, y0, x1, y1] in the order given, each held to a point's bounds.
 std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key);
-std::optional<std::string_view> read_string_param(const DeclaredView& view, std::string_view key);
-Result<doc::SpreadRef, CommandError> read_spread_param(const json::Value& params, std::string_view command);
+// The string with CR LF and lone CR turned into LF; empty when missing.
+std::string read_text_param_normalized(const DeclaredView& view, std::string_view key);
+// `spread`: an index or {kind: doc|parent, index}; left out, the first
+// document spread. Anything else, null included, is refused by name.
+Result<doc::SpreadRef, CommandError> read_spread_param(const DeclaredView& view, std::string_view command);
+
+// ---- readers of a raw parameter object ----
+
+std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key);
 // A copy of the parameter object with `key` set (an empty object when the
 // parameters are not one).
 json::Value clone_params_with_field(const json::Value& params, std::string_view key, json::Value value);

@@ -6,14 +6,17 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
-// As read_number_opt, but a number that is not finite once narrowed to 32
-// bits (1e40) is none and noted like a wrong-typed parameter ("`{key}` must
-// be a finite number within ±3.4e38"), so the command is refused with
-// nothing changed: a document holding it could not be read back.
-std::optional<float> read_f32_param(const json::Value& params, std::string_view key);
+// A member the declaration leaves to its handler, read as number_member
+// (declared_members.hpp) reads it, but a number that is not finite once
+// narrowed to 32 bits (1e40) is none and noted like a wrong-typed parameter
+// ("`{key}` must be a finite number within ±3.4e38"), so the command is
+// refused with nothing changed: a document holding it could not be read
+// back.
+std::optional<float> read_f32_param(const DeclaredView& view, std::string_view key);
 
 // The largest page side a document may have (216 in). No length or
 // position a command stores lies farther from zero: past it a coordinate
@@ -31,10 +34,10 @@ inline constexpr double kMaxPageNumber = 999999;
 // not finite) is none and noted by name ("`{key}` must be from {minimum}
 // to {maximum}{unit}, not {value}"), so the command is refused with
 // nothing changed.
-std::optional<double> read_number_in_range(const json::Value& params, std::string_view key, double minimum,
+std::optional<double> read_number_in_range(const DeclaredView& view, std::string_view key, double minimum,
                                            double maximum, std::string_view unit = "");
 // A length or a position in points: within ±kMaxPageSide.
-std::optional<double> read_length_param(const json::Value& params, std::string_view key);
+std::optional<double> read_length_param(const DeclaredView& view, std::string_view key);
 // Whether `value` (a member's value) lies in the range, else the fault is
 // noted as above; true for what is not a number (its own reader refuses it).
 bool check_number_in_range(std::string_view key, const json::Value& value, double minimum, double maximum,

@@ -7,6 +7,7 @@
 #include "qw/base/json.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
@@ -16,6 +17,6 @@ namespace qw::engine {
 // "{param}: {message}". A partial ruleAbove or ruleBelow object keeps the
 // base's other rule settings.
 Result<doc::ParaAttrs, CommandError> read_para_attrs_param(std::string_view command, std::string_view param,
-                                                           const json::Value& params, const doc::ParaProps& base);
+                                                           const DeclaredView& view, const doc::ParaProps& base);
 
 }  // namespace qw::engine

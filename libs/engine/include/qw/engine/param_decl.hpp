@@ -105,6 +105,11 @@ class DeclaredView {
   // null counts as left out.
   const json::Value* value(std::string_view key) const;
   bool has(std::string_view key) const { return value(key) != nullptr; }
+  // Whether the call gives `key` as null: where the declaration lets null
+  // through (nullable), a value of its own (a section's start number of
+  // null numbers on from the section before, a based-on style of null is
+  // none), which the other getters read as left out.
+  bool given_as_null(std::string_view key) const;
   std::optional<double> number(std::string_view key) const;
   // A whole number, in the type the handler keeps it in; none when it is
   // not one or does not fit (which its declared range rules out).

@@ -10,6 +10,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/spread.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
@@ -22,8 +23,8 @@ void note_record_fault(std::string_view key, std::string_view message);
 // with a member the record does not have ("`type`: unknown field `dahs`,
 // …"), which document.json would pass over.
 template <class T>
-std::optional<T> read_record_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = given_param(params, key);
+std::optional<T> read_record_param(const DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
   if (!v) return std::nullopt;
   json::ReadContext strict;
   strict.unknown_fields_are_errors = true;
@@ -39,6 +40,6 @@ std::optional<T> read_record_param(const json::Value& params, std::string_view k
 // object ({"top", "bottom", "inside", "outside"}, all four required). An
 // object that does not read is noted with the reader's error ("`margins`:
 // missing field `outside`"), any other value as of the wrong type.
-std::optional<doc::Margins> read_margins_param(const json::Value& params, std::string_view key);
+std::optional<doc::Margins> read_margins_param(const DeclaredView& view, std::string_view key);
 
 }  // namespace qw::engine

@@ -9,6 +9,7 @@
 #include "qw/base/result.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
@@ -24,6 +25,6 @@ struct SourceFile {
 // at `path` read through the read confinement; else the invalid-parameters
 // error of "place": "missing `path` or `base64`". Content that decodes to
 // more than kMaxCheckedReadBytes is refused like a file that large.
-Result<SourceFile, CommandError> read_source_param(const json::Value& params);
+Result<SourceFile, CommandError> read_source_param(const DeclaredView& view);
 
 }  // namespace qw::engine

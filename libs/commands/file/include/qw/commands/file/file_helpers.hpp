@@ -18,6 +18,7 @@
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/source_param.hpp"
 
 namespace qw::commands {
@@ -34,7 +35,7 @@ enum class FolderAccess { kRead, kWrite, kReadWrite };
 // The recovery folder a command works on: `dir` after the confinement
 // checks of `access`, else the engine's session folder; else the
 // invalid-parameters error of "file.recovery".
-Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engine, const json::Value& params,
+Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engine, const engine::DeclaredView& params,
                                                      FolderAccess access);
 
 // A native document from package bytes (or bare document JSON); the
@@ -74,7 +75,7 @@ std::string relative_path_from_folder(const std::filesystem::path& folder, const
 
 // A non-negative integer literal (no fraction, no exponent) under the key,
 // else nothing.
-std::optional<std::uint64_t> read_id_param(const json::Value& params, std::string_view key);
+std::optional<std::uint64_t> read_id_param(const engine::DeclaredView& params, std::string_view key);
 
 // Whether the content is an IDML package: a zip whose first entry is
 // "mimetype" holding the IDML media type.

@@ -9,6 +9,7 @@
 // body says otherwise.
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,8 +148,11 @@ CommandResult apply_object_transparency_group(Engine& engine, const std::vector<
                                               std::optional<bool> isolate, std::optional<bool> knockout);
 CommandResult apply_object_corner_options(Engine& engine, const std::vector<ItemId>& ids, double size,
                                           doc::CornerShape shape);
+// The offsets by side (top, left, bottom, right): a side none keeps each
+// target's own.
 CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& ids, doc::WrapMode mode,
-                                     std::optional<doc::Insets> offsets, std::optional<bool> invert);
+                                     std::optional<std::array<std::optional<double>, 4>> offsets,
+                                     std::optional<bool> invert);
 
 // ---- names, labels and output attributes ----
 
