@@ -12,10 +12,6 @@
 
 namespace qw::commands::object_detail {
 
-const json::Value* param(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
-}
-
 std::optional<std::string> own_string(const DeclaredView& view, std::string_view key) {
   const std::optional<std::string_view> text = engine::text_member(view, key);
   return text ? std::optional<std::string>(*text) : std::nullopt;

@@ -81,9 +81,6 @@ using SideValues = std::array<std::optional<double>, 4>;
 // 0 to none). A refusal is noted and reads as none.
 std::optional<SideValues> read_sides(const DeclaredView& view, std::string_view key, double minimum, double maximum);
 
-// The member as the call gives it, null included: for a member whose null
-// is a value of its own, which the view counts as left out.
-const json::Value* param(const json::Value& params, std::string_view key);
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids);
 // A value in its document form (an enumeration's name or {"name": …}, a
 // stroke type tagged by "kind"); nothing when it does not read.

@@ -97,27 +97,6 @@ std::optional<std::string> check_in_table_cell(const Engine& engine) {
 
 // ---- parameters ----
 
-const json::Value* member(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
-}
-
-std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Integer);
-  return v ? v->get_u64() : std::nullopt;
-}
-
-std::optional<double> number_member(const json::Value& params, std::string_view key) {
-  return engine::read_number_opt(params, key);
-}
-
-std::optional<double> length_member(const json::Value& params, std::string_view key) {
-  return engine::read_length_param(engine::DeclaredView(params), key);
-}
-
-std::optional<std::string_view> string_member(const json::Value& params, std::string_view key) {
-  return engine::get_json_str_field(params, key);
-}
-
 const json::Value* member(const engine::DeclaredView& params, std::string_view key) { return params.value(key); }
 
 std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std::string_view key) {

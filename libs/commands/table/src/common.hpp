@@ -44,9 +44,9 @@ std::optional<std::string> check_in_table_cell(const Engine& engine);
 // Members read from the checked call (or a record in it) in the handlers'
 // words, for what the declaration leaves to them: a value of another type
 // is noted ("`count` must be an integer") and reads as none. Null is left
-// out here, so the readers of a record whose null means something (a base
-// of null is none, alternating fills of null are off) take the record as
-// JSON (below).
+// out here; a record whose null means something (a base of null is none,
+// alternating fills of null are off) asks the view whether it was given as
+// null.
 const json::Value* member(const engine::DeclaredView& params, std::string_view key);
 // A JSON integer, none when negative.
 std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std::string_view key);
@@ -54,11 +54,6 @@ std::optional<std::uint64_t> uint_member(const engine::DeclaredView& params, std
 // name ("`width` must be from -15552 to 15552 pt, not 1e+40").
 std::optional<double> length_member(const engine::DeclaredView& params, std::string_view key);
 std::optional<std::string_view> string_member(const engine::DeclaredView& params, std::string_view key);
-const json::Value* member(const json::Value& params, std::string_view key);
-std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key);
-std::optional<double> number_member(const json::Value& params, std::string_view key);
-std::optional<double> length_member(const json::Value& params, std::string_view key);
-std::optional<std::string_view> string_member(const json::Value& params, std::string_view key);
 CommandError invalid(std::string_view name, std::string message);
 // A tint clamped to 0..1 (a NaN reads as 0).
 float clamp_tint(double tint);
