@@ -139,7 +139,7 @@ SubPath smooth_path_stretch(const SubPath& sub, PathPosition a, PathPosition b, 
     double t = std::clamp(s - double(idx), 0.0, 1.0);
     samples.push_back(subpath_segment(sub, idx).eval(t));
   }
-  std::vector<AnchorRepr> fit = fit_freehand(samples, false, std::max(tolerance, 0.5) * 2);
+  std::vector<AnchorRepr> fit = fit_freehand_points(samples, false, std::max(tolerance, 0.5) * 2);
   if (fit.size() <= 1) return sub;
 
   std::vector<AnchorRepr> head = take_subpath_head(sub, early);

@@ -69,7 +69,7 @@ std::vector<AnchorRepr> smooth_polyline_anchors(const std::vector<Point>& points
   return out;
 }
 
-std::vector<AnchorRepr> fit_freehand(const std::vector<Point>& points, bool closed, double tolerance) {
+std::vector<AnchorRepr> fit_freehand_points(const std::vector<Point>& points, bool closed, double tolerance) {
   std::vector<Point> pts;
   for (Point p : points)
     if (pts.empty() || distance(p, pts.back()) > 1e-6) pts.push_back(p);

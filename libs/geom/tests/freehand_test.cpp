@@ -24,23 +24,23 @@ TEST(FreehandFit, Cases) {
       {"tolerance 0 keeps a real bend", {{0, 0}, {1, 0.01}, {2, 0}}, false, 0, {{0, 0}, {1, 0.01}, {2, 0}}},
   };
   for (const Case& c : cases) {
-    auto got = fit_freehand(c.points, c.closed, c.tolerance);
+    auto got = fit_freehand_points(c.points, c.closed, c.tolerance);
     ASSERT_EQ(got.size(), c.anchors.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].p, c.anchors[i]) << c.name << " " << i;
   }
-  auto one = fit_freehand({{1, 1}, {1, 1}}, false, 1);
+  auto one = fit_freehand_points({{1, 1}, {1, 1}}, false, 1);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0], AnchorRepr::corner({1, 1}));
 }
 
 TEST(FreehandFit, TwoPointsOpenAndClosed) {
-  auto open = fit_freehand({{0, 0}, {10, 0}}, false, 1);
+  auto open = fit_freehand_points({{0, 0}, {10, 0}}, false, 1);
   ASSERT_EQ(open.size(), 2u);
   EXPECT_EQ(open[0], AnchorRepr::corner({0, 0}));
   EXPECT_EQ(open[1], AnchorRepr::corner({10, 0}));
   // Closed: each point's neighbours on both sides are the other point, so
   // the handles collapse onto the points, yet the kind is Smooth.
-  auto closed = fit_freehand({{0, 0}, {10, 0}}, true, 1);
+  auto closed = fit_freehand_points({{0, 0}, {10, 0}}, true, 1);
   ASSERT_EQ(closed.size(), 2u);
   for (const auto& a : closed) {
     EXPECT_EQ(a.kind, AnchorKind::kSmooth);

@@ -70,7 +70,7 @@ class PencilTool final : public Tool {
     // it wandered over another spread.
     std::vector<Point> local;
     for (Point q : points_) local.push_back(inverse->apply(q));
-    auto anchors = geom::fit_freehand(local, closed, pixels(ctx, kFitPixels));
+    auto anchors = geom::fit_freehand_points(local, closed, pixels(ctx, kFitPixels));
     if (anchors.size() < 2) return {};
     json::Array list;
     for (const geom::AnchorRepr& a : anchors)
