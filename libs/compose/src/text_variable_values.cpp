@@ -113,7 +113,7 @@ std::string running_header_text(const RunningHeaderIndex& index, std::string_vie
   if (key == index.end()) return {};
   const auto& pages = key->second;
   if (auto it = pages.find(page); it != pages.end())
-    return use == doc::RunningHeaderUse::kFirstOnPage ? it->second.first : it->second.last;
+    return use == doc::RunningHeaderUse::FirstOnPage ? it->second.first : it->second.last;
   // A page without such text shows the last one of the nearest earlier page.
   auto after = pages.upper_bound(page);
   if (after == pages.begin()) return {};

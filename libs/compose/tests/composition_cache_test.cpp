@@ -307,7 +307,7 @@ TEST(CompositionCache, StoriesThatFeedTheDocumentWideResultsTheyReadAreComposedO
   s.xrefs.push_back(Shared<doc::CrossRef>(doc::CrossRef{77, "Page Number"}));
   // Story 6 shows a running header taken from story 5's paragraph style.
   f.d.text_variables.push_back(
-      {"Header", doc::RunningHeader{"[Basic Paragraph]", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""});
+      {"Header", doc::RunningHeader{"[Basic Paragraph]", doc::RunningHeaderUse::FirstOnPage, false}, "", ""});
   std::string marker;
   utf8::append(marker, 0xE100 + static_cast<char32_t>(f.d.text_variables.size() - 1));
   f.story(6, marker, {f.frame(1, 6)});

@@ -139,9 +139,9 @@ TEST(TextScans, RunningHeaderEntries) {
   doc::Document d;
   d.text_variables = {
       {"C", doc::Custom{"x"}, "", ""},
-      {"H", doc::RunningHeader{"Heading", doc::RunningHeaderUse::kFirstOnPage, false}, "", ""},
+      {"H", doc::RunningHeader{"Heading", doc::RunningHeaderUse::FirstOnPage, false}, "", ""},
       {"L", doc::LastPageNumber{}, "", ""},
-      {"T", doc::RunningHeader{"Term", doc::RunningHeaderUse::kLastOnPage, true}, "", ""},
+      {"T", doc::RunningHeader{"Term", doc::RunningHeaderUse::LastOnPage, true}, "", ""},
   };
   EXPECT_EQ(running_header_entries(d),
             (std::vector<RunningHeaderEntry>{{"Heading", false}, {"Term", true}}));

@@ -35,9 +35,9 @@ struct Fixture {
     d.settings.chapter_number = 0;
     d.text_variables = {
         variable("Custom", doc::Custom{"X"}, "[", "]"),
-        variable("First", doc::RunningHeader{"Heading", doc::RunningHeaderUse::kFirstOnPage, false}, "<", ">"),
-        variable("Last", doc::RunningHeader{"Heading", doc::RunningHeaderUse::kLastOnPage, false}),
-        variable("Term", doc::RunningHeader{"Term", doc::RunningHeaderUse::kFirstOnPage, true}),
+        variable("First", doc::RunningHeader{"Heading", doc::RunningHeaderUse::FirstOnPage, false}, "<", ">"),
+        variable("Last", doc::RunningHeader{"Heading", doc::RunningHeaderUse::LastOnPage, false}),
+        variable("Term", doc::RunningHeader{"Term", doc::RunningHeaderUse::FirstOnPage, true}),
         variable("Chapter", doc::ChapterNumber{}),
         variable("File", doc::FileName{true}),
     };
@@ -101,10 +101,10 @@ TEST(RunningHeaders, LookUpCarriesTheLastTextForward) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"Heading", false, Use::kFirstOnPage, 0, "Beta"},   {"Heading", false, Use::kLastOnPage, 0, "Alpha"},
-      {"Heading", false, Use::kFirstOnPage, 1, "Alpha"},  {"Heading", false, Use::kLastOnPage, 1, "Alpha"},
-      {"Heading", false, Use::kFirstOnPage, 9, "Gamma"},  {"Term", true, Use::kFirstOnPage, 2, ""},
-      {"Term", false, Use::kFirstOnPage, 3, ""},          {"Missing", false, Use::kFirstOnPage, 0, ""},
+      {"Heading", false, Use::FirstOnPage, 0, "Beta"},   {"Heading", false, Use::LastOnPage, 0, "Alpha"},
+      {"Heading", false, Use::FirstOnPage, 1, "Alpha"},  {"Heading", false, Use::LastOnPage, 1, "Alpha"},
+      {"Heading", false, Use::FirstOnPage, 9, "Gamma"},  {"Term", true, Use::FirstOnPage, 2, ""},
+      {"Term", false, Use::FirstOnPage, 3, ""},          {"Missing", false, Use::FirstOnPage, 0, ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(running_header_text(index, c.style, c.character, c.use, c.page), c.expected)

@@ -5,11 +5,10 @@ namespace qw::doc {
 ButtonAction ButtonAction::of(ButtonActionKind kind) {
   switch (kind) {
     case ButtonActionKind::kGoToPage: return {GoToPage{}};
-    case ButtonActionKind::kGoToFirstPage: return {Unit<ButtonActionKind::kGoToFirstPage>{}};
-    case ButtonActionKind::kGoToLastPage: return {Unit<ButtonActionKind::kGoToLastPage>{}};
-    case ButtonActionKind::kGoToNextPage: return {Unit<ButtonActionKind::kGoToNextPage>{}};
-    case ButtonActionKind::kGoToPreviousPage:
-      return {Unit<ButtonActionKind::kGoToPreviousPage>{}};
+    case ButtonActionKind::kGoToFirstPage: return {GoToFirstPage{}};
+    case ButtonActionKind::kGoToLastPage: return {GoToLastPage{}};
+    case ButtonActionKind::kGoToNextPage: return {GoToNextPage{}};
+    case ButtonActionKind::kGoToPreviousPage: return {GoToPreviousPage{}};
     case ButtonActionKind::kGoToUrl: return {GoToUrl{}};
   }
   return {};

@@ -2,7 +2,7 @@
 
 namespace qw::doc {
 
-const std::array<LayerColor, 16> kLayerColors = {{
+const std::array<LayerColor, 16> layer_colors = {{
     {"Light Blue", {43, 155, 255}},
     {"Red", {255, 0, 0}},
     {"Green", {79, 255, 79}},

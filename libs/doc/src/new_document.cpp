@@ -27,7 +27,7 @@ std::int64_t clock_seconds() {
 
 }  // namespace
 
-const std::array<PagePreset, 17> kPagePresets = {{
+const std::array<DocumentPreset, 17> page_presets = {{
     {"Letter", 612, 792, Unit::kPicas, Intent::kPrint},
     {"Legal", 612, 1008, Unit::kPicas, Intent::kPrint},
     {"Tabloid", 792, 1224, Unit::kPicas, Intent::kPrint},
@@ -48,7 +48,7 @@ const std::array<PagePreset, 17> kPagePresets = {{
 }};
 
 std::optional<NewDocumentOptions> new_document_options_from_preset(std::string_view name) {
-  for (const PagePreset& p : kPagePresets) {
+  for (const DocumentPreset& p : page_presets) {
     if (!equal_ignoring_ascii_case(p.name, name)) continue;
     NewDocumentOptions o;
     o.page_width = p.width;
@@ -93,7 +93,7 @@ Document new_document(const NewDocumentOptions& options) {
   doc.next_id = 1;
 
   // The first layer takes the id the counter starts with.
-  doc.layers.push_back(Layer{LayerId{1}, "Layer 1", kLayerColors[0].rgb});
+  doc.layers.push_back(Layer{LayerId{1}, "Layer 1", layer_colors[0].rgb});
 
   std::uint64_t parent =
       add_parent_spread(doc, "A", "Parent", options.columns, options.gutter, options.margins);

@@ -13,7 +13,7 @@ std::vector<TextVariable> default_text_variables() {
       {"Last Page Number", LastPageNumber{false}, "", ""},
       {"Modification Date", ModificationDate{"MMMM d, yyyy h:mm aa"}, "", ""},
       {"Output Date", OutputDate{"MM/dd/yy"}, "", ""},
-      {"Running Header", RunningHeader{"[Basic Paragraph]", RunningHeaderUse::kFirstOnPage, false},
+      {"Running Header", RunningHeader{"[Basic Paragraph]", RunningHeaderUse::FirstOnPage, false},
        "", ""},
   };
 }

@@ -120,9 +120,9 @@ TEST(PageRecords, DocumentLevelDefaults) {
   EXPECT_EQ(s.grid.subdivisions, 8u);
   EXPECT_EQ(s.margin_color, (Rgb8{255, 56, 255}));
   EXPECT_EQ(s.advanced_type.superscript_size, 58.3);
-  EXPECT_EQ(kLayerColors[0].name, "Light Blue");
-  EXPECT_EQ(kLayerColors[0].rgb, (Rgb8{43, 155, 255}));
-  EXPECT_EQ(kLayerColors[15].name, "Gold");
+  EXPECT_EQ(layer_colors[0].name, "Light Blue");
+  EXPECT_EQ(layer_colors[0].rgb, (Rgb8{43, 155, 255}));
+  EXPECT_EQ(layer_colors[15].name, "Gold");
   MergeOptions m = default_merge_options();
   EXPECT_EQ(m.fitting, "fitProportionally");
   EXPECT_TRUE(merge_options_is_default(m));

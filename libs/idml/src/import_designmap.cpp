@@ -308,7 +308,7 @@ void import_layers(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
   for_each_named(elements, "Layer", [&](const IdmlElement& e) {
     doc::Layer layer;
     layer.id = LayerId{ctx.take_id()};
-    const auto& fallback = doc::kLayerColors[read.size() % doc::kLayerColors.size()].rgb;
+    const auto& fallback = doc::layer_colors[read.size() % doc::layer_colors.size()].rgb;
     layer.color = fallback;
     if (const IdmlElement* c = find_property_element(e, "LayerColor")) {
       if (element_attr(*c, "type") == "list") {

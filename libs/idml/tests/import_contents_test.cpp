@@ -261,7 +261,7 @@ TEST(IdmlImportContents, Layers) {
   EXPECT_TRUE(ctx.layers[2].suppress_wrap_when_hidden);
   EXPECT_EQ(ctx.layers[1].name, "");
   EXPECT_EQ(ctx.layers[1].color, (doc::Rgb8{43, 155, 255}));
-  EXPECT_EQ(ctx.layers[0].color, doc::kLayerColors[3].rgb);
+  EXPECT_EQ(ctx.layers[0].color, doc::layer_colors[3].rgb);
   EXPECT_EQ(ctx.layer_ids.at("ua"), ctx.layers[3].id);
 
   auto none = imported("");
@@ -498,7 +498,7 @@ TEST(IdmlImportRoundTrip, ExportedDocumentKeepsPagesLayersSectionsSwatchesAndSet
   extra.id = LayerId{++d.next_id};
   extra.name = "Notes";
   extra.locked = true;
-  extra.color = doc::kLayerColors[5].rgb;
+  extra.color = doc::layer_colors[5].rgb;
   d.layers.push_back(extra);
   doc::Section roman;
   roman.start = 2;

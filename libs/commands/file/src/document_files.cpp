@@ -60,7 +60,7 @@ const IdmlReader& idml_reader() { return build_idml_reader(); }
 
 }  // namespace
 
-const std::array<doc::PagePreset, 17>& document_presets() { return doc::kPagePresets; }
+const std::array<doc::DocumentPreset, 17>& document_presets() { return doc::page_presets; }
 
 std::optional<std::string> check_revert_available(const Engine& engine) {
   const DocumentSlot* slot = engine::active_slot(engine);
@@ -108,7 +108,7 @@ CommandResult cmd_file_new_sample(Engine& engine, const json::Value&) {
 
 CommandResult cmd_file_presets(Engine&, const json::Value&) {
   json::Array rows;
-  for (const doc::PagePreset& p : document_presets())
+  for (const doc::DocumentPreset& p : document_presets())
     rows.push_back(json::Value::object({{"name", p.name},
                                         {"intent", name_of(p.intent)},
                                         {"width", p.width},

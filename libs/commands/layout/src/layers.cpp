@@ -74,7 +74,7 @@ Result<std::uint64_t, CommandError> apply_layer_new(Engine& engine, const std::o
   doc::Layer layer;
   layer.id = LayerId(++edited.next_id);
   layer.name = std::move(given_name);
-  layer.color = doc::kLayerColors[before % doc::kLayerColors.size()].rgb;
+  layer.color = doc::layer_colors[before % doc::layer_colors.size()].rgb;
   const std::uint64_t id = layer.id.value;
   edited.layers.insert(edited.layers.begin(), std::move(layer));
   engine::commit_document(engine, **slot, std::move(edited));

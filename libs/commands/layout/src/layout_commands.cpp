@@ -279,10 +279,10 @@ CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
 
 // ---- page size ----
 
-std::optional<doc::PagePreset> find_page_preset(std::string_view name) {
+std::optional<doc::DocumentPreset> find_page_preset(std::string_view name) {
   const auto fold = [](std::string_view s) { return lower_ascii(s); };
   const std::string wanted = fold(name);
-  for (const doc::PagePreset& preset : doc::kPagePresets)
+  for (const doc::DocumentPreset& preset : doc::page_presets)
     if (fold(preset.name) == wanted) return preset;
   return std::nullopt;
 }

@@ -58,7 +58,7 @@ Result<doc::TextVariable, CommandError> read_definition(const engine::DeclaredVi
     if (!style) return fail(engine::invalid_params_error(kId, "runningHeader needs `style`"));
     const bool last = string_param(params, "use") == std::optional<std::string_view>("lastOnPage");
     var.kind = doc::RunningHeader{std::string(*style),
-                                  last ? doc::RunningHeaderUse::kLastOnPage : doc::RunningHeaderUse::kFirstOnPage,
+                                  last ? doc::RunningHeaderUse::LastOnPage : doc::RunningHeaderUse::FirstOnPage,
                                   bool_param(params, "character")};
   } else {
     return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown type `{}`", type)));

@@ -42,7 +42,7 @@ TEST(Variables, ListDefineAndTheirErrors) {
   EXPECT_EQ(f.doc().text_variables[8].kind, (doc::VarKind{doc::CreationDate{"MM/dd/yy"}}));
   ASSERT_EQ(f.run("variables.define", R"({"name":"H","type":"runningHeader","style":"Head","use":"lastonpage"})"),
             R"({"index":9})");
-  EXPECT_EQ(std::get<doc::RunningHeader>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::kFirstOnPage);
+  EXPECT_EQ(std::get<doc::RunningHeader>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::FirstOnPage);
 
   struct Case {
     const char* id;

@@ -253,7 +253,7 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
       1, static_cast<std::size_t>((area.width() + kPresetGap) / (kPresetSize.x + kPresetGap)));
   std::optional<std::string_view> picked;
   std::size_t shown = 0;
-  for (const doc::PagePreset& preset : doc::kPagePresets) {
+  for (const doc::DocumentPreset& preset : doc::page_presets) {
     if (preset.intent != doc::Intent::kPrint) continue;
     const std::size_t column = shown % per_row, row = shown / per_row;
     ++shown;

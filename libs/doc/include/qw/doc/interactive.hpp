@@ -82,10 +82,12 @@ struct ButtonAction {
     bool operator==(const GoToUrl&) const = default;
   };
 
-  std::variant<GoToPage, Unit<ButtonActionKind::kGoToFirstPage>,
-               Unit<ButtonActionKind::kGoToLastPage>, Unit<ButtonActionKind::kGoToNextPage>,
-               Unit<ButtonActionKind::kGoToPreviousPage>, GoToUrl>
-      value;
+  using GoToFirstPage = Unit<ButtonActionKind::kGoToFirstPage>;
+  using GoToLastPage = Unit<ButtonActionKind::kGoToLastPage>;
+  using GoToNextPage = Unit<ButtonActionKind::kGoToNextPage>;
+  using GoToPreviousPage = Unit<ButtonActionKind::kGoToPreviousPage>;
+
+  std::variant<GoToPage, GoToFirstPage, GoToLastPage, GoToNextPage, GoToPreviousPage, GoToUrl> value;
 
   ButtonActionKind kind() const { return static_cast<ButtonActionKind>(value.index()); }
   // The action of a kind; a kind with data gets page 0 or an empty address.

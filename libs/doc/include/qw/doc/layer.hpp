@@ -30,6 +30,6 @@ struct LayerColor {
 
 // The 16 layer colours in order; a new document's first layer takes the
 // first, "Light Blue".
-extern const std::array<LayerColor, 16> kLayerColors;
+extern const std::array<LayerColor, 16> layer_colors;
 
 }  // namespace qw::doc

@@ -112,7 +112,7 @@ struct Toc {
 
 // ---- text variables ----
 
-enum class RunningHeaderUse : std::uint8_t { kFirstOnPage, kLastOnPage };
+enum class RunningHeaderUse : std::uint8_t { FirstOnPage, LastOnPage };
 QW_DOC_ENUM_NAMES(RunningHeaderUse, "firstOnPage", "lastOnPage");
 
 struct Custom {
@@ -153,7 +153,7 @@ struct OutputDate {
 struct RunningHeader {
   static constexpr std::string_view kKindName = "runningHeader";
   std::string style;
-  RunningHeaderUse use = RunningHeaderUse::kFirstOnPage;
+  RunningHeaderUse use = RunningHeaderUse::FirstOnPage;
   bool character = false;  // `style` names a character style
   bool operator==(const RunningHeader&) const = default;
 };

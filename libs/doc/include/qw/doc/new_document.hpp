@@ -28,7 +28,7 @@ struct NewDocumentOptions {
   bool operator==(const NewDocumentOptions&) const = default;
 };
 
-struct PagePreset {
+struct DocumentPreset {
   std::string_view name;
   double width;   // points
   double height;  // points
@@ -36,7 +36,7 @@ struct PagePreset {
   Intent intent;
 };
 
-extern const std::array<PagePreset, 17> kPagePresets;
+extern const std::array<DocumentPreset, 17> page_presets;
 
 // The options of the first preset whose name equals `name` with ASCII
 // letters folded to lower case; nothing when no preset has that name.

@@ -19,7 +19,7 @@ using engine::Engine;
 std::vector<engine::CommandDescriptor> file_commands();
 
 // The document presets of "file.new", in table order.
-const std::array<doc::PagePreset, 17>& document_presets();
+const std::array<doc::DocumentPreset, 17>& document_presets();
 
 // The availability check of "file.revert": "no document open", "the
 // document has never been saved", "no changes since the last save".
