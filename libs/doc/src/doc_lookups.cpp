@@ -18,6 +18,16 @@ std::pair<std::string, bool> resolve_ink_alias(const InkManager& inks, std::stri
   return {current, process};
 }
 
+bool ink_manager_is_default(const InkManager& inks) {
+  return !inks.all_to_process && inks.to_process.empty() && inks.aliases.empty();
+}
+
+Fill fill_with_swatch(std::string swatch) {
+  Fill fill;
+  fill.swatch = std::move(swatch);
+  return fill;
+}
+
 StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type) {
   const auto* style = std::get_if<StrokeType::Style>(&type.value);
   if (!style) return type;

@@ -27,6 +27,7 @@
 #include "qw/base/json_cursor.hpp"
 #include "qw/base/json_taker.hpp"
 #include "qw/doc/data_merge_json.hpp"
+#include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/document_json_split.hpp"
 #include "qw/doc/document_migrate.hpp"
 #include "qw/doc/document_records_json.hpp"
@@ -98,7 +99,7 @@ const j::Record<Document>& describe_json(j::Of<Document>) {
           .field("xml", &D::xml, j::defaulted, j::omit_if_default)
           .field("articles", &D::articles, j::defaulted, j::omit_if_empty)
           .field("strokeStyles", &D::stroke_styles, j::defaulted, j::omit_if_empty)
-          .field("inks", &D::inks, j::defaulted, j::omit_if_default)
+          .field("inks", &D::inks, j::defaulted, j::omit_if(ink_manager_is_default))
           .field("endnoteOptions", &D::endnote_options, j::default_to(default_endnote_options()))
           .field("endnoteStory", &D::endnote_story, j::defaulted)
           .field("conditions", &D::conditions, j::defaulted, j::omit_if_empty)

@@ -23,6 +23,7 @@
 #include "qw/doc/styles_json.hpp"
 #include "qw/doc/styles_sheet_json.hpp"
 #include "qw/doc/table_json.hpp"
+#include "qw/doc/table_styles.hpp"
 #include "qw/doc/text_json.hpp"
 
 #include "record_ranges_internal.hpp"
@@ -961,7 +962,7 @@ const j::Record<CellStyle>& describe_json(j::Of<CellStyle>) {
           .field("insetOverrides", &S::inset_overrides, j::defaulted, j::omit_if_default)
           .field("vj", &S::vj, j::defaulted)
           .field("stroke", &S::stroke, j::defaulted)
-          .field("strokes", &S::strokes, j::defaulted, j::omit_if_default)
+          .field("strokes", &S::strokes, j::defaulted, j::omit_if(cell_stroke_sides_are_empty))
           .field("paragraphStyle", &S::paragraph_style, j::defaulted);
   return r;
 }
@@ -982,12 +983,12 @@ const j::Record<TableStyle>& describe_json(j::Of<TableStyle>) {
           .field("leftColumn", &S::left_column, j::defaulted)
           .field("rightColumn", &S::right_column, j::defaulted)
           .field("border", &S::border, j::defaulted)
-          .field("borders", &S::borders, j::defaulted, j::omit_if_default)
+          .field("borders", &S::borders, j::defaulted, j::omit_if(cell_stroke_sides_are_empty))
           .field("altRows", &S::alt_rows, j::defaulted)
-          .field("rowFills", &S::row_fills, j::defaulted, j::omit_if_default)
-          .field("columnFills", &S::column_fills, j::defaulted, j::omit_if_default)
-          .field("rowStrokes", &S::row_strokes, j::defaulted, j::omit_if_default)
-          .field("columnStrokes", &S::column_strokes, j::defaulted, j::omit_if_default)
+          .field("rowFills", &S::row_fills, j::defaulted, j::omit_if(alt_fills_attrs_is_empty))
+          .field("columnFills", &S::column_fills, j::defaulted, j::omit_if(alt_fills_attrs_is_empty))
+          .field("rowStrokes", &S::row_strokes, j::defaulted, j::omit_if(alt_strokes_attrs_is_empty))
+          .field("columnStrokes", &S::column_strokes, j::defaulted, j::omit_if(alt_strokes_attrs_is_empty))
           .field("spaceBefore", &S::space_before, j::defaulted)
           .field("spaceAfter", &S::space_after, j::defaulted);
   return r;

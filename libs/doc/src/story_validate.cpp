@@ -8,6 +8,35 @@
 
 namespace qw::doc {
 
+namespace {
+
+// The text anchor, cross-reference, anchored object, editorial note and
+// index reference marks of the text against the story's lists of them.
+Status check_marker_counts(const Story& story) {
+  const std::string_view text = story.text;
+  const std::uint64_t id = story.id;
+  const std::size_t anchor_marks = count_marker_in(text, kTextAnchorMarker, 0, text.size());
+  const std::size_t xref_marks = count_marker_in(text, kCrossRefMarker, 0, text.size());
+  if (anchor_marks != story.anchors.size() || xref_marks != story.xrefs.size())
+    return error(fmt::format("story {}: {} anchor / {} xref marks for {} anchors / {} xrefs", id,
+                             anchor_marks, xref_marks, story.anchors.size(), story.xrefs.size()));
+  std::size_t marks = count_marker_in(text, kAnchoredObjectMarker, 0, text.size());
+  if (marks != story.objects.size())
+    return error(fmt::format("story {}: {} object marks for {} anchored objects", id, marks,
+                             story.objects.size()));
+  marks = count_marker_in(text, kEditorialNoteMarker, 0, text.size());
+  if (marks != story.editorial.size())
+    return error(fmt::format("story {}: {} note marks for {} notes", id, marks,
+                             story.editorial.size()));
+  marks = count_marker_in(text, kIndexRefMarker, 0, text.size());
+  if (marks != story.index_refs.size())
+    return error(fmt::format("story {}: {} index marks for {} references", id, marks,
+                             story.index_refs.size()));
+  return {};
+}
+
+}  // namespace
+
 Status validate_story(const Story& story) {
   const std::string_view text = story.text;
   const std::uint64_t id = story.id;
@@ -76,24 +105,7 @@ Status validate_story(const Story& story) {
     return error(fmt::format("story {}: {} endnote references, {} endnotes", id, marks,
                              story.endnotes.size()));
 
-  std::size_t anchor_marks = count_marker_in(text, kTextAnchorMarker, 0, text.size());
-  std::size_t xref_marks = count_marker_in(text, kCrossRefMarker, 0, text.size());
-  if (anchor_marks != story.anchors.size() || xref_marks != story.xrefs.size())
-    return error(fmt::format("story {}: {} anchor / {} xref marks for {} anchors / {} xrefs", id,
-                             anchor_marks, xref_marks, story.anchors.size(), story.xrefs.size()));
-  marks = count_marker_in(text, kAnchoredObjectMarker, 0, text.size());
-  if (marks != story.objects.size())
-    return error(fmt::format("story {}: {} object marks for {} anchored objects", id, marks,
-                             story.objects.size()));
-  marks = count_marker_in(text, kEditorialNoteMarker, 0, text.size());
-  if (marks != story.editorial.size())
-    return error(fmt::format("story {}: {} note marks for {} notes", id, marks,
-                             story.editorial.size()));
-  marks = count_marker_in(text, kIndexRefMarker, 0, text.size());
-  if (marks != story.index_refs.size())
-    return error(fmt::format("story {}: {} index marks for {} references", id, marks,
-                             story.index_refs.size()));
-  return {};
+  return check_marker_counts(story);
 }
 
 }  // namespace qw::doc

@@ -50,6 +50,7 @@ Table new_table(std::uint64_t id, std::size_t body_rows, std::size_t columns,
 
 Cell default_cell() { return Cell{}; }
 TableOptions default_table_options() { return TableOptions{}; }
+AltStrokes default_alt_strokes() { return AltStrokes{}; }
 
 bool cell_stroke_visible(const CellStroke& stroke) {
   return stroke.weight > 0 && stroke.color != "[None]";

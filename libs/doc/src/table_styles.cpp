@@ -4,6 +4,7 @@
 
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/doc/table_model.hpp"
 
 namespace qw::doc {
 namespace {
@@ -80,6 +81,9 @@ void apply_cell_stroke_attrs(CellStroke& target, const CellStrokeAttrs& a) {
 }
 
 bool cell_stroke_attrs_is_empty(const CellStrokeAttrs& a) { return a == CellStrokeAttrs{}; }
+bool cell_stroke_sides_are_empty(const PerEdge<CellStrokeAttrs>& sides) {
+  return std::all_of(sides.begin(), sides.end(), cell_stroke_attrs_is_empty);
+}
 
 bool alt_fills_attrs_is_empty(const AltFillsAttrs& a) { return a == AltFillsAttrs{}; }
 bool alt_strokes_attrs_is_empty(const AltStrokesAttrs& a) { return a == AltStrokesAttrs{}; }
@@ -101,7 +105,7 @@ void apply_alt_fills_attrs(const AltFillsAttrs& a, std::optional<AltFills>& targ
 
 void apply_alt_strokes_attrs(const AltStrokesAttrs& a, std::optional<AltStrokes>& target) {
   if (alt_strokes_attrs_is_empty(a)) return;
-  AltStrokes s = target ? *target : AltStrokes{};
+  AltStrokes s = target ? *target : default_alt_strokes();
   if (a.first) s.first = *a.first;
   if (a.next) s.next = *a.next;
   apply_cell_stroke_attrs(s.first_stroke, a.first_stroke);

@@ -152,6 +152,29 @@ TEST(StructureLookups, InkAliases) {
   EXPECT_EQ(resolve_ink_alias(self, "A").first, "A");
 }
 
+TEST(StructureLookups, InkSettingsAreDefaultOnlyWhenNothingIsSet) {
+  struct Case {
+    const char* name;
+    InkManager inks;
+    bool is_default;
+  };
+  const Case cases[] = {
+      {"nothing set", {}, true},
+      {"all to process", {.all_to_process = true}, false},
+      {"one ink to process", {.to_process = {"PANTONE 300 C"}}, false},
+      {"one alias", {.aliases = {{"Spot", "Other"}}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ink_manager_is_default(c.inks), c.is_default) << c.name;
+}
+
+TEST(StructureLookups, FillWithSwatchSetsTheSwatchAlone) {
+  const Fill red = fill_with_swatch("Red");
+  EXPECT_EQ(red.swatch, "Red");
+  EXPECT_EQ(red.tint, 1.0f);
+  EXPECT_FALSE(red.gradient_angle || red.gradient_vector || red.overprint);
+  EXPECT_EQ(fill_with_swatch("[None]"), default_fill());
+}
+
 TEST(StructureLookups, StrokeStylesResolveOneLevel) {
   Document doc;
   doc.stroke_styles = {{"Dots", StrokeType::of(StrokeKind::kDotted)},

@@ -8,6 +8,7 @@
 #include "object_internal.hpp"
 #include "qw/commands/object/special_commands.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/text_utils.hpp"
@@ -161,9 +162,7 @@ Result<doc::Item, std::string> make_qr_code_item(ItemId id, LayerId layer, std::
   auto path = geom::build_qr_code_paths(payload, box);
   if (!path) return fail(std::string(kTooMuch));
   doc::Item item = doc::new_item(id, layer, doc::Shape::kPath, std::move(*path));
-  item.fill = doc::Fill{};
-  item.fill.swatch = std::string(swatch);
-  item.fill.tint = 1.0f;
+  item.fill = doc::fill_with_swatch(std::string(swatch));
   item.alt_text = fmt::format("{}{}", kAltPrefix, payload);
   return item;
 }

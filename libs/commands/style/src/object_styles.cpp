@@ -5,6 +5,7 @@
 
 #include "handlers.hpp"
 #include "qw/commands/style/style_names.hpp"
+#include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
@@ -33,12 +34,7 @@ CommandResult cmd_style_object_create(Engine& engine, const json::Value& params)
       if (const doc::TextFrame* frame = (*item)->content.text()) style.text_frame = frame->options;
     }
   }
-  if (auto fill = string_param(view, "fill")) {
-    doc::Fill f;
-    f.swatch = *fill;
-    f.tint = 1.0f;
-    style.fill = std::move(f);
-  }
+  if (auto fill = string_param(view, "fill")) style.fill = doc::fill_with_swatch(std::string(*fill));
   if (auto paragraph = string_param(view, "paragraphStyle")) style.paragraph_style = *paragraph;
   std::string name = unique_object_style_name(edit->document.styles->object, style.name);
   style.name = name;

@@ -5,6 +5,7 @@
 
 #include "document_edit.hpp"
 #include "qw/commands/textservices/object_find_commands.hpp"
+#include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
@@ -73,7 +74,7 @@ CommandResult apply_find_change_objects(Engine& engine, const std::vector<std::u
   for (std::uint64_t id : ids) {
     doc::Item* item = doc::item_by_id_mut(edit->doc, ItemId{id});
     if (!item) continue;
-    if (change.fill) item->fill = doc::Fill{*change.fill, 1.0f, std::nullopt, std::nullopt, false};
+    if (change.fill) item->fill = doc::fill_with_swatch(*change.fill);
     if (change.stroke) item->stroke.swatch = *change.stroke;
     if (change.stroke_weight) item->stroke.weight = *change.stroke_weight > 0 ? *change.stroke_weight : 0;
     if (change.opacity) item->opacity = static_cast<float>(std::clamp(*change.opacity, 0.0, 1.0));

@@ -45,6 +45,8 @@ Table new_table(std::uint64_t id, std::size_t body_rows, std::size_t columns,
                 std::size_t header_rows, std::size_t footer_rows, double total_width);
 Cell default_cell();
 TableOptions default_table_options();
+// Stroke counts 0, the first stroke 1 pt and the next 0.25 pt, solid black.
+AltStrokes default_alt_strokes();
 // Every attribute kept, spans 1 × 1, an empty text in the source text's
 // first paragraph and run formats.
 Cell blank_cell_copy(const Cell& cell);

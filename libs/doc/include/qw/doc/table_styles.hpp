@@ -27,6 +27,8 @@ void apply_cell_stroke_attrs(CellStroke& target, const CellStrokeAttrs& attrs);
 void apply_alt_fills_attrs(const AltFillsAttrs& attrs, std::optional<AltFills>& target);
 void apply_alt_strokes_attrs(const AltStrokesAttrs& attrs, std::optional<AltStrokes>& target);
 bool cell_stroke_attrs_is_empty(const CellStrokeAttrs& attrs);
+// All four sides empty: the document leaves such strokes or borders out.
+bool cell_stroke_sides_are_empty(const PerEdge<CellStrokeAttrs>& sides);
 bool alt_fills_attrs_is_empty(const AltFillsAttrs& attrs);
 bool alt_strokes_attrs_is_empty(const AltStrokesAttrs& attrs);
 
