@@ -130,7 +130,7 @@ std::vector<double> note_area_tops(const ComposedFrame& frame) {
     const Box& column = frame.columns[c];
     for (const Rc<PlacedNote>& note : frame.notes)
       if (note && overlaps_x(note->box, column)) tops[c] = std::min(tops[c], note->box.y0);
-    for (const ColorRect& rule : frame.note_rules)
+    for (const SeparatorRule& rule : frame.note_rules)
       if (overlaps_x(rule.rect, column)) tops[c] = std::min(tops[c], rule.rect.y0);
   }
   return tops;

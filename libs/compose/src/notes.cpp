@@ -279,7 +279,7 @@ void emit_footnotes(const FootnoteLayout& c, const doc::Document& d, const doc::
     const double top = area.y1 - stack_height(measures, o.space_between);
 
     if (o.rule.on && o.rule.weight > 0) {
-      ColorRect rule;
+      SeparatorRule rule;
       rule.rect.x0 = area.x0 + o.rule.left_indent;
       rule.rect.y1 = top + o.rule.offset;
       rule.rect.y0 = rule.rect.y1 - o.rule.weight;

@@ -330,7 +330,7 @@ std::uint32_t intern_glyph_style(GlyphStyleTable& table, const fonts::FontResolv
   s.kenten_character = a.kenten_character;
   if (!a.ruby.empty()) s.ruby = a.ruby;
   if (!a.xml_tag.empty()) s.xml_tag = a.xml_tag;
-  if (!a.conditions.empty()) s.condition = a.conditions.front();
+  if (!a.conditions.empty()) s.first_condition = a.conditions.front();
   s.warichu = a.warichu;
   s.warichu_lines = a.warichu_lines;
   s.warichu_chars_before_break = a.warichu_chars_before_break;

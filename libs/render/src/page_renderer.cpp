@@ -53,7 +53,7 @@ void soft_proof_spreads(const doc::Document& document, std::span<const RenderTar
   for (const RenderTarget& target : targets) {
     const doc::Spread* spread = doc::spread_by_ref(document, target.spread);
     if (spread == nullptr ||
-        spread_transparency_class(document, target.spread, options) != TransparencyClass::kCannotComposite)
+        spread_transparency_class(document, target.spread, options) != TransparencyClass::CannotComposite)
       continue;
     const Box px = doc::spread_pages_bounds(*spread).transformed(target.placement.then(transform));
     if (!std::isfinite(px.x0) || !std::isfinite(px.y0) || !std::isfinite(px.x1) || !std::isfinite(px.y1)) continue;

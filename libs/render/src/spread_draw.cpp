@@ -307,7 +307,7 @@ void draw_spread(PageRenderer& renderer, DisplayList& list, const PageDrawParams
   const doc::Spread* spread = doc::spread_by_ref(params.document(), ref);
   if (spread == nullptr) return;
   if (params.options().paper) draw_paper(params, list, *spread);
-  if (spread_transparency_class(params.document(), ref, params.options()) == TransparencyClass::kCompositeInCmyk) {
+  if (spread_transparency_class(params.document(), ref, params.options()) == TransparencyClass::CompositeInCmyk) {
     cmyk_composition(renderer, list, params, ref, *spread);
     return;
   }

@@ -224,9 +224,9 @@ void draw_condition_marks(FrameDraw& d, const compose::ComposedStory& story, con
   for (const auto& line : frame.lines)
     for (const auto& g : line.glyphs.unpack()) {
       const compose::GlyphStyle* st = glyph_style(story, g);
-      if (!g.drawn || !(g.advance > 0) || !st || !st->condition) continue;
+      if (!g.drawn || !(g.advance > 0) || !st || !st->first_condition) continue;
       for (const auto& cond : d.params.doc->conditions)
-        if (cond.name == *st->condition) {
+        if (cond.name == *st->first_condition) {
           set_source_color(cr, rgb(d.params, cond.color.r, cond.color.g, cond.color.b));
           const double top = line.baseline + 0.6 * line.descent;
           fill_box(cr, g.x, top, g.x + g.advance, top + 2 * p);

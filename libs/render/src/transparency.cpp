@@ -79,14 +79,14 @@ TransparencyClass spread_transparency_class(const doc::Document& doc, doc::Sprea
                                             const RenderOptions& options) {
   if (!options.cmyk_blend || options.plate_mode ||
       doc.settings.blend_space != doc::BlendSpace::kCmyk)
-    return TransparencyClass::kNoTransparency;
+    return TransparencyClass::NoTransparency;
   const doc::Spread* found = doc::spread_by_ref(doc, ref);
-  if (!found) return TransparencyClass::kNoTransparency;
+  if (!found) return TransparencyClass::NoTransparency;
   const doc::Spread& spread = *found;
 
   bool flag = false;
   for (const doc::ItemRef& item : spread.items)
-    if (!scan_top_level(doc, *item, options, flag)) return TransparencyClass::kCannotComposite;
+    if (!scan_top_level(doc, *item, options, flag)) return TransparencyClass::CannotComposite;
 
   if (ref.kind == doc::SpreadRef::Kind::kDoc) {
     for (const doc::Page& page : spread.pages) {
@@ -106,11 +106,11 @@ TransparencyClass spread_transparency_class(const doc::Document& doc, doc::Sprea
           const auto at = doc::spread_page_at_x(parent, (box.x0 + box.x1) / 2);
           if (!at || &parent.pages[*at] != chosen) continue;
         }
-        if (!scan_top_level(doc, *item, options, flag)) return TransparencyClass::kCannotComposite;
+        if (!scan_top_level(doc, *item, options, flag)) return TransparencyClass::CannotComposite;
       }
     }
   }
-  return flag ? TransparencyClass::kCompositeInCmyk : TransparencyClass::kNoTransparency;
+  return flag ? TransparencyClass::CompositeInCmyk : TransparencyClass::NoTransparency;
 }
 
 }  // namespace qw::render

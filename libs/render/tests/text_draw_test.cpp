@@ -535,7 +535,7 @@ TEST(TextDraw, NoteAnchorPinsAndConditionBars) {
   cond.color = {200, 0, 200};
   f.doc.conditions.push_back(cond);
   compose::GlyphStyle plain = fill_style("[None]"), conditional = plain;
-  conditional.condition = "Draft";
+  conditional.first_condition = "Draft";
   auto glyphs = set_text("ab", 20, 20, 0);
   auto anchor = set_text("c", 100, 20, 1, 2);  // the glyph at the anchor's offset
   glyphs.insert(glyphs.end(), anchor.begin(), anchor.end());

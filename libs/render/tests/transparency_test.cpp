@@ -67,32 +67,32 @@ TEST(Transparency, ItemsOnASpread) {
     TC expected;
   };
   const Case cases[] = {
-      {"opaque normal item", box_item(1), TC::kNoTransparency},
-      {"opacity 0.5", with(box_item(1), half), TC::kCompositeInCmyk},
+      {"opaque normal item", box_item(1), TC::NoTransparency},
+      {"opacity 0.5", with(box_item(1), half), TC::CompositeInCmyk},
       {"multiply", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kMultiply; }),
-       TC::kCompositeInCmyk},
-      {"knockout", with(box_item(1), [](doc::Item& i) { i.knockout = true; }), TC::kCompositeInCmyk},
+       TC::CompositeInCmyk},
+      {"knockout", with(box_item(1), [](doc::Item& i) { i.knockout = true; }), TC::CompositeInCmyk},
       {"basic feather", with(box_item(1), [](doc::Item& i) { i.effects->feather = 2; }),
-       TC::kCompositeInCmyk},
+       TC::CompositeInCmyk},
       {"luminosity", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kLuminosity; }),
-       TC::kCannotComposite},
+       TC::CannotComposite},
       {"hue in a group",
        group_of(2, {box_item(3), with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kHue; })}),
-       TC::kCannotComposite},
+       TC::CannotComposite},
       {"hidden item", with(box_item(1), [&](doc::Item& i) { half(i); i.hidden = true; }),
-       TC::kNoTransparency},
+       TC::NoTransparency},
       {"item on a layer the document lacks",
-       with(box_item(1), [&](doc::Item& i) { half(i); i.layer = LayerId{9}; }), TC::kNoTransparency},
-      {"64 levels of nesting", nested(63, with(box_item(1), half)), TC::kCompositeInCmyk},
-      {"65 levels of nesting", nested(64, box_item(1)), TC::kCannotComposite},
+       with(box_item(1), [&](doc::Item& i) { half(i); i.layer = LayerId{9}; }), TC::NoTransparency},
+      {"64 levels of nesting", nested(63, with(box_item(1), half)), TC::CompositeInCmyk},
+      {"65 levels of nesting", nested(64, box_item(1)), TC::CannotComposite},
       {"group with states scans its active child only",
        with(group_of(2, {box_item(3), with(box_item(4), [](doc::Item& i) { i.blend = doc::BlendMode::kColor; })}),
             [](doc::Item& g) { g.states = {"a", "b"}; g.active_state = 0; }),
-       TC::kNoTransparency},
+       TC::NoTransparency},
       {"active state beyond the children",
        with(group_of(2, {with(box_item(3), half)}),
             [](doc::Item& g) { g.states = {"a", "b"}; g.active_state = 5; }),
-       TC::kNoTransparency},
+       TC::NoTransparency},
   };
   for (const Case& c : cases) {
     const doc::Document d = document_with({c.item});
@@ -106,28 +106,28 @@ TEST(Transparency, RequestAndDocumentGateTheCmykPath) {
   item.opacity = 0.5f;
   doc::Document d = document_with({item});
   const auto ref = doc::SpreadRef::doc(0);
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kCompositeInCmyk);
-  EXPECT_EQ(spread_transparency_class(d, ref, RenderOptions{}), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::CompositeInCmyk);
+  EXPECT_EQ(spread_transparency_class(d, ref, RenderOptions{}), TC::NoTransparency);
   RenderOptions separation = cmyk_render();
   separation.plate_mode = true;
   separation.plate = 2;
-  EXPECT_EQ(spread_transparency_class(d, ref, separation), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, separation), TC::NoTransparency);
   RenderOptions excluded = cmyk_render();
   excluded.excluded = {ItemId{1}};
-  EXPECT_EQ(spread_transparency_class(d, ref, excluded), TC::kNoTransparency);
-  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(1), cmyk_render()), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, excluded), TC::NoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(1), cmyk_render()), TC::NoTransparency);
 
   d.layers[0].visible = false;
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::NoTransparency);
   d.layers[0].visible = true;
   d.layers[0].printable = false;
   RenderOptions output = cmyk_render();
   output.output = true;
-  EXPECT_EQ(spread_transparency_class(d, ref, output), TC::kNoTransparency);
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kCompositeInCmyk);
+  EXPECT_EQ(spread_transparency_class(d, ref, output), TC::NoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::CompositeInCmyk);
 
   d.settings.blend_space = doc::BlendSpace::kRgb;
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::NoTransparency);
 }
 
 TEST(Transparency, NonprintingItemCountsOnlyOnScreen) {
@@ -137,8 +137,8 @@ TEST(Transparency, NonprintingItemCountsOnlyOnScreen) {
   const doc::Document d = document_with({item});
   RenderOptions output = cmyk_render();
   output.output = true;
-  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), cmyk_render()), TC::kCompositeInCmyk);
-  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), output), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), cmyk_render()), TC::CompositeInCmyk);
+  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), output), TC::NoTransparency);
 }
 
 TEST(Transparency, AnchoredObjectsOfAFramesStory) {
@@ -155,7 +155,7 @@ TEST(Transparency, AnchoredObjectsOfAFramesStory) {
   anchored.item.layer = LayerId{9};  // anchored objects are scanned whatever their layer
   story.objects.push_back(qw::Shared<doc::AnchoredObject>(anchored));
   d.stories[StoryId{5}] = doc::StoryRef(story);
-  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), cmyk_render()), TC::kCannotComposite);
+  EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), cmyk_render()), TC::CannotComposite);
 }
 
 // A two-page parent spread (left page 0…100, right page 100…200) with one
@@ -188,24 +188,24 @@ TEST(Transparency, ParentItemsShownOnPages) {
   doc::Document d = parent_fixture();
   const auto ref = doc::SpreadRef::doc(0);
   // A right page shows the parent's right page, where the item is not.
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::NoTransparency);
 
   doc::Spread spread = *d.spreads[0];
   spread.pages[0].side = doc::PageSide::kLeft;
   d.spreads[0] = doc::SpreadHandle(spread);
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kCompositeInCmyk);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::CompositeInCmyk);
   // The parent spread on its own.
   EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::parent(0), cmyk_render()),
-            TC::kCompositeInCmyk);
+            TC::CompositeInCmyk);
 
   spread.pages[0].overridden = {ItemId{50}};
   d.spreads[0] = doc::SpreadHandle(spread);
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::NoTransparency);
 
   spread.pages[0].overridden.clear();
   spread.pages[0].show_parent_items = false;
   d.spreads[0] = doc::SpreadHandle(spread);
-  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::kNoTransparency);
+  EXPECT_EQ(spread_transparency_class(d, ref, cmyk_render()), TC::NoTransparency);
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ struct GlyphStyle {
   std::string kenten_character;
   std::optional<std::string> ruby;
   std::optional<std::string> xml_tag;
-  std::optional<std::string> condition;
+  std::optional<std::string> first_condition;  // the first of the run's conditions
   bool warichu = false;
   std::uint32_t warichu_lines = 0;
   std::uint32_t warichu_chars_before_break = 0;
@@ -337,6 +337,8 @@ struct ColorRect {
   bool behind = false;
   bool operator==(const ColorRect&) const = default;
 };
+// The rule above a frame's footnotes: its swatch, rectangle and tint.
+using SeparatorRule = ColorRect;
 
 // An anchored object as the composer placed it.
 struct AnchorPlacement {
@@ -351,7 +353,7 @@ struct AnchorPlacement {
 struct ComposedFrame {
   FrameLines lines;
   std::vector<ColorRect> rects;
-  std::vector<ColorRect> note_rules;  // separator rules above footnotes
+  std::vector<SeparatorRule> note_rules;
   std::vector<Box> columns;
   std::vector<Rc<PlacedTable>> tables;
   std::vector<Rc<PlacedNote>> notes;

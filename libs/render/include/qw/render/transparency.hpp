@@ -10,9 +10,9 @@
 namespace qw::render {
 
 enum class TransparencyClass : std::uint8_t {
-  kNoTransparency = 0,   // nothing to composite in CMYK, or not asked for
-  kCompositeInCmyk = 1,  // something visible uses transparency, all of it supported
-  kCannotComposite = 2,  // a non-separable blend mode, or nesting too deep
+  NoTransparency = 0,   // nothing to composite in CMYK, or not asked for
+  CompositeInCmyk = 1,  // something visible uses transparency, all of it supported
+  CannotComposite = 2,  // a non-separable blend mode, or nesting too deep
 };
 
 // The class of the spread or parent spread `ref` for a render with
