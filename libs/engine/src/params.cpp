@@ -10,11 +10,15 @@
 
 namespace qw::engine {
 
-std::vector<std::string> collect_json_string_array(const json::Array& elements) {
+std::vector<std::string> collect_json_string_items(std::span<const json::Value> elements) {
   std::vector<std::string> out;
   for (const auto& e : elements)
     if (const std::string* s = e.as_string()) out.push_back(*s);
   return out;
+}
+
+std::vector<std::string> collect_json_string_array(const json::Array& elements) {
+  return collect_json_string_items(elements);
 }
 
 std::vector<std::uint64_t> collect_json_uints(const json::Array& elements) {

@@ -117,7 +117,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   const engine::DeclaredView view(params);
   std::vector<std::string> levels;
   if (const json::Value* topics = view.value("topics")) {
-    levels = engine::collect_json_string_array(*topics->as_array());
+    levels = engine::collect_json_string_items(*topics->as_array());
   } else if (auto topic = string_param(view, "topic")) {
     std::string_view rest = *topic;
     while (true) {
@@ -155,7 +155,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   }
   doc::IndexRef ref;
   ref.topics = std::move(levels);
-  if (const json::Value* sort = view.value("sort")) ref.sort = engine::collect_json_string_array(*sort->as_array());
+  if (const json::Value* sort = view.value("sort")) ref.sort = engine::collect_json_string_items(*sort->as_array());
   ref.range = std::move(range);
 
   doc::Document edited = engine::clone_document_snapshot(current);

@@ -7,6 +7,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/params.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/images/pdf_layers.hpp"
 
@@ -27,6 +28,13 @@ const std::vector<std::uint8_t>* placed_pdf_bytes(const doc::Document& d, const 
   return &bytes;
 }
 
+// The file's layers as (name, shown); empty for a file that cannot be read.
+std::vector<engine::PdfLayer> list_pdf_layers(const std::vector<std::uint8_t>& pdf) {
+  std::vector<engine::PdfLayer> layers;
+  for (const images::PdfLayer& layer : images::read_pdf_layers(pdf)) layers.push_back({layer.name, layer.visible});
+  return layers;
+}
+
 }  // namespace
 
 engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::Value& params) {
@@ -45,9 +53,7 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
   const std::vector<std::uint8_t>* bytes = item ? placed_pdf_bytes(d, **item) : nullptr;
   if (!bytes) return fail(engine::invalid_params_error(kList, "not a placed PDF"));
   const std::vector<std::string>& hidden = (*item)->pdf_hidden_layers;
-  std::vector<engine::PdfLayer> layers;
-  for (const images::PdfLayer& layer : images::read_pdf_layers(*bytes)) layers.push_back({layer.name, layer.visible});
-  return json::Value(engine::pdf_layer_rows(layers, hidden));
+  return json::Value(engine::pdf_layer_rows(list_pdf_layers(*bytes), hidden));
 }
 
 engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params) {
@@ -55,9 +61,7 @@ engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const jso
   if (!slot) return fail(slot.error());
   auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
   if (!ids) return fail(ids.error());
-  std::vector<std::string> hidden;
-  for (const json::Value& v : engine::DeclaredView(params).list("hidden"))
-    if (v.is_string()) hidden.emplace_back(*v.as_string());
+  const std::vector<std::string> hidden = engine::collect_json_string_items(engine::DeclaredView(params).list("hidden"));
   const doc::Document& d = *(*slot)->document;
   const bool any_pdf = std::any_of(ids->begin(), ids->end(), [&](std::uint64_t raw) {
     auto item = doc::item_by_id(d, ItemId{raw});

@@ -175,7 +175,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
     }
     in_use.push_back(field.name);
     if (value) field.value = *value;
-    if (options && options->is_array()) field.options = engine::collect_json_string_array(*options->as_array());
+    if (options && options->is_array()) field.options = engine::collect_json_string_items(*options->as_array());
     if (multiline) field.multiline = *multiline;
     if (required) field.required = *required;
     if (font_size) field.font_size = *font_size < 0 ? 0 : *font_size;

@@ -3,6 +3,7 @@
 // the wrong kind is skipped, never reported; a handler that needs a
 // stricter check makes it itself.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,9 @@
 namespace qw::engine {
 
 std::vector<std::string> collect_json_string_array(const json::Array& elements);
+// The same collector over a declared list, as the form field, index
+// reference and PDF layer commands read their lists of names.
+std::vector<std::string> collect_json_string_items(std::span<const json::Value> elements);
 // Non-negative integers only (5.0 and -1 are skipped).
 std::vector<std::uint64_t> collect_json_uints(const json::Array& elements);
 // The same, but a negative element is noted for the running command by
