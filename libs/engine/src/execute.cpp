@@ -621,7 +621,7 @@ namespace {
 
 std::terminate_handler g_previous_terminate = nullptr;
 
-void guard_terminate() {
+void guard_hook() {
   if (std::exception_ptr fault = std::current_exception()) {
     try {
       std::rethrow_exception(fault);
@@ -641,7 +641,7 @@ void guard_terminate() {
 
 void install_guard_hook() {
   static std::once_flag once;
-  std::call_once(once, [] { g_previous_terminate = std::set_terminate(guard_terminate); });
+  std::call_once(once, [] { g_previous_terminate = std::set_terminate(guard_hook); });
 }
 
 void abort_pending_interaction(Engine& engine) {

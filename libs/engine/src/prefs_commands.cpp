@@ -58,17 +58,27 @@ std::string naming_the_key(std::string_view command, const json::Value& current,
   return message;
 }
 
+// Replaces the active document's settings whole, as one edit.
+Result<void, CommandError> apply_document_preferences(Engine& engine, doc::DocSettings settings) {
+  auto slot = get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = clone_document_snapshot(*(*slot)->document);
+  edited.settings = std::move(settings);
+  commit_document(engine, **slot, std::move(edited));
+  return {};
+}
+
 }  // namespace
 
 CommandResult cmd_prefs_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "prefs.set";
   auto merged = apply_settings_patch(kId, prefs_to_json(engine.prefs), params, std::nullopt);
   if (!merged) return fail(merged.error());
-  auto prefs = prefs_from_json(*merged);
+  auto prefs = prefs_from_value(*merged);
   if (!prefs)
     return fail(invalid_params_error_owned(
         kId, naming_the_key(kId, prefs_to_json(engine.prefs), params, prefs.error().message,
-                            [](const json::Value& v) { return prefs_from_json(v).has_value(); })));
+                            [](const json::Value& v) { return prefs_from_value(v).has_value(); })));
   engine.prefs = std::move(*prefs);
   return std::move(*merged);
 }
@@ -87,9 +97,8 @@ CommandResult cmd_document_preferences(Engine& engine, const json::Value& params
         kId, naming_the_key(kId, doc::doc_settings_to_value(s.document->settings), params, settings.error().message,
                             [](const json::Value& v) { return doc::doc_settings_from_value(v).has_value(); })));
   if (const json::Object* o = params.as_object(); o && !o->empty()) {
-    doc::Document edited = clone_document_snapshot(*s.document);
-    edited.settings = std::move(*settings);
-    commit_document(engine, s, std::move(edited));
+    auto applied = apply_document_preferences(engine, std::move(*settings));
+    if (!applied) return fail(applied.error());
   }
   json::Object out;
   for (json::Member& m : preference_entries(*merged)) out.set(std::move(m.key), std::move(m.value));

@@ -36,11 +36,11 @@ TEST(Prefs, NanWrittenAsNullAndKeysMatchedExactly) {
   Prefs p = make_default_prefs();
   p.star_inset = std::nan("");
   EXPECT_TRUE(prefs_to_json(p)["starInset"].is_null());
-  auto read = prefs_from_json(json::Value::object({{"PolygonSides", 9}, {"version", 3}, {"polygonSides", 8}}));
+  auto read = prefs_from_value(json::Value::object({{"PolygonSides", 9}, {"version", 3}, {"polygonSides", 8}}));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->polygon_sides, 8u);
   EXPECT_EQ(read->autocorrect_list.size(), 12u);
-  auto bad = prefs_from_json(json::Value("x"));
+  auto bad = prefs_from_value(json::Value("x"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message, "invalid type: string \"x\", expected struct Prefs");
 }
@@ -73,22 +73,22 @@ TEST(Prefs, ReadErrorsAreTheRecordCodecs) {
       {json::Value::array({true, json::Value()}), "invalid type: null, expected a boolean"},
   };
   for (const auto& c : cases) {
-    auto r = prefs_from_json(c.value);
+    auto r = prefs_from_value(c.value);
     ASSERT_FALSE(r) << c.error;
     EXPECT_EQ(r.error().message, c.error);
   }
 
-  auto max = prefs_from_json(json::Value::object({{"polygonSides", 4294967295}, {"starInset", 1}}));
+  auto max = prefs_from_value(json::Value::object({{"polygonSides", 4294967295}, {"starInset", 1}}));
   ASSERT_TRUE(max);
   EXPECT_EQ(max->polygon_sides, 4294967295u);
   EXPECT_EQ(max->star_inset, 1.0);
-  auto first = prefs_from_json(json::Value::array({true}));
+  auto first = prefs_from_value(json::Value::array({true}));
   ASSERT_TRUE(first);
   Prefs expected = make_default_prefs();
   expected.show_hidden_characters = true;
   EXPECT_EQ(*first, expected);
-  EXPECT_EQ(prefs_from_json(json::Value(json::Array{})), make_default_prefs());
-  auto empty_list = prefs_from_json(json::Value::object({{"autocorrectList", json::Value(json::Array{})}}));
+  EXPECT_EQ(prefs_from_value(json::Value(json::Array{})), make_default_prefs());
+  auto empty_list = prefs_from_value(json::Value::object({{"autocorrectList", json::Value(json::Array{})}}));
   ASSERT_TRUE(empty_list);
   EXPECT_TRUE(empty_list->autocorrect_list.empty());
 }

@@ -188,7 +188,7 @@ template ConfigLoad<GpuState> load_config_file(const std::filesystem::path&, std
 std::string serialize_prefs(const engine::Prefs& prefs) { return engine::prefs_to_json_text(prefs); }
 
 ConfigRead<engine::Prefs> read_prefs_text(std::string_view bytes) {
-  auto decode = [](json::Value v) { return engine::prefs_from_json(v); };
+  auto decode = [](json::Value v) { return engine::prefs_from_value(v); };
   ConfigRead<engine::Prefs> r = read_tolerantly<engine::Prefs>(bytes, decode, nullptr);
   if (r.set_aside) r.value = engine::make_default_prefs();
   return r;

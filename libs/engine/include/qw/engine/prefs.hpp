@@ -53,6 +53,6 @@ std::string prefs_to_json_text(const Prefs& prefs);
 // Reads an object (missing keys keep the defaults, unknown keys are
 // skipped) or an array of the fields in order, with the record codec's
 // errors.
-Res<Prefs> prefs_from_json(const json::Value& value);
+Res<Prefs> prefs_from_value(const json::Value& value);
 
 }  // namespace qw::engine
