@@ -160,6 +160,16 @@ struct LiquidPage {
   double width = 0, height = 0;  // before the change
 };
 
+// The pages of the document spreads whose liquid rule is not off, as they
+// are before the change; parent spreads are not read.
+std::vector<LiquidPage> liquid_page_rects(const doc::Document& document) {
+  std::vector<LiquidPage> liquid;
+  for (const doc::SpreadHandle& spread : document.spreads)
+    for (const doc::Page& page : spread->pages)
+      if (page.liquid != doc::LiquidRule::kOff) liquid.push_back({page.id, page.width, page.height});
+  return liquid;
+}
+
 // (spread index, position) of the document page with that id.
 std::optional<std::pair<std::size_t, std::size_t>> find_page_by_id(const doc::Document& document, std::uint64_t id) {
   for (std::size_t s = 0; s < document.spreads.size(); ++s) {
@@ -361,12 +371,7 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     if (auto n = uint_param(view, "startPage")) set_start_page_number(edited, *n);
     if (wanted_pages)
       if (auto done = set_page_count(edited, *wanted_pages); !done) return fail(done.error());
-    std::vector<LiquidPage> liquid;
-    if (!adjust)
-      for (const doc::SpreadHandle& spread : edited.spreads)
-        for (const doc::Page& page : spread->pages)
-          if (page.liquid != doc::LiquidRule::kOff)
-            liquid.push_back({page.id, page.width, page.height});
+    const std::vector<LiquidPage> liquid = adjust ? std::vector<LiquidPage>{} : liquid_page_rects(edited);
     if (width || height) {
       st.page_width = width.value_or(st.page_width);
       st.page_height = height.value_or(st.page_height);

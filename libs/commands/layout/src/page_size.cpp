@@ -47,6 +47,14 @@ std::optional<doc::LiquidRule> effective_rule(const doc::Document& document, con
   return std::nullopt;
 }
 
+// The positions of the page's liquid guides of one orientation, in order.
+std::vector<double> liquid_guide_positions(const std::vector<doc::Guide>& guides, doc::Orientation orientation) {
+  std::vector<double> positions;
+  for (const doc::Guide& guide : guides)
+    if (guide.liquid && guide.orientation == orientation) positions.push_back(guide.position);
+  return positions;
+}
+
 }  // namespace
 
 void map_item_between_boxes(doc::ItemRef& ref, const Box& from, const Box& to, bool through_transform) {
@@ -98,11 +106,8 @@ void apply_liquid_rule_after_resize(doc::Document& document, std::size_t spread_
   if (std::isnan(new_box.height() / old_box.height())) s = new_box.width() / old_box.width();
   const double ocx = (old_box.x0 + old_box.x1) / 2, ocy = (old_box.y0 + old_box.y1) / 2;
   const double ncx = (new_box.x0 + new_box.x1) / 2, ncy = (new_box.y0 + new_box.y1) / 2;
-  std::vector<double> vertical_guides, horizontal_guides;
-  for (const doc::Guide& guide : page.guides) {
-    if (!guide.liquid) continue;
-    (guide.orientation == doc::Orientation::kVertical ? vertical_guides : horizontal_guides).push_back(guide.position);
-  }
+  const std::vector<double> vertical_guides = liquid_guide_positions(page.guides, doc::Orientation::kVertical);
+  const std::vector<double> horizontal_guides = liquid_guide_positions(page.guides, doc::Orientation::kHorizontal);
   const double from = position == 0 ? -kInf : old_box.x0;
   const double to = position + 1 == view.pages.size() ? kInf : old_box.x1;
   const doc::LiquidRule r = *rule;

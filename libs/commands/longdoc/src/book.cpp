@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -272,6 +273,16 @@ CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {
 
 constexpr std::string_view kNewMenu[] = {"File", "New"};
 
+// The sizes of the pages [first, end) that can be read; the others are
+// left out, so later sizes move up.
+std::vector<std::pair<float, float>> pdf_page_sizes(images::Bytes pdf, std::uint32_t first, std::uint32_t end) {
+  std::vector<std::pair<float, float>> sizes;
+  for (std::uint32_t i = first; i < end; ++i)
+    if (auto size = images::read_pdf_page_size(pdf, i))
+      sizes.emplace_back(static_cast<float>(size->width), static_cast<float>(size->height));
+  return sizes;
+}
+
 }  // namespace
 
 Result<doc::Document, CommandError> load_chapter(std::string_view path) {
@@ -430,10 +441,7 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
     input.bytes = std::move(*exported);
     const images::Bytes bytes(input.bytes);
     const std::uint32_t count = images::count_pdf_pages(bytes).value_or(0);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (auto size = images::read_pdf_page_size(bytes, i))
-        input.page_sizes.emplace_back(static_cast<float>(size->width), static_cast<float>(size->height));
-    }
+    input.page_sizes = pdf_page_sizes(bytes, 0, count);
     pages += count;
     chapters.push_back(std::move(input));
   }
