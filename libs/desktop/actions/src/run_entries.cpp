@@ -3,7 +3,10 @@
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/dialogs/output_dialogs.hpp"
+#include "qw/desktop/dialogs/page_layout_dialogs.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/dialogs/toc_dialog.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
@@ -45,16 +48,18 @@ void run_entry(AppState& state, std::string_view id, json::Value params) {
 
 struct DialogFirst {
   std::string_view id;
-  std::string_view dialog;
+  void (*open)(AppState& state);
 };
 // Commands that open their dialog when run from a menu.
 constexpr DialogFirst kDialogFirst[] = {
-    {"file.print", "print"},
-    {"layout.documentSetup", "documentSetup"},
-    {"toc.generate", "cmd:toc.generate"},
-    {"layout.createGuides", "createGuides"},
-    {"layout.marginsAndColumns", "marginsAndColumns"},
-    {"object.textFrameOptions", "textFrameOptions"},
+    {"file.print", open_print_dialog},
+    {"layout.documentSetup",
+     [](AppState& state) { open_dialog(state, "documentSetup", json::Value::empty_object()); }},
+    {"toc.generate", open_toc_generate_dialog},
+    {"layout.createGuides", open_create_guides_dialog},
+    {"layout.marginsAndColumns", open_margins_and_columns_dialog},
+    {"object.textFrameOptions",
+     [](AppState& state) { open_dialog(state, "textFrameOptions", json::Value::empty_object()); }},
 };
 
 }  // namespace
@@ -76,7 +81,7 @@ void activate_menu_entry(AppState& state, std::string_view id, const json::Value
   }
   for (const DialogFirst& d : kDialogFirst) {
     if (d.id != id) continue;
-    open_dialog(state, std::string(d.dialog), json::Value::empty_object());
+    d.open(state);
     return;
   }
   if (id == "style.paragraph.create" || id == "style.character.create") {

@@ -107,7 +107,7 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
   return reset;
 }
 
-void show_body(DialogFrame& frame) {
+void show_keyboard_shortcuts_dialog_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   edit_json_text_field(frame, "query", 420, tr(frame, "Search commands"));
   record_key(frame);
@@ -178,7 +178,7 @@ std::string shortcut_message(const CommandOutcome& outcome) {
 
 DialogKind keyboard_shortcuts_dialog_kind() {
   DialogKind kind = make_dialog_kind("keyboardShortcuts", "Keyboard Shortcuts",
-                                     [](AppState&, DialogState) -> CommandOutcome { return json::Value(); }, show_body);
+                                     [](AppState&, DialogState) -> CommandOutcome { return json::Value(); }, show_keyboard_shortcuts_dialog_body);
   kind.defaults = json::Value::object({{"query", ""}, {"recording", ""}});
   kind.takes_keys = [](const DialogState& d) { return !json_field_text(d.fields, "recording").empty(); };
   return kind;

@@ -33,10 +33,6 @@ json::Value shown_value(const DialogFrame& frame, const CharAttrFieldContext& co
   return get_dialog_char_attr(context.effective_values, frame.dialog, name);
 }
 
-void store(DialogFrame& frame, std::string_view name, json::Value value) {
-  frame.dialog.fields.set(field_key(name), std::move(value));
-}
-
 void row_label(DialogFrame& frame, std::string_view label) {
   dialog_grid_row();
   dialog_grid_cell();
@@ -77,7 +73,7 @@ void choice_box(DialogFrame& frame, std::string_view name, std::string_view face
 void unset_entry(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                  const json::Value& shown) {
   if (!context.unset_allowed) return;
-  if (dialog_selectable(frame, widget_name(name) + "_unset", " ", shown.is_null(), true)) store(frame, name, json::Value());
+  if (dialog_selectable(frame, widget_name(name) + "_unset", " ", shown.is_null(), true)) set_dialog_char_attr(frame.dialog, name, json::Value());
 }
 
 constexpr std::array<std::string_view, 32> kLanguages = {
@@ -153,7 +149,7 @@ void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldConte
   if (dialog_check_box(frame, widget_name(name), tr(frame, label), [&](const uikit::RecordedAs& as, const std::string& id) {
         return uikit::three_state_checkbox(as, id.c_str(), shown == json::Value(true), mixed);
       }))
-    store(frame, name, next_char_checkbox_value(shown, context.unset_allowed));
+    set_dialog_char_attr(frame.dialog, name, next_char_checkbox_value(shown, context.unset_allowed));
 }
 
 void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
@@ -170,7 +166,7 @@ void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext
     for (std::size_t i = 0; i < choices.size(); ++i)
       if (dialog_selectable(frame, widget_name(name) + "_" + std::to_string(i), tr(frame, choices[i].label),
                             choices[i].value == shown, true))
-        store(frame, name, choices[i].value);
+        set_dialog_char_attr(frame.dialog, name, choices[i].value);
   });
 }
 
@@ -192,9 +188,9 @@ void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
     json::Value v = char_number_value(set->value, scale);
     if (name == "leading" && !v.is_null()) v = json::Value::object({{"kind", "points"}, {"value", std::move(v)}});
-    store(frame, name, std::move(v));
+    set_dialog_char_attr(frame.dialog, name, std::move(v));
   } else if (std::holds_alternative<SpinCleared>(r) && context.unset_allowed) {
-    store(frame, name, json::Value());
+    set_dialog_char_attr(frame.dialog, name, json::Value());
   }
 }
 
@@ -216,7 +212,7 @@ void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext
     for (std::size_t i = 0; i < choices.size(); ++i) {
       const std::string label = first && i == 0 ? tr(frame, choices[i].label) : std::string(choices[i].label);
       if (dialog_selectable(frame, widget_name(name) + "_" + std::to_string(i), label, choices[i].value == shown, true))
-        store(frame, name, choices[i].value);
+        set_dialog_char_attr(frame.dialog, name, choices[i].value);
     }
   });
 }
@@ -231,13 +227,13 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
     // No family reads "—"; an installed one by its own name unless names
     // are shown in English; one not installed as stored.
     const std::string family_face =
-        font_combo_text(families, family, frame.state.engine.prefs.show_font_names_in_english);
+        font_family_access_label(families, family, frame.state.engine.prefs.show_font_names_in_english);
     choice_box(
         frame, "fontFamily", family_face, 200,
         [&] {
           unset_entry(frame, context, "fontFamily", family_value);
           if (std::optional<std::string> picked = show_font_family_combo(frame.state, frame.window, families, family, 200))
-            store(frame, "fontFamily", *picked);
+            set_dialog_char_attr(frame.dialog, "fontFamily", *picked);
         },
         kFontComboPopupHeight);
 
@@ -252,7 +248,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
       edit_json_text_field(inner, key, 200);
       if (std::string now = json_field_text(probe.fields, key); now != typed) {
         const std::string_view trimmed = utf8::trim_white_space(now);
-        store(frame, "fontStyle", trimmed.empty() ? json::Value() : json::Value(now));
+        set_dialog_char_attr(frame.dialog, "fontStyle", trimmed.empty() ? json::Value() : json::Value(now));
       }
     } else {
       choice_box(frame, "fontStyle", style, 200, [&] {
@@ -261,7 +257,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
         for (std::size_t i = 0; i < styles.size(); ++i)
           if (dialog_selectable(frame, "dialog_c.fontStyle_" + std::to_string(i), styles[i].style,
                                 styles[i].style == style, true))
-            store(frame, "fontStyle", styles[i].style);
+            set_dialog_char_attr(frame.dialog, "fontStyle", styles[i].style);
       });
     }
 
@@ -347,8 +343,8 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
   ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
   if (std::optional<std::string> picked =
           swatch_list("dialog_c." + std::string(attribute), document, current, frame.state.ui.language)) {
-    if (context.unset_allowed && *picked == current) store(frame, attribute, json::Value());
-    else store(frame, attribute, *picked);
+    if (context.unset_allowed && *picked == current) set_dialog_char_attr(frame.dialog, attribute, json::Value());
+    else set_dialog_char_attr(frame.dialog, attribute, *picked);
   }
   ImGui::EndChild();
   if (!begin_dialog_grid(frame, "csc", 2)) return;
@@ -428,7 +424,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
     dialog_line(frame, first == 1 ? "cso_sets1" : "cso_sets11", buttons, 2);
     if (first == 1) ImGui::PopStyleVar();
   }
-  if (changed) store(frame, "otfFeatures", feature_json(list));
+  if (changed) set_dialog_char_attr(frame.dialog, "otfFeatures", feature_json(list));
 }
 
 void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFieldContext& context,

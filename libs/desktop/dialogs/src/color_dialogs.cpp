@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "qw/base/ascii.hpp"
@@ -32,6 +33,20 @@ std::uint8_t channel(float v) {
   return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
 }
 
+// The entries of an open working-space list: the profiles of `kind`
+// ("rgb" or "cmyk"), by name; a click stores the name under `key`.
+void show_working_space_choices(DialogFrame& frame, const json::Value& profiles, std::string_view kind,
+                                const std::string& current, std::string_view key) {
+  std::size_t i = 0;
+  if (const json::Array* list = profiles.as_array())
+    for (const json::Value& p : *list) {
+      if (p["kind"] != json::Value(std::string(kind)) || !p["name"].is_string()) continue;
+      const std::string& name = *p["name"].as_string();
+      if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i++), name, name == current, true))
+        frame.dialog.fields.set(std::string(key), name);
+    }
+}
+
 void profile_combo(DialogFrame& frame, std::string_view key, std::string_view kind) {
   json::Value& fields = frame.dialog.fields;
   const std::string current = json_field_text(fields, key);
@@ -39,15 +54,7 @@ void profile_combo(DialogFrame& frame, std::string_view key, std::string_view ki
   const std::string id = "##" + std::string(key);
   const bool open = begin_dialog_combo(frame, id, current, "dialog_" + std::string(key));
   if (!open) return;
-  const json::Value profiles = fields["profiles"];
-  std::size_t i = 0;
-  if (const json::Array* list = profiles.as_array())
-    for (const json::Value& p : *list) {
-      if (p["kind"] != json::Value(std::string(kind)) || !p["name"].is_string()) continue;
-      const std::string& name = *p["name"].as_string();
-      if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i++), name, name == current, true))
-        fields.set(std::string(key), name);
-    }
+  show_working_space_choices(frame, fields["profiles"], kind, current, key);
   ImGui::EndCombo();
 }
 
@@ -75,34 +82,44 @@ void load_profile(DialogFrame& frame) {
   if (asked && *loaded_now) refresh_profiles(state, frame.dialog.fields);
 }
 
+// The four rendering intents, each showing its label.
+void show_rendering_intent_choices(DialogFrame& frame) {
+  const std::array<DialogChoice, 4> intents = {DialogChoice{"perceptual", tr(frame, "Perceptual")},
+                                               {"relative", tr(frame, "Relative Colorimetric")},
+                                               {"saturation", tr(frame, "Saturation")},
+                                               {"absolute", tr(frame, "Absolute Colorimetric")}};
+  // The stored text in any spelling the engine reads ("absoluteColorimetric",
+  // "Relative Colorimetric") shows its intent's label; one that names no
+  // intent shows nothing, never the raw text.
+  const std::optional<color::RenderingIntent> intent =
+      color::parse_rendering_intent(json_field_text(frame.dialog.fields, "intent"));
+  // The toolkit's own width, as long as the longest intent needs.
+  edit_json_choice_combo_showing(frame, "intent", intents, 0,
+                                 intent ? std::string_view(intents[static_cast<std::size_t>(*intent)].label) : "");
+}
+
+// The rows of the grid: the RGB and CMYK working spaces and the intent.
+void show_color_settings_section(DialogFrame& frame) {
+  dialog_grid_row();
+  dialog_grid_cell();
+  dialog_label(frame, "RGB:");
+  dialog_grid_cell();
+  profile_combo(frame, "rgb", "rgb");
+  dialog_grid_row();
+  dialog_grid_cell();
+  dialog_label(frame, "CMYK:");
+  dialog_grid_cell();
+  profile_combo(frame, "cmyk", "cmyk");
+  dialog_grid_row();
+  dialog_grid_cell();
+  dialog_label(frame, "Intent:");
+  dialog_grid_cell();
+  show_rendering_intent_choices(frame);
+}
+
 void show_color_settings_body(DialogFrame& frame) {
   if (begin_dialog_grid(frame, "color_settings", 2)) {
-    dialog_grid_row();
-    dialog_grid_cell();
-    dialog_label(frame, "RGB:");
-    dialog_grid_cell();
-    profile_combo(frame, "rgb", "rgb");
-    dialog_grid_row();
-    dialog_grid_cell();
-    dialog_label(frame, "CMYK:");
-    dialog_grid_cell();
-    profile_combo(frame, "cmyk", "cmyk");
-    dialog_grid_row();
-    dialog_grid_cell();
-    dialog_label(frame, "Intent:");
-    dialog_grid_cell();
-    const std::array<DialogChoice, 4> intents = {DialogChoice{"perceptual", tr(frame, "Perceptual")},
-                                                 {"relative", tr(frame, "Relative Colorimetric")},
-                                                 {"saturation", tr(frame, "Saturation")},
-                                                 {"absolute", tr(frame, "Absolute Colorimetric")}};
-    // The stored text in any spelling the engine reads ("absoluteColorimetric",
-    // "Relative Colorimetric") shows its intent's label; one that names no
-    // intent shows nothing, never the raw text.
-    const std::optional<color::RenderingIntent> intent =
-        color::parse_rendering_intent(json_field_text(frame.dialog.fields, "intent"));
-    // The toolkit's own width, as long as the longest intent needs.
-    edit_json_choice_combo_showing(frame, "intent", intents, 0,
-                                   intent ? std::string_view(intents[static_cast<std::size_t>(*intent)].label) : "");
+    show_color_settings_section(frame);
     end_dialog_grid();
   }
   edit_json_bool_checkbox(frame, "bpc", tr(frame, "Use Black Point Compensation"));
@@ -125,52 +142,42 @@ CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
   return r;
 }
 
-// The picker, and beside it the exact values: the R, G and B fields, the
-// CMYK readout and the hexadecimal field. In Arabic and Hebrew the block
-// is mirrored: the picker at the right, each label right of its field and
-// the readout against the values' right edge; the picker keeps its own
-// square and hue bar.
-void show_color_picker_dialog_body(DialogFrame& frame) {
-  json::Value& fields = frame.dialog.fields;
-  const PickerRgb before = picker_color(json_field_text(fields, "hex")).value_or(PickerRgb{0, 0, 0});
-  PickerRgb now = before;
-  const ImGuiStyle& style = ImGui::GetStyle();
-  constexpr float kPicker = 220, kField = 70;
-  const float values_width = ImGui::CalcTextSize("C 100%  M 100%  Y 100%  K 100%").x;
-  const RowBlock block(frame.state,
-                       std::max(ImGui::GetContentRegionAvail().x, kPicker + style.ItemSpacing.x + values_width));
+// A label and its field on the line `y` down of the values' block.
+using LabelledLine = std::function<void(std::string_view text, float y, const std::string& name)>;
 
-  block.at(0, 0, kPicker);
-  float rgb[3] = {now[0] / 255.f, now[1] / 255.f, now[2] / 255.f};
-  ImGui::SetNextItemWidth(kPicker);
-  if (uikit::color_picker3({.name = "dialog_picker", .label = tr(frame, "Color Picker")}, "##picker", rgb,
-                           ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
-    now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
-  const float picker_height = ImGui::GetItemRectSize().y;
-
-  block.at(kPicker + style.ItemSpacing.x, 0, values_width);
-  const RowBlock values(frame.state, values_width);
+// The R, G and B fields from the line `y` down, dragged from 0 to 255 on
+// the colour's bytes; gives the line after them.
+float show_color_rgb_rows(const LabelledLine& labelled, PickerRgb& now, float y, float line, float field) {
   static constexpr std::string_view kChannels[] = {"R", "G", "B"};
+  for (std::size_t i = 0; i < 3; ++i, y += line) {
+    const std::string letter(kChannels[i]);
+    labelled(letter, y, "dialog_cp_" + letter + "_label");
+    int v = now[i];
+    ImGui::SetNextItemWidth(field);
+    if (uikit::drag_int({.name = "dialog_cp_" + letter}, ("##cp_" + letter).c_str(), &v, 1, 0, 255))
+      now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+  }
+  return y;
+}
+
+// The values beside the picker, `width` wide: the R, G and B fields, the
+// CMYK readout and the hexadecimal field, each editing the colour; gives
+// the height they took.
+float show_color_picker_values(DialogFrame& frame, PickerRgb& now, float width) {
+  constexpr float kField = 70;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const RowBlock values(frame.state, width);
   const float label_width = std::max({ImGui::CalcTextSize("R").x, ImGui::CalcTextSize("G").x,
                                       ImGui::CalcTextSize("B").x, ImGui::CalcTextSize("#").x});
   // The labels' column and the fields 6 apart, the rows 4.
   const float field_at = label_width + 6, line = ImGui::GetFrameHeight() + 4;
-  // A label and its field on the line `y` down.
-  auto labelled = [&](std::string_view text, float y, const std::string& name) {
+  const LabelledLine labelled = [&](std::string_view text, float y, const std::string& name) {
     values.at(0, y, label_width);
     ImGui::AlignTextToFramePadding();
     uikit::text({.name = name}, text);
     values.at(field_at, y, kField);
   };
-  float y = 0;
-  for (std::size_t i = 0; i < 3; ++i, y += line) {
-    const std::string letter(kChannels[i]);
-    labelled(letter, y, "dialog_cp_" + letter + "_label");
-    int v = now[i];
-    ImGui::SetNextItemWidth(kField);
-    if (uikit::drag_int({.name = "dialog_cp_" + letter}, ("##cp_" + letter).c_str(), &v, 1, 0, 255))
-      now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-  }
+  float y = show_color_rgb_rows(labelled, now, 0, line, kField);
   y += 6;
   const std::array<int, 4> cmyk = cmyk_readout(now);
   const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +
@@ -186,6 +193,34 @@ void show_color_picker_dialog_body(DialogFrame& frame) {
   if (const std::string typed = json_field_text(probe.fields, "hexDigits"); typed != digits)
     if (std::optional<PickerRgb> c = picker_color(typed)) now = *c;
   y += ImGui::GetFrameHeight();
+  return y;
+}
+
+// The picker, and beside it the exact values: the R, G and B fields, the
+// CMYK readout and the hexadecimal field. In Arabic and Hebrew the block
+// is mirrored: the picker at the right, each label right of its field and
+// the readout against the values' right edge; the picker keeps its own
+// square and hue bar.
+void show_color_picker_dialog_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const PickerRgb before = picker_color(json_field_text(fields, "hex")).value_or(PickerRgb{0, 0, 0});
+  PickerRgb now = before;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  constexpr float kPicker = 220;
+  const float values_width = ImGui::CalcTextSize("C 100%  M 100%  Y 100%  K 100%").x;
+  const RowBlock block(frame.state,
+                       std::max(ImGui::GetContentRegionAvail().x, kPicker + style.ItemSpacing.x + values_width));
+
+  block.at(0, 0, kPicker);
+  float rgb[3] = {now[0] / 255.f, now[1] / 255.f, now[2] / 255.f};
+  ImGui::SetNextItemWidth(kPicker);
+  if (uikit::color_picker3({.name = "dialog_picker", .label = tr(frame, "Color Picker")}, "##picker", rgb,
+                           ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
+    now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
+  const float picker_height = ImGui::GetItemRectSize().y;
+
+  block.at(kPicker + style.ItemSpacing.x, 0, values_width);
+  const float y = show_color_picker_values(frame, now, values_width);
   block.end(std::max(picker_height, y));
   if (now != before) fields.set("hex", picker_hex(now));
 }

@@ -67,6 +67,10 @@ json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dia
   return json::Value();
 }
 
+void set_dialog_char_attr(DialogState& dialog, std::string_view name, json::Value value) {
+  dialog.fields.set("c." + std::string(name), std::move(value));
+}
+
 std::string escape_caret_codes(std::string_view text) {
   std::string out = replace_all(std::string(text), "\t", "^t");
   out = replace_all(std::move(out), "\u2003", "^m");

@@ -143,6 +143,11 @@ void status_line(DialogFrame& frame) {
   if (!plain) ImGui::PopStyleColor();
 }
 
+// The body the dialog's kind draws (none for a kind nobody registered).
+void show_dialog_body(DialogFrame& frame, const DialogKind* kind) {
+  if (kind && kind->body) kind->body(frame);
+}
+
 // The body in a scroll area of its own for each dialog id (each keeps its
 // scroll position): as tall as its content, but no taller than the screen
 // leaves below the title with the button row, so a long body scrolls and
@@ -174,7 +179,7 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   // Every body reads in the interface's direction: in Arabic and Hebrew
   // its grids, lines, labels, check boxes and headings from the right edge.
   frame.mirrored = dialog_reads_right_to_left(frame);
-  if (kind && kind->body) kind->body(frame);
+  show_dialog_body(frame, kind);
   ImGui::PopItemWidth();
   frame.width = width;
   const float measured = std::max(1.f, ImGui::GetCursorPosY() - style.ItemSpacing.y);
@@ -304,7 +309,7 @@ void show_dialog_title_row(const AppState& state, uikit::Window& window, const s
 
 // Inside the dialog's window: its title, body, status line and buttons;
 // gives the button (or key) that answers it in this frame.
-DialogAction dialog_contents(DialogFrame& frame, const DialogKind* kind, DialogKeys keys, const std::string& title,
+DialogAction dialog_window_body(DialogFrame& frame, const DialogKind* kind, DialogKeys keys, const std::string& title,
                              ImGuiID drag) {
   uikit::Window& window = frame.window;
   const bool opening = dialog_opening(window, frame.dialog.id);
@@ -375,7 +380,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("dialog", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    action = dialog_contents(frame, kind, keys, title, drag);
+    action = dialog_window_body(frame, kind, keys, title, drag);
     ImGui::EndPopup();
   }
   answer_dialog(state, std::move(copy), action);

@@ -58,6 +58,15 @@ void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face
   ImGui::EndCombo();
 }
 
+// The six rows of the "nd" grid, two labelled fields each.
+void show_new_document_fields_section(DialogFrame& frame) {
+  for (const auto& row : kNewDocumentRows) {
+    dialog_grid_row();
+    pair_cells(frame, row[0]);
+    pair_cells(frame, row[1]);
+  }
+}
+
 }  // namespace
 
 void show_new_document_dialog_body(DialogFrame& frame) {
@@ -68,11 +77,7 @@ void show_new_document_dialog_body(DialogFrame& frame) {
   dialog_line(frame, "nd_preset", preset_row);
   ImGui::Spacing();
   if (!begin_dialog_grid(frame, "nd", 4)) return;
-  for (const auto& row : kNewDocumentRows) {
-    dialog_grid_row();
-    pair_cells(frame, row[0]);
-    pair_cells(frame, row[1]);
-  }
+  show_new_document_fields_section(frame);
   end_dialog_grid();
 }
 

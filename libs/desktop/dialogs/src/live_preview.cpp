@@ -4,7 +4,7 @@
 
 namespace qw::desktop {
 
-void run_live_preview(AppState& state, DialogState& dialog, std::string_view command, std::string_view label,
+void run_layout_preview(AppState& state, DialogState& dialog, std::string_view command, std::string_view label,
                       const Result<json::Value, std::string>& params) {
   json::Object& fields = *dialog.fields.as_object();
   if (fields.find("preview") == nullptr || *fields.find("preview") != json::Value(true)) {

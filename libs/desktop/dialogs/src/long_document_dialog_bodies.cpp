@@ -73,54 +73,43 @@ void show_dialog_section_heading(DialogFrame& frame, std::string_view heading) {
   dialog_heading(frame, heading);
 }
 
-void numbering_page(DialogFrame& frame) {
-  const doc::Document* d = active_document(frame.state);
-  show_dialog_section_heading(frame, "Numbering");
-  if (begin_dialog_grid(frame, "fn_num", 2)) {
-    choice_row(frame, "Style:", "style", translated(frame, kNumberStyles));
-    text_row(frame, "Start at:", "startAt", 60);
-    choice_row(frame, "Restart Numbering Every:", "restart", translated(frame, kRestarts));
-    choice_row(frame, "Show Prefix/Suffix in:", "affixIn", translated(frame, kAffixIn));
-    text_row(frame, "Prefix:", "prefix", 60);
-    text_row(frame, "Suffix:", "suffix", 60);
-    end_dialog_grid();
-  }
-  show_dialog_section_heading(frame, "Footnote Reference Number in Text");
-  if (begin_dialog_grid(frame, "fn_ref", 2)) {
-    choice_row(frame, "Position:", "refPosition", translated(frame, kRefPositions));
-    choice_row(frame, "Character Style:", "refCharStyle", style_choices(frame, d, true));
-    end_dialog_grid();
-  }
-  show_dialog_section_heading(frame, "Footnote Formatting");
-  if (begin_dialog_grid(frame, "fn_fmt", 2)) {
-    choice_row(frame, "Paragraph Style:", "paraStyle", style_choices(frame, d, false));
-    text_row(frame, "Separator:", "separator", 60);
-    end_dialog_grid();
-  }
+// The rows of each grid of the two tabs, between the grid's begin and end.
+void show_footnote_numbering_section(DialogFrame& frame) {
+  choice_row(frame, "Style:", "style", translated(frame, kNumberStyles));
+  text_row(frame, "Start at:", "startAt", 60);
+  choice_row(frame, "Restart Numbering Every:", "restart", translated(frame, kRestarts));
+  choice_row(frame, "Show Prefix/Suffix in:", "affixIn", translated(frame, kAffixIn));
+  text_row(frame, "Prefix:", "prefix", 60);
+  text_row(frame, "Suffix:", "suffix", 60);
 }
 
-void layout_page(DialogFrame& frame) {
-  const doc::Document* d = active_document(frame.state);
-  show_dialog_section_heading(frame, "Spacing Options");
-  if (begin_dialog_grid(frame, "fn_sp", 2)) {
-    text_row(frame, "Minimum Space Before First Footnote:", "spaceBefore", 70);
-    text_row(frame, "Space Between Footnotes:", "spaceBetween", 70);
-    end_dialog_grid();
-  }
-  show_dialog_section_heading(frame, "First Baseline");
-  if (begin_dialog_grid(frame, "fn_fb", 2)) {
-    choice_row(frame, "Offset:", "firstBaseline", translated(frame, kFirstBaselines));
-    text_row(frame, "Min:", "firstBaselineMin", 70);
-    end_dialog_grid();
-  }
-  edit_json_bool_checkbox(frame, "spanColumns", tr(frame, "Span Footnotes Across Columns"));
-  show_dialog_section_heading(frame, "Rule Above");
-  edit_json_bool_checkbox(frame, "rule.on", tr(frame, "Rule On"));
+void show_footnote_reference_section(DialogFrame& frame, const doc::Document* d) {
+  choice_row(frame, "Position:", "refPosition", translated(frame, kRefPositions));
+  choice_row(frame, "Character Style:", "refCharStyle", style_choices(frame, d, true));
+}
+
+void show_footnote_formatting_section(DialogFrame& frame, const doc::Document* d) {
+  choice_row(frame, "Paragraph Style:", "paraStyle", style_choices(frame, d, false));
+  text_row(frame, "Separator:", "separator", 60);
+}
+
+void show_footnote_spacing_section(DialogFrame& frame) {
+  text_row(frame, "Minimum Space Before First Footnote:", "spaceBefore", 70);
+  text_row(frame, "Space Between Footnotes:", "spaceBetween", 70);
+}
+
+void show_footnote_first_baseline_section(DialogFrame& frame) {
+  choice_row(frame, "Offset:", "firstBaseline", translated(frame, kFirstBaselines));
+  text_row(frame, "Min:", "firstBaselineMin", 70);
+}
+
+// The rule's weight and colour (a swatch of the document), width and
+// offset, and left indent.
+void show_footnote_rule_section(DialogFrame& frame, const doc::Document* d) {
   std::vector<std::string> swatches;
   if (d)
     for (const color::Swatch& s : d->swatches) swatches.push_back(s.name);
   const std::vector<DialogChoice> colours = named(swatches);
-  if (!begin_dialog_grid(frame, "fn_rule", 4)) return;
   dialog_grid_row();
   dialog_label_cell(frame, "Weight:");
   edit_json_text_field(frame, "rule.weight", 60);
@@ -134,6 +123,44 @@ void layout_page(DialogFrame& frame) {
   dialog_grid_row();
   dialog_label_cell(frame, "Left Indent:");
   edit_json_text_field(frame, "rule.leftIndent", 60);
+}
+
+void numbering_page(DialogFrame& frame) {
+  const doc::Document* d = active_document(frame.state);
+  show_dialog_section_heading(frame, "Numbering");
+  if (begin_dialog_grid(frame, "fn_num", 2)) {
+    show_footnote_numbering_section(frame);
+    end_dialog_grid();
+  }
+  show_dialog_section_heading(frame, "Footnote Reference Number in Text");
+  if (begin_dialog_grid(frame, "fn_ref", 2)) {
+    show_footnote_reference_section(frame, d);
+    end_dialog_grid();
+  }
+  show_dialog_section_heading(frame, "Footnote Formatting");
+  if (begin_dialog_grid(frame, "fn_fmt", 2)) {
+    show_footnote_formatting_section(frame, d);
+    end_dialog_grid();
+  }
+}
+
+void layout_page(DialogFrame& frame) {
+  const doc::Document* d = active_document(frame.state);
+  show_dialog_section_heading(frame, "Spacing Options");
+  if (begin_dialog_grid(frame, "fn_sp", 2)) {
+    show_footnote_spacing_section(frame);
+    end_dialog_grid();
+  }
+  show_dialog_section_heading(frame, "First Baseline");
+  if (begin_dialog_grid(frame, "fn_fb", 2)) {
+    show_footnote_first_baseline_section(frame);
+    end_dialog_grid();
+  }
+  edit_json_bool_checkbox(frame, "spanColumns", tr(frame, "Span Footnotes Across Columns"));
+  show_dialog_section_heading(frame, "Rule Above");
+  edit_json_bool_checkbox(frame, "rule.on", tr(frame, "Rule On"));
+  if (!begin_dialog_grid(frame, "fn_rule", 4)) return;
+  show_footnote_rule_section(frame, d);
   end_dialog_grid();
 }
 
@@ -155,28 +182,20 @@ const std::vector<XrefParagraphRow>& cached_rows(DialogFrame& frame) {
   return cache.rows;
 }
 
-void paragraph_pane(DialogFrame& frame, const std::string& filter);
-
-void show_xref_paragraph_panes(DialogFrame& frame, const doc::Document& d) {
-  json::Value& fields = frame.dialog.fields;
-  std::vector<std::string> styles = {"[All Paragraphs]"};
-  for (const doc::ParagraphStyle& s : d.styles->paragraph) styles.push_back(s.name);
-  std::string filter = json_field_text(fields, "style");
-  if (filter.empty()) filter = "[All Paragraphs]";
-  auto style_pane = [&] {
-    ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
-    for (std::size_t i = 0; i < styles.size(); ++i)
-      if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
-                            std::string(shown_name(frame.state.ui.language, styles[i])), styles[i] == filter, true))
-        fields.set("style", styles[i]);
-    ImGui::EndChild();
-  };
-  // The styles, then the paragraphs of the style picked.
-  const std::array<std::function<void()>, 2> panes = {style_pane, [&] { paragraph_pane(frame, filter); }};
-  dialog_line(frame, "xr_panes", panes, 8);
+// The paragraph styles, "[All Paragraphs]" first; a click picks the style
+// whose paragraphs the other list shows.
+void show_xref_style_list(DialogFrame& frame, const std::vector<std::string>& styles, const std::string& filter) {
+  ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
+                          std::string(shown_name(frame.state.ui.language, styles[i])), styles[i] == filter, true))
+      frame.dialog.fields.set("style", styles[i]);
+  ImGui::EndChild();
 }
 
-void paragraph_pane(DialogFrame& frame, const std::string& filter) {
+// The paragraphs of the style picked (every one under "[All Paragraphs]");
+// a click makes the paragraph the target.
+void show_xref_paragraph_list(DialogFrame& frame, const std::string& filter) {
   json::Value& fields = frame.dialog.fields;
   ImGui::BeginChild("xr_paras", ImVec2(330, 240), true);
   const std::vector<XrefParagraphRow>& all = cached_rows(frame);
@@ -194,6 +213,17 @@ void paragraph_pane(DialogFrame& frame, const std::string& filter) {
         fields.set("target", row.value);
     }
   ImGui::EndChild();
+}
+
+void show_xref_paragraph_panes(DialogFrame& frame, const doc::Document& d) {
+  std::vector<std::string> styles = {"[All Paragraphs]"};
+  for (const doc::ParagraphStyle& s : d.styles->paragraph) styles.push_back(s.name);
+  std::string filter = json_field_text(frame.dialog.fields, "style");
+  if (filter.empty()) filter = "[All Paragraphs]";
+  // The styles, then the paragraphs of the style picked.
+  const std::array<std::function<void()>, 2> panes = {[&] { show_xref_style_list(frame, styles, filter); },
+                                                      [&] { show_xref_paragraph_list(frame, filter); }};
+  dialog_line(frame, "xr_panes", panes, 8);
 }
 
 void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {

@@ -44,9 +44,9 @@ CommandOutcome commit_cross_reference(AppState& state, DialogState dialog) {
   return run_command_from_gui(state, "xref.insert", std::move(*params));
 }
 
-// Private-use marks out, tabs and forced line breaks as spaces, trimmed,
-// at most 52 characters.
-std::string paragraph_label(std::string_view text) {
+// A paragraph's plain text: private-use marks out, tabs and forced line
+// breaks as spaces, trimmed.
+std::string paragraph_display_text(std::string_view text) {
   std::string shown;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t next = i;
@@ -56,7 +56,12 @@ std::string paragraph_label(std::string_view text) {
     else if (c < 0xE000 || c > 0xE1FF) shown.append(text.substr(i, next - i));
     i = next;
   }
-  std::string_view trimmed = utf8::trim_white_space(shown);
+  return std::string(utf8::trim_white_space(shown));
+}
+
+// The paragraph's display text, at most 52 characters.
+std::string paragraph_label(std::string_view text) {
+  const std::string trimmed = paragraph_display_text(text);
   std::string out;
   std::size_t count = 0;
   for (std::size_t i = 0; i < trimmed.size() && count < 52; ++count) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
@@ -151,16 +152,70 @@ void show_step_and_repeat_dialog_body(DialogFrame& frame) {
       fields_block, [&] { edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview")); }};
   dialog_line(frame, "sr_body", body, 32);
 
-  run_live_preview(frame.state, frame.dialog, "edit.stepAndRepeat", "Step and Repeat",
+  run_layout_preview(frame.state, frame.dialog, "edit.stepAndRepeat", "Step and Repeat",
                    build_step_and_repeat_params(frame.state, fields));
 }
 
-void show_frame_size_body(DialogFrame& frame) {
-  if (!begin_fitted_grid(frame, "fs", 2)) return;
+namespace {
+
+// The rows of each small grid, between its begin and end.
+void show_frame_size_section(DialogFrame& frame) {
   dialog_grid_row();
   label_and_field(frame, "Width", "width", 90);
   dialog_grid_row();
   label_and_field(frame, "Height", "height", 90);
+}
+
+void show_crop_amount_section(DialogFrame& frame) {
+  dialog_grid_row();
+  label_and_field(frame, "Top:", "cropTop", 70);
+  label_and_field(frame, "Left:", "cropLeft", 70);
+  dialog_grid_row();
+  label_and_field(frame, "Bottom:", "cropBottom", 70);
+  label_and_field(frame, "Right:", "cropRight", 70);
+}
+
+void show_polygon_settings_section(DialogFrame& frame) {
+  dialog_grid_row();
+  label_and_field(frame, "Number of Sides:", "sides", 60);
+  dialog_grid_row();
+  dialog_label_cell(frame, "Star Inset:");
+  // The percent sign follows the number in the reading direction.
+  const std::array<std::function<void()>, 2> inset = {[&] { edit_json_text_field(frame, "starInset", 60); },
+                                                      [] { uikit::text("%"); }};
+  dialog_line(frame, "poly_inset", inset);
+}
+
+// A row for each field of the code's type, then its colour.
+void show_qr_code_fields_section(DialogFrame& frame, std::span<const QrField> fields) {
+  for (const QrField& f : fields) {
+    dialog_grid_row();
+    label_and_field(frame, f.label, f.key, 260);
+  }
+  dialog_grid_row();
+  label_and_field(frame, "Color:", "color", 160);
+}
+
+void show_insert_table_rows_section(DialogFrame& frame) {
+  dialog_grid_row();
+  label_and_field(frame, "Body Rows", "bodyRows", 60);
+  // A table's columns, which some languages name with another word than
+  // the columns of a page.
+  const std::string columns = translate_ui_text_in_context(frame.state.ui.language, "Columns", "table");
+  dialog_grid_cell();
+  dialog_label_text(frame, columns);
+  dialog_grid_cell();
+  edit_json_text_field(frame, "columns", 60, {}, columns);
+  dialog_grid_row();
+  label_and_field(frame, "Header Rows", "headerRows", 60);
+  label_and_field(frame, "Footer Rows", "footerRows", 60);
+}
+
+}  // namespace
+
+void show_frame_size_body(DialogFrame& frame) {
+  if (!begin_fitted_grid(frame, "fs", 2)) return;
+  show_frame_size_section(frame);
   end_dialog_grid();
 }
 
@@ -179,25 +234,13 @@ void show_fitting_options_body(DialogFrame& frame) {
   dialog_line(frame, "ff_align", align_from);
   dialog_heading(frame, "Crop Amount");
   if (!begin_fitted_grid(frame, "ff_crop", 4)) return;
-  dialog_grid_row();
-  label_and_field(frame, "Top:", "cropTop", 70);
-  label_and_field(frame, "Left:", "cropLeft", 70);
-  dialog_grid_row();
-  label_and_field(frame, "Bottom:", "cropBottom", 70);
-  label_and_field(frame, "Right:", "cropRight", 70);
+  show_crop_amount_section(frame);
   end_dialog_grid();
 }
 
 void show_polygon_settings_body(DialogFrame& frame) {
   if (!begin_fitted_grid(frame, "poly", 2)) return;
-  dialog_grid_row();
-  label_and_field(frame, "Number of Sides:", "sides", 60);
-  dialog_grid_row();
-  dialog_label_cell(frame, "Star Inset:");
-  // The percent sign follows the number in the reading direction.
-  const std::array<std::function<void()>, 2> inset = {[&] { edit_json_text_field(frame, "starInset", 60); },
-                                                      [] { uikit::text("%"); }};
-  dialog_line(frame, "poly_inset", inset);
+  show_polygon_settings_section(frame);
   end_dialog_grid();
 }
 
@@ -207,30 +250,14 @@ void show_qr_code_body(DialogFrame& frame) {
       [&] { labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160); }};
   dialog_line(frame, "qr_type_line", type);
   if (!begin_fitted_grid(frame, "qr_fields", 2)) return;
-  for (const QrField& f : qr_fields(json_field_text(frame.dialog.fields, "type"))) {
-    dialog_grid_row();
-    label_and_field(frame, f.label, f.key, 260);
-  }
-  dialog_grid_row();
-  label_and_field(frame, "Color:", "color", 160);
+  show_qr_code_fields_section(frame, qr_fields(json_field_text(frame.dialog.fields, "type")));
   end_dialog_grid();
 }
 
 void show_insert_table_body(DialogFrame& frame) {
   dialog_heading(frame, "Table Dimensions");
   if (!begin_fitted_grid(frame, "ins_table", 4)) return;
-  dialog_grid_row();
-  label_and_field(frame, "Body Rows", "bodyRows", 60);
-  // A table's columns, which some languages name with another word than
-  // the columns of a page.
-  const std::string columns = translate_ui_text_in_context(frame.state.ui.language, "Columns", "table");
-  dialog_grid_cell();
-  dialog_label_text(frame, columns);
-  dialog_grid_cell();
-  edit_json_text_field(frame, "columns", 60, {}, columns);
-  dialog_grid_row();
-  label_and_field(frame, "Header Rows", "headerRows", 60);
-  label_and_field(frame, "Footer Rows", "footerRows", 60);
+  show_insert_table_rows_section(frame);
   end_dialog_grid();
 }
 

@@ -79,13 +79,45 @@ void show_pdf_export_dialog_body(DialogFrame& frame) {
   if (!preset_chosen && fields != before) fields.set("preset", "Custom");
 }
 
-void show_print_dialog_body(DialogFrame& frame) {
+namespace {
+
+// "Range:" and the pages of the range, after its button: named for what
+// it holds.
+void show_print_range_row(DialogFrame& frame, const std::string& range) {
   json::Value& fields = frame.dialog.fields;
-  std::vector<std::string> printers;
-  if (const json::Array* list = fields["printers"].as_array())
-    for (const json::Value& p : *list)
-      if (const std::string* s = p.as_string()) printers.push_back(*s);
-  if (!begin_dialog_grid(frame, "print", 2)) return;
+  const std::array<std::function<void()>, 2> row = {
+      [&] {
+        if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range"))
+          fields.set("range", "range");
+      },
+      [&] { edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range")); }};
+  dialog_line(frame, "print_range_row", row);
+}
+
+// All, then Range: with its pages, in one row.
+void show_print_page_range(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string range = json_field_text(fields, "range");
+  const std::array<std::function<void()>, 2> range_row = {
+      [&] {
+        if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
+      },
+      [&] { show_print_range_row(frame, range); }};
+  dialog_line(frame, "print_range", range_row);
+}
+
+void show_print_output_options(DialogFrame& frame) {
+  const std::array<std::function<void()>, 3> options = {
+      [&] { edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads")); },
+      [&] { edit_json_bool_checkbox(frame, "marks", tr(frame, "Printer's Marks")); },
+      [&] { edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include Bleed")); }};
+  dialog_line(frame, "print_options", options);
+}
+
+// The printer (the system's default when none is listed), the copies, the
+// pages and the output options.
+void show_print_section(DialogFrame& frame, const std::vector<std::string>& printers) {
+  json::Value& fields = frame.dialog.fields;
   dialog_grid_row();
   dialog_grid_cell();
   dialog_label(frame, "Printer:");
@@ -106,27 +138,22 @@ void show_print_dialog_body(DialogFrame& frame) {
   dialog_grid_cell();
   dialog_label(frame, "Pages:");
   dialog_grid_cell();
-  const std::string range = json_field_text(fields, "range");
-  // All, then Range: with its pages, in one row.
-  const std::array<std::function<void()>, 3> range_row = {
-      [&] {
-        if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
-      },
-      [&] {
-        if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range"))
-          fields.set("range", "range");
-      },
-      // The pages of the range, after its button: named for what it holds.
-      [&] { edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range")); }};
-  dialog_line(frame, "print_range", range_row);
+  show_print_page_range(frame);
   dialog_grid_row();
   dialog_grid_cell();
   dialog_grid_cell();
-  const std::array<std::function<void()>, 3> options = {
-      [&] { edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads")); },
-      [&] { edit_json_bool_checkbox(frame, "marks", tr(frame, "Printer's Marks")); },
-      [&] { edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include Bleed")); }};
-  dialog_line(frame, "print_options", options);
+  show_print_output_options(frame);
+}
+
+}  // namespace
+
+void show_print_dialog_body(DialogFrame& frame) {
+  std::vector<std::string> printers;
+  if (const json::Array* list = frame.dialog.fields["printers"].as_array())
+    for (const json::Value& p : *list)
+      if (const std::string* s = p.as_string()) printers.push_back(*s);
+  if (!begin_dialog_grid(frame, "print", 2)) return;
+  show_print_section(frame, printers);
   end_dialog_grid();
 }
 

@@ -230,6 +230,8 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
 
 }  // namespace
 
+void open_print_dialog(AppState& state) { open_dialog(state, "print", json::Value::empty_object()); }
+
 std::vector<DialogKind> output_dialog_kinds() {
   std::vector<DialogKind> kinds;
   kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_dialog_body, prefill_pdf_export));

@@ -263,14 +263,20 @@ Result<json::Value, std::string> build_page_layout_params(const DialogState& dia
 
 void show_margins_and_columns_dialog_body(DialogFrame& frame) {
   show_margins_and_columns_groups(frame);
-  run_live_preview(frame.state, frame.dialog, "layout.marginsAndColumns", "Margins and Columns",
+  run_layout_preview(frame.state, frame.dialog, "layout.marginsAndColumns", "Margins and Columns",
                    build_page_layout_params(frame.dialog));
 }
 
 void show_create_guides_dialog_body(DialogFrame& frame) {
   show_create_guides_groups(frame);
-  run_live_preview(frame.state, frame.dialog, "layout.createGuides", "Create Guides", build_page_layout_params(frame.dialog));
+  run_layout_preview(frame.state, frame.dialog, "layout.createGuides", "Create Guides", build_page_layout_params(frame.dialog));
 }
+
+void open_margins_and_columns_dialog(AppState& state) {
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
+}
+
+void open_create_guides_dialog(AppState& state) { open_dialog(state, "createGuides", json::Value::empty_object()); }
 
 std::vector<DialogKind> page_layout_dialog_kinds() {
   std::vector<DialogKind> kinds;

@@ -24,6 +24,12 @@ constexpr std::string_view kNoCharacterStyle = "[None]";
 
 std::string trimmed(std::string_view text) { return std::string(utf8::trim_white_space(text)); }
 
+// A chosen character style's name, none for "[None]" (no style).
+std::optional<std::string> optional_name_unless_none(std::optional<std::string> name) {
+  if (name && *name == kNoCharacterStyle) return std::nullopt;
+  return name;
+}
+
 const json::Value* string_field(const json::Value& fields, std::string_view key) {
   const json::Value* v = fields.find(key);
   return v && v->is_string() ? v : nullptr;
@@ -112,7 +118,9 @@ json::Value character_style_command_params(const DialogState& dialog) {
   json::Value chars = style_attr_objects(dialog.fields).chars;
   const std::string name = json_field_text(dialog.fields, "name");
   const std::string rename = trimmed(json_field_text(dialog.fields, "rename"));
-  const json::Value* based_on = string_field(dialog.fields, "basedOn");
+  const json::Value* based_on_field = string_field(dialog.fields, "basedOn");
+  const std::optional<std::string> based_on =
+      based_on_field ? std::optional<std::string>(*based_on_field->as_string()) : std::nullopt;
   if (field_is_true(dialog.fields, "new")) {
     // A new style has nothing to unset.
     json::Value kept = json::Value::empty_object();
@@ -120,12 +128,15 @@ json::Value character_style_command_params(const DialogState& dialog) {
       if (!m.value.is_null()) kept.set(m.key, m.value);
     json::Value params = json::Value::object(
         {{"name", rename.empty() ? std::string("Character Style 1") : rename}, {"chars", std::move(kept)}});
-    if (based_on && *based_on->as_string() != kNoCharacterStyle) params.set("basedOn", *based_on);
+    if (const std::optional<std::string> base = optional_name_unless_none(based_on)) params.set("basedOn", *base);
     return params;
   }
   json::Value params = json::Value::object({{"name", name}, {"chars", std::move(chars)}});
-  if (based_on)
-    params.set("basedOn", *based_on->as_string() == kNoCharacterStyle ? json::Value() : json::Value(*based_on));
+  // "[None]" unsets the base.
+  if (based_on) {
+    const std::optional<std::string> base = optional_name_unless_none(based_on);
+    params.set("basedOn", base ? json::Value(*base) : json::Value());
+  }
   if (!rename.empty() && rename != name) params.set("rename", rename);
   return params;
 }

@@ -137,7 +137,7 @@ struct ParagraphPage {
     if (std::optional<double> v = spin(attr, NumberFormat{}, number(attr), 60, 0, most))
       store(attr, whole_count_value(*v, cap));
   }
-  void percent(std::string_view attr) {
+  void percent_spin_field(std::string_view attr) {
     std::optional<double> v = number(attr);
     if (v) *v *= 100;
     // Whole percentages, as the justification settings are given, typed
@@ -275,7 +275,7 @@ void show_paragraph_justification_section(ParagraphPage& page) {
     for (std::string_view suffix : {"Min", "Desired", "Max"}) {
       if (!first) dialog_grid_cell();
       first = false;
-      page.percent(std::string(stem) + std::string(suffix));
+      page.percent_spin_field(std::string(stem) + std::string(suffix));
     }
   }
   page.row("Composer:");

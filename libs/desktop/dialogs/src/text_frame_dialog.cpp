@@ -11,7 +11,7 @@
 
 namespace qw::desktop {
 
-void show_text_frame_options_sections(DialogFrame& frame);
+void show_text_frame_inset_and_rules_sections(DialogFrame& frame);
 
 namespace {
 
@@ -99,7 +99,7 @@ struct ChangedReader {
 
 }  // namespace
 
-void prefill_text_frame_options(AppState& state, DialogState& dialog) {
+void show_text_frame_options_body(AppState& state, DialogState& dialog) {
   if (dialog.fields.find("_shown")) return;
   json::Value shown = shown_values(state);
   fill_missing_fields(dialog, shown);
@@ -115,14 +115,14 @@ bool text_frame_field_changed(const DialogState& dialog, std::string_view key) {
   return utf8::trim_white_space(was) != utf8::trim_white_space(get_json_field_as_string(dialog, key));
 }
 
-json::Value json_array_from_four_numbers(const std::array<std::optional<double>, 4>& sides) {
+json::Value json_array_from_four_optional_numbers(const std::array<std::optional<double>, 4>& sides) {
   json::Value out = json::Value::empty_array();
   for (const std::optional<double>& side : sides) out.push(side ? finite_or_null(*side) : json::Value());
   return out;
 }
 
 Result<json::Value, std::string> build_text_frame_options_params(AppState& state, DialogState& dialog) {
-  prefill_text_frame_options(state, dialog);
+  show_text_frame_options_body(state, dialog);
   ChangedReader read{dialog};
   if (read.changed("columns"))
     if (std::optional<double> n = read.count("columns", "the number of columns is not a number"))
@@ -141,7 +141,7 @@ Result<json::Value, std::string> build_text_frame_options_params(AppState& state
       any = true;
       sides[i] = read.measure(kSides[i], "an inset is not a measure");
     }
-    if (any && !read.failure) read.params.set("inset", json_array_from_four_numbers(sides));
+    if (any && !read.failure) read.params.set("inset", json_array_from_four_optional_numbers(sides));
   }
   if (read.changed("verticalJustification"))
     read.params.set("verticalJustification", json_field_text(dialog.fields, "verticalJustification"));
@@ -180,7 +180,7 @@ CommandOutcome commit_text_frame_options(AppState& state, DialogState dialog) {
 
 DialogKind text_frame_options_kind() {
   DialogKind kind = make_dialog_kind("textFrameOptions", "Text Frame Options", commit_text_frame_options,
-                                     show_text_frame_options_sections, prefill_text_frame_options);
+                                     show_text_frame_inset_and_rules_sections, show_text_frame_options_body);
   return kind;
 }
 

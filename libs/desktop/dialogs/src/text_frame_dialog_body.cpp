@@ -23,14 +23,24 @@ struct Row {
   float width;
 };
 
-void text_rows(DialogFrame& frame, std::string_view grid, std::span<const Row> rows) {
-  if (!begin_dialog_grid(frame, grid, 2)) return;
+void text_rows(DialogFrame& frame, std::span<const Row> rows) {
   for (const Row& row : rows) {
     dialog_grid_row();
     dialog_label_cell(frame, row.label);
     edit_json_text_field(frame, row.key, row.width);
   }
-  end_dialog_grid();
+}
+
+// The rows of the four grids, between each grid's begin and end.
+void show_text_frame_columns_section(DialogFrame& frame) {
+  static constexpr std::array<Row, 2> kColumns = {{{"Number of columns", "columns", 80}, {"Gutter", "gutter", 80}}};
+  text_rows(frame, kColumns);
+}
+
+void show_text_frame_inset_section(DialogFrame& frame) {
+  static constexpr std::array<Row, 4> kInsets = {
+      {{"Top", "insetTop", 80}, {"Bottom", "insetBottom", 80}, {"Left", "insetLeft", 80}, {"Right", "insetRight", 80}}};
+  text_rows(frame, kInsets);
 }
 
 // The four settings, shown as their own words (translated), as the stored
@@ -66,24 +76,46 @@ std::vector<DialogChoice> swatch_choices(const AppState& state) {
   return choices;
 }
 
+void show_vertical_justification_section(DialogFrame& frame) {
+  dialog_grid_row();
+  dialog_label_cell(frame, "Vertical justification");
+  vertical_justification_combo(frame);
+}
+
+// The rule's weight, colour (one of `swatches`), tint, insets and offset.
+void show_column_rule_section(DialogFrame& frame, const std::vector<DialogChoice>& swatches) {
+  dialog_grid_row();
+  dialog_label_cell(frame, "Weight");
+  edit_json_text_field(frame, "columnRuleWeight", 70);
+  dialog_grid_row();
+  dialog_label_cell(frame, "Color");
+  edit_json_choice_combo(frame, "columnRuleColor", swatches);
+  static constexpr std::array<Row, 4> kRule = {{{"Tint %", "columnRuleTint", 70},
+                                                {"Top Inset", "columnRuleTopInset", 70},
+                                                {"Bottom Inset", "columnRuleBottomInset", 70},
+                                                {"Horizontal Offset", "columnRuleOffset", 70}}};
+  text_rows(frame, kRule);
+}
+
 }  // namespace
 
-void show_text_frame_options_sections(DialogFrame& frame) {
+void show_text_frame_inset_and_rules_sections(DialogFrame& frame) {
   // Dialogs made without the registry's opener are filled on their first
   // frame.
-  prefill_text_frame_options(frame.state, frame.dialog);
-  static constexpr std::array<Row, 2> kColumns = {{{"Number of columns", "columns", 80}, {"Gutter", "gutter", 80}}};
-  static constexpr std::array<Row, 4> kInsets = {
-      {{"Top", "insetTop", 80}, {"Bottom", "insetBottom", 80}, {"Left", "insetLeft", 80}, {"Right", "insetRight", 80}}};
-  text_rows(frame, "tfo", kColumns);
+  show_text_frame_options_body(frame.state, frame.dialog);
+  if (begin_dialog_grid(frame, "tfo", 2)) {
+    show_text_frame_columns_section(frame);
+    end_dialog_grid();
+  }
   ImGui::Dummy(ImVec2(0, 6));
   dialog_heading(frame, "Inset spacing");
-  text_rows(frame, "tfo_inset", kInsets);
+  if (begin_dialog_grid(frame, "tfo_inset", 2)) {
+    show_text_frame_inset_section(frame);
+    end_dialog_grid();
+  }
   ImGui::Dummy(ImVec2(0, 6));
   if (begin_dialog_grid(frame, "tfo_vj", 2)) {
-    dialog_grid_row();
-    dialog_label_cell(frame, "Vertical justification");
-    vertical_justification_combo(frame);
+    show_vertical_justification_section(frame);
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 6));
@@ -91,21 +123,7 @@ void show_text_frame_options_sections(DialogFrame& frame) {
   edit_json_bool_checkbox(frame, "columnRule", tr(frame, "Insert Column Rule"));
   const std::vector<DialogChoice> swatches = swatch_choices(frame.state);
   if (begin_dialog_grid(frame, "tfo_rule", 2)) {
-    dialog_grid_row();
-    dialog_label_cell(frame, "Weight");
-    edit_json_text_field(frame, "columnRuleWeight", 70);
-    dialog_grid_row();
-    dialog_label_cell(frame, "Color");
-    edit_json_choice_combo(frame, "columnRuleColor", swatches);
-    static constexpr std::array<Row, 4> kRule = {{{"Tint %", "columnRuleTint", 70},
-                                                  {"Top Inset", "columnRuleTopInset", 70},
-                                                  {"Bottom Inset", "columnRuleBottomInset", 70},
-                                                  {"Horizontal Offset", "columnRuleOffset", 70}}};
-    for (const Row& row : kRule) {
-      dialog_grid_row();
-      dialog_label_cell(frame, row.label);
-      edit_json_text_field(frame, row.key, row.width);
-    }
+    show_column_rule_section(frame, swatches);
     end_dialog_grid();
   }
 }

@@ -87,6 +87,10 @@ json::Value toc_row_to_json(const TocRow& row) {
                               {"separator", row.separator}});
 }
 
+void open_toc_generate_dialog(AppState& state) {
+  open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
+}
+
 std::vector<TocRow> read_toc_rows(const json::Value& fields) {
   const json::Value* included = fields.is_object() ? fields.find("included") : nullptr;
   if (!included || !included->is_array()) return {};

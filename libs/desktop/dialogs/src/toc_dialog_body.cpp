@@ -69,40 +69,63 @@ void framed_list(DialogFrame& frame, const char* id, std::string_view label, Row
   ImGui::EndGroup();
 }
 
-void style_columns(DialogFrame& frame, const std::vector<std::string>& styles, std::vector<TocRow>& rows,
-                   std::uint64_t& selected, std::string& other) {
+// The styles the table includes, each indented by its level; a click
+// selects the row.
+void show_toc_included_styles(DialogFrame& frame, const std::vector<TocRow>& rows, std::uint64_t& selected) {
+  framed_list(frame, "toc_included", "Include Paragraph Styles:", [&] {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string indent(rows[i].level > 1 ? 2 * (rows[i].level - 1) : 0, ' ');
+      if (dialog_selectable(frame, "toc_included:" + std::to_string(i), indent + style_label(frame, rows[i].style),
+                            i == selected))
+        selected = i;
+    }
+  });
+}
+
+// "« Add" and "Remove »" between the lists: which was clicked.
+void show_toc_add_remove_buttons(DialogFrame& frame, bool& add, bool& remove) {
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(0, 40));
+  add = dialog_button(frame, "toc_add", "\u00ab Add");
+  remove = dialog_button(frame, "toc_remove", "Remove \u00bb");
+  ImGui::EndGroup();
+}
+
+// The styles not included; a click makes the style the one Add takes.
+void show_toc_other_styles(DialogFrame& frame, const std::vector<std::string>& styles, const std::vector<TocRow>& rows,
+                           std::string& other) {
+  framed_list(frame, "toc_other", "Other Styles:", [&] {
+    for (const std::string& name : styles) {
+      if (std::any_of(rows.begin(), rows.end(), [&](const TocRow& r) { return r.style == name; })) continue;
+      if (dialog_selectable(frame, "toc_other:" + name, style_label(frame, name), name == other)) other = name;
+    }
+  });
+}
+
+void show_toc_style_columns(DialogFrame& frame, const std::vector<std::string>& styles, std::vector<TocRow>& rows,
+                            std::uint64_t& selected, std::string& other) {
   // The buttons act on the copies after both lists are drawn, so a row
   // never moves between lists half-way through a frame.
   bool add = false, remove = false;
   const std::array<std::function<void()>, 3> columns = {
-      [&] {
-        framed_list(frame, "toc_included", "Include Paragraph Styles:", [&] {
-          for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::string indent(rows[i].level > 1 ? 2 * (rows[i].level - 1) : 0, ' ');
-            if (dialog_selectable(frame, "toc_included:" + std::to_string(i),
-                                  indent + style_label(frame, rows[i].style), i == selected))
-              selected = i;
-          }
-        });
-      },
-      [&] {
-        ImGui::BeginGroup();
-        ImGui::Dummy(ImVec2(0, 40));
-        add = dialog_button(frame, "toc_add", "\u00ab Add");
-        remove = dialog_button(frame, "toc_remove", "Remove \u00bb");
-        ImGui::EndGroup();
-      },
-      [&] {
-        framed_list(frame, "toc_other", "Other Styles:", [&] {
-          for (const std::string& name : styles) {
-            if (std::any_of(rows.begin(), rows.end(), [&](const TocRow& r) { return r.style == name; })) continue;
-            if (dialog_selectable(frame, "toc_other:" + name, style_label(frame, name), name == other)) other = name;
-          }
-        });
-      }};
+      [&] { show_toc_included_styles(frame, rows, selected); },
+      [&] { show_toc_add_remove_buttons(frame, add, remove); },
+      [&] { show_toc_other_styles(frame, styles, rows, other); }};
   dialog_line(frame, "toc_columns", columns);
   if (add) toc_add_row(rows, selected, other, styles);
   if (remove) toc_remove_row(rows, selected, other);
+}
+
+// The title, and its style under it.
+void show_toc_title_section(DialogFrame& frame, const std::vector<std::string>& styles, std::string& title_style) {
+  if (!begin_dialog_grid(frame, "toc_title", 2)) return;
+  dialog_grid_row();
+  dialog_label_cell(frame, "Title:");
+  edit_json_text_field(frame, "title", 200);
+  dialog_grid_row();
+  dialog_label_cell(frame, "Style:");
+  edit_style_choice(frame, "title", styles, "TOC Title", title_style);
+  end_dialog_grid();
 }
 
 void show_toc_entry_section(DialogFrame& frame, const std::vector<std::string>& styles, TocRow& row) {
@@ -149,20 +172,11 @@ void show_toc_dialog_body(DialogFrame& frame) {
   if (!fields["other"].is_string()) other.clear();
   if (!fields["titleStyle"].is_string()) title_style.clear();
 
-  // The title, and its style under it.
-  if (begin_dialog_grid(frame, "toc_title", 2)) {
-    dialog_grid_row();
-    dialog_label_cell(frame, "Title:");
-    edit_json_text_field(frame, "title", 200);
-    dialog_grid_row();
-    dialog_label_cell(frame, "Style:");
-    edit_style_choice(frame, "title", styles, "TOC Title", title_style);
-    end_dialog_grid();
-  }
+  show_toc_title_section(frame, styles, title_style);
 
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Styles in Table of Contents");
-  style_columns(frame, styles, rows, selected, other);
+  show_toc_style_columns(frame, styles, rows, selected, other);
 
   if (selected < rows.size()) {
     ImGui::Dummy(ImVec2(0, 8));

@@ -60,7 +60,7 @@ TEST(StepAndRepeat, PreviewThenCancelLeavesTheItemsAndOkMakesTheCopiesOnce) {
   const std::size_t before = item_count(state);
   const std::size_t undo_before = state.engine.slots[0].undo.size();
   auto preview_frame = [&] {
-    run_live_preview(state, *state.dialog, "edit.stepAndRepeat", "Step and Repeat",
+    run_layout_preview(state, *state.dialog, "edit.stepAndRepeat", "Step and Repeat",
                      build_step_and_repeat_params(state, state.dialog->fields));
   };
   open_dialog(state, "cmd:edit.stepAndRepeat", parse(R"({"count": "3", "preview": true})"));

@@ -176,7 +176,7 @@ TEST(LinkedMargins, AnEditReachesTheOtherMarginsOnlyWhileLinked) {
 
 // One frame of the body's preview step on the open dialog.
 void preview_frame(AppState& state) {
-  run_live_preview(state, *state.dialog, "layout.marginsAndColumns", "Margins and Columns",
+  run_layout_preview(state, *state.dialog, "layout.marginsAndColumns", "Margins and Columns",
                    build_page_layout_params(*state.dialog));
 }
 

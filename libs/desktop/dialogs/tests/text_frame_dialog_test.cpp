@@ -99,7 +99,7 @@ TEST(TextFrameOptions, OkSendsOnlyTheFieldsThatChanged) {
     EXPECT_SAME_JSON(*params, parse(c.params)) << c.given;
   }
   DialogState shown = new_dialog(state, "textFrameOptions", json::Value::empty_object());
-  prefill_text_frame_options(state, shown);
+  show_text_frame_options_body(state, shown);
   EXPECT_EQ(shown.fields["columnRuleTint"], json::Value("100"));
   EXPECT_EQ(shown.fields["gutter"], json::Value("1p0"));
   EXPECT_EQ(shown.fields["columnRuleWeight"], json::Value("1 pt"));

@@ -27,6 +27,9 @@ std::optional<double> get_json_map_field_as_points(const json::Value& fields, st
 // The "c."-prefixed field of a character attribute, else the base object's
 // member, else null.
 json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dialog, std::string_view name);
+// Stores a character attribute under "c." and its name, replacing any value
+// it held.
+void set_dialog_char_attr(DialogState& dialog, std::string_view name, json::Value value);
 
 // Tab, em space and en space as "^t", "^m" and "^>", and back.
 std::string escape_caret_codes(std::string_view text);

@@ -22,7 +22,7 @@ namespace qw::desktop {
 // otherwise the command runs only when the parameters differ from those
 // last previewed (JSON equality), its error becoming "status". With
 // "preview" off, an applied preview is withdrawn.
-void run_live_preview(AppState& state, DialogState& dialog, std::string_view command, std::string_view label,
+void run_layout_preview(AppState& state, DialogState& dialog, std::string_view command, std::string_view label,
                       const Result<json::Value, std::string>& params);
 
 // Withdraws the dialog's applied preview, if any: the document is back as it

@@ -24,4 +24,8 @@ Result<json::Value, std::string> build_print_params(const DialogState& dialog);
 
 std::vector<DialogKind> output_dialog_kinds();
 
+// Opens Print, filled from the document and the printers, replacing any
+// open dialog.
+void open_print_dialog(AppState& state);
+
 }  // namespace qw::desktop

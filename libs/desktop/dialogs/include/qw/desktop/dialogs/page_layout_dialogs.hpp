@@ -24,4 +24,9 @@ Result<json::Value, std::string> build_page_layout_params(const DialogState& dia
 
 std::vector<DialogKind> page_layout_dialog_kinds();
 
+// Open Margins and Columns or Create Guides for the page under the centre
+// of the view (the pre-fill reads it), replacing any open dialog.
+void open_margins_and_columns_dialog(AppState& state);
+void open_create_guides_dialog(AppState& state);
+
 }  // namespace qw::desktop

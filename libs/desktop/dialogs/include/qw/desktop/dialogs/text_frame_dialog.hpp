@@ -14,8 +14,9 @@ namespace qw::desktop {
 // Fills the fields not given from the target frame (the first selected
 // item, else the frame of the text caret; the defaults without a text
 // frame) and keeps what it computed under "_shown". Once only: a dialog
-// holding "_shown" is left as it is.
-void prefill_text_frame_options(AppState& state, DialogState& dialog);
+// holding "_shown" is left as it is. Run before the body is drawn each
+// frame and before OK reads the fields.
+void show_text_frame_options_body(AppState& state, DialogState& dialog);
 
 // Whether the field differs from what the pre-fill showed (texts compared
 // without surrounding white space); a key the pre-fill does not show
@@ -23,7 +24,7 @@ void prefill_text_frame_options(AppState& state, DialogState& dialog);
 bool text_frame_field_changed(const DialogState& dialog, std::string_view key);
 
 // [top, left, bottom, right], null for a side that is absent or not finite.
-json::Value json_array_from_four_numbers(const std::array<std::optional<double>, 4>& sides);
+json::Value json_array_from_four_optional_numbers(const std::array<std::optional<double>, 4>& sides);
 
 // The parameters of "object.textFrameOptions" from the changed fields
 // (null when nothing changed), or the message of the first field that does

@@ -31,6 +31,10 @@ json::Value toc_row_to_json(const TocRow& row);
 // level that is no whole number up to 255, a member of another type)
 // gives no rows at all.
 std::vector<TocRow> read_toc_rows(const json::Value& fields);
+
+// Opens the Table of Contents dialog, filled from the document's table
+// when it has one, replacing any open dialog.
+void open_toc_generate_dialog(AppState& state);
 // The field "selected": a number or a decimal text, the fraction dropped,
 // negative and unreadable values 0, past the range its largest value.
 std::uint64_t read_toc_selected(const json::Value& fields);
