@@ -37,9 +37,10 @@ const ButtonActionRow kButtonActions[7] = {
 };
 
 const FormKindRow kFormKinds[6] = {
-    {nullptr, "Not a form field"}, {"textField", "Text Field"}, {"checkBox", "Check Box"},
-    {"comboBox", "Combo Box"},     {"listBox", "List Box"},    {"signature", "Signature Field"},
+    {"Not a form field"}, {"Text Field"}, {"Check Box"}, {"Combo Box"}, {"List Box"}, {"Signature Field"},
 };
+
+json::Value form_kind_to_json(doc::FieldKind kind) { return json::Value(std::string(doc::enum_name(kind))); }
 
 std::vector<std::string> split_choices(std::string_view text) {
   std::vector<std::string> out;
@@ -177,12 +178,14 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   ImGui::SameLine(field_column(state, window, {"Form Field"}, 80));
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (uikit::begin_combo({.name = "form_kind"}, "##form_kind", std::string(tr(state, kFormKinds[kind].label)).c_str())) {
-    for (std::size_t i = 0; i < 6; ++i)
-      if (named_selectable(window, std::string("form_kind:") + (kFormKinds[i].kind ? kFormKinds[i].kind : "none"),
-                           std::string(tr(state, kFormKinds[i].label)), i == kind)) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      const json::Value sent = i == 0 ? json::Value("none") : form_kind_to_json(static_cast<doc::FieldKind>(i - 1));
+      if (named_selectable(window, "form_kind:" + *sent.as_string(), std::string(tr(state, kFormKinds[i].label)),
+                           i == kind)) {
         if (i == 0) (void)run_command_from_gui(state, "form.clear", json::Value::empty_object());
-        else (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", kFormKinds[i].kind}}));
+        else (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", sent}}));
       }
+    }
     ImGui::EndCombo();
   }
 }
@@ -190,10 +193,10 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
 // The field's name, default value and choices, typed into a buffer kept
 // per item and sent together when one of them is left, and its boxes
 // (checked by default, required, multiline), sent at once.
-void form_field_rows(AppState& state, uikit::Window& window, const doc::FormField& field, std::size_t kind,
+void form_field_rows(AppState& state, uikit::Window& window, const doc::FormField& field,
                      std::uint64_t uid, std::uint64_t item_id) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
-  const std::string kind_json = kFormKinds[kind].kind;
+  const json::Value kind_json = form_kind_to_json(field.kind);
   const uikit::WidgetStore::Id key = item_key("form_edit", uid, item_id);
   FormEditBuffer buffer;
   if (const FormEditBuffer* kept = window.widget_store().find<FormEditBuffer>(key)) {
@@ -264,7 +267,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::FormField> field = form_item ? (*form_item)->form_field : std::nullopt;
   const std::size_t kind = field ? static_cast<std::size_t>(field->kind) + 1 : 0;
   form_kind_row(state, window, kind);
-  if (field) form_field_rows(state, window, *field, kind, uid, item_id);
+  if (field) form_field_rows(state, window, *field, uid, item_id);
 }
 
 const LiquidRuleRow kLiquidRules[5] = {

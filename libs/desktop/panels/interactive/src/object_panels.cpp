@@ -30,11 +30,12 @@ namespace qw::desktop::interactive {
 using namespace kit;
 
 const TransitionKindRow kTransitionKinds[12] = {
-    {"Blinds", "blinds", "Horizontal"}, {"Box", "box", "Inward"},         {"Comb", "comb", nullptr},
-    {"Cover", "cover", nullptr},        {"Dissolve", "dissolve", nullptr}, {"Fade", "fade", nullptr},
-    {"Push", "push", nullptr},          {"Split", "split", "Horizontal"}, {"Uncover", "uncover", nullptr},
-    {"Wipe", "wipe", nullptr},          {"Zoom In", "zoomIn", nullptr},    {"Zoom Out", "zoomOut", nullptr},
+    {"Blinds", "Horizontal"}, {"Box", "Inward"},   {"Comb", nullptr},  {"Cover", nullptr},
+    {"Dissolve", nullptr},    {"Fade", nullptr},   {"Push", nullptr},  {"Split", "Horizontal"},
+    {"Uncover", nullptr},     {"Wipe", nullptr},   {"Zoom In", nullptr}, {"Zoom Out", nullptr},
 };
+
+json::Value transition_kind_to_json(doc::TransitionKind kind) { return json::Value(std::string(doc::enum_name(kind))); }
 
 namespace {
 
@@ -71,7 +72,8 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   if (uikit::begin_combo({.name = "transition_kind"}, "##transition_kind", face.c_str())) {
     if (named_selectable(window, "transition_kind:none", std::string(tr(state, "None")), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
-      if (named_selectable(window, std::string("transition_kind:") + kTransitionKinds[i].json,
+      if (named_selectable(window,
+                           "transition_kind:" + *transition_kind_to_json(static_cast<doc::TransitionKind>(i)).as_string(),
                            std::string(tr(state, kTransitionKinds[i].label)), kind == i))
         kind = i;
     ImGui::EndCombo();
@@ -105,7 +107,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   const auto params = [&](json::Value first_key, std::string_view key) {
     json::Object o;
     o.set(std::string(key), std::move(first_key));
-    o.set("kind", kind ? kTransitionKinds[*kind].json : "none");
+    o.set("kind", kind ? transition_kind_to_json(static_cast<doc::TransitionKind>(*kind)) : json::Value("none"));
     o.set("duration", finite_or_null(duration));
     o.set("horizontal", horizontal);
     return json::Value(std::move(o));

@@ -108,15 +108,24 @@ RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::Reco
   return r;
 }
 
-void paint_toggles(ImDrawList* painter, const RowState& r, bool visible, bool locked, ImU32 colour, ImU32 line) {
+struct ToggleClicks {
+  bool eye = false, lock = false;
+};
+
+// The eye and lock columns of a row: painted, and which was clicked.
+ToggleClicks show_visibility_lock_toggles(ImDrawList* painter, const RowState& r, bool visible, bool locked,
+                                          ImU32 colour, ImU32 line) {
   const float cy = (r.min.y + r.max.y) / 2;
   if (visible) paint_icon(painter, r.corner_min(3.5f, 15, cy - 7.5f), r.corner_max(3.5f, 15, cy + 7.5f), "eye", colour);
   painter->AddLine(r.at(22, r.min.y), r.at(22, r.max.y), line);
   if (locked) paint_icon(painter, r.corner_min(26.5f, 13, cy - 6.5f), r.corner_max(26.5f, 13, cy + 6.5f), "lock", colour);
   painter->AddLine(r.at(44, r.min.y), r.at(44, r.max.y), line);
+  return {r.clicked && r.part == Part::eye, r.clicked && r.part == Part::lock};
 }
 
-void paint_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, bool filled, bool small) {
+// The select square at the row's far end: painted, and whether it was
+// clicked.
+bool show_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, bool filled, bool small) {
   const float half = small ? 3.5f : 4.0f;
   const ImVec2 c = r.at(r.across.width - 12, (r.min.y + r.max.y) / 2);
   const ImVec2 a(c.x - half, c.y - half), b(c.x + half, c.y + half);
@@ -124,6 +133,7 @@ void paint_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, b
     painter->AddRectFilled(a, b, colour);
   else if (r.hovered && r.part == Part::select)
     painter->AddRect(a, b, colour, 0, 0, 1);
+  return r.clicked && r.part == Part::select;
 }
 
 void hover_text(const AppState& state, uikit::Window& window, const RowState& r, bool visible, bool locked) {
@@ -206,7 +216,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     painter->AddRectFilled(r.min, r.max, f.c.hover);
   }
   const ImU32 toggles = layer.visible ? f.c.icon : f.c.dim;
-  paint_toggles(painter, r, !item.hidden, item.locked, toggles, f.c.line);
+  const ToggleClicks toggled = show_visibility_lock_toggles(painter, r, !item.hidden, item.locked, toggles, f.c.line);
   hover_text(f.state, f.window, r, !item.hidden, item.locked);
   uikit::WidgetStore& store = f.window.widget_store();
   Rename* rename = store.find<Rename>(key("layers_rename"));
@@ -218,14 +228,15 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
         f.window, label, text_format(11, item.hidden ? f.c.weak : f.c.text), std::max(r.max.x - 26 - (r.min.x + 74), 0.0f));
     uikit::draw_bidi_text(f.window, painter, *laid, r.corner_min(74, laid->width, (r.min.y + r.max.y - laid->height) / 2));
   }
-  paint_select_square(painter, r, layer_colour(layer), selected, true);
+  // The square of an object's row selects it as the row does.
+  (void)show_select_square(painter, r, layer_colour(layer), selected, true);
   if (!r.clicked && !r.double_clicked) return;
   const json::Value ids = json::Value::array({json::Value(item.id.value)});
   if (r.part == Part::eye) {
-    if (r.clicked)
+    if (toggled.eye)
       (void)run_command_from_gui(f.state, "object.setFlags", json::Value::object({{"ids", ids}, {"hidden", !item.hidden}}));
   } else if (r.part == Part::lock) {
-    if (r.clicked)
+    if (toggled.lock)
       (void)run_command_from_gui(f.state, "object.setFlags", json::Value::object({{"ids", ids}, {"locked", !item.locked}}));
   } else if (r.double_clicked) {
     Rename started;
@@ -266,7 +277,7 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
     painter->AddRectFilled(r.min, r.max, f.c.selection);
   else if (r.hovered)
     painter->AddRectFilled(r.min, r.max, f.c.hover);
-  paint_toggles(painter, r, layer.visible, layer.locked, f.c.icon, f.c.line);
+  const ToggleClicks toggled = show_visibility_lock_toggles(painter, r, layer.visible, layer.locked, f.c.icon, f.c.line);
   const float cy = (r.min.y + r.max.y) / 2;
   const float tx = r.at(53, cy).x;
   // Closed, it points along the reading direction: leftwards when mirrored
@@ -285,26 +296,21 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
     const float far = r.across.width - 38.5f;
     paint_icon(painter, r.corner_min(far, 13, cy - 6.5f), r.corner_max(far, 13, cy + 6.5f), "tool-pen", f.c.icon);
   }
-  paint_select_square(painter, r, layer_colour(layer), holds_selection, false);
+  const bool select_clicked = show_select_square(painter, r, layer_colour(layer), holds_selection, false);
   hover_text(f.state, f.window, r, layer.visible, layer.locked);
   const json::Value id(layer.id.value);
-  if (r.clicked) {
-    switch (r.part) {
-      case Part::eye:
-        (void)run_command_from_gui(f.state, "layer.set", json::Value::object({{"id", id}, {"visible", !layer.visible}}));
-        break;
-      case Part::lock:
-        (void)run_command_from_gui(f.state, "layer.set", json::Value::object({{"id", id}, {"locked", !layer.locked}}));
-        break;
-      case Part::triangle: store.insert(open_key, !open); break;
-      case Part::select: {
-        const std::vector<doc::ItemRef> items =
-            f.spread ? layer_items_on_spread(*f.spread, layer.id.value) : std::vector<doc::ItemRef>{};
-        (void)run_command_from_gui(f.state, "selection.set", json::Value::object({{"ids", ids_value(items)}}));
-        break;
-      }
-      case Part::row: (void)run_command_from_gui(f.state, "layer.activate", json::Value::object({{"id", id}})); break;
-    }
+  if (toggled.eye) {
+    (void)run_command_from_gui(f.state, "layer.set", json::Value::object({{"id", id}, {"visible", !layer.visible}}));
+  } else if (toggled.lock) {
+    (void)run_command_from_gui(f.state, "layer.set", json::Value::object({{"id", id}, {"locked", !layer.locked}}));
+  } else if (select_clicked) {
+    const std::vector<doc::ItemRef> items =
+        f.spread ? layer_items_on_spread(*f.spread, layer.id.value) : std::vector<doc::ItemRef>{};
+    (void)run_command_from_gui(f.state, "selection.set", json::Value::object({{"ids", ids_value(items)}}));
+  } else if (r.clicked && r.part == Part::triangle) {
+    store.insert(open_key, !open);
+  } else if (r.clicked && r.part == Part::row) {
+    (void)run_command_from_gui(f.state, "layer.activate", json::Value::object({{"id", id}}));
   }
   if (r.secondary) f.menu_layer = layer.id.value;
   if (open && f.spread)

@@ -122,6 +122,20 @@ void page_size_button(AppState& state, uikit::Window& window, const doc::Documen
   }
 }
 
+// The three buttons, from the reading edge (the last first in Arabic and
+// Hebrew), 2 points apart.
+void show_page_buttons(AppState& state, uikit::Window& window, std::size_t current, bool dragging,
+                       const doc::Document& document, bool mirrored) {
+  const std::array<std::function<void()>, 3> buttons = {
+      [&] { delete_page_button(state, window, current); },
+      [&] { new_page_button(state, window, document, current, dragging); },
+      [&] { page_size_button(state, window, document, current); }};
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    if (k > 0) ImGui::SameLine(0, 2);
+    buttons[mirrored ? buttons.size() - 1 - k : k]();
+  }
+}
+
 void show_pages_panel_footer(AppState& state, uikit::Window& window, const doc::Document& document, const PanelColors& c,
                  std::size_t current, bool dragging) {
   std::string counts(tr(state, "{pages} Pages in {spreads} Spreads"));
@@ -131,16 +145,14 @@ void show_pages_panel_footer(AppState& state, uikit::Window& window, const doc::
   replace("{pages}", document_page_count(document));
   replace("{spreads}", document.spreads.size());
   // The counts, then the buttons, from the reading edge.
-  const std::array<std::function<void()>, 4> items = {
+  const bool mirrored = right_to_left_language(state.ui.language);
+  const std::array<std::function<void()>, 2> items = {
       [&] {
         ImGui::AlignTextToFramePadding();
         (void)bidi_label(window, counts, text_format(11, c.weak));
       },
-      [&] { delete_page_button(state, window, current); },
-      [&] { new_page_button(state, window, document, current, dragging); },
-      [&] { page_size_button(state, window, document, current); }};
-  uikit::directed_row("pages_footer", right_to_left_language(state.ui.language), items,
-                      [](std::size_t i) { ImGui::SameLine(0, i == 1 ? 8 : 2); });
+      [&] { show_page_buttons(state, window, current, dragging, document, mirrored); }};
+  uikit::directed_row("pages_footer", mirrored, items, [](std::size_t) { ImGui::SameLine(0, 8); });
 }
 
 // A parent row: the label and its page icons, at the far end (mirrored in

@@ -59,7 +59,16 @@ json::Value shadow_params(std::string_view key, json::Value value) {
   return params;
 }
 
-void draw_drop_shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& shadow) {
+// What the shadow's grid is drawn from: the state (the angle row reads the
+// document's global light) and the selected object's shadow.
+struct ShadowView {
+  AppState& state;
+  const doc::DropShadow& shadow;
+};
+
+void draw_drop_shadow_grid(const ShadowView& view, uikit::Window& window) {
+  AppState& state = view.state;
+  const doc::DropShadow& shadow = view.shadow;
   struct Row {
     const char* label;
     const char* id;
@@ -203,7 +212,7 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   if (item.effects->drop_shadow.on) {
     ImGui::PushID("dsg");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    draw_drop_shadow_grid(state, window, item.effects->drop_shadow);
+    draw_drop_shadow_grid({.state = state, .shadow = item.effects->drop_shadow}, window);
     ImGui::PopStyleVar();
     ImGui::PopID();
   }

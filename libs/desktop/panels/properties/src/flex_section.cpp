@@ -25,6 +25,12 @@ using namespace panel_common;
 
 namespace {
 
+// Four numbers in their order, one not finite as null ("padding").
+json::Value json_array_from_four_numbers(const double (&values)[4]) {
+  return json::Value::array(
+      {finite_or_null(values[0]), finite_or_null(values[1]), finite_or_null(values[2]), finite_or_null(values[3])});
+}
+
 bool space_distribution(doc::FlexJustify j) {
   return j == doc::FlexJustify::kSpaceBetween || j == doc::FlexJustify::kSpaceAround ||
          j == doc::FlexJustify::kSpaceEvenly;
@@ -287,8 +293,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
         std::fill(std::begin(out), std::end(out), *v);
       else
         out[i] = *v;
-      pending = one_key("padding", json::Value::array({finite_or_null(out[0]), finite_or_null(out[1]),
-                                                       finite_or_null(out[2]), finite_or_null(out[3])}));
+      pending = one_key("padding", json_array_from_four_numbers(out));
     }
   }
   block.at(places.toggle_x, narrow ? 39 : 12.5f, 22);

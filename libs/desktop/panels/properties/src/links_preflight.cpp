@@ -301,11 +301,24 @@ void link_header_row(AppState& state, uikit::Window& window, const LinkColumns& 
   block.end(bottom - block.origin.y);
 }
 
-// A row per link: its name (a click selects it, its path in the tooltip),
-// its status and where it is used; `selected` becomes the row clicked.
-void link_rows(AppState& state, uikit::Window& window, const json::Value& list, const LinkColumns& columns,
-               ImU32 weak, std::optional<std::uint64_t>& selected) {
-  const float name_width = columns.name_width, status_x = columns.status_x, use_x = columns.use_x;
+// What the links grid is drawn from: the list "links.list" gave, the
+// columns, the weak text colour, and the link selected, which a click on
+// a row replaces.
+struct LinkRowsView {
+  const json::Value& links;
+  LinkColumns columns;
+  ImU32 dim = 0;
+  std::optional<std::uint64_t>& selected;
+};
+
+// The header, then a row per link: its name (a click selects it, its path
+// in the tooltip), its status and where it is used.
+void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& view) {
+  link_header_row(state, window, view.columns, view.dim);
+  const json::Value& list = view.links;
+  const ImU32 weak = view.dim;
+  std::optional<std::uint64_t>& selected = view.selected;
+  const float name_width = view.columns.name_width, status_x = view.columns.status_x, use_x = view.columns.use_x;
   const ImU32 text = bar_colors(window).at(7);
   std::size_t row = 0;
   for (const json::Value& e : *list.as_array()) {
@@ -417,8 +430,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 98 - use_width, 50.0f);
   columns.status_x = columns.name_width + 18;
   columns.use_x = columns.name_width + 98;
-  link_header_row(state, window, columns, weak);
-  link_rows(state, window, list, columns, weak, selected);
+  draw_link_rows(state, window, {.links = list, .columns = columns, .dim = weak, .selected = selected});
   if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
   ImGui::Dummy(ImVec2(1, 6));
   selected_link_rows(state, window, list, selected, weak);

@@ -299,7 +299,7 @@ std::string_view stroke_type_entry_name(std::size_t entry) { return kTypeNames[s
 
 std::span<const ArrowheadName> arrowhead_list() { return kArrowheads; }
 
-std::array<AttributeRow, 4> attribute_rows(const doc::Item& item) {
+AttributeChecks attribute_rows(const doc::Item& item) {
   return {AttributeRow{"overprintFill", "Overprint Fill", item.fill.overprint},
           AttributeRow{"overprintStroke", "Overprint Stroke", item.stroke.overprint},
           AttributeRow{"nonprinting", "Nonprinting", item.nonprinting},
@@ -500,18 +500,10 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
   ImGui::PopID();
 }
 
-void show_attributes_panel(AppState& state, uikit::Window& window) {
-  const std::optional<doc::Item> item = first_selected(state);
-  if (!item) {
-    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
-    return;
-  }
-  ImGui::PushID("attributes_panel");
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 6));
-  const std::array<AttributeRow, 4> rows = attribute_rows(*item);
+void draw_attribute_checks(const AttributeChecks& checks, AppState& state, uikit::Window& window) {
   // One check box a row, from the row's start (the right edge in Arabic and
   // Hebrew).
-  for (const AttributeRow& row : rows) {
+  for (const AttributeRow& row : checks) {
     const RowBlock block(state);
     bool on = row.state;
     const std::string_view text = tr(state, row.label);
@@ -520,6 +512,17 @@ void show_attributes_panel(AppState& state, uikit::Window& window) {
       send(state, "object.attributes", one_key(row.key, on));
     block.end(21);
   }
+}
+
+void show_attributes_panel(AppState& state, uikit::Window& window) {
+  const std::optional<doc::Item> item = first_selected(state);
+  if (!item) {
+    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    return;
+  }
+  ImGui::PushID("attributes_panel");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 6));
+  draw_attribute_checks(attribute_rows(*item), state, window);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }

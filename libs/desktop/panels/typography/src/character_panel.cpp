@@ -207,8 +207,10 @@ LineDefaults line_option_defaults(std::string_view prefix, const json::Value& ch
   return LineDefaults{size / 14, size * (prefix == "underline" ? 0.12 : 0.3)};
 }
 
-void draw_char_grid(AppState& state, uikit::Window& window, const json::Value& chars,
-                              const json::Value& result) {
+void draw_char_grid(const CharGridView& view, uikit::Window& window) {
+  AppState& state = view.state;
+  const json::Value& chars = view.chars;
+  const json::Value& result = view.attrs;
   ImGui::PushID("chargrid");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
   const json::Value& para = result.is_object() && result.find("para") ? result["para"] : json::Value();
@@ -248,9 +250,10 @@ void draw_char_grid(AppState& state, uikit::Window& window, const json::Value& c
   ImGui::PopID();
 }
 
-void draw_para_grid(AppState& state, uikit::Window& window, const json::Value& para) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  const geom::Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
+void draw_para_grid(const ParaGridView& view, uikit::Window& window) {
+  AppState& state = view.state;
+  const json::Value& para = view.para;
+  const geom::Unit unit = view.unit;
   ImGui::PushID("paragrid");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
   static constexpr std::array<std::array<const char*, 4>, 3> kRows = {{
@@ -311,20 +314,21 @@ double axis_slider_value(double moved_to, double min, double max) {
 
 namespace {
 
-// One slider per axis of a variable face; any move writes every axis into
-// the style.
-void variable_font_block(AppState& state, uikit::Window& window, const std::string& family,
-                         const std::string& style) {
-  const std::vector<FontAxisShown> axes = font_style_axes(state, family, style);
-  if (axes.empty()) return;
-  const BarColors c = bar_colors(window);
-  const uikit::TextFormat format = text_format(11, c.at(7));
-  edge_text(state, window, tr(state, "Variable Font"), format);
-  std::vector<AxisSetting> settings;
-  for (const FontAxisShown& a : axes) settings.push_back({a.tag, a.value});
-  bool changed = false;
-  // Each axis's name in a column of 70, its slider across the rest; the
-  // name column stands at the reading edge.
+// The axes of a variable face and their settings, one per axis in the
+// same order, which the sliders move; `changed` is set by a slider that
+// moved.
+struct FontAxesView {
+  const std::vector<FontAxisShown>& axes;
+  std::vector<AxisSetting>& values;
+  bool& changed;
+};
+
+// One slider per axis: each axis's name in a column of 70, its slider
+// across the rest; the name column stands at the reading edge.
+void draw_font_axes_grid(AppState& state, uikit::Window& window, const FontAxesView& view,
+                         const uikit::TextFormat& format) {
+  const std::vector<FontAxisShown>& axes = view.axes;
+  std::vector<AxisSetting>& settings = view.values;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
   for (std::size_t i = 0; i < axes.size(); ++i) {
     const RowBlock block(state);
@@ -344,11 +348,26 @@ void variable_font_block(AppState& state, uikit::Window& window, const std::stri
     if (uikit::slider_float({.name = id, .label = name, .value = shown}, ("##" + id).c_str(), &v, axes[i].min,
                             axes[i].max, "%g")) {
       settings[i].value = axis_slider_value(v, axes[i].min, axes[i].max);
-      changed = true;
+      view.changed = true;
     }
     block.end(height, block.across.width);
   }
   ImGui::PopStyleVar();
+}
+
+// One slider per axis of a variable face; any move writes every axis into
+// the style.
+void variable_font_block(AppState& state, uikit::Window& window, const std::string& family,
+                         const std::string& style) {
+  const std::vector<FontAxisShown> axes = font_style_axes(state, family, style);
+  if (axes.empty()) return;
+  const BarColors c = bar_colors(window);
+  const uikit::TextFormat format = text_format(11, c.at(7));
+  edge_text(state, window, tr(state, "Variable Font"), format);
+  std::vector<AxisSetting> settings;
+  for (const FontAxisShown& a : axes) settings.push_back({a.tag, a.value});
+  bool changed = false;
+  draw_font_axes_grid(state, window, {.axes = axes, .values = settings, .changed = changed}, format);
   if (changed)
     send(state, "type.char", attrs("fontStyle", variable_font_style(fonts::base_style_name(style), settings)));
 }
@@ -384,7 +403,7 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   const std::string digits = string_at(chars, "digits").value_or("default");
   if (digits != "default" || string_at(para, "direction") == std::optional<std::string>("rightToLeft"))
     digits_row(state, window, digits);
-  draw_char_grid(state, window, chars, *result);
+  draw_char_grid({.state = state, .chars = chars, .attrs = *result}, window);
 
   const std::optional<std::string> fill = string_at(chars, "fill");
   colour_row(state, window, "tfill", SwatchTarget::text_fill, fill, {}, fill.value_or(""));

@@ -302,7 +302,11 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
   paragraph_title_row(state, window);
   alignment_rows(state, window, para);
-  draw_para_grid(state, window, para);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  draw_para_grid({.state = state,
+                  .para = para,
+                  .unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas},
+                 window);
   composition_rows(state, window, para);
   shading_border_rows(state, window, para);
   paragraph_style_row(state, window, *result);

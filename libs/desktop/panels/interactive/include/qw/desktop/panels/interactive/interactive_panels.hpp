@@ -58,13 +58,15 @@ std::string structure_row_text(const json::Value& element);
 // The first `count` characters of a text (Unicode scalar values).
 std::string first_characters(std::string_view text, std::size_t count);
 
-// The transition kinds as the panel lists them: label and JSON name.
+// The transition kinds as the panel lists them, in the order of
+// doc::TransitionKind: label, and the direction check box's label or none.
 struct TransitionKindRow {
   const char* label;
-  const char* json;
-  const char* direction;  // the check box's label, or none
+  const char* direction;
 };
 extern const TransitionKindRow kTransitionKinds[12];
+// A transition kind as the panels send it in "kind": its name ("zoomIn").
+json::Value transition_kind_to_json(doc::TransitionKind kind);
 
 // The "On Release" list: the action sent and its label; and the row of an
 // item's button (0: not a button).
@@ -74,12 +76,14 @@ struct ButtonActionRow {
 };
 extern const ButtonActionRow kButtonActions[7];
 std::size_t button_action_row(const std::optional<doc::ButtonAction>& button);
-// The "Form Field" list: the kind sent (none for "Not a form field").
+// The "Form Field" list: "Not a form field", then the kinds in the order of
+// doc::FieldKind.
 struct FormKindRow {
-  const char* kind;
   const char* label;
 };
 extern const FormKindRow kFormKinds[6];
+// A form field kind as the panel sends it in "kind": its name ("checkBox").
+json::Value form_kind_to_json(doc::FieldKind kind);
 // The options of a Choices text: split at commas, trimmed, empty ones
 // dropped.
 std::vector<std::string> split_choices(std::string_view text);

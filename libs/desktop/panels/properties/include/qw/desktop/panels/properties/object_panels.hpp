@@ -69,7 +69,13 @@ struct AttributeRow {
   std::string_view label;
   bool state = false;
 };
-std::array<AttributeRow, 4> attribute_rows(const doc::Item& item);
+// The four flags of an object in the panel's order: overprint fill,
+// overprint stroke, nonprinting, overprint gap.
+using AttributeChecks = std::array<AttributeRow, 4>;
+AttributeChecks attribute_rows(const doc::Item& item);
+// One check box a row, each sending "object.attributes" with its key when
+// toggled.
+void draw_attribute_checks(const AttributeChecks& checks, AppState& state, uikit::Window& window);
 
 void show_text_wrap_panel(AppState& state, uikit::Window& window);
 void show_align_panel(AppState& state, uikit::Window& window);

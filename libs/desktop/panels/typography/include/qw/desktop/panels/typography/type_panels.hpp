@@ -13,6 +13,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/geom/units.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -44,10 +45,22 @@ LineDefaults line_option_defaults(std::string_view prefix, const json::Value& ch
 std::string line_colour_shown(std::string_view language, std::string_view prefix, const json::Value& chars);
 
 // The character grid (size and leading, kerning and tracking, baseline)
-// and the paragraph grid (indents, spacing, drop caps).
-void draw_char_grid(AppState& state, uikit::Window& window, const json::Value& chars,
-                              const json::Value& result);
-void draw_para_grid(AppState& state, uikit::Window& window, const json::Value& para);
+// and the paragraph grid (indents, spacing, drop caps), drawn from the
+// "type.selectionAttrs" answer: its "chars" and the whole answer (the
+// leading row reads the paragraph's automatic leading), or its "para" and
+// the unit the lengths are shown in.
+struct CharGridView {
+  AppState& state;
+  const json::Value& chars;
+  const json::Value& attrs;
+};
+void draw_char_grid(const CharGridView& view, uikit::Window& window);
+struct ParaGridView {
+  AppState& state;
+  const json::Value& para;
+  geom::Unit unit = geom::Unit::kPicas;
+};
+void draw_para_grid(const ParaGridView& view, uikit::Window& window);
 
 // The font style a variable face's axes write: the base name, a space and
 // every axis as tag:value, joined by "," in braces ("Bold {wght:700,wdth:85}").
