@@ -187,9 +187,9 @@ template ConfigLoad<GpuState> load_config_file(const std::filesystem::path&, std
 
 std::string serialize_prefs(const engine::Prefs& prefs) { return engine::prefs_to_json_text(prefs); }
 
-ConfigRead<engine::Prefs> read_prefs_text(std::string_view bytes) {
-  auto decode = [](json::Value v) { return engine::prefs_from_value(v); };
-  ConfigRead<engine::Prefs> r = read_tolerantly<engine::Prefs>(bytes, decode, nullptr);
+ConfigRead<engine::Prefs> load_prefs_json(std::string_view bytes) {
+  auto deserialize_prefs = [](json::Value v) { return engine::prefs_from_value(v); };
+  ConfigRead<engine::Prefs> r = read_tolerantly<engine::Prefs>(bytes, deserialize_prefs, nullptr);
   if (r.set_aside) r.value = engine::make_default_prefs();
   return r;
 }
@@ -210,7 +210,7 @@ ConfigRead<UiState> read_ui_state_text(std::string_view bytes) {
 }
 
 ConfigLoad<engine::Prefs> load_prefs_file(const std::filesystem::path& folder) {
-  return load_config_file<engine::Prefs>(folder, kPrefsFileName, engine::make_default_prefs(), read_prefs_text,
+  return load_config_file<engine::Prefs>(folder, kPrefsFileName, engine::make_default_prefs(), load_prefs_json,
                                          kTarget);
 }
 

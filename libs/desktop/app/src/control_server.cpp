@@ -270,6 +270,13 @@ class Connection {
   bool ended_ = false;
 };
 
+// One connection's thread: its requests answered until it closes.
+void serve_control_connection(std::shared_ptr<ControlServerState> s,
+                              std::shared_ptr<ControlServerState::Waiting> waiting) {
+  Connection(s, std::move(waiting)).serve();
+  s->live.fetch_sub(1);
+}
+
 void run_control_listener(std::shared_ptr<ControlServerState> s) {
   while (true) {
     int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -306,10 +313,7 @@ void run_control_listener(std::shared_ptr<ControlServerState> s) {
     }
     if (made_room) log::info(kLog, "closed a connection waiting for its first request to make room for a newer one");
     try {
-      std::thread([s, waiting] {
-        Connection(s, waiting).serve();
-        s->live.fetch_sub(1);
-      }).detach();
+      std::thread(serve_control_connection, s, waiting).detach();
     } catch (const std::system_error&) {
       std::lock_guard lock(s->mutex);
       s->waiting.remove(waiting);

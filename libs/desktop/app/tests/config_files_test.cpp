@@ -48,13 +48,13 @@ TEST_F(ConfigFolder, PrefsRoundTripInTheIndentedForm) {
 TEST(PrefsText, KeptDroppedOrSetAside) {
   engine::Prefs d = engine::make_default_prefs();
   for (const char* good : {"{}", " {\"version\": 2}\r\n\t"}) {
-    ConfigRead<engine::Prefs> r = read_prefs_text(good);
+    ConfigRead<engine::Prefs> r = load_prefs_json(good);
     EXPECT_FALSE(r.set_aside) << good;
     EXPECT_TRUE(r.dropped.empty()) << good;
     EXPECT_EQ(r.value, d) << good;
   }
-  EXPECT_EQ(read_prefs_text(R"({"polygonSides": 8})").value.polygon_sides, 8u);
-  EXPECT_EQ(read_prefs_text(R"({"starInset": 5})").value.star_inset, 5.0);
+  EXPECT_EQ(load_prefs_json(R"({"polygonSides": 8})").value.polygon_sides, 8u);
+  EXPECT_EQ(load_prefs_json(R"({"starInset": 5})").value.star_inset, 5.0);
   struct Dropped {
     const char* text;
     const char* why;
@@ -65,14 +65,14 @@ TEST(PrefsText, KeptDroppedOrSetAside) {
       {R"({"autocorrectList": [["teh"]], "starInset": 5})", "`autocorrectList[0]`: invalid length 1"},
   };
   for (const Dropped& c : dropped) {
-    ConfigRead<engine::Prefs> r = read_prefs_text(c.text);
+    ConfigRead<engine::Prefs> r = load_prefs_json(c.text);
     EXPECT_FALSE(r.set_aside) << c.text;
     ASSERT_EQ(r.dropped.size(), 1u) << c.text;
     EXPECT_TRUE(r.dropped[0].starts_with(c.why)) << r.dropped[0];
     EXPECT_EQ(r.value.star_inset, 5.0) << c.text;  // the rest reads
   }
   for (const char* bad : {R"({"starInset": 0.5, "starInset": 0.5})", "{} {}", "{} x", "null"}) {
-    ConfigRead<engine::Prefs> r = read_prefs_text(bad);
+    ConfigRead<engine::Prefs> r = load_prefs_json(bad);
     EXPECT_TRUE(r.set_aside) << bad;
     EXPECT_FALSE(r.why.empty()) << bad;
     EXPECT_EQ(r.value, d) << bad;

@@ -49,11 +49,11 @@ inline void fuzz_control_line_one(const std::uint8_t* data, std::size_t size) {
 }
 
 inline void fuzz_prefs_one(const std::uint8_t* data, std::size_t size) {
-  ConfigRead<engine::Prefs> r = read_prefs_text(bytes_of(data, size));
+  ConfigRead<engine::Prefs> r = load_prefs_json(bytes_of(data, size));
   require(!r.set_aside || !r.why.empty(), "set aside without a reason");
   // A number read as infinite is written as null.
   if (!std::isfinite(r.value.star_inset) || !std::isfinite(r.value.recovery_minutes)) return;
-  ConfigRead<engine::Prefs> again = read_prefs_text(serialize_prefs(r.value));
+  ConfigRead<engine::Prefs> again = load_prefs_json(serialize_prefs(r.value));
   require(!again.set_aside && again.dropped.empty(), "written preferences that do not read");
   require(again.value == r.value, "preferences that change when written and read");
 }

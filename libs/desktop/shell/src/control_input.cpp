@@ -13,6 +13,13 @@ bool is_pointer(const uikit::Event& e) {
   return e.kind == uikit::EventKind::mouse_move || e.kind == uikit::EventKind::mouse_down ||
          e.kind == uikit::EventKind::mouse_up;
 }
+// The hook body: a paste from the system is dropped while control clipboard
+// text is pending, and passes unchanged otherwise.
+std::optional<std::string> filter_control_clipboard_paste(const std::atomic<bool>* control_clipboard,
+                                                          const std::string& text) {
+  if (control_clipboard && control_clipboard->load()) return std::nullopt;
+  return text;
+}
 }  // namespace
 
 std::size_t control_input_batch(const std::vector<uikit::Event>& queue) {
@@ -39,9 +46,8 @@ void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const
                                     bool& installed) {
   if (installed) return;
   installed = true;
-  window.set_clipboard_filter([flag = std::move(control_clipboard)](const std::string& text) -> std::optional<std::string> {
-    if (flag && flag->load()) return std::nullopt;
-    return text;
+  window.set_clipboard_filter([flag = std::move(control_clipboard)](const std::string& text) {
+    return filter_control_clipboard_paste(flag.get(), text);
   });
 }
 

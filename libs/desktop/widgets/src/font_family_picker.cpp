@@ -356,7 +356,7 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
   const bool english = state.engine.prefs.show_font_names_in_english;
   // The face records its own rectangle and text; assistive technology reads
   // it by the family it shows, as the face itself reads.
-  const std::string shown = font_combo_text(families, current, english);
+  const std::string shown = font_family_access_label(families, current, english);
   return font_family_combo(
       window, id, current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {

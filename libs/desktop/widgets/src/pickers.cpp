@@ -38,7 +38,7 @@ Rgb8 display_rgb8(const color::Color& c) {
 
 // ---- The font family combo box ----
 
-std::string font_combo_text(std::span<const FontFamilyEntry> families, std::string_view current,
+std::string font_family_access_label(std::span<const FontFamilyEntry> families, std::string_view current,
                             bool names_in_english) {
   if (current.empty()) return "\u2014";
   for (const FontFamilyEntry& f : families)
@@ -79,7 +79,7 @@ std::optional<std::string> font_family_combo(uikit::Window& window, std::string_
                                              float width, std::span<const FontFamilyEntry> families,
                                              bool names_in_english, const FontListDrawer& list, FontFace face_kind,
                                              std::optional<std::string_view> label) {
-  const std::string shown = font_combo_text(families, current, names_in_english);
+  const std::string shown = font_family_access_label(families, current, names_in_english);
   const std::string popup = text_of(id) + "_popup";
   // The face every dropdown of the panels and dialogs has, 21 high.
   const WidgetResponse face = face_kind == FontFace::search

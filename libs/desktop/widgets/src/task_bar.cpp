@@ -189,7 +189,7 @@ void font_family_face(AppState& state, uikit::Window& window, const std::string&
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
   // Read by the family it shows, as the face reads.
-  const std::string shown = font_combo_text(families, family, english);
+  const std::string shown = font_family_access_label(families, family, english);
   const WidgetResponse face = combo_button_face(window, "tb_family", shown, 150, 21, rtl, shown);
   if (face.clicked) ImGui::OpenPopup("tb_family_popup");
   if (rtl)

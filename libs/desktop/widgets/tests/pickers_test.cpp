@@ -30,7 +30,7 @@ TEST(FontFamilyCombo, TheClosedBoxShowsTheFamilysNameInItsOwnScriptUnlessAskedFo
       {"no own name", "Inter", false, "Inter"},
       {"matched exactly", "inter", false, "inter"},
   };
-  for (const Case& c : cases) EXPECT_EQ(font_combo_text(families, c.current, c.english), c.shown) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(font_family_access_label(families, c.current, c.english), c.shown) << c.name;
 }
 
 TEST(SwatchPickers, EachTargetRunsItsCommand) {

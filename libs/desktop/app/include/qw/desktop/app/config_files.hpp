@@ -59,7 +59,7 @@ struct ConfigRead {
   bool set_aside = false;
   std::string why;  // when set aside
 };
-ConfigRead<engine::Prefs> read_prefs_text(std::string_view bytes);
+ConfigRead<engine::Prefs> load_prefs_json(std::string_view bytes);
 ConfigRead<UiState> read_ui_state_text(std::string_view bytes);
 
 // Reads NAME in the folder as above, its text through `read` (a missing

@@ -57,7 +57,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
 
 // The font family combo of the interface with this picker as its list,
 // named `id` for tests and control clients (its face's rectangle and text)
-// and by the family it shows to assistive technology (font_combo_text: "—"
+// and by the family it shows to assistive technology (font_family_access_label: "—"
 // for none, the family's own name unless names are shown in English).
 std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Window& window, std::string_view id,
                                                     std::string_view current, float width,

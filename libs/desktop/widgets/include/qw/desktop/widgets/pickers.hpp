@@ -37,7 +37,7 @@ struct FontFamilyEntry {
 // What the closed box shows: "—" for no family; the matching entry's own
 // name unless names are to be shown in English, else its family name; the
 // current text itself when no entry matches (a family no longer installed).
-std::string font_combo_text(std::span<const FontFamilyEntry> families, std::string_view current,
+std::string font_family_access_label(std::span<const FontFamilyEntry> families, std::string_view current,
                             bool names_in_english);
 
 // Draws the list inside the open popup; gives the family picked.
