@@ -39,7 +39,7 @@ struct Harness {
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
     if (opened) window = std::move(*opened);
     install_control_handling(state);
-    auto [s, r] = make_control_channel();
+    auto [s, r] = request_channel();
     sender = s;
     state.control_requests = std::move(r);
   }

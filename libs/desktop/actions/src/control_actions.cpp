@@ -82,7 +82,7 @@ Outcome package_into(AppState& state, const std::string& dir) {
   if (!packaged) return packaged;
   const json::Value& files = (*packaged)["files"];
   std::size_t count = files.is_array() ? files.size() : 0;
-  state.status = fmt::format("Packaged {} files into {}", count, (*packaged)["dir"].get_string().value_or(""));
+  state.last_command_error = fmt::format("Packaged {} files into {}", count, (*packaged)["dir"].get_string().value_or(""));
   return packaged;
 }
 

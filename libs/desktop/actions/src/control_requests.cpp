@@ -183,7 +183,7 @@ Outcome set_interface_request(AppState& state, const json::Value& raw) {
     run("brightness", "window.brightness", json::Value::object({{"brightness", *brightness}}));
   if (std::optional<std::string> panel = string_param(params, "panel"))
     run("panel", "window.panel", json::Value::object({{"panel", *panel}}));
-  if (std::optional<std::string> status = string_param(params, "status")) state.status = *status;
+  if (std::optional<std::string> status = string_param(params, "status")) state.last_command_error = *status;
   for (const ViewSwitch& s : kViewSwitches)
     if (std::optional<bool> on = params[s.key].get_bool(); on && *on != state.ui.*s.flag)
       run(s.key, s.command, json::Value::empty_object());
@@ -390,7 +390,7 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   out.set("tool", e.tool ? json::Value(std::string(e.tool->id())) : json::Value());
   out.set("ui", ui_state_to_json(state.ui));
   // The status line: what the last action of a panel or command said.
-  out.set("status", state.status);
+  out.set("status", state.last_command_error);
   const CanvasView* view = active_view(state);
   out.set("view", view ? view_json(*view) : json::Value());
   if (state.canvas_rect) {

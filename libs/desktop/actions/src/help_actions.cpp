@@ -51,7 +51,7 @@ ActionOutcome run_help_action(AppState& state, std::string_view id, const json::
     return from(std::move(r));
   }
   if (id == "help.github") {
-    state.status = std::string(translate_ui_text(
+    state.last_command_error = std::string(translate_ui_text(
         state.ui.language, "Updates are managed by Omvex Launcher. No updates are downloaded by this application."));
     return done(json::Value::object({{"downloaded", false}, {"updates", "Omvex Launcher"}}));
   }

@@ -215,12 +215,12 @@ TEST(ExportRunners, BackgroundExportsWriteTheSnapshotLater) {
   auto started = f.run("app.exportPdf", R"({"path": "/out/a.pdf", "bleed": false})");
   ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(*started, parse(R"({"exporting": "/out/a.pdf"})"));
-  EXPECT_EQ(f.state.status, "Exporting a.pdf\u2026");
+  EXPECT_EQ(f.state.last_command_error, "Exporting a.pdf\u2026");
   // Pages added while the export runs belong to the next one.
   ASSERT_TRUE(f.run("layout.pages.insert", R"({"after": 0, "count": 3})"));
   wait_for_background_exports(f.state);
   EXPECT_TRUE(f.state.background_exports.empty());
-  EXPECT_EQ(f.state.status, "");
+  EXPECT_EQ(f.state.last_command_error, "");
   const std::vector<std::uint8_t>& pdf = f.files.at("/out/a.pdf");
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
   EXPECT_EQ(*f.params_of("file.exportPdf"), parse(R"({"bleed": false, "tagged": true})"));
@@ -235,13 +235,13 @@ TEST(ExportRunners, BackgroundExportsWriteTheSnapshotLater) {
   ASSERT_TRUE(f.run("app.exportIdml", R"({"path": "/out/b.idml"})"));
   wait_for_background_exports(f.state);
   EXPECT_EQ(f.files.at("/out/keep.pdf"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
-  EXPECT_NE(f.state.status.find("bad page 99"), std::string::npos) << f.state.status;
+  EXPECT_NE(f.state.last_command_error.find("bad page 99"), std::string::npos) << f.state.last_command_error;
   EXPECT_EQ(std::string(f.files.at("/out/b.idml").begin(), f.files.at("/out/b.idml").begin() + 2), "PK");
 
   // What the finish writes goes through the writer, refusals and all.
   ASSERT_TRUE(f.run("app.exportPdf", R"({"path": "/refused/c.pdf"})"));
   wait_for_background_exports(f.state);
-  EXPECT_EQ(f.state.status, "permission denied");
+  EXPECT_EQ(f.state.last_command_error, "permission denied");
 }
 
 TEST(FileActions, SavingAsksForAPathOnlyForAnUnsavedDocument) {
@@ -277,7 +277,7 @@ TEST(FileActions, PackagingReportsItsFilesInTheStatusLine) {
   f.stand_in("file.package",
              parse(R"({"dir": "/out/Brochure Folder", "files": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]})"));
   ASSERT_TRUE(f.run("app.packageDialog"));
-  EXPECT_EQ(f.state.status, "Packaged 12 files into /out/Brochure Folder");
+  EXPECT_EQ(f.state.last_command_error, "Packaged 12 files into /out/Brochure Folder");
 }
 
 TEST(FileActions, PlacingWithOptionsOpensImportOptionsForWordAndRtf) {
@@ -342,11 +342,11 @@ TEST(FileActions, WithoutFileDialogsEachActionWorksOrSaysWhyNot) {
   const std::string reason = ": this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen";
   for (const char* action : {"app.save", "app.saveDialog", "app.saveCopyDialog", "app.packageDialog", "app.exportPdf",
                              "app.exportIdml", "app.openDialog", "app.placeDialog", "app.loadSwatches"}) {
-    f.state.status.clear();
+    f.state.last_command_error.clear();
     auto r = f.run(action, std::string_view(action) == "app.exportPdf" ? R"({"bleed": true})" : "{}");
     ASSERT_FALSE(r) << action;
     EXPECT_TRUE(r.error().ends_with(reason)) << action << ": " << r.error();
-    EXPECT_EQ(f.state.status, r.error()) << action;
+    EXPECT_EQ(f.state.last_command_error, r.error()) << action;
   }
   EXPECT_TRUE(f.files.empty());
 

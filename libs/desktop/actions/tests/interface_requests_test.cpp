@@ -117,7 +117,7 @@ TEST(SetInterface, FailedStepsAreAllNamedAndTheSettingsWithoutCommandsApply) {
 
   AppState quiet = state_with_pages(1);
   EXPECT_EQ(run(quiet, "ui.set", R"({"status": "Ready"})"), json::Value());
-  EXPECT_EQ(quiet.status, "Ready");
+  EXPECT_EQ(quiet.last_command_error, "Ready");
   EXPECT_TRUE(quiet.command_record->empty());
 
   // Without docked panels, closing the open panel only forgets it.

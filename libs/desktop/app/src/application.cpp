@@ -75,7 +75,7 @@ void load_config_files(AppState& state) {
   if (warnings.empty()) return;
   std::string said = warnings.front();
   if (warnings.size() > 1) said += fmt::format(" (and {} more in the log)", warnings.size() - 1);
-  state.status = state.status.empty() ? said : state.status + "; " + said;
+  state.last_command_error = state.last_command_error.empty() ? said : state.last_command_error + "; " + said;
 }
 
 void start_control(DesktopApp& app, uikit::Window& window, const StartupOptions& options) {
@@ -179,9 +179,9 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   state.exports_in_background = true;
 
   if (app->gpu)
-    if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.status = *notice;
+    if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.last_command_error = *notice;
   if (reopened)
-    if (std::optional<std::string> notice = recovery_notice(*reopened)) state.status = *notice;
+    if (std::optional<std::string> notice = recovery_notice(*reopened)) state.last_command_error = *notice;
 
   load_config_files(state);
   app->splash = program_splash(reduce_motion(state.ui, std::getenv("OM_REDUCE_MOTION")));
@@ -370,7 +370,7 @@ uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& o
     if (!opened) {
       state.second_window_shown = false;
       state.transients.secondary_view_active = false;
-      state.status = "New Window: " + opened.error().message;
+      state.last_command_error = "New Window: " + opened.error().message;
       return nullptr;
     }
     app.second_window = std::move(*opened);

@@ -356,7 +356,7 @@ void ControlServer::stop(std::chrono::milliseconds grace) {
 std::size_t ControlServer::live_connections() const { return state ? state->live.load() : 0; }
 
 ControlServer start_control_server(ControlServerOptions options) {
-  auto [sender, receiver] = make_control_channel();
+  auto [sender, receiver] = request_channel();
   ControlServer server{std::move(receiver), std::nullopt, nullptr};
   if (!options.config_folder) {
     print_line(options,

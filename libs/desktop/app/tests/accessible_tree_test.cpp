@@ -104,7 +104,7 @@ TEST(AccessibleTree, TheCanvasIsNamedByTheSelectionAndTheStatusBarByItsMessage) 
   ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
   ui.run("frame.create", R"({"rect": [272, 72, 416, 216]})");
   ui.run("edit.selectAll", "{}");
-  ui.state.status = "2 frames made";
+  ui.state.last_command_error = "2 frames made";
   const uikit::AccessTree tree = ui.tree();
   ASSERT_TRUE((canvas = node_of(tree, "canvas")));
   EXPECT_EQ(canvas->name, "2 objects selected");

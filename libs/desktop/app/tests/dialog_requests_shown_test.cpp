@@ -43,7 +43,7 @@ TEST(DialogRequests, ADialogARequestOpensIsDrawnBeforeTheWindowWaits) {
     SCOPED_TRACE(id);
     ProgramWindow p({.sample = std::string_view(id) != "app.newDocumentDialog"});
     until_idle(p);
-    auto [sender, receiver] = make_control_channel();
+    auto [sender, receiver] = request_channel();
     p.state().control_requests = std::move(receiver);
     // Opened, closed and opened again: the second time its body is the
     // size it was, and the frame it opens in was the last one drawn.
@@ -60,7 +60,7 @@ TEST(DialogRequests, ADialogARequestOpensIsDrawnBeforeTheWindowWaits) {
 
 TEST(DialogRequests, APreferencesNumberGivenAsTextShowsWhatOKCommits) {
   ProgramWindow p;
-  auto [sender, receiver] = make_control_channel();
+  auto [sender, receiver] = request_channel();
   p.state().control_requests = std::move(receiver);
   ask(p, sender, "ui.menu.invoke", json::Value::object({{"id", "app.preferences"}}));
   until_idle(p);

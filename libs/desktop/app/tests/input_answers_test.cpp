@@ -20,7 +20,7 @@ namespace {
 class ControlClient {
  public:
   explicit ControlClient(ProgramWindow& p) : p_(p) {
-    auto [sender, receiver] = make_control_channel();
+    auto [sender, receiver] = request_channel();
     sender_ = std::move(sender);
     p.state().control_requests = std::move(receiver);
   }

@@ -61,7 +61,7 @@ TEST(LockedLayerInput, NoToolDrawsOnTheLockedLayer) {
     p.drag(from, to);
     p.click_at(to);
     EXPECT_EQ(undo_steps(p), before) << tool << " drew on the locked layer";
-    EXPECT_NE(p.state().status.find("locked"), std::string::npos) << tool << ": " << p.state().status;
+    EXPECT_NE(p.state().last_command_error.find("locked"), std::string::npos) << tool << ": " << p.state().last_command_error;
     p.key(uikit::kKeyEscape);
   }
 }
@@ -90,7 +90,7 @@ TEST(LockedLayerInput, TheRefusalIsShownInTheLanguageAndGoesWithTheNextDrawing) 
   const std::size_t before = undo_steps(p);
   p.drag(from, to);
   ASSERT_EQ(undo_steps(p), before + 1) << "the rectangle was not drawn";
-  EXPECT_EQ(p.state().status, "");
+  EXPECT_EQ(p.state().last_command_error, "");
   EXPECT_EQ(status_shown(p), translate_ui_text("ar", "Status Bar"));
 }
 
@@ -101,16 +101,16 @@ TEST(LockedLayerInput, ARefusalStaysUntilAStepSucceeds) {
   const std::uint64_t layer = engine::active_slot(p.state().engine)->active_layer;
   lock_layer(p, layer, true);
   EXPECT_FALSE(run_command_from_gui(p.state(), "frame.create", json::parse(R"({"rect": [72, 72, 144, 144]})").value()));
-  const std::string refusal = p.state().status;
+  const std::string refusal = p.state().last_command_error;
   EXPECT_NE(refusal.find("locked or hidden"), std::string::npos) << refusal;
   ASSERT_TRUE(run_command_from_gui(p.state(), "document.inspect", json::Value::empty_object()));
-  EXPECT_EQ(p.state().status, refusal) << "a query took the reason away";
+  EXPECT_EQ(p.state().last_command_error, refusal) << "a query took the reason away";
   ASSERT_TRUE(run_command_from_gui(p.state(), "layer.set",
                                    json::parse(R"({"id": )" + std::to_string(layer) + R"(, "locked": false})").value()));
-  EXPECT_EQ(p.state().status, "");
-  p.state().status = "Saved";
+  EXPECT_EQ(p.state().last_command_error, "");
+  p.state().last_command_error = "Saved";
   ASSERT_TRUE(run_command_from_gui(p.state(), "frame.create", json::parse(R"({"rect": [72, 72, 144, 144]})").value()));
-  EXPECT_EQ(p.state().status, "Saved");
+  EXPECT_EQ(p.state().last_command_error, "Saved");
 }
 
 }  // namespace

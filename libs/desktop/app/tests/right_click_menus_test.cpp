@@ -188,7 +188,7 @@ TEST(RightClickMenus, GroupWithSendsNoMoveWhenThePanelPickedCannotBeBroughtForwa
   std::vector<std::string> got;
   for (const CommandCallRecord& r : p.sent()) got.push_back(text_of(r));
   EXPECT_EQ(got, (std::vector<std::string>{"window.panel.activate {\"panel\":\"pages\"}"}));
-  EXPECT_EQ(p.state.status, "the panel cannot be shown");
+  EXPECT_EQ(p.state.last_command_error, "the panel cannot be shown");
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ engine::Mods frame_mods(bool space) {
 }
 
 void run_quietly(AppState& state, std::string_view id, json::Value params) {
-  std::string status = state.status;
-  if (!run_command_from_gui(state, id, std::move(params))) state.status = status;
+  std::string status = state.last_command_error;
+  if (!run_command_from_gui(state, id, std::move(params))) state.last_command_error = status;
 }
 
 }  // namespace

@@ -413,7 +413,7 @@ CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::str
   // A command that only asks has nothing to show but its answer: the form
   // closing would otherwise be all the user sees of it.
   const engine::CommandDescriptor* row = state.engine.table().find(command_id);
-  if (row && !row->changes_state) state.status = query_answer_text(command_id, tr(state, row->label), *outcome);
+  if (row && !row->changes_state) state.last_command_error = query_answer_text(command_id, tr(state, row->label), *outcome);
   return outcome;
 }
 

@@ -353,7 +353,7 @@ void answer_dialog(AppState& state, DialogState copy, DialogAction action) {
   else if (action == DialogAction::ok) {
     // A commit that fails without opening its dialog again to say why says
     // it in the status text.
-    if (CommandOutcome committed = commit_dialog(state); !committed && !state.dialog) state.status = committed.error();
+    if (CommandOutcome committed = commit_dialog(state); !committed && !state.dialog) state.last_command_error = committed.error();
   }
 }
 

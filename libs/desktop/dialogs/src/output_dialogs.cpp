@@ -180,7 +180,7 @@ CommandOutcome commit_print(AppState& state, DialogState dialog) {
   if (!outcome) return outcome;
   const json::Value pages = outcome->is_object() && outcome->find("pages") ? (*outcome)["pages"] : json::Value();
   const std::string* printer = outcome->is_object() ? (*outcome)["printer"].as_string() : nullptr;
-  state.status = "Sent " + json::to_compact(pages).value_or("null") + " page(s) to " +
+  state.last_command_error = "Sent " + json::to_compact(pages).value_or("null") + " page(s) to " +
                  (printer ? *printer : std::string("the default printer"));
   return outcome;
 }
@@ -218,8 +218,8 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
     for (std::size_t i = 0; i < state.engine.slots.size(); ++i)
       if (state.engine.slots[i].uid == *target->get_u64()) index = i;
     if (!index) {
-      state.status = "Import cancelled: the originating document has closed";
-      return fail(state.status);
+      state.last_command_error = "Import cancelled: the originating document has closed";
+      return fail(state.last_command_error);
     }
     if (CommandOutcome back = run_command_from_gui(state, "file.activate", json::Value::object({{"index", *index}}));
         !back)

@@ -172,7 +172,7 @@ CommandOutcome commit_text_frame_options(AppState& state, DialogState dialog) {
                                                        : run_command_from_gui(state, "object.textFrameOptions", *params))
                                   : CommandOutcome(fail(params.error()));
   if (!outcome) {
-    state.status = outcome.error();
+    state.last_command_error = outcome.error();
     state.dialog = std::move(dialog);
   }
   return outcome;

@@ -223,7 +223,7 @@ void show_user_dictionary_body(DialogFrame& frame) {
         if (word.empty()) return;
         CommandOutcome r = run_command_from_gui(frame.state, "hyphenation.addException", json::Value::object({{"word", word}}));
         if (r) frame.dialog.fields.set("word", "");
-        else frame.state.status = "User Dictionary: " + r.error();
+        else frame.state.last_command_error = "User Dictionary: " + r.error();
       }};
   dialog_line(frame, "ud_add", adding);
   engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());

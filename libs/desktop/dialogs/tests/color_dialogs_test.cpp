@@ -143,8 +143,8 @@ TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
   d.frames();
   d.click("dialog_loadProfile");
   EXPECT_TRUE(state.command_record->empty()) << "no file dialog";
-  EXPECT_TRUE(state.status.starts_with("Color Settings: this run has no file dialogs")) << state.status;
-  state.status.clear();
+  EXPECT_TRUE(state.last_command_error.starts_with("Color Settings: this run has no file dialogs")) << state.last_command_error;
+  state.last_command_error.clear();
 
   std::optional<std::string> picked;
   std::vector<std::string> purposes;
@@ -161,12 +161,12 @@ TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
   const json::Value& profiles = state.dialog->fields["profiles"];
   ASSERT_EQ(profiles.size(), before + 1);
   EXPECT_EQ(profiles.at_index(before)["kind"], json::Value("rgb"));
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
 
   picked = data + "not_a_profile.icc";
   d.click("dialog_loadProfile");
-  EXPECT_TRUE(state.status.starts_with("Color Settings: ")) << state.status;
-  EXPECT_GT(state.status.size(), std::string_view("Color Settings: ").size());
+  EXPECT_TRUE(state.last_command_error.starts_with("Color Settings: ")) << state.last_command_error;
+  EXPECT_GT(state.last_command_error.size(), std::string_view("Color Settings: ").size());
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["profiles"].size(), before + 1);
   EXPECT_EQ(purposes, (std::vector<std::string>{"icc", "icc", "icc"}));

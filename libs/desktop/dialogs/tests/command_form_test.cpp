@@ -154,7 +154,7 @@ TEST(CommandForm, AQuerysAnswerIsShownWhenItsFormCloses) {
   open_dialog(state, "cmd:spelling.check", json::Value::empty_object());
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_FALSE(state.dialog);
-  EXPECT_EQ(state.status, "Check Spelling: 2 words are not in the dictionary, the first \u201cqwzxv\u201d");
+  EXPECT_EQ(state.last_command_error, "Check Spelling: 2 words are not in the dictionary, the first \u201cqwzxv\u201d");
 
   EXPECT_EQ(query_answer_text("spelling.check", "Check Spelling\u2026", parse("[]")),
             "Check Spelling: every word is in the dictionary");
@@ -163,10 +163,10 @@ TEST(CommandForm, AQuerysAnswerIsShownWhenItsFormCloses) {
   EXPECT_EQ(query_answer_text("index.list", "Index Page References", parse(R"([{"page": 1}])")),
             "Index Page References: [{\"page\":1}]");
 
-  state.status.clear();
+  state.last_command_error.clear();
   open_dialog(state, "cmd:layout.pages.insert", parse(R"({"count": "1"})"));
   ASSERT_TRUE(commit_dialog(state));
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
 }
 
 // The form of a command whose description gives alternatives shows a row

@@ -31,11 +31,11 @@ const std::vector<engine::CommandDescriptor>& rows() {
 TEST(CommitDialog, NothingOpenAndUnknownKinds) {
   AppState state = dialog_stub_state(rows());
   EXPECT_EQ(commit_dialog(state).error(), "no dialog open");
-  state.status = "kept";
+  state.last_command_error = "kept";
   open_dialog(state, "no such kind", {});
   EXPECT_EQ(commit_dialog(state).error(), "unknown dialog no such kind");
   EXPECT_FALSE(state.dialog);
-  EXPECT_EQ(state.status, "kept");
+  EXPECT_EQ(state.last_command_error, "kept");
   EXPECT_TRUE(state.command_record->empty());
   // Applied as they change: OK closes them with null.
   for (std::string_view kind : {"userDictionary", "keyboardShortcuts", "menus"}) {
@@ -59,7 +59,7 @@ TEST(CommitDialog, CommandFormsTakeEveryOtherCmdKind) {
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["status"], json::Value(unknown.error()));
   EXPECT_EQ(state.dialog->fields["x"], json::Value(1));
-  EXPECT_EQ(state.status, unknown.error());
+  EXPECT_EQ(state.last_command_error, unknown.error());
 }
 
 TEST(CommitDialog, SmallDialogsRunTheirCommands) {
@@ -89,7 +89,7 @@ TEST(CommitDialog, SmallDialogsRunTheirCommands) {
     EXPECT_EQ(command_calls(state)[0].first, c.command);
     EXPECT_EQ(command_calls(state)[0].second, parse(c.params)) << c.kind << " " << c.fields;
   }
-  EXPECT_EQ(state.status, "the file changed");
+  EXPECT_EQ(state.last_command_error, "the file changed");
 }
 
 TEST(CommitDialog, FailuresCloseTheSmallDialogsAndReachTheStatus) {
@@ -98,7 +98,7 @@ TEST(CommitDialog, FailuresCloseTheSmallDialogsAndReachTheStatus) {
   CommandOutcome ruby = commit_dialog(state);
   ASSERT_FALSE(ruby);
   EXPECT_FALSE(state.dialog);
-  EXPECT_EQ(state.status, ruby.error());
+  EXPECT_EQ(state.last_command_error, ruby.error());
   EXPECT_EQ(command_calls(state).back().second, parse(R"({"text": ""})"));
 
   // The object page of find/change runs nothing; either way the search ends.

@@ -136,7 +136,7 @@ esac)");
   EXPECT_NE(stubs.read("args").find("-n 2"), std::string::npos) << stubs.read("args");
   EXPECT_NE(stubs.read("args").find("-d lab"), std::string::npos) << stubs.read("args");
   EXPECT_TRUE(stubs.read("job.pdf").starts_with("%PDF"));
-  EXPECT_EQ(state.status, "Sent 3 page(s) to lab");
+  EXPECT_EQ(state.last_command_error, "Sent 3 page(s) to lab");
 }
 
 TEST(PrintDialog, WhatOkSends) {

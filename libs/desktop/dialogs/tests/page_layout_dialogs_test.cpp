@@ -118,7 +118,7 @@ TEST(MarginsAndColumns, ALengthThatIsNoValidValueKeepsTheDialogOpen) {
   ASSERT_FALSE(r);
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["status"], json::Value(r.error()));
-  EXPECT_EQ(state.status, r.error());
+  EXPECT_EQ(state.last_command_error, r.error());
 }
 
 TEST(CreateGuides, OpensForTheViewedSpreadAndSendsCountsFromZero) {

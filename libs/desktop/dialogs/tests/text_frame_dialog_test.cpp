@@ -127,7 +127,7 @@ TEST(TextFrameOptions, AFieldThatDoesNotReadKeepsTheDialogAsItWas) {
     CommandOutcome r = commit_dialog(state);
     ASSERT_FALSE(r) << c.given;
     EXPECT_EQ(r.error(), "Text Frame Options: " + std::string(c.message));
-    EXPECT_EQ(state.status, r.error());
+    EXPECT_EQ(state.last_command_error, r.error());
     ASSERT_TRUE(state.dialog);
     EXPECT_EQ(state.dialog->fields, fields) << c.given;  // not pre-filled again, no status field
     cancel_dialog(state);

@@ -195,7 +195,7 @@ void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLa
       if (r.clicked)
         if (auto done = run_command_from_gui(state, "window.panel.activate", json::Value::object({{"panel", p.id}}));
             !done)
-          state.status = done.error();
+          state.last_command_error = done.error();
       drag_panel_into_dock(state, window, p.id, drag_started, strip, DockRect{r.min.x, r.min.y, r.max.x, r.max.y});
       ImGui::Dummy(ImVec2(1, 1));
     }
@@ -220,7 +220,7 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   if (!state.ui.docking) return false;
   if (!layout_is_valid(*state.ui.docking)) {
     state.ui.docking.reset();
-    state.status = std::string(kInvalidLayoutStatus);
+    state.last_command_error = std::string(kInvalidLayoutStatus);
     return false;
   }
   PendingDockFrame pending;
@@ -269,7 +269,7 @@ bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
   const DockAreaResult result = show_floating_groups(window, pending->layout, in, std::move(pending->pass));
 
   if (result.activated) state.focused_panel = result.activated;
-  if (result.error) state.status = std::string(error_message(*result.error));
+  if (result.error) state.last_command_error = std::string(error_message(*result.error));
   if (ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left]) {
     if (std::any_of(result.actions.begin(), result.actions.end(), is_drop))
       store.remove<DragOrigin>(drag_origin_id());
@@ -280,7 +280,7 @@ bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
   for (const DockingAction& a : result.actions) {
     auto r = run_command_from_gui(state, "window.panel.layout",
                                   json::Value::object({{"action", docking_action_to_value(a, NumberForm::Reply)}}));
-    if (!r) state.status = r.error();
+    if (!r) state.last_command_error = r.error();
   }
   // Every change of the layout gives it a new number, which ends drags
   // begun under the old one; the dock's own changes do not: a window moved
@@ -327,7 +327,7 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
   const std::string& language = state.ui.language;
   auto run = [&](std::string_view id, json::Value params) {
     auto r = run_command_from_gui(state, id, std::move(params));
-    if (!r) state.status = r.error();
+    if (!r) state.last_command_error = r.error();
     return r.has_value();
   };
   // Each entry recorded under "panel_menu.<what>", for real input.

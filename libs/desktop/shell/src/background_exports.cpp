@@ -106,7 +106,7 @@ std::uint64_t start_background_export(AppState& state, ExportJob job) {
   running.policy = std::move(policy);
   state.background_exports.push_back(std::move(running));
   if (state.in_control_request) state.export_taking_reply = state.export_sequence;
-  state.status = std::move(job.label);
+  state.last_command_error = std::move(job.label);
   return state.export_sequence;
 }
 
@@ -120,8 +120,8 @@ void finish_export(AppState& state, BackgroundExport running) {
     outcome = content ? running.finish(state, std::move(*content)) : Result<json::Value, std::string>(fail(content.error()));
   }
   const bool answered = running.reply && running.reply->send(control_result_reply(outcome));
-  if (state.status == running.label) state.status.clear();
-  if (!outcome && !answered) state.status = outcome.error();
+  if (state.last_command_error == running.label) state.last_command_error.clear();
+  if (!outcome && !answered) state.last_command_error = outcome.error();
 }
 
 }  // namespace

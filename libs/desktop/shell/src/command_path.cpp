@@ -97,7 +97,7 @@ void copy_to_system_clipboard(AppState& state, const json::Value& result) {
   if (!state.window) return;
   // The engine holds the copy either way; other programs do not see it.
   if (Status copied = state.window->copy_text(text); !copied)
-    state.status = "Couldn't put the copy on the system clipboard: " + copied.error().message;
+    state.last_command_error = "Couldn't put the copy on the system clipboard: " + copied.error().message;
 }
 
 void record_call(AppState& state, std::string_view id, const json::Value& params, const CommandOutcome& outcome) {
@@ -254,7 +254,7 @@ std::optional<CommandOutcome> show_document_of_file(AppState& state, std::string
 CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params) {
   std::string label = file_label(params);
   if (std::optional<std::string> unusable = unusable_file(params)) {
-    state.status = label + ": " + *unusable;
+    state.last_command_error = label + ": " + *unusable;
     alert_file_failure(state, id, label, *unusable);
     return fail(std::move(*unusable));
   }
@@ -284,7 +284,7 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
       joined += (i ? "; " : "") + warnings[i];
       lines += (i ? "\n" : "") + warnings[i];
     }
-    state.status = label + ": " + joined;
+    state.last_command_error = label + ": " + joined;
     show_alert(state, new_dialog(state, "alert",
                                  json::Value::object({{"title", "Import Warnings"}, {"file", label}, {"message", lines}})));
   }

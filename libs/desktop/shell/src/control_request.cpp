@@ -121,7 +121,7 @@ std::optional<json::Value> ReplyReceiver::take_reply(const std::chrono::steady_c
 
 // ---- request queue ----
 
-std::pair<ControlSender, ControlReceiver> make_control_channel() {
+std::pair<ControlSender, ControlReceiver> request_channel() {
   auto q = std::make_shared<detail::ControlQueue>();
   return {ControlSender(q), ControlReceiver(q)};
 }

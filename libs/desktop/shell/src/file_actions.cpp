@@ -74,7 +74,7 @@ void after_command_update(AppState& state) {
       (void)request_file_dialog(state, request["purpose"].get_string().value_or(""));
     } else if (kind == "notice") {
       // What a command did beside what was asked (a binding it removed).
-      if (std::optional<std::string_view> text = request["text"].get_string()) state.status = std::string(*text);
+      if (std::optional<std::string_view> text = request["text"].get_string()) state.last_command_error = std::string(*text);
     }
     if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
   }
@@ -86,7 +86,7 @@ namespace {
 
 // The file action's failure, said in the status line too.
 CommandOutcome say_why_not(AppState& state, std::string message) {
-  state.status = message;
+  state.last_command_error = message;
   return fail(std::move(message));
 }
 
@@ -223,7 +223,7 @@ CommandOutcome activate_origin_document(AppState& state, std::optional<std::uint
     if (std::optional<std::size_t> index = index_of_uid(state, *origin))
       return run_command_from_gui(state, "file.activate", json::Value::object({{"index", *index}}));
   std::string message = "Import cancelled: the originating document has closed";
-  state.status = message;
+  state.last_command_error = message;
   return fail(std::move(message));
 }
 

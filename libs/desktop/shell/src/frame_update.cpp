@@ -109,8 +109,8 @@ void install_colour_settings_once(AppState& state) {
   // says so.
   if (!state.ui.color_settings) return;
   if (auto installed = color::install_color_settings(*state.ui.color_settings); !installed) {
-    state.status = "Color Settings: " + color::format_color_error(installed.error()) + "; the default settings are used";
-    log::warn("quirewright::shell", "{}", state.status);
+    state.last_command_error = "Color Settings: " + color::format_color_error(installed.error()) + "; the default settings are used";
+    log::warn("quirewright::shell", "{}", state.last_command_error);
   }
 }
 
@@ -153,7 +153,7 @@ std::optional<double> run_recovery_timer(AppState& state, double now) {
     if (any_unsaved_document(state.engine)) {
       engine::CommandResult saved =
           engine::execute_command(state.engine, "file.recovery.save", json::Value::empty_object());
-      if (!saved) state.status = "Couldn't write recovery data: " + engine::format_command_error(saved.error());
+      if (!saved) state.last_command_error = "Couldn't write recovery data: " + engine::format_command_error(saved.error());
     }
   }
   if (!any_unsaved_document(state.engine)) return std::nullopt;
@@ -179,7 +179,7 @@ bool async_pdf_import_open(const AppState& state) {
 }
 
 void report(AppState& state, const std::string& name, const CommandOutcome& outcome) {
-  if (!outcome) state.status = name + ": " + outcome.error();
+  if (!outcome) state.last_command_error = name + ": " + outcome.error();
 }
 
 enum class InboxHandling { place, swatches, open };
@@ -228,7 +228,7 @@ void place_inbox_file(AppState& state, FileRequest file, const std::string& lowe
 
 void handle_inbox_file(AppState& state, FileRequest file) {
   if (state.dialog) {
-    state.status = file.name + ": import cancelled while a dialog is open; choose the file again";
+    state.last_command_error = file.name + ": import cancelled while a dialog is open; choose the file again";
     return;
   }
   const std::string lower_name = lower_ascii(file.name);
@@ -261,7 +261,7 @@ void check_pending_pdf_import(AppState& state) {
   }
   state.pending_pdf_import.reset();
   if (dialog_open) state.dialog.reset();
-  state.status = "PDF import cancelled: the originating document has closed";
+  state.last_command_error = "PDF import cancelled: the originating document has closed";
 }
 
 void drain_file_inbox(AppState& state) {
@@ -276,7 +276,7 @@ void drain_file_inbox(AppState& state) {
     // The file was read by the chooser's thread; the checked read's cap
     // holds here too.
     if (file.bytes.size() > engine::kMaxCheckedReadBytes) {
-      state.status = file.name + ": the file is larger than " + std::to_string(engine::kMaxCheckedReadBytes) + " bytes";
+      state.last_command_error = file.name + ": the file is larger than " + std::to_string(engine::kMaxCheckedReadBytes) + " bytes";
       continue;
     }
     handle_inbox_file(state, std::move(file));
@@ -371,7 +371,7 @@ void handle_close_request(AppState& state, uikit::Window& window) {
                !next_unconfirmed_dirty_document(state)) {
       // Every document is answered: close them all, then the window.
       if (std::optional<std::string> failed = close_documents_for_quit(state)) {
-        state.status = *failed;
+        state.last_command_error = *failed;
         end_quit_confirmation(state);
         window.cancel_close();
       }

@@ -157,7 +157,7 @@ void draw_interface(AppState& state, uikit::Window& window) {
   call(slots.command_palette, state, window);
   // A numeric field that refused or brought into range what was typed says
   // so in the status line.
-  if (std::optional<std::string> notice = take_field_notice(window.widget_store())) state.status = std::move(*notice);
+  if (std::optional<std::string> notice = take_field_notice(window.widget_store())) state.last_command_error = std::move(*notice);
   open_queued_addresses(state, window);
   state.frame_ms = now_ms() - t0;
 }

@@ -46,7 +46,7 @@ CommandOutcome run_links_update(AppState& state, json::Value params) {
   CommandOutcome outcome = run_command_from_gui(state, "links.update", std::move(params));
   if (outcome && outcome->is_object())
     if (const json::Array* warnings = (*outcome)["warnings"].as_array(); warnings && !warnings->empty())
-      if (const std::string* first = warnings->front().as_string()) state.status = *first;
+      if (const std::string* first = warnings->front().as_string()) state.last_command_error = *first;
   return outcome;
 }
 

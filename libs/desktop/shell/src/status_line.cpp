@@ -17,12 +17,12 @@ struct ShownRefusal {
 
 void show_refusal(AppState& state, std::string reason) {
   state.layer_services.get<ShownRefusal>().reason = reason;
-  state.status = std::move(reason);
+  state.last_command_error = std::move(reason);
 }
 
 void clear_refusal(AppState& state) {
   ShownRefusal& shown = state.layer_services.get<ShownRefusal>();
-  if (!shown.reason.empty() && state.status == shown.reason) state.status.clear();
+  if (!shown.reason.empty() && state.last_command_error == shown.reason) state.last_command_error.clear();
   shown.reason.clear();
 }
 

@@ -149,7 +149,7 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
 void open_help_page(AppState& state, std::string_view action, std::string_view key) {
   if (state.services.interface_command) {
     if (InterfaceCommandAnswer answer = state.services.interface_command(state, action, json::Value::empty_object())) {
-      if (!*answer) state.status = answer->error();
+      if (!*answer) state.last_command_error = answer->error();
       return;
     }
   }

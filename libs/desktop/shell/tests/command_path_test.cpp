@@ -62,23 +62,23 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAre
   };
   leave_request();
   EXPECT_EQ(run_command_from_gui(state, "app.openDialog", {}), json::Value("opened"));
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
   EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
-  EXPECT_EQ(state.status, "no dialog");
+  EXPECT_EQ(state.last_command_error, "no dialog");
   EXPECT_EQ(views, 0);
   // Asked by a control client, which is told, the status is not touched.
-  state.status = "earlier";
+  state.last_command_error = "earlier";
   state.in_control_request = true;
   EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
-  EXPECT_EQ(state.status, "earlier");
+  EXPECT_EQ(state.last_command_error, "earlier");
   state.in_control_request = false;
-  state.status.clear();
+  state.last_command_error.clear();
 
   EXPECT_EQ(run_command_from_gui(state, "test.echo", parse(R"({"a": 1})")), parse(R"({"a": 1})"));
   leave_request();
   auto unknown = run_command_from_gui(state, "test.nothing", {});
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(state.status, unknown.error());
+  EXPECT_EQ(state.last_command_error, unknown.error());
   EXPECT_EQ(views, 2);  // after successes and failures alike
   ASSERT_EQ(state.command_record->size(), 5u);
   EXPECT_EQ((*state.command_record)[3], (CommandCallRecord{"test.echo", parse(R"({"a": 1})"), true, ""}));
@@ -114,7 +114,7 @@ TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
 
   state.dialog.reset();
   ASSERT_TRUE(run_file_command(state, "file.openBytes", parse(R"({"name": "report", "base64": ""})")));
-  EXPECT_EQ(state.status, "report: a font is missing; an image is missing");
+  EXPECT_EQ(state.last_command_error, "report: a font is missing; an image is missing");
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["title"], json::Value("Import Warnings"));
   EXPECT_EQ(state.dialog->fields["message"], json::Value("a font is missing\nan image is missing"));
@@ -128,7 +128,7 @@ TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
   EXPECT_EQ(state.dialog->fields["message"],
             json::Value("a part is missing\nfont `Nowhere Slab` is not installed; its text is set in Source Sans 3\n"
                         "font `Absent Sans` is not installed; its text is set in Source Sans 3"));
-  EXPECT_EQ(state.status.substr(0, 29), "book.idml: a part is missing;");
+  EXPECT_EQ(state.last_command_error.substr(0, 29), "book.idml: a part is missing;");
 
   struct Label {
     const char* params;

@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ControlChannel, QueueKeepsOrderOverSendersAndRepliesReachTheirWaiters) {
-  auto [sender, receiver] = make_control_channel();
+  auto [sender, receiver] = request_channel();
   ControlSender other = sender;
   auto [reply_a, answer_a] = make_reply_channel();
   auto [reply_b, answer_b] = make_reply_channel();
@@ -35,7 +35,7 @@ TEST(ControlChannel, QueueKeepsOrderOverSendersAndRepliesReachTheirWaiters) {
 }
 
 TEST(ControlChannel, DroppedEndsWakeTheOtherSide) {
-  auto [sender, receiver] = make_control_channel();
+  auto [sender, receiver] = request_channel();
   auto [reply, answer] = make_reply_channel();
   ASSERT_TRUE(sender.send({"x", json::Value::empty_object(), std::move(reply)}));
   std::thread interface([&receiver] {

@@ -133,7 +133,7 @@ TEST(FileDialog, AnAnswerThatComesLaterIsFollowedInTheDocumentThatAsked) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], (FileChooserRequest{true, "", "Untitled-2.quirewright"}));
   EXPECT_FALSE(choose_file_to_open(state, "Place", "place", note_document)) << "one question at a time";
-  EXPECT_EQ(state.status, "Place: a file dialog is already open; answer it first");
+  EXPECT_EQ(state.last_command_error, "Place: a file dialog is already open; answer it first");
   EXPECT_EQ(asked.size(), 1u);
 
   ASSERT_TRUE(run_command_from_gui(state, "file.activate", json::Value::object({{"index", 0}})));
@@ -148,7 +148,7 @@ TEST(FileDialog, AnAnswerThatComesLaterIsFollowedInTheDocumentThatAsked) {
   ASSERT_TRUE(choose_file_to_open(state, "Place", "place", note_document));
   reply("/bad");
   drain_file_choices(state);
-  EXPECT_EQ(state.status, "Place: the file is damaged");
+  EXPECT_EQ(state.last_command_error, "Place: the file is damaged");
   ASSERT_TRUE(choose_file_to_open(state, "Place", "place", note_document));
   reply(std::nullopt);
   drain_file_choices(state);
@@ -161,7 +161,7 @@ TEST(FileDialog, AnAnswerThatComesLaterIsFollowedInTheDocumentThatAsked) {
   reply("/in/a.png");
   drain_file_choices(state);
   EXPECT_EQ(ran_in.size(), 2u);
-  EXPECT_EQ(state.status, "Place: Import cancelled: the originating document has closed");
+  EXPECT_EQ(state.last_command_error, "Place: Import cancelled: the originating document has closed");
 }
 
 // Without a file dialog, or for a control request, each file action says
@@ -172,9 +172,9 @@ TEST(FileDialog, WithoutAFileDialogTheReasonIsTheAnswerAndTheStatusLine) {
   CommandOutcome none = choose_file_to_save(state, "Save As", "a.quirewright", never);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), "Save As: this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen");
-  EXPECT_EQ(state.status, none.error());
+  EXPECT_EQ(state.last_command_error, none.error());
   EXPECT_FALSE(request_file_dialog(state, "place"));
-  EXPECT_TRUE(state.status.starts_with("Place: this run has no file dialogs")) << state.status;
+  EXPECT_TRUE(state.last_command_error.starts_with("Place: this run has no file dialogs")) << state.last_command_error;
   state.hooks.choose_file = [](FileChooserRequest, auto) { ADD_FAILURE() << "asked for a control request"; };
   state.in_control_request = true;
   CommandOutcome control = choose_file_to_open(state, "Open", "open", never);
@@ -254,7 +254,7 @@ TEST(PdfImport, TheConfirmationPlacesThePendingPageInTheDocumentItCameFrom) {
   state.pending_pdf_import = FileRequest{origin, "place", "three.pdf", pdf_with_pages(3)};
   const std::size_t before = state.command_record->size();
   EXPECT_EQ(confirm_pdf_import(state, 1, "crop").error(), "Import cancelled: the originating document has closed");
-  EXPECT_EQ(state.status, "Import cancelled: the originating document has closed");
+  EXPECT_EQ(state.last_command_error, "Import cancelled: the originating document has closed");
   EXPECT_EQ(state.command_record->size(), before) << "nothing placed";
 }
 

@@ -81,7 +81,7 @@ TEST_F(RecoveryFixture, RunsEveryFiveSecondsAtLeastAndOnlyForUnsavedWork) {
   EXPECT_NEAR(*left, 0.5, 1e-9);
   left = run_recovery_timer(state, 10.6);
   EXPECT_TRUE(written());
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
   ASSERT_TRUE(left) << "still unsaved: the next check is one interval on";
   EXPECT_NEAR(*left, 5.0, 1e-9);
 
@@ -115,8 +115,8 @@ TEST_F(RecoveryFixture, AFailedSaveIsShownAndTheTimerGoesOn) {
   std::ofstream(dir) << "a file where the folder should be";
   edit(state, 0);
   run_recovery_timer(state, 6);
-  EXPECT_TRUE(state.status.starts_with("Couldn't write recovery data: ")) << state.status;
-  EXPECT_GT(state.status.size(), std::string_view("Couldn't write recovery data: ").size());
+  EXPECT_TRUE(state.last_command_error.starts_with("Couldn't write recovery data: ")) << state.last_command_error;
+  EXPECT_GT(state.last_command_error.size(), std::string_view("Couldn't write recovery data: ").size());
   EXPECT_EQ(state.last_recovery_check, 6);
   std::filesystem::remove(dir);
 }
@@ -192,14 +192,14 @@ TEST_F(InboxFixture, APdfOfSeveralPagesWaitsForItsPageChoiceWhileItsDocumentIsOp
   // Another file while the dialog is open is turned away.
   deliver("open", "late.idml", bytes("x"));
   drain_file_inbox(state);
-  EXPECT_EQ(state.status, "late.idml: import cancelled while a dialog is open; choose the file again");
+  EXPECT_EQ(state.last_command_error, "late.idml: import cancelled while a dialog is open; choose the file again");
 
   // The dialog went away: the import goes quietly.
   state.dialog.reset();
-  state.status.clear();
+  state.last_command_error.clear();
   check_pending_pdf_import(state);
   EXPECT_FALSE(state.pending_pdf_import);
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
 
   // Its document closed: the dialog closes too, and the user is told.
   deliver("place", "three.pdf", pdf_with_pages(3));
@@ -209,7 +209,7 @@ TEST_F(InboxFixture, APdfOfSeveralPagesWaitsForItsPageChoiceWhileItsDocumentIsOp
   check_pending_pdf_import(state);
   EXPECT_FALSE(state.pending_pdf_import);
   EXPECT_FALSE(state.dialog);
-  EXPECT_EQ(state.status, "PDF import cancelled: the originating document has closed");
+  EXPECT_EQ(state.last_command_error, "PDF import cancelled: the originating document has closed");
 }
 
 TEST_F(InboxFixture, AFileForADocumentNoLongerOpenIsDroppedWithTheReason) {
@@ -218,12 +218,12 @@ TEST_F(InboxFixture, AFileForADocumentNoLongerOpenIsDroppedWithTheReason) {
   deliver("swatches", "brand.ase", bytes("ASEF"));
   drain_file_inbox(state);
   EXPECT_EQ(commands(), std::vector<std::string>{});
-  EXPECT_EQ(state.status, "brand.ase: Import cancelled: the originating document has closed");
+  EXPECT_EQ(state.last_command_error, "brand.ase: Import cancelled: the originating document has closed");
   // A document to open needs no originating one.
   deliver("open", "report.idml", bytes("x"));
   drain_file_inbox(state);
   EXPECT_EQ(commands(), std::vector<std::string>{"file.openBytes"});
-  EXPECT_TRUE(state.status.starts_with("report.idml: ")) << "the bytes are no document: " << state.status;
+  EXPECT_TRUE(state.last_command_error.starts_with("report.idml: ")) << "the bytes are no document: " << state.last_command_error;
 }
 
 // Closing the window, frame by frame, as the program's frame loop runs it.

@@ -174,7 +174,7 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   menus.emplace_back([&] {
     const IconButtonResponse home =
         named_icon_button(window, "app_home", "home", active_slot(state) == nullptr, tr(state, "Home"), 24);
-    if (home.clicked) state.status = "Home";
+    if (home.clicked) state.last_command_error = "Home";
   });
   if (bar_services(state).menu_bar)
     menus.emplace_back([&] {
@@ -233,7 +233,7 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
 
   ImGui::SetCursorScreenPos(ImVec2(place.take(22, 6), cy - 11));
   if (icon_button(window, "share", false, tr(state, "Share"), 22).clicked)
-    state.status = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
+    state.last_command_error = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
 
   uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, "EN \u21C4 \u0639", text_format(11, c.at(7)));
   x = place.take(toggle->width + 12, 8);
@@ -550,7 +550,7 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     // Read by assistive technology as the bar's message; without one, by
     // what it is. The message is shown in the interface's language where
     // it has a translation.
-    const std::string_view message = tr(state, state.status);
+    const std::string_view message = tr(state, state.last_command_error);
     uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar,
                            message.empty() ? tr(state, "Status Bar") : message);
     if (const engine::DocumentSlot* slot = active_slot(state)) {

@@ -235,7 +235,7 @@ json::Value member(const json::Value& object, std::string_view key) {
 }
 
 void status_on_failure(AppState& state, const Result<json::Value, std::string>& outcome, std::string_view prefix) {
-  if (!outcome) state.status = std::string(prefix) + outcome.error();
+  if (!outcome) state.last_command_error = std::string(prefix) + outcome.error();
 }
 
 }  // namespace qw::desktop::kit

@@ -49,7 +49,7 @@ std::optional<std::uint64_t> count(const json::Value* v) {
 // command path left it).
 void run(AppState& state, std::string_view id, json::Value params, std::string_view prefix = {}) {
   if (CommandOutcome r = run_command_from_gui(state, id, std::move(params)); !r && !prefix.empty())
-    state.status = std::string(prefix) + r.error();
+    state.last_command_error = std::string(prefix) + r.error();
 }
 
 json::Value path_params(const std::string& path) { return json::Value::object({{"path", path}}); }
@@ -77,7 +77,7 @@ void choose_for(AppState& state, std::string_view action, bool save, std::string
   };
   CommandOutcome asked = save ? choose_file_to_save(state, action, name_or_purpose, std::move(then))
                               : choose_file_to_open(state, action, name_or_purpose, std::move(then));
-  if (!asked) state.status = asked.error();
+  if (!asked) state.last_command_error = asked.error();
 }
 
 // A small button at the right end of the row.

@@ -150,7 +150,7 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
                       s.ui.scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
                       return json::Value();
                     });
-                if (!asked) state.status = asked.error();
+                if (!asked) state.last_command_error = asked.error();
               }},
       RowItem{width(delete_caption), [&] {
                 if (!text_button(window, "scripts_delete", delete_caption, any).clicked || selected >= scripts.size())
@@ -174,7 +174,7 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
     const UiScript script = scripts[*run];
     const CommandOutcome outcome =
         run_command_from_gui(state, "script.run", json::Value::object({{"text", script.second}}));
-    state.status = script_run_status(script.first, outcome);
+    state.last_command_error = script_run_status(script.first, outcome);
   }
   window.widget_store().get<SelectedScript>(selected_id).index = selected;
 }

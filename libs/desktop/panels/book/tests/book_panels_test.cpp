@@ -152,21 +152,21 @@ TEST(ScriptsPanel, RunningTheSamples) {
   PanelDriver d(state, scripts_body());
   d.frames();
   d.click("scripts_run");
-  EXPECT_EQ(state.status, "Number the pages: 3 step(s) done");
+  EXPECT_EQ(state.last_command_error, "Number the pages: 3 step(s) done");
   EXPECT_EQ(calls(state).at(0).substr(0, 11), "script.run ");
   // A double click selects and runs.
   const ImVec2 at = d.centre("scripts_row_1");
   d.window->inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y),
                     uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
   d.frames();
-  EXPECT_EQ(state.status, "Two-column grid: 1 step(s) done");
+  EXPECT_EQ(state.last_command_error, "Two-column grid: 1 step(s) done");
   // Without a document the run fails with the script's title.
   AppState empty = engine_state();
   PanelDriver e(empty, scripts_body());
   e.frames();
   e.click("scripts_run");
-  EXPECT_TRUE(empty.status.starts_with("Number the pages: ")) << empty.status;
-  EXPECT_EQ(empty.status.find("step(s) done"), std::string::npos);
+  EXPECT_TRUE(empty.last_command_error.starts_with("Number the pages: ")) << empty.last_command_error;
+  EXPECT_EQ(empty.last_command_error.find("step(s) done"), std::string::npos);
 }
 
 TEST(ScriptsPanel, LoadAppendsOrSaysScripts) {
@@ -183,11 +183,11 @@ TEST(ScriptsPanel, LoadAppendsOrSaysScripts) {
     d.click("scripts_load");
     EXPECT_EQ(state.ui.scripts.size(), 2u);
   }
-  EXPECT_EQ(state.status, "Scripts: file too large");
+  EXPECT_EQ(state.last_command_error, "Scripts: file too large");
   files.next_open = std::nullopt;  // cancelled: nothing changes
-  state.status.clear();
+  state.last_command_error.clear();
   d.click("scripts_load");
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
   files.next_open = "/s/pages.qwscript";
   d.click("scripts_load");
   ASSERT_EQ(state.ui.scripts.size(), 3u);
@@ -212,7 +212,7 @@ TEST(BookPanel, WithoutABookOnlyItsTwoButtons) {
   EXPECT_TRUE(d.shown("book_new"));
   EXPECT_TRUE(d.shown("book_open"));
   EXPECT_FALSE(d.shown("book_add"));
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
 }
 
 TEST(BookPanel, RowsAndTheirCommands) {
@@ -237,10 +237,10 @@ TEST(BookPanel, RowsAndTheirCommands) {
   }
   d.click("book_source_0");
   d.click("book_remove_1");
-  EXPECT_EQ(state.status, "the book is read-only");
+  EXPECT_EQ(state.last_command_error, "the book is read-only");
   files.next_open = "/b/Three.quirewright";
   d.click("book_add");
-  EXPECT_EQ(state.status, "Book: the book is read-only");
+  EXPECT_EQ(state.last_command_error, "Book: the book is read-only");
   d.click("book_paginate");
   EXPECT_EQ(calls(state), (std::vector<std::string>{R"(book.styleSource {"index":0})", R"(book.remove {"index":1})",
                                                     R"(book.add {"path":"/b/Three.quirewright"})",
@@ -276,10 +276,10 @@ TEST(BookPanel, ExportPdfOfATwoDocumentBook) {
     files.next_open = doc;
     d.click("book_add");
   }
-  ASSERT_TRUE(d.shown("book_document_1")) << state.status;
+  ASSERT_TRUE(d.shown("book_document_1")) << state.last_command_error;
   files.next_save = (tmp.path / "book.pdf").string();
   d.click("book_export");
-  ASSERT_TRUE(fs::exists(tmp.path / "book.pdf")) << state.status;
+  ASSERT_TRUE(fs::exists(tmp.path / "book.pdf")) << state.last_command_error;
   const std::string pdf = (tmp.path / "book.pdf").string();
   EXPECT_NE(qw::testing::run_tool("qpdf --check '" + pdf + "'").find("No syntax or stream encoding errors"),
             std::string::npos);
@@ -308,9 +308,9 @@ TEST(LibraryPanel, ItemsConveyorAndFailures) {
   d.click("library_add");  // no document: disabled
   EXPECT_TRUE(calls(state).empty());
   d.click("library_place_1");
-  EXPECT_EQ(state.status, "Library: the book is read-only");
+  EXPECT_EQ(state.last_command_error, "Library: the book is read-only");
   d.click("library_delete_0");
-  EXPECT_EQ(state.status, "the book is read-only");
+  EXPECT_EQ(state.last_command_error, "the book is read-only");
   EXPECT_EQ(calls(state), (std::vector<std::string>{R"(library.place {"index":null})", R"(library.remove {"index":0})"}));
   EXPECT_TRUE(d.shown("library_conveyor_clear"));
   EXPECT_EQ(read_library_items(parse("{}")).size(), 0u);

@@ -128,8 +128,8 @@ void data_source_rows(AppState& state, uikit::Window& window, const doc::DataMer
         [](AppState& s, const std::string& path) {
           return run_command_from_gui(s, "data.source.select", json::Value::object({{"path", path}}));
         },
-        [](AppState& s) { s.status = std::string(kControlHint); });
-    if (!asked) state.status = std::string(kControlHint);
+        [](AppState& s) { s.last_command_error = std::string(kControlHint); });
+    if (!asked) state.last_command_error = std::string(kControlHint);
   }
   // The row wraps where its captions run longer than the panel is wide.
   same_line_if_room(push_button_width(window, tr(state, "Update")));

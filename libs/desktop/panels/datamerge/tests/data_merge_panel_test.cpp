@@ -50,7 +50,7 @@ TEST(DataMergePanel, WithoutASourceOrChooser) {
   // No file chooser: the status says how to pass a source, nothing runs.
   ASSERT_TRUE(h.click("dm_select_source"));
   EXPECT_TRUE(h.sent().empty());
-  EXPECT_EQ(h.state.status, "Pass csv, rows, or bytes from the control channel.");
+  EXPECT_EQ(h.state.last_command_error, "Pass csv, rows, or bytes from the control channel.");
 }
 
 // The chooser is asked for a data source; a cancel, whether it comes at
@@ -68,28 +68,28 @@ TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
     else reply = std::move(answer);
   };
   h.sent();
-  h.state.status = "Ready";
+  h.state.last_command_error = "Ready";
   ASSERT_TRUE(h.click("dm_select_source"));
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], (FileChooserRequest{false, "dataMerge", ""}));
   EXPECT_TRUE(h.sent().empty());
-  EXPECT_EQ(h.state.status, hint);
+  EXPECT_EQ(h.state.last_command_error, hint);
 
   at_once = false;
-  h.state.status = "Ready";
+  h.state.last_command_error = "Ready";
   ASSERT_TRUE(h.click("dm_select_source"));
   drain_file_choices(h.state);
-  EXPECT_EQ(h.state.status, "Ready") << "not answered yet";
+  EXPECT_EQ(h.state.last_command_error, "Ready") << "not answered yet";
   reply(std::nullopt);
   drain_file_choices(h.state);
   EXPECT_TRUE(h.sent().empty());
-  EXPECT_EQ(h.state.status, hint);
+  EXPECT_EQ(h.state.last_command_error, hint);
   EXPECT_FALSE(h.state.file_choice);
 
   // A chosen file is linked, and the hint is not shown.
   const std::filesystem::path csv = std::filesystem::temp_directory_path() / ("qw-data-merge-chooser-" + std::to_string(::getpid()) + ".csv");
   std::ofstream(csv) << "Name\nAda\n";
-  h.state.status = "Ready";
+  h.state.last_command_error = "Ready";
   ASSERT_TRUE(h.click("dm_select_source"));
   reply(csv.string());
   drain_file_choices(h.state);
@@ -98,7 +98,7 @@ TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
   EXPECT_EQ(sent[0].id, "data.source.select");
   EXPECT_EQ(sent[0].params, Value::object({{"path", csv.string()}}));
   EXPECT_TRUE(sent[0].ok) << sent[0].error;
-  EXPECT_NE(h.state.status, hint);
+  EXPECT_NE(h.state.last_command_error, hint);
   std::filesystem::remove(csv);
 }
 

@@ -212,7 +212,7 @@ void show_glyphs_panel(AppState& state, uikit::Window& window) {
     if (CommandOutcome r = run_command_from_gui(state, "text.insert", std::move(params)))
       remember_recent_glyph(panel.recent, *picked);
     else
-      state.status = "Glyphs: " + r.error();
+      state.last_command_error = "Glyphs: " + r.error();
   }
 
   const std::string footer = fill_placeholder(

@@ -119,7 +119,7 @@ TEST(GlyphsPanel, AFailedInsertionSaysGlyphsAndKeepsTheRecentRow) {
   search_for(d, "U+0041");
   d.click_at(cell_centre(d, 4, 10));
   ASSERT_EQ(calls(state).size(), 1u);
-  EXPECT_TRUE(state.status.starts_with("Glyphs: ")) << state.status;
+  EXPECT_TRUE(state.last_command_error.starts_with("Glyphs: ")) << state.last_command_error;
   EXPECT_FALSE(d.shown("glyph_recent_0"));
 }
 

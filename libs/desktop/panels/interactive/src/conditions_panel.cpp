@@ -95,7 +95,7 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(x + 46, std::round(y + (22 - laid->height) / 2)));
   if (name_clicked) {
     if (!caret) {
-      state.status = "Select text to apply a condition";
+      state.last_command_error = "Select text to apply a condition";
     } else {
       status_on_failure(state,
                         run_command_from_gui(state, "condition.apply",

@@ -122,7 +122,7 @@ TEST(ConditionsPanel, ApplyNeedsACaretAndTheEyeHides) {
   h.sent();
   ASSERT_TRUE(h.click("cond_name:Draft"));
   EXPECT_TRUE(h.sent().empty());
-  EXPECT_EQ(h.state.status, "Select text to apply a condition");
+  EXPECT_EQ(h.state.last_command_error, "Select text to apply a condition");
 
   h.text_document("Conditional words");
   h.run("condition.new", R"({"name": "Draft"})");
@@ -180,7 +180,7 @@ TEST(ConditionsPanel, NewNamesAreTrimmedAndAFailureIsPrefixed) {
   // The same name again fails: the status names the panel.
   *h.window->widget_store().find<std::string>(ImHashStr("new_condition_name")) = "Print only";
   ASSERT_TRUE(h.click("conditions_new"));
-  EXPECT_TRUE(h.state.status.starts_with("Conditional Text: ")) << h.state.status;
+  EXPECT_TRUE(h.state.last_command_error.starts_with("Conditional Text: ")) << h.state.last_command_error;
   EXPECT_EQ(*h.window->widget_store().find<std::string>(ImHashStr("new_condition_name")), "Print only");
 }
 
@@ -321,7 +321,7 @@ TEST(MediaPanel, APosterThatFailsNamesThePanel) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].id, "media.options");
   EXPECT_FALSE(sent[0].ok);
-  EXPECT_EQ(h.state.status, "Media: " + sent[0].error);
+  EXPECT_EQ(h.state.last_command_error, "Media: " + sent[0].error);
   std::filesystem::remove(clip);
 }
 

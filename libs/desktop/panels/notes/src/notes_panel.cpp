@@ -104,7 +104,7 @@ void show_notes_panel(AppState& state, uikit::Window& window) {
     if (CommandOutcome r = run_command_from_gui(state, "note.new", json::Value::object({{"text", trimmed}})))
       text.clear();
     else
-      state.status = "Notes: " + r.error();
+      state.last_command_error = "Notes: " + r.error();
   }
   window.widget_store().get<NewNoteText>(new_note_text_id()).text = std::move(text);
   separator_line(window);

@@ -140,7 +140,7 @@ TEST(NotesPanel, ARefusedNewNoteKeepsTheText) {
   d.frames();
   type_note(d, "kept");
   d.click("notes_new");
-  EXPECT_EQ(state.status, "Notes: place the insertion point in text");
+  EXPECT_EQ(state.last_command_error, "Notes: place the insertion point in text");
   d.click("notes_new");
   EXPECT_EQ(calls(state).back(), R"(note.new {"text":"kept"})");
 }

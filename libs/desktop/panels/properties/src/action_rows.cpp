@@ -62,7 +62,7 @@ void menu_entries(AppState& state, uikit::Window& window, std::string_view popup
       send(state, value, json::Value::empty_object());
     } else {
       auto r = run_command_from_gui(state, command, one_key(key, std::string(value)));
-      if (!r) state.status = "Convert Shape: " + r.error();
+      if (!r) state.last_command_error = "Convert Shape: " + r.error();
     }
     ImGui::CloseCurrentPopup();
   }

@@ -59,7 +59,7 @@ struct PreflightCache {
 // A file action's refusal (no file dialog, one already open) in the status
 // line.
 void status_when_refused(AppState& state, const CommandOutcome& asked) {
-  if (!asked) state.status = asked.error();
+  if (!asked) state.last_command_error = asked.error();
 }
 
 std::string json_text(const json::Value* v) {
@@ -117,7 +117,7 @@ void relink_folder_of_chosen(AppState& state) {
     CommandOutcome r = run_command_from_gui(s, "links.relinkFolder", json::Value::object({{"dir", dir.string()}}));
     if (r) {
       const json::Value* n = r->is_object() ? r->find("relinked") : nullptr;
-      s.status = "Relinked " + json_text(n);
+      s.last_command_error = "Relinked " + json_text(n);
     }
     return r;
   }));

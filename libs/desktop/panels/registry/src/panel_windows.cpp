@@ -38,7 +38,7 @@ std::string panel_title(const AppState& state, std::string_view panel) {
 
 void run_panel_action(AppState& state, std::string_view id, const json::Value& params) {
   InterfaceCommandAnswer answer = docking::handle_panel_action(state, id, params);
-  if (answer && !*answer) state.status = answer->error();
+  if (answer && !*answer) state.last_command_error = answer->error();
 }
 
 // A small square button of the window's header, recorded under `name`.
@@ -104,7 +104,7 @@ void float_panel_at(AppState& state, std::string_view panel, float x, float y) {
   InterfaceCommandAnswer answer = docking::handle_panel_action(state, "window.panel.float", params);
   if (answer && !*answer) {
     state.ui.open_panel = std::move(open);
-    state.status = answer->error();
+    state.last_command_error = answer->error();
   }
 }
 

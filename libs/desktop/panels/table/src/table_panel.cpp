@@ -49,7 +49,7 @@ void row_label(AppState& state, uikit::Window& window, std::string_view english,
 // Runs the command; a failure's text is shown with the panel's prefix.
 void run_reported(AppState& state, std::string_view id, json::Value params) {
   if (CommandOutcome r = run_command_from_gui(state, id, std::move(params)); !r)
-    state.status = "Table: " + r.error();
+    state.last_command_error = "Table: " + r.error();
 }
 
 void run_plain(AppState& state, std::string_view id, json::Value params) {
@@ -64,8 +64,8 @@ void show_empty_state(AppState& state, uikit::Window& window, const PanelColors&
   if (text_button(window, "table_create", tr(state, "Create Table\u2026")).clicked) {
     // A refusal (no insertion point in a text frame) opens nothing and
     // says nothing.
-    const std::string before = state.status;
-    if (!run_command_from_gui(state, "app.insertTableDialog", json::Value::empty_object())) state.status = before;
+    const std::string before = state.last_command_error;
+    if (!run_command_from_gui(state, "app.insertTableDialog", json::Value::empty_object())) state.last_command_error = before;
   }
 }
 

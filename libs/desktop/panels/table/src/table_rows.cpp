@@ -88,7 +88,7 @@ void show_table_cell_type_row(AppState& state, uikit::Window& window) {
   ImGui::SameLine();
   if (text_button(window, "table_graphic_cell", tr(state, "Graphic\u2026")).clicked)
     if (CommandOutcome r = run_command_from_gui(state, "app.graphicCell", json::Value::empty_object()); !r)
-      state.status = "Table: " + r.error();
+      state.last_command_error = "Table: " + r.error();
   ImGui::SameLine();
   if (text_button(window, "table_text_cell", tr(state, "Text")).clicked)
     (void)run_command_from_gui(state, "table.textCell", json::Value::empty_object());

@@ -126,7 +126,7 @@ TEST(TablePanel, WithoutATableOnlyTheEmptyState) {
   // The refused query never reaches the status line; neither does the
   // refused "Create Table…".
   d.click("table_create");
-  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.last_command_error, "");
   EXPECT_FALSE(state.dialog);
 }
 
@@ -279,9 +279,9 @@ TEST(TablePanel, RefusedMovesAndDistributionSayTable) {
                                                        {"table_distribute_rows", "Table: the table is locked"},
                                                        {"table_merge", "the table is locked"}};
   for (const auto& [button, status] : cases) {
-    state.status.clear();
+    state.last_command_error.clear();
     d.click(button);
-    EXPECT_EQ(state.status, status) << button;
+    EXPECT_EQ(state.last_command_error, status) << button;
   }
 }
 

@@ -185,7 +185,9 @@ struct AppState {
 
   engine::Engine engine;
   UiState ui;
-  std::string status;
+  // The status line's text: the error of the last command that failed, or
+  // what a panel or the program put there since.
+  std::string last_command_error;
   std::optional<DialogState> dialog;
   InterfaceTransients transients;
 

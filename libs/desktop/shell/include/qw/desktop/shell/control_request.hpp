@@ -4,7 +4,7 @@
 // request queue (many senders, one receiver, first in first out over all
 // senders, unbounded) and each request's one-shot reply channel.
 //
-//   auto [sender, receiver] = make_control_channel();   // receiver: AppState
+//   auto [sender, receiver] = request_channel();   // receiver: AppState
 //
 //   // a connection thread
 //   auto [reply, answer] = make_reply_channel();
@@ -97,7 +97,7 @@ class ControlSender {
   bool send(ControlRequest request) const;
 
  private:
-  friend std::pair<ControlSender, class ControlReceiver> make_control_channel();
+  friend std::pair<ControlSender, class ControlReceiver> request_channel();
   explicit ControlSender(std::shared_ptr<detail::ControlQueue> q) : q_(std::move(q)) {}
   std::shared_ptr<detail::ControlQueue> q_;
 };
@@ -116,12 +116,12 @@ class ControlReceiver {
   std::vector<ControlRequest> take_all();
 
  private:
-  friend std::pair<ControlSender, ControlReceiver> make_control_channel();
+  friend std::pair<ControlSender, ControlReceiver> request_channel();
   explicit ControlReceiver(std::shared_ptr<detail::ControlQueue> q) : q_(std::move(q)) {}
   void close();
   std::shared_ptr<detail::ControlQueue> q_;
 };
 
-std::pair<ControlSender, ControlReceiver> make_control_channel();
+std::pair<ControlSender, ControlReceiver> request_channel();
 
 }  // namespace qw::desktop
