@@ -218,7 +218,7 @@ void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext
 }
 
 void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext& context) {
-  if (begin_dialog_grid(frame, "psc", 2)) {
+  {
     const json::Value family_value = shown_value(frame, context, "fontFamily");
     const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
     row_label(frame, "Font Family:");
@@ -288,28 +288,37 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
                                                      {json::Value("otNumerator"), "OpenType Numerator"},
                                                      {json::Value("otDenominator"), "OpenType Denominator"}};
     edit_dialog_char_attr_choice(frame, context, "position", positions);
+  }
+}
+
+void show_character_flags(DialogFrame& frame, const CharAttrFieldContext& context) {
+  dialog_grid_row();
+  dialog_grid_cell();
+  edit_dialog_char_attr_checkbox(frame, context, "underline", "Underline");
+  dialog_grid_cell();
+  edit_dialog_char_attr_checkbox(frame, context, "ligatures", "Ligatures");
+  dialog_grid_row();
+  dialog_grid_cell();
+  edit_dialog_char_attr_checkbox(frame, context, "strikethrough", "Strikethrough");
+  dialog_grid_cell();
+  edit_dialog_char_attr_checkbox(frame, context, "noBreak", "No Break");
+}
+
+void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+  if (begin_dialog_grid(frame, "psc", 2)) {
+    show_basic_character_formats(frame, context);
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 4));
   // The flags stand further apart than the fields: 16 between the columns,
   // 4 between the rows.
   if (begin_dialog_grid(frame, "pscb", 2, 16, 4)) {
-    dialog_grid_row();
-    dialog_grid_cell();
-    edit_dialog_char_attr_checkbox(frame, context, "underline", "Underline");
-    dialog_grid_cell();
-    edit_dialog_char_attr_checkbox(frame, context, "ligatures", "Ligatures");
-    dialog_grid_row();
-    dialog_grid_cell();
-    edit_dialog_char_attr_checkbox(frame, context, "strikethrough", "Strikethrough");
-    dialog_grid_cell();
-    edit_dialog_char_attr_checkbox(frame, context, "noBreak", "No Break");
+    show_character_flags(frame, context);
     end_dialog_grid();
   }
 }
 
 void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldContext& context) {
-  if (!begin_dialog_grid(frame, "csa", 2)) return;
   row_label(frame, "Horizontal Scale:");
   edit_dialog_char_attr_number(frame, context, "hScale", "%", 100, 1, 1000);
   row_label(frame, "Vertical Scale:");
@@ -322,12 +331,18 @@ void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldCont
   std::vector<CharAttrChoice> languages;
   for (std::string_view name : kLanguages) languages.push_back({json::Value(std::string(name)), name});
   edit_dialog_char_attr_choice(frame, context, "language", languages);
+}
+
+void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+  if (!begin_dialog_grid(frame, "csa", 2)) return;
+  show_advanced_character_formats(frame, context);
   end_dialog_grid();
 }
 
-void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document) {
-  const bool stroke = json_field_text(frame.dialog.fields, "colorTarget") == "stroke";
-  const std::string_view attribute = stroke ? "stroke" : "fill";
+namespace {
+
+// "Fill" and "Stroke": which colour the page sets, stored in "colorTarget".
+void show_color_target_buttons(DialogFrame& frame, bool stroke) {
   const std::array<std::function<void()>, 2> targets = {
       [&] {
         if (dialog_selectable(frame, "dialog_colorTarget_fill", tr(frame, "Fill"), !stroke))
@@ -338,11 +353,37 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
           frame.dialog.fields.set("colorTarget", "stroke");
       }};
   dialog_line(frame, "csc_target", targets);
+}
+
+// The figure style the features select, by its label; a pick sets it in
+// `list` (`changed` when that differs).
+void show_figure_style_combo(DialogFrame& frame, doc::FeatureList& list, bool& changed) {
+  const std::string_view figure = doc::figure_style_of(list);
+  std::string face;
+  for (const auto& [id, label] : kFigureStyles)
+    if (id == figure) face = tr(frame, label);
+  ImGui::SetNextItemWidth(180);
+  if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures")) {
+    for (const auto& [id, label] : kFigureStyles)
+      if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
+        const doc::FeatureList before = list;
+        if (doc::set_figure_style(list, id) && list != before) changed = true;
+      }
+    ImGui::EndCombo();
+  }
+}
+
+}  // namespace
+
+void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document) {
+  const bool stroke = json_field_text(frame.dialog.fields, "colorTarget") == "stroke";
+  const std::string_view attribute = stroke ? "stroke" : "fill";
+  show_color_target_buttons(frame, stroke);
   const json::Value shown = shown_value(frame, context, attribute);
   const std::string current = shown.is_string() ? *shown.as_string() : std::string();
   ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
   if (std::optional<std::string> picked =
-          swatch_list("dialog_c." + std::string(attribute), document, current, frame.state.ui.language)) {
+          show_swatch_chip_list("dialog_c." + std::string(attribute), document, current, frame.state.ui.language)) {
     if (context.unset_allowed && *picked == current) set_dialog_char_attr(frame.dialog, attribute, json::Value());
     else set_dialog_char_attr(frame.dialog, attribute, *picked);
   }
@@ -378,23 +419,8 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
     }
     end_dialog_grid();
   }
-  const std::string_view figure = doc::figure_style_of(list);
   const std::array<std::function<void()>, 2> figure_row = {
-      [&] { dialog_inline_label(frame, "Figure Style:"); },
-      [&] {
-        std::string face;
-        for (const auto& [id, label] : kFigureStyles)
-          if (id == figure) face = tr(frame, label);
-        ImGui::SetNextItemWidth(180);
-        if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures")) {
-          for (const auto& [id, label] : kFigureStyles)
-            if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
-              const doc::FeatureList before = list;
-              if (doc::set_figure_style(list, id) && list != before) changed = true;
-            }
-          ImGui::EndCombo();
-        }
-      }};
+      [&] { dialog_inline_label(frame, "Figure Style:"); }, [&] { show_figure_style_combo(frame, list, changed); }};
   dialog_line(frame, "cso_figures", figure_row);
   dialog_label(frame, "Stylistic Sets");
   const std::uint32_t mask = doc::stylistic_set_mask(list);

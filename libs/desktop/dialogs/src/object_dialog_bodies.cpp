@@ -110,6 +110,40 @@ std::vector<QrField> qr_fields(std::string_view type) {
   return {{"content", "URL:"}};
 }
 
+// Vertical and horizontal offsets, each a label and its field.
+void show_step_offset_row(DialogFrame& frame) {
+  dialog_label_pairs(
+      frame, "sr_offsets", "Vertical:", [&] { edit_json_text_field(frame, "vertical", 80); }, "Horizontal:",
+      [&] { edit_json_text_field(frame, "horizontal", 80); }, 12);
+}
+
+// The repeat (a count, or rows and columns as a grid) and the offsets.
+void show_step_and_repeat_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  begin_dialog_block(frame, "sr");
+  dialog_heading(frame, "Repeat");
+  if (begin_fitted_grid(frame, "sr_repeat", 2)) {
+    if (field_is_true(fields, "grid")) {
+      dialog_grid_row();
+      label_and_field(frame, "Rows:", "rows", 70);
+      dialog_grid_row();
+      label_and_field(frame, "Columns:", "columns", 70);
+    } else {
+      dialog_grid_row();
+      label_and_field(frame, "Count:", "count", 70);
+    }
+    dialog_grid_row();
+    dialog_grid_cell();
+    dialog_grid_cell();
+    edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
+    end_dialog_grid();
+  }
+  ImGui::Dummy(ImVec2(0, 10));
+  dialog_heading(frame, "Offset");
+  show_step_offset_row(frame);
+  end_dialog_block(frame);
+}
+
 }  // namespace
 
 void show_step_and_repeat_dialog_body(DialogFrame& frame) {
@@ -122,34 +156,9 @@ void show_step_and_repeat_dialog_body(DialogFrame& frame) {
   if (!fields.find("horizontal")) fields.set("horizontal", geom::format_length(horizontal, 3, 12));
   if (!fields.find("vertical")) fields.set("vertical", geom::format_length(vertical, 3, 12));
 
-  auto fields_block = [&] {
-    begin_dialog_block(frame, "sr");
-    dialog_heading(frame, "Repeat");
-    if (begin_fitted_grid(frame, "sr_repeat", 2)) {
-      if (field_is_true(fields, "grid")) {
-        dialog_grid_row();
-        label_and_field(frame, "Rows:", "rows", 70);
-        dialog_grid_row();
-        label_and_field(frame, "Columns:", "columns", 70);
-      } else {
-        dialog_grid_row();
-        label_and_field(frame, "Count:", "count", 70);
-      }
-      dialog_grid_row();
-      dialog_grid_cell();
-      dialog_grid_cell();
-      edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
-      end_dialog_grid();
-    }
-    ImGui::Dummy(ImVec2(0, 10));
-    dialog_heading(frame, "Offset");
-    dialog_label_pairs(
-        frame, "sr_offsets", "Vertical:", [&] { edit_json_text_field(frame, "vertical", 80); }, "Horizontal:",
-        [&] { edit_json_text_field(frame, "horizontal", 80); }, 12);
-    end_dialog_block(frame);
-  };
   const std::array<std::function<void()>, 2> body = {
-      fields_block, [&] { edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview")); }};
+      [&] { show_step_and_repeat_body(frame); },
+      [&] { edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview")); }};
   dialog_line(frame, "sr_body", body, 32);
 
   run_layout_preview(frame.state, frame.dialog, "edit.stepAndRepeat", "Step and Repeat",

@@ -222,6 +222,21 @@ void rule_tint_field(DialogFrame& frame, const ShownRule& shown) {
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) frame.dialog.fields.set(shown.key("tint"), rule_tint_value(set->value));
 }
 
+// The rule's weight, in points whatever the document's unit.
+void rule_weight_field(DialogFrame& frame, const ShownRule& shown) {
+  rule_length(frame, shown.key("weight"), shown.values["weight"], geom::Unit::kPoints, true);
+}
+
+// The rule's offset, a vertical distance in the document's vertical unit.
+void rule_offset_field(DialogFrame& frame, const ShownRule& shown, geom::Unit vertical) {
+  rule_length(frame, shown.key("offset"), shown.values["offset"], vertical, false);
+}
+
+// The rule's "leftIndent" or "rightIndent", in the document's unit.
+void rule_indent_field(DialogFrame& frame, const ShownRule& shown, std::string_view side, geom::Unit unit) {
+  rule_length(frame, shown.key(side), shown.values[side], unit, false);
+}
+
 // Whether the rule is as wide as the column or as the text.
 void rule_width_combo(DialogFrame& frame, const ShownRule& shown) {
   const bool column = shown.values["columnWidth"] != json::Value(false);
@@ -239,18 +254,16 @@ void rule_width_combo(DialogFrame& frame, const ShownRule& shown) {
 
 // The rule's fields, two label and field pairs a row; lengths in the
 // document's units, the offset (a vertical distance) in its vertical one.
-void paragraph_rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches, geom::Unit unit,
-               geom::Unit vertical) {
-  if (!begin_dialog_grid(frame, "rules" + shown.rule, 4)) return;
+void paragraph_rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches,
+                         geom::Unit unit, geom::Unit vertical) {
   auto label = [&](std::string_view text) {
     dialog_grid_cell();
     dialog_label(frame, text);
     dialog_grid_cell();
   };
-  const json::Value& values = shown.values;
   dialog_grid_row();
   label("Weight:");
-  rule_length(frame, shown.key("weight"), values["weight"], unit, true);
+  rule_weight_field(frame, shown);
   label("Color:");
   rule_color_combo(frame, shown, swatches);
   dialog_grid_row();
@@ -260,13 +273,23 @@ void paragraph_rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<c
   rule_width_combo(frame, shown);
   dialog_grid_row();
   label("Offset:");
-  rule_length(frame, shown.key("offset"), values["offset"], vertical, false);
+  rule_offset_field(frame, shown, vertical);
   dialog_grid_row();
   label("Left Indent:");
-  rule_length(frame, shown.key("leftIndent"), values["leftIndent"], unit, false);
+  rule_indent_field(frame, shown, "leftIndent", unit);
   label("Right Indent:");
-  rule_length(frame, shown.key("rightIndent"), values["rightIndent"], unit, false);
-  end_dialog_grid();
+  rule_indent_field(frame, shown, "rightIndent", unit);
+}
+
+// The grid of the rule's fields, greyed while the rule is off.
+void show_rule_fields_grid(DialogFrame& frame, bool on, const ShownRule& shown, std::span<const std::string> swatches,
+                           geom::Unit unit, geom::Unit vertical) {
+  ImGui::BeginDisabled(!on);
+  if (begin_dialog_grid(frame, "rules" + shown.rule, 4)) {
+    paragraph_rule_grid(frame, shown, swatches, unit, vertical);
+    end_dialog_grid();
+  }
+  ImGui::EndDisabled();
 }
 
 }  // namespace
@@ -285,9 +308,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
 
   const bool on = show_rule_selector_row(frame, shown);
   ImGui::Dummy(ImVec2(0, 6));
-  ImGui::BeginDisabled(!on);
-  paragraph_rule_grid(frame, shown, swatches, unit, vertical);
-  ImGui::EndDisabled();
+  show_rule_fields_grid(frame, on, shown, swatches, unit, vertical);
 }
 
 std::vector<DialogKind> paragraph_rules_dialog_kinds() {

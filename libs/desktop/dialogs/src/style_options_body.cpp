@@ -88,6 +88,13 @@ void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view
   ImGui::EndCombo();
 }
 
+// A copy of the field under `key`, or of `fallback` when the dialog has no
+// such field.
+json::Value dialog_field_or(const json::Value& fields, std::string_view key, const json::Value& fallback) {
+  if (const json::Value* v = fields.find(key)) return *v;
+  return fallback;
+}
+
 // What a paragraph page shows for an attribute: the dialog's field, else
 // the style's effective value.
 struct ParagraphPage {
@@ -97,9 +104,9 @@ struct ParagraphPage {
   std::vector<std::string> character_styles;
 
   json::Value shown(std::string_view attr) const {
-    if (const json::Value* v = frame.dialog.fields.find("p." + std::string(attr))) return *v;
-    if (const json::Value* v = effective.find(attr)) return *v;
-    return json::Value();
+    static const json::Value kNone;
+    const json::Value* resolved = effective.find(attr);
+    return dialog_field_or(frame.dialog.fields, "p." + std::string(attr), resolved ? *resolved : kNone);
   }
   void store(std::string_view attr, json::Value value) { frame.dialog.fields.set("p." + std::string(attr), std::move(value)); }
   void row(std::string_view label) {
@@ -304,6 +311,16 @@ void show_paragraph_justification_section(ParagraphPage& page) {
 // widgets in the page's direction: `row` adds them in reading order and
 // raises `changed` when one changes the entry.
 using RowItems = std::vector<std::function<void()>>;
+// What one row is drawn from: its entry (edited in place), its widget
+// name, the items of its line and the flag a change raises. It lives
+// until the line has drawn the items.
+struct RuleListRow {
+  ParagraphPage& page;
+  json::Value& entry;
+  const std::string& name;
+  RowItems& items;
+  bool& changed;
+};
 template <class Row>
 void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
   const json::Value shown = page.shown(attr);
@@ -314,7 +331,8 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
     ImGui::PushID(static_cast<int>(i));
     const std::string prefix = std::string(attr) + "_" + std::to_string(i);
     RowItems items;
-    row(entries[i], prefix, items, changed);
+    const RuleListRow context{page, entries[i], prefix, items, changed};
+    row(context);
     items.emplace_back([&, i] {
       const std::string remove_label = tr(page.frame, "Delete");
       if (uikit::small_button({.name = "dialog_" + prefix + "_remove", .label = remove_label}, "\u00d7")) removed = i;
@@ -338,7 +356,7 @@ void append_entry(ParagraphPage& page, std::string_view attr, json::Value entry)
 }
 
 // A whole number from 1 to 999 dragged in a row.
-bool drag_count(DialogFrame& frame, const std::string& name, json::Value& entry, std::string_view member) {
+bool edit_nested_count(DialogFrame& frame, const std::string& name, json::Value& entry, std::string_view member) {
   const json::Value& v = entry[member];
   int n = v.is_integer() && v.get_i64().value_or(-1) >= 0 ? static_cast<int>(std::min<std::int64_t>(*v.get_i64(), 999)) : 1;
   ImGui::SetNextItemWidth(50);
@@ -370,100 +388,114 @@ void show_paragraph_drop_caps_section(ParagraphPage& page) {
   page.checkbox("dropCapScaleDescenders", "Scale for Descenders", false);
 }
 
-// The nested styles, a row each: the character style, through or up to,
-// the count and what is counted (the count after it in Ukrainian), and the
-// characters when those are counted; and New Nested Style.
+// A nested style's row: the character style, through or up to, the count
+// and what is counted (the count after it in Ukrainian), and the
+// characters when those are counted.
+void show_nested_style_row(const RuleListRow& row) {
+  const bool uk = row.page.frame.state.ui.language == "uk";
+  row.items.emplace_back([&row] {
+    const json::Value& entry = row.entry;
+    const std::string style = entry["style"].is_string() ? *entry["style"].as_string() : std::string("[None]");
+    row.page.character_style_choice(row.name + "_style", style, 110, [&](const std::string& n) {
+      row.entry.set("style", n);
+      row.changed = true;
+    });
+  });
+  row.items.emplace_back([&row] {
+    DialogFrame& frame = row.page.frame;
+    const std::string& name = row.name;
+    const bool through = row.entry["through"] != json::Value(false);
+    ImGui::SetNextItemWidth(70);
+    const std::string through_face = tr(frame, through ? "through" : "up to");
+    if (begin_dialog_combo(frame, "##" + name + "_through", through_face, "dialog_" + name + "_through")) {
+      for (bool option : {true, false})
+        if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
+                              tr(frame, option ? "through" : "up to"), option == through, true)) {
+          row.entry.set("through", option);
+          row.changed = true;
+        }
+      ImGui::EndCombo();
+    }
+  });
+  const json::Value until = row.entry["until"];
+  const std::string kind = until.is_object() && until["kind"].is_string() ? *until["kind"].as_string() : "words";
+  auto until_choice = [&row, kind, uk] {
+    DialogFrame& frame = row.page.frame;
+    const std::string& name = row.name;
+    ImGui::SetNextItemWidth(100);
+    const std::string face = tr(frame, kind) + (uk ? ":" : "");
+    if (begin_dialog_combo(frame, "##" + name + "_until", face, "dialog_" + name + "_until")) {
+      for (std::string_view k : kUntilKinds)
+        if (dialog_selectable(frame, "dialog_" + name + "_until_" + std::string(k), tr(frame, k), k == kind, true)) {
+          json::Value u = json::Value::object({{"kind", std::string(k)}});
+          if (k == "chars") u.set("chars", ":");
+          row.entry.set("until", std::move(u));
+          row.changed = true;
+        }
+      ImGui::EndCombo();
+    }
+  };
+  if (uk) row.items.emplace_back(until_choice);
+  row.items.emplace_back([&row] {
+    if (edit_nested_count(row.page.frame, row.name + "_count", row.entry, "count")) row.changed = true;
+  });
+  if (!uk) row.items.emplace_back(until_choice);
+  if (kind == "chars")
+    row.items.emplace_back([&row, until] {
+      DialogFrame& frame = row.page.frame;
+      DialogState probe{frame.dialog.id, json::Value::object({{"chars", until["chars"]}}), frame.dialog.unit};
+      DialogFrame inner{frame.state, frame.window, probe, frame.width};
+      edit_json_text_field(inner, "chars", 40);
+      if (probe.fields["chars"] != until["chars"]) {
+        json::Value u = until;
+        u.set("chars", probe.fields["chars"]);
+        row.entry.set("until", std::move(u));
+        row.changed = true;
+      }
+    });
+}
+
+// The nested styles, a row each, and New Nested Style.
 void nested_styles_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
-  const bool uk = frame.state.ui.language == "uk";
   dialog_heading(frame, "Nested Styles");
-  entry_list(page, "nestedStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
-    items.emplace_back([&] {
-      const std::string style = entry["style"].is_string() ? *entry["style"].as_string() : std::string("[None]");
-      page.character_style_choice(name + "_style", style, 110, [&](const std::string& n) {
-        entry.set("style", n);
-        changed = true;
-      });
-    });
-    items.emplace_back([&] {
-      const bool through = entry["through"] != json::Value(false);
-      ImGui::SetNextItemWidth(70);
-      const std::string through_face = tr(frame, through ? "through" : "up to");
-      if (begin_dialog_combo(frame, "##" + name + "_through", through_face, "dialog_" + name + "_through")) {
-        for (bool option : {true, false})
-          if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
-                                tr(frame, option ? "through" : "up to"), option == through, true)) {
-            entry.set("through", option);
-            changed = true;
-          }
-        ImGui::EndCombo();
-      }
-    });
-    const json::Value until = entry["until"];
-    const std::string kind = until.is_object() && until["kind"].is_string() ? *until["kind"].as_string() : "words";
-    auto until_choice = [&, kind] {
-      ImGui::SetNextItemWidth(100);
-      const std::string face = tr(frame, kind) + (uk ? ":" : "");
-      if (begin_dialog_combo(frame, "##" + name + "_until", face, "dialog_" + name + "_until")) {
-        for (std::string_view k : kUntilKinds)
-          if (dialog_selectable(frame, "dialog_" + name + "_until_" + std::string(k), tr(frame, k), k == kind, true)) {
-            json::Value u = json::Value::object({{"kind", std::string(k)}});
-            if (k == "chars") u.set("chars", ":");
-            entry.set("until", std::move(u));
-            changed = true;
-          }
-        ImGui::EndCombo();
-      }
-    };
-    if (uk) items.emplace_back(until_choice);
-    items.emplace_back([&] {
-      if (drag_count(frame, name + "_count", entry, "count")) changed = true;
-    });
-    if (!uk) items.emplace_back(until_choice);
-    if (kind == "chars")
-      items.emplace_back([&, until] {
-        DialogState probe{frame.dialog.id, json::Value::object({{"chars", until["chars"]}}), frame.dialog.unit};
-        DialogFrame inner{frame.state, frame.window, probe, frame.width};
-        edit_json_text_field(inner, "chars", 40);
-        if (probe.fields["chars"] != until["chars"]) {
-          json::Value u = until;
-          u.set("chars", probe.fields["chars"]);
-          entry.set("until", std::move(u));
-          changed = true;
-        }
-      });
-  });
+  entry_list(page, "nestedStyles", show_nested_style_row);
   if (dialog_text_button(frame, "dialog_newNestedStyle", tr(frame, "New Nested Style"))) append_entry(page, "nestedStyles", new_nested_style(page.character_styles));
 }
 
-// The nested line styles, a row each: the character style and the number
-// of lines it is for; and New Line Style.
+// A nested line style's row: the character style and the number of lines
+// it is for.
+void show_nested_line_style_row(const RuleListRow& row) {
+  const bool uk = row.page.frame.state.ui.language == "uk";
+  row.items.emplace_back([&row] {
+    row.page.character_style_choice(row.name + "_style", text_member(row.entry, "style"), 130, [&](const std::string& n) {
+      row.entry.set("style", n);
+      row.changed = true;
+    });
+  });
+  row.items.emplace_back([&row, uk] {
+    DialogFrame& frame = row.page.frame;
+    ImGui::AlignTextToFramePadding();
+    dialog_text(frame, uk ? tr(frame, "lines") + ":" : tr(frame, "for"));
+  });
+  row.items.emplace_back([&row] {
+    if (edit_nested_count(row.page.frame, row.name + "_lines", row.entry, "lines")) row.changed = true;
+  });
+  if (!uk)
+    row.items.emplace_back([&row] {
+      DialogFrame& frame = row.page.frame;
+      const json::Value& lines = row.entry["lines"];
+      const bool one = !(lines.is_integer() && lines.get_i64().value_or(-1) >= 0) || lines.get_i64() == 1;
+      ImGui::AlignTextToFramePadding();
+      dialog_text(frame, tr(frame, one ? "line" : "lines"));
+    });
+}
+
+// The nested line styles, a row each, and New Line Style.
 void nested_line_styles_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
-  const bool uk = frame.state.ui.language == "uk";
   dialog_heading(frame, "Nested Line Styles");
-  entry_list(page, "nestedLineStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
-    items.emplace_back([&] {
-      page.character_style_choice(name + "_style", text_member(entry, "style"), 130, [&](const std::string& n) {
-        entry.set("style", n);
-        changed = true;
-      });
-    });
-    items.emplace_back([&] {
-      ImGui::AlignTextToFramePadding();
-      dialog_text(frame, uk ? tr(frame, "lines") + ":" : tr(frame, "for"));
-    });
-    items.emplace_back([&] {
-      if (drag_count(frame, name + "_lines", entry, "lines")) changed = true;
-    });
-    if (!uk)
-      items.emplace_back([&] {
-        const json::Value& lines = entry["lines"];
-        const bool one = !(lines.is_integer() && lines.get_i64().value_or(-1) >= 0) || lines.get_i64() == 1;
-        ImGui::AlignTextToFramePadding();
-        dialog_text(frame, tr(frame, one ? "line" : "lines"));
-      });
-  });
+  entry_list(page, "nestedLineStyles", show_nested_line_style_row);
   if (dialog_text_button(frame, "dialog_newLineStyle", tr(frame, "New Line Style")))
     append_entry(page, "nestedLineStyles", new_nested_line_style(page.character_styles));
 }
@@ -476,32 +508,38 @@ void show_nested_page(ParagraphPage& page) {
   nested_line_styles_section(page);
 }
 
+// A GREP style's row: the character style and the pattern it applies to,
+// in red while the pattern does not compile.
+void show_grep_style_row(const RuleListRow& row) {
+  row.items.emplace_back([&row] { dialog_inline_label(row.page.frame, "Apply Style:"); });
+  row.items.emplace_back([&row] {
+    row.page.character_style_choice(row.name + "_style", text_member(row.entry, "style"), 110, [&](const std::string& n) {
+      row.entry.set("style", n);
+      row.changed = true;
+    });
+  });
+  row.items.emplace_back([&row] { dialog_inline_label(row.page.frame, "To Text:"); });
+  row.items.emplace_back([&row] {
+    DialogFrame& frame = row.page.frame;
+    const std::string& name = row.name;
+    const std::string pattern = text_member(row.entry, "pattern");
+    const bool invalid = invalid_grep_pattern(frame.state, pattern);
+    if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
+    DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
+    DialogFrame inner{frame.state, frame.window, probe, frame.width};
+    edit_json_text_field(inner, name, 150);
+    if (invalid) ImGui::PopStyleColor();
+    if (std::string now = json_field_text(probe.fields, name); now != pattern) {
+      row.entry.set("pattern", now);
+      row.changed = true;
+    }
+  });
+}
+
 void show_grep_page(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   dialog_heading(frame, "GREP Styles");
-  entry_list(page, "grepStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
-    items.emplace_back([&] { dialog_inline_label(frame, "Apply Style:"); });
-    items.emplace_back([&] {
-      page.character_style_choice(name + "_style", text_member(entry, "style"), 110, [&](const std::string& n) {
-        entry.set("style", n);
-        changed = true;
-      });
-    });
-    items.emplace_back([&] { dialog_inline_label(frame, "To Text:"); });
-    items.emplace_back([&] {
-      const std::string pattern = text_member(entry, "pattern");
-      const bool invalid = invalid_grep_pattern(frame.state, pattern);
-      if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
-      DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
-      DialogFrame inner{frame.state, frame.window, probe, frame.width};
-      edit_json_text_field(inner, name, 150);
-      if (invalid) ImGui::PopStyleColor();
-      if (std::string now = json_field_text(probe.fields, name); now != pattern) {
-        entry.set("pattern", now);
-        changed = true;
-      }
-    });
-  });
+  entry_list(page, "grepStyles", show_grep_style_row);
   if (dialog_text_button(frame, "dialog_newGrepStyle", tr(frame, "New GREP Style"))) append_entry(page, "grepStyles", new_grep_style(page.character_styles));
 }
 
@@ -542,6 +580,92 @@ void no_style_label(DialogFrame& frame, std::string_view name) {
   dialog_label_text(frame, tr(frame, "No style named ") + std::string(name), {});
 }
 
+// What the paragraph style's pages are drawn from besides the fields:
+// the style, the names it may be based on, what it resolves to, and the
+// document it belongs to.
+struct ParagraphStylePageContext {
+  ParagraphPage& page;
+  const doc::Document& document;
+  const doc::ParagraphStyle& style;
+  const std::vector<std::string>& candidates;
+  const doc::ResolvedParagraph& resolved;
+  const CharAttrFieldContext& chars;
+};
+
+// The page of `section`; General for any other value.
+void show_paragraph_style_section(const ParagraphStylePageContext& context, const std::string& section) {
+  ParagraphPage& page = context.page;
+  DialogFrame& frame = page.frame;
+  const doc::Document& document = context.document;
+  if (section == "chars") show_basic_character_section(frame, context.chars);
+  else if (section == "indents") show_paragraph_indents_section(page);
+  else if (section == "rules") show_paragraph_rules_section(frame, "p.", page.effective, document.settings.horizontal_units);
+  else if (section == "hyph") show_paragraph_hyphenation_section(page);
+  else if (section == "justify") show_paragraph_justification_section(page);
+  else if (section == "nested") show_nested_page(page);
+  else if (section == "grep") show_grep_page(page);
+  else if (section == "color") show_char_color_section(frame, context.chars, document);
+  else if (section == "export") show_export_page(page, *document.styles, context.style.name);
+  else show_paragraph_style_general_section(page, context.style, context.candidates, context.resolved);
+}
+
+// What the character style's pages are drawn from besides the fields:
+// the style, whether it is new, the style it is based on and the values
+// its fields show.
+struct CharacterStylePageContext {
+  DialogFrame& frame;
+  const doc::Document& document;
+  const doc::CharacterStyle& style;
+  bool is_new = false;
+  const std::string& base;
+  const CharAttrFieldContext& chars;
+};
+
+// The page of `section`; General for any other value.
+void show_character_style_section(const CharacterStylePageContext& page, const std::string& section) {
+  DialogFrame& frame = page.frame;
+  json::Value& fields = frame.dialog.fields;
+  const doc::Document* document = &page.document;
+  const doc::Styles& styles = *page.document.styles;
+  const doc::CharacterStyle& style = page.style;
+  const bool is_new = page.is_new;
+  const std::string& base = page.base;
+  const CharAttrFieldContext& context = page.chars;
+  if (section == "chars") show_basic_character_section(frame, context);
+  else if (section == "advanced") show_advanced_character_section(frame, context);
+  else if (section == "color") show_char_color_section(frame, context, *document);
+  else if (section == "openType") show_opentype_features_section(frame, context);
+  else if (section == "underline" || section == "strikethrough")
+    show_underline_strikethrough_section(frame, context, *document, section);
+  else {
+    if (begin_dialog_grid(frame, "csg", 2)) {
+      dialog_grid_row();
+      dialog_grid_cell();
+      dialog_label(frame, "Style Name:");
+      dialog_grid_cell();
+      edit_json_text_field(frame, "rename", 220);
+      dialog_grid_row();
+      dialog_grid_cell();
+      dialog_label(frame, "Based On:");
+      dialog_grid_cell();
+      std::vector<std::string> candidates;
+      for (const doc::CharacterStyle& s : styles.character)
+        if (is_based_on_candidate(is_new, style.name, styles.character, s)) candidates.push_back(s.name);
+      style_name_combo(frame, "basedOn", base, 220, candidates);
+      end_dialog_grid();
+    }
+    ImGui::Dummy(ImVec2(0, 8));
+    dialog_heading(frame, "Style Settings:");
+    ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
+    // The summary names what the style itself sets, not what it takes
+    // from the style it is based on: that one is named first.
+    const std::string summary = character_style_summary(frame.state.ui.language, shown_style_name(frame, base),
+                                                        doc::char_attrs_to_json(style.chars), fields);
+    uikit::text_wrapped({.name = "dialog_style_settings", .value = summary}, summary);
+    ImGui::PopStyleColor();
+  }
+}
+
 }  // namespace
 
 void show_paragraph_style_options_body(DialogFrame& frame) {
@@ -567,18 +691,9 @@ void show_paragraph_style_options_body(DialogFrame& frame) {
   const json::Value para = doc::para_props_to_json(resolved.para);
   const CharAttrFieldContext chars{doc::char_props_to_json(resolved.chars), false};
   ParagraphPage page{frame, para, document->settings.horizontal_units, character_style_names(styles)};
-  paged_body(frame, kParagraphSections, [&](const std::string& section) {
-    if (section == "chars") show_basic_character_formats(frame, chars);
-    else if (section == "indents") show_paragraph_indents_section(page);
-    else if (section == "rules") show_paragraph_rules_section(frame, "p.", para, document->settings.horizontal_units);
-    else if (section == "hyph") show_paragraph_hyphenation_section(page);
-    else if (section == "justify") show_paragraph_justification_section(page);
-    else if (section == "nested") show_nested_page(page);
-    else if (section == "grep") show_grep_page(page);
-    else if (section == "color") show_char_color_section(frame, chars, *document);
-    else if (section == "export") show_export_page(page, styles, style.name);
-    else show_paragraph_style_general_section(page, style, candidates, resolved);
-  });
+  const ParagraphStylePageContext context{page, *document, style, candidates, resolved, chars};
+  paged_body(frame, kParagraphSections,
+             [&](const std::string& section) { show_paragraph_style_section(context, section); });
 }
 
 void show_character_style_options_body(DialogFrame& frame) {
@@ -603,41 +718,9 @@ void show_character_style_options_body(DialogFrame& frame) {
   doc::CharAttrs effective = doc::resolve_character_style(styles, base);
   doc::merge_char_attrs(effective, style.chars);
   const CharAttrFieldContext context{doc::char_attrs_to_json(effective), true};
-  paged_body(frame, kCharacterSections, [&](const std::string& section) {
-    if (section == "chars") show_basic_character_formats(frame, context);
-    else if (section == "advanced") show_advanced_character_formats(frame, context);
-    else if (section == "color") show_char_color_section(frame, context, *document);
-    else if (section == "openType") show_opentype_features_section(frame, context);
-    else if (section == "underline" || section == "strikethrough")
-      show_underline_strikethrough_section(frame, context, *document, section);
-    else {
-      if (begin_dialog_grid(frame, "csg", 2)) {
-        dialog_grid_row();
-        dialog_grid_cell();
-        dialog_label(frame, "Style Name:");
-        dialog_grid_cell();
-        edit_json_text_field(frame, "rename", 220);
-        dialog_grid_row();
-        dialog_grid_cell();
-        dialog_label(frame, "Based On:");
-        dialog_grid_cell();
-        std::vector<std::string> candidates;
-        for (const doc::CharacterStyle& s : styles.character)
-          if (is_based_on_candidate(is_new, style.name, styles.character, s)) candidates.push_back(s.name);
-        style_name_combo(frame, "basedOn", base, 220, candidates);
-        end_dialog_grid();
-      }
-      ImGui::Dummy(ImVec2(0, 8));
-      dialog_heading(frame, "Style Settings:");
-      ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
-      // The summary names what the style itself sets, not what it takes
-      // from the style it is based on: that one is named first.
-      const std::string summary = character_style_summary(frame.state.ui.language, shown_style_name(frame, base),
-                                                          doc::char_attrs_to_json(style.chars), fields);
-      uikit::text_wrapped({.name = "dialog_style_settings", .value = summary}, summary);
-      ImGui::PopStyleColor();
-    }
-  });
+  const CharacterStylePageContext page{frame, *document, style, is_new, base, context};
+  paged_body(frame, kCharacterSections,
+             [&](const std::string& section) { show_character_style_section(page, section); });
 }
 
 }  // namespace qw::desktop

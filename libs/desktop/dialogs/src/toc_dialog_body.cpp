@@ -116,6 +116,14 @@ void show_toc_style_columns(DialogFrame& frame, const std::vector<std::string>& 
   if (remove) toc_remove_row(rows, selected, other);
 }
 
+// Replacing needs a table in the document (`enabled`); the stored choice
+// is kept either way.
+void show_toc_replace_option(DialogFrame& frame, bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  edit_json_bool_checkbox(frame, "replace", tr(frame, "Replace Existing Table of Contents"));
+  ImGui::EndDisabled();
+}
+
 // The title, and its style under it.
 void show_toc_title_section(DialogFrame& frame, const std::vector<std::string>& styles, std::string& title_style) {
   if (!begin_dialog_grid(frame, "toc_title", 2)) return;
@@ -186,10 +194,7 @@ void show_toc_dialog_body(DialogFrame& frame) {
 
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Options");
-  // Replacing needs a table in the document; the stored choice is kept.
-  ImGui::BeginDisabled(!field_is_true(fields, "hasToc"));
-  edit_json_bool_checkbox(frame, "replace", tr(frame, "Replace Existing Table of Contents"));
-  ImGui::EndDisabled();
+  show_toc_replace_option(frame, field_is_true(fields, "hasToc"));
 
   if (const std::string* status = fields["status"].as_string()) {
     ImGui::Dummy(ImVec2(0, 6));

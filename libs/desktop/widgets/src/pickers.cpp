@@ -123,34 +123,45 @@ std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::stri
   return {display_rgb8(*c)};
 }
 
-std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current,
-                                       std::string_view language) {
+namespace {
+
+// One swatch: its chip, painted with its preview colours ("[None]" struck
+// through), and its name; true when clicked.
+bool show_swatch_chip_row(std::string_view id, const doc::Document& document, const color::Swatch& s,
+                          std::string_view current, std::string_view language) {
+  ImGui::PushID(s.name.data(), s.name.data() + s.name.size());
+  const float chip = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  // A built-in swatch ("[Paper]") by its name in the interface's language.
+  const std::string_view shown = shown_name(language, s.name);
+  const bool clicked = uikit::selectable({.name = std::string(id) + ":" + s.name, .label = shown}, "##swatch",
+                                         s.name == current, 0, ImVec2(0, chip));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const std::vector<Rgb8> colors = swatch_preview_colors(document, s.name);
+  const ImVec2 lo(at.x + 2, at.y + 1), hi(at.x + chip - 2, at.y + chip - 1);
+  if (colors.size() == 2) {
+    auto col = [](const Rgb8& c) { return IM_COL32(c[0], c[1], c[2], 255); };
+    dl->AddRectFilledMultiColor(lo, hi, col(colors[0]), col(colors[1]), col(colors[1]), col(colors[0]));
+  } else if (colors.size() == 1) {
+    dl->AddRectFilled(lo, hi, IM_COL32(colors[0][0], colors[0][1], colors[0][2], 255));
+  } else {  // [None]: a struck-through chip
+    dl->AddLine(ImVec2(lo.x, hi.y), ImVec2(hi.x, lo.y), IM_COL32(0xE0, 0x20, 0x20, 0xFF), 1.5f);
+  }
+  dl->AddRect(lo, hi, ImGui::GetColorU32(ImGuiCol_Border));
+  dl->AddText(ImVec2(at.x + chip + 4, at.y), ImGui::GetColorU32(ImGuiCol_Text), shown.data(), shown.data() + shown.size());
+  ImGui::PopID();
+  return clicked;
+}
+
+}  // namespace
+
+std::optional<std::string> show_swatch_chip_list(std::string_view id, const doc::Document& document,
+                                                 std::string_view current, std::string_view language) {
   std::optional<std::string> picked;
   ImGui::PushID(id.data(), id.data() + id.size());
-  const float chip = ImGui::GetTextLineHeight();
   for (const color::Swatch& s : document.swatches) {
     if (s.hidden) continue;
-    ImGui::PushID(s.name.data(), s.name.data() + s.name.size());
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    // A built-in swatch ("[Paper]") by its name in the interface's language.
-    const std::string_view shown = shown_name(language, s.name);
-    if (uikit::selectable({.name = std::string(id) + ":" + s.name, .label = shown}, "##swatch", s.name == current, 0,
-                          ImVec2(0, chip)))
-      picked = s.name;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const std::vector<Rgb8> colors = swatch_preview_colors(document, s.name);
-    const ImVec2 lo(at.x + 2, at.y + 1), hi(at.x + chip - 2, at.y + chip - 1);
-    if (colors.size() == 2) {
-      auto col = [](const Rgb8& c) { return IM_COL32(c[0], c[1], c[2], 255); };
-      dl->AddRectFilledMultiColor(lo, hi, col(colors[0]), col(colors[1]), col(colors[1]), col(colors[0]));
-    } else if (colors.size() == 1) {
-      dl->AddRectFilled(lo, hi, IM_COL32(colors[0][0], colors[0][1], colors[0][2], 255));
-    } else {  // [None]: a struck-through chip
-      dl->AddLine(ImVec2(lo.x, hi.y), ImVec2(hi.x, lo.y), IM_COL32(0xE0, 0x20, 0x20, 0xFF), 1.5f);
-    }
-    dl->AddRect(lo, hi, ImGui::GetColorU32(ImGuiCol_Border));
-    dl->AddText(ImVec2(at.x + chip + 4, at.y), ImGui::GetColorU32(ImGuiCol_Text), shown.data(), shown.data() + shown.size());
-    ImGui::PopID();
+    if (show_swatch_chip_row(id, document, s, current, language)) picked = s.name;
   }
   ImGui::PopID();
   return picked;
@@ -217,7 +228,7 @@ std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Do
 std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Document* active, SwatchTarget target,
                                            std::string_view current, std::string_view attribute) {
   if (!active) return std::nullopt;
-  std::optional<std::string> picked = swatch_list(id, *active, current);
+  std::optional<std::string> picked = show_swatch_chip_list(id, *active, current);
   if (!picked) return std::nullopt;
   return swatch_command(target, *picked, attribute);
 }

@@ -54,7 +54,14 @@ void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext
 void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                                   std::optional<std::string_view> first, const doc::Document& document);
 
+// The Basic Character Formats page: the grid of formats (the eight rows of
+// show_basic_character_formats) and, under it, the grid of the four flags
+// (show_character_flags).
+void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext& context);
 void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext& context);
+void show_character_flags(DialogFrame& frame, const CharAttrFieldContext& context);
+// The Advanced Character Formats page: one grid of its rows.
+void show_advanced_character_section(DialogFrame& frame, const CharAttrFieldContext& context);
 void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldContext& context);
 void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document);
 void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context);

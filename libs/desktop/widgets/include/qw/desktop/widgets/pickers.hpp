@@ -89,8 +89,8 @@ std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::stri
 // The document's shown swatches as a list of chips and names, the built-in
 // ones ("[Paper]") by their names in `language`; the stored name picked
 // this frame, if any. `current` is marked.
-std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current,
-                                       std::string_view language = {});
+std::optional<std::string> show_swatch_chip_list(std::string_view id, const doc::Document& document,
+                                                 std::string_view current, std::string_view language = {});
 
 // Which swatches a menu offers: every swatch of the document ("[None]"
 // and the unnamed colours applied directly too), or those the Swatches
