@@ -380,7 +380,7 @@ std::pair<std::string, WidgetRect> drawn_item(ProgramWindow& p, const std::strin
 }
 
 // The panels' headings and rows, floating, with a book of two documents,
-// a library of one object, a script and the document's tags: each heading
+// a library of one object, a script, a condition and the document's tags: each heading
 // starts where the panel's first row of buttons does, at the reading edge,
 // and each row's items follow one another from it.
 TEST_P(MirroringWalk, PanelHeadingsAndRowsReadFromTheirEdge) {
@@ -392,6 +392,7 @@ TEST_P(MirroringWalk, PanelHeadingsAndRowsReadFromTheirEdge) {
   std::filesystem::create_directories(folder);
   fill_for_panels(p, folder);
   p.state().ui.scripts = {{"Renumber", "# command.id {json} per line\n"}};
+  p.run("condition.new", R"({"name": "Draft"})");
   p.frames(2);
   const std::string_view language = w.language == std::string_view("en") ? "" : w.language;
   const auto said = [&](std::string_view english) { return "text:" + std::string(translate_ui_text(language, english)); };
@@ -410,6 +411,8 @@ TEST_P(MirroringWalk, PanelHeadingsAndRowsReadFromTheirEdge) {
       {"book", {"book_new", "book_source_0"}, {"book_source_0", "book_document_0", "book_remove_0"}},
       {"scripts", {"scripts_run", "scripts_row_0"}, {}},
       {"hyperlinks", {}, {"new_hyperlink_url", "hyperlinks_new"}},
+      {"conditions", {}, {"new_condition_name", "conditions_new"}},
+      {"conditions", {}, {"cond_eye:Draft", "cond_name:Draft"}},
   };
   AppState& s = p.state();
   const DockPlaces start = dock_places(s);

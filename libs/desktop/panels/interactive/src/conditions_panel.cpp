@@ -2,6 +2,7 @@
 // applied mark, name and colour; a click applies or removes a condition at
 // the text selection, the eye shows or hides it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <imgui.h>
@@ -11,6 +12,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
@@ -43,9 +45,10 @@ std::vector<std::string> applied_condition_names(const AppState& state) {
 
 
 // The eye at the row's start: shows or hides the condition's text.
-void condition_eye(AppState& state, uikit::Window& window, const doc::Condition& c, ImVec2 at) {
+void condition_eye(AppState& state, uikit::Window& window, const doc::Condition& c, const uikit::MirroredBlock& row,
+                   float y) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 eye0(at.x + 2, at.y + 3), eye1(at.x + 18, at.y + 19);
+  const ImVec2 eye0(row.x(2, 16), y + 3), eye1(eye0.x + 16, y + 19);
   if (c.visible) paint_icon(dl, eye0, eye1, "eye", weak_text(window));
   ImGui::SetCursorScreenPos(eye0);
   // Named by its tooltip, selected while the condition's text shows.
@@ -67,32 +70,33 @@ void condition_eye(AppState& state, uikit::Window& window, const doc::Condition&
 }
 
 // The box ticked while the condition is applied at the text selection.
-void condition_applied_box(uikit::Window& window, ImVec2 at, bool is_applied) {
+void condition_applied_box(uikit::Window& window, const uikit::MirroredBlock& row, float y, bool is_applied) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float x = at.x, y = at.y;
-  dl->AddRect(ImVec2(x + 24, y + 5), ImVec2(x + 36, y + 17), weak_text(window), 2.0f, 0, 1.0f);
+  const float x = row.x(24, 12);
+  dl->AddRect(ImVec2(x, y + 5), ImVec2(x + 12, y + 17), weak_text(window), 2.0f, 0, 1.0f);
   if (is_applied) {
     const ImU32 strong = palette_color(window, kPaletteStrongText, 0xF2F2F2);
-    dl->AddLine(ImVec2(x + 26, y + 11), ImVec2(x + 30, y + 14), strong, 1.5f);
-    dl->AddLine(ImVec2(x + 30, y + 14), ImVec2(x + 34, y + 8), strong, 1.5f);
+    dl->AddLine(ImVec2(x + 2, y + 11), ImVec2(x + 6, y + 14), strong, 1.5f);
+    dl->AddLine(ImVec2(x + 6, y + 14), ImVec2(x + 10, y + 8), strong, 1.5f);
   }
 }
 
 // The name: a click applies or removes the condition at the text
 // selection; its context menu deletes the condition.
 void condition_name(AppState& state, uikit::Window& window, const doc::Condition& c, const WidgetResponse& row,
-                    bool is_applied, bool caret) {
+                    const uikit::MirroredBlock& across, bool is_applied, bool caret) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float x = row.min.x, y = row.min.y;
-  const ImVec2 name0(x + 42, y), name1(std::max(x + 42, row.max.x - 24), row.max.y);
+  const float y = row.min.y;
+  const float name_width = std::max(1.0f, row.max.x - row.min.x - 66);
+  const ImVec2 name0(across.x(42, name_width), y), name1(name0.x + name_width, row.max.y);
   ImGui::SetCursorScreenPos(name0);
   const bool name_clicked = uikit::invisible_button({.name = "cond_name:" + c.name, .label = c.name}, "cond_name",
-                                                    ImVec2(std::max(1.0f, name1.x - name0.x), 22));
+                                                    ImVec2(name_width, 22));
   const bool name_hovered = ImGui::IsItemHovered();
   if (name_hovered) dl->AddRectFilled(name0, name1, palette_color(window, kPaletteHover, 0x424242));
   uikit::BidiTextRef laid = uikit::layout_bidi_text(
       window, c.name, text_format(12.5f, palette_color(window, kPaletteText, 0xD8D8D8)));
-  uikit::draw_bidi_text(window, dl, *laid, ImVec2(x + 46, std::round(y + (22 - laid->height) / 2)));
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(across.x(46, laid->width), std::round(y + (22 - laid->height) / 2)));
   if (name_clicked) {
     if (!caret) {
       state.last_command_error = "Select text to apply a condition";
@@ -115,26 +119,34 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
 }
 
 // One condition's row, 22 high: the eye, the applied box, the name and
-// the colour chip at the far end.
+// the colour chip at the far end; from the right in Arabic and Hebrew.
 void condition_row(AppState& state, uikit::Window& window, const doc::Condition& c, bool is_applied, bool caret) {
   const WidgetResponse row = allocate({}, ImGui::GetContentRegionAvail().x, 22);
+  const uikit::MirroredBlock across{row.min.x, row.max.x - row.min.x, right_to_left_language(state.ui.language)};
   ImGui::PushID(c.name.c_str());
-  condition_eye(state, window, c, row.min);
-  condition_applied_box(window, row.min, is_applied);
-  condition_name(state, window, c, row, is_applied, caret);
+  condition_eye(state, window, c, across, row.min.y);
+  condition_applied_box(window, across, row.min.y, is_applied);
+  condition_name(state, window, c, row, across, is_applied, caret);
   ImGui::PopID();
-  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(row.max.x - 20, row.min.y + 5), ImVec2(row.max.x - 6, row.min.y + 17),
+  const float chip = across.x(across.width - 20, 14);
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(chip, row.min.y + 5), ImVec2(chip + 14, row.min.y + 17),
                                             IM_COL32(c.color.r, c.color.g, c.color.b, 0xff), 2.0f);
   ImGui::SetCursorScreenPos(ImVec2(row.min.x, row.max.y));
   ImGui::Dummy(ImVec2(0, 0));
 }
 
-// A name field and New, which makes a condition of the trimmed name.
+// A name field and New, which makes a condition of the trimmed name; from
+// the reading edge.
 void new_condition_row(AppState& state, uikit::Window& window) {
   std::string& name = kept_text(window, "new_condition_name");
-  text_field(window, "new_condition_name", name, 150, tr(state, "New condition name"));
-  ImGui::SameLine();
-  if (push_button(window, "conditions_new", tr(state, "New")).clicked) {
+  const std::string_view caption = tr(state, "New");
+  bool clicked = false;
+  const std::array<RowItem, 2> row = {
+      RowItem{150, [&] { text_field(window, "new_condition_name", name, 150, tr(state, "New condition name")); }},
+      RowItem{push_button_width(window, caption),
+              [&] { clicked = push_button(window, "conditions_new", caption).clicked; }}};
+  wrapping_row(state, row);
+  if (clicked) {
     const std::string trimmed(utf8::trim_white_space(name));
     if (!trimmed.empty()) {
       CommandOutcome r = run_command_from_gui(state, "condition.new", json::Value::object({{"name", trimmed}}));
