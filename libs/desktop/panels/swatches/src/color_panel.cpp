@@ -92,7 +92,8 @@ void color_panel_header(AppState& state, uikit::Window& window, const doc::Docum
   chip(state, window, document, false, fill, !stroke_front, text, palette);
   row.at(26, 0, 22);
   chip(state, window, document, true, stroke, stroke_front, text, palette);
-  const std::string_view name = stroke_front ? stroke : fill;
+  // A built-in swatch by the name the Swatches panel shows it by.
+  const std::string_view name = shown_name(state.ui.language, stroke_front ? stroke : fill);
   const uikit::TextFormat name_format = text_format(11, palette[kPaletteWeakText]);
   const float name_width = uikit::layout_bidi_text(window, name, name_format)->width;
   row.at(56, 4, name_width);

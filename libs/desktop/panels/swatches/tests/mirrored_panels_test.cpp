@@ -2,8 +2,10 @@
 // right (chip, then its name, the kind and the lock at the left end), group
 // headers, the header row and the footer begin at the right edge, and a
 // mirrored control still does what it did left to right.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "qw/desktop/panels/swatches/color_panel.hpp"
 #include "qw/desktop/panels/swatches/gradient_panel.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop::panels {
 namespace {
@@ -175,6 +179,24 @@ TEST(MirroredColourPanels, ControlsSwapSides) {
   ColourPanel p(true);
   const WidgetRect english = p.in("", "grad_ramp"), arabic = p.in("ar", "grad_ramp");
   EXPECT_NEAR(kWidth - arabic.max.x, english.min.x, 1);
+}
+
+// The header names a built-in swatch as the Swatches panel shows it, in
+// the interface's language: in Arabic "[Black]" and "[None]" stood there
+// in English.
+TEST(MirroredColourPanels, TheHeaderNamesABuiltInSwatchInTheInterfacesLanguage) {
+  ColourPanel p(false);
+  p.panel.window->keep_plain_texts(true);
+  for (const char* swatch : {"[Black]", "[None]"}) {
+    p.panel.run("object.fill", fmt::format(R"({{"swatch": "{}"}})", swatch));
+    for (const char* language : {"", "ar"}) {
+      (void)p.in(language, "color_chip_fill");
+      std::set<std::string> texts;
+      for (const uikit::DrawnText& t : uikit::recent_plain_texts(p.panel.window->widget_store())) texts.insert(t.text);
+      EXPECT_TRUE(texts.contains(std::string(shown_name(language, swatch)))) << swatch << " in '" << language << "'";
+    }
+    EXPECT_NE(shown_name("ar", swatch), swatch);
+  }
 }
 
 // A drag on a mirrored strip still reads its value from the left: pressing
