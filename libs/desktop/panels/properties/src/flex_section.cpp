@@ -158,19 +158,26 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
     h = b.y1 - b.y0;
   }
   bool& linked = link_flag(window, "flex_size_linked", false);
-  const char* labels[2] = {"W:", "H:"};
+  const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
   const char* keys[2] = {"width", "height"};
   const std::optional<double> values[2] = {w, h};
-  // Narrow, the rows start under the grid, at the block's edge.
-  const float label_x = places.narrow ? 0 : 52, field_x = places.narrow ? 26 : 78;
+  // Narrow, the rows start under the grid, at the block's edge. A label
+  // wider than its 22 points (العرض: in Arabic ran over the grid) takes
+  // what it needs from its field.
+  const float label_width =
+      std::min(std::max(label_cell_width(window, labels[0], 22), label_cell_width(window, labels[1], 22)),
+               22 + places.size_field - 36);
+  const float more = label_width - 22;
+  const float label_x = places.narrow ? 0 : 52, field_x = (places.narrow ? 26 : 78) + more;
+  const float size_field = places.size_field - more;
   const float first_row = places.narrow ? 56 : 0;
   for (int row = 0; row < 2; ++row) {
     const float y = first_row + static_cast<float>(row) * 26;
-    block.at(label_x, y, 22);
-    right_aligned_label(window, tr(state, labels[row]), 22, block.right_to_left());
-    block.at(field_x, y, places.size_field);
+    block.at(label_x, y, label_width);
+    right_aligned_label(window, labels[row], label_width, block.right_to_left());
+    block.at(field_x, y, size_field);
     if (auto v = committed(spin_field(
-            window, field(std::string("flex_") + keys[row], values[row], unit, 100000, places.size_field, false)))) {
+            window, field(std::string("flex_") + keys[row], values[row], unit, 100000, size_field, false)))) {
       json::Object p;
       p.set(keys[row], finite_or_null(*v));
       const std::optional<double> other = values[1 - row];

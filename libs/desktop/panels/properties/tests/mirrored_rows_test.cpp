@@ -174,7 +174,13 @@ TEST(MirroredRows, TranslatedSizeLabelsHaveRoomBesideTheirFields) {
   const auto room = [&](uikit::Window& window) {
     return std::max(label_cell_width(window, w, 0), label_cell_width(window, h, 0)) + 1;
   };
+  // The flex section's W starts 78 points into its block, after the
+  // container's grid (48 wide) and its label from 4 points past the grid.
+  object.in("");
+  const float flex_edge = kWidth - (object.rect("properties_flex_width").min.x - 78);
   object.in("ar");
+  for (const char* name : {"properties_flex_width", "properties_flex_height"})
+    EXPECT_GE(flex_edge - 52 - object.rect(name).max.x, room(*object.driver.window)) << name;
   EXPECT_GE(object.rect("x").min.x - object.rect("width").max.x, room(*object.driver.window));
   EXPECT_GE(object.rect("y").min.x - object.rect("height").max.x, room(*object.driver.window));
   for (const char* name : {"width", "height", "constrain_wh", "x"}) EXPECT_GE(object.rect(name).min.x, 0) << name;
