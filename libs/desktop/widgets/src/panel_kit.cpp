@@ -82,7 +82,55 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
 }
 
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
-  return uikit::selectable({.name = name}, label.c_str(), selected);
+  if (!uikit::holds_right_to_left(label)) return uikit::selectable({.name = name}, label.c_str(), selected);
+  const uikit::BidiTextRef laid =
+      uikit::layout_bidi_text(window, label, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  const std::string id = "##" + std::string(name);
+  const bool clicked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected, 0,
+                                         ImVec2(0, std::max(laid->height, ImGui::GetTextLineHeight())));
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const float x = uikit::paragraph_reads_right_to_left(label) ? max.x - laid->width : min.x;
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                        ImVec2(std::round(x), std::round((min.y + max.y - laid->height) / 2)));
+  return clicked;
+}
+
+void reflect_box(ImDrawList* painter, int first, ImVec2 min, ImVec2 max) {
+  for (int i = first; i < painter->VtxBuffer.Size; ++i) {
+    ImDrawVert& v = painter->VtxBuffer[i];
+    if (v.pos.y >= min.y - 3 && v.pos.y <= max.y + 3) v.pos.x = min.x + max.x - v.pos.x;
+  }
+}
+
+bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const char* label, std::string_view face,
+                        bool mirrored) {
+  if (!mirrored && !uikit::holds_right_to_left(face)) return uikit::begin_combo(as, label, std::string(face).c_str());
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const int first = painter->VtxBuffer.Size;
+  uikit::RecordedAs shown = as;
+  shown.value = face;
+  const bool open = uikit::begin_combo(shown, label, "");
+  // Open, the list's window is current: the box is the last item of the
+  // window before it.
+  const ImGuiLastItemData& box =
+      open ? GImGui->CurrentWindowStack.back().ParentLastItemDataBackup : GImGui->LastItemData;
+  const ImVec2 min = box.Rect.Min, max = box.Rect.Max;
+  if (mirrored) reflect_box(painter, first, min, max);
+  const float pad = ImGui::GetStyle().FramePadding.x, arrow = ImGui::GetFrameHeight();
+  const float start = mirrored ? min.x + arrow + pad : min.x + pad, end = mirrored ? max.x - pad : max.x - arrow - pad;
+  if (end <= start) return open;
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(
+      window, face, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)), end - start);
+  const bool from_right = mirrored || uikit::paragraph_reads_right_to_left(face);
+  // Cut inside the border, not at the padding: the first letter of an
+  // Arabic word reaches a point past the text's end.
+  painter->PushClipRect(mirrored ? ImVec2(start, min.y) : ImVec2(min.x + 1, min.y),
+                        mirrored ? ImVec2(max.x - 1, max.y) : ImVec2(end, max.y), true);
+  uikit::draw_bidi_text(window, painter, *laid,
+                        ImVec2(std::round(from_right ? end - laid->width : start),
+                               std::round((min.y + max.y - laid->height) / 2)));
+  painter->PopClipRect();
+  return open;
 }
 
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text) {

@@ -94,7 +94,7 @@ std::optional<std::string> merge_option_combo(uikit::Window& window, std::string
   if (known) face = std::string(translate_ui_text(language, face));
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   const std::string label = "##" + std::string(id);
-  if (uikit::begin_combo({.name = id, .label = named}, label.c_str(), face.c_str())) {
+  if (begin_shaped_combo(window, {.name = id, .label = named}, label.c_str(), face, right_to_left_language(language))) {
     for (const MergeChoice& c : choices)
       if (named_selectable(window, std::string(id) + ":" + c.value, std::string(translate_ui_text(language, c.label)),
                            current == c.value))

@@ -137,7 +137,8 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   caption_label(window, tr(state, "On Release"), 11, text);
   ImGui::SameLine(column);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
-  if (uikit::begin_combo({.name = "button_action"}, "##button_action", std::string(tr(state, kButtonActions[action].label)).c_str())) {
+  if (begin_shaped_combo(window, {.name = "button_action"}, "##button_action", tr(state, kButtonActions[action].label),
+                         right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 7; ++i)
       if (named_selectable(window, std::string("button_action:") + kButtonActions[i].action,
                            std::string(tr(state, kButtonActions[i].label)), i == action))
@@ -177,7 +178,8 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   caption_label(window, tr(state, "Form Field"), 11, text);
   ImGui::SameLine(field_column(state, window, {"Form Field"}, 80));
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
-  if (uikit::begin_combo({.name = "form_kind"}, "##form_kind", std::string(tr(state, kFormKinds[kind].label)).c_str())) {
+  if (begin_shaped_combo(window, {.name = "form_kind"}, "##form_kind", tr(state, kFormKinds[kind].label),
+                         right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 6; ++i) {
       const json::Value sent = i == 0 ? json::Value("none") : form_kind_to_json(static_cast<doc::FieldKind>(i - 1));
       if (named_selectable(window, "form_kind:" + *sent.as_string(), std::string(tr(state, kFormKinds[i].label)),

@@ -69,7 +69,8 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   const float kind_width = std::min(200.0f, ImGui::GetContentRegionAvail().x);
   RowBlock(state).at(0, 0, kind_width);
   ImGui::SetNextItemWidth(kind_width);
-  if (uikit::begin_combo({.name = "transition_kind"}, "##transition_kind", face.c_str())) {
+  if (begin_shaped_combo(window, {.name = "transition_kind"}, "##transition_kind", face,
+                         right_to_left_language(state.ui.language))) {
     if (named_selectable(window, "transition_kind:none", std::string(tr(state, "None")), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
       if (named_selectable(window,

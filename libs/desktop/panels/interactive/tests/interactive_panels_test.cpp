@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,11 +13,13 @@
 
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -380,6 +383,52 @@ TEST(ButtonsAndLiquid, UrlBuffersBelongToTheirDocument) {
   url_button("https://b.example");
   edit("");
   EXPECT_TRUE(h.sent().empty());
+}
+
+// The drop-downs of Buttons and Forms and Page Transitions in Arabic: the
+// face and the list's entries shaped and drawn by the interface, the face
+// ending at the right end, the arrow at the left one. The toolkit's own
+// text drew the letters apart and from the left, with the arrow at the
+// right.
+TEST(DropDowns, ArabicFacesAndEntriesAreShapedFromTheRight) {
+  struct Case {
+    void (*panel)(AppState&, uikit::Window&);
+    const char* combo;
+    const char* face;
+    const char* entry;
+    const char* entry_text;
+  };
+  const Case cases[] = {
+      {show_buttons_panel, "button_action", "Not a button", "button_action:url", "Go To URL"},
+      {show_buttons_panel, "form_kind", "Not a form field", "form_kind:comboBox", "Combo Box"},
+      {show_transitions_panel, "transition_kind", "None", "transition_kind:fade", "Fade"},
+  };
+  for (const Case& c : cases) {
+    PanelHarness h(c.panel);
+    h.run("file.new", R"({"pages": 2})");
+    h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+    h.state.canvas_rect = ScreenRect{0, 0, 800, 600};
+    h.state.ui.language = "ar";
+    h.window->keep_plain_texts(true);
+    for (int i = 0; i < 3; ++i) h.frame();
+    const auto drawn = [&](std::string_view english) -> std::optional<uikit::DrawnText> {
+      for (const uikit::DrawnText& t : uikit::recent_plain_texts(h.window->widget_store()))
+        if (t.text == translate_ui_text("ar", english)) return t;
+      return std::nullopt;
+    };
+    ASSERT_NE(translate_ui_text("ar", c.face), c.face);
+    const std::optional<WidgetRect> box = h.widget(c.combo);
+    ASSERT_TRUE(box) << c.combo;
+    const std::optional<uikit::DrawnText> face = drawn(c.face);
+    ASSERT_TRUE(face) << c.combo << ": the face is not drawn shaped";
+    EXPECT_GT(face->min.x, (box->min.x + box->max.x) / 2) << c.combo << ": the face does not end at the right";
+    EXPECT_LE(face->max.x, box->max.x) << c.combo;
+    EXPECT_GT(face->max.x, box->max.x - 12) << c.combo << ": the face does not end at the right";
+    ASSERT_TRUE(h.click(c.combo));
+    for (int i = 0; i < 2; ++i) h.frame();
+    EXPECT_TRUE(drawn(c.entry_text)) << c.entry << ": the entry is not drawn shaped";
+    ASSERT_TRUE(h.widget(c.entry)) << c.entry;
+  }
 }
 
 TEST(DropDowns, TransitionsButtonsFormsAndRules) {

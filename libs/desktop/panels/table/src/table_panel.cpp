@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/engine/execute.hpp"
@@ -114,9 +115,10 @@ void show_style_row(AppState& state, uikit::Window& window, const TablePanelMode
   const std::string& current = table ? m.table_style : m.cell_style;
   ImGui::SetNextItemWidth(130);
   const std::string face(shown_name(state.ui.language, current));
-  const bool open = uikit::begin_combo({.name = table ? "tp_style_table" : "tp_style_cell"}, "##style", face.c_str());
+  const bool open = kit::begin_shaped_combo(window, {.name = table ? "tp_style_table" : "tp_style_cell"}, "##style",
+                                            face, right_to_left_language(state.ui.language));
   if (open) {
-    show_style_choice_list(state, style_names(state, table), current, kind, m.table);
+    show_style_choice_list(state, window, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();
   }
   ImGui::SameLine();

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -188,7 +189,8 @@ void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::v
   }
 }
 
-void show_style_choice_list(AppState& state, const std::vector<std::string>& names, std::string_view current,
+void show_style_choice_list(AppState& state, uikit::Window& window, const std::vector<std::string>& names,
+                            std::string_view current,
                             std::string_view kind, const json::Value& table) {
   const std::string command = "style." + std::string(kind) + ".apply";
   // Naming the table would style all of its cells.
@@ -196,8 +198,7 @@ void show_style_choice_list(AppState& state, const std::vector<std::string>& nam
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string shown(shown_name(state.ui.language, names[i]));
-    if (uikit::selectable({.name = "tp_style_" + std::string(kind) + ":" + names[i]}, shown.c_str(),
-                          names[i] == current)) {
+    if (kit::named_selectable(window, "tp_style_" + std::string(kind) + ":" + names[i], shown, names[i] == current)) {
       json::Value params = json::Value::object({{"name", names[i]}});
       if (whole_table) params.set("table", table);
       (void)run_command_from_gui(state, command, std::move(params));

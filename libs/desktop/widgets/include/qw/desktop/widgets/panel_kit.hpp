@@ -46,8 +46,22 @@ void same_line_if_room(float width);
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
                                     float& right_edge, bool enabled = true);
 // An entry of a drop-down's list (the toolkit's selectable label), named
-// for tests and control clients; true when it was clicked.
+// for tests and control clients; true when it was clicked. A label that
+// holds right-to-left text is shaped and stands from its reading edge (the
+// toolkit's own text drew Arabic letters apart and from the left).
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected);
+// A drop-down's box showing `face`, opened as the toolkit's combo (its list
+// drawn by the caller, one named_selectable an entry); true while its list
+// is open. A face that holds right-to-left text is shaped and painted over
+// the box, and in a `mirrored` panel the box is reflected: its arrow at the
+// left end, the face ending at the right one.
+bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const char* label, std::string_view face,
+                        bool mirrored);
+// Reflects across the box from `min` to `max` what `painter` drew there
+// from its vertex `first` on, with the anti-aliased fringes and shadow
+// that reach a point and a half past the box's edges: a fringe left where
+// it was twists the border's strokes across the face.
+void reflect_box(ImDrawList* painter, int first, ImVec2 min, ImVec2 max);
 // A tooltip for the last widget while `response` is hovered.
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text);
 

@@ -88,7 +88,8 @@ void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::v
 // cell style to the cells the selection holds, as "style.cell.apply" does
 // with no table named (the selected cells, the caret's cell, or the whole
 // table from the paragraph that anchors it).
-void show_style_choice_list(AppState& state, const std::vector<std::string>& names, std::string_view current,
+void show_style_choice_list(AppState& state, uikit::Window& window, const std::vector<std::string>& names,
+                            std::string_view current,
                             std::string_view kind, const json::Value& table);
 
 }  // namespace qw::desktop
