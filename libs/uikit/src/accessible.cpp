@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <limits>
 #include <array>
 #include <map>
@@ -107,7 +108,48 @@ void end_access_group(WidgetStore& store) {
   if (!all.open_groups.empty()) all.open_groups.pop_back();
 }
 
-void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max) {
+namespace {
+
+// How far the vertices `ink.painter` drew from its first on pass the
+// clipping they were drawn with, where nothing scrolls them into view: a
+// window `w` (or one it stands in) with room to scroll that way brings
+// what passes its own clipping into view, never what passes a clipping
+// set by hand inside it (a list cell cut to its column), nor the clipping
+// of another painter (the foreground's, the screen). Gives the letters'
+// extent as well; none when nothing was drawn.
+float ink_past_clip(const TextInk& ink, const ImGuiWindow* w, ImVec2& ink_min, ImVec2& ink_max) {
+  const ImDrawList* dl = ink.painter;
+  if (!dl || ink.first_vertex >= dl->VtxBuffer.Size) return 0;
+  ink_min = ImVec2(FLT_MAX, FLT_MAX);
+  ink_max = ImVec2(-FLT_MAX, -FLT_MAX);
+  for (int i = ink.first_vertex; i < dl->VtxBuffer.Size; ++i) {
+    const ImVec2 p = dl->VtxBuffer[i].pos;
+    ink_min = ImVec2(std::min(ink_min.x, p.x), std::min(ink_min.y, p.y));
+    ink_max = ImVec2(std::max(ink_max.x, p.x), std::max(ink_max.y, p.y));
+  }
+  bool scrolls_x = false, scrolls_y = false;
+  for (const ImGuiWindow* at = w; at; at = at->ParentWindow) {
+    scrolls_x = scrolls_x || (at->ScrollbarX && at->ScrollMax.x > 0);
+    scrolls_y = scrolls_y || at->ScrollMax.y > 0;
+    if (!(at->Flags & ImGuiWindowFlags_ChildWindow) || (at->Flags & ImGuiWindowFlags_Popup)) break;
+  }
+  // Side by side: what passes a side of the clipping that is the window's
+  // own, where the window scrolls, is scrolled to.
+  const ImVec4 clip = dl->_CmdHeader.ClipRect;
+  const bool own = dl == w->DrawList;
+  const ImRect& window_clip = w->ClipRect;
+  auto side = [&](float past, bool windows_side, bool scrolls) {
+    return past > 0 && !(own && windows_side && scrolls) ? past : 0.0f;
+  };
+  return std::max({side(clip.x - ink_min.x, clip.x <= window_clip.Min.x + 0.5f, scrolls_x),
+                   side(ink_max.x - clip.z, clip.z >= window_clip.Max.x - 0.5f, scrolls_x),
+                   side(clip.y - ink_min.y, clip.y <= window_clip.Min.y + 0.5f, scrolls_y),
+                   side(ink_max.y - clip.w, clip.w >= window_clip.Max.y - 0.5f, scrolls_y)});
+}
+
+}  // namespace
+
+void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max, const TextInk& ink) {
   WidgetRects& all = rects_of(store);
   if (!all.keep_texts) return;
   const ImGuiContext* g = ImGui::GetCurrentContext();
@@ -139,8 +181,9 @@ void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 m
     return ImVec2(std::clamp(p.x, clip.Min.x, std::max(clip.Min.x, clip.Max.x)),
                   std::clamp(p.y, clip.Min.y, std::max(clip.Min.y, clip.Max.y)));
   };
-  all.texts.push_back({std::string(text), min, max, w->ID, all.next_order++, inside(min), inside(max), cut,
-                       current_root_window()});
+  PlainText& kept = all.texts.emplace_back(PlainText{std::string(text), min, max, w->ID, all.next_order++, inside(min),
+                                                     inside(max), cut, current_root_window()});
+  kept.ink_cut = ink_past_clip(ink, w, kept.ink_min, kept.ink_max);
 }
 
 void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = keep; }

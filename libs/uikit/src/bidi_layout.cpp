@@ -638,9 +638,7 @@ BidiTextRef layout_bidi_text_elided(Window& window, std::string_view text, const
 }
 
 void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, ImVec2 origin) {
-  // What it says, whole even where it is cut with "…".
-  if (text.job)
-    record_text(window.widget_store(), text.job->text, origin, ImVec2(origin.x + text.width, origin.y + text.height));
+  const TextInk ink = ink_from_here(painter);
   for (const TextRow& row : text.rows)
     for (const TextPiece& p : row.pieces) {
       if (!p.layout || p.text.empty()) continue;
@@ -648,6 +646,10 @@ void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, I
       // Faded as the toolkit fades its own texts inside a disabled scope.
       (void)draw_text(window, painter, *p.layout, at, ImGui::GetColorU32(p.format.color), p.format.size);
     }
+  // What it says, whole even where it is cut with "…".
+  if (text.job)
+    record_text(window.widget_store(), text.job->text, origin, ImVec2(origin.x + text.width, origin.y + text.height),
+                ink);
 }
 
 }  // namespace qw::uikit

@@ -45,6 +45,8 @@ struct PlainText {
   ImVec2 shown_min, shown_max;  // cut to the inside of its windows
   float cut = 0;                // where nothing scrolls (see `cut_where_nothing_scrolls`)
   ImGuiID root = 0;
+  ImVec2 ink_min, ink_max;      // its letters as drawn, when its painter was given
+  float ink_cut = 0;            // how far they pass what shows of them
 };
 
 struct WidgetRects {

@@ -309,7 +309,9 @@ std::vector<DrawnText> recent_plain_texts(const WidgetStore& store) {
   const WidgetRects* all = find_rects(store);
   if (!all || !all->keep_texts || !recent_frame(all->texts_frame)) return out;
   for (const PlainText& t : all->texts)
-    out.push_back({t.text, t.min, t.max, t.shown_min, t.shown_max, t.cut, t.layer, t.root});
+    out.push_back({t.text, t.min, t.max, t.shown_min, t.shown_max, t.cut, t.layer, t.root,
+                   t.ink_min.x < t.ink_max.x ? std::optional(std::pair(t.ink_min, t.ink_max)) : std::nullopt,
+                   t.ink_cut});
   return out;
 }
 

@@ -16,9 +16,10 @@
 namespace qw::uikit {
 
 void text(std::string_view shown) {
+  const TextInk ink = ink_from_here(ImGui::GetWindowDrawList());
   ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
   if (WidgetStore* store = current_widget_store())
-    record_text(*store, shown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    record_text(*store, shown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ink);
 }
 
 void text_wrapped(std::string_view shown) {

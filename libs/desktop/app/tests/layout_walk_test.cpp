@@ -107,7 +107,7 @@ struct Control {
   std::string name;
   Box2 shown, drawn;
   float cut;
-  ImGuiID root;
+  ImGuiID root, layer;
 };
 
 // Controls drawn over each other by design: the tools panel's fill and
@@ -121,6 +121,10 @@ bool made_to_overlap(const std::string& a, const std::string& b) {
 // A list row or tab reaches half the toolkit's item spacing past its
 // window's inside, as the toolkit draws them; more than that is cut away.
 constexpr float kCutSlack = 4;
+// A text's letters are measured as drawn, against the clipping that shows
+// them (inside a scroll bar, a cell's column): what passes it by more than
+// the pixel a letter's smoothing reaches is a letter cut off.
+constexpr float kInkSlack = 1;
 
 // With QW_LAYOUT_WALK_SHOTS set to a folder, each scene is also kept there
 // as a picture, to be looked at.
@@ -131,6 +135,24 @@ void keep_picture(ProgramWindow& p, const std::string& walk, const std::string& 
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') c = '-';
   if (auto shot = p.window->screenshot(1)) (void)uikit::write_png(*shot, std::string(folder) + "/" + name + ".png");
+}
+
+// A window's vertical scroll bar stands at its inside's right end, and
+// what is drawn keeps clear of it: a control by no more than the slack of
+// its frame, in every language; read from the right, where the bar stands
+// at the reading edge, letters by `kScrollBarClear`, as that edge keeps its
+// margin from the panel's side (an Arabic heading's first letter touched
+// the bar). Letters under the bar pass the clipping that stops at it (see
+// `DrawnText::ink_cut`). Gives where the bar starts, when `drawn` (visible
+// in the window `layer`) reaches it.
+constexpr float kScrollBarClear = 2;
+std::optional<float> scroll_bar_beside(ImGuiID layer, const Box2& drawn, float clear = kScrollBarClear) {
+  const ImGuiWindow* w = ImGui::FindWindowByID(layer);
+  if (!w || !w->ScrollbarY || w->Hidden) return std::nullopt;
+  const ImRect& inside = w->InnerRect;
+  if (drawn.max.y <= inside.Min.y || drawn.min.y >= inside.Max.y || drawn.max.x <= inside.Min.x) return std::nullopt;
+  if (drawn.max.x > inside.Max.x - clear) return inside.Max.x;
+  return std::nullopt;
 }
 
 // The one-line texts of the walk so far and the widest each was drawn,
@@ -145,7 +167,7 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
   std::vector<Control> controls;
   for (const auto& [name, r] : rects) {
     if (r.frame != frame || !interactive(r)) continue;
-    controls.push_back({name, {r.min, r.max}, {r.drawn_min, r.drawn_max}, r.cut, r.root});
+    controls.push_back({name, {r.min, r.max}, {r.drawn_min, r.drawn_max}, r.cut, r.root, r.layer});
   }
   for (const Control& c : controls) {
     if (c.drawn.width() < 1 || c.drawn.height() < 1)
@@ -153,6 +175,9 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
     else if (c.cut > kCutSlack)
       findings.add(scene, fmt::format("{} is cut by its container: drawn {}, shows {}", c.name, box_text(c.drawn),
                                       box_text(c.shown)));
+    else if (const std::optional<float> bar = scroll_bar_beside(c.layer, c.drawn, -1))
+      findings.add(scene,
+                   fmt::format("{} drawn {} stands under the scroll bar at {:.0f}", c.name, box_text(c.drawn), *bar));
   }
   for (std::size_t i = 0; i < controls.size(); ++i)
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
@@ -190,6 +215,7 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
     }
   }
   const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(store);
+  const bool from_right = right_to_left_language(p.state().ui.language);
   // A text's box is its line's: the letters stand in the middle of it, a
   // fifth of its height clear of its top and bottom (Arabic's line is
   // taller than the rows it is set in).
@@ -205,6 +231,13 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
     }
     const Box2 shown = letters(t);
     if (t.cut > kCutSlack) findings.add(scene, fmt::format("the text \"{}\" is cut: drawn {}", t.text, box_text({t.min, t.max})));
+    else if (t.ink && t.ink_cut > kInkSlack)
+      findings.add(scene, fmt::format("the letters of \"{}\" {} pass what shows of them by {:.1f} (its box {})", t.text,
+                                      box_text({t.ink->first, t.ink->second}), t.ink_cut, box_text({t.min, t.max})));
+    else if (t.ink && from_right)
+      if (const std::optional<float> bar = scroll_bar_beside(t.layer, {t.ink->first, t.ink->second}))
+        findings.add(scene, fmt::format("the letters of \"{}\" {} reach the scroll bar at {:.0f}", t.text,
+                                        box_text({t.ink->first, t.ink->second}), *bar));
     if (shown.empty()) continue;
     for (std::size_t j = i + 1; j < texts.size(); ++j) {
       const uikit::DrawnText& o = texts[j];

@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -86,6 +88,9 @@ struct DialogLayoutState {
     ImGuiID width_key = 0;
   };
   std::vector<Block> blocks;
+  // Where the item a mirrored line is drawing ends at the right, while it
+  // draws it.
+  std::optional<float> item_right;
 };
 
 DialogLayoutState& layout_state() {
@@ -301,6 +306,7 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
   auto body = [&] {
     const std::string page_id = std::string(id) + "_page_" + json_field_text(frame.dialog.fields, "section");
     ImGui::BeginChild(page_id.c_str(), ImVec2(page_width, height), false);
+    if (frame.mirrored) keep_clear_of_scroll_bar();
     page();
     ImGui::EndChild();
   };
@@ -416,17 +422,13 @@ bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::stri
   const bool open = uikit::begin_combo(shown, label.c_str(), "");
   const ImGuiLastItemData& box = open ? GImGui->CurrentWindowStack.back().ParentLastItemDataBackup : GImGui->LastItemData;
   const ImVec2 min = box.Rect.Min, max = box.Rect.Max;
-  // Every vertex of the box goes: its border's anti-aliased fringe and its
-  // shadow reach a point and a half past its edges, and a fringe left
-  // where it was twists the border's strokes across the face.
-  for (int i = first; i < painter->VtxBuffer.Size; ++i) {
-    ImDrawVert& v = painter->VtxBuffer[i];
-    if (v.pos.y >= min.y - 3 && v.pos.y <= max.y + 3) v.pos.x = min.x + max.x - v.pos.x;
-  }
+  kit::reflect_box(painter, first, min, max);
   const ImGuiStyle& style = ImGui::GetStyle();
   const float text_start = min.x + ImGui::GetFrameHeight() + style.FramePadding.x, text_end = max.x - style.FramePadding.x;
   if (text_end > text_start) {
-    painter->PushClipRect(ImVec2(text_start, min.y), ImVec2(text_end, max.y), true);
+    // Cut inside the border, not at the padding: the first letter of an
+    // Arabic word reaches a point past the text's end.
+    painter->PushClipRect(ImVec2(text_start, min.y), ImVec2(max.x - 1, max.y), true);
     paint_text_ending_at(frame, face, text_end, min.y, max.y, painter);
     painter->PopClipRect();
   }
@@ -466,8 +468,15 @@ namespace {
 // own area scrolls sideways, so there the dialog's width bounds it, and
 // inside an area of the body (a section's page) that area's end does.
 float room_to_dialog_end(const DialogFrame& frame) {
-  const float room = room_to_window_end();
   const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  // Read from the right, a button has the room from where it ends (where
+  // its line puts its right end, else the space's right edge) to the
+  // content's left edge. Measured from its start, where the frame before
+  // put it, a caption once wrapped kept the room it took.
+  if (frame.mirrored && w && !w->Appearing)
+    return layout_state().item_right.value_or(ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x) -
+           w->ContentRegionRect.Min.x;
+  const float room = room_to_window_end();
   constexpr ImGuiWindowFlags kBody = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_HorizontalScrollbar;
   if (room < FLT_MAX || !w || (w->Flags & kBody) != kBody) return room;
   return frame.width - (ImGui::GetCursorScreenPos().x - w->Pos.x);
@@ -724,11 +733,13 @@ void mirrored_line(std::string_view id, std::span<const std::function<void()>> i
   float right = start + total;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) ImGui::SameLine(0, 0);
+    const std::optional<float> outer_right = std::exchange(layout_state().item_right, right);
     right -= storage->GetFloat(item_key(i), 0);
     ImGui::SetCursorScreenPos(ImVec2(right, ImGui::GetCursorScreenPos().y));
     ImGui::BeginGroup();
     items[i]();
     ImGui::EndGroup();
+    layout_state().item_right = outer_right;
     storage->SetFloat(item_key(i), ImGui::GetItemRectSize().x);
     right -= spacing;
   }

@@ -171,9 +171,13 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   // The pane recorded below, as it ends, holds the fields to a screen reader.
   uikit::describe_window_as(frame.window.widget_store(), "dialog_body");
   // With the vertical scroll bar shown the body keeps clear of it, so it
-  // does not need the horizontal one as well.
+  // does not need the horizontal one as well; read from the right, its
+  // reading edge keeps a margin from it.
   const ImGuiWindow* area = ImGui::GetCurrentWindow();
-  const float inner = std::max(1.f, width - (area->ScrollbarY ? style.ScrollbarSize : 0.f));
+  const bool from_right = dialog_reads_right_to_left(frame);
+  if (from_right) keep_clear_of_scroll_bar();
+  const float inner = std::max(
+      1.f, width - (area->ScrollbarY ? style.ScrollbarSize + (from_right ? kScrollBarMargin : 0.f) : 0.f));
   frame.width = inner;
   ImGui::PushItemWidth(inner);
   // Every body reads in the interface's direction: in Arabic and Hebrew

@@ -249,13 +249,15 @@ void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {
 std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Document* d, bool character) {
   std::vector<DialogChoice> out;
   if (!d) return out;
+  // The built-in styles by the names the style lists show them by.
+  const auto shown = [&](const std::string& name) { return std::string(shown_name(frame.state.ui.language, name)); };
   if (character) {
     bool has_none = false;
     for (const doc::CharacterStyle& s : d->styles->character) has_none = has_none || s.name == "[None]";
     if (!has_none) out.push_back({"[None]", tr(frame, "[None]")});
-    for (const doc::CharacterStyle& s : d->styles->character) out.push_back({s.name, s.name});
+    for (const doc::CharacterStyle& s : d->styles->character) out.push_back({s.name, shown(s.name)});
   } else {
-    for (const doc::ParagraphStyle& s : d->styles->paragraph) out.push_back({s.name, s.name});
+    for (const doc::ParagraphStyle& s : d->styles->paragraph) out.push_back({s.name, shown(s.name)});
   }
   return out;
 }

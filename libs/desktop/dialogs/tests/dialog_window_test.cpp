@@ -2,6 +2,7 @@
 // keys fill and confirm a dialog as control requests do.
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/keys.hpp"
@@ -10,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace qw::desktop::testing {
@@ -172,6 +174,11 @@ TEST(DialogWindow, ACaptionTooWideForTheDialogGoesOnTwoLines) {
   }, [&](DialogFrame& frame) {
     (void)dialog_text_button(frame, "dialog_short", "Apply");
     (void)dialog_text_button(frame, "dialog_long", long_caption);
+    const std::array<std::function<void()>, 3> line = {
+        [&] { (void)dialog_text_button(frame, "dialog_in_line_0", "Find Next"); },
+        [&] { (void)dialog_text_button(frame, "dialog_in_line_1", "Change All"); },
+        [&] { (void)dialog_text_button(frame, "dialog_in_line_2", "Count"); }};
+    dialog_line(frame, "in_line", line);
   });
   kind.width = 240;
   register_dialog_kind(state, std::move(kind));
@@ -191,12 +198,40 @@ TEST(DialogWindow, ACaptionTooWideForTheDialogGoesOnTwoLines) {
     EXPECT_LE(longer->max.x, right + 1) << "inside the dialog";
     if (language.empty()) EXPECT_NEAR(longer->min.x, left, 1) << "from the left edge";
     else EXPECT_NEAR(longer->max.x, right, 1) << "from the right edge";
+    // A line of buttons that fits keeps each on one line: read from the
+    // right, the room was measured from where the frame before had put a
+    // button's start, and a wrapped caption kept the room it took.
+    for (const char* name : {"dialog_in_line_0", "dialog_in_line_1", "dialog_in_line_2"}) {
+      const std::optional<WidgetRect> b = find_widget_rect(window->widget_store(), name);
+      ASSERT_TRUE(b) << name;
+      EXPECT_NEAR(b->max.y - b->min.y, line, 0.5f) << name << " is not on one line";
+      EXPECT_GE(b->min.x, left - 1) << name;
+      EXPECT_LE(b->max.x, right + 1) << name;
+    }
     const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "dialog", ImVec2(1200, 800));
     const auto node = std::ranges::find_if(tree.nodes, [](const uikit::AccessNode& n) { return n.id == "dialog_long"; });
     ASSERT_NE(node, tree.nodes.end());
     EXPECT_EQ(node->name, long_caption);
     cancel_dialog(state);
   }
+}
+
+// A dialog's style list shows the built-in styles as the style panels do,
+// in the interface's language: Footnote Options' character style read
+// "[None]" in Arabic.
+TEST(DialogWindow, BuiltInStylesAreShownTranslated) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  state.ui.language = "ar";
+  open_dialog(state, "footnoteOptions", json::Value::empty_object());
+  d.frames();
+  const std::optional<WidgetRect> face = find_widget_rect(window->widget_store(), "dialog_refCharStyle");
+  ASSERT_TRUE(face);
+  ASSERT_NE(shown_name("ar", "[None]"), "[None]");
+  EXPECT_EQ(face->value, std::string(shown_name("ar", "[None]")));
+  cancel_dialog(state);
 }
 
 TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -91,6 +92,7 @@ bool has_panel_body(const AppState& state, std::string_view panel) {
 }
 
 void show_panel_content(AppState& state, uikit::Window& window, std::string_view panel) {
+  if (right_to_left_language(state.ui.language)) keep_clear_of_scroll_bar();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 room = ImGui::GetContentRegionAvail();
   uikit::region({.name = "panel_body:" + std::string(panel)}, at,

@@ -460,6 +460,14 @@ float label_cell_width(uikit::Window& window, std::string_view text, float least
   return std::max(least, std::ceil(laid->width) + 4);
 }
 
+void keep_clear_of_scroll_bar() {
+  ImGuiWindow* host = ImGui::GetCurrentWindow();
+  if (!host || !host->ScrollbarY) return;
+  const float end = host->InnerRect.Max.x - kScrollBarMargin;
+  host->ContentRegionRect.Max.x = std::min(host->ContentRegionRect.Max.x, end);
+  host->WorkRect.Max.x = std::min(host->WorkRect.Max.x, end);
+}
+
 void section_heading(uikit::Window& window, std::string_view text, bool rtl) {
   const BarColors c = bar_colors(window);
   ImGui::Dummy(ImVec2(0, 7 - ImGui::GetStyle().ItemSpacing.y));

@@ -62,25 +62,41 @@ std::string option_caption(const AppState& state, const StrokeRowTable& t, const
 
 }  // namespace
 
-float stroke_option_buttons_width(const AppState& state, uikit::Window& window, StrokeOptionRow row) {
+namespace {
+
+// The padding each of the row's buttons keeps round its caption in `room`.
+float option_padding(const AppState& state, uikit::Window& window, const StrokeRowTable& t, float room) {
+  float captions = 2 * kOptionGap;
+  for (const StrokeOption& o : t.options)
+    captions +=
+        uikit::layout_bidi_text(window, option_caption(state, t, o), text_format(11, bar_colors(window).at(7)))->width;
+  return std::clamp(std::floor((room - captions) / 3), 2.0f, kOptionPadding);
+}
+
+}  // namespace
+
+float stroke_option_buttons_width(const AppState& state, uikit::Window& window, StrokeOptionRow row, float room) {
   const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
+  const float padding = option_padding(state, window, t, room);
   float width = 2 * kOptionGap;
   for (const StrokeOption& o : t.options)
     width += uikit::layout_bidi_text(window, option_caption(state, t, o), text_format(11, bar_colors(window).at(7)))
                  ->width +
-             kOptionPadding;
+             padding;
   return width;
 }
 
-void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current) {
+void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current,
+                           float room) {
   const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
   const BarColors c = bar_colors(window);
+  const float padding = option_padding(state, window, t, room);
   for (std::size_t i = 0; i < 3; ++i) {
     if (i > 0) ImGui::SameLine(0, kOptionGap);
     const std::string label = option_caption(state, t, t.options[i]);
     uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
     const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
-    WidgetResponse r = allocate(id, text->width + kOptionPadding, 20);
+    WidgetResponse r = allocate(id, text->width + padding, 20);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (i == current) {
       dl->AddRectFilled(r.min, r.max, c.at(24), 2);

@@ -89,16 +89,32 @@ std::vector<std::string> style_names(const fonts::FontResolver& view, std::strin
   return names;
 }
 
+// The family, then its style, from the reading edge: the family gives up
+// width down to 80 points where the panel is narrow (a flyout with its
+// scroll bar), and narrower still the style goes under it.
 void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver& view, GlyphPanelState& panel) {
-  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "glyph_family", panel.family, 140)) {
+  constexpr float kStyleWidth = 80;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x, room = ImGui::GetContentRegionAvail().x;
+  const float family_width = std::clamp(room - kStyleWidth - spacing, 80.0f, 140.0f);
+  const bool one_line = family_width + spacing + kStyleWidth <= room;
+  RowCursor row(state, room);
+  row.next(family_width);
+  if (std::optional<std::string> picked =
+          font_family_picker_combo(state, window, "glyph_family", panel.family, family_width)) {
     const std::vector<std::string> styles = style_names(view, *picked);
     panel.style = styles.empty() ? std::string(kDefaultStyle) : styles.front();
     panel.family = std::move(*picked);
   }
-  ImGui::SameLine();
+  if (one_line) {
+    row.next(kStyleWidth, spacing);
+  } else {
+    row.end(ImGui::GetItemRectSize().y);
+    RowCursor(state, room).next(kStyleWidth);
+  }
   ImGui::PushID("glyph_style");
-  ImGui::SetNextItemWidth(80);
-  if (uikit::begin_combo({.name = "glyph_style", .label = tr(state, "Font Style")}, "##style", panel.style.c_str())) {
+  ImGui::SetNextItemWidth(kStyleWidth);
+  if (kit::begin_shaped_combo(window, {.name = "glyph_style", .label = tr(state, "Font Style")}, "##style", panel.style,
+                              right_to_left_language(state.ui.language))) {
     const std::vector<std::string> styles = style_names(view, panel.family);
     for (std::size_t i = 0; i < styles.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));

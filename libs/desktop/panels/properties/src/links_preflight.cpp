@@ -426,8 +426,10 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   // as wide again as the 62 points it had, and its end was cut away.
   const float use_width =
       std::max(62.0f, laid_width(window, tr(state, "Page \u00B7 PPI"), text_format(11, weak)) + 2);
+  // The name gives up width first, as it ends with "…": held to 50 points,
+  // the Arabic head of the use column ran past the flyout's far edge.
   LinkColumns columns;
-  columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 98 - use_width, 50.0f);
+  columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 98 - use_width, 36.0f);
   columns.status_x = columns.name_width + 18;
   columns.use_x = columns.name_width + 98;
   draw_link_rows(state, window, {.links = list, .columns = columns, .dim = weak, .selected = selected});

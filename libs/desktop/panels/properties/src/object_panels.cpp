@@ -116,9 +116,9 @@ RowCursor labelled_row(AppState& state, uikit::Window& window, std::string_view 
                        float control_width, float gap) {
   RowCursor row(state);
   const float cell = label_cell_width(state, window, english, label_width);
-  // A row may reach half the item spacing past the window's inside, as the
-  // toolkit's list rows and tabs do.
-  const float room = ImGui::GetContentRegionAvail().x + ImGui::GetStyle().ItemSpacing.x / 2;
+  // A row keeps inside the window: the half item spacing it was let reach
+  // past it put the Georgian cap buttons' last under the flyout's scroll bar.
+  const float room = ImGui::GetContentRegionAvail().x;
   if (cell + gap + control_width > room) {
     if (!english.empty()) {
       row.next(cell);
@@ -376,13 +376,14 @@ void stroke_number_row(AppState& state, uikit::Window& window, const StrokeColum
 }
 
 // Cap, join or alignment: three choices that are one group, keeping their
-// order either way; `buttons` draws the row's three.
+// order either way; `buttons` draws the row's three in the room given.
 template <class Buttons>
 void stroke_option_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
                        StrokeOptionRow options, Buttons buttons) {
+  const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row =
-      labelled_row(state, window, text, at.label, stroke_option_buttons_width(state, window, options), at.gap);
-  buttons();
+      labelled_row(state, window, text, at.label, stroke_option_buttons_width(state, window, options, room), at.gap);
+  buttons(room);
   row.end(21);
 }
 
@@ -485,12 +486,12 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
   at.gap = ImGui::GetStyle().ItemSpacing.x;
   stroke_number_row(state, window, at, "Weight:", "sw", s.weight, " pt", 3, "weight");
   stroke_option_row(state, window, at, "Cap:", StrokeOptionRow::cap,
-                    [&] { stroke_cap_buttons(state, window, static_cast<std::uint8_t>(s.cap)); });
+                    [&](float room) { stroke_cap_buttons(state, window, static_cast<std::uint8_t>(s.cap), room); });
   stroke_option_row(state, window, at, "Join:", StrokeOptionRow::join,
-                    [&] { stroke_join_buttons(state, window, static_cast<std::uint8_t>(s.join)); });
+                    [&](float room) { stroke_join_buttons(state, window, static_cast<std::uint8_t>(s.join), room); });
   stroke_number_row(state, window, at, "Miter Limit:", "smiter", s.miter_limit, " x", 0, "miterLimit");
   stroke_option_row(state, window, at, "Align Stroke:", StrokeOptionRow::align,
-                    [&] { stroke_align_buttons(state, window, static_cast<std::uint8_t>(s.align)); });
+                    [&](float room) { stroke_align_buttons(state, window, static_cast<std::uint8_t>(s.align), room); });
   stroke_type_row(state, window, at, s);
   arrowhead_row(state, window, at, "Start/End:", "start", s.start, "start");
   arrowhead_row(state, window, at, "", "end", s.end, "end");

@@ -52,31 +52,48 @@ Choice lay_choice(AppState& state, uikit::Window& window, std::initializer_list<
   return c;
 }
 
+// One option at the cursor; whether it was clicked.
+bool choice_option(uikit::Window& window, const char* id, const Choice& laid, std::size_t i, int selected) {
+  const uikit::BidiText& text = *laid.texts[i];
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  WidgetResponse r = allocate(id + std::to_string(i), text.width + 2 * kChoicePad, 21);
+  if (static_cast<int>(i) == selected || r.hovered)
+    dl->AddRectFilled(r.min, r.max,
+                      ImGui::GetColorU32(static_cast<int>(i) == selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));
+  uikit::draw_bidi_text(window, dl, text,
+                        ImVec2(r.min.x + kChoicePad, std::round((r.min.y + r.max.y - text.height) / 2)));
+  return r.clicked;
+}
+
 // The index clicked, if any.
 std::optional<int> choice(AppState& state, uikit::Window& window, const char* id, const Choice& laid, int selected) {
   std::optional<int> clicked;
   RowCursor row(state, laid.width);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
   for (std::size_t i = 0; i < laid.texts.size(); ++i) {
-    const uikit::BidiText& text = *laid.texts[i];
-    row.next(text.width + 2 * kChoicePad, i ? kChoiceGap : 0);
-    const std::string name = id + std::to_string(i);
-    WidgetResponse r = allocate(name, text.width + 2 * kChoicePad, 21);
-    if (static_cast<int>(i) == selected || r.hovered)
-      dl->AddRectFilled(r.min, r.max,
-                        ImGui::GetColorU32(static_cast<int>(i) == selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));
-    uikit::draw_bidi_text(window, dl, text,
-                          ImVec2(r.min.x + kChoicePad, std::round((r.min.y + r.max.y - text.height) / 2)));
-    if (r.clicked) clicked = static_cast<int>(i);
+    row.next(laid.texts[i]->width + 2 * kChoicePad, i ? kChoiceGap : 0);
+    if (choice_option(window, id, laid, i, selected)) clicked = static_cast<int>(i);
   }
   return clicked;
 }
 
-// A labelled choice on a row of its own; the index clicked, if any.
+// A labelled choice on a row of its own; the index clicked, if any. Wider
+// than the panel (Spanish's two directions in a narrow flyout), the label
+// stands on a line of its own and the options follow one another under
+// it, the one that does not fit on the next line.
 std::optional<int> choice_row(AppState& state, uikit::Window& window, std::string_view label, const char* id,
                               std::initializer_list<const char*> options, int selected) {
   const Choice laid = lay_choice(state, window, options);
   std::optional<int> clicked;
+  if (laid.width > ImGui::GetContentRegionAvail().x) {
+    edge_text(state, window, tr(state, label), text_format(11, bar_colors(window).at(7)));
+    std::vector<RowItem> items;
+    for (std::size_t i = 0; i < laid.texts.size(); ++i)
+      items.push_back({laid.texts[i]->width + 2 * kChoicePad, [&, i] {
+                         if (choice_option(window, id, laid, i, selected)) clicked = static_cast<int>(i);
+                       }});
+    wrapping_row(state, items, kChoiceGap);
+    return clicked;
+  }
   const LabelledCell cells[] = {{label, 0, laid.width, [&](float) { clicked = choice(state, window, id, laid, selected); }}};
   labelled_row(state, window, cells);
   return clicked;

@@ -128,7 +128,16 @@ void end_access_group(WidgetStore& store);
 // widgets: ui.inspect does not list them. They are kept only in frames in
 // which they are asked for (`keep_texts`), so drawing them costs nothing
 // while no client of the accessibility bus listens.
-void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max);
+// Where a painter draws a text (its draw list and the first vertex of the
+// text's letters): the letters' own extent is kept beside the text's box,
+// with how far they pass what shows of it (see `DrawnText::ink_cut`).
+struct TextInk {
+  const ImDrawList* painter = nullptr;
+  int first_vertex = 0;
+};
+// The ink of what `painter` draws from now on.
+inline TextInk ink_from_here(const ImDrawList* painter) { return {painter, painter->VtxBuffer.Size}; }
+void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max, const TextInk& ink = {});
 // Whether the texts drawn from now on are kept, until said otherwise.
 void keep_texts(WidgetStore& store, bool keep);
 // Whether the window's widgets are laid out from the right, which tells

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -52,6 +53,12 @@ struct WidgetRect {
 // kept: what it says, where it was drawn and where it shows (cut to the
 // inside of the windows it is drawn in), how far such a cut hides it where
 // nothing scrolls, and its toolkit window and top-level window.
+// Where its painter was given, also the extent of its letters as drawn
+// (a glyph reaches past the text's advance: an Arabic word's first letter
+// past its right end) and how far they pass the clipping they were drawn
+// in, the inside of their window left of a scroll bar or a rectangle set
+// by hand, where nothing scrolls them into view: the part of a letter
+// that never shows.
 struct DrawnText {
   std::string text;
   ImVec2 min, max;
@@ -59,6 +66,8 @@ struct DrawnText {
   float cut = 0;
   ImGuiID layer = 0;
   ImGuiID root = 0;
+  std::optional<std::pair<ImVec2, ImVec2>> ink;
+  float ink_cut = 0;
 };
 std::vector<DrawnText> recent_plain_texts(const WidgetStore& store);
 

@@ -198,6 +198,12 @@ float label_cell_width(uikit::Window& window, std::string_view text, float least
 // A section's heading across the available width; with `rtl` at its right
 // end.
 void section_heading(uikit::Window& window, std::string_view text, bool rtl = false);
+// Read from the right, a body's reading edge keeps a margin from the
+// vertical scroll bar beside it, as it keeps one from the panel's side (an
+// Arabic heading's first letter touched the bar): with the bar shown, the
+// window being drawn ends its content `kScrollBarMargin` short of it.
+inline constexpr float kScrollBarMargin = 4;
+void keep_clear_of_scroll_bar();
 // A line across the panel body: from edge to edge of the body declared for
 // the child window it is drawn in (stopping at a shown vertical scroll bar),
 // else across the content region.
