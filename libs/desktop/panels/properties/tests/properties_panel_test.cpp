@@ -13,6 +13,8 @@
 #include "qw/desktop/panels/properties/flex_section.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/untranslated_texts.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/bounds.hpp"
@@ -75,6 +77,20 @@ TEST(PropertiesPanel, TitleFollowsWhatIsSelected) {
   run(state, "text.placeCaret", Value::object({{"frame", c}, {"point", Value::array({10, 70})}}));
   engine::active_slot(state.engine)->selection.items = {a};
   EXPECT_EQ(properties_title(state), (PanelTitle{PanelMode::text, "Characters"}));
+}
+
+// Every title the panel can show has its translation in each language of
+// the menu, or is listed as reading the same there: in Arabic "Image",
+// "Multiple Objects" and "Path" stood in English, as the walks select a
+// text frame only.
+TEST(PropertiesPanel, EveryTitleIsTranslated) {
+  for (const InterfaceLanguage& language : interface_languages()) {
+    if (language.code.empty()) continue;
+    for (const char* title : {"No document open", "No Selection", "Multiple Objects", "Line", "Image", "Ellipse",
+                              "Polygon", "Rectangle", "Text Frame", "Path", "Characters"})
+      EXPECT_TRUE(translate_ui_text(language.code, title) != title || reads_the_same(language.code, title))
+          << title << " in " << language.code;
+  }
 }
 
 TEST(PropertiesPanel, TransformFieldsAtEachReferencePoint) {
