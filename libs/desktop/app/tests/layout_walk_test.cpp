@@ -547,8 +547,14 @@ std::vector<Walk> walks() {
       for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
   // Every other language of the menu, whose labels run longer than the
   // English (German, Ukrainian and Georgian most), in the smallest window
-  // and a common one.
-  for (Size size : {Size{900, 600}, Size{1440, 900}})
+  // and a common one; with QW_LAYOUT_WALK_EVERY_SIZE set, in the laptops'
+  // windows as well (a round by hand, beyond what the suite runs).
+  std::vector<Size> sizes = {Size{900, 600}, Size{1440, 900}};
+  if (std::getenv("QW_LAYOUT_WALK_EVERY_SIZE")) {
+    sizes.push_back(opened_on(1280, 800));
+    sizes.push_back(opened_on(1366, 768));
+  }
+  for (Size size : sizes)
     for (const char* language : {"de", "fr", "es", "ja", "zh", "pt-br", "it", "uk", "ka"})
       for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
   return out;
