@@ -20,30 +20,30 @@ namespace qw::idml {
 
 // ---- errors ----
 
-IdmlImportError IdmlImportError::package(std::string message) {
-  return {Kind::kPackage, {}, std::move(message)};
+IdmlError IdmlError::package(std::string message) {
+  return {Kind::kNotAPackage, {}, std::move(message)};
 }
-IdmlImportError IdmlImportError::part_error(std::string_view part, std::string message) {
-  return {Kind::kPart, std::string(part), std::move(message)};
+IdmlError IdmlError::part_error(std::string_view part, std::string message) {
+  return {Kind::kPackagePart, std::string(part), std::move(message)};
 }
-IdmlImportError IdmlImportError::document(std::string message) {
-  return {Kind::kDocument, {}, std::move(message)};
+IdmlError IdmlError::document(std::string message) {
+  return {Kind::kInvalidDocument, {}, std::move(message)};
 }
 
-std::string IdmlImportError::display() const {
+std::string IdmlError::display() const {
   switch (kind) {
-    case Kind::kPackage:
+    case Kind::kNotAPackage:
       return fmt::format("not an IDML package: {}", message);
-    case Kind::kPart:
+    case Kind::kPackagePart:
       return fmt::format("IDML part {}: {}", part, message);
-    case Kind::kDocument:
+    case Kind::kInvalidDocument:
       break;
   }
   return fmt::format("invalid IDML document: {}", message);
 }
 
-IdmlImportError IdmlImportError::with_warnings(const std::vector<std::string>& warnings) const {
-  if (kind != Kind::kDocument || warnings.empty()) return *this;
+IdmlError IdmlError::with_warnings(const std::vector<std::string>& warnings) const {
+  if (kind != Kind::kInvalidDocument || warnings.empty()) return *this;
   return document(fmt::format("{} ({})", message, fmt::join(warnings, "; ")));
 }
 
@@ -91,7 +91,7 @@ IdmlImportContext new_import_context(LinkReader links) {
   return ctx;
 }
 
-Result<doc::Document, IdmlImportError> finish_document(
+Result<doc::Document, IdmlError> finish_document(
     IdmlImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes) {
   std::string title;
   for (const auto& [k, v] : root_attributes)
@@ -102,7 +102,7 @@ Result<doc::Document, IdmlImportError> finish_document(
       break;
     }
   if (title.empty()) title = "Untitled";
-  if (ctx.spreads.empty()) return fail(IdmlImportError::document("document has no spreads"));
+  if (ctx.spreads.empty()) return fail(IdmlError::document("document has no spreads"));
 
   doc::Document d;
   d.title = std::move(title);
@@ -141,7 +141,7 @@ Result<doc::Document, IdmlImportError> finish_document(
 
 // ---- the entry ----
 
-Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links) {
+Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links) {
   auto opened = PackageReader::open(bytes);
   if (!opened) return fail(std::move(opened.error()));
   PackageReader& package = **opened;
@@ -151,16 +151,16 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
   if (*mimetype) {
     std::string text = trim_ascii_space(lossy_utf8(**mimetype));
     if (text != kIdmlMediaType)
-      return fail(IdmlImportError::package(fmt::format("unexpected mimetype `{}`", text)));
+      return fail(IdmlError::package(fmt::format("unexpected mimetype `{}`", text)));
   }
 
   auto designmap_bytes = package.read("designmap.xml");
   if (!designmap_bytes) return fail(std::move(designmap_bytes.error()));
-  if (!*designmap_bytes) return fail(IdmlImportError::package("missing designmap.xml"));
+  if (!*designmap_bytes) return fail(IdmlError::package("missing designmap.xml"));
   auto designmap = read_idml_xml(std::string_view(**designmap_bytes));
-  if (!designmap) return fail(IdmlImportError::part_error("designmap.xml", std::move(designmap.error().message)));
+  if (!designmap) return fail(IdmlError::part_error("designmap.xml", std::move(designmap.error().message)));
   if (element_local_name(*designmap) != "Document")
-    return fail(IdmlImportError::package(fmt::format("designmap root is <{}>", designmap->name)));
+    return fail(IdmlError::package(fmt::format("designmap root is <{}>", designmap->name)));
 
   std::vector<IdmlElement> contents;
   std::vector<std::string> warnings;
@@ -185,7 +185,7 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
       japanese = japanese || uses_japanese_composer(**part);
       text_bytes += (**part).size();
       auto root = read_idml_xml(std::string_view(**part));
-      if (!root) return fail(IdmlImportError::part_error(*src, std::move(root.error().message)));
+      if (!root) return fail(IdmlError::part_error(*src, std::move(root.error().message)));
       for (IdmlNode& n : root->children)
         if (auto* e = std::get_if<std::unique_ptr<IdmlElement>>(&n.value)) contents.push_back(std::move(**e));
     } else {
@@ -197,14 +197,14 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
   ctx.japanese_composer = japanese;
   ctx.budget = std::make_shared<MemoryBudget>("the IDML package", text_bytes);
   import_designmap_contents(ctx, contents);
-  if (ctx.budget->exceeded()) return fail(IdmlImportError::package(ctx.budget->refusal()));
+  if (ctx.budget->exceeded()) return fail(IdmlError::package(ctx.budget->refusal()));
   warnings.insert(warnings.end(), ctx.warnings.begin(), ctx.warnings.end());
   for (const auto& [text, count] : ctx.partial_notes)
     warnings.push_back(fmt::format("{} ({} {})", text, count, count == 1 ? "object" : "objects"));
   auto document = finish_document(ctx, designmap->attributes);
   if (!document) return fail(document.error().with_warnings(warnings));
   if (auto valid = doc::validate_document(*document); !valid)
-    return fail(IdmlImportError::document(valid.error().text()));
+    return fail(IdmlError::document(valid.error().text()));
   return IdmlImportResult{std::move(*document), std::move(warnings)};
 }
 

@@ -163,7 +163,7 @@ IdmlImportContext new_import_context(LinkReader links);
 void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
 
 // The context turned into the document; fails when it holds no spread.
-Result<doc::Document, IdmlImportError> finish_document(
+Result<doc::Document, IdmlError> finish_document(
     IdmlImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes);
 
 // ---- readers shared by the steps ----

@@ -58,7 +58,7 @@ PackageReader::~PackageReader() {
   if (za_) zip_discard(za_);
 }
 
-Result<std::unique_ptr<PackageReader>, IdmlImportError> PackageReader::open(std::span<const std::uint8_t> bytes) {
+Result<std::unique_ptr<PackageReader>, IdmlError> PackageReader::open(std::span<const std::uint8_t> bytes) {
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
@@ -67,14 +67,14 @@ Result<std::unique_ptr<PackageReader>, IdmlImportError> PackageReader::open(std:
     std::string message = zip_error_strerror(&err);
     if (src) zip_source_free(src);
     zip_error_fini(&err);
-    return fail(IdmlImportError::package(std::move(message)));
+    return fail(IdmlError::package(std::move(message)));
   }
   zip_error_fini(&err);
   auto reader = std::make_unique<PackageReader>();
   reader->za_ = za;
   const zip_int64_t count = zip_get_num_entries(za, 0);
   if (count > static_cast<zip_int64_t>(kMaxPackageEntries))
-    return fail(IdmlImportError::package(fmt::format("{} entries (at most {})", count, kMaxPackageEntries)));
+    return fail(IdmlError::package(fmt::format("{} entries (at most {})", count, kMaxPackageEntries)));
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* stored = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
     if (!stored) continue;
@@ -85,7 +85,7 @@ Result<std::unique_ptr<PackageReader>, IdmlImportError> PackageReader::open(std:
   return reader;
 }
 
-Result<std::optional<std::string>, IdmlImportError> PackageReader::read(std::string_view name) {
+Result<std::optional<std::string>, IdmlError> PackageReader::read(std::string_view name) {
   zip_int64_t index = -1;
   std::string key(name);
   if (!name.ends_with('/')) index = zip_name_locate(za_, key.c_str(), 0);
@@ -102,11 +102,11 @@ Result<std::optional<std::string>, IdmlImportError> PackageReader::read(std::str
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(za_, idx, 0, &st) != 0)
-    return fail(IdmlImportError::package(zip_error_strerror(zip_get_error(za_))));
+    return fail(IdmlError::package(zip_error_strerror(zip_get_error(za_))));
   // The declared size is checked before anything is inflated.
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return fail(IdmlImportError::part_error(stored, too_large()));
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return fail(IdmlError::part_error(stored, too_large()));
   zip_file_t* f = zip_fopen_index(za_, idx, 0);
-  if (!f) return fail(IdmlImportError::package(zip_error_strerror(zip_get_error(za_))));
+  if (!f) return fail(IdmlError::package(zip_error_strerror(zip_get_error(za_))));
   std::string out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>((st.valid & ZIP_STAT_SIZE) ? st.size : 0, limit)));
   char buffer[65536];
@@ -117,13 +117,13 @@ Result<std::optional<std::string>, IdmlImportError> PackageReader::read(std::str
     if (got < 0) {
       std::string message = zip_error_strerror(zip_file_get_error(f));
       zip_fclose(f);
-      return fail(IdmlImportError::part_error(stored, std::move(message)));
+      return fail(IdmlError::part_error(stored, std::move(message)));
     }
     if (got == 0) break;
     out.append(buffer, static_cast<std::size_t>(got));
   }
   zip_fclose(f);
-  if (out.size() > limit) return fail(IdmlImportError::part_error(stored, too_large()));
+  if (out.size() > limit) return fail(IdmlError::part_error(stored, too_large()));
   remaining_ -= std::min<std::uint64_t>(remaining_, out.size());
   return std::optional<std::string>(std::move(out));
 }

@@ -20,10 +20,10 @@ class PackageReader {
   PackageReader& operator=(const PackageReader&) = delete;
   ~PackageReader();
 
-  static Result<std::unique_ptr<PackageReader>, IdmlImportError> open(std::span<const std::uint8_t> bytes);
+  static Result<std::unique_ptr<PackageReader>, IdmlError> open(std::span<const std::uint8_t> bytes);
 
   // The part's bytes, nothing when the package has no such part.
-  Result<std::optional<std::string>, IdmlImportError> read(std::string_view name);
+  Result<std::optional<std::string>, IdmlError> read(std::string_view name);
 
   std::uint64_t remaining() const { return remaining_; }
 

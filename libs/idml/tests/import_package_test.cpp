@@ -31,7 +31,7 @@ class IdmlImportPackage : public ::testing::Test {
     std::ifstream in(dir_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  static Result<IdmlImportResult, IdmlImportError> import(const std::string& name) {
+  static Result<IdmlImportResult, IdmlError> import(const std::string& name) {
     return import_idml(bytes(name), LinkReader{});
   }
   static fs::path dir_;
@@ -155,13 +155,13 @@ TEST(IdmlImportNames, JapaneseComposer) {
 }
 
 TEST(IdmlImportErrors, DisplayAndWarnings) {
-  EXPECT_EQ(IdmlImportError::package("").display(), "not an IDML package: ");
-  EXPECT_EQ(IdmlImportError::part_error("Stories/Story_u1.xml", "bad").display(), "IDML part Stories/Story_u1.xml: bad");
+  EXPECT_EQ(IdmlError::package("").display(), "not an IDML package: ");
+  EXPECT_EQ(IdmlError::part_error("Stories/Story_u1.xml", "bad").display(), "IDML part Stories/Story_u1.xml: bad");
   const std::vector<std::string> two{"a", "b"};
-  EXPECT_EQ(IdmlImportError::document("m").with_warnings(two).display(), "invalid IDML document: m (a; b)");
-  EXPECT_EQ(IdmlImportError::document("m").with_warnings({}).display(), "invalid IDML document: m");
-  EXPECT_EQ(IdmlImportError::package("m").with_warnings(two).display(), "not an IDML package: m");
-  EXPECT_EQ(IdmlImportError::part_error("p", "m").with_warnings(two).display(), "IDML part p: m");
+  EXPECT_EQ(IdmlError::document("m").with_warnings(two).display(), "invalid IDML document: m (a; b)");
+  EXPECT_EQ(IdmlError::document("m").with_warnings({}).display(), "invalid IDML document: m");
+  EXPECT_EQ(IdmlError::package("m").with_warnings(two).display(), "not an IDML package: m");
+  EXPECT_EQ(IdmlError::part_error("p", "m").with_warnings(two).display(), "IDML part p: m");
 }
 
 }  // namespace

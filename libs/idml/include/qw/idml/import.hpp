@@ -16,22 +16,22 @@
 namespace qw::idml {
 
 // Why an import failed. Its display text is the whole message.
-struct IdmlImportError {
-  enum class Kind { kPackage, kPart, kDocument };
-  Kind kind = Kind::kDocument;
-  std::string part;  // kPart: the part's path in the package
+struct IdmlError {
+  enum class Kind { kNotAPackage, kPackagePart, kInvalidDocument };
+  Kind kind = Kind::kInvalidDocument;
+  std::string part;  // kPackagePart: the part's path in the package
   std::string message;
 
-  static IdmlImportError package(std::string message);
-  static IdmlImportError part_error(std::string_view part, std::string message);
-  static IdmlImportError document(std::string message);
+  static IdmlError package(std::string message);
+  static IdmlError part_error(std::string_view part, std::string message);
+  static IdmlError document(std::string message);
 
   // "not an IDML package: …", "IDML part …: …" or "invalid IDML document: …".
   std::string display() const;
   // An invalid-document error with the warnings appended in parentheses;
   // other errors, or no warnings, unchanged.
-  IdmlImportError with_warnings(const std::vector<std::string>& warnings) const;
-  bool operator==(const IdmlImportError&) const = default;
+  IdmlError with_warnings(const std::vector<std::string>& warnings) const;
+  bool operator==(const IdmlError&) const = default;
 };
 
 // The bytes of a linked file, or nothing when it cannot be read.
@@ -50,7 +50,7 @@ inline constexpr std::uint64_t kMaxPackageBytes = 2147483648;    // 2 GiB
 inline constexpr std::size_t kMaxTableColumns = 1000;
 inline constexpr std::size_t kMaxTableCells = 100000;
 
-Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links);
+Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> bytes, const LinkReader& links);
 
 // A part name as the package looks it up: "\" as "/", percent escapes
 // decoded, leading "./" and "/" removed.
