@@ -56,7 +56,7 @@ struct BlockWriter {
   std::string self;
   std::size_t count = 0;
 
-  void add(std::string_view type, std::string_view custom, std::string_view delimiter, bool include) {
+  void add_building_block(std::string_view type, std::string_view custom, std::string_view delimiter, bool include) {
     XmlElement b = append_element(format, "BuildingBlock");
     set_attr(b, "Self", fmt::format("{}BuildingBlock{}", self, count++));
     set_attr(b, "BlockType", type);
@@ -66,7 +66,7 @@ struct BlockWriter {
     set_attr(b, "IncludeDelimiter", flag(include));
   }
   void text(std::string_view t) {
-    if (!t.empty()) add("CustomStringBuildingBlock", t, {}, false);
+    if (!t.empty()) add_building_block("CustomStringBuildingBlock", t, {}, false);
   }
 };
 
@@ -103,9 +103,9 @@ void write_definition(BlockWriter& w, std::string_view def) {
     if (type.empty()) {
       w.text(def.substr(lt, gt - lt + 1));
     } else if (name == "partialPara") {
-      w.add(type, {}, tag_attribute_value(tag, "delim"), tag_attribute_value(tag, "includeDelim") == "true");
+      w.add_building_block(type, {}, tag_attribute_value(tag, "delim"), tag_attribute_value(tag, "includeDelim") == "true");
     } else {
-      w.add(type, {}, {}, false);
+      w.add_building_block(type, {}, {}, false);
     }
     cursor = gt + 1;
   }
@@ -198,7 +198,7 @@ std::string index_topic_id(std::span<const std::string> path) {
   return out;
 }
 
-void write_xref_formats(XmlElement parent, const std::vector<doc::XrefFormat>& formats) {
+void write_xref_format_elements(XmlElement parent, const std::vector<doc::XrefFormat>& formats) {
   for (std::size_t i = 0; i < formats.size(); ++i) {
     XmlElement e = append_element(parent, "CrossReferenceFormat");
     BlockWriter w{e, fmt::format("CrossReferenceFormat/f{}", i)};
@@ -389,7 +389,7 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
   for (const auto& part : spreads) set_attr(append_element(root, "idPkg:Spread"), "src", part.name);
   write_sections(ctx, root);
   write_index(ctx, root);
-  write_xref_formats(root, d.xref_formats);
+  write_xref_format_elements(root, d.xref_formats);
   for (const auto& part : stories) set_attr(append_element(root, "idPkg:Story"), "src", part.name);
   write_xref_hyperlinks(ctx, root);
   write_root_color_group(ctx, root);

@@ -206,6 +206,22 @@ void link_hyperlinks(IdmlImportContext& ctx, const std::vector<IdmlElement>& ele
   }
 }
 
+namespace {
+
+// The entries of a TOCStyle's TOCStyleEntry children in order, those that
+// give none skipped, at most kMaxTocEntries.
+std::vector<doc::TocEntry> collect_toc_entries(const IdmlImportContext& ctx, const IdmlElement& toc) {
+  std::vector<doc::TocEntry> out;
+  for (const IdmlElement* c : toc.elements()) {
+    if (out.size() == kMaxTocEntries) break;
+    if (element_local_name(*c) != "TOCStyleEntry") continue;
+    if (auto entry = read_toc_entry(ctx, *c)) out.push_back(std::move(*entry));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<doc::Toc> import_toc(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& toc : elements) {
     if (element_local_name(toc) != "TOCStyle") continue;
@@ -224,11 +240,7 @@ std::optional<doc::Toc> import_toc(IdmlImportContext& ctx, const std::vector<Idm
     if (id == ctx.story_ids.end()) continue;
     doc::Toc out;
     out.story = id->second;
-    for (const IdmlElement* c : toc.elements()) {
-      if (out.entries.size() == kMaxTocEntries) break;
-      if (element_local_name(*c) != "TOCStyleEntry") continue;
-      if (auto entry = read_toc_entry(ctx, *c)) out.entries.push_back(std::move(*entry));
-    }
+    out.entries = collect_toc_entries(ctx, toc);
     std::string title;
     const std::string_view t = raw_attr(toc, "Title");
     std::size_t kept = 0;

@@ -61,7 +61,7 @@ void write_preferences_part(ExportContext& ctx, XmlElement root);
 // ---- designmap ----
 std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> parents,
                             std::span<const PackagePart> spreads, std::span<const PackagePart> stories);
-void write_xref_formats(XmlElement parent, const std::vector<doc::XrefFormat>& formats);
+void write_xref_format_elements(XmlElement parent, const std::vector<doc::XrefFormat>& formats);
 void write_index(ExportContext& ctx, XmlElement parent);
 std::string index_topic_id(std::span<const std::string> path);
 

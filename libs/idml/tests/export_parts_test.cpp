@@ -426,7 +426,7 @@ TEST(IdmlDesignmap, CrossReferenceBuildingBlocks) {
       {"Odd", "Page <pageNum"},
       {"Other", "a > b<unknownTag/>< PageNum /><partialPara/>"},
   };
-  std::string text = element_text([&](XmlElement h) { write_xref_formats(h, formats); });
+  std::string text = element_text([&](XmlElement h) { write_xref_format_elements(h, formats); });
   EXPECT_EQ(attr_values(text, "BlockType"),
             (std::vector<std::string>{"CustomStringBuildingBlock", "PageNumberBuildingBlock",
                                       "CustomStringBuildingBlock", "PartialParagraphBuildingBlock",
