@@ -83,15 +83,23 @@ std::optional<std::string_view> tool_for_shortcut(std::string_view key) {
   return std::nullopt;
 }
 
+namespace {
+
+// {"id", "label", "shortcut" (null without one), "icon"}.
+json::Value tool_info_to_value(const ToolInfo& t) {
+  return json::Value::object({{"id", std::string(t.id)},
+                              {"label", std::string(t.name)},
+                              {"shortcut", t.shortcut ? json::Value(std::string(*t.shortcut)) : json::Value()},
+                              {"icon", std::string(t.icon)}});
+}
+
+}  // namespace
+
 json::Value tool_groups_json() {
   json::Array groups;
   for (const auto& group : tool_groups()) {
     json::Array tools;
-    for (const ToolInfo& t : group)
-      tools.push_back(json::Value::object({{"id", std::string(t.id)},
-                                           {"label", std::string(t.name)},
-                                           {"shortcut", t.shortcut ? json::Value(std::string(*t.shortcut)) : json::Value()},
-                                           {"icon", std::string(t.icon)}}));
+    for (const ToolInfo& t : group) tools.push_back(tool_info_to_value(t));
     groups.emplace_back(std::move(tools));
   }
   return json::Value(std::move(groups));
