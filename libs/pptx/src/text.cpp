@@ -327,15 +327,30 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
   return rec;
 }
 
+namespace {
+
+// The first `n` records that belong to `paragraph`, in order.
+std::vector<const LineRecord*> records_of_paragraph(const std::vector<LineRecord>& records, std::size_t n,
+                                                    std::uint64_t paragraph) {
+  std::vector<const LineRecord*> out;
+  for (std::size_t k = 0; k < n; ++k)
+    if (records[k].paragraph == paragraph) out.push_back(&records[k]);
+  return out;
+}
+
+// The positive steps between the baselines of consecutive lines.
+std::vector<double> baseline_steps(const std::vector<const LineRecord*>& lines) {
+  std::vector<double> out;
+  for (std::size_t k = 1; k < lines.size(); ++k)
+    if (const double step = lines[k]->baseline - lines[k - 1]->baseline; step > 0) out.push_back(step);
+  return out;
+}
+
+}  // namespace
+
 double paragraph_leading(const std::vector<LineRecord>& records, std::size_t n, std::size_t i) {
   if (i >= n) return 12;
-  std::vector<double> steps;
-  const LineRecord* previous = nullptr;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (records[k].paragraph != records[i].paragraph) continue;
-    if (previous && records[k].baseline - previous->baseline > 0) steps.push_back(records[k].baseline - previous->baseline);
-    previous = &records[k];
-  }
+  std::vector<double> steps = baseline_steps(records_of_paragraph(records, n, records[i].paragraph));
   if (!steps.empty()) {
     std::ranges::sort(steps);
     return steps[steps.size() / 2];
