@@ -93,7 +93,7 @@ Result<GuideRef, CommandError> read_guide_ref_params(const json::Value& params, 
 
 // The guide when it exists and may be edited alone: not locked, and its
 // layer (when it names one) visible, unlocked and showing guides.
-Result<doc::Guide*, CommandError> editable_guide(doc::Document& document, const GuideRef& ref, std::string_view id) {
+Result<doc::Guide*, CommandError> check_guide_editable(doc::Document& document, const GuideRef& ref, std::string_view id) {
   doc::Spread* spread = doc::spread_mut(document, ref.spread);
   if (!spread || ref.page >= spread->pages.size() || ref.index >= spread->pages[ref.page].guides.size())
     return fail(engine::invalid_params_error(id, "no such guide"));
@@ -111,6 +111,57 @@ std::optional<LayerId> active_layer(const Engine& engine) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
   return LayerId(slot->active_layer);
+}
+
+// The bodies of the guide commands: each one edit of the active document.
+
+// The guide appended to the page's guides: {"index", "page"}.
+CommandResult apply_guide_add(Engine& engine, doc::SpreadRef ref, std::size_t page_index, const doc::Guide& guide) {
+  constexpr std::string_view id = "guide.add";
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* spread = doc::spread_mut(edited, ref);
+    if (!spread) return fail(engine::invalid_params_error(id, "no such spread"));
+    if (page_index >= spread->pages.size()) return fail(engine::invalid_params_error(id, "no such page"));
+    std::vector<doc::Guide>& guides = spread->pages[page_index].guides;
+    guides.push_back(guide);
+    return json::Value::object({{"index", guides.size() - 1}, {"page", page_index}});
+  });
+}
+
+CommandResult apply_guide_move(Engine& engine, const GuideRef& ref, double position) {
+  constexpr std::string_view id = "guide.move";
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    auto guide = check_guide_editable(edited, ref, id);
+    if (!guide) return fail(guide.error());
+    if (auto refused = guide_position_refused((*guide)->orientation, position, id)) return fail(std::move(*refused));
+    (*guide)->position = position;
+    return json::Value();
+  });
+}
+
+CommandResult apply_guide_delete(Engine& engine, const GuideRef& ref) {
+  constexpr std::string_view id = "guide.delete";
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    auto guide = check_guide_editable(edited, ref, id);
+    if (!guide) return fail(guide.error());
+    std::vector<doc::Guide>& guides = doc::spread_mut(edited, ref.spread)->pages[ref.page].guides;
+    guides.erase(guides.begin() + static_cast<std::ptrdiff_t>(ref.index));
+    return json::Value();
+  });
+}
+
+// Every guide of the spread's pages removed: {"deleted"}.
+CommandResult apply_guide_delete_all(Engine& engine, doc::SpreadRef ref) {
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* spread = doc::spread_mut(edited, ref);
+    if (!spread) return fail(engine::invalid_params_error("guide.deleteAll", "no such spread"));
+    std::size_t deleted = 0;
+    for (doc::Page& page : spread->pages) {
+      deleted += page.guides.size();
+      page.guides.clear();
+    }
+    return json::Value::object({{"deleted", deleted}});
+  });
 }
 
 CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
@@ -142,15 +193,9 @@ CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
     if (const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref))
       page_index = doc::spread_page_at_x(*spread, x).value_or(0);
   }
-  const std::optional<LayerId> layer = active_layer(engine);
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    doc::Spread* spread = doc::spread_mut(edited, *ref);
-    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
-    if (page_index >= spread->pages.size()) return fail(engine::invalid_params_error(kId, "no such page"));
-    std::vector<doc::Guide>& guides = spread->pages[page_index].guides;
-    guides.push_back({orientation, **position, spread_guide, false, layer, liquid && !spread_guide});
-    return json::Value::object({{"index", guides.size() - 1}, {"page", page_index}});
-  });
+  return apply_guide_add(engine, *ref, page_index,
+                         doc::Guide{orientation, **position, spread_guide, false, active_layer(engine),
+                                    liquid && !spread_guide});
 }
 
 CommandResult cmd_guide_move(Engine& engine, const json::Value& params) {
@@ -160,42 +205,21 @@ CommandResult cmd_guide_move(Engine& engine, const json::Value& params) {
   auto position = read_finite_number_param(engine::DeclaredView(params), "position", kId);
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    auto guide = editable_guide(edited, *ref, kId);
-    if (!guide) return fail(guide.error());
-    if (auto refused = guide_position_refused((*guide)->orientation, **position, kId)) return fail(std::move(*refused));
-    (*guide)->position = **position;
-    return json::Value();
-  });
+  return apply_guide_move(engine, *ref, **position);
 }
 
 CommandResult cmd_guide_delete(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.delete";
   auto ref = read_guide_ref_params(params, kId);
   if (!ref) return fail(ref.error());
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    auto guide = editable_guide(edited, *ref, kId);
-    if (!guide) return fail(guide.error());
-    std::vector<doc::Guide>& guides = doc::spread_mut(edited, ref->spread)->pages[ref->page].guides;
-    guides.erase(guides.begin() + static_cast<std::ptrdiff_t>(ref->index));
-    return json::Value();
-  });
+  return apply_guide_delete(engine, *ref);
 }
 
 CommandResult cmd_guide_delete_all(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.deleteAll";
   auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!ref) return fail(ref.error());
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    doc::Spread* spread = doc::spread_mut(edited, *ref);
-    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
-    std::size_t deleted = 0;
-    for (doc::Page& page : spread->pages) {
-      deleted += page.guides.size();
-      page.guides.clear();
-    }
-    return json::Value::object({{"deleted", deleted}});
-  });
+  return apply_guide_delete_all(engine, *ref);
 }
 
 CommandResult cmd_guide_list(Engine& engine, const json::Value& params) {
