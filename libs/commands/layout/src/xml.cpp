@@ -394,6 +394,11 @@ CommandResult cmd_file_export_xml(Engine& engine, const json::Value& params) {
   return json::Value::object({{"text", std::move(*text)}, {"bytes", bytes}});
 }
 
+// {"path", "message"}.
+json::Value validation_problem_to_value(engine::ValidationProblem problem) {
+  return json::Value::object({{"path", std::move(problem.path)}, {"message", std::move(problem.message)}});
+}
+
 CommandResult cmd_xml_validate(Engine& engine, const json::Value&) {
   constexpr std::string_view kId = "xml.validate";
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -404,7 +409,7 @@ CommandResult cmd_xml_validate(Engine& engine, const json::Value&) {
   if (!text) return fail(text.error());
   json::Array problems;
   for (engine::ValidationProblem& p : engine::validate_xml_against_dtd(*dtd, *text))
-    problems.push_back(json::Value::object({{"path", std::move(p.path)}, {"message", std::move(p.message)}}));
+    problems.push_back(validation_problem_to_value(std::move(p)));
   const bool valid = problems.empty();
   return json::Value::object({{"valid", valid}, {"problems", json::Value(std::move(problems))}});
 }
