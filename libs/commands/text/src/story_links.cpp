@@ -93,6 +93,84 @@ Result<void, engine::CommandError> copy_parent_into_linked_story(doc::Document& 
   return {};
 }
 
+namespace {
+
+// The bodies of the link commands, each one edit of the active document.
+
+// A new text frame at `rect` on `spread` showing a linked copy of `parent`,
+// selected alone: {"id", "story"}.
+CommandResult apply_story_place_and_link(Engine& engine, std::uint64_t parent, const Box& rect,
+                                         doc::SpreadRef spread) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  if (!doc::story_by_id(edited, StoryId{parent}))
+    return fail(engine::invalid_params_error_owned("story.placeAndLink", fmt::format("no story {}", parent)));
+  auto made = doc::create_text_frame_with_story(edited, spread, Point{rect.x0, rect.y0}, Point{rect.x1, rect.y1},
+                                                LayerId{slot.active_layer}, std::string(), doc::default_para_format());
+  if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+  const auto [frame, child] = *made;
+  if (auto copied = copy_parent_into_linked_story(edited, StoryId{parent}, child); !copied)
+    return fail(copied.error());
+  engine::SelectionState selection;
+  selection.items = {frame.value};
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"id", frame.value}, {"story", child.value}});
+}
+
+// The (child, parent) pairs to refresh, in story id order: the linked story
+// `only` whether out of date or not, else every link whose parent exists
+// and has changed since it was copied.
+std::vector<std::pair<StoryId, StoryId>> select_stories_to_update(const doc::Document& document,
+                                                                  std::optional<std::uint64_t> only) {
+  std::vector<std::pair<StoryId, StoryId>> pairs;
+  for (const auto& [id, story] : document.stories) {
+    if (!story->link) continue;
+    const StoryId parent{story->link->first};
+    if (only) {
+      if (id.value == *only) pairs.emplace_back(id, parent);
+      continue;
+    }
+    const doc::Story* source = doc::story_by_id(document, parent);
+    if (source && source->rev != story->link->second) pairs.emplace_back(id, parent);
+  }
+  return pairs;
+}
+
+// Each chosen linked story filled again from its parent: {"updated"}.
+CommandResult apply_story_update_link(Engine& engine, std::optional<std::uint64_t> only) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  const std::vector<std::pair<StoryId, StoryId>> pairs = select_stories_to_update(edited, only);
+  // Nothing to update leaves no step to undo; the answer's count says so.
+  if (pairs.empty()) return json::Value::object({{"updated", 0}});
+  for (const auto& [child, parent] : pairs)
+    if (auto copied = copy_parent_into_linked_story(edited, parent, child); !copied) return fail(copied.error());
+  engine::commit_document(engine, slot, std::move(edited), slot.selection);
+  return json::Value::object({{"updated", pairs.size()}});
+}
+
+// The story forgets its parent and keeps its content: null.
+CommandResult apply_story_unlink(Engine& engine, std::uint64_t id) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  doc::Story* story = doc::story_by_id_mut(edited, StoryId{id});
+  if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
+  // A story that copies no parent: nothing changes, so there is nothing to
+  // undo.
+  if (!story->link) return json::Value();
+  story->link.reset();
+  engine::commit_document(engine, slot, std::move(edited), slot.selection);
+  return json::Value();
+}
+
+}  // namespace
+
 CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "story.placeAndLink";
   const std::optional<std::uint64_t> parent = story_param(params);
@@ -101,22 +179,7 @@ CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
   auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
   if (!spread) return fail(spread.error());
-  auto found = engine::get_active_document_slot(engine);
-  if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  if (!doc::story_by_id(edited, StoryId{*parent}))
-    return fail(engine::invalid_params_error_owned(kId, fmt::format("no story {}", *parent)));
-  auto made = doc::create_text_frame_with_story(edited, *spread, Point{rect->x0, rect->y0}, Point{rect->x1, rect->y1},
-                                                LayerId{slot.active_layer}, std::string(), doc::default_para_format());
-  if (!made) return fail(engine::command_error_from_doc_error(made.error()));
-  const auto [frame, child] = *made;
-  if (auto copied = copy_parent_into_linked_story(edited, StoryId{*parent}, child); !copied)
-    return fail(copied.error());
-  engine::SelectionState selection;
-  selection.items = {frame.value};
-  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
-  return json::Value::object({{"id", frame.value}, {"story", child.value}});
+  return apply_story_place_and_link(engine, *parent, *rect, *spread);
 }
 
 CommandResult cmd_story_links(Engine& engine, const json::Value&) {
@@ -132,44 +195,15 @@ CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
   const std::optional<std::uint64_t> only = story_param(params);
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-  if (only && !doc::story_by_id(*slot.document, StoryId{*only}))
+  if (only && !doc::story_by_id(*(*found)->document, StoryId{*only}))
     return fail(engine::invalid_params_error("story.updateLink", "no such story"));
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  std::vector<std::pair<StoryId, StoryId>> pairs;  // (child, parent)
-  for (const auto& [id, story] : edited.stories) {
-    if (!story->link) continue;
-    const StoryId parent{story->link->first};
-    if (only) {
-      if (id.value == *only) pairs.emplace_back(id, parent);
-      continue;
-    }
-    const doc::Story* source = doc::story_by_id(edited, parent);
-    if (source && source->rev != story->link->second) pairs.emplace_back(id, parent);
-  }
-  // Nothing to update leaves no step to undo; the answer's count says so.
-  if (pairs.empty()) return json::Value::object({{"updated", 0}});
-  for (const auto& [child, parent] : pairs)
-    if (auto copied = copy_parent_into_linked_story(edited, parent, child); !copied) return fail(copied.error());
-  engine::commit_document(engine, slot, std::move(edited), slot.selection);
-  return json::Value::object({{"updated", pairs.size()}});
+  return apply_story_update_link(engine, only);
 }
 
 CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
   const std::optional<std::uint64_t> id = story_param(params);
   if (!id) return fail(engine::invalid_params_error("story.unlink", "missing story"));
-  auto found = engine::get_active_document_slot(engine);
-  if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-  doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
-  if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
-  // A story that copies no parent: nothing changes, so there is nothing to
-  // undo.
-  if (!story->link) return json::Value();
-  story->link.reset();
-  engine::commit_document(engine, slot, std::move(edited), slot.selection);
-  return json::Value();
+  return apply_story_unlink(engine, *id);
 }
 
 namespace {
