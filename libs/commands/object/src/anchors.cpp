@@ -392,20 +392,22 @@ std::vector<Point> drag_points(const DeclaredView& params) {
   return points;
 }
 
-CommandResult cmd_erase(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "path.erase";
+// path.erase and path.smooth: the item, the drag's points and the
+// tolerance read alike, then the stretch the drag covers erased or
+// smoothed.
+CommandResult run_drag_path_edit(Engine& engine, const json::Value& params, std::string_view command, bool smooth) {
   const DeclaredView view(params);
-  auto id = read_id(view, kId);
+  auto id = read_id(view, command);
   if (!id) return fail(id.error());
-  return apply_path_erase(engine, *id, kId, drag_points(view), tolerance_param(view), false);
+  return apply_path_erase(engine, *id, command, drag_points(view), tolerance_param(view), smooth);
+}
+
+CommandResult cmd_erase(Engine& engine, const json::Value& params) {
+  return run_drag_path_edit(engine, params, "path.erase", false);
 }
 
 CommandResult cmd_smooth(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "path.smooth";
-  const DeclaredView view(params);
-  auto id = read_id(view, kId);
-  if (!id) return fail(id.error());
-  return apply_path_erase(engine, *id, kId, drag_points(view), tolerance_param(view), true);
+  return run_drag_path_edit(engine, params, "path.smooth", true);
 }
 
 CommandResult cmd_join(Engine& engine, const json::Value& params) {
