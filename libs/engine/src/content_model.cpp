@@ -13,7 +13,7 @@ Positions sorted_unique(Positions p) {
 
 }  // namespace
 
-Positions sequence_step(const ContentModel& member, const Names& names, const Positions& current) {
+Positions sequence_step(const ContentParticle& member, const Names& names, const Positions& current) {
   Positions out;
   for (std::size_t p : current) {
     Positions ends = match_dtd_content_model(member, names, p);
@@ -22,7 +22,7 @@ Positions sequence_step(const ContentModel& member, const Names& names, const Po
   return out;
 }
 
-Positions choice_step(const std::vector<ContentModel>& members, const Names& names, std::size_t start) {
+Positions choice_step(const std::vector<ContentParticle>& members, const Names& names, std::size_t start) {
   Positions out;
   for (const auto& m : members) {
     Positions ends = match_dtd_content_model(m, names, start);
@@ -31,12 +31,12 @@ Positions choice_step(const std::vector<ContentModel>& members, const Names& nam
   return out;
 }
 
-Positions match_dtd_content_model(const ContentModel& model, const Names& names, std::size_t start) {
+Positions match_dtd_content_model(const ContentParticle& model, const Names& names, std::size_t start) {
   switch (model.kind) {
-    case ContentModel::Kind::kName:
+    case ContentParticle::Kind::kName:
       if (start < names.size() && names[start] == model.name) return {start + 1};
       return {};
-    case ContentModel::Kind::kSequence: {
+    case ContentParticle::Kind::kSequence: {
       // The ends are kept as a set after every member: two ways to the
       // same position go on as one, where each went on alone and a run of
       // optional members doubled the work with each member.
@@ -44,10 +44,10 @@ Positions match_dtd_content_model(const ContentModel& model, const Names& names,
       for (const auto& m : model.members) p = sorted_unique(sequence_step(m, names, p));
       return p;
     }
-    case ContentModel::Kind::kChoice: return sorted_unique(choice_step(model.members, names, start));
-    case ContentModel::Kind::kRepetition: {
+    case ContentParticle::Kind::kChoice: return sorted_unique(choice_step(model.members, names, start));
+    case ContentParticle::Kind::kRepetition: {
       if (model.members.empty()) return {start};
-      const ContentModel& m = model.members.front();
+      const ContentParticle& m = model.members.front();
       // Positions never pass the number of names (or the start), so a
       // table marks the reached ones in constant time.
       std::vector<char> seen(std::max(start, names.size()) + 2, 0);

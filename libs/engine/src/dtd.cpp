@@ -113,17 +113,17 @@ Result<std::string, std::string> expand_parameter_entities(std::string text) {
 
 bool is_operator(std::string_view t) { return t == "?" || t == "*" || t == "+"; }
 
-Result<ContentModel, std::string> parse_particle(const std::vector<std::string>& tokens, std::size_t& at, int depth) {
+Result<ContentParticle, std::string> parse_particle(const std::vector<std::string>& tokens, std::size_t& at, int depth) {
   const auto unexpected = [](std::string_view t) { return fmt::format("unexpected `{}` in a content model", t); };
   if (at >= tokens.size()) return fail(unexpected("end"));
   const std::string& t = tokens[at];
-  ContentModel particle;
+  ContentParticle particle;
   if (t == "(") {
     if (depth >= kMaxGroupDepth) return fail(unexpected(t));
     ++at;
     auto first = parse_particle(tokens, at, depth + 1);
     if (!first) return first;
-    particle.kind = ContentModel::Kind::kSequence;
+    particle.kind = ContentParticle::Kind::kSequence;
     particle.members.push_back(std::move(*first));
     char sep = 0;
     for (;;) {
@@ -141,17 +141,17 @@ Result<ContentModel, std::string> parse_particle(const std::vector<std::string>&
       if (!item) return item;
       particle.members.push_back(std::move(*item));
     }
-    if (sep == '|') particle.kind = ContentModel::Kind::kChoice;
+    if (sep == '|') particle.kind = ContentParticle::Kind::kChoice;
   } else if (t == ")" || t == "," || t == "|" || is_operator(t)) {
     return fail(unexpected(t));
   } else {
-    particle.kind = ContentModel::Kind::kName;
+    particle.kind = ContentParticle::Kind::kName;
     particle.name = t;
     ++at;
   }
   if (at < tokens.size() && is_operator(tokens[at])) {
-    ContentModel rep;
-    rep.kind = ContentModel::Kind::kRepetition;
+    ContentParticle rep;
+    rep.kind = ContentParticle::Kind::kRepetition;
     rep.op = tokens[at].front();
     rep.members.push_back(std::move(particle));
     ++at;
@@ -343,20 +343,20 @@ std::vector<std::string> tokenize_content_model(std::string_view text) {
   return out;
 }
 
-Result<ContentModel, std::string> parse_content_particle(const std::vector<std::string>& tokens, std::size_t& at) {
+Result<ContentParticle, std::string> parse_content_particle(const std::vector<std::string>& tokens, std::size_t& at) {
   return parse_particle(tokens, at, 0);
 }
 
-std::string render_content_model(const ContentModel& model) {
+std::string render_content_model(const ContentParticle& model) {
   switch (model.kind) {
-    case ContentModel::Kind::kName: return model.name;
-    case ContentModel::Kind::kRepetition:
+    case ContentParticle::Kind::kName: return model.name;
+    case ContentParticle::Kind::kRepetition:
       return (model.members.empty() ? std::string() : render_content_model(model.members.front())) + model.op;
-    case ContentModel::Kind::kSequence:
-    case ContentModel::Kind::kChoice: {
+    case ContentParticle::Kind::kSequence:
+    case ContentParticle::Kind::kChoice: {
       std::string out = "(";
       for (std::size_t i = 0; i < model.members.size(); ++i) {
-        if (i) out += model.kind == ContentModel::Kind::kChoice ? " | " : ", ";
+        if (i) out += model.kind == ContentParticle::Kind::kChoice ? " | " : ", ";
         out += render_content_model(model.members[i]);
       }
       return out + ")";

@@ -97,7 +97,7 @@ TEST(Dtd, DeepGroupsAreRefusedNotRecursedInto) {
   EXPECT_FALSE(parse_dtd(deep));
 }
 
-ContentModel model_of(const char* text) {
+ContentParticle model_of(const char* text) {
   auto dtd = parse_dtd(std::string("<!ELEMENT x ") + text + ">");
   EXPECT_TRUE(dtd) << text;
   return dtd->elements.front().content.model;

@@ -48,12 +48,12 @@ TEST(QueriesPages, PageListsAndNumbers) {
   EXPECT_EQ(spread_indices_of_page_numbers({1, 2, 3, 5, 6, 0}, d.spreads), (std::vector<std::size_t>{0, 1, 1, 2}));
 }
 
-ContentModel name(std::string n) { return {ContentModel::Kind::kName, {}, '?', std::move(n)}; }
-ContentModel seq(std::vector<ContentModel> m) { return {ContentModel::Kind::kSequence, std::move(m), '?', {}}; }
-ContentModel choice(std::vector<ContentModel> m) { return {ContentModel::Kind::kChoice, std::move(m), '?', {}}; }
-ContentModel rep(ContentModel m, char op) { return {ContentModel::Kind::kRepetition, {std::move(m)}, op, {}}; }
+ContentParticle name(std::string n) { return {ContentParticle::Kind::kName, {}, '?', std::move(n)}; }
+ContentParticle seq(std::vector<ContentParticle> m) { return {ContentParticle::Kind::kSequence, std::move(m), '?', {}}; }
+ContentParticle choice(std::vector<ContentParticle> m) { return {ContentParticle::Kind::kChoice, std::move(m), '?', {}}; }
+ContentParticle rep(ContentParticle m, char op) { return {ContentParticle::Kind::kRepetition, {std::move(m)}, op, {}}; }
 
-TEST(ContentModel, MatchingSteps) {
+TEST(ContentParticle, MatchingSteps) {
   Names abab = {"a", "b", "a", "b"};
   EXPECT_EQ(match_dtd_content_model(rep(seq({name("a"), name("b")}), '*'), abab, 0), (Positions{0, 2, 4}));
   EXPECT_EQ(choice_step({name("a"), name("a")}, {"a"}, 0), (Positions{1, 1}));

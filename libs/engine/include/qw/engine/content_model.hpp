@@ -9,23 +9,23 @@
 
 namespace qw::engine {
 
-struct ContentModel {
+struct ContentParticle {
   enum class Kind : std::uint8_t { kSequence, kChoice, kRepetition, kName };
   Kind kind = Kind::kName;
-  std::vector<ContentModel> members;  // sequence and choice; one for a repetition
-  char op = '?';                      // '?', '*' or '+'
-  std::string name;                   // element name
+  std::vector<ContentParticle> members;  // sequence and choice; one for a repetition
+  char op = '?';                         // '?', '*' or '+'
+  std::string name;                      // element name
 };
 
 using Names = std::vector<std::string>;
 using Positions = std::vector<std::size_t>;
 
-Positions match_dtd_content_model(const ContentModel& model, const Names& names, std::size_t start);
+Positions match_dtd_content_model(const ContentParticle& model, const Names& names, std::size_t start);
 
 // For each p of `current` in order, every end of `member` from p.
-Positions sequence_step(const ContentModel& member, const Names& names, const Positions& current);
+Positions sequence_step(const ContentParticle& member, const Names& names, const Positions& current);
 // For each member in order, every end from `start`.
-Positions choice_step(const std::vector<ContentModel>& members, const Names& names, std::size_t start);
+Positions choice_step(const std::vector<ContentParticle>& members, const Names& names, std::size_t start);
 
 
 }  // namespace qw::engine

@@ -18,7 +18,7 @@ struct ContentSpec {
   enum class Kind : std::uint8_t { kEmpty, kAny, kMixed, kElements };
   Kind kind = Kind::kAny;
   std::vector<std::string> mixed;  // the names a mixed model allows
-  ContentModel model;              // element content
+  ContentParticle model;           // element content
 };
 
 struct ElementDecl {
@@ -45,7 +45,7 @@ std::vector<ValidationProblem> validate_xml_against_dtd(const Dtd& dtd, std::str
 std::vector<std::string> split_dtd_declarations(std::string_view text);
 std::vector<std::string> tokenize_content_model(std::string_view text);
 // Parses one particle from tokens[at], advancing `at`.
-Result<ContentModel, std::string> parse_content_particle(const std::vector<std::string>& tokens, std::size_t& at);
-std::string render_content_model(const ContentModel& model);
+Result<ContentParticle, std::string> parse_content_particle(const std::vector<std::string>& tokens, std::size_t& at);
+std::string render_content_model(const ContentParticle& model);
 
 }  // namespace qw::engine
