@@ -707,6 +707,15 @@ std::string reflow_line_runs(SlideWriter& w, const compose::ComposedStory& compo
   return out;
 }
 
+// The frame's composed lines of paragraph `paragraph`, in order.
+std::vector<const compose::ComposedLine*> lines_of_paragraph(const compose::ComposedFrame& frame,
+                                                             std::size_t paragraph) {
+  std::vector<const compose::ComposedLine*> out;
+  for (const auto& line : frame.lines)
+    if (line.paragraph == paragraph) out.push_back(&line);
+  return out;
+}
+
 void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::TextFrame& tf,
                             const compose::ComposedFrame& frame, const compose::ComposedStory& composition,
                             std::string_view text, const Transform& t, double opacity, bool vertical) {
@@ -726,9 +735,7 @@ void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::Te
     if (i >= story->paras.size()) continue;
     const auto resolved = doc::resolve_paragraph_attrs(*w.doc.styles, story->paras[i]);
     const doc::ParaProps& p = resolved.para;
-    std::vector<const compose::ComposedLine*> lines;
-    for (const auto& line : frame.lines)
-      if (line.paragraph == i) lines.push_back(&line);
+    const std::vector<const compose::ComposedLine*> lines = lines_of_paragraph(frame, i);
     body += "<a:p>" + reflow_paragraph_properties(p, resolved.chars.size, lines, s, first);
     double last_size = 0;
     for (const compose::ComposedLine* line : lines) body += reflow_line_runs(w, composition, line, text, s, opacity, last_size);
