@@ -246,14 +246,14 @@ namespace {
 
 // What the scenarios share while they run: the rows so far and the error
 // slot, which keeps the last failure.
-struct ScenarioRun {
+struct ScenarioContext {
   Console& console;
   const doc::Document& document;
   std::uint64_t runs = 1;
   std::vector<ScenarioResult> results;
   std::optional<std::string> error;
 
-  void record(std::string name, bool has_budget, Timing measured, double budget) {
+  void record_scenario(std::string name, bool has_budget, Timing measured, double budget) {
     write_err(console, fmt::format("  \u2026 {}: {:.2f} ms\n", name, measured.wall));
     results.push_back({std::move(name), has_budget, budget, measured.wall, measured.cpu});
   }
@@ -303,15 +303,15 @@ std::optional<PerfView> make_view(const doc::Document& document, compose::Compos
 
 // 1 and 2: composing every story from nothing; the multi-threaded run
 // leaves the warm cache that every later scenario draws through.
-compose::CompositionCacheRef compose_scenarios(ScenarioRun& run) {
+compose::CompositionCacheRef compose_scenarios(ScenarioContext& run) {
   const std::uint64_t chars = story_chars(run.document);
   compose::CompositionCacheRef warm = compose::make_composition_cache();
   Timing mt = time_runs(run.capped(3), [&] { warm = compose_all_stories_cold(run.document, usable_cores()); });
-  run.record(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", run.document.stories.size(),
-                         chars / 1000),
+  run.record_scenario(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", run.document.stories.size(),
+                                  chars / 1000),
              true, mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
   Timing one = time_runs(1, [&] { compose_all_stories_cold(run.document, 1); });
-  run.record("compose all stories cold, 1 thread", false, one, 0);
+  run.record_scenario("compose all stories cold, 1 thread", false, one, 0);
   // Text that does not fit its frames is not set, so the figures above
   // cover only what is.
   std::uint64_t set = 0;
@@ -328,36 +328,38 @@ compose::CompositionCacheRef compose_scenarios(ScenarioRun& run) {
 
 // 3 to 6: the middle spread to fit, at fixed zooms, while panning and with
 // a renderer that keeps nothing.
-void view_scenarios(ScenarioRun& run, PerfView& view) {
+void view_scenarios(ScenarioContext& run, PerfView& view) {
   const std::optional<std::string> dump = dump_folder();
   const doc::Document& document = run.document;
   double fit = std::min(2800 / std::max(view.w, 1e-9), 1720 / std::max(view.h, 1e-9));
   dump_view_picture(dump, "fit", view.draw(*view.renderer, document, fit, view.cx, view.cy));
   Timing t = time_runs(run.runs, [&] { view.show(*view.renderer, document, fit, view.cx, view.cy); });
-  run.record(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", fit * 50, kViewWidth, kViewHeight), true, t, 16);
+  run.record_scenario(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", fit * 50, kViewWidth, kViewHeight), true,
+                      t, 16);
   for (double zoom : {0.25, 1.0, 4.0}) {
     double s = 2 * zoom;
     double x = zoom < 1 ? view.cx : view.cx - view.w / 4, y = zoom < 1 ? view.cy : view.cy - 100;
     dump_view_picture(dump, fmt::format("zoom-{:.0f}", zoom * 100), view.draw(*view.renderer, document, s, x, y));
     t = time_runs(run.runs, [&] { view.show(*view.renderer, document, s, x, y); });
-    run.record(fmt::format("render at {:.0f}%, {}\u00d7{}", zoom * 100, kViewWidth, kViewHeight), zoom == 1.0, t, 16);
+    run.record_scenario(fmt::format("render at {:.0f}%, {}\u00d7{}", zoom * 100, kViewWidth, kViewHeight),
+                        zoom == 1.0, t, 16);
   }
   double pan = 0;
   t = time_runs(run.runs, [&] {
     pan += 37;
     view.show(*view.renderer, document, 2, view.cx - 200, view.cy - 300 + pan);
   });
-  run.record("render at 100% while panning", true, t, 16);
+  run.record_scenario("render at 100% while panning", true, t, 16);
   t = time_runs(run.capped(3), [&] {
     std::unique_ptr<render::PageRenderer> fresh = render::create_page_renderer();
     view.draw(*fresh, document, 2, view.cx, view.cy);
   });
-  run.record("render at 100%, cold renderer", false, t, 0);
+  run.record_scenario("render at 100%, cold renderer", false, t, 0);
 }
 
 // Keystrokes into `target` of the working copy, each followed by the
 // repaint of what it changed in the view of the middle spread at 100 %.
-Timing damage_keystrokes(ScenarioRun& run, PerfView& view, compose::CompositionCache& warm, doc::Document& working,
+Timing damage_keystrokes(ScenarioContext& run, PerfView& view, compose::CompositionCache& warm, doc::Document& working,
                          StoryId target, std::uint64_t& keystrokes) {
   const Transform transform = perf_view_transform(2, view.cx - view.w / 4, view.cy - 100);
   return time_runs(run.runs, [&] {
@@ -369,7 +371,7 @@ Timing damage_keystrokes(ScenarioRun& run, PerfView& view, compose::CompositionC
 
 // 7 and 8: one keystroke in the middle spread's first story, with a full
 // and with a damage repaint; left out when that spread holds no text frame.
-void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionCache& warm) {
+void keystroke_scenarios(ScenarioContext& run, PerfView& view, compose::CompositionCache& warm) {
   std::optional<StoryId> target = keystroke_target(*run.document.spreads[view.middle.spread.index]);
   if (!target) return;
   doc::Document working = engine::clone_document_snapshot(run.document);
@@ -379,13 +381,13 @@ void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionC
     type_one_letter(working, *target, keystrokes);
     view.show(*view.renderer, working, 2, vx, vy);
   });
-  run.record("keystroke: recompose story + full repaint at 100%", false, full, 0);
-  run.record("keystroke: recompose story + damage repaint at 100%", true,
-             damage_keystrokes(run, view, warm, working, *target, keystrokes), 8);
+  run.record_scenario("keystroke: recompose story + full repaint at 100%", false, full, 0);
+  run.record_scenario("keystroke: recompose story + damage repaint at 100%", true,
+                      damage_keystrokes(run, view, warm, working, *target, keystrokes), 8);
 }
 
 // 9: the middle spread's first page as a PNG at 150 dpi.
-void page_png_scenario(ScenarioRun& run, PerfView& view) {
+void page_png_scenario(ScenarioContext& run, PerfView& view) {
   std::size_t first_page = 0;
   for (std::size_t i = 0; i < view.middle.spread.index; ++i) first_page += run.document.spreads[i]->pages.size();
   std::size_t png_bytes = 0;
@@ -399,11 +401,11 @@ void page_png_scenario(ScenarioRun& run, PerfView& view) {
     }
     png_bytes = images::encode_pixmap_png(*picture).value_or(std::vector<std::uint8_t>{}).size();
   });
-  run.record(fmt::format("export page PNG at 150 dpi ({} kB)", png_bytes / 1024), false, t, 0);
+  run.record_scenario(fmt::format("export page PNG at 150 dpi ({} kB)", png_bytes / 1024), false, t, 0);
 }
 
 // 10 and 11: the package to memory and back.
-void package_scenarios(ScenarioRun& run) {
+void package_scenarios(ScenarioContext& run) {
   package::Bytes saved;
   Timing t = time_runs(run.capped(3), [&] {
     auto bytes = package::save_document_package(run.document);
@@ -413,12 +415,12 @@ void package_scenarios(ScenarioRun& run) {
     }
     saved = std::move(*bytes);
   });
-  run.record(fmt::format("save .quirewright ({} pages)", doc::total_pages(run.document)), true, t, 300);
+  run.record_scenario(fmt::format("save .quirewright ({} pages)", doc::total_pages(run.document)), true, t, 300);
   t = time_runs(run.capped(3), [&] {
     auto loaded = package::load_document_package(saved);
     if (!loaded) run.error = "open: " + package::fmt_package_error(loaded.error());
   });
-  run.record("open .quirewright", true, t, 300);
+  run.record_scenario("open .quirewright", true, t, 300);
 }
 
 }  // namespace
@@ -426,7 +428,7 @@ void package_scenarios(ScenarioRun& run) {
 Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Console& console,
                                                                              const doc::Document& book,
                                                                              std::uint64_t runs) {
-  ScenarioRun run{console, book, std::max<std::uint64_t>(runs, 1), {}, {}};
+  ScenarioContext run{console, book, std::max<std::uint64_t>(runs, 1), {}, {}};
   compose::CompositionCacheRef warm = compose_all_stories_cold(book, usable_cores());
   std::optional<PerfView> view = make_view(book, *warm);
   if (!view) return fail(std::string("the book has no spread to draw"));
@@ -440,15 +442,15 @@ Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Con
   std::uint64_t keystrokes = 0;
   // A keystroke recomposes from its line to where the lines settle, not the
   // story: half the budget (2 ms) is the aim whatever the story's length.
-  run.record(fmt::format("keystroke in a one-story book ({} pages): recompose + damage repaint at 100%",
-                         doc::total_pages(book)),
-             true, damage_keystrokes(run, *view, *warm, working, *target, keystrokes), 4);
+  run.record_scenario(fmt::format("keystroke in a one-story book ({} pages): recompose + damage repaint at 100%",
+                                  doc::total_pages(book)),
+                      true, damage_keystrokes(run, *view, *warm, working, *target, keystrokes), 4);
   return std::move(run.results);
 }
 
 Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
                                                                     std::uint64_t runs) {
-  ScenarioRun run{console, document, std::max<std::uint64_t>(runs, 1), {}, {}};
+  ScenarioContext run{console, document, std::max<std::uint64_t>(runs, 1), {}, {}};
   compose::CompositionCacheRef warm = compose_scenarios(run);
   // Without a spread there is nothing to draw, type into or export.
   std::optional<PerfView> view = make_view(document, *warm);
@@ -458,7 +460,7 @@ Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& con
   page_png_scenario(run, *view);
   package_scenarios(run);
   auto record = [&](std::string name, bool has_budget, double wall, double cpu, double budget) {
-    run.record(std::move(name), has_budget, Timing{wall, cpu}, budget);
+    run.record_scenario(std::move(name), has_budget, Timing{wall, cpu}, budget);
   };
   if (auto done = run_pdf_scenario(document, warm, record); !done) run.error = done.error();
   if (run.error) return fail(*run.error);

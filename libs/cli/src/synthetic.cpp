@@ -139,7 +139,7 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
   const double row_height = 570.0 / static_cast<double>(rows);
   const doc::ParaFormat format = doc::default_para_format();
 
-  PerfRandom random;
+  PerfRandom perf_xorshift;
   std::uint64_t frames_made = 0;
   std::optional<ItemId> previous_frame;
   std::uint64_t page_index = 0;
@@ -154,7 +154,7 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
                                      geom::make_rect_path({x + 36, 20}, {x + 576, 40}));
       band.fill.swatch = "Perf Gradient";
       band.fill.tint = 1.0f;
-      band.fill.gradient_angle = random.next() * 90.0;
+      band.fill.gradient_angle = perf_xorshift.next() * 90.0;
       if (auto added = doc::add_item_to_spread(document, spread, std::move(band)); !added)
         return fail(added.error().text());
 
@@ -163,7 +163,7 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
         const double top = 48 + static_cast<double>(k / 2) * row_height;
         const bool starts_story = frames_made % kFramesPerStory == 0;
         std::string text;
-        if (starts_story && stories <= options.chars) text = generate_story_text(chars_per_story, random);
+        if (starts_story && stories <= options.chars) text = generate_story_text(chars_per_story, perf_xorshift);
         auto made = doc::create_text_frame_with_story(document, spread, {left, top},
                                                       {left + 260, top + row_height - 6}, layer, text, format);
         if (!made) return fail(made.error().text());
