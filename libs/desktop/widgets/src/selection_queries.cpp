@@ -163,19 +163,21 @@ namespace {
 // selection and the pending typing format): the panels of a frame ask for
 // it several times over one state, and a long story's caret costs each of
 // them a walk over its text.
+// The answer is shared with the panels that read it, so that each of them
+// takes it without copying it.
 struct SelectionAttrsMemo {
   std::uint64_t slot = 0;
   std::weak_ptr<const doc::Document> document;
   engine::SelectionState selection;
   std::optional<engine::TypingFormat> typing;
-  std::optional<json::Value> answer;
+  std::shared_ptr<const json::Value> answer;
 };
 
 }  // namespace
 
-std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
+std::shared_ptr<const json::Value> selection_type_attrs(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot) return std::nullopt;
+  if (!slot) return nullptr;
   // The query changes nothing; the engine takes it by exclusive reference
   // all the same, and the memo is kept with the state's services.
   engine::Engine& engine = const_cast<engine::Engine&>(state.engine);
@@ -184,8 +186,8 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
       memo.typing == engine.typing_format)
     return memo.answer;
   engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
-  std::optional<json::Value> answer;
-  if (r && !r->is_null()) answer = finite_copy(*r);
+  std::shared_ptr<const json::Value> answer;
+  if (r && !r->is_null()) answer = std::make_shared<const json::Value>(finite_copy(*r));
   // A query that failed is asked again.
   if (r) {
     const engine::DocumentSlot* now = engine::active_slot(engine);
@@ -195,6 +197,12 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
     memo = {};
   }
   return answer;
+}
+
+std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
+  const std::shared_ptr<const json::Value> answer = selection_type_attrs(state);
+  if (!answer) return std::nullopt;
+  return *answer;
 }
 
 PaintTarget selection_paint_target(const AppState& state) {
@@ -225,7 +233,7 @@ std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
   const PaintTarget target = selection_paint_target(state);
   if (target == PaintTarget::cells) return selected_cells_paint(*slot->document, *slot->selection.cells);
   if (target == PaintTarget::text) {
-    const std::optional<json::Value> attrs = query_selection_type_attrs(state);
+    const std::shared_ptr<const json::Value> attrs = selection_type_attrs(state);
     if (!attrs) return std::nullopt;
     const json::Value* chars = attrs->find("chars");
     if (!chars) return std::nullopt;

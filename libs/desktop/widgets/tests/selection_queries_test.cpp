@@ -62,6 +62,36 @@ TEST_F(SelectionQueryTest, TextGetsTheColourOnlyFromATextFrameWithTheFlagOrACare
   EXPECT_TRUE(plain_selection_involves_text(state));
 }
 
+// The type attributes at the selection are asked once for a document state
+// and shared by every reader; an edit gives a new answer, and one read
+// before it stays as it was.
+TEST_F(SelectionQueryTest, TheTypeAttributesAreSharedUntilTheDocumentChanges) {
+  make(Value::object({{"rect", Value::array({0, 0, 200, 50})}, {"content", "text"}, {"text", "Hello world"}}));
+  // The new frame's caret names its story.
+  ASSERT_TRUE(engine::active_slot(state.engine)->selection.text);
+  const std::uint64_t story = engine::active_slot(state.engine)->selection.text->story.value;
+  ASSERT_TRUE(run_command_from_gui(state, "text.select", Value::object({{"story", story}, {"anchor", 0}, {"focus", 5}})));
+  const std::shared_ptr<const Value> first = selection_type_attrs(state);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(selection_type_attrs(state).get(), first.get());
+  EXPECT_EQ(query_selection_type_attrs(state), std::optional<Value>(*first));
+  EXPECT_EQ((*first)["selectedText"], Value("Hello"));
+  EXPECT_EQ((*first)["chars"]["underline"], Value(false));
+
+  ASSERT_TRUE(run_command_from_gui(state, "type.char", Value::object({{"attrs", Value::object({{"underline", true}})}})));
+  const std::shared_ptr<const Value> after = selection_type_attrs(state);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after.get(), first.get());
+  EXPECT_EQ((*after)["chars"]["underline"], Value(true));
+  EXPECT_EQ((*first)["chars"]["underline"], Value(false));
+  // Another selection in the same document is asked again.
+  ASSERT_TRUE(run_command_from_gui(state, "text.select", Value::object({{"story", story}, {"anchor", 6}, {"focus", 11}})));
+  EXPECT_EQ((*selection_type_attrs(state))["selectedText"], Value("world"));
+  // Nothing selected, nothing to read.
+  engine::active_slot(state.engine)->selection = {};
+  EXPECT_FALSE(selection_type_attrs(state));
+}
+
 // Selected table cells are a container of their own: while formatting
 // affects the container a swatch fills the cells (or strokes their edges)
 // and the proxy shows the first cell's paint; with it on the text takes

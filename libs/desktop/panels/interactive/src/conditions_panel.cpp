@@ -33,7 +33,7 @@ namespace {
 // The names of the conditions applied at the text selection.
 std::vector<std::string> applied_condition_names(const AppState& state) {
   std::vector<std::string> names;
-  const std::optional<json::Value> r = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> r = selection_type_attrs(state);
   if (!r || !r->is_object()) return names;
   const json::Value* chars = r->find("chars");
   const json::Value* list = chars && chars->is_object() ? chars->find("conditions") : nullptr;

@@ -400,7 +400,7 @@ TextAppearance text_appearance_of(const json::Value& selection_attrs) {
 }
 
 void show_text_appearance_section(AppState& state, uikit::Window& window) {
-  std::optional<json::Value> attrs_result = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> attrs_result = selection_type_attrs(state);
   if (!attrs_result) return;
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return;

@@ -204,7 +204,7 @@ void text_blocks(AppState& state, uikit::Window& window) {
 
 void bullets_block(AppState& state, uikit::Window& window) {
   between_sections(state, window, "Bullets and Numbering");
-  std::optional<json::Value> r = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> r = selection_type_attrs(state);
   if (!r) return;
   const json::Value& para = (*r)["para"];
   const std::string list = string_at(para, "listType").value_or("none");

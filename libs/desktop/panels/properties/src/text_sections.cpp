@@ -64,7 +64,7 @@ void language_popup(AppState& state, float width, const std::string& language) {
 }  // namespace
 
 void show_character_section(AppState& state, uikit::Window& window) {
-  std::optional<json::Value> result = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> result = selection_type_attrs(state);
   if (!result) return;
   const json::Value& chars = (*result)["chars"];
   const json::Value& para = (*result)["para"];
@@ -154,7 +154,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
 }
 
 void show_paragraph_section(AppState& state, uikit::Window& window) {
-  std::optional<json::Value> result = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> result = selection_type_attrs(state);
   if (!result) return;
   const json::Value& para = (*result)["para"];
   const std::uint8_t current =

@@ -91,7 +91,7 @@ StyleCommand apply_style_command(std::uint8_t tab, const std::string& name) {
 
 void show_text_style_section(AppState& state, uikit::Window& window) {
   section_heading(window, tr(state, "Text Style"), rtl(state));
-  std::optional<json::Value> attrs_result = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> attrs_result = selection_type_attrs(state);
   if (!attrs_result) return;
   const float width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
   const std::uint8_t tab = std::min<std::uint8_t>(state.ui.text_style_tab, 1);

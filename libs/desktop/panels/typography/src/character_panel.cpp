@@ -376,7 +376,7 @@ void variable_font_block(AppState& state, uikit::Window& window, const std::stri
 
 void show_character_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  std::optional<json::Value> result = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> result = selection_type_attrs(state);
   if (!result) {
     edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
     return;

@@ -311,7 +311,7 @@ void paragraph_style_row(AppState& state, uikit::Window& window, const json::Val
 }  // namespace
 
 void show_paragraph_panel(AppState& state, uikit::Window& window) {
-  std::optional<json::Value> result = query_selection_type_attrs(state);
+  const std::shared_ptr<const json::Value> result = selection_type_attrs(state);
   if (!result) {
     edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, bar_colors(window).at(9)));
     return;

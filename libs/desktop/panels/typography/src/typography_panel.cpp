@@ -204,7 +204,7 @@ std::string stylistic_set_label(std::string_view language, const StylisticSet& s
 
 void show_typography_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  if (!query_selection_type_attrs(state)) {
+  if (!selection_type_attrs(state)) {
     edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
     return;
   }

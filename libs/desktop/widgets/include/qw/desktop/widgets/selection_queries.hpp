@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +80,10 @@ const SelectionQueries& selection_queries(const AppState& state);
 
 // The resolved type attributes at the text selection ("type.selectionAttrs"
 // run straight on the engine, so a refusal never reaches the status line);
-// none when it fails or gives nothing.
+// none when it fails or gives nothing. The answer is asked once for each
+// document, selection and typing format, and shared by every panel that
+// reads it; `query_selection_type_attrs` gives a copy.
+std::shared_ptr<const json::Value> selection_type_attrs(const AppState& state);
 std::optional<json::Value> query_selection_type_attrs(const AppState& state);
 
 // The active document's preflight errors (warnings not counted), counted
