@@ -176,10 +176,23 @@ void paint_pasteboard(CanvasPainter& p, const ScreenRect& canvas, ScreenMode mod
   p.fill_rect(lo, hi, mode == ScreenMode::presentation ? Rgba{0, 0, 0, 255} : colors.pasteboard);
 }
 
+namespace {
+
+// Whether a spread's box, stroked or filled, can put a pixel inside the
+// painter's clip: with a few pixels more for a stroke's width and its
+// smoothed edge. A long document's spreads outside it (all but a few of
+// its 300) are left out of the frame's triangles, which draws the same.
+bool reaches_clip(const CanvasPainter& p, const ScreenRect& r) {
+  constexpr float kSlack = 4;
+  return meets({r.x0 - kSlack, r.y0 - kSlack, r.x1 + kSlack, r.y1 + kSlack}, p.clip());
+}
+
+}  // namespace
+
 void paint_spread_boxes(CanvasPainter& p, const ViewTransform& t, std::span<const engine::SpreadPlacement> placements) {
   for (const engine::SpreadPlacement& placement : placements) {
     ScreenRect r = spread_screen_box(t, placement);
-    p.fill_rect({r.x0, r.y0}, {r.x1, r.y1}, {0, 0, 0, 255});
+    if (reaches_clip(p, r)) p.fill_rect({r.x0, r.y0}, {r.x1, r.y1}, {0, 0, 0, 255});
   }
 }
 
@@ -189,7 +202,7 @@ void paint_page_decorations(CanvasPainter& p, const ViewTransform& t, const doc:
   float pixel = 1.0f / p.pixels_per_point();
   for (const engine::SpreadPlacement& placement : placements) {
     ScreenRect r = spread_screen_box(t, placement);
-    p.stroke_rect({r.x0, r.y0}, {r.x1, r.y1}, kSpreadOutline, pixel);
+    if (reaches_clip(p, r)) p.stroke_rect({r.x0, r.y0}, {r.x1, r.y1}, kSpreadOutline, pixel);
   }
   if (ui.screen_mode == ScreenMode::preview || ui.screen_mode == ScreenMode::presentation) return;
 

@@ -50,6 +50,42 @@ TEST(Decorations, PreviewModesShowOnlyTheSpreadOutlines) {
   EXPECT_EQ(p.drawn[1].color, CanvasColors{}.pasteboard);
 }
 
+// Of a long document's spreads only those whose box can reach the
+// painter's clip are outlined and filled: one inside it, one crossing its
+// edge and one just past it (within a stroke's reach) are, one further out
+// is not.
+TEST(Decorations, SpreadsOutsideTheClipAreLeftOut) {
+  Scene s;
+  s.d = document(4);
+  s.ui.screen_mode = ScreenMode::preview;
+  std::vector<engine::SpreadPlacement> layout = tools::compute_spread_layout(s.d, false).placements;
+  ASSERT_EQ(layout.size(), 4u);
+  const ViewTransform t =
+      make_view_transform(CanvasView{{layout[0].bounds.x0 - 10, layout[0].bounds.y0 - 10}, 1, 0, true}, kCanvas);
+  const ScreenRect second = spread_screen_box(t, layout[1]), third = spread_screen_box(t, layout[2]);
+  ASSERT_LT(second.y1 + 8, third.y0);
+  struct Case {
+    const char* what;
+    float clip_y1;
+    std::size_t spreads;
+  };
+  const Case cases[] = {
+      {"the first spread and into the second", (second.y0 + second.y1) / 2, 2},
+      {"just short of the third", third.y0 - 2, 3},
+      {"well short of the third", second.y1 + 1, 2},
+      {"all", 1e6f, 4},
+  };
+  for (const Case& c : cases) {
+    s.p.clip_rect = {-1e6f, -1e6f, 1e6f, c.clip_y1};
+    s.p.drawn.clear();
+    paint_page_decorations(s.p, t, s.d, layout, s.ui, kCanvas, false);
+    EXPECT_EQ(s.p.count("stroke_rect", kSpreadOutline), c.spreads) << c.what;
+    s.p.drawn.clear();
+    paint_spread_boxes(s.p, t, layout);
+    EXPECT_EQ(s.p.count("fill_rect", Rgba{0, 0, 0, 255}), c.spreads) << c.what;
+  }
+}
+
 TEST(Decorations, MarginsBleedAndGuidesFollowTheGuidesSwitch) {
   Scene s;
   s.paint();
