@@ -150,10 +150,12 @@ const engine::ParamDecl kGradientMembers[] = {
     engine::kIdParam,
 };
 const engine::ParamList kGradient{kGradientMembers};
+// Left out, the styles are paragraph styles, the names none and the group
+// none (out of any group).
 const engine::ParamDecl kStyleGroupMembers[] = {
-    {.name = "kind", .type = T::kString, .required = true, .values = kStyleKinds, .own_check = true},
-    {.name = "names", .type = T::kArray, .required = true, .element = T::kString},
-    {.name = "group", .type = T::kString, .required = true},
+    {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_check = true},
+    {.name = "names", .type = T::kArray, .fallback = "[]", .element = T::kString},
+    {.name = "group", .type = T::kString, .fallback = "\"\""},
 };
 const engine::ParamList kStyleGroup{kStyleGroupMembers};
 const engine::ParamDecl kSwatchLoadMembers[] = {
@@ -265,7 +267,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_selection, cmd_object_gradient, true, true, {}, &kGradient},
       {std::nullopt, "style.group", "Move to Group", {},
        "{kind: paragraph|character, names: [style names], group: \"Heads\" | \"Heads/Display\" | \"\" (out of any group)} \u2014 styles are named Group/Name; every use is renamed \u2192 {renamed: {old: new}}",
-       require_document, cmd_style_group, true, true, {}, &kStyleGroup},
+       require_document, cmd_style_group, true, true, "kind names group", &kStyleGroup},
       {std::nullopt, "swatch.load", "Load Swatches\u2026", {},
        "{path?|base64?, replace?: bool} \u2014 colour swatches from a swatch exchange (.ase) file; names already in the document are kept unless `replace` \u2192 {added, replaced}",
        require_document, cmd_swatch_load, true, true, {}, &kSwatchLoad},

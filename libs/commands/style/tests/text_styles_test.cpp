@@ -270,6 +270,12 @@ TEST_F(RenameFixture, GroupRenamesEveryUse) {
   expect_char_references("Old");
   EXPECT_EQ(ok("style.group", Value::object({{"kind", "character"}, {"names", Value::array({"Old"})}, {"group", ""}}))["renamed"],
             Value::empty_object());
+  // Left out, the kind is paragraph, the names none and the group none.
+  EXPECT_EQ(ok("style.group", Value::empty_object())["renamed"], Value::empty_object());
+  EXPECT_EQ(ok("style.group", Value::object({{"names", Value::array({"Head"})}, {"group", "Heads"}}))["renamed"],
+            Value::object({{"Head", "Heads/Head"}}));
+  EXPECT_EQ(ok("style.group", Value::object({{"names", Value::array({"Heads/Head"})}}))["renamed"],
+            Value::object({{"Heads/Head", "Head"}}));
 }
 
 TEST_F(RenameFixture, DeleteMovesUsesToTheReplacement) {
