@@ -61,7 +61,9 @@ void alignment_rows(AppState& state, uikit::Window& window, std::uint8_t current
       const bool on = b.index == current;
       const std::string name(doc::enum_name(static_cast<doc::Align>(b.index)));
       const IconButtonResponse r = named_icon_button(window, "cb_align_" + name, b.icon, on, b.tip, 20);
-      if (r.clicked && !on)
+      // The current alignment is sent again too: it is the first
+      // paragraph's, and the others selected take it.
+      if (r.clicked)
         (void)run_command_from_gui(state, "type.para",
                                    json::Value::object({{"attrs", json::Value::object({{"align", name}})}}));
     }

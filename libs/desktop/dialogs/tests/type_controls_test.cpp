@@ -124,9 +124,11 @@ TEST_F(TypeControlsInBar, WhileTextIsEditedTheTypeControlsApplyToTheSelection) {
   EXPECT_SAME_JSON(command_calls(state)[0].second, parse(R"({"attrs": {"align": "center"}})"));
   EXPECT_SAME_JSON(command_calls(state)[1].second, parse(R"({"attrs": {"hyphenate": false}})"));
   frames();
-  // The bar reads the selection back: the centre button is now the current one and is not sent again.
+  // The bar reads the selection back: the centre button is now the current
+  // one, and a click sends it again, for the other paragraphs selected.
   click("cb_align_center");
-  EXPECT_EQ(command_calls(state).size(), 2u);
+  ASSERT_EQ(command_calls(state).size(), 3u);
+  EXPECT_SAME_JSON(command_calls(state)[2].second, parse(R"({"attrs": {"align": "center"}})"));
 }
 
 // Every place a font family is chosen opens the searchable picker (its

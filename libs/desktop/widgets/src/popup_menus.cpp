@@ -76,17 +76,9 @@ void show_screen_modes(AppState& state, uikit::Window& window, std::span<const S
 
 std::span<const PopupChoice> paragraph_align_choices() { return kParagraphAligns; }
 
-std::optional<std::size_t> marked_paragraph_align(std::string_view current) {
-  for (std::size_t i = 0; i < std::size(kParagraphAligns); ++i)
-    if (kParagraphAligns[i].value == current) return i;
-  return std::nullopt;
-}
-
-void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::string_view current) {
-  const std::optional<std::size_t> marked = marked_paragraph_align(current);
-  for (std::size_t i = 0; i < std::size(kParagraphAligns); ++i) {
-    const PopupChoice& c = kParagraphAligns[i];
-    if (entry(window, rtl(state), "align_menu_" + std::string(c.value), tr(state, c.label), marked == i)) {
+void show_paragraph_align_menu(AppState& state, uikit::Window& window) {
+  for (const PopupChoice& c : kParagraphAligns) {
+    if (entry(window, rtl(state), "align_menu_" + std::string(c.value), tr(state, c.label))) {
       send(state, "type.para", json::Value::object({{"attrs", json::Value::object({{"align", c.value}})}}));
       ImGui::CloseCurrentPopup();
     }

@@ -28,14 +28,6 @@ using json::Value;
 Value parse(std::string_view text) { return *json::parse(text); }
 
 TEST(PopupMenus, MarkedEntries) {
-  struct AlignCase {
-    const char* current;
-    std::optional<std::size_t> marked;
-  };
-  for (const AlignCase& c : {AlignCase{"left", 0}, AlignCase{"leftJustified", 3}, AlignCase{"fullyJustified", 4},
-                             AlignCase{"justify", std::nullopt}, AlignCase{"", std::nullopt},
-                             AlignCase{"Left", std::nullopt}})
-    EXPECT_EQ(marked_paragraph_align(c.current), c.marked) << c.current;
   EXPECT_EQ(paragraph_align_choices()[3].label, "Justify");
 
   struct PresetCase {
@@ -179,7 +171,7 @@ TEST(PopupMenus, TaskBarOptionsPicks) {
 TEST(PopupMenus, AlignmentAndPresetPicks) {
   PopupHarness h;
   ASSERT_TRUE(h.window);
-  const auto align = [&](uikit::Window& w) { show_paragraph_align_menu(h.state, w, "center"); };
+  const auto align = [&](uikit::Window& w) { show_paragraph_align_menu(h.state, w); };
   h.frame_last = [&] { (void)h.popup_frames(1, false, align); };
   ASSERT_TRUE(h.popup_frames(2, true, align));
   h.click("align_menu_fullyJustified");

@@ -32,11 +32,9 @@ struct PopupChoice {
 
 // "Align Left" … "Justify All" with the "align" values of type.para.
 std::span<const PopupChoice> paragraph_align_choices();
-// The entry marked for the selection's alignment: the one whose value is
-// the text exactly, none for any other text.
-std::optional<std::size_t> marked_paragraph_align(std::string_view current);
-// Five entries, the current one marked; a pick runs type.para.
-void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::string_view current);
+// Five plain entries, none marked (the button's icon shows the current
+// alignment); a pick runs type.para.
+void show_paragraph_align_menu(AppState& state, uikit::Window& window);
 
 // Four plain entries; a pick runs object.textFrameOptions.
 void show_autosize_menu(AppState& state, uikit::Window& window);
