@@ -283,8 +283,10 @@ void far_numbers(const json::Value& v, std::string& path, std::string_view key, 
                          : place ? engine::kMaxPageSide * engine::kMaxSpreadPages
                                  : engine::kMaxPageSide;
     const doc::FieldRange* factor = item_factor_at(path);
-    const bool far = !std::isfinite(n) || (factor ? n < factor->minimum || n > factor->maximum
-                                                  : !counts_not_lengths(key) && a > bound);
+    // An index reference's range over the next paragraphs holds their count.
+    const bool count = counts_not_lengths(key) || (key == "value" && path.ends_with(".range.value") &&
+                                                   path.find(".indexRefs[") != std::string::npos);
+    const bool far = !std::isfinite(n) || (factor ? n < factor->minimum || n > factor->maximum : !count && a > bound);
     if (subnormal || far || (n < 0 && never_negative(path))) out.emplace(path, json::to_compact(v).value_or("?"));
     return;
   }
