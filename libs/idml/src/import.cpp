@@ -4,6 +4,7 @@
 #include "qw/idml/import.hpp"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -51,16 +52,20 @@ IdmlError IdmlError::with_warnings(const std::vector<std::string>& warnings) con
 
 // Pieces split at runs of white space in the Unicode sense (a no-break or
 // an ideographic space separates numbers as a space does); unreadable
-// pieces are skipped. A list holding an infinity or NaN reads as none, so
-// that no transform or bounds of the document take a value that is not
-// finite.
-std::optional<std::vector<double>> parse_number_list(std::string_view text) {
+// pieces are skipped, infinities and NaN kept as read.
+std::vector<double> parse_number_list(std::string_view text) {
   std::vector<double> out;
   for (const std::string& piece : split_white_space(text))
-    if (auto v = parse_xml_f64(piece)) {
-      if (!std::isfinite(*v)) return std::nullopt;
-      out.push_back(*v);
-    }
+    if (auto v = parse_xml_f64(piece)) out.push_back(*v);
+  return out;
+}
+
+// What the reader takes for a transform, bounds, a colour or a dash: a
+// list holding an infinity or NaN reads as none, so that no value of the
+// document is other than finite.
+std::optional<std::vector<double>> read_finite_number_list(std::string_view text) {
+  std::vector<double> out = parse_number_list(text);
+  if (!std::all_of(out.begin(), out.end(), [](double v) { return std::isfinite(v); })) return std::nullopt;
   return out;
 }
 

@@ -168,9 +168,11 @@ Result<doc::Document, IdmlError> finish_document(
 
 // ---- readers shared by the steps ----
 
-// White-space separated numbers, tokens that are no number skipped; a
-// list holding a value that is not finite is malformed (nothing).
-std::optional<std::vector<double>> parse_number_list(std::string_view text);
+// White-space separated numbers, tokens that are no number skipped.
+std::vector<double> parse_number_list(std::string_view text);
+// The same list as the reader takes it: one holding a value that is not
+// finite is malformed (nothing).
+std::optional<std::vector<double>> read_finite_number_list(std::string_view text);
 // A raw attribute or an empty view.
 std::string_view raw_attr(const IdmlElement& e, std::string_view name);
 // An integer clamped to lo..hi with its fraction dropped.

@@ -86,7 +86,7 @@ void read_document_preference(IdmlImportContext& ctx, const IdmlElement& e) {
 void read_pasteboard_preference(IdmlImportContext& ctx, const IdmlElement& e) {
   auto v = element_attr(e, "PasteboardMargins");
   if (!v) return;
-  auto n = parse_number_list(*v);
+  auto n = read_finite_number_list(*v);
   if (n && n->size() == 2 && (*n)[0] >= 0 && (*n)[1] >= 0) ctx.settings.pasteboard = {(*n)[0], (*n)[1]};
 }
 
@@ -313,7 +313,8 @@ void import_layers(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
     if (const IdmlElement* c = find_property_element(e, "LayerColor")) {
       if (element_attr(*c, "type") == "list") {
         const std::vector<double> n = read_list_item_numbers(*c);
-        auto channel = [](double v) { return static_cast<std::uint8_t>(std::trunc(std::clamp(v, 0.0, 255.0))); };
+        // As a byte list reads a channel: NaN and values at or below 0 give 0.
+        auto channel = [](double v) { return static_cast<std::uint8_t>(std::isnan(v) ? 0 : std::trunc(std::clamp(v, 0.0, 255.0))); };
         layer.color = n.size() == 3 ? doc::Rgb8{channel(n[0]), channel(n[1]), channel(n[2])} : doc::Rgb8{43, 155, 255};
       } else if (auto ui = parse_ui_color(trim_ascii_space(element_text(*c)))) {
         layer.color = *ui;

@@ -34,13 +34,13 @@ std::optional<doc::Shape> shape_of(std::string_view name) {
 }
 
 Transform read_item_transform(const IdmlElement& e) {
-  auto n = element_attr(e, "ItemTransform").and_then([](std::string_view t) { return parse_number_list(t); });
+  auto n = element_attr(e, "ItemTransform").and_then([](std::string_view t) { return read_finite_number_list(t); });
   if (n && n->size() == 6) return {(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
   return Transform::identity();
 }
 
 std::optional<Point> read_point(const IdmlElement& e, std::string_view name) {
-  auto n = element_attr(e, name).and_then([](std::string_view t) { return parse_number_list(t); });
+  auto n = element_attr(e, name).and_then([](std::string_view t) { return read_finite_number_list(t); });
   if (!n || n->size() < 2) return std::nullopt;
   return Point{(*n)[0], (*n)[1]};
 }
@@ -76,7 +76,7 @@ geom::PathData read_path(const IdmlElement& e) {
 
 std::optional<doc::PointPair> gradient_vector(const IdmlElement& e, std::string_view start_name,
                                               std::string_view length_name, std::optional<double> angle) {
-  auto start = attr_or_property(e, start_name).and_then([](const std::string& t) { return parse_number_list(t); });
+  auto start = attr_or_property(e, start_name).and_then([](const std::string& t) { return read_finite_number_list(t); });
   auto length = attr_or_property_finite(e, length_name);
   if (!start || start->size() != 2 || !length || !(*length > 0)) return std::nullopt;
   const double theta = angle.value_or(0) * 0.017453292519943295;
@@ -665,7 +665,7 @@ std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const 
     }
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels = sniff.pixel_size;
     if (!pixels)
-      if (auto ppi = element_attr(g, "ActualPpi").and_then([](std::string_view t) { return parse_number_list(t); });
+      if (auto ppi = element_attr(g, "ActualPpi").and_then([](std::string_view t) { return read_finite_number_list(t); });
           ppi && ppi->size() == 2 && graphic.size.width > 0) {
         auto px = [](double v) { return clamp_u32(std::round(v), 0, 4294967295.0); };
         pixels = std::pair{px(graphic.size.width * (*ppi)[0] / 72), px(graphic.size.height * (*ppi)[1] / 72)};

@@ -24,7 +24,7 @@ std::vector<double> parse_view_box_numbers(std::string_view text) {
   std::size_t start = 0;
   auto take = [&](std::size_t end) {
     if (end > start)
-      if (auto v = parse_xml_f64(text.substr(start, end - start)); v && std::isfinite(*v)) out.push_back(*v);
+      if (auto v = parse_xml_f64(text.substr(start, end - start))) out.push_back(*v);
   };
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
@@ -44,7 +44,7 @@ std::vector<double> read_list_item_numbers(const IdmlElement& element) {
   std::vector<double> out;
   for (const IdmlElement* c : element.elements())
     if (element_local_name(*c) == "ListItem")
-      if (auto v = element_number(*c); v && std::isfinite(*v)) out.push_back(*v);
+      if (auto v = element_number(*c)) out.push_back(*v);
   return out;
 }
 

@@ -16,7 +16,7 @@ struct PageRect {
 };
 
 std::array<double, 6> read_transform(const IdmlElement& e) {
-  auto n = element_attr(e, "ItemTransform").and_then([](std::string_view t) { return parse_number_list(t); });
+  auto n = element_attr(e, "ItemTransform").and_then([](std::string_view t) { return read_finite_number_list(t); });
   if (n && n->size() == 6) return {(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
   return {1, 0, 0, 1, 0, 0};
 }
@@ -102,7 +102,7 @@ PageRect page_rect(const IdmlElement* p, std::size_t i, std::size_t binding, dou
     return {p, left, -doc_h / 2, left + doc_w, doc_h / 2};
   }
   double top = 0, left = 0, bottom = doc_h, right = doc_w;
-  auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return parse_number_list(t); });
+  auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return read_finite_number_list(t); });
   const bool has_bounds = b && b->size() == 4;
   if (has_bounds) {
     top = (*b)[0];

@@ -45,7 +45,7 @@ std::optional<color::Color> read_color_value(const IdmlElement& e) {
 }
 
 std::optional<color::Color> read_color_value_unchecked(const IdmlElement& e) {
-  auto numbers = element_attr(e, "ColorValue").and_then([](std::string_view t) { return parse_number_list(t); });
+  auto numbers = element_attr(e, "ColorValue").and_then([](std::string_view t) { return read_finite_number_list(t); });
   std::vector<double> n = numbers.value_or(std::vector<double>{});
   std::string_view space = raw_attr(e, "Space");
   if (space == "RGB") {
@@ -205,11 +205,11 @@ void import_stroke_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>
     doc::StrokeStyleDef def;
     def.name = std::string(*name);
     if (kind == "DashedStrokeStyle") {
-      def.kind = doc::StrokeType::dashed(parse_number_list(raw_attr(e, "DashArray")).value_or(std::vector<double>{}));
+      def.kind = doc::StrokeType::dashed(read_finite_number_list(raw_attr(e, "DashArray")).value_or(std::vector<double>{}));
     } else if (kind == "DottedStrokeStyle") {
       def.kind = doc::StrokeType::of(doc::StrokeKind::kDotted);
     } else {
-      const auto n = parse_number_list(raw_attr(e, "StripeArray")).value_or(std::vector<double>{});
+      const auto n = read_finite_number_list(raw_attr(e, "StripeArray")).value_or(std::vector<double>{});
       std::vector<doc::StrokeBand> bands;
       for (std::size_t i = 0; i + 1 < n.size(); i += 2) bands.push_back({n[i] / 100, (n[i + 1] - n[i]) / 100});
       def.kind = doc::StrokeType::stripes(std::move(bands));

@@ -2,6 +2,7 @@
 // numbers, Base64 in both alphabets and image recognition by leading bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "import_context.hpp"
@@ -17,11 +18,23 @@ B bytes(std::string_view s) { return B(s.begin(), s.end()); }
 TEST(IdmlImportReaders, NumberLists) {
   EXPECT_EQ(parse_number_list("  1 -2.5\t3e2 x +4 "), (std::vector<double>{1, -2.5, 300, 4}));
   EXPECT_EQ(parse_number_list(""), std::vector<double>{});
-  // A value that is not finite makes the whole list malformed.
-  EXPECT_FALSE(parse_number_list("1 inf 2"));
-  EXPECT_FALSE(parse_number_list("NaN"));
+  EXPECT_EQ(parse_number_list("1,2"), std::vector<double>{});
+  const std::vector<double> exp = parse_number_list("1e3 -0");
+  ASSERT_EQ(exp.size(), 2u);
+  EXPECT_EQ(exp[0], 1000);
+  EXPECT_TRUE(exp[1] == 0 && std::signbit(exp[1]));
+  // Infinity and NaN are numbers the list reads; the reader, not the list,
+  // takes a list holding one for malformed.
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(parse_number_list("inf 1"), (std::vector<double>{inf, 1}));
+  ASSERT_EQ(parse_number_list("NaN").size(), 1u);
+  EXPECT_TRUE(std::isnan(parse_number_list("NaN")[0]));
+  EXPECT_FALSE(read_finite_number_list("1 inf 2"));
+  EXPECT_FALSE(read_finite_number_list("NaN"));
+  EXPECT_EQ(read_finite_number_list("1 x 2"), (std::vector<double>{1, 2}));
   EXPECT_EQ(parse_byte_list("-3 0 12.9 255 300 nan x"), (B{0, 0, 12, 255, 255, 0}));
-  EXPECT_EQ(parse_view_box_numbers("0,0 ,100,,50 x inf"), (std::vector<double>{0, 0, 100, 50}));
+  EXPECT_EQ(parse_view_box_numbers("0,0 ,100,,50 x inf"), (std::vector<double>{0, 0, 100, 50, inf}));
+  EXPECT_EQ(parse_view_box_numbers(",,1,,2,"), (std::vector<double>{1, 2}));
   // No-break, ideographic and other Unicode spaces separate numbers as a
   // space does: "1\u00A00" is two numbers, not one unreadable piece.
   EXPECT_EQ(parse_number_list("1\u00A00\u30000\u20031 -12.5\u202F30"), (std::vector<double>{1, 0, 0, 1, -12.5, 30}));
