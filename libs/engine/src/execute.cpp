@@ -621,16 +621,25 @@ namespace {
 
 std::terminate_handler g_previous_terminate = nullptr;
 
+// The text a fault carries; "unknown panic" for one that carries none.
+std::string fault_message_text(const std::exception_ptr& fault) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown panic";
+  }
+}
+
 void guard_hook() {
   if (std::exception_ptr fault = std::current_exception()) {
     try {
       std::rethrow_exception(fault);
     } catch (const LocatedFault& e) {
       log_fault(e.what(), &e.where());
-    } catch (const std::exception& e) {
-      log_fault(e.what(), nullptr);
     } catch (...) {
-      log_fault("unknown panic", nullptr);
+      log_fault(fault_message_text(fault), nullptr);
     }
   }
   if (g_previous_terminate) g_previous_terminate();
@@ -688,12 +697,10 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   } catch (const LocatedFault& e) {
     log_fault(e.what(), &e.where());
     return fault_restore(engine, id, keep, e.what());
-  } catch (const std::exception& e) {
-    log_fault(e.what(), nullptr);
-    return fault_restore(engine, id, keep, e.what());
   } catch (...) {
-    log_fault("unknown panic", nullptr);
-    return fault_restore(engine, id, keep, "unknown panic");
+    const std::string message = fault_message_text(std::current_exception());
+    log_fault(message, nullptr);
+    return fault_restore(engine, id, keep, message);
   }
 }
 

@@ -29,7 +29,7 @@ std::string filter_chars(std::string_view text, Keep&& keep) {
 
 }  // namespace
 
-std::string escape_mecard_value(std::string_view text) {
+std::string escape_mecard_text(std::string_view text) {
   std::string doubled;
   for (char c : text) {
     if (c == '\\') doubled += '\\';

@@ -33,7 +33,7 @@ std::string field(const DeclaredView& params, std::string_view key) {
 }
 
 std::string escaped(const DeclaredView& params, std::string_view key) {
-  return engine::escape_mecard_value(field(params, key));
+  return engine::escape_mecard_text(field(params, key));
 }
 
 Result<std::string, CommandError> build_payload(const DeclaredView& params) {

@@ -17,7 +17,7 @@ struct CellGrid {
   std::size_t rows = 0;
   std::size_t columns = 0;
 };
-std::string escape_mecard_value(std::string_view text);
+std::string escape_mecard_text(std::string_view text);
 std::string first_word(std::string_view text);
 std::string first_chars(std::string_view text, std::size_t n);
 // Every carriage return and line feed pair as a single line feed.
