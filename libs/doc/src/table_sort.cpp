@@ -88,8 +88,9 @@ int compare_sort_keys(const SortKey& a, const SortKey& b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool sorts_before(const SortKey& a, const SortKey& b, bool descending) {
-  int c = compare_sort_keys(a, b);
+// Whether the row keyed `row_a` sorts before the row keyed `row_b`.
+bool compare_rows_for_sort(const SortKey& row_a, const SortKey& row_b, bool descending) {
+  int c = compare_sort_keys(row_a, row_b);
   return descending ? c > 0 : c < 0;
 }
 
@@ -111,7 +112,7 @@ std::vector<std::size_t> sort_rows_for_sort(const Table& table, std::size_t colu
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       std::size_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) buffer[k++] = sorts_before(keys[order[j]], keys[order[i]], descending) ? order[j++] : order[i++];
+      while (i < mid && j < hi) buffer[k++] = compare_rows_for_sort(keys[order[j]], keys[order[i]], descending) ? order[j++] : order[i++];
       while (i < mid) buffer[k++] = order[i++];
       while (j < hi) buffer[k++] = order[j++];
     }
