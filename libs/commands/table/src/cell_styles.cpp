@@ -114,6 +114,14 @@ std::vector<std::string> styles_derived_from(const std::vector<Style>& styles, s
   return out;
 }
 
+std::vector<std::string> cell_styles_derived_from(const doc::Styles& styles, std::string_view name) {
+  return styles_derived_from(styles.cell, name);
+}
+
+std::vector<std::string> table_styles_derived_from(const doc::Styles& styles, std::string_view name) {
+  return styles_derived_from(styles.table, name);
+}
+
 void propagate_cell_styles(doc::Document& doc, const std::vector<std::string>& affected) {
   const std::vector<doc::CellStyle>& styles = doc.styles->cell;
   std::vector<doc::CellStyle> resolved;
@@ -251,7 +259,7 @@ CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
   auto it = std::ranges::find_if(styles.cell, [&](const doc::CellStyle& s) { return s.name == *name; });
   CommandError error;
   if (!read_cell_style_params(engine::DeclaredView(params), *it, kName, error)) return fail(error);
-  propagate_cell_styles(edit->doc, styles_derived_from(styles.cell, *name));
+  propagate_cell_styles(edit->doc, cell_styles_derived_from(styles, *name));
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
@@ -308,7 +316,7 @@ CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   auto it = std::ranges::find_if(styles.table, [&](const doc::TableStyle& s) { return s.name == *name; });
   read_table_style_params(engine::DeclaredView(params), *it);
-  propagate_table_styles(edit->doc, styles_derived_from(styles.table, *name));
+  propagate_table_styles(edit->doc, table_styles_derived_from(styles, *name));
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
