@@ -63,6 +63,37 @@ CommandResult commit_book(Engine& engine, doc::Book book) {
 
 std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
 
+// A chapter's own input or output error: "{path}: {text}".
+CommandError chapter_io_error(std::string_view path, std::string_view text) {
+  return plain(fmt::format("{}: {}", path, text));
+}
+
+// Whether the existing file at `path` opens for writing; false when it is
+// not a regular file once open, an error text when it can't be opened or
+// the automation policy refuses it. Opened without blocking and without
+// creating or truncating: a FIFO swapped in after the check can't hold the
+// engine.
+Result<bool, std::string> open_for_writing_checked(const std::string& path) {
+  if (auto refused = engine::check_automation_write(path)) return fail(*refused);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(errno_text(errno));
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+// Replaces the chapter file at `path` with the staged `file`'s content.
+Result<void, std::string> install_staged_chapter(const std::string& path, const std::filesystem::path& file) {
+  if (auto refused = engine::check_automation_write(path)) return fail(*refused);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(fmt::format("{}: {}", file.string(), errno_text(errno)));
+  auto replaced = engine::copy_file_atomically(path, fd);
+  ::close(fd);
+  if (!replaced) return fail(replaced.error());
+  return {};
+}
+
 // The extension of the path's file name, none for "..", no full stop or
 // only a leading one.
 std::string_view extension_of(std::string_view path) {
@@ -203,19 +234,19 @@ template <class Change>
 Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_view command, std::optional<std::size_t> skip,
                                                   Change&& change) {
   const std::vector<std::string> documents = engine.book->book.documents;
-  auto stage = ChapterStage::begin(documents.size(), command);
+  auto stage = ChapterStage::begin_chapter_stage(documents.size(), command);
   if (!stage) return fail(stage.error());
   std::size_t count = 0;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     if (skip && i == *skip) continue;
-    if (auto ok = stage->check_writable(engine, documents[i]); !ok) return fail(ok.error());
+    if (auto ok = stage->check_chapter_writable(engine, documents[i]); !ok) return fail(ok.error());
     auto loaded = load_chapter(documents[i]);
     if (!loaded) return fail(loaded.error());
     if (auto changed = change(*loaded); !changed) return fail(changed.error());
-    if (auto staged = stage->stage(documents[i], *loaded); !staged) return fail(staged.error());
+    if (auto staged = stage->stage_chapter(documents[i], *loaded); !staged) return fail(staged.error());
     ++count;
   }
-  if (auto committed = std::move(*stage).commit(); !committed) return fail(committed.error());
+  if (auto committed = std::move(*stage).commit_chapter_stage(); !committed) return fail(committed.error());
   return count;
 }
 
@@ -303,7 +334,7 @@ Result<doc::Document, CommandError> load_chapter(std::string_view path) {
   return std::move(*loaded);
 }
 
-Result<ChapterStage, CommandError> ChapterStage::begin(std::size_t chapters, std::string_view command) {
+Result<ChapterStage, CommandError> ChapterStage::begin_chapter_stage(std::size_t chapters, std::string_view command) {
   if (chapters > kMaxBookChapters)
     return fail(invalid(command, fmt::format("a book update supports at most {} chapters", kMaxBookChapters)));
   std::error_code ec;
@@ -329,7 +360,7 @@ ChapterStage::~ChapterStage() {
   std::filesystem::remove_all(folder_, ec);
 }
 
-Result<void, CommandError> ChapterStage::check_writable(const Engine& engine, std::string_view path) const {
+Result<void, CommandError> ChapterStage::check_chapter_writable(const Engine& engine, std::string_view path) const {
   if (equal_ignoring_ascii_case(extension_of(path), "idml")) {
     return fail(invalid(command_, fmt::format("cannot change imported IDML chapter {}; convert it to a native Omvex "
                                               "Rodove document first",
@@ -337,7 +368,7 @@ Result<void, CommandError> ChapterStage::check_writable(const Engine& engine, st
   }
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::canonical(std::filesystem::path(path), ec);
-  if (ec) return fail(plain(fmt::format("{}: {}", path, ec.message())));
+  if (ec) return fail(chapter_io_error(path, ec.message()));
   for (const engine::DocumentSlot& slot : engine.slots) {
     if (!slot.path) continue;
     std::error_code slot_ec;
@@ -350,26 +381,20 @@ Result<void, CommandError> ChapterStage::check_writable(const Engine& engine, st
   if (engine::check_automation_read(canon)) return fail(not_regular());
   auto meta = engine::file_metadata_checked(canon);
   if (!meta || meta->type != std::filesystem::file_type::regular) return fail(not_regular());
-  if (auto refused = engine::check_automation_write(canon)) return fail(plain(fmt::format("{}: {}", path, *refused)));
-  // Opened without blocking and without creating or truncating: a FIFO
-  // swapped in after the check can't hold the engine.
-  const int fd = ::open(canon.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(plain(fmt::format("{}: {}", path, errno_text(errno))));
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  if (!regular) return fail(not_regular());
+  auto writable = open_for_writing_checked(canon);
+  if (!writable) return fail(chapter_io_error(path, writable.error()));
+  if (!*writable) return fail(not_regular());
   if (!canonical.has_filename() || !canonical.has_parent_path())
     return fail(invalid(command_, fmt::format("chapter {} has no parent folder", path)));
   std::string probe = (canonical.parent_path() / (".quirewright-book-check-" + std::string("XXXXXX"))).string();
   const int probe_fd = ::mkstemp(probe.data());
-  if (probe_fd < 0) return fail(plain(fmt::format("{}: {}", path, errno_text(errno))));
+  if (probe_fd < 0) return fail(chapter_io_error(path, errno_text(errno)));
   ::close(probe_fd);
   ::unlink(probe.c_str());
   return {};
 }
 
-Result<void, CommandError> ChapterStage::stage(std::string_view path, const doc::Document& document) {
+Result<void, CommandError> ChapterStage::stage_chapter(std::string_view path, const doc::Document& document) {
   auto bytes = package::save_document_package(document);
   if (!bytes) return fail(plain(fmt::format("{}: {}", path, package::fmt_package_error(bytes.error()))));
   // mkstemp gives the staged file mode 0600.
@@ -393,29 +418,16 @@ Result<void, CommandError> ChapterStage::stage(std::string_view path, const doc:
     ::unlink(name.c_str());
     return fail(plain(fmt::format("{}: cannot stage changes: {}", path, failure)));
   }
-  staged_.push_back(Staged{std::string(path), name});
+  staged_.push_back(StagedChapter{std::string(path), name});
   return {};
 }
 
-Result<void, CommandError> ChapterStage::commit() && {
+Result<void, CommandError> ChapterStage::commit_chapter_stage() && {
   std::vector<std::string> completed;
-  for (const Staged& s : staged_) {
-    std::string error;
-    if (auto refused = engine::check_automation_write(s.path)) {
-      error = *refused;
-    } else {
-      const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        error = fmt::format("{}: {}", s.file.string(), errno_text(errno));
-      } else {
-        auto replaced = engine::copy_file_atomically(s.path, fd);
-        ::close(fd);
-        if (!replaced) error = replaced.error();
-      }
-    }
-    if (!error.empty()) {
+  for (const StagedChapter& s : staged_) {
+    if (auto installed = install_staged_chapter(s.path, s.file); !installed) {
       return fail(plain(fmt::format("{}: failed to save chapter {}: {}; completed chapter paths: {}", command_, s.path,
-                                    error, quoted_list(completed))));
+                                    installed.error(), quoted_list(completed))));
     }
     completed.push_back(s.path);
     std::error_code ec;

@@ -339,15 +339,15 @@ TEST(BookPdf, RefusalsWriteNothing) {
 
 TEST(Book, StagingIsPrivateAndLimited) {
   Fixture f;
-  EXPECT_EQ(ChapterStage::begin(4097, "book.paginate").error().display(),
+  EXPECT_EQ(ChapterStage::begin_chapter_stage(4097, "book.paginate").error().display(),
             "invalid parameters for `book.paginate`: a book update supports at most 4096 chapters");
-  auto stage = ChapterStage::begin(4096, "book.paginate");
+  auto stage = ChapterStage::begin_chapter_stage(4096, "book.paginate");
   ASSERT_TRUE(stage);
   struct stat st {};
   ASSERT_EQ(stat(stage->folder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(stage->folder().parent_path(), f.tmp);
-  ASSERT_TRUE(stage->stage("x", doc::new_document({})));
+  ASSERT_TRUE(stage->stage_chapter("x", doc::new_document({})));
   for (const auto& e : fs::directory_iterator(stage->folder())) {
     ASSERT_EQ(stat(e.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();

@@ -49,7 +49,7 @@ Result<doc::Document, engine::CommandError> load_chapter(std::string_view path);
 // every chapter is staged. The folder goes with the object.
 class ChapterStage {
  public:
-  static Result<ChapterStage, engine::CommandError> begin(std::size_t chapters, std::string_view command);
+  static Result<ChapterStage, engine::CommandError> begin_chapter_stage(std::size_t chapters, std::string_view command);
   ChapterStage(ChapterStage&&) noexcept;
   ChapterStage& operator=(ChapterStage&&) = delete;
   ChapterStage(const ChapterStage&) = delete;
@@ -57,22 +57,22 @@ class ChapterStage {
 
   // Refuses IDML chapters, chapters open in the engine, anything but a
   // writable regular file in a folder that takes new files.
-  Result<void, engine::CommandError> check_writable(const engine::Engine& engine, std::string_view path) const;
-  Result<void, engine::CommandError> stage(std::string_view path, const doc::Document& document);
+  Result<void, engine::CommandError> check_chapter_writable(const engine::Engine& engine, std::string_view path) const;
+  Result<void, engine::CommandError> stage_chapter(std::string_view path, const doc::Document& document);
   // Installs the staged files in staging order; consumes the stage.
-  Result<void, engine::CommandError> commit() &&;
+  Result<void, engine::CommandError> commit_chapter_stage() &&;
 
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
   ChapterStage(std::filesystem::path folder, std::string command) : folder_(std::move(folder)), command_(std::move(command)) {}
-  struct Staged {
+  struct StagedChapter {
     std::string path;
     std::filesystem::path file;
   };
   std::filesystem::path folder_;
   std::string command_;
-  std::vector<Staged> staged_;
+  std::vector<StagedChapter> staged_;
 };
 
 }  // namespace qw::commands
