@@ -256,7 +256,7 @@ CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
 
 // "text", else the file named by "path" read under the file-access
 // confinement.
-Result<std::string, CommandError> read_path_or_text(const engine::DeclaredView& view, std::string_view command) {
+Result<std::string, CommandError> read_path_or_text_param(const engine::DeclaredView& view, std::string_view command) {
   if (auto text = view.text("text")) return std::string(*text);
   if (auto path = view.text("path")) {
     auto read = engine::read_text_file_checked(*path);
@@ -268,7 +268,7 @@ Result<std::string, CommandError> read_path_or_text(const engine::DeclaredView& 
 
 CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.loadDtd";
-  auto text = read_path_or_text(engine::DeclaredView(params), kId);
+  auto text = read_path_or_text_param(engine::DeclaredView(params), kId);
   if (!text) return fail(text.error());
   auto dtd = engine::parse_dtd(*text);
   if (!dtd) return fail(invalid(kId, std::move(dtd.error())));
@@ -531,7 +531,7 @@ void apply_xml_placements(doc::Document& d, const std::vector<XmlPlacement>& pla
 
 CommandResult cmd_file_import_xml(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "file.importXml";
-  auto text = read_path_or_text(engine::DeclaredView(params), kId);
+  auto text = read_path_or_text_param(engine::DeclaredView(params), kId);
   if (!text) return fail(text.error());
   auto tree = engine::parse_xml_tree(*text);
   std::vector<XmlRecord> records;

@@ -412,8 +412,8 @@ Result<std::optional<E>, CommandError> read_enum_param(const DeclaredView& param
 
 double clamp_length(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, kMaxLength) : 0.0; }
 
-Result<void, CommandError> read_size(const DeclaredView& params, std::string_view key,
-                                     std::optional<doc::FlexSize>& mode, std::optional<double>& size) {
+Result<void, CommandError> read_flex_size_param(const DeclaredView& params, std::string_view key,
+                                                std::optional<doc::FlexSize>& mode, std::optional<double>& size) {
   const json::Value* v = params.value(key);
   if (!v) return {};
   if (const std::string* s = v->as_string(); s && (*s == "auto" || *s == "fixed")) {
@@ -459,8 +459,8 @@ Result<FlexSettings, CommandError> read_flex_settings(const DeclaredView& params
       return fail(invalid("flex.set", "`padding`: a number or [top, left, bottom, right]"));
     }
   }
-  if (auto r = read_size(params, "width", s.width_mode, s.width); !r) return fail(r.error());
-  if (auto r = read_size(params, "height", s.height_mode, s.height); !r) return fail(r.error());
+  if (auto r = read_flex_size_param(params, "width", s.width_mode, s.width); !r) return fail(r.error());
+  if (auto r = read_flex_size_param(params, "height", s.height_mode, s.height); !r) return fail(r.error());
   if (auto g = engine::number_member(params, "gapH")) s.gap_h = clamp_length(*g);
   if (auto g = engine::number_member(params, "gapV")) s.gap_v = clamp_length(*g);
   s.wrap = params.flag("wrap");

@@ -157,7 +157,7 @@ namespace {
 
 // Takes a top-level item out of its spread list without touching its
 // stories (it only changes spread).
-std::optional<doc::ItemRef> detach_top_level(doc::Document& d, const doc::ItemLocation& loc) {
+std::optional<doc::ItemRef> detach_top_level_item(doc::Document& d, const doc::ItemLocation& loc) {
   doc::Spread* spread = doc::spread_mut(d, loc.spread);
   if (!spread || loc.path.size() != 1 || loc.path[0] >= spread->items.size()) return std::nullopt;
   doc::ItemRef item = spread->items[loc.path[0]];
@@ -197,7 +197,7 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
         if (!doc::spread_by_ref(d, *to_spread))
           return fail(engine::command_error_from_doc_error(
               doc::DocError::message(fmt::format("no spread {}", to_spread->debug()))));
-        auto item = detach_top_level(d, *loc);
+        auto item = detach_top_level_item(d, *loc);
         if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
         if (auto added = doc::add_item_to_spread(d, *to_spread, **item); !added)
           return fail(engine::command_error_from_doc_error(added.error()));
