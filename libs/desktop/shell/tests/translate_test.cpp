@@ -197,6 +197,37 @@ TEST(TranslationTables, PrimaryLabelsKeepTheirSpaces) {
   EXPECT_EQ(translate_ui_text("", "  OK  "), "  OK  ");
 }
 
+// Every English text any table translates or any language lists as
+// reading the same is one the interface shows: each language of the menu
+// has its translation or lists it too, through the lookup the interface
+// uses (a five-column cell that repeats the English is no translation).
+TEST(TranslationTables, EveryLanguageHasEveryTextAnyLanguageHas) {
+  const TranslationTexts& t = translation_texts();
+  std::set<std::string> texts;
+  for (std::string_view table : {t.german, t.japanese, t.portuguese_brazil, t.italian, t.georgian, t.ukrainian,
+                                 t.arabic})
+    for (const auto& [english, translated] : build_translation_map(table)) texts.emplace(english);
+  TranslationMap supplement;
+  add_supplement(supplement, t.arabic_supplement);
+  for (const auto& [english, translated] : supplement) texts.emplace(english);
+  for (const auto& [english, row] : build_multi_language_map(t.five_column)) texts.emplace(english);
+  for (const SameWordList& list : same_word_lists())
+    for (const auto& [english, why] : build_translation_map(list.text)) texts.emplace(english);
+  ASSERT_GT(texts.size(), 1000u);
+
+  for (const InterfaceLanguage& language : interface_languages()) {
+    if (language.code.empty()) continue;
+    record_untranslated_texts(language.code, true);
+    for (const std::string& english : texts) (void)translate_ui_text(language.code, english);
+    record_untranslated_texts(language.code, false);
+    const std::set<std::string> missing = untranslated_texts();
+    std::string listed;
+    for (const std::string& text : missing) listed += "\n  \"" + text + "\"";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << texts.size() << " texts shown in English in "
+                                 << language.code << ":" << listed;
+  }
+}
+
 TEST(TranslationTables, FiveColumnRowsNeedAllSixCells) {
   MultiLanguageMap m = build_multi_language_map(
       "Save\tSpeichern\tEnregistrer\tGuardar\t保存\t保存\n"
