@@ -137,15 +137,20 @@ void button_group_row(AppState& state, uikit::Window& window, std::string_view i
 void align_to_row(AppState& state, uikit::Window& window) {
   const std::string target = state.ui.align_to.empty() ? "selection" : state.ui.align_to;
   const float room = ImGui::GetContentRegionAvail().x;
+  static constexpr std::pair<const char*, const char*> kTargets[] = {
+      {"Align to Selection", "selection"}, {"Align to Key Object", "keyObject"}, {"Align to Margins", "margins"},
+      {"Align to Page", "page"},           {"Align to Spread", "spread"}};
+  // The button is named by the entry chosen in its menu, in the
+  // interface's language.
+  std::string_view chosen = kTargets[0].first;
+  for (const auto& [label, value] : kTargets)
+    if (target == value) chosen = label;
   RowCursor row(state);
   row.next(23);
-  WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, "Align To: " + target, 23, 21);
+  WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, tr(state, chosen), 23, 21);
   if (to.clicked) ImGui::OpenPopup("align_to_menu");
   hang_popup_below(to, rtl(state));
   if (uikit::begin_menu_popup("align_to_menu")) {
-    static constexpr std::pair<const char*, const char*> kTargets[] = {
-        {"Align to Selection", "selection"}, {"Align to Key Object", "keyObject"}, {"Align to Margins", "margins"},
-        {"Align to Page", "page"},           {"Align to Spread", "spread"}};
     for (const auto& [label, value] : kTargets)
       if (popup_entry(state, window, "align_to_menu", label, value, target == value)) {
         state.ui.align_to = value;

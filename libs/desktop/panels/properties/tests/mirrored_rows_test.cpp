@@ -13,6 +13,7 @@
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/directed_row.hpp"
 
 namespace qw::desktop::properties {
@@ -285,6 +286,44 @@ TEST(MirroredRows, ThePageSizePresetListIsAtLeast140Wide) {
     EXPECT_GE(last.min.x, list->Pos.x - 1) << language;
     EXPECT_LE(last.max.x, list->Pos.x + list->Size.x + 1) << language;
   }
+}
+
+// The Align To button is heard and shown as the entry chosen in its menu,
+// in the interface's language, where it said "Align To: selection" in
+// English in every language.
+TEST(MirroredRows, TheAlignToButtonIsNamedByTheChosenEntry) {
+  struct Case {
+    const char* language;
+    const char* pick;  // the menu entry clicked first, or nothing
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"", nullptr, "Align to Selection"},    {"", "align_to_menu.page", "Align to Page"},
+      {"ar", nullptr, "Align to Selection"},  {"ar", "align_to_menu.spread", "Align to Spread"},
+      {"de", "align_to_menu.keyObject", "Align to Key Object"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.entry) + " in '" + c.language + "'";
+    Panel p(Mode::object);
+    p.in(c.language);
+    if (c.pick) {
+      p.driver.click("align_to");
+      p.driver.frames();
+      p.driver.click(c.pick);
+      p.driver.frames();
+    }
+    const uikit::AccessTree tree =
+        uikit::build_access_tree(p.driver.window->widget_store(), "t", ImVec2(kWidth, 2400));
+    const auto node = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                   [](const uikit::AccessNode& n) { return n.id == "align_to"; });
+    ASSERT_NE(node, tree.nodes.end()) << what;
+    EXPECT_EQ(node->name, translate_ui_text(c.language, c.entry)) << what;
+    if (*c.language) {
+      EXPECT_NE(node->name, c.entry) << what << ": shown in English";
+    }
+  }
+  EXPECT_EQ(translate_ui_text("ar", "Align to Selection"), "\u0645\u062d\u0627\u0630\u0627\u0629 \u0625\u0644\u0649 "
+                                                            "\u0627\u0644\u062a\u062d\u062f\u064a\u062f");
 }
 
 }  // namespace
