@@ -307,7 +307,17 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
   std::optional<compose::ComposedStory> composed = compose::compose_story(d, story, {});
   OversetState state = overset_state_of(*composed, d, story);
   std::uint64_t added = 0;
+  // Rounds in a row whose new pages took none of the text left over: pages
+  // too small for one line (a page shorter than its margins) never take it,
+  // so after two (a left and a right page) the pages that took nothing go
+  // again and the flow stops, where it went on to the page limit, composing
+  // the story once for each page.
+  int stalled = 0;
   while (state.overset) {
+    if (stalled >= 2) {
+      (void)drop_empty_added_pages(d, story, added, *composed);
+      return fail(invalid(command, fmt::format("autoflow stopped after {} pages", added)));
+    }
     if (added >= limit) return fail(invalid(command, fmt::format("autoflow stopped after {} pages", added)));
     const std::size_t length = doc::story_by_id(d, story)->text.size();
     const std::size_t remaining = length > state.overset_start ? length - state.overset_start : 0;
@@ -330,9 +340,11 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
       last = *frame;
     }
     added += batch;
+    const std::size_t left_over_at = state.overset_start;
     composed.reset();
     composed = compose::compose_story(d, story, {});
     state = overset_state_of(*composed, d, story);
+    stalled = state.overset && state.overset_start <= left_over_at ? stalled + 1 : 0;
   }
   return added - drop_empty_added_pages(d, story, added, *composed);
 }
@@ -372,6 +384,12 @@ std::optional<engine::ReflowOutcome> smart_text_reflow(Engine& engine, engine::D
   engine::ReflowOutcome outcome;
   outcome.story = primary->value;
   outcome.pages = static_cast<std::int64_t>(doc::total_pages(clone)) - static_cast<std::int64_t>(pages_before);
+  // A flow whose new pages all went again (they took no text) leaves the
+  // document as it was: the story stays overset.
+  if (grow && outcome.pages == 0) {
+    outcome.overset = true;
+    return outcome;
+  }
   outcome.overset = compose_in(clone)->overset.has_value();
   slot.document = std::make_shared<doc::Document>(std::move(clone));
   slot.generation = engine::saturating_add(slot.generation, 1);

@@ -41,13 +41,15 @@ std::string words(std::size_t n) {
 }
 
 // Frames 11, 12, 13 side by side on page 1 (150 × 100 pt each), threaded in
-// that order when `threaded`, frame 11 holding `text`; a one-page document.
+// that order when `threaded`, frame 11 holding `text`; a one-page document
+// of pages `page_height` tall.
 struct ThreadFixture {
   engine::Engine engine;
-  explicit ThreadFixture(std::string_view text, bool threaded = true, bool reflow = false)
+  explicit ThreadFixture(std::string_view text, bool threaded = true, bool reflow = false, double page_height = 792)
       : engine(engine::create_engine(thread_context(reflow))) {
     doc::NewDocumentOptions options;
     options.facing_pages = false;
+    options.page_height = page_height;
     doc::Document d = doc::new_document(options);
     for (std::uint64_t i = 0; i < 3; ++i) {
       const std::uint64_t id = 11 + i;
@@ -207,6 +209,36 @@ TEST(Autoflow, AddsPagesUntilTheStoryFitsAndStopsAtItsLimit) {
   EXPECT_EQ(stopped.error().display(), invalid("text.thread", "autoflow stopped after 1 pages"));
   EXPECT_EQ(autoflow_story(d, StoryId{99}, 1, "file.place").error().display(),
             invalid("file.place", "the story has no frame"));
+}
+
+// Pages shorter than their margins take no line: the flow stops after two
+// such pages, which go again, where it composed the story once for each
+// page up to the limit and the reflow kept hundreds of empty pages after
+// every edit.
+TEST(Autoflow, PagesThatTakeNoTextStopTheFlow) {
+  ThreadFixture f(words(300), false, false, 32);
+  doc::Document d = engine::clone_document_snapshot(f.doc());
+  auto stopped = autoflow_story(d, StoryId{11}, kAutoflowPageLimit, "text.thread");
+  ASSERT_FALSE(stopped);
+  // The first batch is estimated from frame 11, which holds text; two
+  // rounds of one page then take none.
+  EXPECT_TRUE(stopped.error().display().starts_with(invalid("text.thread", "autoflow stopped after ")));
+  EXPECT_LT(stopped.error().display().size(), invalid("text.thread", "autoflow stopped after 100 pages").size());
+  EXPECT_EQ(doc::total_pages(d), 1u);
+  EXPECT_EQ(doc::story_by_id(d, StoryId{11})->frames, std::vector<std::uint64_t>{11});
+
+  // Smart Text Reflow leaves the edit's document as it was, overset.
+  ThreadFixture g(words(300), false, true, 32);
+  d = engine::clone_document_snapshot(g.doc());
+  d.settings.primary_story = StoryId{11};
+  g.slot().document = std::make_shared<doc::Document>(std::move(d));
+  ASSERT_EQ(g.run("condition.new", R"({"name":"A"})"), R"({"name":"A"})");
+  EXPECT_EQ(doc::total_pages(g.doc()), 1u);
+  EXPECT_EQ(doc::story_by_id(g.doc(), StoryId{11})->frames, std::vector<std::uint64_t>{11});
+  EXPECT_TRUE(story_overset_state(g.doc(), StoryId{11}).overset);
+  ASSERT_EQ(g.run("condition.new", R"({"name":"B"})"), R"({"name":"B"})");
+  EXPECT_EQ(doc::total_pages(g.doc()), 1u);
+  EXPECT_EQ(g.slot().undo.size(), 2u);
 }
 
 TEST(SmartReflow, PrimaryStoryGrowsAndShrinks) {
