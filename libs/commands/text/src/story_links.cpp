@@ -138,19 +138,37 @@ std::vector<std::pair<StoryId, StoryId>> select_stories_to_update(const doc::Doc
   return pairs;
 }
 
-// Each chosen linked story filled again from its parent: {"updated"}.
+// Whether a story filled again holds what it held: equal but for its edit
+// counter, which the copy raised.
+bool holds_what_it_held(const doc::Story& filled, const doc::Story& was) {
+  doc::Story probe = filled;
+  probe.rev = was.rev;
+  return probe == was;
+}
+
+// Each chosen linked story filled again from its parent: {"updated"}, the
+// stories whose content the copy changed. A child that already held its
+// parent's content as last copied keeps its record, so a child named while
+// up to date counts 0 and leaves no step to undo.
 CommandResult apply_story_update_link(Engine& engine, std::optional<std::uint64_t> only) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   const std::vector<std::pair<StoryId, StoryId>> pairs = select_stories_to_update(edited, only);
-  // Nothing to update leaves no step to undo; the answer's count says so.
-  if (pairs.empty()) return json::Value::object({{"updated", 0}});
-  for (const auto& [child, parent] : pairs)
+  std::size_t updated = 0;
+  for (const auto& [child, parent] : pairs) {
+    const doc::StoryRef was = edited.stories.at(child);
     if (auto copied = copy_parent_into_linked_story(edited, parent, child); !copied) return fail(copied.error());
+    if (holds_what_it_held(*edited.stories.at(child), *was))
+      edited.stories.at(child) = was;
+    else
+      ++updated;
+  }
+  // Nothing to update leaves no step to undo; the answer's count says so.
+  if (updated == 0) return json::Value::object({{"updated", 0}});
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
-  return json::Value::object({{"updated", pairs.size()}});
+  return json::Value::object({{"updated", updated}});
 }
 
 // The story forgets its parent and keeps its content: null.

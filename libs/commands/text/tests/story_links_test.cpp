@@ -69,13 +69,19 @@ TEST_F(LinkFixture, UpdateLinkReplacesTheChildsEditsWhenTheParentMoved) {
   EXPECT_EQ(story_of(b).text, "two");
   EXPECT_EQ(story_of(a).frames, frames);
   // Naming an up-to-date child copies again, which changes nothing: the
-  // document keeps its record; an unlinked story counts 0.
+  // count is 0 and the document keeps its record; an unlinked story counts
+  // 0 too.
   const std::uint64_t rev = story_of(a).rev;
   const engine::DocumentRef before = slot().document;
-  EXPECT_EQ(ok("story.updateLink", q({{"story", a}})), q({{"updated", 1}}));
+  EXPECT_EQ(ok("story.updateLink", q({{"story", a}})), q({{"updated", 0}}));
   EXPECT_EQ(story_of(a).rev, rev);
   EXPECT_EQ(slot().document.get(), before.get());
   EXPECT_EQ(ok("story.updateLink", q({{"story", 1}})), q({{"updated", 0}}));
+  // A child edited since its copy is filled again when named, though its
+  // parent has not moved.
+  edit(a, "child edit");
+  EXPECT_EQ(ok("story.updateLink", q({{"story", a}})), q({{"updated", 1}}));
+  EXPECT_EQ(story_of(a).text, "two");
 }
 
 TEST_F(LinkFixture, UnlinkKeepsTheTextAndEndsTheLink) {
