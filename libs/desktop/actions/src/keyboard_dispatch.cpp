@@ -85,12 +85,15 @@ void dispatch_keyboard_shortcuts(AppState& state, const ShortcutFrame& frame) {
     if (e.kind != uikit::EventKind::key_down || e.repeat) continue;
     const uikit::Modifiers mods = uikit::modifiers_of(e.mods);
     if (frame.list_focused && !mods.command && !mods.alt) continue;
+    // A tool that takes the keyboard (the type tool's caret) keeps every
+    // press without the command key or Alt: no shortcut fires and no tool
+    // key is read, so a typed letter does not walk the shortcut list.
+    if (captured && !mods.command && !mods.alt) continue;
     const int key = pressed_key(e, mods);
     bool fired = false;
     for (const auto& [id, text] : list_effective_shortcuts(state)) {
       std::optional<KeyboardShortcut> s = parse_shortcut_text(text);
       if (!s || !shortcut_matches_press(s->mods, s->key, mods, key)) continue;
-      if (captured && !s->mods.command && !s->mods.alt) continue;
       if (id == "edit.clear") continue;
       if (captured && skipped_while_typing(id)) continue;
       if (frame.consume) frame.consume(e.key, mods);
