@@ -14,7 +14,7 @@
 // (the driver's rasterising ones too), read from /proc as the system counts
 // it, and the shares of the interface thread, the driver's threads and the
 // program's other threads; how late the keys reached the screen (median,
-// 90th percentile, slowest); the frames shown a key that changed the
+// 90th percentile, slowest); the frames built a key and those shown that changed the
 // canvas; the keys the story took. A round is 100 keys and the half second
 // after the last; the first argument is the back end (0 OpenGL, 1 Vulkan),
 // the second the keys a second. QW_BENCH_THREADS prints each thread's
@@ -278,6 +278,7 @@ struct Figures {
   std::vector<double> late_ms;  // a key each, in the order typed
   std::size_t shown = 0;        // frames shown with a change in the canvas
   std::size_t taken = 0;        // the characters the story grew by
+  std::uint64_t frames = 0;     // frames the program built, shown or not
 };
 
 // The program with the book open, the caret in the middle of the story and
@@ -363,6 +364,7 @@ class BookTyping {
     std::vector<Clock::time_point> damage;
     display_.damage_until(Clock::now() + std::chrono::milliseconds(200), canvas_, damage);
     damage.clear();
+    const std::optional<std::uint64_t> frames_before = frames_built();
     const std::map<long, ThreadTime> threads_before = thread_times(program_.pid());
     const double before = process_ms(program_.pid());
     std::vector<Clock::time_point> sent(kKeys);
@@ -379,6 +381,8 @@ class BookTyping {
     const std::map<long, ThreadTime> threads_after = thread_times(program_.pid());
     f.shares = shares_between(program_.pid(), threads_before, threads_after);
     print_thread_shares(threads_before, threads_after);
+    if (const std::optional<std::uint64_t> frames_after = frames_built(); frames_before && frames_after)
+      f.frames = *frames_after - *frames_before;
     // A key is on the screen with the first frame shown after it came: the
     // first damage after it that does not go on drawing a frame shown
     // before it (a frame's rectangles come within a millisecond).
@@ -403,6 +407,15 @@ class BookTyping {
   }
 
  private:
+  // The frames the program has built so far, as it reports them.
+  std::optional<std::uint64_t> frames_built() {
+    const std::optional<json::Value> parsed = parsed_answer(program_.request({"--method", "ui.inspect"}));
+    const json::Value* perf = parsed ? parsed->find("perf") : nullptr;
+    const json::Value* frames = perf ? perf->find("frames") : nullptr;
+    if (!frames) return std::nullopt;
+    return frames->get_u64();
+  }
+
   bench::StartedProgram program_;
   XConnection display_;
   std::array<int, 4> canvas_{};
@@ -441,6 +454,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
     all.late_ms.insert(all.late_ms.end(), f.late_ms.begin(), f.late_ms.end());
     all.taken += f.taken;
     all.shown += f.shown;
+    all.frames += f.frames;
     ++rounds;
   }
   const double keys = static_cast<double>(std::max<std::size_t>(rounds * kKeys, 1));
@@ -456,6 +470,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   st.counters["late_max_ms"] = percentile(late, 100);
   st.counters["keys_unseen"] = static_cast<double>(unseen);
   st.counters["canvas_frames_per_key"] = static_cast<double>(all.shown) / keys;
+  st.counters["frames_per_key"] = static_cast<double>(all.frames) / keys;
   st.counters["keys_taken"] = static_cast<double>(all.taken) / static_cast<double>(std::max<std::size_t>(rounds, 1));
 }
 BENCHMARK(BM_DrawnTypingInABook)
