@@ -153,12 +153,22 @@ bool box_within_reach(const Box& b) {
   return true;
 }
 
-// The strokes, and the paths as stored in each item's own space: a shear
-// and a squeeze together can leave a path's points far past any spread
-// while its transform draws it within one (a shear of 85° and a width of 19
-// stored a point at 3,172,543).
+// A transform's six numbers: a member of a group squeezed to a sliver
+// keeps its place on the spread with a translation far past any spread
+// (a group at 0.25 % of its width gave its member an offset of -170,342).
+bool transform_within_reach(const Transform& t) {
+  for (double v : {t.a, t.b, t.c, t.d, t.e, t.f})
+    if (!(std::abs(v) <= kReach)) return false;
+  return true;
+}
+
+// The strokes, the transforms, and the paths as stored in each item's own
+// space: a shear and a squeeze together can leave a path's points far past
+// any spread while its transform draws it within one (a shear of 85° and a
+// width of 19 stored a point at 3,172,543).
 bool members_within_reach(const doc::Item& item, int depth) {
   if (!(std::abs(item.stroke.weight) <= engine::kMaxPageSide)) return false;
+  if (!transform_within_reach(item.xf)) return false;
   if (!box_within_reach(doc::path_box(item.path))) return false;
   if (depth < doc::kMaxItemDepth)
     if (const auto* group = item.content.group())

@@ -218,6 +218,24 @@ TEST(TransformSet, PositionSizeAndAbsoluteAngles) {
   g.edit([&](doc::Document& d) { doc::item_by_id_mut(d, r)->xf = Transform{0, 0, 0, 1, 0, 0}; });
   testing::expect_refused_unchanged(g, "transform.set", R"({"rotation":10})",
                                     "invalid parameters for `transform.set`: the object has no size");
+
+  // A group squeezed to a sliver and one of its own members set alike: the
+  // member would keep its place on the spread only by a translation far past
+  // any spread, so the change is refused and nothing moves.
+  Fixture h;
+  const ItemId m1 = h.rect({72, 340, 200, 460});
+  const ItemId m2 = h.rect({220, 340, 320, 460});
+  ASSERT_NE(h.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", m1.value, m2.value)).find("id"),
+            std::string::npos);
+  const std::uint64_t group = h.selection().front();
+  testing::expect_refused_unchanged(
+      h, "transform.set",
+      fmt::format(R"({{"ids":[{},{}],"height":33,"rotation":-10,"scaleX":0.25,"x":142}})", group, m2.value),
+      "the change would take the object far past any page");
+  // The group alone takes the same values.
+  ASSERT_EQ(h.run("transform.set", fmt::format(R"({{"ids":[{}],"height":33,"rotation":-10,"scaleX":0.25,"x":142}})",
+                                                group)),
+            "null");
 }
 
 TEST(TransformAgain, RepeatsTheRecordedStepsOnTheSelection) {
