@@ -291,18 +291,18 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
     if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame))) spreads.push_back(loc->spread);
   std::ranges::sort(spreads, before);
   spreads.erase(std::unique(spreads.begin(), spreads.end()), spreads.end());
+  // The story itself is on each of its spreads: left out as they are
+  // gathered, so a story alone through a book sorts no list.
   std::vector<std::uint64_t> candidates;
-  for (const SpreadRef& spread : spreads) {
-    const std::vector<std::uint64_t>& on = index.stories_on(spread);
-    candidates.insert(candidates.end(), on.begin(), on.end());
-  }
+  for (const SpreadRef& spread : spreads)
+    for (std::uint64_t id : index.stories_on(spread))
+      if (id != story.id) candidates.push_back(id);
   if (spreads.size() > 1) {
     std::ranges::sort(candidates);
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   }
   std::vector<StoryId> out;
   for (std::uint64_t id : candidates) {
-    if (id == story.id) continue;
     const doc::Story* other = doc::story_by_id(d, StoryId(id));
     if (!other || !has_wrapping_anchored_objects(*other)) continue;
     const bool shares = std::any_of(other->frames.begin(), other->frames.end(), [&](std::uint64_t frame) {

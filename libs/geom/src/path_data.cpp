@@ -1,5 +1,6 @@
 #include "qw/geom/path_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -140,7 +141,43 @@ std::optional<Box> compute_path_data_bounds(const PathData& data) {
   }
   if (count == 0) return std::nullopt;
   if (count == 1) return Box::from_points(only->p, only->p);
-  return path_bounds(convert_path_data_to_bez_path(data));
+  // The segments the curve path of the data would hold (see
+  // append_subpath_to_bez_path), united in the same order as path_bounds
+  // unites them, so the box is the same to the bit; without building the
+  // path, as a frame's bounds are asked for many times a keystroke.
+  std::optional<Box> box;
+  auto add = [&](const Box& b) {
+    if (!box) box = b;
+    else box = Box{std::min(box->x0, b.x0), std::min(box->y0, b.y0), std::max(box->x1, b.x1),
+                   std::max(box->y1, b.y1)};
+  };
+  std::size_t segments = 0;
+  for (const SubPath& sub : data.subpaths) {
+    const std::size_t n = sub.anchors.size();
+    if (n == 0) continue;
+    const Point start = sub.anchors[0].p;
+    Point cur = start;
+    const std::size_t drawn = n == 1 ? 0 : subpath_segment_count(sub);
+    for (std::size_t k = 0; k < drawn; ++k) {
+      const AnchorRepr& a = sub.anchors[k];
+      const AnchorRepr& b = sub.anchors[(k + 1) % n];
+      if (distance(a.out, a.p) > kHandleEpsilon || distance(b.in, b.p) > kHandleEpsilon)
+        add(Segment::cubic({cur, a.out, b.in, b.p}).bounds());
+      else
+        add(Segment::line(cur, b.p).bounds());
+      cur = b.p;
+      ++segments;
+    }
+    if (sub.closed && cur != start) {
+      add(Segment::line(cur, start).bounds());
+      ++segments;
+    }
+  }
+  if (segments > 0) return box;
+  // Only single anchors: the box of their points.
+  for (const SubPath& sub : data.subpaths)
+    if (!sub.anchors.empty()) add(Box::from_points(sub.anchors[0].p, sub.anchors[0].p));
+  return box;
 }
 
 std::optional<NearestPathPoint> find_nearest_point_on_path_data(const PathData& data, Point q) {

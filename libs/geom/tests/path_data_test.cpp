@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/shapes.hpp"
@@ -128,6 +131,52 @@ TEST(PathDataBounds, Cases) {
   auto b = compute_path_data_bounds(arch);
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->y0, -30, 1e-9);
+}
+
+// The bounds read from the anchors are those of the curve path they make,
+// to the bit (the sign of a zero and a NaN's place included): frames'
+// redraw boxes and item bounds come from them.
+TEST(PathDataBounds, SameAsTheCurvePathsBounds) {
+  const double nan = std::nan("");
+  auto corners = [](std::vector<Point> points, bool closed) {
+    SubPath sub{{}, closed};
+    for (Point p : points) sub.anchors.push_back(AnchorRepr::corner(p));
+    return sub;
+  };
+  SubPath curved_open{{{{0, 0}, {0, 0}, {5, -20}, AnchorKind::kCorner}, {{30, 0}, {25, 20}, {30, 0}, AnchorKind::kCorner}},
+                      false};
+  SubPath curved_closing{{{{0, 0}, {-10, 5}, {0, 0}, AnchorKind::kCorner}, {{10, 0}, {10, 0}, {10, 0}, AnchorKind::kCorner},
+                          {{10, 10}, {10, 10}, {10, 10}, AnchorKind::kCorner}},
+                         true};
+  SubPath handle_within_epsilon{{{{0, 0}, {0, 0}, {1e-12, 0}, AnchorKind::kCorner}, {{4, 4}, {4, 4}, {4, 4}, AnchorKind::kCorner}},
+                                false};
+  struct Case {
+    const char* name;
+    PathData data;
+  } cases[] = {
+      {"rectangle", make_rect_path({36, 36}, {576, 756})},
+      {"ellipse", make_ellipse_path({-3, 2}, {100, 50})},
+      {"open curve", PathData{{curved_open}}},
+      {"curve closed back by a line", PathData{{curved_closing}}},
+      {"handle within epsilon", PathData{{handle_within_epsilon}}},
+      {"two sub-paths", PathData{{corners({{5, 5}, {9, 1}}, false), corners({{-2, 3}, {0, 8}, {4, 4}}, true)}}},
+      {"single anchors only", PathData{{corners({{7, 1}}, false), SubPath{}, corners({{-1, 9}}, true)}}},
+      {"a single anchor beside a line", PathData{{corners({{50, 50}}, false), corners({{0, 0}, {1, 1}}, false)}}},
+      {"zeros of both signs", PathData{{corners({{0.0, -0.0}, {-0.0, 0.0}, {0.0, 0.0}}, true)}}},
+      {"a NaN", PathData{{corners({{1, 2}, {nan, 3}, {4, nan}}, true)}}},
+  };
+  auto bits = [](const Box& b) {
+    return std::array<std::uint64_t, 4>{std::bit_cast<std::uint64_t>(b.x0), std::bit_cast<std::uint64_t>(b.y0),
+                                        std::bit_cast<std::uint64_t>(b.x1), std::bit_cast<std::uint64_t>(b.y1)};
+  };
+  for (const Case& c : cases) {
+    const std::optional<Box> fast = compute_path_data_bounds(c.data);
+    const std::optional<Box> built = path_bounds(convert_path_data_to_bez_path(c.data));
+    ASSERT_EQ(fast.has_value(), built.has_value()) << c.name;
+    if (fast) {
+      EXPECT_EQ(bits(*fast), bits(*built)) << c.name;
+    }
+  }
 }
 
 TEST(PathDataTransform, MapsAllPointsKeepsKinds) {
