@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/json_non_finite.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/attr_keys.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/attr_read.hpp"
@@ -105,7 +106,15 @@ void keep_in_range(const AttrRange (&ranges)[M], const AttrInfo& row, auto& valu
   }
 }
 
-std::optional<std::string> number_out_of_range(const AttrRange& range, const json::Value& number) {
+std::optional<std::string> value_out_of_range(const AttrRange& range, const json::Value& number) {
+  if (range.chars) {
+    const std::string* text = number.as_string();
+    if (!text) return std::nullopt;
+    const auto chars = static_cast<double>(utf8::count_chars(*text));
+    if (chars >= range.minimum && chars <= range.maximum) return std::nullopt;
+    if (chars < range.minimum) return fmt::format("must be at least {} characters, not {}", range.minimum, chars);
+    return fmt::format("must be at most {} characters, not {}", range.maximum, chars);
+  }
   if (!number.is_number()) return std::nullopt;
   const double n = *number.get_f64();
   if (std::isfinite(n) && n >= range.minimum && n <= range.maximum) return std::nullopt;
@@ -125,7 +134,7 @@ std::optional<std::string> out_of_range(const AttrRange (&ranges)[M], std::strin
     if (skip_clamped && range.member.empty() && (key == "size" || key.ends_with("Tint"))) continue;
     std::optional<std::string> why;
     auto check = [&](const json::Value* number) {
-      if (!why && number) why = number_out_of_range(range, *number);
+      if (!why && number) why = value_out_of_range(range, *number);
     };
     if (range.member.empty()) {
       if (const json::Array* numbers = value.as_array())
@@ -216,7 +225,7 @@ qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
       if (range && m.key == "tint" && m.value.is_number() && std::isfinite(*m.value.get_f64()))
         *field = json::Value(std::clamp(*m.value.get_f64(), range->minimum, range->maximum));
       else if (range)
-        if (std::optional<std::string> why = number_out_of_range(*range, m.value))
+        if (std::optional<std::string> why = value_out_of_range(*range, m.value))
           return qw::error(fmt::format("{}: {}", key, *why));
     }
     return set_para_attr_by_key(attrs, key, completed);

@@ -53,6 +53,9 @@ TEST(RecordRanges, StoredNumbersPastTheirRangeAreFound) {
        "data merge options: one 2147483648 is outside 1..1000000"},
       {"a footnote rule below zero", [](Document& d) { d.footnote_options.rule.weight = -5; },
        "footnote options: rule.weight -5.0 is outside 0..15552"},
+      {"a reading longer than a line",
+       [](Document& d) { d.styles.mut().paragraph.front().chars.ruby = std::string(300, 'a'); },
+       "paragraph style [No Paragraph Style]: ruby must be at most 255 characters, not 300"},
   };
   for (const Case& c : cases) {
     Document d = new_document(NewDocumentOptions{});
@@ -74,8 +77,14 @@ TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
   struct Case {
     bool para;
     const char* key;
-    const char* value;
+    std::string value;
     const char* error;  // nullptr: kept
+  };
+  // A JSON text of `unit` written `n` times.
+  auto repeated = [](std::string_view unit, std::size_t n) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out + "\"";
   };
   const Case cases[] = {
       {true, "wordSpaceMin", "1e40", "wordSpaceMin: must be from 0 to 10, not 1e+40"},
@@ -104,6 +113,13 @@ TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
       {false, "kerning", R"({"kind": "manual", "value": 1e40})", "kerning: must be from -1000 to 10000"},
       {false, "size", "1e6", nullptr},
       {false, "fillTint", "5", nullptr},
+      // A reading's length, in characters (not bytes); empty removes it.
+      {false, "ruby", R"("")", nullptr},
+      {false, "ruby", repeated("a", 255), nullptr},
+      {false, "ruby", repeated("a", 256), "ruby: must be at most 255 characters, not 256"},
+      {false, "ruby", repeated("\u3042", 255), nullptr},
+      {false, "ruby", repeated("a", 100000), "ruby: must be at most 255 characters, not 100000"},
+      {false, "fontFamily", repeated("a", 300), nullptr},
   };
   for (const Case& c : cases) {
     const json::Value value = json::parse(c.value).value();

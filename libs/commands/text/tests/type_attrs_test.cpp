@@ -283,6 +283,11 @@ TEST_F(TypeFixture, RefusalsLeaveDocumentSelectionTypingFormatAndCursorAlone) {
        "use its returned name as `fill`"},
       {"type.para", char_attrs(json::Value::object({{"alignn", "center"}})),
        "invalid parameters for `type.para`: unknown attribute `alignn`; did you mean `align`?"},
+      // A reading longer than a line can show, from either command.
+      {"type.ruby", json::Value::object({{"text", std::string(256, 'a')}}),
+       "invalid parameters for `type.ruby`: `text` must be at most 255 characters, not 256"},
+      {"type.char", char_attrs(json::Value::object({{"ruby", std::string(100000, 'a')}})),
+       "invalid parameters for `type.char`: ruby: must be at most 255 characters, not 100000"},
   };
   expect_refused(ranged);
   slot().selection = {};

@@ -22,13 +22,15 @@ inline constexpr double kLongestLength = 15552;
 // inside the attribute's value: empty for the value itself (or the number
 // of an automatic-or-number, a leading's or a kerning's "value", each of
 // four numbers), else the member of the attribute's record, or of each
-// element of its list ("position" of every tab stop).
+// element of its list ("position" of every tab stop); with `chars`, the
+// range of a text attribute's length in characters.
 struct AttrRange {
   std::string_view key;
   std::string_view member;
   double minimum, maximum;
   // A whole number (a count): the range is also that of its type.
   bool whole = false;
+  bool chars = false;
 };
 
 // As the type panels and dialogs offer them; spacing and scaling as
@@ -66,6 +68,11 @@ inline constexpr AttrRange kCharAttrRanges[] = {
     {"warichuCharsAfterBreak", "", 0, 100, true},
     {"diacriticXOffset", "", -1296, 1296},
     {"diacriticYOffset", "", -1296, 1296},
+    // A reading set over its base on one line, as the Ruby dialog's one
+    // field takes it: each line a ruby run reaches draws it whole, so a
+    // reading of 100,000 characters over a story outlined as millions of
+    // glyphs.
+    {"ruby", "", 0, 255, true, true},
 };
 
 inline constexpr AttrRange kParaAttrRanges[] = {
