@@ -196,7 +196,7 @@ Outcome batch_tool(EngineBackend& backend, const json::Object& args) {
   // Each step's warnings as `execute` gives them, after the report: a
   // mistyped name in a step passes no more quietly than in one command.
   std::vector<std::string> warnings;
-  engine::ScriptReport report = run_batch_steps(backend, *steps, [&](std::size_t step, const std::string& warning) {
+  BatchOutcome report = run_batch_steps(backend, *steps, [&](std::size_t step, const std::string& warning) {
     warnings.push_back(fmt::format("warning: step {}: {}", step, warning));
   });
   ToolResult result = text_result(engine::serialize_script_report(report));
@@ -391,8 +391,8 @@ CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_vie
   return out;
 }
 
-engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps, const StepWarnings& warn) {
-  engine::ScriptReport report;
+BatchOutcome run_batch_steps(EngineBackend& backend, const engine::Script& steps, const StepWarnings& warn) {
+  BatchOutcome report;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const engine::ScriptStep& step = steps[i];
     auto params = engine::resolve_script_references(step.params, report.results);

@@ -195,7 +195,7 @@ TEST(ToolCalls, BatchRunsStepsWithReferencesAndStopsAtTheFirstFailure) {
 
   // A reference that cannot be resolved fails its step before anything is sent.
   FakeBackend second;
-  engine::ScriptReport unresolved =
+  BatchOutcome unresolved =
       run_batch_steps(second, {{"a.b", json::Value::empty_object()}, {"c.d", parse(R"({"x":"$5.id"})")}});
   ASSERT_TRUE(unresolved.failure);
   EXPECT_EQ(unresolved.failure->index, 1u);

@@ -194,7 +194,7 @@ ConfigRead<engine::Prefs> load_prefs_json(std::string_view bytes) {
   return r;
 }
 
-ConfigRead<UiState> read_ui_state_text(std::string_view bytes) {
+ConfigRead<UiState> parse_ui_state(std::string_view bytes) {
   auto decode = [](json::Value v) { return ui_state_from_repaired_json(std::move(v)); };
   auto repair = [](json::Value& state, std::vector<std::string>& dropped) {
     std::vector<std::string> why;
@@ -215,7 +215,7 @@ ConfigLoad<engine::Prefs> load_prefs_file(const std::filesystem::path& folder) {
 }
 
 ConfigLoad<UiState> load_ui_state_file(const std::filesystem::path& folder) {
-  return load_config_file<UiState>(folder, kUiStateFileName, default_ui_state(), read_ui_state_text, kTarget);
+  return load_config_file<UiState>(folder, kUiStateFileName, default_ui_state(), parse_ui_state, kTarget);
 }
 
 Status save_prefs_file(const std::filesystem::path& folder, const engine::Prefs& prefs) {

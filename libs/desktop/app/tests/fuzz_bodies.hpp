@@ -59,11 +59,11 @@ inline void fuzz_prefs_one(const std::uint8_t* data, std::size_t size) {
 }
 
 inline void fuzz_ui_state_one(const std::uint8_t* data, std::size_t size) {
-  ConfigRead<UiState> r = read_ui_state_text(bytes_of(data, size));
+  ConfigRead<UiState> r = parse_ui_state(bytes_of(data, size));
   require(!r.set_aside || !r.why.empty(), "set aside without a reason");
   auto text = serialize_ui_state(r.value);
   if (!text) return;  // a number read as infinite is written as null
-  ConfigRead<UiState> again = read_ui_state_text(*text);
+  ConfigRead<UiState> again = parse_ui_state(*text);
   require(!again.set_aside && again.dropped.empty(), "a written interface state that does not read");
   require(again.value == r.value, "an interface state that changes when written and read");
 }

@@ -146,8 +146,8 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
   }
   ImVec2 mouse = ImGui::GetIO().MousePos;
   if (ImGui::IsMousePosValid() && c.contains(mouse.x, mouse.y)) {
-    p.dashed_line({mouse.x, c.y0 - k}, {mouse.x, c.y0}, colors.ruler_markers, 1, 1.5f, 1.5f);
-    p.dashed_line({c.x0 - k, mouse.y}, {c.x0, mouse.y}, colors.ruler_markers, 1, 1.5f, 1.5f);
+    p.dashed_segment({mouse.x, c.y0 - k}, {mouse.x, c.y0}, colors.ruler_markers, 1, 1.5f, 1.5f);
+    p.dashed_segment({c.x0 - k, mouse.y}, {c.x0, mouse.y}, colors.ruler_markers, 1, 1.5f, 1.5f);
   }
 
   // A secondary click on a ruler opens its units menu.
@@ -167,6 +167,18 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
   units_menu("ruler_units_verticalUnits", "verticalUnits", d.settings.vertical_units);
 }
 
+// What the scroll bars scroll over, in screen points: the pasteboard of
+// every spread and the canvas itself; none when the view is not finite.
+std::optional<ScreenRect> canvas_scroll_extent(const ViewTransform& t, const ScreenRect& c, const Box& pasteboard) {
+  ScreenPoint a = canvas_to_screen_point(t, {pasteboard.x0, pasteboard.y0});
+  ScreenPoint b = canvas_to_screen_point(t, {pasteboard.x1, pasteboard.y1});
+  ScreenRect extent{std::min({a.x, b.x, c.x0}), std::min({a.y, b.y, c.y0}), std::max({a.x, b.x, c.x1}),
+                    std::max({a.y, b.y, c.y1})};
+  if (!std::isfinite(extent.x0) || !std::isfinite(extent.y0) || !std::isfinite(extent.x1) || !std::isfinite(extent.y1))
+    return std::nullopt;
+  return extent;
+}
+
 // The two scroll bars: dragging a thumb scrolls, a click on the track
 // pages by one view.
 void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, const CanvasLayout& l, const CanvasColors& colors,
@@ -174,13 +186,10 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
   const CanvasView* view = active_view(state);
   if (!view) return;
   ViewTransform t = make_view_transform(*view, l.view_frame);
-  ScreenPoint a = canvas_to_screen_point(t, {pasteboard.x0, pasteboard.y0});
-  ScreenPoint b = canvas_to_screen_point(t, {pasteboard.x1, pasteboard.y1});
   const ScreenRect& c = l.canvas;
-  ScreenRect extent{std::min({a.x, b.x, c.x0}), std::min({a.y, b.y, c.y0}), std::max({a.x, b.x, c.x1}),
-                    std::max({a.y, b.y, c.y1})};
-  if (!std::isfinite(extent.x0) || !std::isfinite(extent.y0) || !std::isfinite(extent.x1) || !std::isfinite(extent.y1))
-    return;
+  const std::optional<ScreenRect> scrollable = canvas_scroll_extent(t, c, pasteboard);
+  if (!scrollable) return;
+  const ScreenRect& extent = *scrollable;
   struct Bar {
     const char* id;
     const char* label;  // what a screen reader calls it: the bar has no caption

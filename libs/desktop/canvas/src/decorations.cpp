@@ -65,7 +65,7 @@ void paint_guides(const PageCtx& c, const doc::Document& d, const doc::Page& pag
       b = c.at(span.x1, g.position);
     }
     if (g.liquid)
-      c.p.dashed_line(a, b, kGuideColor, c.pixel, 6, 3);
+      c.p.dashed_segment(a, b, kGuideColor, c.pixel, 6, 3);
     else
       c.p.line(a, b, kGuideColor, c.pixel);
   }
@@ -241,7 +241,7 @@ void paint_dragged_guide(CanvasPainter& p, const ScreenRect& canvas, const Guide
     b = {canvas.x1, drag.position->y};
   }
   if (drag.target == GuideDrag::kNewGuide && page_tool)
-    p.dashed_line(a, b, kGuideColor, 1, 6, 3);
+    p.dashed_segment(a, b, kGuideColor, 1, 6, 3);
   else
     p.line(a, b, kGuideColor, 1);
 }

@@ -313,11 +313,11 @@ void paint_tool_overlay(CanvasPainter& p, const ViewTransform& t, std::span<cons
       if (!valid(r)) continue;
       p.fill_rect({r.x0, r.y0}, {r.x1, r.y1}, {9, 16, 30, 30});
       ScreenPoint c[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
-      for (int i = 0; i < 4; ++i) p.dashed_line(c[i], c[(i + 1) % 4], {200, 200, 200, 255}, 1, 3, 3);
+      for (int i = 0; i < 4; ++i) p.dashed_segment(c[i], c[(i + 1) % 4], {200, 200, 200, 255}, 1, 3, 3);
     } else if (const auto* l = std::get_if<engine::OverlayShape::Line>(&shape.shape)) {
       Rgba c{l->color.r, l->color.g, l->color.b, 255};
       if (l->dashed)
-        p.dashed_line(s(l->from), s(l->to), c, 1, 3, 3);
+        p.dashed_segment(s(l->from), s(l->to), c, 1, 3, 3);
       else
         p.line(s(l->from), s(l->to), c, 1);
     } else if (const auto* label = std::get_if<engine::OverlayShape::Label>(&shape.shape)) {
@@ -350,7 +350,7 @@ void paint_tool_overlay(CanvasPainter& p, const ViewTransform& t, std::span<cons
       if (!valid(item) || !valid(page)) continue;
       for (const ScreenRect& r : {item, page}) {
         ScreenPoint c[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
-        for (int i = 0; i < 4; ++i) p.dashed_line(c[i], c[(i + 1) % 4], kMark, 1, 3, 3);
+        for (int i = 0; i < 4; ++i) p.dashed_segment(c[i], c[(i + 1) % 4], kMark, 1, 3, 3);
       }
       for (ScreenPoint c : {ScreenPoint{item.x0, item.y0}, ScreenPoint{item.x1, item.y0}, ScreenPoint{item.x1, item.y1},
                             ScreenPoint{item.x0, item.y1}})

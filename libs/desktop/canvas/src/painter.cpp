@@ -71,7 +71,7 @@ void DrawListPainter::blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, fl
   window_.add_blinking_line(list_, im(a), im(b), straight(color), width);
 }
 
-void DrawListPainter::dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) {
+void DrawListPainter::dashed_segment(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) {
   if (!finite(a) || !finite(b) || !finite(width)) return;
   uikit::dashed_line(list_, im(a), im(b), dash, gap, straight(color), width);
 }

@@ -100,7 +100,7 @@ double line_text_size(const compose::ComposedStory& story, const compose::Compos
 
 void dashed_polyline(CanvasPainter& p, std::span<const ScreenPoint> line, Rgba color, float width, float dash,
                      float gap) {
-  for (std::size_t i = 1; i < line.size(); ++i) p.dashed_line(line[i - 1], line[i], color, width, dash, gap);
+  for (std::size_t i = 1; i < line.size(); ++i) p.dashed_segment(line[i - 1], line[i], color, width, dash, gap);
 }
 
 }  // namespace

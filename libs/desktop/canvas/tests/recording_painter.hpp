@@ -29,7 +29,7 @@ class RecordingPainter : public CanvasPainter {
     drawn.push_back({"stroke_rect", c, w, {a, b}, {}});
   }
   void line(ScreenPoint a, ScreenPoint b, Rgba c, float w) override { drawn.push_back({"line", c, w, {a, b}, {}}); }
-  void dashed_line(ScreenPoint a, ScreenPoint b, Rgba c, float w, float, float) override {
+  void dashed_segment(ScreenPoint a, ScreenPoint b, Rgba c, float w, float, float) override {
     drawn.push_back({"dashed", c, w, {a, b}, {}});
   }
   void polyline(std::span<const ScreenPoint> pts, bool, Rgba c, float w) override {

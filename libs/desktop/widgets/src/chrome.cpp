@@ -68,7 +68,7 @@ constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWind
 
 BarServices& bar_services(AppState& state) { return state.layer_services.get<BarServices>(); }
 
-ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body) {
+ImRect show_flyout_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body) {
   ImRect r = region;
   switch (panel.side) {
     case BarSide::top:
@@ -259,7 +259,7 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
 void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"app_bar", BarSide::top, 43, c.at(1), 0, 0, 8, 10, 0, 7};
-  show_bar_panel(panel, region, [&](const ImRect& content) {
+  show_flyout_panel(panel, region, [&](const ImRect& content) {
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Application Bar"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
@@ -305,7 +305,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
   const BarColors c = bar_colors(window);
   BarPanel panel{"document_tabs", BarSide::top, 28, c.at(28), 0, 0, 0, 0, 0, 0};
   std::optional<std::size_t> close, activate;
-  show_bar_panel(panel, region, [&](const ImRect& s) {
+  show_flyout_panel(panel, region, [&](const ImRect& s) {
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Document Tabs"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddLine(ImVec2(s.Min.x, s.Max.y - 0.5f), ImVec2(s.Max.x, s.Max.y - 0.5f), c.at(22));
@@ -542,7 +542,7 @@ void status_preflight(AppState& state, StatusRow& row) {
 void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"status_bar", BarSide::bottom, 17, c.at(2), 0, 0, 8, 8, 0, 0};
-  const ImRect r = show_bar_panel(panel, region, [&](const ImRect& content) {
+  const ImRect r = show_flyout_panel(panel, region, [&](const ImRect& content) {
     // From the left edge, or from the right one in Arabic and Hebrew.
     const bool rtl = right_to_left_language(state.ui.language);
     StatusRow row{window, c, ImGui::GetWindowDrawList(), content, (content.Min.y + content.Max.y) / 2, rtl,

@@ -592,7 +592,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   const float available = region.GetHeight() - 2;
   const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
   BarPanel panel{"tools", BarSide::left, layout.width, bar_fill(c.palette), 1.0f, c.at(2), 0, 0, 0, 0};
-  const ImRect r = show_bar_panel(panel, region, [&](const ImRect&) {
+  const ImRect r = show_flyout_panel(panel, region, [&](const ImRect&) {
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Tools"));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));

@@ -66,11 +66,15 @@ CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_vie
 // Told each warning of a step: its index and the text.
 using StepWarnings = std::function<void(std::size_t step, const std::string& warning)>;
 
+// What a batch leaves: the results of the steps that ran and the first
+// failure, the record a command script's run reports too.
+using BatchOutcome = engine::ScriptReport;
+
 // The steps run in order, each with its `$` references resolved against
 // the results so far; stops at the first failure, earlier steps stay done.
 // With `warn`, each step's parameters are checked as above.
-engine::ScriptReport run_batch_steps(EngineBackend& backend, const engine::Script& steps,
-                                     const StepWarnings& warn = {});
+BatchOutcome run_batch_steps(EngineBackend& backend, const engine::Script& steps,
+                             const StepWarnings& warn = {});
 
 // The entries of an "engine.commands" list that pass the availability test
 // (with `enabled_only`, an entry whose "enabled" is false is dropped) and

@@ -60,7 +60,7 @@ struct ConfigRead {
   std::string why;  // when set aside
 };
 ConfigRead<engine::Prefs> load_prefs_json(std::string_view bytes);
-ConfigRead<UiState> read_ui_state_text(std::string_view bytes);
+ConfigRead<UiState> parse_ui_state(std::string_view bytes);
 
 // Reads NAME in the folder as above, its text through `read` (a missing
 // file gives `defaults`), and logs each warning under `log_target`. Made

@@ -39,7 +39,7 @@ class CanvasPainter {
   // `seconds` of the toolkit's clock; the window's painter hands it to the
   // window, which blinks it between frames by itself.
   virtual void blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, double seconds);
-  virtual void dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) = 0;
+  virtual void dashed_segment(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) = 0;
   virtual void polyline(std::span<const ScreenPoint> points, bool closed, Rgba color, float width) = 0;
   virtual void fill_polygon(std::span<const ScreenPoint> points, Rgba color) = 0;
   virtual void circle(ScreenPoint center, float radius, Rgba color, float width) = 0;
@@ -63,7 +63,7 @@ class DrawListPainter : public CanvasPainter {
   void stroke_rect(ScreenPoint min, ScreenPoint max, Rgba color, float width, float radius = 0) override;
   void line(ScreenPoint a, ScreenPoint b, Rgba color, float width) override;
   void blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, double seconds) override;
-  void dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) override;
+  void dashed_segment(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) override;
   void polyline(std::span<const ScreenPoint> points, bool closed, Rgba color, float width) override;
   void fill_polygon(std::span<const ScreenPoint> points, Rgba color) override;
   void circle(ScreenPoint center, float radius, Rgba color, float width) override;

@@ -52,7 +52,7 @@ struct BarPanel {
   float margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
 };
 // Runs the body in the panel's window and gives the panel's rectangle.
-ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body);
+ImRect show_flyout_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body);
 
 // A horizontal scroll area for a bar's contents, its scroll bar floating
 // over them.
