@@ -36,14 +36,14 @@ double sign_of(double v) { return std::isnan(v) ? v : std::copysign(1.0, v); }
 
 class FrameTool final : public Tool {
  public:
-  explicit FrameTool(std::string id) : tool_id_(std::move(id)) {
-    auto info = engine::tool_info(tool_id_);
+  explicit FrameTool(std::string id) : tool_id(std::move(id)) {
+    auto info = engine::tool_info(tool_id);
     std::string_view name = info ? info->name : std::string_view("Rectangle Frame Tool");
     if (name.ends_with(" Tool")) name.remove_suffix(5);
-    label_ = fmt::format("Create {}", name);
+    label = fmt::format("Create {}", name);
   }
 
-  std::string_view id() const override { return tool_id_; }
+  std::string_view id() const override { return tool_id; }
 
   ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
     Point p{ev.x, ev.y};
@@ -56,24 +56,24 @@ class FrameTool final : public Tool {
   }
 
   ToolOutcome on_key(const ToolContext&, ToolKey key, const Mods&) override {
-    if (!dragging_ || is_line()) return {};
+    if (!dragging || is_line()) return {};
     switch (key) {
-      case ToolKey::ArrowUp: ++rows_; break;
-      case ToolKey::ArrowDown: rows_ = std::max<std::uint32_t>(rows_ - 1, 1); break;
-      case ToolKey::ArrowLeft: cols_ = std::max<std::uint32_t>(cols_ - 1, 1); break;
-      case ToolKey::ArrowRight: ++cols_; break;
+      case ToolKey::ArrowUp: ++rows; break;
+      case ToolKey::ArrowDown: rows = std::max<std::uint32_t>(rows - 1, 1); break;
+      case ToolKey::ArrowLeft: cols = std::max<std::uint32_t>(cols - 1, 1); break;
+      case ToolKey::ArrowRight: ++cols; break;
       default: return {};
     }
-    if (!spread_param_) return {};
-    return {frame_draw_action(*spread_param_)};
+    if (!spread_param) return {};
+    return {frame_draw_action(*spread_param)};
   }
 
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
-    if (!pressed_ || !dragging_) return {};
-    std::vector<OverlayShape> out = guides_;
+    if (!pressed || !dragging) return {};
+    std::vector<OverlayShape> out = guides;
     out.push_back({OverlayShape::Label{
-        last_point_, fmt::format("W: {:.0f} pt  H: {:.0f} pt", std::fabs(start_.x - last_point_.x),
-                                 std::fabs(start_.y - last_point_.y))}});
+        last_point, fmt::format("W: {:.0f} pt  H: {:.0f} pt", std::fabs(start.x - last_point.x),
+                                 std::fabs(start.y - last_point.y))}});
     return out;
   }
 
@@ -81,39 +81,39 @@ class FrameTool final : public Tool {
     return active_layer_takes_items(ctx) ? CursorKind::Crosshair : CursorKind::NotAllowed;
   }
   std::optional<std::string> refusal_at(const ToolContext& ctx, Point) const override { return new_item_refusal(ctx); }
-  bool is_busy() const override { return dragging_; }
+  bool is_busy() const override { return dragging; }
 
  private:
-  bool is_line() const { return shape_and_content_for_tool(tool_id_).shape == "line"; }
+  bool is_line() const { return shape_and_content_for_tool(tool_id).shape == "line"; }
 
   ToolOutcome press(const ToolContext& ctx, Point p) {
-    start_ = p;
+    start = p;
     if (auto at = canvas_point_to_spread(ctx.layout, p); at && snapping_on(ctx)) {
       Point snapped = snap_point(ctx, at->first, at->second).first;
-      start_ = spread_transform(ctx.layout, at->first).apply(snapped);
+      start = spread_transform(ctx.layout, at->first).apply(snapped);
     }
-    pressed_ = true;
-    last_point_ = p;
-    dragging_ = false;
-    cols_ = rows_ = 1;
-    spread_param_.reset();
-    guides_.clear();
+    pressed = true;
+    last_point = p;
+    dragging = false;
+    cols = rows = 1;
+    spread_param.reset();
+    guides.clear();
     return {};
   }
 
   ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
-    if (!pressed_) return {};
-    last_point_ = p;
-    if (!dragging_ && distance(start_, p) < pixels(ctx, kDragPixels)) return {};
-    auto at = canvas_point_to_spread(ctx.layout, start_);
+    if (!pressed) return {};
+    last_point = p;
+    if (!dragging && distance(start, p) < pixels(ctx, kDragPixels)) return {};
+    auto at = canvas_point_to_spread(ctx.layout, start);
     if (!at) return {};
     const SpreadRef spread = at->first;
     const Point s = at->second;
-    guides_.clear();
+    guides.clear();
     ToolOutcome out;
-    if (!dragging_) {
-      dragging_ = true;
-      out.push_back(begin_action(label_));
+    if (!dragging) {
+      dragging = true;
+      out.push_back(begin_action(label));
     }
     if (is_line()) {
       Point e = canvas_to_spread_of(ctx.layout, spread, p);
@@ -130,10 +130,10 @@ class FrameTool final : public Tool {
     }
     Point c = canvas_to_spread_of(ctx.layout, spread, p);
     auto [box, shapes] = drawn_rect_with_modifiers(ctx, spread, s, c, mods);
-    guides_ = std::move(shapes);
-    spread_param_ = json_spread_ref(spread);
-    rect_ = box;
-    out.push_back(frame_draw_action(*spread_param_));
+    guides = std::move(shapes);
+    spread_param = json_spread_ref(spread);
+    rect = box;
+    out.push_back(frame_draw_action(*spread_param));
     return out;
   }
 
@@ -164,7 +164,7 @@ class FrameTool final : public Tool {
     const Point v = e - s;
     const double len = std::hypot(v.x, v.y);
     SnapResult r = snap_end(ctx, spread, e, len);
-    guides_ = std::move(r.shapes);
+    guides = std::move(r.shapes);
     const bool matched = r.width_fix && std::isfinite(*r.width_fix);
     if (!matched)
       return Point{e.x + (std::isfinite(r.dx) ? r.dx : 0.0), e.y + (std::isfinite(r.dy) ? r.dy : 0.0)};
@@ -189,7 +189,7 @@ class FrameTool final : public Tool {
   // The dimension line that the snap drew from the end over the length
   // correction becomes the line from the start to the corrected end.
   void show_matched_length(const ToolContext& ctx, const SpreadRef& spread, Point s, Point e, Point end, double fix) {
-    replace_or_push_line_shape(guides_, spread_transform(ctx.layout, spread), s, e, end, fix);
+    replace_or_push_line_shape(guides, spread_transform(ctx.layout, spread), s, e, end, fix);
   }
 
   // A Shift line end slides along its 45° direction to the snapped
@@ -211,12 +211,12 @@ class FrameTool final : public Tool {
       else if (use_y)
         t = ty;
       if (t && std::isfinite(len + *t)) {
-        guides_ = std::move(first.shapes);
+        guides = std::move(first.shapes);
         return Point{s.x + u.x * (len + *t), s.y + u.y * (len + *t)};
       }
     }
     SnapResult second = snap_end(ctx, spread, e, len);
-    guides_ = std::move(second.shapes);
+    guides = std::move(second.shapes);
     if (!second.width_fix || !std::isfinite(*second.width_fix)) return e;
     const Point end = matched_length_end(s, e, *second.width_fix).value_or(e);
     show_matched_length(ctx, spread, s, e, end, *second.width_fix);
@@ -224,14 +224,14 @@ class FrameTool final : public Tool {
   }
 
   ToolOutcome release(const ToolContext& ctx) {
-    guides_.clear();
-    bool was_dragging = dragging_, was_pressed = pressed_;
-    dragging_ = pressed_ = false;
+    guides.clear();
+    bool was_dragging = dragging, was_pressed = pressed;
+    dragging = pressed = false;
     if (was_dragging) return {finish_action()};
     if (!was_pressed) return {};
-    auto at = canvas_point_to_spread(ctx.layout, start_);
+    auto at = canvas_point_to_spread(ctx.layout, start);
     if (!at) return {};
-    ShapeAndContent sc = shape_and_content_for_tool(tool_id_);
+    ShapeAndContent sc = shape_and_content_for_tool(tool_id);
     return {dialog_action("frameSize", json::Value::object({{"spread", json_spread_ref(at->first)},
                                                             {"shape", sc.shape},
                                                             {"content", sc.content},
@@ -242,26 +242,26 @@ class FrameTool final : public Tool {
   }
 
   ToolAction frame_draw_action(const json::Value& spread) const {
-    ShapeAndContent sc = shape_and_content_for_tool(tool_id_);
+    ShapeAndContent sc = shape_and_content_for_tool(tool_id);
     json::Value params = json::Value::object(
-        {{"spread", spread}, {"shape", sc.shape}, {"content", sc.content}, {"rect", json_rect(rect_)}});
-    if (static_cast<std::uint64_t>(cols_) * rows_ <= 1) return update_action("frame.create", std::move(params));
-    params.set("cols", cols_);
-    params.set("rows", rows_);
+        {{"spread", spread}, {"shape", sc.shape}, {"content", sc.content}, {"rect", json_rect(rect)}});
+    if (static_cast<std::uint64_t>(cols) * rows <= 1) return update_action("frame.create", std::move(params));
+    params.set("cols", cols);
+    params.set("rows", rows);
     return update_action("frame.grid", std::move(params));
   }
 
-  std::string tool_id_;
-  std::string label_;
-  bool pressed_ = false;
-  Point start_;
-  std::vector<OverlayShape> guides_;
-  std::optional<json::Value> spread_param_;
-  Box rect_;
-  Point last_point_;
-  std::uint32_t cols_ = 1;
-  std::uint32_t rows_ = 1;
-  bool dragging_ = false;
+  std::string tool_id;
+  std::string label;
+  bool pressed = false;
+  Point start;
+  std::vector<OverlayShape> guides;
+  std::optional<json::Value> spread_param;
+  Box rect;
+  Point last_point;
+  std::uint32_t cols = 1;
+  std::uint32_t rows = 1;
+  bool dragging = false;
 };
 
 }  // namespace

@@ -88,30 +88,30 @@ class TypeOnPathTool final : public Tool {
 
 class GradientTool final : public Tool {
  public:
-  explicit GradientTool(bool feather) : feather_(feather) {}
-  std::string_view id() const override { return feather_ ? "gradientFeather" : "gradientSwatch"; }
+  explicit GradientTool(bool feathered) : feather(feathered) {}
+  std::string_view id() const override { return feather ? "gradientFeather" : "gradientSwatch"; }
 
   ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
     const Point p{ev.x, ev.y};
     switch (ev.phase) {
       case PointerPhase::Down: return press(ctx, p);
       case PointerPhase::Drag: {
-        if (!targets_) return {};
-        const Point q = ev.mods.shift ? constrain_to_octant(start_canvas_, p) : p;
-        current_ = q;
-        moved_ = true;
-        if (distance(q, start_canvas_) < pixels(ctx, kGradientDragPixels)) return {};
-        return {update_action(feather_ ? "object.gradientFeather" : "object.gradient",
-                              json::Value::object({{"ids", json_ids(*targets_)},
-                                                   {"from", json_point(start_spread_)},
-                                                   {"to", json_point(canvas_to_spread_of(ctx.layout, spread_, q))}}))};
+        if (!targets) return {};
+        const Point q = ev.mods.shift ? constrain_to_octant(start_canvas, p) : p;
+        current = q;
+        moved = true;
+        if (distance(q, start_canvas) < pixels(ctx, kGradientDragPixels)) return {};
+        return {update_action(feather ? "object.gradientFeather" : "object.gradient",
+                              json::Value::object({{"ids", json_ids(*targets)},
+                                                   {"from", json_point(start_spread)},
+                                                   {"to", json_point(canvas_to_spread_of(ctx.layout, spread, q))}}))};
       }
       case PointerPhase::Up: {
-        if (!targets_) return {};
-        targets_.reset();
-        bool moved = std::exchange(moved_, false);
+        if (!targets) return {};
+        targets.reset();
+        bool had_moved = std::exchange(moved, false);
         // A click leaves the gradient as it was.
-        if (moved && distance(current_, start_canvas_) >= pixels(ctx, kGradientDragPixels)) return {finish_action()};
+        if (had_moved && distance(current, start_canvas) >= pixels(ctx, kGradientDragPixels)) return {finish_action()};
         return {cancel_action()};
       }
       default: return {};
@@ -119,12 +119,12 @@ class GradientTool final : public Tool {
   }
 
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
-    if (!targets_ || !moved_) return {};
-    return {{OverlayShape::Line{engine::Rgb{0, 0, 0}, false, start_canvas_, current_}}};
+    if (!targets || !moved) return {};
+    return {{OverlayShape::Line{engine::Rgb{0, 0, 0}, false, start_canvas, current}}};
   }
 
   CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Crosshair; }
-  bool is_busy() const override { return targets_.has_value(); }
+  bool is_busy() const override { return targets.has_value(); }
 
  private:
   ToolOutcome press(const ToolContext& ctx, Point p) {
@@ -138,21 +138,21 @@ class GradientTool final : public Tool {
     }
     auto at = canvas_point_to_spread(ctx.layout, p);
     if (!at || ids.empty()) return {};
-    targets_ = std::move(ids);
-    start_canvas_ = current_ = p;
-    spread_ = at->first;
-    start_spread_ = at->second;
-    moved_ = false;
-    return {begin_action(feather_ ? "Gradient Feather" : "Gradient")};
+    targets = std::move(ids);
+    start_canvas = current = p;
+    spread = at->first;
+    start_spread = at->second;
+    moved = false;
+    return {begin_action(feather ? "Gradient Feather" : "Gradient")};
   }
 
-  bool feather_;
-  std::optional<std::vector<std::uint64_t>> targets_;
-  Point start_canvas_;
-  SpreadRef spread_;
-  Point start_spread_;
-  Point current_;
-  bool moved_ = false;
+  bool feather;
+  std::optional<std::vector<std::uint64_t>> targets;
+  Point start_canvas;
+  SpreadRef spread;
+  Point start_spread;
+  Point current;
+  bool moved = false;
 };
 
 }  // namespace

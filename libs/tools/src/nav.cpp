@@ -15,20 +15,20 @@ class HandTool final : public Tool {
     Point p{ev.x, ev.y};
     switch (ev.phase) {
       case PointerPhase::Down:
-        pressed_ = true;
-        anchor_ = p;
-        power_zoom_ = ev.mods.alt;
-        if (power_zoom_) return {view_action(json::Value::object({{"powerZoom", "start"}, {"at", json_point(p)}}))};
+        pressed = true;
+        anchor = p;
+        power_zoom = ev.mods.alt;
+        if (power_zoom) return {view_action(json::Value::object({{"powerZoom", "start"}, {"at", json_point(p)}}))};
         return {};
       case PointerPhase::Drag:
-        if (power_zoom_) return {view_action(json::Value::object({{"powerZoom", "move"}, {"at", json_point(p)}}))};
-        if (!pressed_) return {};
+        if (power_zoom) return {view_action(json::Value::object({{"powerZoom", "move"}, {"at", json_point(p)}}))};
+        if (!pressed) return {};
         return {view_action(json::Value::object(
-            {{"pan", json_point(Point{(p.x - anchor_.x) * ctx.zoom, (p.y - anchor_.y) * ctx.zoom})}}))};
+            {{"pan", json_point(Point{(p.x - anchor.x) * ctx.zoom, (p.y - anchor.y) * ctx.zoom})}}))};
       case PointerPhase::Up:
-        pressed_ = false;
-        if (power_zoom_) {
-          power_zoom_ = false;
+        pressed = false;
+        if (power_zoom) {
+          power_zoom = false;
           return {view_action(json::Value::object({{"powerZoom", "end"}, {"at", json_point(p)}}))};
         }
         return {};
@@ -37,14 +37,14 @@ class HandTool final : public Tool {
   }
 
   CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override {
-    return pressed_ ? CursorKind::Grabbing : CursorKind::Grab;
+    return pressed ? CursorKind::Grabbing : CursorKind::Grab;
   }
-  bool is_busy() const override { return pressed_; }
+  bool is_busy() const override { return pressed; }
 
  private:
-  bool pressed_ = false;
-  Point anchor_;
-  bool power_zoom_ = false;
+  bool pressed = false;
+  Point anchor;
+  bool power_zoom = false;
 };
 
 class ZoomTool final : public Tool {
@@ -57,22 +57,22 @@ class ZoomTool final : public Tool {
     Point p{ev.x, ev.y};
     switch (ev.phase) {
       case PointerPhase::Down:
-        anchor_ = p;
-        start_zoom_ = ctx.zoom;
-        phase_ = ZoomPhase::Pressed;
+        anchor = p;
+        start_zoom = ctx.zoom;
+        phase = ZoomPhase::Pressed;
         return {};
       case PointerPhase::Drag: {
-        if (phase_ == ZoomPhase::Idle) return {};
-        double d = (p.x - anchor_.x) * ctx.zoom;
-        if (phase_ == ZoomPhase::Pressed && std::fabs(d) < 3) return {};
-        phase_ = ZoomPhase::Scrubbing;
-        double target = std::clamp(start_zoom_ * std::exp(d / 150.0), 0.05, 40.0);
+        if (phase == ZoomPhase::Idle) return {};
+        double d = (p.x - anchor.x) * ctx.zoom;
+        if (phase == ZoomPhase::Pressed && std::fabs(d) < 3) return {};
+        phase = ZoomPhase::Scrubbing;
+        double target = std::clamp(start_zoom * std::exp(d / 150.0), 0.05, 40.0);
         return {view_action(json::Value::object(
-            {{"zoomAt", json_point(anchor_)}, {"factor", json_number(target / std::max(ctx.zoom, 1e-9))}}))};
+            {{"zoomAt", json_point(anchor)}, {"factor", json_number(target / std::max(ctx.zoom, 1e-9))}}))};
       }
       case PointerPhase::Up: {
-        ZoomPhase was = phase_;
-        phase_ = ZoomPhase::Idle;
+        ZoomPhase was = phase;
+        phase = ZoomPhase::Idle;
         if (was == ZoomPhase::Scrubbing) return {};
         return {view_action(json::Value::object({{"zoomAt", json_point(p)}, {"factor", ev.mods.alt ? 0.5 : 2.0}}))};
       }
@@ -83,12 +83,12 @@ class ZoomTool final : public Tool {
   CursorKind cursor_at(const ToolContext&, Point, const Mods& mods) const override {
     return mods.alt ? CursorKind::ZoomOut : CursorKind::ZoomIn;
   }
-  bool is_busy() const override { return phase_ == ZoomPhase::Scrubbing; }
+  bool is_busy() const override { return phase == ZoomPhase::Scrubbing; }
 
  private:
-  Point anchor_;
-  double start_zoom_ = 1.0;
-  ZoomPhase phase_ = ZoomPhase::Idle;
+  Point anchor;
+  double start_zoom = 1.0;
+  ZoomPhase phase = ZoomPhase::Idle;
 };
 
 }  // namespace

@@ -170,9 +170,9 @@ class PageTool final : public Tool {
       case PointerPhase::Down: return press(ctx, p, ev.mods);
       case PointerPhase::Drag: return drag(ctx, p, ev.mods);
       case PointerPhase::Up: {
-        if (!resize_) return {};
-        bool keep = resize_->alt_seen || ev.mods.alt;
-        resize_.reset();
+        if (!resize) return {};
+        bool keep = resize->alt_seen || ev.mods.alt;
+        resize.reset();
         // Without Alt the resize was a preview: the page goes back.
         return {keep ? finish_action() : cancel_action()};
       }
@@ -187,8 +187,8 @@ class PageTool final : public Tool {
       }
       case PointerPhase::Move: {
         auto w = liquid_widget_at(ctx, p);
-        hover_widget_ = w ? std::optional(w->second) : std::nullopt;
-        hover_point_ = p;
+        hover_widget = w ? std::optional(w->second) : std::nullopt;
+        hover_point = p;
         return {};
       }
     }
@@ -206,25 +206,25 @@ class PageTool final : public Tool {
     if (auto t = liquid_target(ctx)) {
       const auto& on = t->on;
       out.push_back({OverlayShape::LiquidMarks{{on[4], on[5], on[0], on[1], on[2], on[3]}, t->box, t->page}});
-      if (hover_widget_)
-        out.push_back({OverlayShape::Tooltip{hover_point_, std::string(liquid_tooltip(*hover_widget_, on[static_cast<std::size_t>(*hover_widget_)]))}});
+      if (hover_widget)
+        out.push_back({OverlayShape::Tooltip{hover_point, std::string(liquid_tooltip(*hover_widget, on[static_cast<std::size_t>(*hover_widget)]))}});
     }
-    if (resize_) {
+    if (resize) {
       auto unit = static_cast<geom::Unit>(ctx.unit);
-      out.push_back({OverlayShape::Label{resize_->current_point, fmt::format("W: {}\nH: {}", geom::format_length(unit, 3, rec->page->width),
+      out.push_back({OverlayShape::Label{resize->current_point, fmt::format("W: {}\nH: {}", geom::format_length(unit, 3, rec->page->width),
                                                                       geom::format_length(unit, 3, rec->page->height))}});
     }
     return out;
   }
 
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
-    if (resize_) return handle_cursor(resize_->handle);
+    if (resize) return handle_cursor(resize->handle);
     if (liquid_widget_at(ctx, p)) return CursorKind::Grab;
     if (auto h = page_handle_at(ctx, p)) return handle_cursor(h->second);
     return CursorKind::Arrow;
   }
 
-  bool is_busy() const override { return resize_.has_value(); }
+  bool is_busy() const override { return resize.has_value(); }
 
  private:
   struct Resize {
@@ -240,7 +240,7 @@ class PageTool final : public Tool {
     if (auto h = page_handle_at(ctx, p)) {
       auto rec = page_record(*ctx.document, h->first);
       if (!rec) return {};
-      resize_ = Resize{h->first, h->second, p, p, rec->page->width, rec->page->height, mods.alt};
+      resize = Resize{h->first, h->second, p, p, rec->page->width, rec->page->height, mods.alt};
       return {begin_action("Resize Page")};
     }
     if (auto w = liquid_widget_at(ctx, p)) {
@@ -262,8 +262,8 @@ class PageTool final : public Tool {
   }
 
   ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
-    if (!resize_) return {};
-    Resize& r = *resize_;
+    if (!resize) return {};
+    Resize& r = *resize;
     r.current_point = p;
     r.alt_seen = r.alt_seen || mods.alt;
     std::size_t spread = 0;
@@ -295,9 +295,9 @@ class PageTool final : public Tool {
                                                {"anchor", 8 - r.handle}}))};
   }
 
-  std::optional<Resize> resize_;
-  std::optional<LiquidWidget> hover_widget_;
-  Point hover_point_;
+  std::optional<Resize> resize;
+  std::optional<LiquidWidget> hover_widget;
+  Point hover_point;
 };
 
 }  // namespace

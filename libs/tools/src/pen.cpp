@@ -166,7 +166,7 @@ class PenTool final : public Tool {
   }
 
   ToolOutcome drag(Point p) {
-    if (picked_end_) end_handles_dragged_ = true;
+    if (picked_end) end_handles_dragged = true;
     if (anchors_.empty()) return {};
     PenAnchor& last = anchors_.back();
     last.out = p;
@@ -177,10 +177,10 @@ class PenTool final : public Tool {
   ToolOutcome release() {
     if (!pressed_) return {};
     pressed_ = false;
-    if (picked_end_) {
-      picked_end_ = false;
+    if (picked_end) {
+      picked_end = false;
       if (anchors_.empty() || !subpath_ || !target_) return {};
-      bool dragged = std::exchange(end_handles_dragged_, false);
+      bool dragged = std::exchange(end_handles_dragged, false);
       const PenAnchor& last = anchors_.back();
       if (!dragged || distance(last.out, last.p) < 1e-9) return {};
       return {run_action("path.setAnchor", json::Value::object({{"id", *target_},
@@ -281,8 +281,8 @@ class PenTool final : public Tool {
     spread_ = loc->spread;
     anchors_ = end.at_end ? std::vector{mapped(anchors.front(), false), mapped(anchors.back(), false)}
                           : std::vector{mapped(anchors.back(), true), mapped(anchors.front(), true)};
-    pressed_ = picked_end_ = true;
-    end_handles_dragged_ = false;
+    pressed_ = picked_end = true;
+    end_handles_dragged = false;
     if (end.at_end) return {};
     return {run_action("path.reverse", json::Value::object({{"ids", json::Value::array({json::Value(end.id)})},
                                                             {"subpath", end.subpath}}))};
@@ -294,7 +294,7 @@ class PenTool final : public Tool {
     spread_.reset();
     anchors_.clear();
     guides_.clear();
-    pressed_ = picked_end_ = end_handles_dragged_ = created_ = false;
+    pressed_ = picked_end = end_handles_dragged = created_ = false;
   }
 
   std::optional<std::uint64_t> target_;
@@ -304,8 +304,8 @@ class PenTool final : public Tool {
   std::vector<OverlayShape> guides_;
   Point hover_;
   bool pressed_ = false;
-  bool picked_end_ = false;
-  bool end_handles_dragged_ = false;
+  bool picked_end = false;
+  bool end_handles_dragged = false;
   bool created_ = false;  // "path.create" was sent for the path in progress
 };
 

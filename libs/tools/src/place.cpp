@@ -23,13 +23,13 @@ class PlaceGunTool final : public Tool {
     const Point p{ev.x, ev.y};
     switch (ev.phase) {
       case PointerPhase::Down:
-        pressed_ = true;
-        press_point_ = current_point_ = p;
+        pressed = true;
+        press_point = current_point = p;
         return {};
-      case PointerPhase::Drag: current_point_ = p; return {};
+      case PointerPhase::Drag: current_point = p; return {};
       case PointerPhase::Up: {
-        bool was = pressed_;
-        pressed_ = false;
+        bool was = pressed;
+        pressed = false;
         return was ? release(ctx, p) : ToolOutcome{};
       }
       default: return {};
@@ -42,10 +42,10 @@ class PlaceGunTool final : public Tool {
   }
 
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
-    if (!pressed_) return {};
-    Point c = or_fallback(current_point_, press_point_);
-    return {{OverlayShape::Marquee{{std::min(press_point_.x, c.x), std::min(press_point_.y, c.y)},
-                                   {std::max(press_point_.x, c.x), std::max(press_point_.y, c.y)}}}};
+    if (!pressed) return {};
+    Point c = or_fallback(current_point, press_point);
+    return {{OverlayShape::Marquee{{std::min(press_point.x, c.x), std::min(press_point.y, c.y)},
+                                   {std::max(press_point.x, c.x), std::max(press_point.y, c.y)}}}};
   }
 
   // A click into a frame fills it; anywhere else it makes a new frame on
@@ -59,11 +59,11 @@ class PlaceGunTool final : public Tool {
 
  private:
   ToolOutcome release(const ToolContext& ctx, Point release) {
-    auto at = canvas_point_to_spread(ctx.layout, press_point_);
+    auto at = canvas_point_to_spread(ctx.layout, press_point);
     if (!at) return {};
     // A click into an empty or graphic frame fills that frame.
-    if (distance(release, press_point_) < pixels(ctx, kClickPixels) && ctx.document) {
-      if (auto hit = hit_test_at(ctx, press_point_)) {
+    if (distance(release, press_point) < pixels(ctx, kClickPixels) && ctx.document) {
+      if (auto hit = hit_test_at(ctx, press_point)) {
         auto item = doc::item_by_id(*ctx.document, ItemId{hit->second});
         if (item) {
           auto kind = (*item)->content.kind();
@@ -83,9 +83,9 @@ class PlaceGunTool final : public Tool {
                                                           {"rect", json_rect(rect)}}))};
   }
 
-  bool pressed_ = false;
-  Point press_point_;
-  Point current_point_;
+  bool pressed = false;
+  Point press_point;
+  Point current_point;
 };
 
 class ConveyorTool final : public Tool {

@@ -25,9 +25,9 @@ bool has_text_point(const ToolContext& ctx) { return ctx.edit_state.text.has_val
 
 class TypeTool final : public Tool {
  public:
-  explicit TypeTool(bool vertical) : vertical_(vertical) {}
+  explicit TypeTool(bool vertical_text) : vertical(vertical_text) {}
 
-  std::string_view id() const override { return vertical_ ? "verticalType" : "type"; }
+  std::string_view id() const override { return vertical ? "verticalType" : "type"; }
 
   ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
     Point p{ev.x, ev.y};
@@ -75,12 +75,12 @@ class TypeTool final : public Tool {
   }
 
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
-    return creating_frame_ ? guides_ : std::vector<OverlayShape>{};
+    return creating_frame ? guides : std::vector<OverlayShape>{};
   }
   // Where a drag would draw a frame on a locked or hidden layer, the
   // pointer says that it will not.
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
-    if (!creating_frame_ && refusal_at(ctx, p)) return CursorKind::NotAllowed;
+    if (!creating_frame && refusal_at(ctx, p)) return CursorKind::NotAllowed;
     return CursorKind::Text;
   }
   // A press on a frame the tool types in places the caret; anywhere else,
@@ -89,7 +89,7 @@ class TypeTool final : public Tool {
   std::optional<std::string> refusal_at(const ToolContext& ctx, Point p) const override {
     return types_in_at(ctx, p) ? std::nullopt : new_item_refusal(ctx);
   }
-  bool is_busy() const override { return creating_frame_; }
+  bool is_busy() const override { return creating_frame; }
   bool takes_keyboard(const ToolContext& ctx) const override { return has_text_point(ctx); }
 
  private:
@@ -124,51 +124,51 @@ class TypeTool final : public Tool {
   }
 
   ToolOutcome press(const ToolContext& ctx, Point p, const PointerEvent& ev) {
-    pressed_ = true;
-    press_point_ = p;
-    creating_frame_ = multi_click_ = false;
-    caret_frame_.reset();
-    row_drag_.reset();
+    pressed = true;
+    press_point = p;
+    creating_frame = multi_click = false;
+    caret_frame.reset();
+    row_drag.reset();
     const std::optional<std::uint64_t> typed_in = types_in_at(ctx, p);
     if (!typed_in) return {};
     const std::uint64_t frame = *typed_in;
     json::Value point = json_point(spread_point_or_canvas(ctx, p));
     if (ev.phase == PointerPhase::DoubleClick || ev.clicks >= 2) {
-      caret_frame_ = frame;
-      multi_click_ = true;
+      caret_frame = frame;
+      multi_click = true;
       unsigned clicks = std::max<unsigned>(ev.clicks, 2);
       return {run_action("text.selectAt",
                          json::Value::object({{"frame", frame}, {"point", point}, {"unit", unit_for_clicks(clicks)}}))};
     }
     if (ev.mods.shift) {
-      caret_frame_ = frame;
+      caret_frame = frame;
       return {run_action("text.extendTo", json::Value::object({{"frame", frame}, {"point", point}}))};
     }
     if (whole_rows_or_columns(ctx)) {
-      row_drag_ = frame;
+      row_drag = frame;
       return {};
     }
-    caret_frame_ = frame;
+    caret_frame = frame;
     return {run_action("text.placeCaret", json::Value::object({{"frame", frame}, {"point", point}}))};
   }
 
   ToolOutcome drag(const ToolContext& ctx, Point p, const Mods& mods) {
-    if (!pressed_ || row_drag_ || multi_click_) return {};
-    if (caret_frame_)
+    if (!pressed || row_drag || multi_click) return {};
+    if (caret_frame)
       return {run_action("text.extendTo",
-                         json::Value::object({{"frame", *caret_frame_}, {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
-    if (!creating_frame_ && distance(p, press_point_) < pixels(ctx, kDragPixels)) return {};
-    if (!creating_frame_ && !active_layer_takes_items(ctx)) return {};
-    auto at = canvas_point_to_spread(ctx.layout, press_point_);
+                         json::Value::object({{"frame", *caret_frame}, {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
+    if (!creating_frame && distance(p, press_point) < pixels(ctx, kDragPixels)) return {};
+    if (!creating_frame && !active_layer_takes_items(ctx)) return {};
+    auto at = canvas_point_to_spread(ctx.layout, press_point);
     if (!at) return {};
     Point start = at->second;
     if (snapping_on(ctx)) start = snap_point(ctx, at->first, start).first;
     Point current = canvas_to_spread_of(ctx.layout, at->first, p);
     auto [box, shapes] = drawn_rect_with_modifiers(ctx, at->first, start, current, mods);
-    guides_ = std::move(shapes);
+    guides = std::move(shapes);
     ToolOutcome out;
-    if (!creating_frame_) {
-      creating_frame_ = true;
+    if (!creating_frame) {
+      creating_frame = true;
       out.push_back(begin_action("Create Text Frame"));
     }
     out.push_back(update_action("frame.create", json::Value::object({{"spread", json_spread_ref(at->first)},
@@ -176,34 +176,34 @@ class TypeTool final : public Tool {
                                                                      {"content", "text"},
                                                                      {"rect", json_rect(box)},
                                                                      {"caret", true},
-                                                                     {"vertical", vertical_}})));
+                                                                     {"vertical", vertical}})));
     return out;
   }
 
   ToolOutcome release(const ToolContext& ctx, Point p, const Mods& mods) {
-    guides_.clear();
-    const bool was_pressed = pressed_;
-    pressed_ = false;
-    const bool moved = was_pressed && distance(p, press_point_) >= pixels(ctx, kDragPixels);
-    if (row_drag_) {
-      std::uint64_t frame = *row_drag_;
-      row_drag_.reset();
+    guides.clear();
+    const bool was_pressed = pressed;
+    pressed = false;
+    const bool moved = was_pressed && distance(p, press_point) >= pixels(ctx, kDragPixels);
+    if (row_drag) {
+      std::uint64_t frame = *row_drag;
+      row_drag.reset();
       if (moved)
         return {run_action("table.dropCells",
                            json::Value::object({{"frame", frame},
-                                                {"from", json_point(spread_point_or_canvas(ctx, press_point_))},
+                                                {"from", json_point(spread_point_or_canvas(ctx, press_point))},
                                                 {"to", json_point(spread_point_or_canvas(ctx, p))}}))};
       return {run_action("text.placeCaret", json::Value::object({{"frame", frame},
-                                                                 {"point", json_point(spread_point_or_canvas(ctx, press_point_))}}))};
+                                                                 {"point", json_point(spread_point_or_canvas(ctx, press_point))}}))};
     }
-    if (creating_frame_) {
-      creating_frame_ = false;
-      caret_frame_.reset();
+    if (creating_frame) {
+      creating_frame = false;
+      caret_frame.reset();
       return {finish_action()};
     }
-    if (caret_frame_) {
-      std::uint64_t frame = *caret_frame_;
-      caret_frame_.reset();
+    if (caret_frame) {
+      std::uint64_t frame = *caret_frame;
+      caret_frame.reset();
       return {run_action("text.release", json::Value::object({{"frame", frame},
                                                               {"point", json_point(spread_point_or_canvas(ctx, p))},
                                                               {"moved", moved},
@@ -212,14 +212,14 @@ class TypeTool final : public Tool {
     return {};
   }
 
-  bool pressed_ = false;
-  Point press_point_;
-  std::optional<std::uint64_t> caret_frame_;
-  std::optional<std::uint64_t> row_drag_;
-  std::vector<OverlayShape> guides_;
-  bool vertical_ = false;
-  bool creating_frame_ = false;
-  bool multi_click_ = false;
+  bool pressed = false;
+  Point press_point;
+  std::optional<std::uint64_t> caret_frame;
+  std::optional<std::uint64_t> row_drag;
+  std::vector<OverlayShape> guides;
+  bool vertical = false;
+  bool creating_frame = false;
+  bool multi_click = false;
 };
 
 }  // namespace

@@ -38,29 +38,29 @@ std::optional<std::pair<SpreadRef, Box>> top_level_selection_bounds(const doc::D
 
 class TransformTool final : public Tool {
  public:
-  explicit TransformTool(std::string id) : tool_id_(std::move(id)) {}
-  std::string_view id() const override { return tool_id_; }
+  explicit TransformTool(std::string id) : tool_id(std::move(id)) {}
+  std::string_view id() const override { return tool_id; }
 
   ToolOutcome on_pointer(const ToolContext& ctx, const PointerEvent& ev) override {
     const Point e{ev.x, ev.y};
     switch (ev.phase) {
       case PointerPhase::Down: {
-        guides_.clear();
-        start_rotation_.reset();
+        guides.clear();
+        start_rotation.reset();
         auto bounds = selection_canvas_bounds(ctx);
         if (!bounds) return {};
-        if (tool_id_ == "rotate") start_rotation_ = selection_rotation(ctx);
-        pressed_ = true;
-        centre_ = Point{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
-        press_ = e;
-        return {begin_action(tool_id_ == "rotate" ? "Rotate" : tool_id_ == "shear" ? "Shear" : "Scale")};
+        if (tool_id == "rotate") start_rotation = selection_rotation(ctx);
+        pressed = true;
+        centre = Point{(bounds->x0 + bounds->x1) / 2, (bounds->y0 + bounds->y1) / 2};
+        press_point = e;
+        return {begin_action(tool_id == "rotate" ? "Rotate" : tool_id == "shear" ? "Shear" : "Scale")};
       }
-      case PointerPhase::Drag: return pressed_ ? drag(ctx, e, ev.mods) : ToolOutcome{};
+      case PointerPhase::Drag: return pressed ? drag(ctx, e, ev.mods) : ToolOutcome{};
       case PointerPhase::Up: {
-        guides_.clear();
-        start_rotation_.reset();
-        bool was = pressed_;
-        pressed_ = false;
+        guides.clear();
+        start_rotation.reset();
+        bool was = pressed;
+        pressed = false;
         return was ? ToolOutcome{finish_action()} : ToolOutcome{};
       }
       default: return {};
@@ -68,25 +68,25 @@ class TransformTool final : public Tool {
   }
 
   CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override {
-    return tool_id_ == "rotate" ? CursorKind::Rotate : CursorKind::Crosshair;
+    return tool_id == "rotate" ? CursorKind::Rotate : CursorKind::Crosshair;
   }
 
-  bool is_busy() const override { return pressed_; }
-  std::vector<OverlayShape> overlay(const ToolContext&) const override { return guides_; }
+  bool is_busy() const override { return pressed; }
+  std::vector<OverlayShape> overlay(const ToolContext&) const override { return guides; }
 
  private:
   ToolOutcome drag(const ToolContext& ctx, Point e, const Mods& mods) {
-    guides_.clear();
-    const Point p = press_ - centre_, c = e - centre_;
-    if (tool_id_ == "rotate") {
+    guides.clear();
+    const Point p = press_point - centre, c = e - centre;
+    if (tool_id == "rotate") {
       double a = (std::atan2(c.y, c.x) - std::atan2(p.y, p.x)) * kDegrees;
       if (mods.shift)
         a = round_to_step(a, 45.0);
-      else if (start_rotation_)
-        a = snap_rotation_drag(ctx, *start_rotation_, a, e, centre_, guides_);
+      else if (start_rotation)
+        a = snap_rotation_drag(ctx, *start_rotation, a, e, centre, guides);
       return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
     }
-    if (tool_id_ == "shear") {
+    if (tool_id == "shear") {
       double a = std::atan((c.x - p.x) / std::max(std::fabs(p.y), kShearMinLever)) * kDegrees;
       return {update_action("transform.shear", json::Value::object({{"angle", json_number(a)}}))};
     }
@@ -155,9 +155,9 @@ class TransformTool final : public Tool {
       else
         w = h * w0 / h0;
     }
-    guides_ = std::move(r.shapes);
+    guides = std::move(r.shapes);
     if (!std::isfinite(w) || !std::isfinite(h)) return;
-    update_size_match_lines(guides_, spread_transform(ctx.layout, spread), req.box,
+    update_size_match_lines(guides, spread_transform(ctx.layout, spread), req.box,
                             Box{m.x - w / 2, m.y - h / 2, m.x + w / 2, m.y + h / 2}, {x_min, false, x_max},
                             {y_min, false, y_max}, r.width_fix, r.height_fix);
     if (std::fabs(w) > 1e-9 && std::fabs(h) > 1e-9) {
@@ -166,12 +166,12 @@ class TransformTool final : public Tool {
     }
   }
 
-  std::string tool_id_;
-  bool pressed_ = false;
-  Point centre_;
-  Point press_;
-  std::optional<double> start_rotation_;
-  std::vector<OverlayShape> guides_;
+  std::string tool_id;
+  bool pressed = false;
+  Point centre;
+  Point press_point;
+  std::optional<double> start_rotation;
+  std::vector<OverlayShape> guides;
 };
 
 }  // namespace
