@@ -347,7 +347,10 @@ std::optional<std::string> bad_name(const std::vector<std::pair<std::string, std
     if (count(before, n) > 0 && count(names, n) <= count(before, n)) continue;
     if (std::optional<std::string> fault = engine::found_name_fault(n.second))
       return fmt::format("a {} was stored whose name {}", n.first, *fault);
-    if (count(names, n) > 1) return fmt::format("two of the {}s are named `{}`", n.first, n.second);
+    // Articles may share a name: article.options renames one to a name in
+    // use, and the article commands then take the first of that name.
+    if (count(names, n) > 1 && n.first != "article")
+      return fmt::format("two of the {}s are named `{}`", n.first, n.second);
   }
   return std::nullopt;
 }
