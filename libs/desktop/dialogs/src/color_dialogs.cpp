@@ -13,6 +13,7 @@
 #include "qw/color/engine.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/formulas.hpp"
+#include "qw/color/profile.hpp"
 #include "qw/color/settings.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -33,6 +34,13 @@ std::uint8_t channel(float v) {
   return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
 }
 
+// A working space as the lists show it: the program's own profiles by
+// their names in the interface's language, one loaded from a file by the
+// name it gives itself.
+std::string shown_profile_name(const DialogFrame& frame, std::string_view name) {
+  return color::is_reserved_profile_name(name) ? tr(frame, name) : std::string(name);
+}
+
 // The entries of an open working-space list: the profiles of `kind`
 // ("rgb" or "cmyk"), by name; a click stores the name under `key`.
 void show_working_space_choices(DialogFrame& frame, const json::Value& profiles, std::string_view kind,
@@ -42,7 +50,8 @@ void show_working_space_choices(DialogFrame& frame, const json::Value& profiles,
     for (const json::Value& p : *list) {
       if (p["kind"] != json::Value(std::string(kind)) || !p["name"].is_string()) continue;
       const std::string& name = *p["name"].as_string();
-      if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i++), name, name == current, true))
+      if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i++),
+                            shown_profile_name(frame, name), name == current, true))
         frame.dialog.fields.set(std::string(key), name);
     }
 }
@@ -52,7 +61,7 @@ void profile_combo(DialogFrame& frame, std::string_view key, std::string_view ki
   const std::string current = json_field_text(fields, key);
   ImGui::SetNextItemWidth(260);
   const std::string id = "##" + std::string(key);
-  const bool open = begin_dialog_combo(frame, id, current, "dialog_" + std::string(key));
+  const bool open = begin_dialog_combo(frame, id, shown_profile_name(frame, current), "dialog_" + std::string(key));
   if (!open) return;
   show_working_space_choices(frame, fields["profiles"], kind, current, key);
   ImGui::EndCombo();

@@ -1,6 +1,7 @@
 // The Footnote Options and New Cross-Reference bodies.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "qw/desktop/dialogs/long_document_dialogs.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/doc/style_defaults.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -50,9 +52,23 @@ std::vector<DialogChoice> translated(const DialogFrame& frame, const std::array<
   return out;
 }
 
-std::vector<DialogChoice> named(const std::vector<std::string>& names) {
+// Names of the document's records, a built-in one ("[Black]") as shown.
+std::vector<DialogChoice> named(const DialogFrame& frame, const std::vector<std::string>& names) {
   std::vector<DialogChoice> out;
-  for (const std::string& n : names) out.push_back({n, n});
+  for (const std::string& n : names) out.push_back({n, std::string(shown_name(frame.state.ui.language, n))});
+  return out;
+}
+
+// The cross-reference formats by name: those every document starts with
+// in the interface's language (they are the program's, as the built-in
+// styles are), those the user defined as named.
+std::vector<DialogChoice> format_choices(const DialogFrame& frame, const std::vector<std::string>& names) {
+  static const std::vector<doc::XrefFormat> builtin = doc::default_xref_formats();
+  std::vector<DialogChoice> out;
+  for (const std::string& n : names) {
+    const bool own = std::ranges::any_of(builtin, [&](const doc::XrefFormat& f) { return f.name == n; });
+    out.push_back({n, own ? tr(frame, n) : n});
+  }
   return out;
 }
 
@@ -109,7 +125,7 @@ void show_footnote_rule_section(DialogFrame& frame, const doc::Document* d) {
   std::vector<std::string> swatches;
   if (d)
     for (const color::Swatch& s : d->swatches) swatches.push_back(s.name);
-  const std::vector<DialogChoice> colours = named(swatches);
+  const std::vector<DialogChoice> colours = named(frame, swatches);
   dialog_grid_row();
   dialog_label_cell(frame, "Weight:");
   edit_json_text_field(frame, "rule.weight", 60);
@@ -291,7 +307,7 @@ void show_cross_reference_dialog_body(DialogFrame& frame) {
   std::vector<std::string> formats;
   for (const doc::XrefFormat& f : d->xref_formats) formats.push_back(f.name);
   if (json_field_text(fields, "format").empty()) fields.set("format", formats.empty() ? std::string() : formats.front());
-  dialog_label_line(frame, "xr_format", "Format:", [&] { edit_json_choice_combo(frame, "format", named(formats)); });
+  dialog_label_line(frame, "xr_format", "Format:", [&] { edit_json_choice_combo(frame, "format", format_choices(frame, formats)); });
 }
 
 }  // namespace qw::desktop

@@ -70,8 +70,8 @@ void show_pdf_export_dialog_body(DialogFrame& frame) {
       [&] { edit_json_text_field(frame, "marksOffset", 60); }, ImGui::GetStyle().ItemSpacing.x * 2 + 8);
 
   show_pdf_export_section_heading(frame, "Advanced");
-  const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", "PDF/X-4"},
-                                                 {"a2b", "PDF/A-2b"}};
+  const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", tr(frame, "PDF/X-4")},
+                                                 {"a2b", tr(frame, "PDF/A-2b")}};
   dialog_label_line(frame, "pdf_standard", "Standard:", [&] { edit_json_choice_combo(frame, "standard", standards); });
   edit_json_bool_checkbox(frame, "tagged", tr(frame, "Tagged PDF"));
 

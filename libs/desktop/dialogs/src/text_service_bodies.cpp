@@ -119,10 +119,16 @@ void show_find_text_section(DialogFrame& frame) {
   dialog_grid_row();
   dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
-  const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, "##fcscope", tr(frame, scope));
+  // Each scope by its name in the list, the stored value apart.
+  static constexpr std::pair<std::string_view, std::string_view> kScopes[] = {
+      {"document", "Document"}, {"story", "Story"}, {"selection", "Selection"}};
+  std::string face = tr(frame, scope);
+  for (const auto& [value, label] : kScopes)
+    if (value == scope) face = tr(frame, label);
+  const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, "##fcscope", face);
   if (open) {
-    for (std::string_view value : {"document", "story", "selection"})
-      if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, value), scope == value, true))
+    for (const auto& [value, label] : kScopes)
+      if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, label), scope == value, true))
         if (set_dialog_field(frame.dialog, "scope", std::string(value))) frame.state.engine.search_cursor.reset();
     ImGui::EndCombo();
   }

@@ -102,7 +102,8 @@ void color_panel_header(AppState& state, uikit::Window& window, const doc::Docum
   row.at(mode_at, 0, 64);
   static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
   // The list offers Lab first; its entries map onto the modes.
-  static const std::string kOptions[] = {"Lab", "CMYK", "RGB"};
+  const std::string options[] = {std::string(tr(state, "Lab")), std::string(tr(state, "CMYK")),
+                                 std::string(tr(state, "RGB"))};
   static constexpr ColorPanelMode kModes[] = {ColorPanelMode::lab, ColorPanelMode::cmyk, ColorPanelMode::rgb};
   std::size_t current = 0;
   for (std::size_t i = 0; i < 3; ++i)
@@ -110,8 +111,8 @@ void color_panel_header(AppState& state, uikit::Window& window, const doc::Docum
   // Named for what it chooses: the face shows only the mode, and the label
   // before it is the swatch's name.
   const std::string label(tr(state, "Color Mode"));
-  if (std::optional<std::size_t> chosen = dropdown_select(window, "color_mode", kFaces[static_cast<std::size_t>(mode)],
-                                                          kOptions, current, 64, row.right_to_left(), label))
+  if (std::optional<std::size_t> chosen = dropdown_select(window, "color_mode", tr(state, kFaces[static_cast<std::size_t>(mode)]),
+                                                          options, current, 64, row.right_to_left(), label))
     mode = kModes[*chosen];
   row.end(22, mode_at + 64);
 }

@@ -293,16 +293,18 @@ void paragraph_style_row(AppState& state, uikit::Window& window, const json::Val
     return v ? v->get_u64().value_or(0) : 0;
   };
   const bool overrides = count("paraOverrides") + count("charOverrides") != 0;
-  std::vector<std::string> names;
+  // Listed as shown (a built-in name translated), applied by name.
+  std::vector<std::string> names, shown;
   std::optional<std::size_t> marked;
   if (const engine::DocumentSlot* slot = engine::active_slot(state.engine); slot && slot->document)
     for (const auto& s : slot->document->styles->paragraph) {
       if (s.name == style) marked = names.size();
       names.push_back(s.name);
+      shown.emplace_back(shown_name(state.ui.language, s.name));
     }
-  const std::string face = std::string(tr(state, style)) + (overrides ? "+" : "");
+  const std::string face = std::string(shown_name(state.ui.language, style)) + (overrides ? "+" : "");
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
-    if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190, rtl(state), tr(state, "Style")))
+    if (auto pick = dropdown_select(window, "para_style", face, shown, marked, 190, rtl(state), tr(state, "Style")))
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
   }}};
   labelled_row(state, window, cells);
