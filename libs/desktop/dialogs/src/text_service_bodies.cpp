@@ -144,19 +144,19 @@ void text_actions(DialogFrame& frame) {
       [&] {
         if (dialog_button(frame, "dialog_find_next", "Find Next")) {
           CommandOutcome r = run_command_from_gui(frame.state, "find.next", search);
-          set_status(frame, !r ? r.error() : r->is_null() ? "No matches" : "Found");
+          set_status(frame, !r ? r.error() : tr(frame, r->is_null() ? "No matches" : "Found"));
         }
       },
       [&] {
         if (dialog_button(frame, "dialog_change_all", "Change All")) {
           CommandOutcome r = run_command_from_gui(frame.state, "find.change", query);
-          set_status(frame, r ? change_all_status(*r) : r.error());
+          set_status(frame, r ? change_all_status(frame.state.ui.language, *r) : r.error());
         }
       },
       [&] {
         if (dialog_button(frame, "dialog_count", "Count")) {
           CommandOutcome r = run_command_from_gui(frame.state, "find.find", search);
-          set_status(frame, r ? count_status(*r) : r.error());
+          set_status(frame, r ? count_status(frame.state.ui.language, *r) : r.error());
         }
       }};
   dialog_line(frame, "fc_actions", buttons);
@@ -171,7 +171,7 @@ void object_actions(DialogFrame& frame) {
         if (dialog_button(frame, "dialog_find_all", "Find All")) {
           CommandOutcome r = run_command_from_gui(frame.state, "find.objects", criteria);
           const json::Array* ids = r && r->is_object() ? (*r)["ids"].as_array() : nullptr;
-          set_status(frame, std::to_string(ids ? ids->size() : 0) + " found");
+          set_status(frame, fill_placeholder(tr(frame, "{} found"), "", std::to_string(ids ? ids->size() : 0)));
         }
       },
       [&] {
@@ -182,20 +182,22 @@ void object_actions(DialogFrame& frame) {
         params.set("change", json::Value::object({{"fill", fill}}));
         CommandOutcome r = run_command_from_gui(frame.state, "find.changeObjects", params);
         const std::uint64_t changed = r && r->is_object() ? (*r)["changed"].get_u64().value_or(0) : 0;
-        set_status(frame, std::to_string(changed) + " changed");
+        set_status(frame, fill_placeholder(tr(frame, "{} changed"), "", std::to_string(changed)));
       }};
   dialog_line(frame, "fc_object_actions", buttons);
 }
 
 }  // namespace
 
-std::string change_all_status(const json::Value& result) {
+std::string change_all_status(std::string_view language, const json::Value& result) {
   const json::Value* count = result.is_object() ? result.find("count") : nullptr;
-  return json::to_compact(count ? *count : json::Value()).value_or("null") + " replacement(s) made";
+  return fill_placeholder(std::string(translate_ui_text(language, "{} replacement(s) made")), "",
+                          json::to_compact(count ? *count : json::Value()).value_or("null"));
 }
 
-std::string count_status(const json::Value& result) {
-  return std::to_string(result.is_array() ? result.size() : 0) + " match(es)";
+std::string count_status(std::string_view language, const json::Value& result) {
+  return fill_placeholder(std::string(translate_ui_text(language, "{} match(es)")), "",
+                          std::to_string(result.is_array() ? result.size() : 0));
 }
 
 void show_find_change_body(DialogFrame& frame) {

@@ -126,10 +126,13 @@ TEST(FindFont, TheReplacementStyleIsChosenAmongTheFamilysStyles) {
 }
 
 TEST(TextServiceTexts, StatusLinesAndMissingFonts) {
-  EXPECT_EQ(change_all_status(parse(R"({"count": 3})")), "3 replacement(s) made");
-  EXPECT_EQ(change_all_status(parse("{}")), "null replacement(s) made");
-  EXPECT_EQ(count_status(parse("[1, 2]")), "2 match(es)");
-  EXPECT_EQ(count_status(parse("{}")), "0 match(es)");
+  EXPECT_EQ(change_all_status("", parse(R"({"count": 3})")), "3 replacement(s) made");
+  EXPECT_EQ(change_all_status("", parse("{}")), "null replacement(s) made");
+  EXPECT_EQ(count_status("", parse("[1, 2]")), "2 match(es)");
+  EXPECT_EQ(count_status("", parse("{}")), "0 match(es)");
+  // In another language the count stands where its words put it.
+  EXPECT_EQ(count_status("ja", parse("[1, 2]")), "2 件の一致");
+  EXPECT_EQ(change_all_status("de", parse(R"({"count": 3})")), "3 Ersetzungen vorgenommen");
   EXPECT_TRUE(font_is_missing(parse(R"({"missing": false, "styleMissing": true})")));
   EXPECT_TRUE(font_is_missing(parse(R"({"missing": true})")));
   EXPECT_FALSE(font_is_missing(parse(R"({"missing": "true"})")));
