@@ -104,7 +104,15 @@ void reflect_box(ImDrawList* painter, int first, ImVec2 min, ImVec2 max) {
 
 bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const char* label, std::string_view face,
                         bool mirrored) {
-  if (!mirrored && !uikit::holds_right_to_left(face)) return uikit::begin_combo(as, label, std::string(face).c_str());
+  const float pad = ImGui::GetStyle().FramePadding.x, arrow = ImGui::GetFrameHeight();
+  const uikit::TextFormat format = text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text));
+  // A face wider than its box ends with "…" (the toolkit cut a Japanese
+  // one off under the arrow). It is measured shaped, as the face that
+  // ends with "…" is drawn: the toolkit's own measure of Japanese fell
+  // short of it.
+  const bool fits = uikit::layout_bidi_text(window, face, format)->width <= ImGui::CalcItemWidth() - arrow - 2 * pad;
+  if (!mirrored && !uikit::holds_right_to_left(face) && fits)
+    return uikit::begin_combo(as, label, std::string(face).c_str());
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const int first = painter->VtxBuffer.Size;
   uikit::RecordedAs shown = as;
@@ -116,11 +124,9 @@ bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, cons
       open ? GImGui->CurrentWindowStack.back().ParentLastItemDataBackup : GImGui->LastItemData;
   const ImVec2 min = box.Rect.Min, max = box.Rect.Max;
   if (mirrored) reflect_box(painter, first, min, max);
-  const float pad = ImGui::GetStyle().FramePadding.x, arrow = ImGui::GetFrameHeight();
   const float start = mirrored ? min.x + arrow + pad : min.x + pad, end = mirrored ? max.x - pad : max.x - arrow - pad;
   if (end <= start) return open;
-  const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(
-      window, face, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)), end - start);
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(window, face, format, end - start);
   const bool from_right = mirrored || uikit::paragraph_reads_right_to_left(face);
   // Cut inside the border, not at the padding: the first letter of an
   // Arabic word reaches a point past the text's end.

@@ -3,9 +3,12 @@
 // places, and their texts apart from drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -428,6 +431,28 @@ TEST(DropDowns, ArabicFacesAndEntriesAreShapedFromTheRight) {
     for (int i = 0; i < 2; ++i) h.frame();
     EXPECT_TRUE(drawn(c.entry_text)) << c.entry << ": the entry is not drawn shaped";
     ASSERT_TRUE(h.widget(c.entry)) << c.entry;
+  }
+}
+
+// A face wider than its box ends with "…" inside it: in a narrow panel the
+// Japanese action and field kind were cut off under the arrow.
+TEST(DropDowns, AFaceWiderThanItsBoxEndsWithAnEllipsis) {
+  testing::PanelWindow h(show_buttons_panel, 240, 400);
+  h.run("file.new", "{}");
+  h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  h.state.ui.language = "ja";
+  h.window->keep_plain_texts(true);
+  for (int i = 0; i < 3; ++i) h.frame();
+  for (const auto& [combo, english] : {std::pair{"button_action", "Not a button"}, {"form_kind", "Not a form field"}}) {
+    const std::optional<WidgetRect> box = h.widget(combo);
+    ASSERT_TRUE(box) << combo;
+    const std::string_view shown = translate_ui_text("ja", english);
+    const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(h.window->widget_store());
+    const auto face = std::ranges::find_if(texts, [&](const uikit::DrawnText& t) { return t.text == shown; });
+    ASSERT_TRUE(face != texts.end()) << combo << ": no face drawn";
+    ASSERT_TRUE(face->ink) << combo;
+    // The arrow's square is as wide as the box is high.
+    EXPECT_LE(face->ink->second.x, box->max.x - (box->max.y - box->min.y)) << combo << ": the face runs under the arrow";
   }
 }
 

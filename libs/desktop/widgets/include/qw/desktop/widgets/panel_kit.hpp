@@ -54,7 +54,8 @@ bool named_selectable(uikit::Window& window, std::string_view name, const std::s
 // drawn by the caller, one named_selectable an entry); true while its list
 // is open. A face that holds right-to-left text is shaped and painted over
 // the box, and in a `mirrored` panel the box is reflected: its arrow at the
-// left end, the face ending at the right one.
+// left end, the face ending at the right one. A face wider than the box
+// ends with "…".
 bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const char* label, std::string_view face,
                         bool mirrored);
 // Reflects across the box from `min` to `max` what `painter` drew there
