@@ -418,6 +418,8 @@ constexpr std::string_view kNumberStyles[] = {"arabic",       "upperRoman",     
                                               "upperLetters", "lowerLetters",      "arabicLeadingZero",
                                               "arabicThreeDigits", "arabicFourDigits", "symbols"};
 
+}  // namespace
+
 // A call without keys asks for the setup and changes nothing: no default
 // is filled in.
 const engine::ParamDecl kDocumentSetupMembers[] = {
@@ -436,6 +438,8 @@ const engine::ParamDecl kDocumentSetupMembers[] = {
     {.name = "adjustLayout", .type = T::kBool},
 };
 const engine::ParamList kDocumentSetup{kDocumentSetupMembers};
+
+namespace {
 
 const engine::ParamDecl kSectionMembers[] = {
     {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},

@@ -31,6 +31,10 @@ inline engine::CommandError from_doc(const doc::DocError& error) {
   return engine::command_error_from_doc_error(error);
 }
 
+// The declaration of layout.documentSetup, which its handler reads to tell
+// the query (no member given) from a change.
+extern const engine::ParamList kDocumentSetup;
+
 // Menu paths of the layout rows.
 inline constexpr std::string_view kPagesMenu[] = {"Rodove", "Pages"};
 inline constexpr std::string_view kRodoveMenu[] = {"Rodove"};

@@ -324,13 +324,13 @@ void apply_liquid_rules(doc::Document& edited, const std::vector<LiquidPage>& li
 
 CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.documentSetup";
-  // No keys: a query that changes nothing.
-  if (!params.is_object() || params.as_object()->empty()) {
+  const engine::DeclaredView view(params);
+  // No member given: a query that changes nothing.
+  if (std::ranges::none_of(kDocumentSetup.members, [&](const engine::ParamDecl& d) { return view.has(d.name); })) {
     auto slot = engine::get_active_document_slot(engine);
     if (!slot) return fail(slot.error());
     return document_setup_json(*(*slot)->document);
   }
-  const engine::DeclaredView view(params);
   const std::optional<doc::PageInsets> bleed = read_insets(view, "bleed");
   const std::optional<doc::PageInsets> slug = read_insets(view, "slug");
   // An intent or a binding that does not read is refused by name, never

@@ -323,19 +323,6 @@ CommandResult cmd_object_fill(Engine& engine, const json::Value& params) {
   return apply_object_fill(engine, *ids, swatch, tint);
 }
 
-CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "object.stroke";
-  const DeclaredView view(params);
-  if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
-  if (auto ok = check_swatch_key(engine, view, "gapSwatch", kId); !ok) return fail(ok.error());
-  bool tint_only = false;
-  if (const json::Object* o = params.as_object(); o && o->contains("tint"))
-    tint_only = std::all_of(o->begin(), o->end(), [](const json::Member& m) { return m.key == "tint" || m.key == "ids"; });
-  auto ids = resolve_targets(engine, params);
-  if (!ids) return fail(ids.error());
-  return apply_object_stroke(engine, *ids, params, tint_only);
-}
-
 CommandResult cmd_object_swap_fill_stroke(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
@@ -467,6 +454,22 @@ constexpr engine::ParamDecl kStrokeMembers[] = {
 };
 constexpr auto kStrokeParams = joined<kStrokeMembers, kTargetIdMembers>();
 const engine::ParamList kStroke{kStrokeParams};
+
+// A call that gives a tint and no other member of the stroke (its targets
+// aside) changes the tint of the strokes there are, and gives none to an
+// object without one.
+CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "object.stroke";
+  const DeclaredView view(params);
+  if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
+  if (auto ok = check_swatch_key(engine, view, "gapSwatch", kId); !ok) return fail(ok.error());
+  const bool tint_only = view.has("tint") && std::ranges::none_of(kStrokeMembers, [&](const engine::ParamDecl& d) {
+                           return d.name != "tint" && view.has(d.name);
+                         });
+  auto ids = resolve_targets(engine, params);
+  if (!ids) return fail(ids.error());
+  return apply_object_stroke(engine, *ids, params, tint_only);
+}
 
 // An opacity is brought into 0..1; a blend mode the handler does not know
 // is refused in its words.

@@ -42,6 +42,10 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":1})", {bare})), R"({"changed":1})");
   EXPECT_EQ(f.item(bare).stroke.swatch, "[Black]");
   EXPECT_EQ(f.item(bare).stroke.tint, 0.4f);
+  // A member given as null is left out: the call still gives only a tint.
+  const ItemId bare_too = f.rect({0, 0, 1, 1}, "graphic");
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":null})", {bare_too})), R"({"changed":0})");
+  EXPECT_EQ(f.item(bare_too).stroke.swatch, "[None]");
 
   // A stroke type given by its name alone is refused by name, changing nothing.
   const doc::Stroke kept = f.item(stroked).stroke;

@@ -239,12 +239,15 @@ void warn_of_missing_glyphs(compose::CompositionCache& cache, const doc::Documen
   for (std::string& w : compose::missing_glyph_warnings(cache, doc)) warnings.emplace_back(std::move(w));
 }
 
-engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
+namespace {
+
+// The reflowable EPUB, or with `fixed` the fixed-layout one of pictures of
+// the pages.
+engine::CommandResult export_epub(engine::Engine& engine, const json::Value& params, bool fixed) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
   ExportCache cache(engine);
-  const bool fixed = bool_param(params, "fixedLayout", false);
 
   epub::EpubOptions options;
   options.title = string_param(params, "title").value_or(engine::get_document_output_title(**slot));
@@ -343,10 +346,14 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
   return deliver_export(params, *bytes, std::move(out));
 }
 
+}  // namespace
+
+engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
+  return export_epub(engine, params, bool_param(params, "fixedLayout", false));
+}
+
 engine::CommandResult cmd_file_export_fixed_epub(engine::Engine& engine, const json::Value& params) {
-  json::Value fixed = params.is_object() ? params : json::Value::empty_object();
-  fixed.set("fixedLayout", true);
-  return cmd_file_export_epub(engine, fixed);
+  return export_epub(engine, params, true);
 }
 
 engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::Value& params) {

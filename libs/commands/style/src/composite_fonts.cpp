@@ -34,18 +34,26 @@ CommandResult cmd_style_composite_font_list(Engine& engine, const json::Value&) 
 
 CommandResult cmd_style_composite_font_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.compositeFont.set";
-  auto font = json::decode<doc::CompositeFont>(params.is_object() ? params : json::Value::empty_object());
-  if (!font) return fail(invalid(kId, font.error().message));
-  if (auto valid = doc::check_composite_font(*font); !valid) return fail(invalid(kId, valid.error().message));
+  // The record from its declared members, each entry by the stored
+  // entry's codec (the declared reader filled in what an entry left out).
+  const engine::DeclaredView view(params);
+  doc::CompositeFont font;
+  font.name = std::string(view.text("name").value_or(""));
+  for (const json::Value& given : view.list("entries")) {
+    auto entry = json::decode<doc::CompositeFontEntry>(given);
+    if (!entry) return fail(invalid(kId, entry.error().message));
+    font.entries.push_back(std::move(*entry));
+  }
+  if (auto valid = doc::check_composite_font(font); !valid) return fail(invalid(kId, valid.error().message));
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   std::vector<doc::CompositeFont>& fonts = doc::styles_make_mut(edit->document).composite_fonts;
-  auto found = std::ranges::find_if(fonts, [&](const doc::CompositeFont& f) { return f.name == font->name; });
-  const std::string name = font->name;
+  auto found = std::ranges::find_if(fonts, [&](const doc::CompositeFont& f) { return f.name == font.name; });
+  const std::string name = font.name;
   if (found != fonts.end())
-    found->entries = std::move(font->entries);
+    found->entries = std::move(font.entries);
   else
-    fonts.push_back(std::move(*font));
+    fonts.push_back(std::move(font));
   commit(engine, *edit);
   return json::Value::object({{"name", name}});
 }
