@@ -113,13 +113,21 @@ TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
       {false, "kerning", R"({"kind": "manual", "value": 1e40})", "kerning: must be from -1000 to 10000"},
       {false, "size", "1e6", nullptr},
       {false, "fillTint", "5", nullptr},
-      // A reading's length, in characters (not bytes); empty removes it.
+      // Texts drawn again and again, by their length in characters (not
+      // bytes); an empty reading removes the ruby.
       {false, "ruby", R"("")", nullptr},
       {false, "ruby", repeated("a", 255), nullptr},
       {false, "ruby", repeated("a", 256), "ruby: must be at most 255 characters, not 256"},
       {false, "ruby", repeated("\u3042", 255), nullptr},
       {false, "ruby", repeated("a", 100000), "ruby: must be at most 255 characters, not 100000"},
       {false, "fontFamily", repeated("a", 300), nullptr},
+      {false, "kentenCharacter", repeated("\u25cf", 1), nullptr},
+      {false, "kentenCharacter", repeated("a", 20000), "kentenCharacter: must be at most 8 characters, not 20000"},
+      {true, "bulletChar", repeated("\u2022", 8), nullptr},
+      {true, "bulletChar", repeated("a", 9), "bulletChar: must be at most 8 characters, not 9"},
+      {true, "numberExpression", repeated("^#", 127), nullptr},
+      {true, "numberExpression", repeated("^#", 128), "numberExpression: must be at most 255 characters, not 256"},
+      {true, "listSeparator", repeated("\\t", 256), "listSeparator: must be at most 255 characters, not 256"},
   };
   for (const Case& c : cases) {
     const json::Value value = json::parse(c.value).value();

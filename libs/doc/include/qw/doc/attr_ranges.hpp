@@ -68,11 +68,14 @@ inline constexpr AttrRange kCharAttrRanges[] = {
     {"warichuCharsAfterBreak", "", 0, 100, true},
     {"diacriticXOffset", "", -1296, 1296},
     {"diacriticYOffset", "", -1296, 1296},
-    // A reading set over its base on one line, as the Ruby dialog's one
-    // field takes it: each line a ruby run reaches draws it whole, so a
-    // reading of 100,000 characters over a story outlined as millions of
-    // glyphs.
+    // Texts drawn again for each line or character they mark, in
+    // characters: a reading set over its base on one line, as the Ruby
+    // dialog's one field takes it (each line a ruby run reaches draws it
+    // whole: a reading of 100,000 characters over a story outlined as
+    // millions of glyphs), and an emphasis mark, one character with the
+    // marks that combine with it (drawn over every character it marks).
     {"ruby", "", 0, 255, true, true},
+    {"kentenCharacter", "", 0, 8, true, true},
 };
 
 inline constexpr AttrRange kParaAttrRanges[] = {
@@ -126,6 +129,12 @@ inline constexpr AttrRange kParaAttrRanges[] = {
     {"borderWeights", "", 0, 800},
     {"borderTint", "", 0, 1},
     {"borderOffsets", "", -kLongestLength, kLongestLength},
+    // Texts drawn again before every paragraph of a list, in characters:
+    // a bullet, one character with the marks that combine with it; the
+    // number's expression and what follows it, as a dialog field takes them.
+    {"bulletChar", "", 0, 8, true, true},
+    {"numberExpression", "", 0, 255, true, true},
+    {"listSeparator", "", 0, 255, true, true},
 };
 
 namespace detail {
