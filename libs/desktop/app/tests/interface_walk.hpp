@@ -1,12 +1,13 @@
 #pragma once
 // A walk over the whole interface as a person opens it, in the program's
 // own frames in a window without a display: the welcome screen; the sample
-// with nothing selected, a frame, a text selection and a table's cells;
-// in each, the menus of the menu bar and every submenu in them, the panels
-// (docked, in the icon column's flyout, floating) and the choices in them
-// that show more fields, every dialog kind and
-// each section of the paged ones, the right-click menus, the status
-// line's refusals and the tooltips of the controls. After each scene is
+// with nothing selected, a frame, an image frame, a text selection, a
+// table cell and a whole table; in each, the menus of the menu bar and
+// every submenu in them, the panels (docked, in the icon column's flyout,
+// floating) and the choices in them that show more fields, every dialog
+// kind and each section of the paged ones, the list of every drop-down
+// they show, the right-click menus, the status line's refusals, the
+// status of Find/Change's searches and the tooltips of the controls. After each scene is
 // drawn the walk calls `look` with a name for it, so a check can read what
 // the frame drew and exposed.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include "panel_walk.hpp"
@@ -87,7 +89,11 @@ class InterfaceWalk {
         p_.frames(3);
         const std::string at = fmt::format("{}, {} {}", where, panel.id, placed);
         scene(at);
-        visit_choices_showing_fields(p_, panel.id, [&](const std::string& choice) { scene(at + " showing " + choice); });
+        drop_downs(at, where);
+        visit_choices_showing_fields(p_, panel.id, [&](const std::string& choice) {
+          scene(at + " showing " + choice);
+          drop_downs(at + " showing " + choice, where + " " + choice);
+        });
       }
     put_back(s, start);
     p_.frames(2);
@@ -100,15 +106,44 @@ class InterfaceWalk {
       open_dialog(s, kind, json::Value::empty_object());
       p_.frames(3);
       scene(fmt::format("{}, the dialog {}", where, kind));
+      drop_downs(fmt::format("{}, the dialog {}", where, kind), where + " " + kind);
       for (const std::string& section : sections_shown()) {
         cancel_dialog(s);
         open_dialog(s, kind, json::Value::object({{"section", section}}));
         p_.frames(3);
-        scene(fmt::format("{}, the dialog {} at {}", where, kind, section));
+        const std::string at = fmt::format("{}, the dialog {} at {}", where, kind, section);
+        scene(at);
+        drop_downs(at, where + " " + kind);
       }
       cancel_dialog(s);
       p_.frames(1);
     }
+  }
+
+  // Find/Change's status line after each of its searches: a search that
+  // finds nothing and one that finds, each as Find Next and as Count
+  // says it, a Change All that changes nothing, and the object search's
+  // Find All and Change All.
+  void find_change_statuses(const std::string& where) {
+    AppState& s = p_.state();
+    const auto press = [&](const json::Value& fields, std::string_view button, std::string_view what) {
+      open_dialog(s, "findChange", fields);
+      p_.frames(3);
+      p_.click(button);
+      p_.frames(2);
+      scene(fmt::format("{}, Find/Change's status after {}", where, what));
+      cancel_dialog(s);
+      p_.frames(1);
+    };
+    for (const char* find : {"qqqq", "the"}) {
+      const json::Value fields = json::Value::object({{"find", find}});
+      press(fields, "dialog_find_next", fmt::format("Find Next for \"{}\"", find));
+      press(fields, "dialog_count", fmt::format("Count for \"{}\"", find));
+    }
+    press(json::Value::object({{"find", "qqqq"}, {"change", "x"}}), "dialog_change_all", "Change All");
+    press(json::Value::object({{"objectMode", true}}), "dialog_find_all", "Find All of objects");
+    press(json::Value::object({{"objectMode", true}, {"objFill", "qqqq"}, {"objChangeFill", "[None]"}}),
+          "dialog_change_objects", "Change All of objects");
   }
 
   // The openers refused where nothing is selected and no text takes a
@@ -147,6 +182,23 @@ class InterfaceWalk {
     return out;
   }
 
+  // Each drop-down drawn whole in the last frame opened by a click, the
+  // list it shows looked at, and closed again. One met before in the same
+  // state of the document (`state`, as "the sample") is not opened again:
+  // its list is the same whichever panel or dialog stood beside it.
+  void drop_downs(const std::string& at, const std::string& state) {
+    std::set<std::string>& opened = opened_lists_[state];
+    for (const std::string& face : whole_drop_downs()) {
+      if (!opened.insert(face).second) continue;
+      const std::optional<WidgetRect> r = p_.rect(face);
+      if (!r) continue;
+      p_.click_at(ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2));
+      p_.frames(2);
+      if (list_or_menu_open()) scene(fmt::format("{}, the list of {}", at, face));
+      close_popups();
+    }
+  }
+
   // The pointer rested on each control drawn now, in turn, for the
   // tooltips that show then.
   void hover_each(const std::string& where) {
@@ -169,6 +221,30 @@ class InterfaceWalk {
  private:
   std::map<std::string, WidgetRect> rects() const { return recent_widget_rects(p_.window->widget_store()); }
 
+  // The drop-downs of the last frame shown whole, in the window and out of
+  // any scroll area's cut, top-most first.
+  std::vector<std::string> whole_drop_downs() const {
+    const auto all = rects();
+    int frame = 0;
+    for (const auto& [name, r] : all) frame = std::max(frame, r.frame);
+    const float width = static_cast<float>(p_.window->width_points()),
+                height = static_cast<float>(p_.window->height_points());
+    // Over a dialog only the dialog's own: what stands behind it takes no
+    // click.
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    std::vector<std::pair<float, std::string>> faces;
+    for (const auto& [name, r] : all)
+      if (r.frame == frame && (!modal || r.root == modal->ID) && r.access.role == uikit::AccessRole::combo_box &&
+          !(r.access.states & uikit::access_state::disabled) && r.max.x - r.min.x > 4 && r.max.y - r.min.y > 4 &&
+          r.min.x >= 0 && r.min.y >= 0 && r.max.x <= width && r.max.y <= height && r.drawn_min.x == r.min.x &&
+          r.drawn_min.y == r.min.y && r.drawn_max.x == r.max.x && r.drawn_max.y == r.max.y)
+        faces.push_back({r.min.y, name});
+    std::sort(faces.begin(), faces.end());
+    std::vector<std::string> out;
+    for (auto& [y, name] : faces) out.push_back(std::move(name));
+    return out;
+  }
+
   std::vector<std::string> sections_shown() const {
     std::vector<std::string> out;
     constexpr std::string_view kPrefix = "dialog_section_";
@@ -177,10 +253,19 @@ class InterfaceWalk {
     return out;
   }
 
+  // Whether a menu or a drop-down's list is open, over the window or over
+  // a dialog (itself a popup, which Escape would close).
+  static bool list_or_menu_open() {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g || g->OpenPopupStack.Size == 0) return false;
+    const ImGuiWindow* top = g->OpenPopupStack.back().Window;
+    return !top || !(top->Flags & ImGuiWindowFlags_Modal);
+  }
+
   // Escape closes one menu at a time; pressed with none open it would
-  // reach the page (and drop the selection).
+  // reach the page (and drop the selection) or close the dialog.
   void close_popups() {
-    for (int i = 0; i < 4 && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); ++i) p_.key(uikit::kKeyEscape);
+    for (int i = 0; i < 4 && list_or_menu_open(); ++i) p_.key(uikit::kKeyEscape);
     p_.frames(1);
   }
 
@@ -204,7 +289,18 @@ class InterfaceWalk {
 
   ProgramWindow& p_;
   SceneLook look_;
+  std::map<std::string, std::set<std::string>> opened_lists_;
 };
+
+// The first frame of the document that holds a placed image.
+inline std::optional<std::uint64_t> first_image_frame(const AppState& s) {
+  const engine::DocumentSlot* slot = engine::active_slot(s.engine);
+  if (!slot || !slot->document) return std::nullopt;
+  for (const doc::SpreadHandle& spread : slot->document->spreads)
+    for (const doc::ItemRef& item : spread->items)
+      if (item->content.graphic()) return item->id.value;
+  return std::nullopt;
+}
 
 // The whole walk in one language: each state in a window of its own.
 inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
@@ -230,6 +326,8 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
   p.frames(4);
   InterfaceWalk w(p, look);
   w.scene("the sample");
+  w.drop_downs("the sample", "the sample");
+  w.right_clicks("the sample", {"canvas"});
   w.refusals("the sample");
   w.menus("the sample");
   w.panels("the sample", o.every_placement);
@@ -255,26 +353,45 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
   p.run("tool.select", R"({"tool": "selection"})");
   p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
   w.scene("a frame selected");
+  w.drop_downs("a frame selected", "a frame selected");
   w.panels("a frame selected", false);
   w.right_clicks("a frame selected", {"canvas"});
   w.menus("a frame selected");
 
+  if (const std::optional<std::uint64_t> image = first_image_frame(p.state())) {
+    p.run("selection.set", fmt::format(R"({{"ids": [{}]}})", *image));
+    w.scene("an image frame selected");
+    w.drop_downs("an image frame selected", "an image frame selected");
+    w.panels("an image frame selected", false);
+    w.right_clicks("an image frame selected", {"canvas"});
+  } else {
+    ADD_FAILURE() << "the sample holds no image frame";
+  }
+
   p.run("tool.select", R"({"tool": "type"})");
   p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 20})");
   w.scene("text selected");
+  w.drop_downs("text selected", "text selected");
   w.panels("text selected", false);
   w.dialogs("text selected");
   w.right_clicks("text selected", {"canvas"});
+  w.find_change_statuses("text selected");
 
   p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 0})");
   if (run_command_from_gui(p.state(), "table.insert", json::Value::object({{"rows", 3}, {"cols", 2}}))) {
     p.frames(3);
-    (void)run_command_from_gui(p.state(), "table.selectTable", json::Value::empty_object());
-    p.frames(3);
-    w.scene("a table's cells selected");
-    w.panels("a table's cells selected", false);
-    w.right_clicks("a table's cells selected", {"canvas"});
-    w.menus("a table's cells selected");
+    // A cell, then the whole table: the table panels show what each
+    // selection offers.
+    for (const auto& [what, command] : {std::pair{"a table cell selected", "table.select"},
+                                        std::pair{"a table selected", "table.selectTable"}}) {
+      (void)run_command_from_gui(p.state(), command, json::Value::empty_object());
+      p.frames(3);
+      w.scene(what);
+      w.drop_downs(what, what);
+      w.panels(what, false);
+      w.right_clicks(what, {"canvas"});
+    }
+    w.menus("a table selected");
   } else {
     ADD_FAILURE() << "no table could be put in the sample's story";
   }

@@ -98,10 +98,14 @@ inline std::vector<PanelChoice> choices_showing_fields(std::string_view panel) {
   if (panel != "buttons") return {};
   return {{"Go To Page", "button.set", R"({"action": "page", "page": 0})"},
           {"Go To URL", "button.set", R"({"action": "url", "url": "https://example.com/"})"},
+          {"Go To First Page", "button.set", R"({"action": "firstPage"})"},
+          {"Go To Last Page", "button.set", R"({"action": "lastPage"})"},
+          {"Go To Next Page", "button.set", R"({"action": "nextPage"})"},
+          {"Go To Previous Page", "button.set", R"({"action": "previousPage"})"},
           {"a text field", "form.set", R"({"kind": "textField"})"},
           {"a check box", "form.set", R"({"kind": "checkBox"})"},
-          {"a combo box", "form.set", R"({"kind": "comboBox"})"},
-          {"a list box", "form.set", R"({"kind": "listBox"})"},
+          {"a combo box", "form.set", R"({"kind": "comboBox", "options": ["North", "South"]})"},
+          {"a list box", "form.set", R"({"kind": "listBox", "options": ["North", "South"]})"},
           {"a signature field", "form.set", R"({"kind": "signature"})"}};
 }
 

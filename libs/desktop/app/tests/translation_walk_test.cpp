@@ -31,6 +31,7 @@
 #include "qw/desktop/shell/ui_state.hpp"
 #include "qw/desktop/shell/untranslated_texts.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/style_defaults.hpp"
 #include "qw/uikit/accessible.hpp"
 
 namespace qw::desktop {
@@ -125,10 +126,18 @@ bool words_are_no_text(std::string_view text) {
   return true;
 }
 
+// A cross-reference format every document starts with: the program's own
+// name, shown translated.
+bool builtin_xref_format(std::string_view name) {
+  static const std::vector<doc::XrefFormat> formats = doc::default_xref_formats();
+  return std::ranges::any_of(formats, [&](const doc::XrefFormat& f) { return f.name == name; });
+}
+
 // The document's own words: the names and texts its records hold (a
 // style's, a swatch's, a layer's, the stories' text), which the interface
-// shows as they are. The built-in names in brackets are not among them:
-// the interface shows those translated.
+// shows as they are. The built-in names in brackets are not among them,
+// nor the built-in cross-reference formats: the interface shows those
+// translated.
 class DocumentWords {
  public:
   void add_document(const AppState& s) {
@@ -143,6 +152,7 @@ class DocumentWords {
   }
   void add(std::string word) {
     if (word.size() > 2 && word.front() == '[' && word.back() == ']') return;
+    if (builtin_xref_format(word)) return;
     // Every text in full too, for the excerpts a row shows of it.
     long_.push_back(engine::to_lower_full(word));
     if (word.size() > 60) return;
@@ -254,14 +264,6 @@ TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
   EXPECT_TRUE(findings.empty()) << "texts shown without coming through the translation lookup:\n" << findings.text();
 }
 
-// The languages whose walk has found every text translated: a text found
-// missing in one of these fails the suite; in the others the walk reports
-// what is missing while their tables are being filled.
-const std::set<std::string>& complete_languages() {
-  static const std::set<std::string> complete = {"ar", "de", "ja"};
-  return complete;
-}
-
 class LanguageWalk : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LanguageWalk, EveryTextHasItsTranslationOrReadsTheSame) {
@@ -287,13 +289,8 @@ TEST_P(LanguageWalk, EveryTextHasItsTranslationOrReadsTheSame) {
   record_untranslated_texts(language, false);
   const std::set<std::string> missing = untranslated_texts();
   write_report("missing-" + language + ".txt", missing);
-  if (complete_languages().contains(language)) {
-    EXPECT_TRUE(missing.empty()) << missing.size() << " texts shown in English in the " << language
-                                 << " interface:\n" << listed(missing);
-  } else if (!missing.empty()) {
-    RecordProperty("missing", static_cast<int>(missing.size()));
-    std::cout << missing.size() << " texts still shown in English in the " << language << " interface\n";
-  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " texts shown in English in the " << language
+                               << " interface:\n" << listed(missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, LanguageWalk,
