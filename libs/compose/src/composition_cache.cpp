@@ -11,7 +11,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -323,7 +322,9 @@ bool near(double a, double b) { return std::abs(a - b) <= 1e-9; }
 // Two lines of as many glyphs hold the same glyphs at the same places
 // (glyphs taken over from the earlier composition are the same glyphs).
 bool same_glyphs(const ComposedLine& p, const ComposedLine& q) {
-  if (p.glyphs.shares(q.glyphs)) return true;
+  // Shared, or equal glyph records (a line set again as it was), which
+  // compare without unpacking when their storage is the same bytes.
+  if (p.glyphs == q.glyphs) return true;
   const UnpackedGlyphs pg = p.glyphs.unpack(), qg = q.glyphs.unpack();
   for (std::size_t g = 0; g < pg.size(); ++g) {
     const PlacedGlyph& m = pg[g];
@@ -731,22 +732,27 @@ std::optional<std::pair<double, double>> changed_line_band(const ComposedStory& 
 std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const ComposedStory& now) {
   std::vector<std::uint64_t> out;
   const bool same_styles = before.styles == now.styles;
-  // The first frame of `before` with each id.
-  std::unordered_map<std::uint64_t, const ComposedFrame*> old_frames;
+  // The frames of `before` by id, the first of each id first; and the ids
+  // of `now`. Sorted lists, where hash tables took an allocation for each
+  // of a book's frames on every keystroke.
+  std::vector<std::pair<std::uint64_t, std::size_t>> old_frames;
   old_frames.reserve(before.frames.size());
-  for (const ComposedFrame& o : before.frames) old_frames.try_emplace(o.frame_id, &o);
-  std::unordered_set<std::uint64_t> kept;
+  for (std::size_t i = 0; i < before.frames.size(); ++i) old_frames.emplace_back(before.frames[i].frame_id, i);
+  std::ranges::sort(old_frames);
+  std::vector<std::uint64_t> kept;
   kept.reserve(now.frames.size());
   for (const ComposedFrame& f : now.frames) {
-    kept.insert(f.frame_id);
-    auto found = old_frames.find(f.frame_id);
-    const ComposedFrame* old = found == old_frames.end() ? nullptr : found->second;
+    kept.push_back(f.frame_id);
+    auto found = std::ranges::lower_bound(old_frames, std::pair<std::uint64_t, std::size_t>{f.frame_id, 0});
+    const ComposedFrame* old =
+        found == old_frames.end() || found->first != f.frame_id ? nullptr : &before.frames[found->second];
     const bool unchanged = old && same_styles && !has_objects(f) && !has_objects(*old) && same_lines(*old, f) &&
                            same_rects(*old, f);
     if (!unchanged) out.push_back(f.frame_id);
   }
+  std::ranges::sort(kept);
   for (const ComposedFrame& o : before.frames)
-    if (!kept.contains(o.frame_id)) out.push_back(o.frame_id);
+    if (!std::ranges::binary_search(kept, o.frame_id)) out.push_back(o.frame_id);
   return out;
 }
 

@@ -444,9 +444,24 @@ UnpackedGlyphs LineGlyphs::unpack() const {
   return out;
 }
 
+namespace {
+
+// Two blocks of the same bytes unpack to the same glyphs bit for bit: a
+// line set again as it was compares without unpacking.
+bool same_bytes(const LineGlyphs::Block& a, const LineGlyphs::Block& b) {
+  if (a.count != b.count || a.advances != b.advances || a.xs != b.xs || a.clusters != b.clusters ||
+      a.styles != b.styles || a.faces != b.faces || a.form != b.form || a.shifted != b.shifted)
+    return false;
+  return std::memcmp(a.base(), b.base(), a.bytes() - sizeof(LineGlyphs::Block)) == 0;
+}
+
+}  // namespace
+
 bool LineGlyphs::operator==(const LineGlyphs& o) const {
   if (b_ == o.b_) return true;
   if (size() != o.size()) return false;
+  // (Equal bytes holding a NaN compare equal here, which nothing sets.)
+  if (b_ && o.b_ && same_bytes(*b_, *o.b_)) return true;
   const UnpackedGlyphs a = unpack(), b = o.unpack();
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!(a[i] == b[i]) || y(i) != o.y(i)) return false;

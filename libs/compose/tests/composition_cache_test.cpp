@@ -492,6 +492,16 @@ TEST(ChangedFrames, NamesFramesThatDifferAppearOrDisappear) {
   c.frames.push_back(frame_with_line(4, 0));
   EXPECT_EQ(changed_frames(a, c), (std::vector<std::uint64_t>{4, 3}));
 
+  // Frames are matched by id wherever they stand, to the first of an id.
+  ComposedStory reordered = a;
+  std::swap(reordered.frames[0], reordered.frames[2]);
+  EXPECT_TRUE(changed_frames(a, reordered).empty());
+  ComposedStory first_alike, first_apart;
+  first_alike.frames = {frame_with_line(2, 0), frame_with_line(1, 0), frame_with_line(2, 0.5), frame_with_line(3, 0)};
+  first_apart.frames = {frame_with_line(2, 0.5), frame_with_line(1, 0), frame_with_line(2, 0), frame_with_line(3, 0)};
+  EXPECT_TRUE(changed_frames(first_alike, a).empty());
+  EXPECT_EQ(changed_frames(first_apart, a), (std::vector<std::uint64_t>{2}));
+
   ComposedStory with_table = a;
   with_table.frames[0].tables.push_back(nullptr);
   EXPECT_EQ(changed_frames(with_table, with_table), (std::vector<std::uint64_t>{1}));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string_view>
 
 #include "qw/compose/composed_story.hpp"
 
@@ -200,6 +201,50 @@ TEST(LineGlyphs, PackedLinesTakeLessAndShareWhenCopied) {
   EXPECT_FALSE(LineGlyphs(changed) == line);
   EXPECT_TRUE(LineGlyphs() == LineGlyphs(std::vector<PlacedGlyph>{}));
   EXPECT_TRUE(LineGlyphs().unpack().empty());
+}
+
+// Lines set apart from equal glyphs compare equal in each storage form
+// (without unpacking where the bytes agree), and a change of any one field
+// or baseline offset tells them apart.
+TEST(LineGlyphs, EqualityInEveryForm) {
+  std::mt19937 rng(5);
+  struct Case {
+    const char* name;
+    void (*form)(std::vector<PlacedGlyph>&);
+  } cases[] = {
+      {"narrow", [](std::vector<PlacedGlyph>&) {}},
+      {"wide", [](std::vector<PlacedGlyph>& g) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].style = i % 5;
+       }},
+      {"plain", [](std::vector<PlacedGlyph>& g) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].style = i % 40;
+         set_advances_repeating(g, 600);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<PlacedGlyph> glyphs = pen_line(rng, 700, 12);
+    c.form(glyphs);
+    std::vector<double> y(glyphs.size(), 0.0);
+    y[3] = -1.5;
+    const LineGlyphs a(glyphs), b(glyphs), shifted(glyphs, y);
+    ASSERT_FALSE(a.shares(b)) << c.name;
+    ASSERT_EQ(a.packed(), std::string_view(c.name) != "plain") << c.name;
+    EXPECT_TRUE(a == b) << c.name;
+    EXPECT_FALSE(a == shifted) << c.name;
+    EXPECT_TRUE(shifted == LineGlyphs(glyphs, y)) << c.name;
+    std::vector<PlacedGlyph> changed = glyphs;
+    changed[500].text_length += 1;
+    EXPECT_FALSE(LineGlyphs(changed) == a) << c.name;
+    changed = glyphs;
+    changed[500].drawn = !changed[500].drawn;
+    EXPECT_FALSE(LineGlyphs(changed) == a) << c.name;
+    // Equal numbers in other bits still compare equal.
+    changed = glyphs;
+    std::vector<PlacedGlyph> negative_zero = glyphs;
+    changed[0].x = 0.0;
+    negative_zero[0].x = -0.0;
+    EXPECT_TRUE(LineGlyphs(changed) == LineGlyphs(negative_zero)) << c.name;
+  }
 }
 
 // Running text takes a 32-bit word a glyph; a line whose glyphs need the

@@ -324,7 +324,9 @@ namespace {
 // styles and faces at the same places. Their text offsets may differ.
 bool same_line_ink(const compose::ComposedLine& a, const compose::ComposedLine& b) {
   if (a.baseline != b.baseline || a.glyphs.size() != b.glyphs.size()) return false;
-  if (a.glyphs.shares(b.glyphs)) return true;  // taken over by a recomposition
+  // Taken over by a recomposition, or set again as they were (equal
+  // records, compared without unpacking when stored in the same bytes).
+  if (a.glyphs == b.glyphs) return true;
   const compose::UnpackedGlyphs ag = a.glyphs.unpack(), bg = b.glyphs.unpack();
   for (std::size_t i = 0; i < ag.size(); ++i) {
     const compose::PlacedGlyph& g = ag[i];
