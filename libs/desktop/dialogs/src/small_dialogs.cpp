@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/engine/page_refs.hpp"
@@ -32,7 +33,8 @@ CommandOutcome commit_alert(AppState&, DialogState) { return json::Value(); }
 // to the dialog's width.
 void show_alert_body(DialogFrame& frame) {
   const std::string file = json_field_text(frame.dialog.fields, "file");
-  const std::string message = json_field_text(frame.dialog.fields, "message");
+  // The reason in the interface's language where the tables have it.
+  const std::string message = translate_message(frame.state.ui.language, json_field_text(frame.dialog.fields, "message"));
   // The name in semibold 13 points, kept in its own order, and cut with
   // "…" where it is longer than the dialog (whole on hover).
   if (!file.empty()) {

@@ -5,6 +5,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -50,6 +51,32 @@ TEST(SmallDialogs, AnAlertShowsTheFileAndTheReason) {
   EXPECT_GE(message.min.y - file.max.y, ImGui::GetStyle().ItemSpacing.y + 4 - 0.5f);
   drive.click("dialog_ok");
   EXPECT_FALSE(state.dialog);
+}
+
+// The reason reads in the interface's language where the tables have it,
+// after the file's name when the message names the file; the name itself
+// stays as it is.
+TEST(SmallDialogs, AnAlertsReasonIsTranslated) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  for (const char* language : {"ar", "de"}) {
+    state.ui.language = language;
+    open_dialog(state, "alert", parse(R"j({"title": "Can't Open the File", "file": "empty.idml",
+                                            "message": "empty.idml: the file is empty (0 bytes)"})j"));
+    drive.frames();
+    const std::string reason(translate_ui_text(language, "the file is empty (0 bytes)"));
+    ASSERT_NE(reason, "the file is empty (0 bytes)") << language;
+    const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "t", ImVec2(1200, 800));
+    const auto message = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                      [](const uikit::AccessNode& n) { return n.id == "dialog_message"; });
+    ASSERT_NE(message, tree.nodes.end()) << language;
+    const std::string heard = message->name + "|" + message->value;
+    EXPECT_NE(heard.find(reason), std::string::npos) << language << ": " << heard;
+    EXPECT_EQ(heard.find("the file is empty"), std::string::npos) << language << ": " << heard;
+    cancel_dialog(state);
+  }
 }
 
 TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {

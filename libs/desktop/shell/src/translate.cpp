@@ -240,6 +240,13 @@ std::string_view look_up(const LanguageTables& t, std::string_view english) {
 
 }  // namespace
 
+bool has_translation(std::string_view language, std::string_view english) {
+  if (language.empty() || english.empty()) return false;
+  if (language == kMarkedLanguage && marked_texts().allowed.load(std::memory_order_relaxed)) return true;
+  const std::string_view shown = look_up(tables_of(language), english);
+  return shown.data() != english.data() && shown != english;
+}
+
 std::string_view translate_ui_text(std::string_view language, std::string_view english) {
   if (language.empty()) return english;
   if (language == kMarkedLanguage && marked_texts().allowed.load(std::memory_order_relaxed)) {

@@ -112,6 +112,51 @@ std::string translate_filled_message(std::string_view language, std::string_view
   return std::string(message);
 }
 
+namespace {
+
+std::string translate_message_line(std::string_view language, std::string_view line) {
+  if (has_translation(language, line)) return std::string(translate_ui_text(language, line));
+  std::string out;
+  bool translated = false;
+  for (std::string_view rest = line;;) {
+    const std::size_t colon = rest.find(": ");
+    if (colon == std::string_view::npos) break;
+    const std::string_view prefix = rest.substr(0, colon + 2);
+    rest.remove_prefix(colon + 2);
+    if (has_translation(language, prefix)) {
+      out += translate_ui_text(language, prefix);
+      translated = true;
+    } else {
+      out += prefix;
+    }
+    if (has_translation(language, rest)) {
+      out += translate_ui_text(language, rest);
+      return out;
+    }
+    if (rest.find(": ") == std::string_view::npos) {
+      out += rest;
+      break;
+    }
+  }
+  // Nothing in it translated: asked as a whole, as the lookup keeps the
+  // texts a language lacks.
+  if (!translated) return std::string(translate_ui_text(language, line));
+  return out;
+}
+
+}  // namespace
+
+std::string translate_message(std::string_view language, std::string_view message) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = message.find('\n', start);
+    out += translate_message_line(language, message.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}
+
 std::string translate_with_count(std::string_view language, std::string_view label, std::uint64_t count) {
   const std::string_view translated = translate_ui_text(language, label);
   if (language == "uk" || language == "ka") return std::string(translated) + ": " + std::to_string(count);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/untranslated_texts.hpp"
 #include "translation_tables.hpp"
 
@@ -226,6 +227,40 @@ TEST(TranslationTables, EveryLanguageHasEveryTextAnyLanguageHas) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " of " << texts.size() << " texts shown in English in "
                                  << language.code << ":" << listed;
   }
+}
+
+// A message made of parts is translated where the tables hold a part: the
+// whole line, a prefix before ": ", or the rest after one; a file's name
+// and words the tables lack stay as they are.
+TEST(TranslateMessage, TranslatesTheLinesAndPartsTheTablesHold) {
+  const std::string empty_ar = "\u0627\u0644\u0645\u0644\u0641 \u0641\u0627\u0631\u063a (0 \u0628\u0627\u064a\u062a)";
+  ASSERT_EQ(translate_ui_text("ar", "the file is empty (0 bytes)"), empty_ar);
+  const std::string table_ar(translate_ui_text("ar", "Table: "));
+  ASSERT_NE(table_ar, "Table: ");
+  struct Case {
+    const char* language;
+    std::string message, shown;
+  };
+  const Case cases[] = {
+      {"ar", "the file is empty (0 bytes)", empty_ar},
+      {"ar", "empty.idml: the file is empty (0 bytes)", "empty.idml: " + empty_ar},
+      {"ar", "Table: a reason nobody translated", table_ar + "a reason nobody translated"},
+      {"ar", "Table: cell 3: the file is empty (0 bytes)", table_ar + "cell 3: " + empty_ar},
+      {"ar", "the file is empty (0 bytes)\nfont `X` is missing", empty_ar + "\nfont `X` is missing"},
+      {"ar", "a.idml: nothing known", "a.idml: nothing known"},
+      {"ar", "ends with: ", "ends with: "},
+      {"ar", "", ""},
+      {"de", "Table: ", std::string(translate_ui_text("de", "Table: "))},
+      {"", "empty.idml: the file is empty (0 bytes)", "empty.idml: the file is empty (0 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(translate_message(c.language, c.message), c.shown) << c.message;
+
+  // A line with nothing translated is kept as missing whole, not part by part.
+  record_untranslated_texts("ar", true);
+  (void)translate_message("ar", "empty.idml: the file is empty (0 bytes)");
+  (void)translate_message("ar", "a.idml: nothing known");
+  record_untranslated_texts("ar", false);
+  EXPECT_EQ(untranslated_texts(), std::set<std::string>{"a.idml: nothing known"});
 }
 
 TEST(TranslationTables, FiveColumnRowsNeedAllSixCells) {

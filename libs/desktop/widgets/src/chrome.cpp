@@ -550,9 +550,9 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     // Read by assistive technology as the bar's message; without one, by
     // what it is. The message is shown in the interface's language where
     // it has a translation.
-    const std::string_view message = tr(state, state.last_command_error);
+    const std::string message = translate_message(state.ui.language, state.last_command_error);
     uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar,
-                           message.empty() ? tr(state, "Status Bar") : message);
+                           message.empty() ? tr(state, "Status Bar") : std::string_view(message));
     if (const engine::DocumentSlot* slot = active_slot(state)) {
       const engine::DocumentRef document = slot->document;
       status_zoom_button(state, row);

@@ -22,6 +22,9 @@ std::string_view translate_ui_text(std::string_view language, std::string_view e
 // The same in the state's interface language: the helper every bar, panel
 // and dialog draws its texts through.
 std::string_view tr(const AppState& state, std::string_view english);
+// Whether the language's tables translate `english`, asked without the
+// lookup's record of the texts it lacks.
+bool has_translation(std::string_view language, std::string_view english);
 
 // The interface language the window's frames are drawn in, for the
 // widgets drawn without the application state (a spin box's arrows); the

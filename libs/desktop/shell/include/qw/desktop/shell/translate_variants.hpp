@@ -27,6 +27,15 @@ std::string translate_key_names(std::string_view language, std::string_view shor
 std::string translate_filled_message(std::string_view language, std::string_view message,
                                      std::span<const std::string_view> templates);
 
+// A message for the status line or an alert, which the program may make of
+// parts ("Table: " and a command's reason, a file's name, ": " and why it
+// cannot be opened), translated line by line: a line the tables hold whole
+// is its translation; else each part before a ": " the tables hold as a
+// prefix ("Table: ") and the rest of the line after the first such
+// boundary that the tables hold are translated, and what they lack (a
+// file's name, a reader's own words) is kept as it is.
+std::string translate_message(std::string_view language, std::string_view message);
+
 // "3 Pages", or "Сторінки: 3" in Ukrainian and Georgian.
 std::string translate_with_count(std::string_view language, std::string_view label, std::uint64_t count);
 
