@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "qw/compose/anchored_wrap.hpp"
 #include "qw/compose/line_changes.hpp"
@@ -337,12 +339,51 @@ std::optional<ChangedRegion> frame_redraw_box(const doc::Document& doc, ItemId i
 }
 
 namespace {
+
+// The repaint bounds of text frames on a spread's top level, in the
+// spread's space, kept by record:
+// a keystroke in a story threaded through a book boxes its frames from the
+// story's end back to the one in view, and they are the same records
+// keystroke after keystroke. An entry holds its record, so the address
+// stands for that version of the frame, and a record held here is copied
+// before it is edited (records are copied on write while shared). Text
+// frames only, which hold no picture data; emptied when it grows large.
+// One a thread.
+class TextFrameBounds {
+ public:
+  Box of(const doc::ItemRef& item) {
+    const doc::Item* key = &*item;
+    if (auto it = boxes_.find(key); it != boxes_.end()) return it->second.second;
+    if (boxes_.size() >= kMost) boxes_.clear();
+    // Carried through the top level's transform, the identity, as any
+    // item's bounds are.
+    const Box box = carry(item_repaint_bounds(*item), Transform{});
+    boxes_.emplace(key, std::pair{item.ptr(), box});
+    return box;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 4096;
+  std::unordered_map<const doc::Item*, std::pair<std::shared_ptr<const doc::Item>, Box>> boxes_;
+};
+
+thread_local TextFrameBounds text_frame_bounds;
+
+// The repaint bounds of the item at the location, in its spread's space.
+Box located_repaint_bounds(const doc::Document& doc, const doc::ItemLocation& location, const doc::Item& item) {
+  if (location.path.size() == 1 && item.content.text())
+    if (const doc::Spread* spread = doc::spread_by_ref(doc, location.spread);
+        spread && location.path[0] < spread->items.size() && &*spread->items[location.path[0]] == &item)
+      return text_frame_bounds.of(spread->items[location.path[0]]);
+  return carry(item_repaint_bounds(item), doc::item_parent_transform(doc, location));
+}
+
 std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id) {
   const std::optional<doc::ItemLocation> location = index.locate(id);
   if (!location || location->path.empty()) return std::nullopt;
   const doc::Item* item = doc::item_at(doc, *location);
   if (item == nullptr) return std::nullopt;
-  const Box box = carry(item_repaint_bounds(*item), doc::item_parent_transform(doc, *location));
+  const Box box = located_repaint_bounds(doc, *location, *item);
   const double h = std::fmax(box.width(), box.height()) * 0.1 + 24;
   return ChangedRegion{location->spread.kind, location->spread.index, box.x0 - h, box.y0 - 24, box.x1 + h, box.y1 + 24};
 }

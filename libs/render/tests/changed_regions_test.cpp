@@ -325,5 +325,27 @@ TEST(ChangedRegions, RedrawBoxes) {
   EXPECT_FALSE(frame_redraw_box(d, ItemId{999}));
 }
 
+// A frame's box is asked again after each edit: it follows the frame's
+// record, moved or reshaped in place where nothing else shares it, and a
+// record seen before gives its box again.
+TEST(ChangedRegions, RedrawBoxesFollowEditsOfTheFrame) {
+  doc::Document d = base_document();
+  EXPECT_EQ(frame_redraw_box(d, ItemId{30}), kFrame30);
+  const doc::ItemRef seen = d.spreads[0]->items[0];
+  move_by(item_in(d, 0, 0), 50);
+  EXPECT_EQ(frame_redraw_box(d, ItemId{30}), region(0, {6, -24, 294, 124}));
+  move_by(item_in(d, 0, 0), -50);
+  item_in(d, 0, 0).path = geom::make_rect_path({0, 0}, {100, 50});
+  EXPECT_EQ(frame_redraw_box(d, ItemId{30}), region(0, {-34, -24, 134, 74}));
+  d.spreads[0].mut().items[0] = seen;
+  EXPECT_EQ(frame_redraw_box(d, ItemId{30}), kFrame30);
+  // In place: the only holder of the record edits it.
+  doc::Document alone = base_document();
+  EXPECT_EQ(frame_redraw_box(alone, ItemId{31}), kFrame31);
+  doc::ItemRef& frame = alone.spreads[1].mut().items[0];
+  move_by(doc::item_make_mut(frame), 10);
+  EXPECT_EQ(frame_redraw_box(alone, ItemId{31}), region(1, {-24, -24, 144, 124}));
+}
+
 }  // namespace
 }  // namespace qw::render
