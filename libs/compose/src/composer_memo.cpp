@@ -10,11 +10,24 @@ namespace qw::compose::core {
 // the same list numbers, for the same grid, with the same glyph styles.
 // Markers (page numbers, sections), drop caps and nested line styles,
 // whose shaping depends on where the paragraph is set, are never kept.
+// Kept by the composition the tail is taken from, or else by the one this
+// composition resumed from: after a keystroke whose composition stopped in
+// view the tail is an older one, and the paragraph the edit pushed across a
+// frame's foot was prepared and kept by the latest, to be prepared again on
+// every later key.
 bool Composer::take_remembered(ParagraphRun& run, const ParagraphPlace& place, doc::ResolvedParagraph& resolved) {
-  if (!remember_ || !plain_ || !tail_ || place.shape_end || run.p < tail_->tail || !tail_->trail->prepared)
-    return false;
-  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(run.p) - tail_->paragraph_shift);
-  const PackedParagraphRef packed = tail_->trail->prepared->find(old);
+  if (!remember_ || !plain_ || !tail_ || place.shape_end) return false;
+  const ResumePoint* from = nullptr;
+  std::size_t old = 0;
+  PackedParagraphRef packed;
+  for (const ResumePoint* r : {tail_, resume_}) {
+    if (!r || run.p < r->tail || !r->trail->prepared) continue;
+    old = static_cast<std::size_t>(static_cast<std::int64_t>(run.p) - r->paragraph_shift);
+    if ((packed = r->trail->prepared->find(old))) {
+      from = r;
+      break;
+    }
+  }
   if (!packed || packed->length != run.end - run.start || packed->counter_before != st_.list_counter) return false;
   const double grid = place.slot && place.slot->baseline_grid && resolved.para.grid_align == doc::GridAlign::kAllLines
                           ? place.slot->baseline_grid->increment
@@ -25,7 +38,8 @@ bool Composer::take_remembered(ParagraphRun& run, const ParagraphPlace& place, d
   st_.list_counter = packed->counter_after;
   ++taken_;
   remember(run.p, packed);  // for the composition after this one
-  find_earlier_lines(run, old);
+  // The earlier lines looked through are the tail's.
+  if (from == tail_) find_earlier_lines(run, old);
   return true;
 }
 

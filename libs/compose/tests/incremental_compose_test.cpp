@@ -651,6 +651,60 @@ TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
 // searches only the changed bytes for line feeds: the ranges are those of
 // the whole text searched, for line feeds added, removed and moved, at
 // either end and with the agreement known only in part.
+// Typing that pushed a paragraph newly across a frame's foot, read in view
+// (the composition stops after that frame, and the whole one the tail is
+// taken from is older): the next keystroke takes that paragraph's shaped
+// form from the composition it resumes from instead of shaping it again,
+// and composes what a cold composition gives.
+TEST(IncrementalCompose, AParagraphPushedAcrossAFootInViewIsShapedOnce) {
+  // Short paragraphs, as a book's: each fits in a frame, so the one pushed
+  // across the first frame's foot crossed none before.
+  StoryPages pages(8);
+  std::string text;
+  for (int p = 0; p < 60; ++p) {
+    if (p > 0) text += '\n';
+    for (int w = 0; w < 18 + (p * 7) % 23; ++w) text += w == 0 ? "Quire" : " quire";
+  }
+  std::vector<std::uint64_t> frames;
+  for (std::size_t page = 0; page < 8; ++page) frames.push_back(pages.frame(page, {36, 36, 576, 236}));
+  pages.story(1, text, frames);
+  CompositionCacheRef cache = make_composition_cache();
+  const StoryId id(1);
+  const ComposedStoryRef whole = compose_story_cached(*cache, pages.d, id);
+  const std::uint64_t first_frame = pages.d.stories.at(id)->frames.front();
+  // Words in the first paragraph until another paragraph crosses the first
+  // frame's foot.
+  std::string words;
+  for (int n = 0; n < 40; ++n) {
+    words += " quire";
+    doc::Document probe = pages.d;
+    doc::insert_text_at(probe.stories[id].mut(), 40, words);
+    const ComposedStory cold = compose_story(probe, id, {});
+    const std::size_t crossing = crossing_paragraph(cold, 0);
+    if (crossing != crossing_paragraph(*whole, 0) && cold.frames[1].lines.front().paragraph == crossing) break;
+  }
+  doc::Story& story = pages.d.stories[id].mut();
+  doc::insert_text_at(story, 40, words);
+  doc::bump_rev(story);
+  ASSERT_TRUE(compose_story_through(*cache, pages.d, id, first_frame)->partial);
+  doc::Story& typed = pages.d.stories[id].mut();
+  doc::insert_text_at(typed, 45, "x");
+  doc::bump_rev(typed);
+  const ComposedStoryRef now = compose_story_through(*cache, pages.d, id, first_frame);
+  ASSERT_TRUE(now->partial);
+  {
+    std::lock_guard lock(cache->stories_lock);
+    const std::shared_ptr<const CompositionTrail>& trail = cache->stories.at(StoryMapKey{id.value, {}}).trail;
+    ASSERT_TRUE(trail && trail->prepared);
+    EXPECT_GT(trail->prepared->taken, 0u);
+  }
+  const ComposedStory cold = compose_story(pages.d, id, {});
+  const std::string d = composition_difference(*now, first_frames(cold, now->frames.size()));
+  EXPECT_TRUE(d.empty()) << d;
+  const std::string rest = composition_difference(*compose_story_cached(*cache, pages.d, id), cold);
+  EXPECT_TRUE(rest.empty()) << rest;
+}
+
 TEST(IncrementalCompose, ParagraphRangesFollowTheChangedBytes) {
   struct Case {
     std::string name, was, now;
