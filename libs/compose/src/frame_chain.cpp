@@ -283,6 +283,15 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
   // stories of a long merged document (one story a record) quadratic.
   // The story's spreads, sorted: a story through every page of a book has
   // as many as it has frames.
+  // A document of a few stories is looked through whole first: none of the
+  // others wrapping text, none wraps into this one, and the spreads of a
+  // story through every page of a book need not be found.
+  constexpr std::size_t kFewStories = 16;
+  if (d.stories.size() <= kFewStories &&
+      std::none_of(d.stories.begin(), d.stories.end(), [&](const auto& entry) {
+        return entry.first.value != story.id && has_wrapping_anchored_objects(*entry.second);
+      }))
+    return {};
   auto before = [](const SpreadRef& a, const SpreadRef& b) {
     return std::pair(a.kind, a.index) < std::pair(b.kind, b.index);
   };

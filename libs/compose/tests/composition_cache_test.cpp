@@ -5,10 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "composer_core.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/anchored.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/geom/shapes.hpp"
@@ -200,6 +202,43 @@ TEST(AnchoredWrap, TwoStoriesWrappingIntoEachOtherPushEachOther) {
   }();
   EXPECT_GT(five, 160);
   EXPECT_GT(w.first_baseline(6), 160);
+}
+
+// The stories whose anchored objects wrap into a story's frames: those
+// with a wrapping object and a frame on one of its spreads, whether the
+// document holds a few stories (looked through whole) or many (found
+// through the spreads).
+TEST(AnchoredWrap, StoriesWrappingIntoAStory) {
+  struct Case {
+    const char* name;
+    std::size_t more_stories;
+    bool wraps;
+    std::size_t spread;  // of the figure's story's frame
+    std::vector<StoryId> into_six;
+  } cases[] = {
+      {"few, wrapping", 0, true, 0, {StoryId(5)}},
+      {"few, not wrapping", 0, false, 0, {}},
+      {"few, wrapping on another spread", 0, true, 1, {}},
+      {"many, wrapping", 20, true, 0, {StoryId(5)}},
+      {"many, not wrapping", 20, false, 0, {}},
+      {"many, wrapping on another spread", 20, true, 1, {}},
+  };
+  for (const Case& c : cases) {
+    WrappingFigure w(false);
+    if (!c.wraps) w.figure().item.wrap.mode = doc::WrapMode::kNone;
+    if (c.spread != 0) {
+      doc::Story& five = doc::story_make_mut(w.f.d.stories[StoryId(5)]);
+      five.frames = {w.f.frame(c.spread, 5)};
+    }
+    for (std::size_t k = 0; k < c.more_stories; ++k) {
+      const std::uint64_t id = 100 + k;
+      w.f.story(id, "More", {w.f.frame(k % 2, id)});
+    }
+    const doc::Document& d = w.f.d;
+    EXPECT_EQ(stories_wrapping_into(d, *doc::story_by_id(d, StoryId(6)), *doc::item_index(d)), c.into_six) << c.name;
+    // Its own figure never counts for the story that holds it.
+    EXPECT_TRUE(stories_wrapping_into(d, *doc::story_by_id(d, StoryId(5)), *doc::item_index(d)).empty()) << c.name;
+  }
 }
 
 TEST(CompositionCache, MissingStoryIsEmptyAndNotStored) {
