@@ -1,5 +1,6 @@
 // Where the spreads sit on the canvas, and the small queries that map canvas
 // points to spreads and items.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -104,6 +105,23 @@ struct KeptLayout {
   // at its address: the same address is the same record, and a record
   // never changes.
   bool is_for(const doc::Document& doc) const { return layout && record == &doc && !owner.expired(); }
+
+  // Whether `doc` holds the very spread records (or parents) of the record
+  // the layout was made for, in its order, and its pasteboard: all the
+  // layout is made of, so the layout is `doc`'s too. A keystroke's document
+  // is a new record holding the same spreads, and a book's 300 were placed
+  // again on every key. The records are the same while the record made
+  // for still lives, which holds them.
+  bool holds_same_spreads(const doc::Document& doc, bool parents) const {
+    if (!layout) return false;
+    const std::shared_ptr<const doc::Document> made_for = owner.lock();
+    if (!made_for || made_for->settings.pasteboard != doc.settings.pasteboard) return false;
+    const auto& before = parents ? made_for->parents : made_for->spreads;
+    const auto& now = parents ? doc.parents : doc.spreads;
+    return std::ranges::equal(before, now, [](const doc::SpreadHandle& a, const doc::SpreadHandle& b) {
+      return a.same_as(b);
+    });
+  }
 };
 
 KeptLayout& kept_layout(bool parents) {
@@ -118,7 +136,8 @@ std::shared_ptr<const SpreadLayout> shared_spread_layout(const std::shared_ptr<c
   if (!doc) return nullptr;
   KeptLayout& k = kept_layout(parents);
   if (k.is_for(*doc)) return k.layout;
-  k.layout = std::make_shared<const SpreadLayout>(compute_spread_layout(*doc, parents));
+  if (!k.holds_same_spreads(*doc, parents))
+    k.layout = std::make_shared<const SpreadLayout>(compute_spread_layout(*doc, parents));
   k.record = doc.get();
   k.owner = doc;
   return k.layout;

@@ -86,6 +86,54 @@ TEST(SpreadLayout, SharedLayoutIsMadeOnceForEachRecord) {
   EXPECT_FALSE(shared_spread_layout(nullptr, false));
 }
 
+// A new record holding the spreads of the one the layout was made for (a
+// keystroke's document) shares its layout; one whose spreads, order of
+// spreads or pasteboard differ gets its own, as the layout is made of them.
+TEST(SpreadLayout, ARecordWithTheSameSpreadsSharesTheLayout) {
+  auto first = std::make_shared<const doc::Document>(document(5, false));
+  struct Case {
+    const char* name;
+    void (*change)(doc::Document&);
+    bool shared;
+  };
+  const Case cases[] = {
+      {"a copy of the record, as a text edit makes", [](doc::Document&) {}, true},
+      {"a page made wider",
+       [](doc::Document& d) {
+         doc::Spread wider = *d.spreads[1];
+         wider.pages[0].width = 900;
+         d.spreads[1] = doc::SpreadHandle(std::move(wider));
+       },
+       false},
+      {"the same spread copied", [](doc::Document& d) { d.spreads[2] = doc::SpreadHandle(doc::Spread(*d.spreads[2])); },
+       false},
+      {"two spreads swapped", [](doc::Document& d) { std::swap(d.spreads[0], d.spreads[4]); }, false},
+      {"a spread gone", [](doc::Document& d) { d.spreads.pop_back(); }, false},
+      {"a taller pasteboard", [](doc::Document& d) { d.settings.pasteboard.second += 10; }, false},
+  };
+  for (const Case& c : cases) {
+    const std::shared_ptr<const SpreadLayout> made = shared_spread_layout(first, false);
+    doc::Document copy = *first;
+    c.change(copy);
+    auto next = std::make_shared<const doc::Document>(std::move(copy));
+    const std::shared_ptr<const SpreadLayout> layout = shared_spread_layout(next, false);
+    EXPECT_EQ(layout == made, c.shared) << c.name;
+    const SpreadLayout fresh = compute_spread_layout(*next, false);
+    ASSERT_EQ(layout->placements.size(), fresh.placements.size()) << c.name;
+    for (std::size_t i = 0; i < fresh.placements.size(); ++i)
+      EXPECT_EQ(layout->placements[i].bounds, fresh.placements[i].bounds) << c.name << " " << i;
+    EXPECT_EQ(layout->bounds, fresh.bounds) << c.name;
+  }
+  // Once the record it was made for is gone, its spreads' addresses may be
+  // another's: the layout is made again.
+  auto alone = std::make_shared<const doc::Document>(document(2, false));
+  const std::shared_ptr<const SpreadLayout> made = shared_spread_layout(alone, false);
+  doc::Document copy = *alone;
+  alone.reset();
+  auto next = std::make_shared<const doc::Document>(std::move(copy));
+  EXPECT_NE(shared_spread_layout(next, false), made);
+}
+
 TEST(SpreadLayout, QuarterTurnKeepsTheRunningTop) {
   doc::Document d = document(2, false);
   doc::Spread turned = *d.spreads[0];
