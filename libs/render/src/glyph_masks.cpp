@@ -429,13 +429,49 @@ bool place_glyph_masks(const Transform& m, const PixelBox& clip, std::span<const
   return true;
 }
 
+namespace {
+
+// The keys one thread found a cache to keep, under the cache's generation
+// then: kept still while it stays (see `GlyphMaskCache::generation`). A view
+// drawn again after a keystroke lists the same few hundred masks as the
+// last, and the cache, holding the masks of every page drawn lately, costs
+// misses of the processor's caches on each lookup; a few hundred keys of
+// its own stay in them. A key taken as kept that a drop took meanwhile is
+// drawn by the tile that needs it, as any mask the list left out.
+struct KnownKept {
+  static constexpr std::size_t kMost = 8192;
+  std::uint64_t cache = 0;
+  std::uint64_t generation = 0;
+  std::unordered_set<GlyphMaskKey, GlyphMaskKeyHash> keys;
+
+  void start(const GlyphMaskCache& c) {
+    const std::uint64_t now = c.generation();
+    if (cache != c.serial() || generation != now || keys.size() > kMost) {
+      keys.clear();
+      cache = c.serial();
+      generation = now;
+    }
+  }
+};
+
+}  // namespace
+
 void missing_glyph_masks(GlyphMaskCache& cache, std::span<const GlyphMaskPlacement> placed,
                          std::vector<GlyphMaskRequest>& out) {
   thread_local std::unordered_set<GlyphMaskKey, GlyphMaskKeyHash> seen;
+  thread_local KnownKept kept;
   seen.clear();
-  for (const GlyphMaskPlacement& p : placed)
-    if (p.glyph->outline && seen.insert(p.key).second && !cache.contains(p.key))
+  // The generation is read before the cache is asked: a key the cache
+  // answers for after a drop is not taken under the generation before it.
+  kept.start(cache);
+  for (const GlyphMaskPlacement& p : placed) {
+    // Most keys are known kept: only the others are counted once.
+    if (!p.glyph->outline || kept.keys.contains(p.key) || !seen.insert(p.key).second) continue;
+    if (cache.contains(p.key))
+      kept.keys.insert(p.key);
+    else
       out.push_back({&cache, p.key, p.glyph->outline});
+  }
 }
 
 namespace {

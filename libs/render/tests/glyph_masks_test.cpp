@@ -355,6 +355,70 @@ TEST(GlyphMaskCache, LetsGoOfTheMasksNoDrawingUsedSinceAMark) {
   EXPECT_EQ(cache.generation(), now);
 }
 
+// The masks a drawing lacks are listed once each, after every way a cache
+// lets go of masks: what one lookup found kept is never taken as kept once
+// the cache dropped masks, nor in another cache.
+TEST(GlyphMaskCache, MissingMasksAreListedAfterEveryDrop) {
+  const fonts::FontFaceRef face = serif();
+  auto& db = fonts::font_database();
+  std::vector<UprightGlyph> glyphs;
+  for (char32_t ch : std::u32string(U"abcab")) {
+    UprightGlyph g;
+    g.face = face->id;
+    g.glyph = fonts::lookup_glyph_for_char(*face, ch);
+    g.outline = fonts::get_cached_glyph_outline(db, *face, g.glyph);
+    glyphs.push_back(g);
+  }
+  std::vector<GlyphMaskPlacement> placed;
+  for (const UprightGlyph& g : glyphs) placed.push_back({&g, 0, 0, GlyphMaskKey{g.face, g.glyph, 0.02, 0.02, 0, 0}});
+  auto listed = [&](GlyphMaskCache& cache) {
+    std::vector<GlyphMaskRequest> out;
+    missing_glyph_masks(cache, placed, out);
+    std::vector<std::uint32_t> ids;
+    for (const GlyphMaskRequest& r : out) ids.push_back(r.key.glyph);
+    return ids;
+  };
+  auto draw_all = [&](GlyphMaskCache& cache) {
+    for (const GlyphMaskPlacement& p : placed) cache.mask(p.key, *p.glyph->outline);
+  };
+  const std::vector<std::uint32_t> all{glyphs[0].glyph, glyphs[1].glyph, glyphs[2].glyph};
+
+  GlyphMaskCache cache;
+  EXPECT_EQ(listed(cache), all) << "an empty cache, each key once";
+  draw_all(cache);
+  EXPECT_EQ(listed(cache), std::vector<std::uint32_t>{}) << "all drawn";
+  EXPECT_EQ(listed(cache), std::vector<std::uint32_t>{}) << "asked again";
+  cache.clear();
+  EXPECT_EQ(listed(cache), all) << "cleared";
+
+  draw_all(cache);
+  EXPECT_TRUE(listed(cache).empty());
+  GlyphMaskCache other;
+  EXPECT_EQ(listed(other), all) << "another cache";
+  EXPECT_TRUE(listed(cache).empty());
+
+  // Drawn before a mark, not used since: let go.
+  const std::uint64_t mark = cache.use_mark();
+  cache.mask(placed[1].key, *placed[1].glyph->outline);
+  ASSERT_GT(cache.release_unused_since(mark), 0u);
+  EXPECT_EQ(listed(cache), (std::vector<std::uint32_t>{glyphs[0].glyph, glyphs[2].glyph})) << "released";
+
+  // Evicted by masks of other keys past its bytes.
+  GlyphMaskCache small({.bytes = 16 * 1024});
+  draw_all(small);
+  EXPECT_TRUE(listed(small).empty());
+  for (char32_t ch = U'A'; ch <= U'Z'; ++ch)
+    for (std::uint8_t phase = 0; phase < kGlyphMaskPhasesX; ++phase) {
+      const GlyphMaskKey k{face->id, fonts::lookup_glyph_for_char(*face, ch), 0.05, 0.05, phase, 0};
+      small.mask(k, *fonts::get_cached_glyph_outline(db, *face, k.glyph));
+    }
+  std::vector<std::uint32_t> lacking;
+  for (std::uint32_t id : all)
+    if (!small.contains(GlyphMaskKey{face->id, id, 0.02, 0.02, 0, 0})) lacking.push_back(id);
+  ASSERT_FALSE(lacking.empty()) << "the test's masks were to be evicted";
+  EXPECT_EQ(listed(small), lacking) << "evicted";
+}
+
 TEST(GlyphMaskCache, ThreadsGetTheMasksOneThreadDraws) {
   const fonts::FontFaceRef face = serif();
   auto& db = fonts::font_database();
