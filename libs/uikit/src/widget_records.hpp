@@ -60,9 +60,15 @@ struct WidgetRects {
   std::map<ImGuiID, AccessLayer> layers;
   std::map<ImGuiID, std::pair<Access, int>> items;  // described by item, with the frame
   std::vector<std::pair<ImGuiID, AccessRequest>> requests;
-  // The name each toolkit item was recorded under this frame
-  // (`item_names_frame`), and the names recorded for two items.
-  std::map<ImGuiID, std::string> item_names;
+  // The name each toolkit item was recorded under last, in the frame
+  // given (this frame's are those of `item_names_frame`), and the names
+  // recorded for two items this frame.
+  struct ItemName {
+    std::string name;
+    int frame = -1;
+  };
+  static constexpr std::size_t kMostItemNames = 4096;
+  std::map<ImGuiID, ItemName> item_names;
   int item_names_frame = -1;
   std::vector<NameClash> clashes;
   // The plain texts of this frame and the last (`texts_frame` is the

@@ -125,8 +125,7 @@ RecordedNamePrefix::~RecordedNamePrefix() {
 namespace {
 
 // The record of `name` for this frame, started empty when it is older.
-WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
-  WidgetRects& all = rects_of(store);
+WidgetRect& this_frames_record(WidgetRects& all, std::string_view name) {
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
   if (it->second.frame != ImGui::GetFrameCount()) {
@@ -140,8 +139,9 @@ WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
 // the caller or is the toolkit's last one (see `name_item`).
 void record(WidgetStore& store, const Drawn& drawn, bool given_item);
 
-// What the public calls of the same names do, under the name as given.
-void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
+// The rectangle of `name` recorded for this frame (see `record_rect`),
+// under the name as given; its record.
+WidgetRect& record_rect_as_named(WidgetRects& all, std::string_view name, ImVec2 min, ImVec2 max);
 
 }  // namespace
 
@@ -196,16 +196,24 @@ void name_item(WidgetRects& all, std::string_view name, ImGuiID item, bool given
   const ImGuiContext* g = ImGui::GetCurrentContext();
   const int frame = ImGui::GetFrameCount();
   if (all.item_names_frame != frame) {
-    all.item_names.clear();
+    // The names stay from frame to frame, each taken again by its item's
+    // first record, so that a frame like the last makes none of them anew;
+    // those of items not drawn lately go once there are many.
+    if (all.item_names.size() > WidgetRects::kMostItemNames)
+      std::erase_if(all.item_names, [&](const auto& e) { return e.second.frame < frame - 1; });
     all.clashes.clear();
     all.item_names_frame = frame;
   }
-  auto [known, fresh] = all.item_names.try_emplace(item, name);
-  if (!fresh && known->second != name && given) {
-    if (auto earlier = all.rects.find(known->second);
+  auto [known, added] = all.item_names.try_emplace(item);
+  WidgetRects::ItemName& named = known->second;
+  if (added || named.frame != frame) {
+    named.name.assign(name);
+    named.frame = frame;
+  } else if (named.name != name && given) {
+    if (auto earlier = all.rects.find(named.name);
         earlier != all.rects.end() && earlier->second.frame == frame && earlier->second.item == item)
       all.rects.erase(earlier);
-    known->second = std::string(name);
+    named.name.assign(name);
   }
   if (auto taken = all.rects.find(name); taken != all.rects.end() && taken->second.frame == frame &&
                                          taken->second.item && taken->second.item != item)
@@ -214,22 +222,24 @@ void name_item(WidgetRects& all, std::string_view name, ImGuiID item, bool given
 }
 
 void record(WidgetStore& store, const Drawn& drawn, bool given_item) {
-  const std::string name = recorded_name(rects_of(store), drawn.name);
-  if (drawn.item) name_item(rects_of(store), name, drawn.item, given_item);
-  if (drawn.rect) record_rect_as_named(store, name, drawn.rect->min, drawn.rect->max);
-  if (drawn.label) this_frames_record(store, name).label = std::string(*drawn.label);
-  if (drawn.value) this_frames_record(store, name).value = std::string(*drawn.value);
-  if (drawn.access || drawn.item) {
-    WidgetRect& r = this_frames_record(store, name);
-    if (drawn.access) {
-      // Said twice in a frame (a label recorded apart from the rectangle),
-      // the role said last wins and the states add up.
-      if (drawn.access->role != AccessRole::unknown) r.access.role = drawn.access->role;
-      r.access.states |= drawn.access->states;
-      if (drawn.access->range) r.access.range = drawn.access->range;
-    }
-    if (drawn.item) r.item = drawn.item;
+  // The widget's record is looked up once: a panel records hundreds a
+  // frame, each with its rectangle, caption, value and role.
+  WidgetRects& all = rects_of(store);
+  const std::string name = recorded_name(all, drawn.name);
+  if (drawn.item) name_item(all, name, drawn.item, given_item);
+  if (!drawn.rect && !drawn.label && !drawn.value && !drawn.access && !drawn.item) return;
+  WidgetRect& r = drawn.rect ? record_rect_as_named(all, name, drawn.rect->min, drawn.rect->max)
+                             : this_frames_record(all, name);
+  if (drawn.label) r.label = std::string(*drawn.label);
+  if (drawn.value) r.value = std::string(*drawn.value);
+  if (drawn.access) {
+    // Said twice in a frame (a label recorded apart from the rectangle),
+    // the role said last wins and the states add up.
+    if (drawn.access->role != AccessRole::unknown) r.access.role = drawn.access->role;
+    r.access.states |= drawn.access->states;
+    if (drawn.access->range) r.access.range = drawn.access->range;
   }
+  if (drawn.item) r.item = drawn.item;
 }
 
 }  // namespace
@@ -247,8 +257,7 @@ void mark_scroll_area(WidgetStore& store) {
 
 namespace {
 
-void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
-  WidgetRects& all = rects_of(store);
+WidgetRect& record_rect_as_named(WidgetRects& all, std::string_view name, ImVec2 min, ImVec2 max) {
   const ImVec2 drawn_min = min, drawn_max = max;
   const float cut = cut_where_nothing_scrolls(min, max);
   // An empty rectangle names no place to cut.
@@ -282,13 +291,15 @@ void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min,
     }
   r.order = all.next_order++;
   it->second = std::move(r);
+  return it->second;
 }
 
 }  // namespace
 
 
 void record_widget_label(WidgetStore& store, std::string_view name, std::string_view label) {
-  this_frames_record(store, recorded_name(rects_of(store), name)).label = std::string(label);
+  WidgetRects& all = rects_of(store);
+  this_frames_record(all, recorded_name(all, name)).label = std::string(label);
 }
 
 std::vector<NameClash> widget_name_clashes(const WidgetStore& store) {
