@@ -46,20 +46,16 @@ const doc::Spread* spread_holding(const doc::Document& d, ItemId id) {
   return nullptr;
 }
 
-// A copy in which every number that is not finite is null.
-json::Value finite_copy(const json::Value& v) {
-  if (v.is_f64()) return std::isfinite(*v.get_f64()) ? v : json::Value();
-  if (const json::Array* a = v.as_array()) {
-    json::Value out = json::Value::empty_array();
-    for (const json::Value& e : *a) out.push(finite_copy(e));
-    return out;
+// Every number in `v` that is not finite made null, in place: the answer
+// is the panels' own, so it is kept rather than copied.
+void make_numbers_finite(json::Value& v) {
+  if (v.is_f64()) {
+    if (!std::isfinite(*v.get_f64())) v = json::Value();
+  } else if (json::Array* a = v.as_array()) {
+    for (json::Value& e : *a) make_numbers_finite(e);
+  } else if (json::Object* o = v.as_object()) {
+    for (json::Member& m : o->members_for_move()) make_numbers_finite(m.value);
   }
-  if (v.is_object()) {
-    json::Value out = v;
-    for (json::Member& m : out.as_object()->members_for_move()) m.value = finite_copy(m.value);
-    return out;
-  }
-  return v;
 }
 
 double or_keep(double value, double running, const auto& pick) {
@@ -187,7 +183,10 @@ std::shared_ptr<const json::Value> selection_type_attrs(const AppState& state) {
     return memo.answer;
   engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
   std::shared_ptr<const json::Value> answer;
-  if (r && !r->is_null()) answer = std::make_shared<const json::Value>(finite_copy(*r));
+  if (r && !r->is_null()) {
+    make_numbers_finite(*r);
+    answer = std::make_shared<const json::Value>(std::move(*r));
+  }
   // A query that failed is asked again.
   if (r) {
     const engine::DocumentSlot* now = engine::active_slot(engine);
