@@ -1026,7 +1026,8 @@ void Window::build_widget_fonts() {
     // The toolkit sizes a font by its line: the em asked for becomes the
     // line it spans.
     const float line_per_em = line_height_per_em(f.bytes, f.index);
-    const float px = std::round(f.size_points * density * line_per_em);
+    const float em = f.line_points > 0 ? f.line_points / line_per_em : f.size_points;
+    const float px = std::round(em * density * line_per_em);
     ImFont* font = add_font_in_place(atlas, f.bytes, px, cfg, ranges.Data);
     if (!font) continue;
     // The font's own face first, then each fallback that has a character
@@ -1042,7 +1043,7 @@ void Window::build_widget_fonts() {
       add_font_in_place(atlas, m.bytes, px, merge, ranges.Data);
     }
     font->Scale = 1.0f / density;
-    widget_fonts_.push_back({f.name, font, px / (f.size_points * density)});
+    widget_fonts_.push_back({f.name, font, px / (em * density)});
   }
   // A set that builds nothing falls back to the toolkit's own font.
   if (widget_fonts_.empty() || !atlas->Build()) {

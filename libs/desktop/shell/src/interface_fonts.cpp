@@ -368,6 +368,13 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& d, std::s
        styles[static_cast<std::size_t>(TextStyle::Monospace)].size);
   // The letters some icons draw, large enough to stay sharp on big icons.
   make("icon-text", "semibold", 24);
+  // The canvas rulers' numbers, drawn at their own 9-point line.
+  make("ruler", styles[static_cast<std::size_t>(TextStyle::Small)].family, 9);
+  if (!out.empty() && out.back().name == "ruler") {
+    out.back().line_points = 9;
+    out.back().characters = U"0123456789-.";
+    out.back().merged.clear();
+  }
   return out;
 }
 

@@ -184,7 +184,7 @@ TEST(FontDefinitions, WhileTheSystemFontsAreUnknownHoldTheEmbeddedOnes) {
   // The widgets' fonts: the body style first, at the text styles' sizes;
   // the dialogs' section headings at 12 and their titles at 16, semibold.
   auto widget = widget_fonts_for(d, "");
-  ASSERT_EQ(widget.size(), 7u);
+  ASSERT_EQ(widget.size(), 8u);
   EXPECT_EQ(widget[0].name, "body");
   EXPECT_EQ(widget[0].size_points, 11.0f);
   EXPECT_EQ(widget[1].name, "small");
@@ -197,6 +197,10 @@ TEST(FontDefinitions, WhileTheSystemFontsAreUnknownHoldTheEmbeddedOnes) {
   EXPECT_EQ(widget[3].bytes.data(), embedded.ui_semibold->data.bytes().data());
   EXPECT_EQ(widget[5].name, "monospace");
   EXPECT_EQ(widget[5].size_points, 11.5f);
+  // The rulers' numbers: made for a 9-point line, digits, point and minus.
+  EXPECT_EQ(widget[7].name, "ruler");
+  EXPECT_EQ(widget[7].line_points, 9.0f);
+  EXPECT_EQ(widget[7].characters, U"0123456789-.");
 }
 
 TEST(InterfaceFontsState, SetsUpOnTheFirstFrameOnALanguageChangeAndOnceTheScanHasEnded) {

@@ -143,6 +143,12 @@ struct WidgetFont {
   // widgets' letters match a label's of that size. (The toolkit itself
   // measures a font by its line, from the ascender to the descender.)
   float size_points = 13;
+  // Above 0: the font is made for text drawn with a line of this many
+  // points (the toolkit's own measure), in place of `size_points`, so that
+  // text asked for at that size is drawn at the font's own pixels: a glyph
+  // a pixel high (a minus sign) scaled down can fall between pixel rows and
+  // vanish.
+  float line_points = 0;
   std::u32string characters;
   struct Merged {
     std::span<const std::uint8_t> bytes;
