@@ -255,9 +255,8 @@ CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value
 }
 
 CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params) {
-  const std::optional<std::uint64_t> id = uint_member(params, "id");
-  if (!id) return fail(engine::invalid_params_error("data.placeholder.remove", "missing `id`"));
-  return apply_data_placeholder_remove(engine, *id);
+  // Required: the declaration refuses a call without it.
+  return apply_data_placeholder_remove(engine, uint_member(params, "id").value_or(0));
 }
 
 }  // namespace datamerge

@@ -118,9 +118,8 @@ CommandResult cmd_file_presets(Engine&, const json::Value&) {
 }
 
 CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
-  auto path_param = engine::DeclaredView(params).text("path");
-  if (!path_param) return fail(engine::invalid_params_error("file.open", "missing `path`"));
-  const std::string path(*path_param);
+  // Required: the declaration refuses a call without it.
+  const std::string path(engine::DeclaredView(params).text("path").value_or(""));
   if (auto refusal = indd_refusal(path)) return fail(CommandError::message(fmt::format("{}: {}", path, *refusal)));
   if (has_idml_extension(path)) return open_idml_document(engine, params, idml_reader());
 
@@ -192,17 +191,17 @@ CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params) {
-  auto path = engine::DeclaredView(params).text("path");
-  if (!path) return fail(engine::invalid_params_error("file.saveACopy", "missing `path`"));
+  // Required: the declaration refuses a call without it.
+  const std::string_view path = engine::DeclaredView(params).text("path").value_or("");
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));
-  engine::DocumentRef to_write = document_for_file((*slot_result)->document, *path);
+  engine::DocumentRef to_write = document_for_file((*slot_result)->document, path);
   // A copy that cannot be packaged writes nothing and leaves any file there.
   auto bytes = package_document_bytes(*to_write);
   if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
-  if (auto written = engine::write_file_checked(*path, *bytes); !written)
+  if (auto written = engine::write_file_checked(path, *bytes); !written)
     return fail(CommandError::message(std::move(written.error())));
-  return json::Value::object({{"path", *path}, {"bytes", bytes->size()}});
+  return json::Value::object({{"path", std::string(path)}, {"bytes", bytes->size()}});
 }
 
 CommandResult cmd_file_revert(Engine& engine, const json::Value&) {

@@ -560,11 +560,11 @@ CommandResult apply_flex_reorder(Engine& engine, ItemId id, std::optional<std::i
 
 CommandResult cmd_flex_reorder(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  auto id = engine::uint_member(view, "id");
-  if (!id) return fail(invalid("flex.reorder", "missing `id`"));
+  // Required: the declaration refuses a call without it.
+  const std::uint64_t id = engine::uint_member(view, "id").value_or(0);
   const auto to = int_param(view, "to"), by = int_param(view, "by");
   if (!to && !by) return fail(invalid("flex.reorder", "give `to` or `by`"));
-  return apply_flex_reorder(engine, ItemId(*id), to, by);
+  return apply_flex_reorder(engine, ItemId(id), to, by);
 }
 
 // The options a container takes, in the handler's words: a kind of

@@ -169,13 +169,13 @@ void collect_fallback_faces(const compose::ComposedStory& composition, int depth
 
 CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::optional<std::string_view> dir = engine::text_member(view, "dir");
-  if (!dir) return fail(engine::invalid_params_error(kId, "missing `dir`"));
+  // Required: the declaration refuses a call without it.
+  const std::string_view dir = engine::text_member(view, "dir").value_or("");
   // Read before anything is written: a flag of another type refuses it all.
   const bool with_idml = engine::bool_member(view, "idml") != false;
   const bool with_pdf = engine::bool_member(view, "pdf") == true;
   if (auto slot = engine::get_active_document_slot(engine); !slot) return fail(slot.error());
-  auto root = engine::prepare_output_root(*dir);
+  auto root = engine::prepare_output_root(dir);
   if (!root) return fail(plain(std::move(root.error())));
 
   // The queries see the document as it is, before any file is written.
@@ -245,7 +245,7 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
   json::Array file_list;
   for (std::string& f : files) file_list.emplace_back(std::move(f));
   return json::Value::object(
-      {{"dir", std::string(*dir)}, {"files", json::Value(std::move(file_list))}, {"report", std::move(report)}});
+      {{"dir", std::string(dir)}, {"files", json::Value(std::move(file_list))}, {"report", std::move(report)}});
 }
 
 namespace {

@@ -60,10 +60,10 @@ CommandResult cmd_type_para(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_type_align(Engine& engine, const json::Value& params) {
-  // Without `align` there is nothing to set (Align Left is type.alignLeft).
+  // Required (Align Left is type.alignLeft): the declaration refuses a call
+  // without it.
   const json::Value* align = engine::DeclaredView(params).value("align");
-  if (!align) return fail(engine::invalid_params_error("type.align", "missing `align`"));
-  return engine::apply_para_attrs_to_selection(engine, json::Value::object({{"align", *align}}));
+  return engine::apply_para_attrs_to_selection(engine, json::Value::object({{"align", align ? *align : json::Value()}}));
 }
 
 CommandResult cmd_type_align_left(Engine& engine, const json::Value&) { return set_align(engine, "left"); }
