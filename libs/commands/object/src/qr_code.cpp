@@ -113,14 +113,24 @@ CommandResult apply_object_qr_code(Engine& engine, const QrRequest& q) {
       item->fill = code->fill;
       item->alt_text = std::move(code->alt_text);
     } else {
+      // A flex container's children are its layout, not pasted content.
       const bool empty_or_pasted = current.content.kind() == doc::ContentKind::kUnassigned ||
                                    (current.content.kind() == doc::ContentKind::kGroup &&
-                                    current.shape != doc::Shape::kGroup);
+                                    current.shape != doc::Shape::kGroup && !current.flex);
       if (!empty_or_pasted) return fail(invalid("select an empty frame, a QR code, or give `rect`"));
       const ItemId id(d.next_id + 1);
       auto code = make_qr_code_item(id, current.layer, q.payload, doc::path_box(current.path), q.swatch);
       if (!code) return fail(invalid(code.error()));
       d.next_id = id.value;
+      // The pasted content goes as a deletion takes it, so that a text frame
+      // inside leaves its story's thread, where the story named a frame the
+      // document no longer held and the saved file did not open.
+      std::vector<ItemId> pasted;
+      if (const doc::Content::Group* inside = current.content.group())
+        for (const doc::ItemRef& child : inside->items) pasted.push_back(child->id);
+      for (ItemId child : pasted)
+        if (auto removed = doc::remove_item_by_id(d, child); !removed)
+          return fail(engine::command_error_from_doc_error(removed.error()));
       doc::Item* frame = doc::item_by_id_mut(d, target);
       frame->content.value = doc::Content::Group{{doc::ItemRef(std::move(*code))}};
     }

@@ -103,6 +103,40 @@ TEST(QrCode, FillsAFrameAndReencodesACode) {
   EXPECT_NEAR(after.width(), before.width(), 1e-9);
 }
 
+// A frame's pasted content is replaced as a deletion takes it: a text frame
+// inside leaves its story (which goes with its only frame), where the story
+// named a frame the document no longer held and the saved file did not
+// open. A flex container's children are its layout: it is refused.
+TEST(QrCode, PastedContentGoesAsADeletionTakesIt) {
+  Fixture f(special_context());
+  const ItemId frame = f.rect({10, 10, 110, 110});
+  const ItemId text = f.rect({20, 20, 60, 60}, "text");
+  const StoryId story = f.item(text).content.text()->story;
+  f.edit([&](doc::Document& d) {
+    std::vector<doc::ItemRef>& items = d.spreads[0].mut().items;
+    const auto at = std::ranges::find_if(items, [&](const doc::ItemRef& i) { return i->id == text; });
+    doc::ItemRef moved = *at;
+    items.erase(at);
+    doc::item_by_id_mut(d, frame)->content.value = doc::Content::Group{{std::move(moved)}};
+  });
+  f.slot().selection.items = {frame.value};
+  EXPECT_EQ(f.run("object.qrCode", R"({"content":"x"})"), fmt::format(R"({{"content":"x","id":{}}})", frame.value));
+  EXPECT_FALSE(doc::item_by_id(f.doc(), text));
+  EXPECT_FALSE(doc::story_by_id(f.doc(), story));
+  for (const auto& [id, s] : f.doc().stories)
+    for (std::uint64_t listed : s->frames) EXPECT_TRUE(doc::item_by_id(f.doc(), ItemId{listed})) << listed;
+
+  const ItemId container = f.rect({200, 200, 300, 300});
+  f.edit([&](doc::Document& d) {
+    doc::Item* c = doc::item_by_id_mut(d, container);
+    c->content.value = doc::Content::Group{};
+    c->flex = doc::FlexLayout{};
+  });
+  f.slot().selection.items = {container.value};
+  expect_refused_unchanged(f, "object.qrCode", R"({"content":"x"})",
+                           "invalid parameters for `object.qrCode`: select an empty frame, a QR code, or give `rect`");
+}
+
 TEST(QrCode, RefusedCalls) {
   Fixture f(special_context());
   const std::string p = "invalid parameters for `object.qrCode`: ";
