@@ -123,8 +123,8 @@ void withdraw_preview_before(AppState& state, std::string_view id) {
 bool is_interactive_call(const AppState& state) { return !state.in_control_request && !state.control_clipboard->load(); }
 
 CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::Value params) {
-  if (state.services.interface_command) {
-    InterfaceCommandAnswer answer = state.services.interface_command(state, id, params);
+  if (state.services.dispatch_gui_action) {
+    InterfaceCommandAnswer answer = state.services.dispatch_gui_action(state, id, params);
     if (answer) {
       CommandOutcome outcome = answer->has_value() ? CommandOutcome(**answer) : fail(answer->error());
       record_call(state, id, params, outcome);

@@ -114,7 +114,7 @@ class Bars : public ::testing::Test {
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = new_app_state(tools::make_engine(), {});
-    state.services.interface_command = [](AppState& s, std::string_view id, const json::Value& params) {
+    state.services.dispatch_gui_action = [](AppState& s, std::string_view id, const json::Value& params) {
       return run_colour_action(s, id, params);
     };
   }
