@@ -20,6 +20,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/geom/units.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -40,9 +41,12 @@ std::string widget_name(std::string_view key) { return "dialog_" + std::string(k
 bool needs_bidi(std::string_view text) { return has_arabic_text(text); }
 
 void bidi_text(DialogFrame& frame, std::string_view text, bool semibold) {
-  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-  const float size = frame.window.font_size_points();
-  (void)bidi_label(frame.window, text, semibold ? semibold_format(size, colour) : text_format(size, colour));
+  if (!semibold) {
+    (void)bidi_label_from_str(frame.window, text);
+    return;
+  }
+  (void)bidi_label_from_rich_text(frame.window, text,
+                                  semibold_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
 uikit::BidiTextRef laid_out(DialogFrame& frame, std::string_view text, bool semibold = false) {

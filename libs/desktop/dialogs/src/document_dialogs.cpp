@@ -140,14 +140,17 @@ Result<json::Value, std::string> build_document_setup_params(const DialogState& 
     const std::optional<double> n = read.number(key, name);
     return n && *n >= 1 ? saturating_count(*n) : 1;
   };
-  auto sides = [&](std::string_view prefix) {
+  // One side of a four-side measure, its field named by the prefix and the
+  // side ("bleedTop"); all four in the order the command takes them.
+  auto read_side_measure = [&](std::string_view prefix, std::string_view side) {
+    std::string key = std::string(prefix) + std::string(side);
+    std::string name = std::string(side) + " " + std::string(prefix);
+    name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    return read.length(key, name, 0);
+  };
+  auto read_four_side_measures = [&](std::string_view prefix) {
     json::Value out = json::Value::empty_array();
-    for (std::string_view side : {"Top", "Bottom", "Inside", "Outside"}) {
-      std::string key = std::string(prefix) + std::string(side);
-      std::string name = std::string(side) + " " + std::string(prefix);
-      name[0] = static_cast<char>(name[0] - 'A' + 'a');
-      out.push(read.length(key, name, 0));
-    }
+    for (std::string_view side : {"Top", "Bottom", "Inside", "Outside"}) out.push(read_side_measure(prefix, side));
     return out;
   };
   json::Value params = json::Value::object({
@@ -156,8 +159,8 @@ Result<json::Value, std::string> build_document_setup_params(const DialogState& 
       {"startPage", at_least_one("startPage", "start page")},
       {"facingPages", read.flag("facingPages")},
       {"binding", json_field_text(dialog.fields, "binding")},
-      {"bleed", sides("bleed")},
-      {"slug", sides("slug")},
+      {"bleed", read_four_side_measures("bleed")},
+      {"slug", read_four_side_measures("slug")},
       {"adjustLayout", read.flag("adjustLayout")},
   });
   // A size left blank keeps the page's size.

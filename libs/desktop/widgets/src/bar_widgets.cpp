@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -159,6 +160,14 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, ImVec2(r.min.x, r.min.y + shift));
   if (laid->elided && r.hovered) show_tooltip(window, text);
   return r;
+}
+
+WidgetResponse bidi_label_from_rich_text(uikit::Window& window, std::string_view text, const uikit::TextFormat& format) {
+  return bidi_label(window, text, format);
+}
+
+WidgetResponse bidi_label_from_str(uikit::Window& window, std::string_view text) {
+  return bidi_label(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,

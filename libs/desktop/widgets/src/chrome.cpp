@@ -425,7 +425,7 @@ void status_zoom_button(AppState& state, StatusRow& row) {
   uikit::draw_bidi_text(window, row.dl, *zoom_text, ImVec2(x + 3, std::round(row.cy - zoom_text->height / 2)));
   if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
   if (uikit::begin_menu_popup("zoom_menu")) {
-    if (bar_services(state).zoom_menu) bar_services(state).zoom_menu(state, window);
+    if (bar_services(state).zoom_level_menu) bar_services(state).zoom_level_menu(state, window);
     ImGui::EndPopup();
   }
   row.gap = 8;
@@ -473,6 +473,16 @@ void type_into_page_box(uikit::Window& window, const doc::Document& d, bool abso
   ImGui::CloseCurrentPopup();
 }
 
+// The page list under the page field, while it is open: typing into the
+// box and a pick from the list both set the page to go to.
+void page_list_popup(uikit::Window& window, const doc::Document& d, bool absolute, TypedPage& typed,
+                     std::optional<std::uint64_t>& go) {
+  if (!uikit::begin_menu_popup("page_list")) return;
+  type_into_page_box(window, d, absolute, typed, go);
+  if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
+  ImGui::EndPopup();
+}
+
 // The page field: the page at the view's centre, and the list of pages it
 // opens, standing on the field with its reading-start edge on the field's;
 // while the list is open, the page typed into the field.
@@ -499,11 +509,7 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
   ImGui::SetNextWindowPos(ImVec2(row.rtl ? field.max.x : field.min.x, field.min.y), ImGuiCond_Always,
                           ImVec2(row.rtl ? 1.0f : 0.0f, 1.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
-  if (uikit::begin_menu_popup("page_list")) {
-    type_into_page_box(window, d, absolute, typed, go);
-    if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
-    ImGui::EndPopup();
-  }
+  page_list_popup(window, d, absolute, typed, go);
 }
 
 // First and previous spread, the page field, next and last spread; the

@@ -9,6 +9,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 
 namespace qw::desktop {
 
@@ -72,7 +73,7 @@ WidgetResponse selectable_text_button(uikit::Window& window, std::string_view na
 }
 
 void caption_label(uikit::Window& window, std::string_view text, float size, ImU32 color) {
-  bidi_label(window, text, text_format(size, color));
+  (void)bidi_label_from_rich_text(window, text, text_format(size, color));
 }
 
 }  // namespace qw::desktop

@@ -100,7 +100,7 @@ void show_zoom_preset_menu(AppState& state, uikit::Window& window) {
 
 void install_bar_menus(AppState& state) {
   bar_services(state).workspace_menu = show_workspace_menu;
-  bar_services(state).zoom_menu = show_zoom_preset_menu;
+  bar_services(state).zoom_level_menu = show_zoom_preset_menu;
 }
 
 }  // namespace qw::desktop

@@ -18,6 +18,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/pages.hpp"
@@ -149,7 +150,7 @@ void show_pages_panel_footer(AppState& state, uikit::Window& window, const doc::
   const std::array<std::function<void()>, 2> items = {
       [&] {
         ImGui::AlignTextToFramePadding();
-        (void)bidi_label(window, counts, text_format(11, c.weak));
+        (void)bidi_label_from_rich_text(window, counts, text_format(11, c.weak));
       },
       [&] { show_page_buttons(state, window, current, dragging, document, mirrored); }};
   uikit::directed_row("pages_footer", mirrored, items, [](std::size_t) { ImGui::SameLine(0, 8); });

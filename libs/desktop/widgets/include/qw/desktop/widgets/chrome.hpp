@@ -30,7 +30,7 @@ struct BarServices {
   std::function<void(AppState&, uikit::Window&)> menu_bar;
   // The bodies of popups the bars open (inside an open popup).
   std::function<void(AppState&, uikit::Window&)> workspace_menu;
-  std::function<void(AppState&, uikit::Window&)> zoom_menu;
+  std::function<void(AppState&, uikit::Window&)> zoom_level_menu;
   std::function<void(AppState&, uikit::Window&)> view_options_menu;
 };
 BarServices& bar_services(AppState& state);

@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -128,7 +129,7 @@ inline float laid_width(uikit::Window& window, std::string_view text, const uiki
 inline WidgetResponse line_label(const AppState& state, uikit::Window& window, std::string_view text,
                                  const uikit::TextFormat& format, float indent = 0) {
   RowBlock(state).at(indent, 0, laid_width(window, text, format));
-  return bidi_label(window, text, format);
+  return bidi_label_from_rich_text(window, text, format);
 }
 
 // A panel's heading in the strong text style, on a line of its own from
