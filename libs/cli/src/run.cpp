@@ -91,7 +91,7 @@ Result<engine::ScriptStep, std::string> read_cmd_step(std::string_view value) {
   if (first != std::string_view::npos && value[first] == '{') {
     auto parsed = json::parse(value);
     if (!parsed) return fail(fmt::format("--cmd: {} ({})", parsed.error().message, kCmdForms));
-    auto step = engine::script_step_from_json(*parsed);
+    auto step = engine::parse_script_step_value(*parsed);
     if (!step) return fail(fmt::format("--cmd: {} ({})", step.error(), kCmdForms));
     return step;
   }

@@ -105,6 +105,10 @@ json::Value page_text_or_null(const doc::Document& doc, std::optional<std::size_
 
 }  // namespace
 
+json::Value cell_range_to_value(const doc::CellRange& range) {
+  return json::Value::object({{"r0", range.r0}, {"c0", range.c0}, {"r1", range.r1}, {"c1", range.c1}});
+}
+
 std::vector<json::Value> link_use_rows(const doc::Document& doc, const doc::Asset& asset,
                                        const std::vector<std::uint64_t>& ids) {
   std::vector<json::Value> out;

@@ -99,14 +99,14 @@ Result<json::Value, std::string> resolve_string(const std::string& s, const std:
 Result<ScriptStep, std::string> parse_json_step(std::string_view text) {
   auto value = json::parse_text(text);
   if (!value) return fail(value.error().message());
-  return script_step_from_json(*value);
+  return parse_script_step_value(*value);
 }
 
 bool is_command_end(char c) { return c == ' ' || c == '\t' || c == '='; }
 
 }  // namespace
 
-Result<ScriptStep, std::string> script_step_from_json(const json::Value& value) {
+Result<ScriptStep, std::string> parse_script_step_value(const json::Value& value) {
   const json::Value* command = value.find("command");
   const std::string* id = command ? command->as_string() : nullptr;
   if (!value.is_object() || !id || id->empty()) return fail(std::string("missing `command`"));
@@ -127,7 +127,7 @@ namespace {
 Result<Script, std::string> parse_script_array_steps(const json::Array& elements) {
   Script script;
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    auto step = script_step_from_json(elements[i]);
+    auto step = parse_script_step_value(elements[i]);
     if (!step) return fail(fmt::format("step {}: {}", i, step.error()));
     script.push_back(std::move(*step));
   }

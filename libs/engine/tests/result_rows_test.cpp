@@ -26,6 +26,12 @@ TEST(ResultRows, PlaceIntoFrameCombinesTransforms) {
   EXPECT_EQ(placed[0]->xf.apply({0, 0}), (Point{108, 12}));
 }
 
+TEST(ResultRows, CellRangeWritesEveryCorner) {
+  // Rows and columns stay apart and a zero corner is written too.
+  EXPECT_EQ(json::to_compact(cell_range_to_value(doc::CellRange{0, 1, 2, 3})).value(),
+            R"({"c0":1,"c1":3,"r0":0,"r1":2})");
+}
+
 TEST(ResultRows, RowsAndWarnings) {
   EXPECT_EQ(missing_alt_text_warning("photo.jpg"),
             "photo.jpg: no alt text (Object Export Options); exported as decorative (alt=\"\")");

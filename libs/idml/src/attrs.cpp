@@ -481,6 +481,14 @@ void write_ruby_and_warichu_char_attrs(XmlElement e, const doc::CharAttrs& a) {
   if (a.warichu_chars_after_break) set_attr(e, "WarichuCharsAfterBreak", dec(*a.warichu_chars_after_break));
 }
 
+// The references to conditions by name, in the order given.
+std::vector<std::string> condition_refs(const doc::TextList& names) {
+  std::vector<std::string> refs;
+  refs.reserve(names.size());
+  for (const auto& name : names) refs.push_back("Condition/" + escape_idml_ref_name(name));
+  return refs;
+}
+
 }  // namespace
 
 void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a,
@@ -504,9 +512,9 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   write_ruby_and_warichu_char_attrs(e, a);
   if (a.conditions) {
     std::string refs;
-    for (const auto& name : *a.conditions) {
+    for (const std::string& ref : condition_refs(*a.conditions)) {
       if (!refs.empty()) refs += ' ';
-      refs += "Condition/" + escape_idml_ref_name(name);
+      refs += ref;
     }
     set_attr(e, "AppliedConditions", refs);
   }

@@ -11,6 +11,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/inspect_rows.hpp"
 #include "qw/engine/interaction.hpp"
+#include "qw/engine/result_rows.hpp"
 
 namespace qw::commands {
 namespace {
@@ -57,7 +58,7 @@ json::Value selection_to_json(const engine::SelectionState& selection) {
     out.set("cells",
             json::Value::object({{"story", c.story.value},
                                  {"table", c.table},
-                                 {"range", json::Value::object({{"r0", c.r0}, {"c0", c.c0}, {"r1", c.r1}, {"c1", c.c1}})}}));
+                                 {"range", engine::cell_range_to_value(doc::CellRange{c.r0, c.c0, c.r1, c.c1})}}));
   }
   return out;
 }

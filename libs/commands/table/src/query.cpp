@@ -9,6 +9,7 @@
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_json.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/result_rows.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -49,10 +50,6 @@ json::Value cell_to_value(const doc::Table& table, std::size_t row, std::size_t 
   return value;
 }
 
-json::Value range_value(std::size_t r0, std::size_t c0, std::size_t r1, std::size_t c1) {
-  return json::Value::object({{"c0", c0}, {"c1", c1}, {"r0", r0}, {"r1", r1}});
-}
-
 // `what` is the call's own unless the row fixes it (selectRow).
 CommandResult run_select(Engine& engine, const engine::DeclaredView& view, std::optional<std::string_view> fixed) {
   constexpr std::string_view kName = "table.select";
@@ -78,8 +75,9 @@ CommandResult run_select(Engine& engine, const engine::DeclaredView& view, std::
                                     static_cast<std::uint32_t>(t.r1), static_cast<std::uint32_t>(t.c1)};
   (*slot)->selection = std::move(sel);
   ++(*slot)->generation;
-  return json::Value::object(
-      {{"range", range_value(t.r0, t.c0, t.r1, t.c1)}, {"story", t.story.value}, {"table", t.table}});
+  return json::Value::object({{"range", engine::cell_range_to_value(doc::CellRange{t.r0, t.c0, t.r1, t.c1})},
+                              {"story", t.story.value},
+                              {"table", t.table}});
 }
 
 CommandResult move_table_caret(Engine& engine, bool forward) {
@@ -164,7 +162,7 @@ CommandResult cmd_table_get(Engine& engine, const json::Value& params) {
       {"footerRows", footer_row_count(table)},
       {"headerRows", header_row_count(table)},
       {"options", json::to_value(table.options)},
-      {"range", range_value(target->r0, target->c0, target->r1, target->c1)},
+      {"range", engine::cell_range_to_value(doc::CellRange{target->r0, target->c0, target->r1, target->c1})},
       {"rows", std::move(rows)},
       {"story", target->story.value},
       {"style", table.style},

@@ -17,6 +17,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "text_edit.hpp"
 
 namespace qw::commands {
@@ -142,7 +143,7 @@ CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& 
       slot.generation = engine::saturating_add(slot.generation, 1);
       const engine::CellSelection& c = *slot.selection.cells;
       return json::Value::object(
-          {{"cell", json::Value::object({{"c0", c.c0}, {"c1", c.c1}, {"r0", c.r0}, {"r1", c.r1}})},
+          {{"cell", engine::cell_range_to_value(doc::CellRange{c.r0, c.c0, c.r1, c.c1})},
            {"story", hit->story.value}});
     }
     if (current && same_target(*current, *hit)) anchor = current->anchor;

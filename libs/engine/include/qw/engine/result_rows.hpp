@@ -13,6 +13,7 @@
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/index_gen.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/geom/curve_path.hpp"
 
 namespace qw::engine {
@@ -39,6 +40,9 @@ struct TextOutline {
 // document (which is raised), the layer and the transform of the text.
 std::vector<doc::ItemRef> outline_items(doc::Document& doc, LayerId layer, const std::vector<TextOutline>& outlines,
                                         const Transform& xf);
+// A block of table cells as command results carry it: {"c0", "c1", "r0",
+// "r1"}, every key written.
+json::Value cell_range_to_value(const doc::CellRange& range);
 std::string missing_alt_text_warning(std::string_view name);
 std::string document_fonts_warning(std::string_view warning);
 

@@ -40,7 +40,7 @@ struct ScriptReport {
 };
 
 Result<Script, std::string> parse_script_steps(std::string_view text);
-Result<ScriptStep, std::string> script_step_from_json(const json::Value& value);
+Result<ScriptStep, std::string> parse_script_step_value(const json::Value& value);
 // Resolves references against the results of the steps run so far.
 Result<json::Value, std::string> resolve_script_references(const json::Value& value,
                                                            const std::vector<json::Value>& results);
