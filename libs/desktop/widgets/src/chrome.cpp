@@ -259,7 +259,7 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
 void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"app_bar", BarSide::top, 43, c.at(1), 0, 0, 8, 10, 0, 7};
-  show_flyout_panel(panel, region, [&](const ImRect& content) {
+  const auto app_bar_content = [&](const ImRect& content) {
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Application Bar"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
@@ -278,7 +278,8 @@ void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
     dl->AddRectFilled(ImVec2(whole.Min.x, whole.Max.y - 7), whole.Max, c.at(17));
     dl->AddLine(ImVec2(whole.Min.x, whole.Max.y - 0.5f), ImVec2(whole.Max.x, whole.Max.y - 0.5f), c.at(22));
     dl->PopClipRect();
-  });
+  };
+  show_flyout_panel(panel, region, app_bar_content);
 }
 
 std::string tab_zoom_label(double zoom, bool active, bool preview, std::string_view preview_label) {
@@ -548,7 +549,7 @@ void status_preflight(AppState& state, StatusRow& row) {
 void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"status_bar", BarSide::bottom, 17, c.at(2), 0, 0, 8, 8, 0, 0};
-  const ImRect r = show_flyout_panel(panel, region, [&](const ImRect& content) {
+  const auto status_bar_contents = [&](const ImRect& content) {
     // From the left edge, or from the right one in Arabic and Hebrew.
     const bool rtl = right_to_left_language(state.ui.language);
     StatusRow row{window, c, ImGui::GetWindowDrawList(), content, (content.Min.y + content.Max.y) / 2, rtl,
@@ -566,7 +567,8 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       status_preflight(state, row);
     }
     status_label(row, message, c.at(7), row.gap);
-  });
+  };
+  const ImRect r = show_flyout_panel(panel, region, status_bar_contents);
   ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
 }
 

@@ -671,7 +671,7 @@ std::optional<std::uint8_t> reference_point_selector(uikit::Window& window, ImVe
 void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"control_bar", BarSide::top, 59, bar_fill(c.palette), 1.0f, c.at(2), 8, 8, 5, 3};
-  show_flyout_panel(panel, region, [&](const ImRect& content) {
+  const auto control_bar_scroll_area = [&](const ImRect& content) {
     bar_scroll_area("control_bar_scroll", content, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
       switch (control_bar_mode(state)) {
@@ -687,7 +687,8 @@ void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
       }
       ImGui::PopStyleVar();
     });
-  });
+  };
+  show_flyout_panel(panel, region, control_bar_scroll_area);
 }
 
 }  // namespace qw::desktop

@@ -592,7 +592,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   const float available = region.GetHeight() - 2;
   const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
   BarPanel panel{"tools", BarSide::left, layout.width, bar_fill(c.palette), 1.0f, c.at(2), 0, 0, 0, 0};
-  const ImRect r = show_flyout_panel(panel, region, [&](const ImRect&) {
+  const auto tools_panel_scroll = [&](const ImRect&) {
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Tools"));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
@@ -620,7 +620,8 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
     ImGui::EndChild();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
-  });
+  };
+  const ImRect r = show_flyout_panel(panel, region, tools_panel_scroll);
   if (std::getenv("QUIREWRIGHT_DEBUG_LAYOUT"))
     std::fprintf(stderr, "tools panel rect [[%g %g] - [%g %g]] (wanted width %g); remaining [[%g %g] - [%g %g]]\n",
                  snap(r.Min.x), snap(r.Min.y), snap(r.Max.x), snap(r.Max.y), layout.width, snap(region.Min.x),
