@@ -10,29 +10,29 @@ namespace {
 constexpr double kHandlePixels = 5.0;
 constexpr double kRotateOuterPixels = 18.0;
 
-bool moves_x_min(int h) { return h == 0 || h == 6 || h == 7; }
-bool moves_x_max(int h) { return h == 2 || h == 3 || h == 4; }
-bool moves_y_min(int h) { return h == 0 || h == 1 || h == 2; }
-bool moves_y_max(int h) { return h == 4 || h == 5 || h == 6; }
+bool moves_x_min(int handle_index) { return handle_index == 0 || handle_index == 6 || handle_index == 7; }
+bool moves_x_max(int handle_index) { return handle_index == 2 || handle_index == 3 || handle_index == 4; }
+bool moves_y_min(int handle_index) { return handle_index == 0 || handle_index == 1 || handle_index == 2; }
+bool moves_y_max(int handle_index) { return handle_index == 4 || handle_index == 5 || handle_index == 6; }
 
 // The proportional scale: the dragged axis on a side, the dominant one on
 // a corner.
-double chosen_scale(int h, double sx, double sy) {
-  if (h == 1 || h == 5) return sy;
-  if (h == 3 || h == 7) return sx;
+double chosen_scale(int handle_index, double sx, double sy) {
+  if (handle_index == 1 || handle_index == 5) return sy;
+  if (handle_index == 3 || handle_index == 7) return sx;
   return std::fabs(sx) > std::fabs(sy) ? sx : sy;
 }
 
 // F scaled by s, anchored at the edges opposite the handle.
-Box anchored(const Box& f, int h, double s) {
+Box anchored(const Box& f, int handle_index, double s) {
   const double w = f.width() * s, hgt = f.height() * s;
   Box n = f;
   const double cx = (f.x0 + f.x1) * 0.5, cy = (f.y0 + f.y1) * 0.5;
-  if (moves_x_min(h)) n.x0 = f.x1 - w;
-  else if (moves_x_max(h)) n.x1 = f.x0 + w;
+  if (moves_x_min(handle_index)) n.x0 = f.x1 - w;
+  else if (moves_x_max(handle_index)) n.x1 = f.x0 + w;
   else n.x0 = cx - w * 0.5, n.x1 = cx + w * 0.5;
-  if (moves_y_min(h)) n.y0 = f.y1 - hgt;
-  else if (moves_y_max(h)) n.y1 = f.y0 + hgt;
+  if (moves_y_min(handle_index)) n.y0 = f.y1 - hgt;
+  else if (moves_y_max(handle_index)) n.y1 = f.y0 + hgt;
   else n.y0 = cy - hgt * 0.5, n.y1 = cy + hgt * 0.5;
   return n;
 }
@@ -62,48 +62,49 @@ std::optional<Point> rotate_zone_at(const ToolContext& ctx, Point p) {
   return std::nullopt;
 }
 
-std::array<bool, 6> resize_edge_switches(int h) {
-  return {moves_x_min(h), false, moves_x_max(h), moves_y_min(h), false, moves_y_max(h)};
+std::array<bool, 6> resize_edge_switches(int handle_index) {
+  return {moves_x_min(handle_index), false, moves_x_max(handle_index),
+          moves_y_min(handle_index), false, moves_y_max(handle_index)};
 }
 
-Box plain_resize_box(const Box& f, int h, Point q) {
+Box plain_resize_box(const Box& f, int handle_index, Point q) {
   Box p = f;
-  if (moves_x_min(h)) p.x0 = q.x;
-  if (moves_x_max(h)) p.x1 = q.x;
-  if (moves_y_min(h)) p.y0 = q.y;
-  if (moves_y_max(h)) p.y1 = q.y;
+  if (moves_x_min(handle_index)) p.x0 = q.x;
+  if (moves_x_max(handle_index)) p.x1 = q.x;
+  if (moves_y_min(handle_index)) p.y0 = q.y;
+  if (moves_y_max(handle_index)) p.y1 = q.y;
   return p;
 }
 
-bool resize_x_drives(int h, const Box& f, const Box& p) {
-  if (h == 3 || h == 7) return true;
-  if (h == 1 || h == 5) return false;
+bool resize_x_drives(int handle_index, const Box& f, const Box& p) {
+  if (handle_index == 3 || handle_index == 7) return true;
+  if (handle_index == 1 || handle_index == 5) return false;
   if (f.width() <= 1e-9 || f.height() <= 1e-9) return true;
   return std::fabs(p.width() / f.width()) > std::fabs(p.height() / f.height());
 }
 
-Box resize_box(const Box& f, int h, const Mods& mods, Point q) {
+Box resize_box(const Box& f, int handle_index, const Mods& mods, Point q) {
   const double w0 = f.width(), h0 = f.height();
   const bool proportional = mods.shift && w0 > 1e-9 && h0 > 1e-9;
   if (!mods.alt) {
-    Box p = plain_resize_box(f, h, q);
+    Box p = plain_resize_box(f, handle_index, q);
     if (!proportional) return p;
-    return anchored(f, h, chosen_scale(h, p.width() / w0, p.height() / h0));
+    return anchored(f, handle_index, chosen_scale(handle_index, p.width() / w0, p.height() / h0));
   }
   // From the centre: the half-sizes follow the pointer.
   const double cx = (f.x0 + f.x1) * 0.5, cy = (f.y0 + f.y1) * 0.5;
-  double w = moves_x_min(h) ? 2 * (cx - q.x) : moves_x_max(h) ? 2 * (q.x - cx) : w0;
-  double hh = moves_y_min(h) ? 2 * (cy - q.y) : moves_y_max(h) ? 2 * (q.y - cy) : h0;
+  double w = moves_x_min(handle_index) ? 2 * (cx - q.x) : moves_x_max(handle_index) ? 2 * (q.x - cx) : w0;
+  double hh = moves_y_min(handle_index) ? 2 * (cy - q.y) : moves_y_max(handle_index) ? 2 * (q.y - cy) : h0;
   if (proportional) {
-    const double s = chosen_scale(h, w / w0, hh / h0);
+    const double s = chosen_scale(handle_index, w / w0, hh / h0);
     w = w0 * s;
     hh = h0 * s;
   }
   return Box{cx - w * 0.5, cy - hh * 0.5, cx + w * 0.5, cy + hh * 0.5};
 }
 
-Box apply_resize_snap(const Box& f, int h, Box n, const Mods& mods, bool x_drives, const std::array<bool, 6>& edges,
-                      const SnapResult& r) {
+Box apply_resize_snap(const Box& f, int handle_index, Box n, const Mods& mods, bool x_drives,
+                      const std::array<bool, 6>& edges, const SnapResult& r) {
   const double w0 = f.width(), h0 = f.height();
   const bool proportional = mods.shift && w0 > 1e-9 && h0 > 1e-9;
   const bool xmin = edges[0], xmax = edges[2], ymin = edges[3], ymax = edges[5];
@@ -120,7 +121,7 @@ Box apply_resize_snap(const Box& f, int h, Box n, const Mods& mods, bool x_drive
     }
     if (proportional) {
       const double s = x_drives ? n.width() / w0 : n.height() / h0;
-      if (std::isfinite(s)) n = anchored(f, h, s);
+      if (std::isfinite(s)) n = anchored(f, handle_index, s);
     }
     return n;
   }

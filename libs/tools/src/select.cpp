@@ -73,8 +73,8 @@ class SelectionTool final : public Tool {
   }
 
   ToolOutcome on_key(const ToolContext& ctx, ToolKey key, const Mods& mods) override {
-    if (key == ToolKey::Escape && loaded_thread_) {
-      loaded_thread_.reset();
+    if (key == ToolKey::Escape && loaded_thread) {
+      loaded_thread.reset();
       drag_ = SelectDrag::Idle;
       return {cancel_action()};
     }
@@ -121,8 +121,8 @@ class SelectionTool final : public Tool {
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
     if (drag_ == SelectDrag::BracketDrag || (drag_ == SelectDrag::Idle && bracket_at(ctx, p))) return CursorKind::ResizeColumn;
     if (direct_) return CursorKind::DirectArrow;
-    if (loaded_thread_ && ctx.document)
-      if (auto loaded = refresh_loaded_thread(*loaded_thread_, *ctx.document)) {
+    if (loaded_thread && ctx.document)
+      if (auto loaded = refresh_loaded_thread(*loaded_thread, *ctx.document)) {
         if (thread_port_at(ctx, p)) return CursorKind::ThreadLoaded;
         ThreadTarget t = thread_target_at(ctx, *loaded, p);
         switch (t.kind) {
@@ -156,26 +156,26 @@ class SelectionTool final : public Tool {
                         (ev.phase == PointerPhase::DoubleClick && ev.clicks <= 2);
     if (second)
       if (auto port = thread_port_at(ctx, p)) {
-        loaded_thread_.reset();
+        loaded_thread.reset();
         drag_ = SelectDrag::Idle;
         if (auto cmd = unthread_command(*ctx.document, port->first, port->second)) return ToolOutcome{*cmd};
         return ToolOutcome{};
       }
-    if (loaded_thread_) loaded_thread_ = refresh_loaded_thread(*loaded_thread_, *ctx.document);
+    if (loaded_thread) loaded_thread = refresh_loaded_thread(*loaded_thread, *ctx.document);
     if (ev.phase == PointerPhase::Down || ev.phase == PointerPhase::DoubleClick) {
       if (auto port = thread_port_at(ctx, p)) {
-        loaded_thread_ = LoadedThread{port->first, port->second, std::nullopt, std::nullopt};
+        loaded_thread = LoadedThread{port->first, port->second, std::nullopt, std::nullopt};
         drag_ = SelectDrag::Idle;
         return ToolOutcome{};
       }
-      if (loaded_thread_) {
+      if (loaded_thread) {
         drag_ = SelectDrag::ThreadPress;
         press_ = current_ = p;
         return ToolOutcome{};
       }
       return std::nullopt;
     }
-    if (!loaded_thread_) return std::nullopt;
+    if (!loaded_thread) return std::nullopt;
     switch (ev.phase) {
       case PointerPhase::Drag:
         if (drag_ == SelectDrag::ThreadPress) current_ = p;
@@ -184,13 +184,13 @@ class SelectionTool final : public Tool {
         const bool was = drag_ == SelectDrag::ThreadPress;
         drag_ = SelectDrag::Idle;
         if (!was) return ToolOutcome{};
-        auto r = thread_release(*loaded_thread_, ctx, ev.mods, press_, p);
+        auto r = thread_release(*loaded_thread, ctx, ev.mods, press_, p);
         if (!r) return ToolOutcome{};
         // Alt without Shift keeps the thread loaded to go on from the new frame.
         if (ev.mods.alt && !ev.mods.shift)
-          loaded_thread_->expect = r->expect;
+          loaded_thread->expect = r->expect;
         else
-          loaded_thread_.reset();
+          loaded_thread.reset();
         return ToolOutcome{run_action(r->command, std::move(r->params))};
       }
       default: return ToolOutcome{};
@@ -276,7 +276,7 @@ class SelectionTool final : public Tool {
     const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
     if (item && hit.subpath < item->path.subpaths.size() && hit.anchor < item->path.subpaths[hit.subpath].anchors.size()) {
       anchor_spread_ = loc->spread;
-      anchor_spread_point_ = item->xf.then(doc::item_parent_transform(*ctx.document, *loc))
+      anchor_spread_point = item->xf.then(doc::item_parent_transform(*ctx.document, *loc))
                           .apply(item->path.subpaths[hit.subpath].anchors[hit.anchor].p);
     }
     drag_ = SelectDrag::AnchorDrag;
@@ -290,7 +290,7 @@ class SelectionTool final : public Tool {
     const SpreadRef spread = anchor_spread_.value_or(SpreadRef::doc(0));
     Point d = canvas_vector_to_spread_of(ctx.layout, spread, p - press_);
     if (anchor_.handle == AnchorHandle::None && anchor_spread_ && snapping_on(ctx)) {
-      const Point moved = anchor_spread_point_ + d;
+      const Point moved = anchor_spread_point + d;
       SnapRequest req;
       req.spread = spread;
       const std::uint64_t self = anchor_.item;
@@ -323,7 +323,7 @@ class SelectionTool final : public Tool {
   }
 
   ToolOutcome press(const ToolContext& ctx, Point p, const Mods& mods) {
-    pending_toggle_.reset();
+    pending_toggle.reset();
     press_ = current_ = p;
     feedback_.clear();
     if (!mods.shift)
@@ -358,7 +358,7 @@ class SelectionTool final : public Tool {
     const bool selected = contains(ctx.edit_state.items, id);
     if (mods.shift) {
       if (selected) {
-        pending_toggle_ = id;
+        pending_toggle = id;
         return {};
       }
       return {run_action("selection.toggle", json::Value::object({{"id", id}}))};
@@ -372,7 +372,7 @@ class SelectionTool final : public Tool {
     switch (drag_) {
       case SelectDrag::Pressed: {
         if (distance(p, press_) < pixels(ctx, kDragPixels)) return {};
-        pending_toggle_.reset();
+        pending_toggle.reset();
         if (on_item_ && !ctx.edit_state.items.empty()) {
           drag_ = SelectDrag::Moving;
           origin_ = SpreadRef::doc(0);
@@ -464,8 +464,8 @@ class SelectionTool final : public Tool {
 
   ToolOutcome release(const ToolContext& ctx, const Mods& mods) {
     feedback_.clear();
-    std::optional<std::uint64_t> toggle = pending_toggle_;
-    pending_toggle_.reset();
+    std::optional<std::uint64_t> toggle = pending_toggle;
+    pending_toggle.reset();
     SelectDrag was = drag_;
     drag_ = SelectDrag::Idle;
     switch (was) {
@@ -511,9 +511,9 @@ class SelectionTool final : public Tool {
   SpreadRef origin_;
   std::optional<Box> start_bounds_;
   std::vector<std::uint64_t> moving_ids_;
-  std::optional<std::uint64_t> pending_toggle_;
+  std::optional<std::uint64_t> pending_toggle;
   std::vector<OverlayShape> feedback_;
-  std::optional<LoadedThread> loaded_thread_;
+  std::optional<LoadedThread> loaded_thread;
   int handle_ = 0;         // in the spread's orientation
   int handle_screen_ = 0;  // as hit on screen
   Box from_;
@@ -522,7 +522,7 @@ class SelectionTool final : public Tool {
   AnchorHit anchor_;
   BracketHit bracket_;
   std::optional<SpreadRef> anchor_spread_;
-  Point anchor_spread_point_;
+  Point anchor_spread_point;
 };
 
 }  // namespace

@@ -162,13 +162,13 @@ std::vector<OverlayShape> bracket_shapes(const ToolContext& ctx);
 std::optional<int> handle_at(const ToolContext& ctx, Point p);
 // Just outside a corner (more than 5, at most 18 pixels): the bounds' centre.
 std::optional<Point> rotate_zone_at(const ToolContext& ctx, Point p);
-std::array<bool, 6> resize_edge_switches(int handle);
-Box plain_resize_box(const Box& from, int handle, Point q);
-bool resize_x_drives(int handle, const Box& from, const Box& plain);
+std::array<bool, 6> resize_edge_switches(int handle_index);
+Box plain_resize_box(const Box& from, int handle_index, Point q);
+bool resize_x_drives(int handle_index, const Box& from, const Box& plain);
 // The box a handle dragged to q gives: Shift keeps proportions, Alt
 // resizes about the centre. A handle dragged past the opposite edge flips.
-Box resize_box(const Box& from, int handle, const Mods& mods, Point q);
-Box apply_resize_snap(const Box& from, int handle, Box box, const Mods& mods, bool x_drives,
+Box resize_box(const Box& from, int handle_index, const Mods& mods, Point q);
+Box apply_resize_snap(const Box& from, int handle_index, Box box, const Mods& mods, bool x_drives,
                       const std::array<bool, 6>& edges, const SnapResult& r);
 
 // An angle in degrees reduced to (-180, 180]; none when not finite.
