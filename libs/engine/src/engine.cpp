@@ -95,7 +95,7 @@ const DocumentSlot* active_slot(const Engine& engine) {
 }
 
 std::size_t add_document_slot(Engine& engine, DocumentSlot slot) {
-  engine.search_cursor.reset();
+  engine.find_state.reset();
   if (auto* s = active_slot(engine)) leave_merge_preview(*s);
   engine.slots.push_back(std::move(slot));
   engine.active = engine.slots.size() - 1;
@@ -104,7 +104,7 @@ std::size_t add_document_slot(Engine& engine, DocumentSlot slot) {
 
 void activate_document_slot(Engine& engine, std::size_t index) {
   if (index >= engine.slots.size() || engine.active == index) return;
-  engine.search_cursor.reset();
+  engine.find_state.reset();
   if (auto* s = active_slot(engine)) leave_merge_preview(*s);
   engine.active = index;
 }
@@ -116,7 +116,7 @@ void close_document_slot(Engine& engine, std::size_t index) {
     engine.hooks().discard_recovery_copies(engine, index, folder);
   }
   if (index >= engine.slots.size()) return;
-  engine.search_cursor.reset();
+  engine.find_state.reset();
   engine.slots.erase(engine.slots.begin() + static_cast<std::ptrdiff_t>(index));
   if (engine.slots.empty())
     engine.active.reset();
@@ -209,7 +209,7 @@ void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited) {
   run_after_edit_refreshes(engine, edited);
   slot.document = std::make_shared<doc::Document>(std::move(edited));
   slot.generation = saturating_add(slot.generation, 1);
-  engine.search_cursor.reset();
+  engine.find_state.reset();
 }
 
 }  // namespace qw::engine

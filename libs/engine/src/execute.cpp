@@ -166,10 +166,10 @@ struct GuardKeep {
   // not lose: the conveyor, the clipboard, the graphic loaded for placing,
   // the format the next typed text takes and the preferences.
   std::vector<Engine::ConveyorEntry> conveyor;
-  std::optional<Engine::ClipboardText> clipboard_text;
-  std::shared_ptr<const doc::Document> clipboard_document;
+  std::optional<Engine::TextClipboard> clipboard_text;
+  Engine::ObjectClipboard clipboard_document;
   std::optional<Engine::PlaceCursor> place_cursor;
-  std::optional<TypingFormat> typing_format;
+  std::optional<TypingFormat> caret_format;
   Prefs prefs;
 };
 
@@ -189,7 +189,7 @@ void restore_engine_state(Engine& engine, GuardKeep& keep) {
   engine.clipboard_text = std::move(keep.clipboard_text);
   engine.clipboard_document = std::move(keep.clipboard_document);
   engine.place_cursor = std::move(keep.place_cursor);
-  engine.typing_format = std::move(keep.typing_format);
+  engine.caret_format = std::move(keep.caret_format);
   engine.prefs = std::move(keep.prefs);
 }
 
@@ -296,9 +296,9 @@ void record_transform_again(Engine& engine, DocumentSlot& slot, std::string_view
 }
 
 void clear_stale_search_cursor(Engine& engine) {
-  if (!engine.search_cursor) return;
+  if (!engine.find_state) return;
   const DocumentSlot* slot = active_slot(engine);
-  if (!slot || !search_cursor_is_valid(*engine.search_cursor, *slot)) engine.search_cursor.reset();
+  if (!slot || !search_cursor_is_valid(*engine.find_state, *slot)) engine.find_state.reset();
 }
 
 // A text caret in a table cell or a footnote that the command took away
@@ -680,7 +680,7 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   keep.clipboard_text = engine.clipboard_text;
   keep.clipboard_document = engine.clipboard_document;
   keep.place_cursor = engine.place_cursor;
-  keep.typing_format = engine.typing_format;
+  keep.caret_format = engine.caret_format;
   keep.prefs = engine.prefs;
   RunningCommand running(engine);
   ParamFaultScope faults;

@@ -22,7 +22,7 @@
 namespace qw::engine {
 namespace {
 
-bool same_cell(const std::optional<TableCellRef>& a, const std::optional<TableCellRef>& b) { return a == b; }
+bool same_cell(const std::optional<CellRef>& a, const std::optional<CellRef>& b) { return a == b; }
 
 // The keys of the members whose value is null, in key order.
 std::vector<std::string> null_keys(const json::Value& value) {
@@ -84,7 +84,7 @@ void mark_range_deleted(doc::Story& story, std::size_t start, std::size_t end) {
 
 }  // namespace
 
-doc::TextSubTarget text_sub_target(const std::optional<TableCellRef>& cell) {
+doc::TextSubTarget text_sub_target(const std::optional<CellRef>& cell) {
   if (!cell) return doc::StoryTextTarget{};
   if (cell->table == kFootnoteCellTable) return doc::FootnoteTextTarget{cell->row};
   return doc::CellTextTarget{cell->table, cell->row, cell->column};
@@ -113,7 +113,7 @@ std::vector<TextRange> collect_selected_text_ranges(const Engine& engine) {
       for (const auto& [row, column] : doc::cells_in_range(t, doc::CellRange{cells->r0, cells->c0, cells->r1, cells->c1})) {
         const std::size_t index = row * t.columns.size() + column;
         const std::size_t length = index < t.cells.size() ? t.cells[index].text.text.size() : 0;
-        ranges.push_back(TextRange{TableCellRef{cells->table, static_cast<std::uint32_t>(row),
+        ranges.push_back(TextRange{CellRef{cells->table, static_cast<std::uint32_t>(row),
                                                 static_cast<std::uint32_t>(column)},
                                    cells->story, 0, length});
       }
@@ -141,10 +141,10 @@ std::vector<TextRange> collect_selected_text_ranges(const Engine& engine) {
 }
 
 std::optional<TypingFormat> current_typing_format(const Engine& engine) {
-  if (!engine.typing_format) return std::nullopt;
+  if (!engine.caret_format) return std::nullopt;
   const DocumentSlot* slot = active_slot(engine);
   if (!slot || !slot->selection.text) return std::nullopt;
-  const TypingFormat& format = *engine.typing_format;
+  const TypingFormat& format = *engine.caret_format;
   const TextCaret& now = *slot->selection.text;
   const TextCaret& then = format.selection;
   if (format.slot != slot->uid || now.story != then.story || !same_cell(now.cell, then.cell)) return std::nullopt;
@@ -245,7 +245,7 @@ CommandResult apply_char_attrs_to_selection(Engine& engine, const json::Value& v
         return (given && !given->is_null()) || std::find(clear.begin(), clear.end(), key) != clear.end();
       });
       format->clear.insert(format->clear.end(), clear.begin(), clear.end());
-      engine.typing_format = std::move(format);
+      engine.caret_format = std::move(format);
       return json::Value(nullptr);
     }
   }

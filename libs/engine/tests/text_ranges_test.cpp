@@ -51,17 +51,17 @@ TEST_F(TextRanges, CaretsSelectionsFramesAndCells) {
 
   // A 2 × 2 cell selection wins over a caret in one of its cells.
   selection().items.clear();
-  selection().text = TextCaret{StoryId{1}, 0, 0, std::nullopt, TableCellRef{7, 0, 0}};
+  selection().text = TextCaret{StoryId{1}, 0, 0, std::nullopt, CellRef{7, 0, 0}};
   selection().cells = CellSelection{StoryId{1}, 7, 0, 0, 1, 1};
   const std::vector<TextRange> cells = collect_selected_text_ranges(engine_);
   ASSERT_EQ(cells.size(), 4u);
-  EXPECT_EQ(cells[1], (TextRange{TableCellRef{7, 0, 1}, StoryId{1}, 0, 0}));
-  EXPECT_EQ(cells[3], (TextRange{TableCellRef{7, 1, 1}, StoryId{1}, 0, 4}));
+  EXPECT_EQ(cells[1], (TextRange{CellRef{7, 0, 1}, StoryId{1}, 0, 0}));
+  EXPECT_EQ(cells[3], (TextRange{CellRef{7, 1, 1}, StoryId{1}, 0, 4}));
 
   // A cell selection whose table is gone falls back to the text selection.
   selection().cells = CellSelection{StoryId{1}, 99, 0, 0, 1, 1};
   EXPECT_EQ(collect_selected_text_ranges(engine_),
-            (std::vector<TextRange>{{TableCellRef{7, 0, 0}, StoryId{1}, 0, 0}}));
+            (std::vector<TextRange>{{CellRef{7, 0, 0}, StoryId{1}, 0, 0}}));
 }
 
 TEST(CaretInEmptyParagraph, OnlyWhereALineFeedEndsAnEmptyParagraph) {

@@ -52,7 +52,7 @@ TEST(Records, SelectionLeavesOutWhatIsNotSet) {
   full.items = {7, 3};
   full.content = true;
   full.anchors = {{7, 0, 2}};
-  full.text = engine::TextCaret{StoryId{4}, 1, 1, ItemId{7}, engine::TableCellRef{2, 1, 0}};
+  full.text = engine::TextCaret{StoryId{4}, 1, 1, ItemId{7}, engine::CellRef{2, 1, 0}};
   full.cells = engine::CellSelection{StoryId{4}, 2, 0, 0, 1, 1};
   full.key = 3;
   full.page = 0;

@@ -200,7 +200,7 @@ TEST(Placeholders, TextMarkersAndTheirRanges) {
             invalid("data.placeholder.add", "image and qr placeholders bind to a frame that holds no text"));
   EXPECT_EQ(f.slot().document, before);
   // A caret in a table cell: the cell's text is not the story's.
-  f.slot().selection.text = engine::TextCaret{f.t.story, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};
+  f.slot().selection.text = engine::TextCaret{f.t.story, 0, 0, std::nullopt, engine::CellRef{1, 0, 0}};
   EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"),
             invalid("data.placeholder.add", "select text outside tables"));
   EXPECT_EQ(f.slot().document, before);

@@ -122,7 +122,7 @@ TEST(IndexAddReference, SelectionsWithoutText) {
   EXPECT_EQ(f.run("index.addReference"), err("give `topic` or select the text to index"));
   f.select(20, 0, 6);  // a marker and white space only
   EXPECT_EQ(f.run("index.addReference"), err("give `topic` or select the text to index"));
-  f.slot().selection.text->cell = engine::TableCellRef{1, 0, 0};
+  f.slot().selection.text->cell = engine::CellRef{1, 0, 0};
   EXPECT_EQ(f.run("index.addReference", R"({"topic":"x"})"),
             "command `index.addReference` is not available right now: index markers go in story text");
   // A selection from 10 to 15: the marker at 10, the selection moved past it.

@@ -93,7 +93,7 @@ TEST(DocumentInspect, SelectionForm) {
   engine::SelectionState s;
   s.items = {4, 2};
   s.anchors = {{4, 0, 1}};
-  s.text = engine::TextCaret{StoryId{7}, 1, 3, ItemId{4}, engine::TableCellRef{9, 1, 2}};
+  s.text = engine::TextCaret{StoryId{7}, 1, 3, ItemId{4}, engine::CellRef{9, 1, 2}};
   s.cells = engine::CellSelection{StoryId{7}, 9, 0, 0, 1, 2};
   EXPECT_EQ(selection_to_json(s), json::parse(R"({"items":[4,2],"content":false,"anchors":[[4,0,1]],
       "text":{"story":7,"anchor":1,"focus":3,"frame":4,"cell":{"table":9,"row":1,"col":2}},

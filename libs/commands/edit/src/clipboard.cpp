@@ -142,7 +142,7 @@ Result<std::optional<std::string>, engine::CommandError> copy_text_selection(Eng
   auto [lo, hi] = caret_range(*caret, story->text.size());
   auto slice = std::make_shared<const doc::StorySlice>(doc::extract_story_slice(*story, lo, hi));
   std::string plain = plain_text_of(*slice);
-  engine.clipboard_text = Engine::ClipboardText{std::move(slice), plain};
+  engine.clipboard_text = Engine::TextClipboard{std::move(slice), plain};
   return std::optional<std::string>(std::move(plain));
 }
 

@@ -424,7 +424,7 @@ TEST(EditClipboard, CopiedObjectsPasteAsAnchoredObjectsAtTheInsertionPoint) {
 
   // A caret in a table cell: no anchored objects there, and nothing changes.
   const engine::DocumentRef before = f.e.slots[0].document;
-  f.e.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};
+  f.e.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::CellRef{1, 0, 0}};
   auto in_cell = run(f.e, "edit.paste");
   ASSERT_FALSE(in_cell);
   EXPECT_EQ(in_cell.error().display(), "invalid parameters for `edit.paste`: select text outside tables");

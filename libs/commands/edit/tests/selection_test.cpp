@@ -165,7 +165,7 @@ TEST(Selection, SelectAllInACellOrAFootnoteTakesItsOwnText) {
   doc::insert_table_into_story(story, 0, std::move(table));
   slot.document = std::make_shared<const doc::Document>(std::move(d));
   struct Case {
-    engine::TableCellRef cell;
+    engine::CellRef cell;
     std::size_t length;
   } cases[] = {{{engine::kFootnoteCellTable, static_cast<std::uint32_t>(note), 0}, 4}, {{7, 0, 1}, 9}};
   for (const Case& c : cases) {

@@ -89,11 +89,11 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   if (auto margins = engine::read_margins_param(declared, "margins")) o.margins = *margins;
   if (auto bleed = declared.number("bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   // Every attempt uses up a number, also one that fails on the page size.
-  engine.untitled_count += 1;
+  engine.new_document_count += 1;
   if (auto title = declared.text("title"))
     o.title = std::string(*title);
   else
-    o.title = fmt::format("Untitled-{}", engine.untitled_count);
+    o.title = fmt::format("Untitled-{}", engine.new_document_count);
   auto in_range = [](double side) { return side > 0 && side <= kMaxPageSide; };
   if (!in_range(o.page_width) || !in_range(o.page_height))
     return fail(engine::invalid_params_error("file.new", "page size out of range (0 < size \u2264 216 in)"));

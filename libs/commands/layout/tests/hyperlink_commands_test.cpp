@@ -101,7 +101,7 @@ TEST(HyperlinkCreate, SourcesFromTheSelection) {
   EXPECT_EQ(f.run("hyperlink.create", R"({"url":"https://a"})"), err("hyperlink.create", "select text or frames first"));
   EXPECT_EQ(f.doc().hyperlinks.size(), 3u);
   // Text selected in a table cell is no range of the story.
-  f.slot().selection.text = engine::TextCaret{StoryId{4}, 0, 3, std::nullopt, engine::TableCellRef{1, 0, 0}};
+  f.slot().selection.text = engine::TextCaret{StoryId{4}, 0, 3, std::nullopt, engine::CellRef{1, 0, 0}};
   EXPECT_EQ(f.run("hyperlink.create", R"({"url":"https://a"})"), err("hyperlink.create", "select text outside tables"));
   EXPECT_EQ(f.doc().hyperlinks.size(), 3u);
 }

@@ -93,7 +93,7 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
   }
   {  // a caret in a table cell does not count: `frame` is used
     Fixture f;
-    f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::TableCellRef{}};
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::CellRef{}};
     f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{}}})", b64("whole"), f.frame.value));
     EXPECT_EQ(f.story_of(f.story.value).text, "whole");
     EXPECT_EQ(f.engine.slots[0].selection.items, std::vector<std::uint64_t>{f.frame.value});

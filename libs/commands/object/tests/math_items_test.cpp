@@ -118,7 +118,7 @@ TEST(MathCommands, InlineAtTheInsertionPointReplacesTheRange) {
   f.edit([&](doc::Document& d) {
     doc::insert_table_into_story(*doc::story_by_id_mut(d, s), 0, doc::new_table(1, 1, 1, 0, 0, 100));
   });
-  const engine::TextCaret in_cell{s, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};
+  const engine::TextCaret in_cell{s, 0, 0, std::nullopt, engine::CellRef{1, 0, 0}};
   f.slot().selection.text = in_cell;
   const ItemId frame = id_of(f.run("math.insert", R"({"latex":"y"})"));
   EXPECT_TRUE(doc::item_by_id(f.doc(), frame));

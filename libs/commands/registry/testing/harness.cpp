@@ -626,7 +626,7 @@ struct Harness::Impl {
     e.conveyor = built.conveyor;
     e.clipboard_text = built.clipboard_text;
     e.clipboard_document = built.clipboard_document;
-    e.untitled_count = built.untitled_count;
+    e.new_document_count = built.new_document_count;
     return e;
   }
 

@@ -159,7 +159,7 @@ TEST(Registry, TabTypedInATableCellMovesToTheNextCell) {
   d.stories[StoryId{1}] = std::move(story);
   engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
   engine::DocumentSlot& slot = engine.slots.at(0);
-  slot.selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::TableCellRef{7, 0, 0}};
+  slot.selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::CellRef{7, 0, 0}};
   const engine::DocumentRef before = slot.document;
   auto r = engine::execute_command(engine, "text.insert", json::Value::object({{"text", "\t"}}));
   ASSERT_TRUE(r) << r.error().display();

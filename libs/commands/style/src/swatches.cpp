@@ -152,9 +152,9 @@ Result<void, CommandError> rename_swatch_uses(doc::Document& document, std::stri
 // renamed swatch.
 void rename_swatch_in_typing_format(Engine& engine, std::string_view old, std::string_view renamed) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot || !engine.typing_format || engine.typing_format->slot != slot->uid) return;
+  if (!slot || !engine.caret_format || engine.caret_format->slot != slot->uid) return;
   SwatchRename rename{old, renamed};
-  rename.char_attrs(engine.typing_format->attrs);
+  rename.char_attrs(engine.caret_format->attrs);
 }
 
 }  // namespace

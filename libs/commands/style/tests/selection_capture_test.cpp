@@ -53,12 +53,12 @@ TEST_F(CaptureFixture, ColourAtACaretWaitsForTypingAndFollowsARename) {
   const std::vector<doc::CharRun> runs = story().chars;
   EXPECT_EQ(ok("object.color", Value::object({{"color", "#ff0000"}})), Value::object({{"swatch", "R=255 G=0 B=0"}}));
   EXPECT_EQ(story().chars, runs);
-  ASSERT_TRUE(engine_.typing_format.has_value());
-  EXPECT_EQ(engine_.typing_format->attrs.fill, "R=255 G=0 B=0");
+  ASSERT_TRUE(engine_.caret_format.has_value());
+  EXPECT_EQ(engine_.caret_format->attrs.fill, "R=255 G=0 B=0");
 
   ok("swatch.addToSwatches", Value::object({{"swatch", "R=255 G=0 B=0"}, {"name", "Signal"}}));
-  ASSERT_TRUE(engine_.typing_format.has_value());
-  EXPECT_EQ(engine_.typing_format->attrs.fill, "Signal");
+  ASSERT_TRUE(engine_.caret_format.has_value());
+  EXPECT_EQ(engine_.caret_format->attrs.fill, "Signal");
 
   // The waiting colour is what a character style made at the caret takes.
   ok("style.character.create", Value::object({{"name", "Typed"}, {"fromSelection", true}}));

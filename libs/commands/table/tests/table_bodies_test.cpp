@@ -56,7 +56,7 @@ TEST_F(TableBodies, InsertSplitsTheParagraphAndPutsTheCaretInTheFirstCell) {
   EXPECT_EQ(r, json::Value::object({{"story", 1}, {"table", id}}));
   EXPECT_EQ(story().text, "ab\n\xEE\x80\x89\ncd");
   const engine::TextCaret& c = *slot().selection.text;
-  EXPECT_EQ(c.cell, (engine::TableCellRef{id, 0, 0}));
+  EXPECT_EQ(c.cell, (engine::CellRef{id, 0, 0}));
   EXPECT_EQ(c.frame, ItemId{10});
   // The frame's one column is 400 points wide: four columns of 100.
   EXPECT_DOUBLE_EQ(table(id).columns[0].width, 100);
@@ -231,7 +231,7 @@ TEST_F(TableBodies, MergeJoinsTextsAsParagraphsAndUnmergeAndSplitUndo) {
             json::Value());
   EXPECT_EQ(text(id, 0, 0), "A\nB\nC\nD");
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->text.paras.size(), 4u);
-  EXPECT_EQ(slot().selection.text->cell, (engine::TableCellRef{id, 0, 0}));
+  EXPECT_EQ(slot().selection.text->cell, (engine::CellRef{id, 0, 0}));
   json::Value cells = ok("table.get")["cells"];
   EXPECT_EQ(cells[0]["colSpan"], json::Value(2));
   EXPECT_EQ(cells[0]["rowSpan"], json::Value(2));
@@ -355,7 +355,7 @@ TEST_F(TableBodies, SelectingAndMovingFromCellToCell) {
             json::Value::object({{"range", json::Value::object({{"c0", 0}, {"c1", 2}, {"r0", 2}, {"r1", 2}})},
                                  {"story", 1},
                                  {"table", id}}));
-  EXPECT_EQ(slot().selection.text->cell, (engine::TableCellRef{id, 2, 0}));
+  EXPECT_EQ(slot().selection.text->cell, (engine::CellRef{id, 2, 0}));
   ok("table.selectColumn", json::Value::object({{"cols", json::Value::array({1})}}));
   EXPECT_EQ(*slot().selection.cells, (engine::CellSelection{StoryId{1}, id, 0, 1, 3, 1}));
   slot().selection = {};
@@ -387,14 +387,14 @@ TEST_F(TableBodies, NormalisingKeepsTheCaretInTheTable) {
   slot().selection.text->anchor = 2;
   slot().selection.cells = engine::CellSelection{StoryId{1}, id, 2, 0, 5, 1};
   ok("table.deleteRow", json::Value::object({{"rows", json::Value::array({2, 3})}}));
-  EXPECT_EQ(slot().selection.text->cell, (engine::TableCellRef{id, 1, 2}));
+  EXPECT_EQ(slot().selection.text->cell, (engine::CellRef{id, 1, 2}));
   EXPECT_EQ(slot().selection.text->anchor, 0u);
   EXPECT_EQ(slot().selection.cells->r0, 1u);
   EXPECT_EQ(slot().selection.cells->r1, 1u);
   // A caret under a merge moves to the merged cell's origin.
   caret_in_cell(id, 1, 1);
   ok("table.merge", json::Value::object({{"cols", json::Value::array({0, 1})}}));
-  EXPECT_EQ(slot().selection.text->cell, (engine::TableCellRef{id, 1, 0}));
+  EXPECT_EQ(slot().selection.text->cell, (engine::CellRef{id, 1, 0}));
 }
 
 }  // namespace

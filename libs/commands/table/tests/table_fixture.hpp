@@ -94,7 +94,7 @@ class TableFixture : public ::testing::Test {
     engine::TextCaret c;
     c.story = StoryId{1};
     c.frame = ItemId{10};
-    c.cell = engine::TableCellRef{table, row, column};
+    c.cell = engine::CellRef{table, row, column};
     slot().selection = {};
     slot().selection.text = c;
   }

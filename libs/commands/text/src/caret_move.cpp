@@ -196,7 +196,7 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
   now.focus = moved;
   if (!extend) now.anchor = moved;
   slot.generation = engine::saturating_add(slot.generation, 1);
-  engine.typing_format.reset();
+  engine.caret_format.reset();
   return json::Value::object({{"pos", moved}});
 }
 

@@ -18,10 +18,10 @@ CommandResult cmd_text_compose(Engine& engine, const json::Value& params) {
   if (!slot->selection.text) return fail(engine::invalid_params_error(kId, "no text insertion point"));
 
   // The final typing still takes the pending format the insert would drop.
-  const std::optional<engine::TypingFormat> typing = engine.typing_format;
+  const std::optional<engine::TypingFormat> typing = engine.caret_format;
   if (auto begun = engine::begin_interaction(engine, "Type"); !begun) return fail(begun.error());
   auto typed = engine::update_interaction(engine, "text.insert", json::Value::object({{"text", text}, {"raw", true}}));
-  engine.typing_format = typing;
+  engine.caret_format = typing;
   if (!typed) {
     engine::cancel_interaction(engine);
     return fail(typed.error());

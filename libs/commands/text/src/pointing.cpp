@@ -24,12 +24,12 @@ namespace qw::commands {
 namespace {
 
 using compose::ComposedStory;
-using engine::TableCellRef;
+using engine::CellRef;
 
 struct TextHit {
   StoryId story;
   std::size_t offset = 0;
-  std::optional<TableCellRef> cell;
+  std::optional<CellRef> cell;
 };
 
 // The composer's caret position nearest to a point of a frame.
@@ -82,12 +82,12 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
   };
   if (const std::optional<compose::CellHit> cell = compose::hit_test_table_cell(*composed, *index, p, locate))
     return TextHit{frame->story, cell->offset,
-                   TableCellRef{cell->table, static_cast<std::uint32_t>(cell->row),
+                   CellRef{cell->table, static_cast<std::uint32_t>(cell->row),
                                 static_cast<std::uint32_t>(cell->column)}};
   const std::optional<compose::NoteHit> note = compose::hit_test_footnotes(*composed, *index, p, locate);
   if (note)
     return TextHit{frame->story, note->offset,
-                   TableCellRef{kFootnoteCellTable, static_cast<std::uint32_t>(note->footnote_id), 0}};
+                   CellRef{kFootnoteCellTable, static_cast<std::uint32_t>(note->footnote_id), 0}};
   return TextHit{frame->story, position(*composed, *index, p.x, p.y).value_or(0), std::nullopt};
 }
 
@@ -95,7 +95,7 @@ bool same_target(const engine::TextCaret& caret, const TextHit& hit) {
   return caret.story == hit.story && caret.cell == hit.cell;
 }
 
-json::Value cell_json(const std::optional<TableCellRef>& cell) {
+json::Value cell_json(const std::optional<CellRef>& cell) {
   if (!cell) return json::Value(nullptr);
   return json::Value::object({{"col", cell->column}, {"row", cell->row}, {"table", cell->table}});
 }
@@ -131,12 +131,12 @@ CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& 
   const std::optional<engine::TextCaret>& current = slot.selection.text;
   std::size_t anchor = hit->offset;
   if (extend) {
-    if (engine.text_drag) return json::Value::object({{"dragging", true}, {"story", hit->story.value}});
+    if (engine.press_in_selection) return json::Value::object({{"dragging", true}, {"story", hit->story.value}});
     if (current && current->story == hit->story && current->cell && hit->cell &&
         current->cell->table != kFootnoteCellTable && current->cell->table == hit->cell->table &&
         !(*current->cell == *hit->cell)) {
-      const TableCellRef& a = *current->cell;
-      const TableCellRef& b = *hit->cell;
+      const CellRef& a = *current->cell;
+      const CellRef& b = *hit->cell;
       slot.selection.cells = engine::CellSelection{hit->story,         a.table,
                                                    std::min(a.row, b.row), std::min(a.column, b.column),
                                                    std::max(a.row, b.row), std::max(a.column, b.column)};
@@ -150,13 +150,13 @@ CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& 
   } else if (current) {
     const std::size_t start = std::min(current->anchor, current->focus);
     const std::size_t end = std::max(current->anchor, current->focus);
-    engine.text_drag = same_target(*current, *hit) && start < end && start <= hit->offset && hit->offset < end;
-    if (engine.text_drag) return json::Value::object({{"dragging", true}, {"story", hit->story.value}});
+    engine.press_in_selection = same_target(*current, *hit) && start < end && start <= hit->offset && hit->offset < end;
+    if (engine.press_in_selection) return json::Value::object({{"dragging", true}, {"story", hit->story.value}});
   } else {
-    engine.text_drag = false;
+    engine.press_in_selection = false;
   }
   set_text_selection(slot, engine::TextCaret{hit->story, anchor, hit->offset, ItemId{*frame_id}, hit->cell});
-  engine.typing_format.reset();
+  engine.caret_format.reset();
   return json::Value::object({{"cell", cell_json(hit->cell)}, {"pos", hit->offset}, {"story", hit->story.value}});
 }
 
@@ -209,8 +209,8 @@ CommandResult select_text_unit_at_point(Engine& engine, const engine::DeclaredVi
     return fail(engine::invalid_params_error_owned(
         kId, fmt::format("unknown unit `{}` (word, line, paragraph or story)", unit)));
   }
-  engine.text_drag = false;
-  engine.typing_format.reset();
+  engine.press_in_selection = false;
+  engine.caret_format.reset();
   return select_found_range(engine, *frame, *hit, range.first, range.second);
 }
 
@@ -316,8 +316,8 @@ CommandResult apply_text_release(Engine& engine, const TextHit& hit, std::size_t
 
 CommandResult cmd_text_release(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "text.release";
-  const bool pressed_in_selection = engine.text_drag;
-  engine.text_drag = false;
+  const bool pressed_in_selection = engine.press_in_selection;
+  engine.press_in_selection = false;
   if (!pressed_in_selection) return json::Value(nullptr);
   const engine::DeclaredView view(params);
   const std::optional<std::uint64_t> frame = read_frame(view);

@@ -104,7 +104,7 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   const std::size_t from = end(*anchor);
   const std::size_t to = focus->has_value() ? end(*focus) : from;
   set_text_selection(**slot, TextCaret{StoryId{*id}, from, to, std::nullopt, std::nullopt});
-  engine.typing_format.reset();
+  engine.caret_format.reset();
   return json::Value(nullptr);
 }
 
@@ -319,7 +319,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
   CommandResult typed =
       apply_text_insert(engine, std::move(text), autocorrect, track_changes, engine::current_typing_format(engine));
-  if (typed) engine.typing_format.reset();
+  if (typed) engine.caret_format.reset();
   return typed;
 }
 

@@ -21,7 +21,7 @@ class PressFixture : public TextFixture {
   // A press inside the selection [anchor, focus) was pending; released at x.
   engine::CommandResult release(std::size_t anchor, std::size_t focus, double x, bool moved, bool copy = false) {
     select(anchor, focus);
-    engine_.text_drag = true;
+    engine_.press_in_selection = true;
     return run("text.release", json::Value::object({{"frame", 10},
                                                     {"point", json::Value::array({x, 45.0})},
                                                     {"moved", moved},
@@ -57,7 +57,7 @@ TEST_F(PressFixture, DragsMoveOrCopyTheSelectedText) {
     EXPECT_EQ(story().text, c.text);
     EXPECT_EQ(range(), c.selected);
     EXPECT_EQ(slot().selection.text->frame, ItemId{10});
-    EXPECT_FALSE(engine_.text_drag);
+    EXPECT_FALSE(engine_.press_in_selection);
   }
 }
 
@@ -75,18 +75,18 @@ TEST_F(PressFixture, ClicksPlaceTheCaretAndIdleReleasesDoNothing) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->is_null());
   EXPECT_EQ(slot().document.get(), document.get());
-  EXPECT_FALSE(engine_.text_drag);
+  EXPECT_FALSE(engine_.press_in_selection);
 
   // No press pending: nothing.
   r = run("text.release",
           json::Value::object({{"frame", 10}, {"point", json::Value::array({30.0, 45.0})}, {"moved", true}}));
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->is_null());
-  engine_.text_drag = true;
+  engine_.press_in_selection = true;
   r = run("text.release", json::Value::object({{"moved", true}}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "invalid parameters for `text.release`: missing frame");
-  EXPECT_FALSE(engine_.text_drag);
+  EXPECT_FALSE(engine_.press_in_selection);
 }
 
 TEST_F(TextFixture, ComposedTextIsReplacedAndGoneBeforeTheFinalTyping) {
@@ -125,7 +125,7 @@ TEST_F(TextFixture, ComposedAndCommittedTextTakeThePendingFormat) {
   ASSERT_TRUE(run("text.compose", json::Value::object({{"text", "\""}})));
   EXPECT_EQ(story().text, "a\"b");  // shown straight
   EXPECT_EQ(story().chars.at(1).format->over.size, std::optional<double>(30));
-  ASSERT_TRUE(engine_.typing_format);
+  ASSERT_TRUE(engine_.caret_format);
   ASSERT_TRUE(run("text.insert", json::Value::object({{"text", "\""}})));
   EXPECT_EQ(story().text, "a\u201Db");  // converted when committed
   ASSERT_EQ(story().chars.size(), 3u);

@@ -477,7 +477,7 @@ TEST_F(TextFixture, TypingAndDeletingFailWithoutTextOrStory) {
   }
   // A footnote that does not exist resolves to no text either.
   select(2, 2);
-  slot().selection.text->cell = engine::TableCellRef{std::numeric_limits<std::uint64_t>::max(), 3, 0};
+  slot().selection.text->cell = engine::CellRef{std::numeric_limits<std::uint64_t>::max(), 3, 0};
   Unchanged before(slot());
   auto r = run("text.insert", json::Value::object({{"text", "x"}}));
   ASSERT_FALSE(r);
@@ -553,7 +553,7 @@ TEST_F(TextFixture, SetTextKeepsTheCaretInsideTheNewText) {
 // comes back into the story; one whose cell is still there stays.
 TEST_F(TextFixture, ReplacedTextTakesTheCaretOutOfACellOrFootnoteItRemoved) {
   using engine::TextCaret;
-  using Cell = engine::TableCellRef;
+  using Cell = engine::CellRef;
   struct Case {
     std::string_view name;
     bool footnote;
@@ -818,16 +818,16 @@ TEST_F(TextFixture, PlaceCaretAndExtendByPointing) {
   Unchanged before(slot());
   const json::Value pressed = click("text.placeCaret", 50);
   EXPECT_EQ(pressed, json::Value::object({{"dragging", true}, {"story", 1}}));
-  EXPECT_TRUE(engine_.text_drag);
+  EXPECT_TRUE(engine_.press_in_selection);
   before.expect_same(slot());
   EXPECT_EQ(click("text.extendTo", 430), json::Value::object({{"dragging", true}, {"story", 1}}));
   before.expect_same(slot());
   // A click outside the selection places a fresh caret and ends the drag.
-  engine_.text_drag = false;
+  engine_.press_in_selection = false;
   select(0, 2);
   const json::Value placed = click("text.placeCaret", 430);
   EXPECT_EQ(placed["pos"], json::Value(11));
-  EXPECT_FALSE(engine_.text_drag);
+  EXPECT_FALSE(engine_.press_in_selection);
   EXPECT_EQ(range(), (Range{11, 11}));
 }
 
@@ -930,7 +930,7 @@ TEST_F(TextFixture, SelectUnitsAtAPoint) {
     params.set("frame", 10);
     params.set("point", json::Value::array({38.0, 45.0}));
     slot().selection.items = {10};
-    engine_.text_drag = true;
+    engine_.press_in_selection = true;
     auto r = run(c.id, params);
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, json::Value::object({{"anchor", c.anchor}, {"focus", c.focus}, {"story", 1}}));

@@ -96,18 +96,18 @@ class TextFixture : public ::testing::Test {
     for (const RefusedCase& c : cases) {
       SCOPED_TRACE(c.message);
       Unchanged before(slot());
-      const std::optional<engine::TypingFormat> typing = engine_.typing_format;
-      const std::optional<engine::SearchCursor> cursor = engine_.search_cursor;
+      const std::optional<engine::TypingFormat> typing = engine_.caret_format;
+      const std::optional<engine::SearchCursor> cursor = engine_.find_state;
       auto r = run(c.id, c.params);
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().display(), c.message);
       before.expect_same(slot());
-      EXPECT_EQ(engine_.typing_format, typing);
-      EXPECT_EQ(engine_.search_cursor.has_value(), cursor.has_value());
-      if (cursor && engine_.search_cursor) {
-        EXPECT_EQ(engine_.search_cursor->query, cursor->query);
-        EXPECT_EQ(engine_.search_cursor->position, cursor->position);
-        EXPECT_EQ(engine_.search_cursor->ranges, cursor->ranges);
+      EXPECT_EQ(engine_.caret_format, typing);
+      EXPECT_EQ(engine_.find_state.has_value(), cursor.has_value());
+      if (cursor && engine_.find_state) {
+        EXPECT_EQ(engine_.find_state->query, cursor->query);
+        EXPECT_EQ(engine_.find_state->position, cursor->position);
+        EXPECT_EQ(engine_.find_state->ranges, cursor->ranges);
       }
     }
   }

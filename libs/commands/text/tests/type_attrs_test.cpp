@@ -37,7 +37,7 @@ TEST_F(TypeFixture, CharOverASelectionSplitsSetsClearsAndMerges) {
   select(2, 7);
   ok("type.char", char_attrs(json::Value::object({{"size", 14}})));
   EXPECT_EQ(sizes(), (Sizes{{2, std::nullopt}, {5, 14.0}, {4, std::nullopt}}));
-  EXPECT_FALSE(engine_.typing_format);
+  EXPECT_FALSE(engine_.caret_format);
   // Backwards over part of it, null clears: the runs merge again around.
   select(7, 4);
   ok("type.char", char_attrs(json::Value::object({{"size", nullptr}})));
@@ -89,13 +89,13 @@ TEST_F(TypeFixture, CaretRecordsAPendingFormatThatTypingTakes) {
     EXPECT_TRUE(r->is_null());
     EXPECT_EQ(slot().document.get(), before.get());
     EXPECT_EQ(slot().generation, generation);
-    ASSERT_TRUE(engine_.typing_format);
-    EXPECT_EQ(engine_.typing_format->attrs.size, s.size);
-    EXPECT_EQ(engine_.typing_format->attrs.fill.has_value(), s.fill);
-    EXPECT_EQ(engine_.typing_format->clear, s.clear);
+    ASSERT_TRUE(engine_.caret_format);
+    EXPECT_EQ(engine_.caret_format->attrs.size, s.size);
+    EXPECT_EQ(engine_.caret_format->attrs.fill.has_value(), s.fill);
+    EXPECT_EQ(engine_.caret_format->clear, s.clear);
   }
   ok("text.insert", json::Value::object({{"text", "XY"}}));
-  EXPECT_FALSE(engine_.typing_format);
+  EXPECT_FALSE(engine_.caret_format);
   EXPECT_EQ(sizes(), (Sizes{{3, std::nullopt}, {2, 18.0}, {8, std::nullopt}}));
   EXPECT_EQ(story().chars[1].format->over.fill, std::optional<std::string>("[Black]"));
 }
@@ -116,7 +116,7 @@ TEST_F(TypeFixture, PendingFormatEndsWhenTheCaretMoves) {
   select(3, 3);
   ok("type.char", char_attrs(json::Value::object({{"size", 14}})));
   ok("text.move", json::Value::object({{"dir", "right"}}));
-  EXPECT_FALSE(engine_.typing_format);
+  EXPECT_FALSE(engine_.caret_format);
   ok("text.insert", json::Value::object({{"text", "Z"}}));
   EXPECT_EQ(sizes(), (Sizes{{12, std::nullopt}}));
 
@@ -152,7 +152,7 @@ TEST_F(TypeFixture, EmptyParagraphsAndEmptyStoriesTakeTheAttributesThemselves) {
     open(c.text);
     select(c.caret, c.caret);
     ok("type.char", char_attrs(json::Value::object({{"size", 14}, {"tracking", nullptr}})));
-    EXPECT_EQ(engine_.typing_format.has_value(), c.pending);
+    EXPECT_EQ(engine_.caret_format.has_value(), c.pending);
     EXPECT_EQ(sizes(), c.after);
   }
 }

@@ -45,8 +45,8 @@ TEST_F(TransformFixture, BoldAtACaretBecomesThePendingFormat) {
   const engine::DocumentRef before = slot().document;
   EXPECT_EQ(ok("type.bold"), json::Value::object({{"fontStyle", "Bold"}, {"on", true}}));
   EXPECT_EQ(slot().document.get(), before.get());
-  ASSERT_TRUE(engine_.typing_format);
-  EXPECT_EQ(engine_.typing_format->attrs.font_style, "Bold");
+  ASSERT_TRUE(engine_.caret_format);
+  EXPECT_EQ(engine_.caret_format->attrs.font_style, "Bold");
   ok("text.insert", json::Value::object({{"text", "X"}}));
   EXPECT_EQ(styles(), (Styles{{3, ""}, {1, "Bold"}, {8, ""}}));
 }
@@ -130,8 +130,8 @@ TEST_F(TransformFixture, SizeUpTwiceAtACaretAddsToThePendingFormat) {
   select(2, 2);
   ok("type.sizeUp");
   ok("type.sizeUp");
-  ASSERT_TRUE(engine_.typing_format);
-  EXPECT_EQ(engine_.typing_format->attrs.size, 16.0);
+  ASSERT_TRUE(engine_.caret_format);
+  EXPECT_EQ(engine_.caret_format->attrs.size, 16.0);
 }
 
 // ---- change of case ----
@@ -358,9 +358,9 @@ TEST_F(TransformFixture, SwapFillStrokeAtACaretSwapsTheNextTyping) {
   const engine::DocumentRef before = slot().document;
   ok("type.swapFillStroke");
   EXPECT_EQ(slot().document.get(), before.get());
-  ASSERT_TRUE(engine_.typing_format);
-  EXPECT_EQ(engine_.typing_format->attrs.fill, "[Paper]");
-  EXPECT_EQ(engine_.typing_format->attrs.stroke, "[Black]");
+  ASSERT_TRUE(engine_.caret_format);
+  EXPECT_EQ(engine_.caret_format->attrs.fill, "[Paper]");
+  EXPECT_EQ(engine_.caret_format->attrs.stroke, "[Black]");
 }
 
 TEST_F(TransformFixture, SwapFillStrokeRefusesAStrokeWithoutSwatch) {

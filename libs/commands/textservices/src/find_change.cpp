@@ -228,10 +228,10 @@ engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& p
     set_range_selection(slot, story, range.story, start, end);
     cursor.selection = slot.selection;
     cursor.generation = slot.generation;
-    engine.search_cursor = std::move(cursor);
+    engine.find_state = std::move(cursor);
     return json::Value::object({{"end", end}, {"start", start}, {"story", range.story.value}});
   }
-  engine.search_cursor = std::move(cursor);
+  engine.find_state = std::move(cursor);
   return json::Value(nullptr);
 }
 

@@ -75,7 +75,7 @@ engine::CommandResult cmd_find_find(engine::Engine& engine, const json::Value& p
                                              {"story", range.story.value},
                                              {"text", std::string(text->substr(m.start, m.end - m.start))}}));
   }
-  engine.search_cursor = std::move(*cursor);
+  engine.find_state = std::move(*cursor);
   return json::Value(std::move(matches));
 }
 

@@ -38,7 +38,7 @@ std::string_view item_kind(const doc::Item& item) {
 }
 
 CommandResult cmd_find_objects(Engine& engine, const json::Value& params) {
-  engine.search_cursor.reset();
+  engine.find_state.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   const engine::DeclaredView view(params);
@@ -85,7 +85,7 @@ CommandResult apply_find_change_objects(Engine& engine, const std::vector<std::u
 }
 
 CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params) {
-  engine.search_cursor.reset();
+  engine.find_state.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   const engine::DeclaredView view(params);

@@ -170,7 +170,7 @@ Result<SearchCursor, CommandError> plan_text_search(const engine::Engine& engine
   const engine::DocumentSlot& slot = **found;
   const SearchScope scope = parse_search_scope(params);
   const engine::SearchQuery query = read_query(params);
-  if (const std::optional<SearchCursor>& held = engine.search_cursor;
+  if (const std::optional<SearchCursor>& held = engine.find_state;
       held && engine::search_cursor_is_valid(*held, slot) && held->scope == scope) {
     if (held->query == query) return *held;
     SearchCursor cursor = *held;

@@ -115,7 +115,7 @@ TEST_F(ChangesFixture, ACaretInAFootnoteStaysUnlessTheFootnoteGoes) {
     std::size_t note_at;
     std::optional<TextCaret> after;  // none: the caret as it was
   };
-  const engine::TableCellRef note{engine::kFootnoteCellTable, 1, 0};
+  const engine::CellRef note{engine::kFootnoteCellTable, 1, 0};
   // "ab" ordinary, "cd" inserted; the note in one of them.
   const Case cases[] = {
       {"accept, note in ordinary text", "changes.accept", 1, std::nullopt},

@@ -136,7 +136,7 @@ TEST_F(ChangeFixture, ChangeReplacesMatchesKeepingTheirFormat) {
     // nothing to undo.
     EXPECT_EQ(slot().document.get() == before.get(), c.count == 0);
     EXPECT_EQ(slot().generation, generation + 1);
-    EXPECT_FALSE(engine_.search_cursor);
+    EXPECT_FALSE(engine_.find_state);
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(ChangeFixture, ChangeBringsACaretOutOfACellOrFootnoteItRemoved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open({"ab cd"});
-    engine::TableCellRef in{7, 0, 0};
+    engine::CellRef in{7, 0, 0};
     if (c.footnote) {
       in = {engine::kFootnoteCellTable, static_cast<std::uint32_t>(doc::insert_footnote(story_mut(), 3, "a note", {})), 0};
     } else {

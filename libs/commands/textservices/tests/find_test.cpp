@@ -90,8 +90,8 @@ TEST_F(FindFixture, ScopesAndTheCursorTheSearchLeaves) {
   // The document in ascending story ids, whatever story holds the caret.
   caret(2, 0, 0);
   EXPECT_EQ(found(q({{"find", "beta"}})), (Found{{1, 6, 10, "beta"}, {2, 0, 4, "beta"}}));
-  ASSERT_TRUE(engine_.search_cursor);
-  const engine::SearchCursor& cursor = *engine_.search_cursor;
+  ASSERT_TRUE(engine_.find_state);
+  const engine::SearchCursor& cursor = *engine_.find_state;
   EXPECT_EQ(cursor.order, (std::vector<std::size_t>{1, 2, 0}));  // starts in the story being edited
   EXPECT_EQ(cursor.position, 0u);
   EXPECT_EQ(cursor.query.find, "beta");
@@ -118,7 +118,7 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
   open({"alpha", "beta"});
   caret(1, 0, 0);
   ASSERT_TRUE(find(q({{"find", "a"}})));
-  ASSERT_TRUE(engine_.search_cursor);
+  ASSERT_TRUE(engine_.find_state);
   struct Case {
     json::Value params;
     std::string message;
@@ -139,7 +139,7 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
     if (c.cells) slot().selection.cells = engine::CellSelection{StoryId{1}, 1, 0, 0, 0, 0};
     const engine::DocumentRef document = slot().document;
     const engine::SelectionState selection = slot().selection;
-    const engine::SearchQuery before = engine_.search_cursor ? engine_.search_cursor->query : engine::SearchQuery{};
+    const engine::SearchQuery before = engine_.find_state ? engine_.find_state->query : engine::SearchQuery{};
     auto r = find(c.params);
     ASSERT_FALSE(r);
     // A wrong type is refused by the command itself, the others by the search.
@@ -149,8 +149,8 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
     EXPECT_EQ(slot().document.get(), document.get());
     EXPECT_EQ(slot().selection, selection);
     if (!c.cells) {
-      ASSERT_TRUE(engine_.search_cursor);
-      EXPECT_EQ(engine_.search_cursor->query, before);
+      ASSERT_TRUE(engine_.find_state);
+      EXPECT_EQ(engine_.find_state->query, before);
     }
   }
   slot().selection = {};
@@ -164,7 +164,7 @@ TEST_F(FindFixture, RunawayPatternsGiveUpWithBadGrep) {
   auto r = find(q({{"find", "(a+)+$"}, {"grep", true}}));
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with("invalid parameters for `find`: bad GREP: ")) << r.error().display();
-  EXPECT_FALSE(engine_.search_cursor);
+  EXPECT_FALSE(engine_.find_state);
 }
 
 TEST(TranslateMetacharacters, TablesInOrder) {

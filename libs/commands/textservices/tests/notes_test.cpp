@@ -46,7 +46,7 @@ TEST(Footnotes, InsertReplacesTheSelectionAndMovesIntoTheNote) {
   ASSERT_EQ(note.paras.size(), 2u);
   EXPECT_EQ(note.paras[0].style, "[Basic Paragraph]");
   const engine::TextCaret& caret = *f.slot().selection.text;
-  EXPECT_EQ(caret.cell, (engine::TableCellRef{engine::kFootnoteCellTable, 1, 0}));
+  EXPECT_EQ(caret.cell, (engine::CellRef{engine::kFootnoteCellTable, 1, 0}));
   EXPECT_EQ(caret.anchor, 3u);
   EXPECT_EQ(caret.focus, 3u);
 
@@ -103,7 +103,7 @@ TEST(Footnotes, ListFiltersAndMissingMarkers) {
 
 TEST(Footnotes, GoToReferenceRefusals) {
   ServicesFixture f({{1, "A"}});
-  f.slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::TableCellRef{4, 0, 0}};
+  f.slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::CellRef{4, 0, 0}};
   expect_refused(f, {{"footnote.goToReference", "{}",
                       "command `footnote.goToReference` is not available right now: the insertion point is not in "
                       "footnote text"}});
@@ -138,7 +138,7 @@ TEST(Endnotes, FirstInsertMakesTheEndnotePageAndFrame) {
   // The endnote story itself takes no references; nor do cells and notes.
   f.caret(f.doc().endnote_story->value, 0, 0);
   expect_refused(f, {{"endnote.insert", "{}", invalid("endnote.insert", "the endnote frame lists the endnotes")}});
-  f.slot().selection.text->cell = engine::TableCellRef{engine::kFootnoteCellTable, 1, 0};
+  f.slot().selection.text->cell = engine::CellRef{engine::kFootnoteCellTable, 1, 0};
   expect_refused(f, {{"endnote.insert", "{}",
                       invalid("endnote.insert", "endnotes go in story text, not tables or footnotes")}});
 }
@@ -235,7 +235,7 @@ TEST(EditorialNotes, NewEditConvertDeleteAndList) {
                         {"note.convertToText", R"({"story":3,"id":1})", invalid("note.convertToText", "no such story")},
                         {"note.edit", R"({"story":2,"id":1})", invalid("note.edit", "no note 1")},
                     });
-  f.slot().selection.text->cell = engine::TableCellRef{3, 0, 0};
+  f.slot().selection.text->cell = engine::CellRef{3, 0, 0};
   expect_refused(f, {{"note.new", "{}", invalid("note.new", "notes go in story text")}});
 }
 

@@ -146,7 +146,7 @@ TEST_F(SpellingFixture, ChangeReplacesOrInsertsKeepingTheSelection) {
 TEST_F(SpellingFixture, ChangeBringsACaretOutOfATableItRemoved) {
   open({"teh cat"});
   doc::insert_table_into_story(story_mut(), 4, doc::new_table(7, 1, 1, 0, 0, 100));
-  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::TableCellRef{7, 0, 0}};
+  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::CellRef{7, 0, 0}};
   ok("spelling.change", q({{"story", 1}, {"start", 0}, {"end", story().text.size()}, {"to", "the"}}));
   EXPECT_EQ(story().text, "the");
   EXPECT_EQ(slot().selection.text, (engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, std::nullopt}));

@@ -95,7 +95,7 @@ TEST(Anchors, CreateKeepsTheSelectionTextAndIdsCountPerStory) {
   EXPECT_EQ(f.story(7).text, kAnchor + kAnchor + kAnchor + kAnchor + "ab" + kAnchor + "cdef");
   EXPECT_EQ(*f.slot().selection.text, (engine::TextCaret{StoryId{7}, 17, 17, std::nullopt, std::nullopt}));
   EXPECT_EQ(f.run("anchor.create", "{}"), invalid("anchor.create", "missing name"));
-  f.slot().selection.text->cell = engine::TableCellRef{engine::kFootnoteCellTable, 1, 0};
+  f.slot().selection.text->cell = engine::CellRef{engine::kFootnoteCellTable, 1, 0};
   EXPECT_EQ(f.run("anchor.create", R"({"name":"x"})"),
             "command `anchor.create` is not available right now: cross-references go in story text (not table cells "
             "or footnotes yet)");

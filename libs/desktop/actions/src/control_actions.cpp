@@ -31,7 +31,7 @@ InterfaceCommandAnswer answer(Outcome outcome) { return InterfaceCommandAnswer(s
 
 // Opening replaces whatever dialog was open.
 void open_dialog_of(AppState& state, std::string kind, json::Value fields) {
-  if (kind == "findChange") state.engine.search_cursor.reset();
+  if (kind == "findChange") state.engine.find_state.reset();
   open_dialog(state, std::move(kind), std::move(fields));
 }
 
@@ -380,7 +380,7 @@ InterfaceCommandAnswer run_dialog_opener(AppState& state, std::string_view id, c
     return answer(open_plain(state, "keyboardShortcuts", json::Value::object({{"query", ""}, {"recording", ""}})));
   if (id == "app.userDictionary") return answer(open_plain(state, "userDictionary", json::Value::object({{"word", ""}})));
   if (id == "app.findChange") {
-    state.engine.search_cursor.reset();
+    state.engine.find_state.reset();
     return answer(open_plain(state, "findChange", empty));
   }
   if (id == "app.findFontDialog") {

@@ -219,7 +219,7 @@ json::Value serialized_or_null(const DialogState& dialog) {
 Outcome dialog_open_request(AppState& state, const json::Value& params) {
   std::optional<std::string> id = string_param(params, "id");
   if (!id) return fail(std::string("missing `id`"));
-  if (*id == "findChange") state.engine.search_cursor.reset();
+  if (*id == "findChange") state.engine.find_state.reset();
   const json::Value* fields = params.find("fields");
   open_dialog(state, *id, fields ? *fields : json::Value());
   return serialized_or_null(*state.dialog);

@@ -27,7 +27,7 @@ constexpr Family kFamilies[] = {
 ActionOutcome intercept_interface_action(AppState& state, std::string_view id, const json::Value& params) {
   const bool find_change_before = find_change_open(state);
   ActionOutcome outcome = dispatch_interface_action(state, id, params);
-  if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
+  if (find_change_before && !find_change_open(state)) state.engine.find_state.reset();
   return outcome;
 }
 

@@ -67,7 +67,7 @@ constexpr DialogFirst kDialogFirst[] = {
 void run_gui_action(AppState& state, std::string_view id, const json::Value& params) {
   const bool find_change_before = find_change_open(state);
   activate_menu_entry(state, id, params);
-  if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
+  if (find_change_before && !find_change_open(state)) state.engine.find_state.reset();
 }
 
 void activate_menu_entry(AppState& state, std::string_view id, const json::Value& params) {

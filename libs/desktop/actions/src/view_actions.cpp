@@ -69,7 +69,7 @@ ActionOutcome go_to_page(AppState& state, const json::Value& params) {
     center_view_on_page(state, index);
     return done();
   }
-  if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
+  if (state.dialog && state.dialog->id == "findChange") state.engine.find_state.reset();
   state.dialog = new_dialog(state, "goToPage", json::Value::empty_object());
   return done();
 }

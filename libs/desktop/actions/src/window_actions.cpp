@@ -130,7 +130,7 @@ ActionOutcome step_document(AppState& state, bool forward) {
     else
       next = forward ? 1 % n : n - 1;
     if (e.active != next) {
-      e.search_cursor.reset();
+      e.find_state.reset();
       engine::activate_document_slot(e, next);
     }
   }

@@ -101,7 +101,7 @@ std::string trimmed(std::string_view s) {
 ActionOutcome new_workspace(AppState& state, const json::Value& params) {
   const std::string name = trimmed(text_member(params, "name").value_or(""));
   if (name.empty()) {
-    if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
+    if (state.dialog && state.dialog->id == "findChange") state.engine.find_state.reset();
     state.dialog = new_dialog(state, "newWorkspace", json::Value::object({{"name", ""}}));
     return done();
   }

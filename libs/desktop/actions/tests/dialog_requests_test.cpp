@@ -78,23 +78,23 @@ TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {
 
 TEST(DialogRequests, FindChangeSearchesAreDiscardedWhenTheDialogChanges) {
   AppState state = dialog_state();
-  state.engine.search_cursor = engine::SearchCursor{};
+  state.engine.find_state = engine::SearchCursor{};
   ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "findChange"})"));
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
 
   // The text to find does not move the search; the scope does.
-  state.engine.search_cursor = engine::SearchCursor{};
+  state.engine.find_state = engine::SearchCursor{};
   ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "find", "value": "x"})"));
-  EXPECT_TRUE(state.engine.search_cursor);
+  EXPECT_TRUE(state.engine.find_state);
   ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "scope", "value": "document"})"));
-  EXPECT_TRUE(state.engine.search_cursor);  // the value it held
+  EXPECT_TRUE(state.engine.find_state);  // the value it held
   ASSERT_TRUE(run(state, "ui.dialog.set", R"({"field": "scope", "value": "story"})"));
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
 
   // Replacing the Find/Change dialog discards the search too.
-  state.engine.search_cursor = engine::SearchCursor{};
+  state.engine.find_state = engine::SearchCursor{};
   ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "goToPage"})"));
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
 }
 
 }  // namespace

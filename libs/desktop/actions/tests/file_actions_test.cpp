@@ -418,9 +418,9 @@ TEST(DialogOpeners, OpenersFillTheirDialogs) {
     EXPECT_EQ(f.state.dialog->fields, new_dialog(f.state, c.kind, parse(c.fields)).fields) << c.action;
   }
   // Find/Change opened again starts a fresh search.
-  f.state.engine.search_cursor = engine::SearchCursor{};
+  f.state.engine.find_state = engine::SearchCursor{};
   (void)f.run("app.findChange");
-  EXPECT_FALSE(f.state.engine.search_cursor);
+  EXPECT_FALSE(f.state.engine.find_state);
   EXPECT_EQ(f.state.dialog->id, "findChange");
   // Colour settings open even when the query fails.
   EXPECT_EQ(f.run("app.colorSettings"), json::Value());

@@ -52,13 +52,13 @@ TEST(InterfaceActions, ActionsNeverReachTheEngineAndOthersDo) {
   ASSERT_TRUE(intercept_interface_action(state, "help.discord", json::Value::empty_object()));
   EXPECT_EQ(error_of(run(state, "help.nothing")), "unknown command `help.nothing`");
   // The find/change results go when an action replaces the Find/Change dialog.
-  state.engine.search_cursor = engine::SearchCursor{};
+  state.engine.find_state = engine::SearchCursor{};
   state.dialog = new_dialog(state, "findChange", json::Value::empty_object());
   EXPECT_TRUE(run(state, "view.rulers"));
-  EXPECT_TRUE(state.engine.search_cursor);
+  EXPECT_TRUE(state.engine.find_state);
   EXPECT_TRUE(run(state, "view.goToPage"));
   EXPECT_EQ(state.dialog->id, "goToPage");
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
 }
 
 TEST(InterfaceActions, DisplaySwitchesAndDisplayQuality) {

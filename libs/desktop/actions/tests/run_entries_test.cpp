@@ -127,9 +127,9 @@ TEST(RunEntries, DialogsAndFormsBeforeCommands) {
   EXPECT_EQ(state.command_record->back().params, json::Value::empty_object());
   // Opening another dialog over Find/Change drops its results.
   state.dialog = new_dialog(state, "findChange", json::Value::empty_object());
-  state.engine.search_cursor = engine::SearchCursor{};
+  state.engine.find_state = engine::SearchCursor{};
   run_gui_action(state, "edit.stepAndRepeat", json::Value());
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
 }
 
 TEST(RunEntries, TheCatalogueEndsWithTheInterfaceActions) {

@@ -229,7 +229,7 @@ void paint_cells(CanvasPainter& p, const ViewTransform& t, const doc::Document& 
 void paint_inner_text(CanvasPainter& p, const ViewTransform& t, const compose::ComposedStory& story,
                       std::span<const std::optional<PlacedFrame>> frames, const engine::TextCaret& caret,
                       const Range& range, Mode mode, double time, TextSelectionPaint& out) {
-  const engine::TableCellRef& cell = *caret.cell;
+  const engine::CellRef& cell = *caret.cell;
   bool note = cell.table == engine::kFootnoteCellTable;
   const compose::ComposedStory* text = nullptr;
   Point origin;

@@ -259,7 +259,7 @@ TEST(TextSelection, SelectedCellsAreFilledOnceEachAndNothingElse) {
   ASSERT_EQ(story.tables.size(), 1u);
   std::uint64_t table = story.tables.begin()->first;
   // Merge the first two cells of the first row, then select 3 × 2 cells.
-  e.slot().selection.text->cell = engine::TableCellRef{table, 0, 0};
+  e.slot().selection.text->cell = engine::CellRef{table, 0, 0};
   e.run("table.merge", R"({"rows": [0, 0], "cols": [0, 1]})");
   engine::CellSelection cells{StoryId(story.id), table, 0, 0, 2, 1};
   e.slot().selection.cells = cells;
@@ -282,7 +282,7 @@ TEST(TextSelection, TextInACellGetsQuadsAndItsCaret) {
   e.run("table.insert", R"({"rows": 2, "cols": 2})");
   const doc::Story& story = *doc::story_by_id(e.d(), e.slot().selection.text->story);
   std::uint64_t table = story.tables.begin()->first;
-  e.slot().selection.text->cell = engine::TableCellRef{table, 1, 1};
+  e.slot().selection.text->cell = engine::CellRef{table, 1, 1};
   e.select(0, 0);
   e.run("text.insert", R"({"text": "cell"})");
   ASSERT_TRUE(e.slot().selection.text->cell);

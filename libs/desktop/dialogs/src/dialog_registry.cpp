@@ -160,7 +160,7 @@ void install_dialogs(AppState& state) {
 
 void open_dialog(AppState& state, std::string kind, json::Value given) {
   if (state.dialog) {
-    if (state.dialog->id == "findChange") state.engine.search_cursor.reset();
+    if (state.dialog->id == "findChange") state.engine.find_state.reset();
     if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
     if (state.dialog->fields.find("_previewed")) engine::cancel_interaction(state.engine);
   }
@@ -197,7 +197,7 @@ Result<void, std::string> set_open_dialog_field(AppState& state, std::string key
   if (!like || like->is_null()) like = held;
   if (like)
     if (std::optional<std::string> refused = dialog_field_refusal(*like, key, value)) return fail(std::move(*refused));
-  if (set_dialog_field(*state.dialog, std::move(key), std::move(value))) state.engine.search_cursor.reset();
+  if (set_dialog_field(*state.dialog, std::move(key), std::move(value))) state.engine.find_state.reset();
   if (state.in_control_request) state.dialog->automation = true;
   return {};
 }
@@ -227,7 +227,7 @@ CommandOutcome commit_dialog(AppState& state) {
 
 void cancel_dialog(AppState& state) {
   if (state.dialog) {
-    if (state.dialog->id == "findChange") state.engine.search_cursor.reset();
+    if (state.dialog->id == "findChange") state.engine.find_state.reset();
     // The PDF whose page was being asked for is not placed.
     if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
     const bool previewed = state.dialog->fields.find("_previewed") != nullptr;

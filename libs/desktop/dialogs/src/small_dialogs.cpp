@@ -121,7 +121,7 @@ CommandOutcome commit_find_change(AppState& state, DialogState dialog) {
   CommandOutcome outcome = json::Value();
   if (!field_is_true(dialog.fields, "objectMode"))
     outcome = run_command_from_gui(state, "find.change", build_find_change_query(dialog));
-  state.engine.search_cursor.reset();
+  state.engine.find_state.reset();
   return outcome;
 }
 

@@ -43,7 +43,7 @@ void show_find_mode_buttons(DialogFrame& frame) {
   const bool object = field_is_true(fields, "objectMode");
   const bool grep = field_is_true(fields, "grep");
   auto to_mode = [&](bool object_mode) {
-    if (set_dialog_field(frame.dialog, "objectMode", object_mode)) frame.state.engine.search_cursor.reset();
+    if (set_dialog_field(frame.dialog, "objectMode", object_mode)) frame.state.engine.find_state.reset();
   };
   const std::array<std::function<void()>, 3> modes = {
       [&] {
@@ -129,7 +129,7 @@ void show_find_text_section(DialogFrame& frame) {
   if (open) {
     for (const auto& [value, label] : kScopes)
       if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, label), scope == value, true))
-        if (set_dialog_field(frame.dialog, "scope", std::string(value))) frame.state.engine.search_cursor.reset();
+        if (set_dialog_field(frame.dialog, "scope", std::string(value))) frame.state.engine.find_state.reset();
     ImGui::EndCombo();
   }
   end_dialog_grid();

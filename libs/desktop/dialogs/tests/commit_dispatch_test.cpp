@@ -104,9 +104,9 @@ TEST(CommitDialog, FailuresCloseTheSmallDialogsAndReachTheStatus) {
   // The object page of find/change runs nothing; either way the search ends.
   state.command_record->clear();
   open_dialog(state, "findChange", parse(R"({"objectMode": true})"));
-  state.engine.search_cursor.emplace();
+  state.engine.find_state.emplace();
   EXPECT_EQ(commit_dialog(state), json::Value());
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
   EXPECT_TRUE(state.command_record->empty());
   open_dialog(state, "alert", parse(R"({"title": "Can't Open the File"})"));
   EXPECT_EQ(dialog_title(state, *state.dialog), "Can't Open the File");

@@ -103,11 +103,11 @@ TEST(DialogState, SettingTheOpenDialogDiscardsTheSearchOnlyWhenItMust) {
   AppState state = dialog_state(2);
   EXPECT_EQ(set_open_dialog_field(state, "find", "x").error(), "no dialog open");
   open_dialog(state, "findChange", {});
-  state.engine.search_cursor.emplace();
+  state.engine.find_state.emplace();
   ASSERT_TRUE(set_open_dialog_field(state, "find", "abc"));
-  EXPECT_TRUE(state.engine.search_cursor);
+  EXPECT_TRUE(state.engine.find_state);
   ASSERT_TRUE(set_open_dialog_field(state, "scope", "selection"));
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
   EXPECT_EQ(serialize_dialog_state(*state.dialog).value()["fields"]["scope"], json::Value("selection"));
   EXPECT_EQ(serialize_dialog_state(*state.dialog).value()["id"], json::Value("findChange"));
 }

@@ -214,7 +214,7 @@ std::string file_failure_reason(std::string_view error, std::string_view id) {
 
 void alert_file_failure(AppState& state, std::string_view id, const std::string& file, std::string_view error) {
   const char* title = id == "file.place" ? "Can't Place the File" : "Can't Open the File";
-  if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
+  if (state.dialog && state.dialog->id == "findChange") state.engine.find_state.reset();
   show_alert(state, new_dialog(state, "alert",
                                json::Value::object({{"title", title},
                                                     {"file", file},

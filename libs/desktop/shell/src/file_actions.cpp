@@ -76,7 +76,7 @@ void after_command_update(AppState& state) {
       // What a command did beside what was asked (a binding it removed).
       if (std::optional<std::string_view> text = request["text"].get_string()) state.last_command_error = std::string(*text);
     }
-    if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
+    if (find_change_before && !find_change_open(state)) state.engine.find_state.reset();
   }
   // Every active document has a view; its key is the main window's.
   if (std::optional<std::uint64_t> uid = active_uid(state)) state.views.try_emplace(ViewKey{*uid, 0, false});

@@ -88,12 +88,12 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAre
 TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
   AppState state = test_state();
   state.dialog = new_dialog(state, "findChange", {});
-  state.engine.search_cursor.emplace();
+  state.engine.find_state.emplace();
   ASSERT_FALSE(run_file_command(state, "file.place", parse(R"({"path": "/tmp/pictures/cat.png"})")));
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(*state.dialog,
             new_dialog(state, "alert", parse(R"({"title": "Can't Place the File", "file": "cat.png", "message": "the file is damaged"})")));
-  EXPECT_FALSE(state.engine.search_cursor);  // the alert replaced the Find/Change dialog
+  EXPECT_FALSE(state.engine.find_state);  // the alert replaced the Find/Change dialog
   // A second failure while the first alert shows gets an alert of its own,
   // shown once the first is closed; no alert is lost to the one after it.
   ASSERT_FALSE(run_file_command(state, "file.open", parse(R"({"name": "report"})")));

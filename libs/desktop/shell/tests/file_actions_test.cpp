@@ -41,13 +41,13 @@ TEST(AfterCommand, RequestsAreCarriedOutInTheOrderTheyWereLeft) {
 TEST(AfterCommand, LeavingFindChangeClearsItsSearchAndAViewBesideItKeepsIt) {
   AppState state = state_with(document(1));
   state.dialog = new_dialog(state, "findChange", json::Value::empty_object());
-  state.engine.search_cursor.emplace();
+  state.engine.find_state.emplace();
   state.engine.interface_requests = {parse(R"({"kind": "view", "params": {}})")};
   after_command_update(state);
-  EXPECT_TRUE(state.engine.search_cursor) << "the dialog stays open";
+  EXPECT_TRUE(state.engine.find_state) << "the dialog stays open";
   state.engine.interface_requests = {parse(R"({"kind": "dialog", "id": "alert", "params": {}})")};
   after_command_update(state);
-  EXPECT_FALSE(state.engine.search_cursor);
+  EXPECT_FALSE(state.engine.find_state);
 }
 
 TEST(AfterCommand, TheActiveDocumentGetsAViewUnderItsOwnKey) {

@@ -179,7 +179,7 @@ std::shared_ptr<const json::Value> selection_type_attrs(const AppState& state) {
   engine::Engine& engine = const_cast<engine::Engine&>(state.engine);
   SelectionAttrsMemo& memo = const_cast<LayerServices&>(state.layer_services).get<SelectionAttrsMemo>();
   if (!memo.document.expired() && memo.document.lock() == slot->document && memo.slot == slot->uid && memo.selection == slot->selection &&
-      memo.typing == engine.typing_format)
+      memo.typing == engine.caret_format)
     return memo.answer;
   engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
   std::shared_ptr<const json::Value> answer;
@@ -191,7 +191,7 @@ std::shared_ptr<const json::Value> selection_type_attrs(const AppState& state) {
   if (r) {
     const engine::DocumentSlot* now = engine::active_slot(engine);
     if (now == slot)
-      memo = SelectionAttrsMemo{slot->uid, slot->document, slot->selection, engine.typing_format, answer};
+      memo = SelectionAttrsMemo{slot->uid, slot->document, slot->selection, engine.caret_format, answer};
   } else {
     memo = {};
   }

@@ -29,11 +29,11 @@ struct SpreadPlacement;
 
 using DocumentRef = std::shared_ptr<const doc::Document>;
 
-struct TableCellRef {
+struct CellRef {
   std::uint64_t table = 0;
   std::uint32_t row = 0;
   std::uint32_t column = 0;
-  bool operator==(const TableCellRef&) const = default;
+  bool operator==(const CellRef&) const = default;
 };
 
 // The text insertion point or text selection; the caret sits at `focus`.
@@ -42,7 +42,7 @@ struct TextCaret {
   std::size_t anchor = 0;
   std::size_t focus = 0;
   std::optional<ItemId> frame;
-  std::optional<TableCellRef> cell;
+  std::optional<CellRef> cell;
   bool operator==(const TextCaret&) const = default;
 };
 
@@ -283,8 +283,8 @@ struct Engine {
   compose::CompositionCacheRef composition_cache;
   std::shared_ptr<Tool> tool;
   std::vector<JournalEntry> journal;
-  std::optional<TypingFormat> typing_format;
-  std::optional<SearchCursor> search_cursor;
+  std::optional<TypingFormat> caret_format;
+  std::optional<SearchCursor> find_state;
   std::optional<std::string> recovery_dir;
   std::vector<json::Value> interface_requests;
   std::vector<TransformAgainEntry> transform_history;
@@ -293,18 +293,19 @@ struct Engine {
   std::optional<PendingComposition> pending_composition;
   // A press landed inside the selected text: the release decides between
   // a click and a drag of that text.
-  bool text_drag = false;
+  bool press_in_selection = false;
   // Names new documents ("Untitled-N"); raised by every "file.new".
-  std::uint32_t untitled_count = 0;
+  std::uint32_t new_document_count = 0;
   // The engine's own clipboard, shared by all its documents and outliving
   // them: the last copied text (with its formats) and its plain text, and
   // the last copied items as a small document of their own.
-  struct ClipboardText {
+  struct TextClipboard {
     std::shared_ptr<const doc::Story> slice;
     std::string plain;
   };
-  std::optional<ClipboardText> clipboard_text;
-  std::shared_ptr<const doc::Document> clipboard_document;
+  std::optional<TextClipboard> clipboard_text;
+  using ObjectClipboard = std::shared_ptr<const doc::Document>;
+  ObjectClipboard clipboard_document;
   // The open book and the file it is saved to; the book commands' own.
   struct OpenBook {
     std::string path;

@@ -22,7 +22,7 @@ namespace qw::engine {
 inline constexpr std::uint64_t kFootnoteCellTable = std::numeric_limits<std::uint64_t>::max();
 
 // The story's own text, one of its footnotes or one of its table cells.
-doc::TextSubTarget text_sub_target(const std::optional<TableCellRef>& cell);
+doc::TextSubTarget text_sub_target(const std::optional<CellRef>& cell);
 
 // A caret in a table cell or a footnote whose text is gone (taken away with
 // the text around its anchor) comes back into its story at `fallback`; a
@@ -32,7 +32,7 @@ bool bring_caret_into_story(TextCaret& caret, const doc::Document& document, std
 
 // One selected stretch of a story, footnote or cell; start == end for a caret.
 struct TextRange {
-  std::optional<TableCellRef> cell;
+  std::optional<CellRef> cell;
   StoryId story;
   std::size_t start = 0;
   std::size_t end = 0;
