@@ -11,6 +11,7 @@
 #include "qw/doc/table.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/list_edits.hpp"
 #include "qw/engine/name_params.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/text_attrs.hpp"
@@ -92,14 +93,9 @@ CommandResult cmd_condition_list(Engine& engine, const json::Value&) {
   return out;
 }
 
-CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
+CommandResult apply_condition_new(Engine& engine, const std::string& name, std::optional<doc::Rgb8> color,
+                                  bool visible) {
   constexpr std::string_view kId = "condition.new";
-  const engine::DeclaredView view(params);
-  const std::string name = trimmed(string_param(view, "name").value_or(""));
-  if (name.empty()) return fail(engine::invalid_params_error(kId, "`name` required"));
-  if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
-  const std::optional<doc::Rgb8> color = read_condition_color(view);
-  const bool visible = view.flag("visible").value_or(true);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (find_condition(edit->doc, name))
@@ -110,17 +106,18 @@ CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
   return json::Value::object({{"name", name}});
 }
 
-CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "condition.options";
+CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "condition.new";
   const engine::DeclaredView view(params);
-  const std::string name(string_param(view, "name").value_or(""));
-  const std::string to_name = trimmed(string_param(view, "to").value_or(""));
-  if (!to_name.empty() && !engine::check_found_name("to", to_name))
-    return fail(engine::invalid_params_error(kId, "bad name"));
-  std::optional<std::string> to = to_name;
-  if (to->empty() || *to == name) to.reset();
-  const std::optional<doc::Rgb8> color = read_condition_color(view);
-  const std::optional<bool> visible = view.flag("visible");
+  const std::string name = trimmed(string_param(view, "name").value_or(""));
+  if (name.empty()) return fail(engine::invalid_params_error(kId, "`name` required"));
+  if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
+  return apply_condition_new(engine, name, read_condition_color(view), view.flag("visible").value_or(true));
+}
+
+CommandResult apply_condition_options(Engine& engine, const std::string& name, const std::optional<std::string>& to,
+                                      std::optional<doc::Rgb8> color, std::optional<bool> visible) {
+  constexpr std::string_view kId = "condition.options";
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (to && find_condition(edit->doc, *to))
@@ -137,26 +134,36 @@ CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_condition_delete(Engine& engine, const json::Value& params) {
+CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "condition.options";
+  const engine::DeclaredView view(params);
+  const std::string name(string_param(view, "name").value_or(""));
+  const std::string to_name = trimmed(string_param(view, "to").value_or(""));
+  if (!to_name.empty() && !engine::check_found_name("to", to_name))
+    return fail(engine::invalid_params_error(kId, "bad name"));
+  std::optional<std::string> to = to_name;
+  if (to->empty() || *to == name) to.reset();
+  return apply_condition_options(engine, name, to, read_condition_color(view), view.flag("visible"));
+}
+
+CommandResult apply_condition_delete(Engine& engine, const std::string& name) {
   constexpr std::string_view kId = "condition.delete";
-  const std::string name(string_param(engine::DeclaredView(params), "name").value_or(""));
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
-  const std::size_t removed =
-      std::erase_if(edit->doc.conditions, [&](const doc::Condition& c) { return c.name == name; });
-  if (removed == 0) return fail(engine::invalid_params_error_owned(kId, fmt::format("no condition `{}`", name)));
+  if (!find_condition(edit->doc, name))
+    return fail(engine::invalid_params_error_owned(kId, fmt::format("no condition `{}`", name)));
+  engine::remove_named_entries(edit->doc.conditions, name);
   rename_condition_in_stories(edit->doc, name, std::nullopt);
   commit_document_edit(engine, std::move(*edit));
   return json::Value();
 }
 
-CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
+CommandResult cmd_condition_delete(Engine& engine, const json::Value& params) {
+  return apply_condition_delete(engine, std::string(string_param(engine::DeclaredView(params), "name").value_or("")));
+}
+
+CommandResult apply_condition_apply(Engine& engine, const ConditionAction& action) {
   constexpr std::string_view kId = "condition.apply";
-  ConditionAction action;
-  const engine::DeclaredView view(params);
-  if (auto name = string_param(view, "name")) action.name = std::string(*name);
-  action.on = view.flag("on").value_or(true);
-  action.only = view.flag("only").value_or(false);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   if (action.name && !find_condition(edit->doc, *action.name))
@@ -168,6 +175,15 @@ CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
   }
   commit_document_edit(engine, std::move(*edit));
   return json::Value();
+}
+
+CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
+  ConditionAction action;
+  const engine::DeclaredView view(params);
+  if (auto name = string_param(view, "name")) action.name = std::string(*name);
+  action.on = view.flag("on").value_or(true);
+  action.only = view.flag("only").value_or(false);
+  return apply_condition_apply(engine, action);
 }
 
 }  // namespace
@@ -191,7 +207,7 @@ void set_conditions_on_story_range(doc::Story& text, std::size_t start, std::siz
     std::vector<std::string> list;
     if (!action.only && f.over.conditions) list = *f.over.conditions;
     if (action.name) {
-      std::erase(list, *action.name);
+      engine::remove_string_from_list(list, *action.name);
       if (action.on) list.push_back(*action.name);
     }
     if (list.empty())

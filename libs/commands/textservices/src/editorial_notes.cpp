@@ -22,6 +22,11 @@ const std::string_view kNotesMenu[] = {"Type", "Notes"};
 
 constexpr RefMessages kNoteRef{"note", "`story` required", "`id` required"};
 
+// The note a command names: its story and its id.
+Result<StoryNoteRef, CommandError> read_note_ref_params(const engine::DeclaredView& params) {
+  return read_story_note_ref(params, kNoteRef);
+}
+
 std::optional<std::string> optional_string(const engine::DeclaredView& params, std::string_view key, bool normalize) {
   const std::optional<std::string_view> given = params.text(key);
   if (!given) return std::nullopt;
@@ -44,20 +49,20 @@ CommandResult cmd_note_new(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_note_edit(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  auto ref = read_story_note_ref(view, kNoteRef);
+  auto ref = read_note_ref_params(view);
   if (!ref) return fail(ref.error());
   return apply_note_edit(engine, ref->story, ref->id, optional_string(view, "text", true),
                          optional_string(view, "author", false));
 }
 
 CommandResult cmd_note_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(engine::DeclaredView(params), kNoteRef);
+  auto ref = read_note_ref_params(engine::DeclaredView(params));
   if (!ref) return fail(ref.error());
   return apply_note_delete(engine, ref->story, ref->id);
 }
 
 CommandResult cmd_note_convert_to_text(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(engine::DeclaredView(params), kNoteRef);
+  auto ref = read_note_ref_params(engine::DeclaredView(params));
   if (!ref) return fail(ref.error());
   return apply_note_convert_to_text(engine, ref->story, ref->id);
 }

@@ -34,6 +34,11 @@ std::optional<std::string> require_text_insertion_point(const Engine& engine) {
 
 constexpr RefMessages kEndnoteRef{"endnote", "`story` required", "`id` required"};
 
+// The endnote a command names: its story and its id.
+Result<StoryNoteRef, CommandError> read_endnote_ref_params(const engine::DeclaredView& params) {
+  return read_story_note_ref(params, kEndnoteRef);
+}
+
 doc::ParaFormat endnote_para_format(const doc::Document& d) {
   doc::ParaFormat format = doc::default_para_format();
   format.style = d.endnote_options.para_style;
@@ -56,13 +61,13 @@ CommandResult cmd_endnote_insert(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_endnote_edit(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  auto ref = read_story_note_ref(view, kEndnoteRef);
+  auto ref = read_endnote_ref_params(view);
   if (!ref) return fail(ref.error());
   return apply_endnote_edit(engine, ref->story, ref->id, engine::read_text_param_normalized(view, "text"));
 }
 
 CommandResult cmd_endnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(engine::DeclaredView(params), kEndnoteRef);
+  auto ref = read_endnote_ref_params(engine::DeclaredView(params));
   if (!ref) return fail(ref.error());
   return apply_endnote_delete(engine, ref->story, ref->id);
 }

@@ -35,6 +35,10 @@ void remove_named_entries(std::vector<T>& list, std::string_view name) {
   remove_matching(list, [&](const T& e) { return e.name == name; });
 }
 
+// Lists of texts (a run's conditions, the inks printed as process): every
+// copy of `text` goes.
+inline void remove_string_from_list(std::vector<std::string>& list, std::string_view text) { std::erase(list, text); }
+
 inline void remove_stroke_style_by_name(std::vector<doc::StrokeStyleDef>& l, std::string_view n) {
   remove_named_entries(l, n);
 }
