@@ -5,6 +5,7 @@
 
 #include "handlers.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/list_edits.hpp"
 #include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
@@ -44,12 +45,11 @@ bool is_spot(const doc::Swatch* swatch) {
 
 }  // namespace
 
-CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& params) {
+namespace {
+
+CommandResult apply_swatch_new_color_group(Engine& engine, const std::vector<std::string>& names,
+                                           const std::optional<std::string>& given) {
   constexpr std::string_view kId = "swatch.newColorGroup";
-  const engine::DeclaredView view(params);
-  const std::vector<std::string> names = swatch_names_param(params);
-  const std::optional<std::string> given = string_param(view, "name");
-  if (given && !engine::check_found_name("name", *given)) return fail(invalid(kId, "bad name"));
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -72,10 +72,8 @@ CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& para
   return json::Value::object({{"name", std::move(name)}});
 }
 
-CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::vector<std::string> names = swatch_names_param(params);
-  const std::optional<std::string> target = string_param(view, "group");
+CommandResult apply_swatch_move_to_group(Engine& engine, const std::vector<std::string>& names,
+                                         const std::optional<std::string>& target) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -96,15 +94,49 @@ CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params
   return json::Value();
 }
 
-CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::string name = string_param(view, "name").value_or("");
+CommandResult apply_swatch_ungroup_color_group(Engine& engine, const std::string& name) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   if (std::erase_if(edit->document.color_groups, [&](const auto& g) { return g.name == name; }) == 0)
     return fail(invalid("swatch.ungroupColorGroup", fmt::format("no color group `{}`", name)));
   commit(engine, *edit);
   return json::Value();
+}
+
+CommandResult apply_swatch_rename_color_group(Engine& engine, const std::string& name, const std::string& to) {
+  constexpr std::string_view kId = "swatch.renameColorGroup";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  if (to.empty() || find_group(edit->document, to)) return fail(invalid(kId, fmt::format("can't rename to `{}`", to)));
+  color::ColorGroup* group = find_group(edit->document, name);
+  if (!group) return fail(invalid(kId, fmt::format("no color group `{}`", name)));
+  group->name = to;
+  commit(engine, *edit);
+  return json::Value();
+}
+
+}  // namespace
+
+CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "swatch.newColorGroup";
+  const engine::DeclaredView view(params);
+  const std::vector<std::string> names = swatch_names_param(params);
+  const std::optional<std::string> given = string_param(view, "name");
+  if (given && !engine::check_found_name("name", *given)) return fail(invalid(kId, "bad name"));
+  return apply_swatch_new_color_group(engine, names, given);
+}
+
+CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  const std::vector<std::string> names = swatch_names_param(params);
+  const std::optional<std::string> target = string_param(view, "group");
+  return apply_swatch_move_to_group(engine, names, target);
+}
+
+CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  const std::string name = string_param(view, "name").value_or("");
+  return apply_swatch_ungroup_color_group(engine, name);
 }
 
 CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& params) {
@@ -115,14 +147,7 @@ CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& p
   if (!to.empty() && !engine::check_found_name("to", to)) return fail(invalid(kId, "bad name"));
   const auto first = to.find_first_not_of(" \t\r\n\f\v");
   to = first == std::string::npos ? std::string() : to.substr(first, to.find_last_not_of(" \t\r\n\f\v") - first + 1);
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  if (to.empty() || find_group(edit->document, to)) return fail(invalid(kId, fmt::format("can't rename to `{}`", to)));
-  color::ColorGroup* group = find_group(edit->document, name);
-  if (!group) return fail(invalid(kId, fmt::format("no color group `{}`", name)));
-  group->name = to;
-  commit(engine, *edit);
-  return json::Value();
+  return apply_swatch_rename_color_group(engine, name, to);
 }
 
 CommandResult cmd_ink_list(Engine& engine, const json::Value&) {
@@ -134,38 +159,56 @@ CommandResult cmd_ink_list(Engine& engine, const json::Value&) {
   return json::Value::object({{"allToProcess", document.inks.all_to_process}, {"inks", std::move(inks)}});
 }
 
-CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
+namespace {
+
+// What one "ink.options" call asks for.
+struct InkOptionsChange {
+  std::optional<bool> all_to_process;
+  std::optional<bool> to_process;
+  std::optional<std::string> ink;
+  std::optional<std::string> alias;
+  bool alias_removed = false;  // `alias` given as null
+};
+
+CommandResult apply_ink_options(Engine& engine, const InkOptionsChange& change) {
   constexpr std::string_view kId = "ink.options";
-  const engine::DeclaredView view(params);
-  const std::optional<bool> all = view.flag("allToProcess");
-  const std::optional<bool> to_process = view.flag("toProcess");
-  const std::optional<std::string> ink = string_param(view, "ink");
-  // null takes the alias away.
-  const bool alias_removed = view.given_as_null("alias");
-  const std::optional<std::string_view> alias = view.text("alias");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
   doc::InkManager& inks = document.inks;
-  if (all) inks.all_to_process = *all;
-  if (ink) {
+  if (change.all_to_process) inks.all_to_process = *change.all_to_process;
+  if (const std::optional<std::string>& ink = change.ink) {
     if (!is_spot(find_swatch(document, *ink))) return fail(invalid(kId, fmt::format("`{}` isn't a spot ink", *ink)));
-    if (alias) {
-      const std::string_view target = *alias;
+    if (change.alias) {
+      const std::string_view target = *change.alias;
       if (!is_spot(find_swatch(document, target)) || target == *ink)
         return fail(invalid(kId, fmt::format("can't alias to `{}`", target)));
     }
-    if (to_process) {
-      std::erase(inks.to_process, *ink);
-      if (*to_process) inks.to_process.push_back(*ink);
+    if (change.to_process) {
+      engine::remove_string_from_list(inks.to_process, *ink);
+      if (*change.to_process) inks.to_process.push_back(*ink);
     }
-    if (alias || alias_removed) {
+    if (change.alias || change.alias_removed) {
       std::erase_if(inks.aliases, [&](const auto& pair) { return pair.first == *ink; });
-      if (alias) inks.aliases.emplace_back(*ink, std::string(*alias));
+      if (change.alias) inks.aliases.emplace_back(*ink, *change.alias);
     }
   }
   commit(engine, *edit);
   return json::Value();
+}
+
+}  // namespace
+
+CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  InkOptionsChange change;
+  change.all_to_process = view.flag("allToProcess");
+  change.to_process = view.flag("toProcess");
+  change.ink = string_param(view, "ink");
+  // null takes the alias away.
+  change.alias_removed = view.given_as_null("alias");
+  if (const std::optional<std::string_view> alias = view.text("alias")) change.alias = std::string(*alias);
+  return apply_ink_options(engine, change);
 }
 
 }  // namespace qw::commands

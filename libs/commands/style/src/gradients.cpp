@@ -57,23 +57,27 @@ json::Value rounded(double v) {
   return json::Value(std::round(v));
 }
 
+// {color, location, midpoint, opacity} of one stop, as the gradient
+// commands report it.
+json::Value gradient_stop_json(const color::GradientStop& stop) {
+  const double location = std::round(static_cast<double>(stop.offset) * 1000.0) / 10.0;
+  const color::Rgb rgb = color::convert_color_to_display_rgb(stop.color);
+  auto hex = [](float c) {
+    const double v = std::round(std::clamp(static_cast<double>(c), 0.0, 1.0) * 255.0);
+    return static_cast<unsigned>(std::clamp(v, 0.0, 255.0));
+  };
+  return json::Value::object(
+      {{"location", std::isfinite(location) ? json::Value(location) : json::Value()},
+       {"color", fmt::format("#{:02x}{:02x}{:02x}", hex(rgb.r), hex(rgb.g), hex(rgb.b))},
+       // In 32-bit floats, as the stop holds them: 0.285f × 100 is 28.5
+       // there and rounds to 29, where in doubles it is 28.4999996.
+       {"opacity", rounded(static_cast<double>(stop.opacity * 100.0f))},
+       {"midpoint", rounded(static_cast<double>(stop.midpoint * 100.0f))}});
+}
+
 json::Value gradient_result(const std::string& name, const color::Gradient& gradient) {
   json::Array stops;
-  for (const color::GradientStop& stop : gradient.stops) {
-    const double location = std::round(static_cast<double>(stop.offset) * 1000.0) / 10.0;
-    const color::Rgb rgb = color::convert_color_to_display_rgb(stop.color);
-    auto hex = [](float c) {
-      const double v = std::round(std::clamp(static_cast<double>(c), 0.0, 1.0) * 255.0);
-      return static_cast<unsigned>(std::clamp(v, 0.0, 255.0));
-    };
-    stops.push_back(json::Value::object(
-        {{"location", std::isfinite(location) ? json::Value(location) : json::Value()},
-         {"color", fmt::format("#{:02x}{:02x}{:02x}", hex(rgb.r), hex(rgb.g), hex(rgb.b))},
-         // In 32-bit floats, as the stop holds them: 0.285f × 100 is 28.5
-         // there and rounds to 29, where in doubles it is 28.4999996.
-         {"opacity", rounded(static_cast<double>(stop.opacity * 100.0f))},
-         {"midpoint", rounded(static_cast<double>(stop.midpoint * 100.0f))}}));
-  }
+  for (const color::GradientStop& stop : gradient.stops) stops.push_back(gradient_stop_json(stop));
   return json::Value::object({{"swatch", name},
                               {"kind", gradient.kind == color::GradientKind::kRadial ? "radial" : "linear"},
                               {"stops", std::move(stops)}});

@@ -79,6 +79,27 @@ CommandResult cmd_stroke_style_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(styles));
 }
 
+// The style replaces one of the same name, at the end of the list.
+CommandResult apply_stroke_style_new(Engine& engine, const std::string& name, doc::StrokeType kind) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  engine::remove_stroke_style_by_name(edit->document.stroke_styles, name);
+  edit->document.stroke_styles.push_back({name, std::move(kind)});
+  commit(engine, *edit);
+  return json::Value::object({{"name", name}});
+}
+
+CommandResult apply_stroke_style_delete(Engine& engine, const std::string& name) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const std::size_t before = edit->document.stroke_styles.size();
+  engine::remove_stroke_style_by_name(edit->document.stroke_styles, name);
+  if (edit->document.stroke_styles.size() == before)
+    return fail(invalid("strokeStyle.delete", fmt::format("no stroke style `{}`", name)));
+  commit(engine, *edit);
+  return json::Value();
+}
+
 CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   const std::string name = trim(string_param(view, "name").value_or(""));
@@ -88,25 +109,12 @@ CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
   if (!engine::check_found_name("name", name)) return fail(invalid(kNewId, "bad name"));
   auto kind = read_stroke_kind(params);
   if (!kind) return fail(kind.error());
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  engine::remove_stroke_style_by_name(edit->document.stroke_styles, name);
-  edit->document.stroke_styles.push_back({name, std::move(*kind)});
-  commit(engine, *edit);
-  return json::Value::object({{"name", name}});
+  return apply_stroke_style_new(engine, name, std::move(*kind));
 }
 
 CommandResult cmd_stroke_style_delete(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::string name = string_param(view, "name").value_or("");
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const std::size_t before = edit->document.stroke_styles.size();
-  engine::remove_stroke_style_by_name(edit->document.stroke_styles, name);
-  if (edit->document.stroke_styles.size() == before)
-    return fail(invalid("strokeStyle.delete", fmt::format("no stroke style `{}`", name)));
-  commit(engine, *edit);
-  return json::Value();
+  return apply_stroke_style_delete(engine, string_param(view, "name").value_or(""));
 }
 
 constexpr std::string_view kStrokeStyleMenu[] = {"Object", "Stroke Styles"};

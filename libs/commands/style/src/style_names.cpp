@@ -3,7 +3,9 @@
 #include "qw/commands/style/style_names.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -72,9 +74,30 @@ std::string unique_paragraph_style_name(std::span<const doc::ParagraphStyle> sty
 std::string unique_character_style_name(std::span<const doc::CharacterStyle> styles, std::string_view wanted) {
   return free_name(styles, wanted);
 }
+namespace {
+
+// "{base} {number}" when no style of the kind bears that name (compared
+// byte for byte), else nothing.
+std::optional<std::string> free_numbered_style_name(TextStyleKind kind, const doc::Styles& styles,
+                                                    std::string_view base, std::uint64_t number) {
+  std::string candidate = fmt::format("{} {}", base, number);
+  const auto named = [&](const auto& style) { return style.name == candidate; };
+  const bool taken = kind == TextStyleKind::kParagraph ? std::ranges::any_of(styles.paragraph, named)
+                                                       : std::ranges::any_of(styles.character, named);
+  if (taken) return std::nullopt;
+  return candidate;
+}
+
+}  // namespace
+
 std::string unique_text_style_name(const doc::Styles& styles, TextStyleKind kind, std::string_view wanted) {
-  return kind == TextStyleKind::kParagraph ? unique_paragraph_style_name(styles.paragraph, wanted)
-                                           : unique_character_style_name(styles.character, wanted);
+  const auto named = [&](const auto& style) { return style.name == wanted; };
+  const bool taken = kind == TextStyleKind::kParagraph ? std::ranges::any_of(styles.paragraph, named)
+                                                       : std::ranges::any_of(styles.character, named);
+  if (!taken) return std::string(wanted);
+  for (std::uint64_t n = 2; n < std::numeric_limits<std::uint64_t>::max(); ++n)
+    if (std::optional<std::string> name = free_numbered_style_name(kind, styles, wanted, n)) return std::move(*name);
+  return fmt::format("{} copy", wanted);
 }
 std::string unique_object_style_name(std::span<const doc::ObjectStyle> styles, std::string_view wanted) {
   return free_name(styles, wanted);

@@ -51,12 +51,6 @@ struct SwatchRename {
     (*this)(a.shading_color);
     (*this)(a.border_color);
   }
-  void item(doc::Item& item) {
-    (*this)(item.fill.swatch);
-    (*this)(item.stroke.swatch);
-    if (doc::Content::Group* group = item.content.group())
-      for (doc::ItemRef& child : group->items) this->item(doc::item_make_mut(child));
-  }
   void table(doc::Table& table) {
     doc::TableOptions& o = table.options;
     (*this)(o.border.color);
@@ -74,6 +68,14 @@ struct SwatchRename {
       }
   }
 };
+
+// The item's fill and stroke, and those of the items of a group.
+void rename_swatch_in_item(doc::Item& item, SwatchRename& rename) {
+  rename(item.fill.swatch);
+  rename(item.stroke.swatch);
+  if (doc::Content::Group* group = item.content.group())
+    for (doc::ItemRef& child : group->items) rename_swatch_in_item(doc::item_make_mut(child), rename);
+}
 
 // The text of a story, its tables' cells and its notes; true when
 // something changed. Refuses stories nested more than 32 levels deep.
@@ -121,7 +123,7 @@ Result<void, CommandError> rename_swatch_uses(doc::Document& document, std::stri
     if (auto* tint = std::get_if<color::SwatchTint>(&swatch.value.value)) rename(tint->base);
   for (auto* spreads : {&document.spreads, &document.parents})
     for (doc::SpreadHandle& spread : *spreads)
-      for (doc::ItemRef& item : spread.mut().items) rename.item(doc::item_make_mut(item));
+      for (doc::ItemRef& item : spread.mut().items) rename_swatch_in_item(doc::item_make_mut(item), rename);
   for (auto& [id, shared] : document.stories) {
     // Walk a copy and keep it only when it changed, so unchanged stories
     // stay shared with the previous state.
@@ -150,11 +152,84 @@ Result<void, CommandError> rename_swatch_uses(doc::Document& document, std::stri
 
 // The typing format waiting at the active document's caret follows a
 // renamed swatch.
-void rename_swatch_in_typing_format(Engine& engine, std::string_view old, std::string_view renamed) {
+void rename_swatch_in_typing_attrs(Engine& engine, std::string_view old, std::string_view renamed) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || !engine.caret_format || engine.caret_format->slot != slot->uid) return;
   SwatchRename rename{old, renamed};
   rename.char_attrs(engine.caret_format->attrs);
+}
+
+// A new swatch of the colour, named `wanted` or that with a number.
+CommandResult apply_swatch_create(Engine& engine, const std::string& wanted, const color::Color& color, bool spot) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::string name = unique_swatch_name(edit->document.swatches, wanted);
+  edit->document.swatches.push_back(
+      {name,
+       {color::SwatchColor{color, spot ? color::ColorType::kSpot : color::ColorType::kProcess}},
+       false,
+       true,
+       false});
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+// The swatch leaves the list and its colour groups.
+CommandResult apply_swatch_delete(Engine& engine, const std::string& name) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  const doc::Swatch* swatch = find_swatch(document, name);
+  if (!swatch)
+    return fail(invalid("swatch.delete", fmt::format("no swatch `{}`{}", name, engine::unknown_swatch_hint(document, name))));
+  if (swatch->locked) return fail(invalid("swatch.delete", "special swatches can't be deleted"));
+  std::erase_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });
+  for (color::ColorGroup& group : document.color_groups) std::erase(group.swatches, name);
+  commit(engine, *edit);
+  return json::Value();
+}
+
+// Every hidden swatch shows in the list.
+CommandResult apply_swatch_add_unnamed(Engine& engine) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::uint64_t added = 0;
+  for (doc::Swatch& swatch : edit->document.swatches)
+    if (swatch.hidden) {
+      swatch.hidden = false;
+      ++added;
+    }
+  commit(engine, *edit);
+  return json::Value::object({{"added", added}});
+}
+
+// The swatch `wanted` shows in the list, renamed to `renamed` with every
+// use of it when that is given.
+CommandResult apply_swatch_add_to_swatches(Engine& engine, const std::string& wanted,
+                                           const std::optional<std::string>& renamed) {
+  constexpr std::string_view kId = "swatch.addToSwatches";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& document = edit->document;
+  doc::Swatch* swatch = find_swatch(document, wanted);
+  if (!swatch)
+    return fail(invalid(kId, fmt::format("no swatch `{}`{}", wanted, engine::unknown_swatch_hint(document, wanted))));
+  if (swatch->locked) return fail(invalid(kId, "special swatches are already listed"));
+  swatch->hidden = false;
+  std::string result = swatch->name;
+  if (renamed && *renamed != swatch->name) {
+    if (find_swatch(document, *renamed)) return fail(invalid(kId, fmt::format("a swatch named `{}` exists", *renamed)));
+    const std::string old = swatch->name;
+    swatch->name = *renamed;
+    swatch->named = true;
+    if (auto done = rename_swatch_uses(document, old, *renamed); !done) return fail(done.error());
+    result = *renamed;
+    commit(engine, *edit);
+    rename_swatch_in_typing_attrs(engine, old, *renamed);
+    return json::Value::object({{"name", std::move(result)}});
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(result)}});
 }
 
 }  // namespace
@@ -169,47 +244,14 @@ CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
   const bool spot = true_param(view, "spot");
   const std::string wanted = string_param(view, "name").value_or(color_value_name(*color));
   if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  std::string name = unique_swatch_name(edit->document.swatches, wanted);
-  edit->document.swatches.push_back(
-      {name,
-       {color::SwatchColor{*color, spot ? color::ColorType::kSpot : color::ColorType::kProcess}},
-       false,
-       true,
-       false});
-  commit(engine, *edit);
-  return json::Value::object({{"name", std::move(name)}});
+  return apply_swatch_create(engine, wanted, *color, spot);
 }
 
 CommandResult cmd_swatch_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::string name = string_param(view, "name").value_or("");
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  doc::Document& document = edit->document;
-  const doc::Swatch* swatch = find_swatch(document, name);
-  if (!swatch)
-    return fail(invalid("swatch.delete", fmt::format("no swatch `{}`{}", name, engine::unknown_swatch_hint(document, name))));
-  if (swatch->locked) return fail(invalid("swatch.delete", "special swatches can't be deleted"));
-  std::erase_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });
-  for (color::ColorGroup& group : document.color_groups) std::erase(group.swatches, name);
-  commit(engine, *edit);
-  return json::Value();
+  return apply_swatch_delete(engine, string_param(engine::DeclaredView(params), "name").value_or(""));
 }
 
-CommandResult cmd_swatch_add_unnamed(Engine& engine, const json::Value&) {
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  std::uint64_t added = 0;
-  for (doc::Swatch& swatch : edit->document.swatches)
-    if (swatch.hidden) {
-      swatch.hidden = false;
-      ++added;
-    }
-  commit(engine, *edit);
-  return json::Value::object({{"added", added}});
-}
+CommandResult cmd_swatch_add_unnamed(Engine& engine, const json::Value&) { return apply_swatch_add_unnamed(engine); }
 
 CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.addToSwatches";
@@ -226,29 +268,7 @@ CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& para
   }
   const std::optional<std::string> renamed = string_param(view, "name");
   if (renamed && !engine::check_found_name("name", *renamed)) return fail(invalid(kId, "bad name"));
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  doc::Document& document = edit->document;
-  doc::Swatch* swatch = find_swatch(document, *wanted);
-  if (!swatch)
-    return fail(invalid(kId, fmt::format("no swatch `{}`{}", *wanted, engine::unknown_swatch_hint(document, *wanted))));
-  if (swatch->locked) return fail(invalid(kId, "special swatches are already listed"));
-  swatch->hidden = false;
-  std::string result = swatch->name;
-  if (renamed && *renamed != swatch->name) {
-    if (find_swatch(document, *renamed)) return fail(invalid(kId, fmt::format("a swatch named `{}` exists", *renamed)));
-    const std::string old = swatch->name;
-    swatch->name = *renamed;
-    swatch->named = true;
-    if (auto done = rename_swatch_uses(document, old, *renamed); !done) return fail(done.error());
-    result = *renamed;
-    commit(engine, *edit);
-    rename_swatch_in_typing_format(engine, old, *renamed);
-    return json::Value::object({{"name", std::move(result)}});
-  }
-  commit(engine, *edit);
-  return json::Value::object({{"name", std::move(result)}});
+  return apply_swatch_add_to_swatches(engine, *wanted, renamed);
 }
 
 }  // namespace qw::commands

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qw/commands/style/style_names.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table_model.hpp"
 
@@ -56,6 +57,31 @@ TEST(ConditionRename, RefusesStoriesNestedTooDeeply) {
   auto refused = rename_condition_in_story(top, "A", "B");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "story nesting exceeds 32 levels");
+}
+
+// A taken name goes on with " 2", " 3", … past the names that styles of
+// the same kind bear, compared byte for byte.
+TEST(StyleNames, TextStyleNamesNumberPastTheirOwnKindOnly) {
+  doc::Styles styles;
+  for (const char* name : {"Head", "Head 2", "head 3", "Body 2"}) styles.paragraph.push_back({name, {}, {}, {}, {}, ""});
+  for (const char* name : {"Head 3", "Body"}) styles.character.push_back({name, {}, {}, ""});
+  struct Case {
+    TextStyleKind kind;
+    const char* wanted;
+    const char* expected;
+  } cases[] = {
+      {TextStyleKind::kParagraph, "Caption", "Caption"},
+      // "head 3" differs in case and "Head 3" is a character style.
+      {TextStyleKind::kParagraph, "Head", "Head 3"},
+      {TextStyleKind::kParagraph, "Body", "Body"},
+      {TextStyleKind::kCharacter, "Head", "Head"},
+      {TextStyleKind::kCharacter, "Body", "Body 2"},
+      {TextStyleKind::kCharacter, "Head 3", "Head 3 2"},
+      {TextStyleKind::kParagraph, "Head ", "Head "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unique_text_style_name(styles, c.kind, c.wanted), c.expected)
+        << c.wanted << (c.kind == TextStyleKind::kParagraph ? " (paragraph)" : " (character)");
 }
 
 TEST(FontMatch, FamilyAndStyleCompareIgnoringAsciiCase) {
