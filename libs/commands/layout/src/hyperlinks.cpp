@@ -69,7 +69,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   auto name = string_param(view, "name");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     json::Array out;
-    for (std::uint64_t id : doc::add_hyperlinks(d, sources, *dest, name)) out.emplace_back(id);
+    for (std::uint64_t id : apply_hyperlink_create(d, sources, *dest, name)) out.emplace_back(id);
     return json::Value::object({{"ids", json::Value(std::move(out))}});
   });
 }
@@ -222,6 +222,12 @@ std::optional<doc::HyperlinkDest> read_hyperlink_destination(const engine::Decla
     return doc::HyperlinkDest{doc::HyperlinkDest::Email{std::move(*email)}};
   if (auto page = page_index_param(view)) return doc::HyperlinkDest{doc::HyperlinkDest::Page{*page}};
   return std::nullopt;
+}
+
+std::vector<std::uint64_t> apply_hyperlink_create(doc::Document& document,
+                                                  const std::vector<doc::HyperlinkSource>& sources,
+                                                  const doc::HyperlinkDest& dest, const std::optional<std::string>& name) {
+  return doc::add_hyperlinks(document, sources, dest, name);
 }
 
 void apply_hyperlink_delete(doc::Document& document, std::uint64_t id) {

@@ -40,12 +40,10 @@ Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const engine::Decla
   return *rule;
 }
 
-CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  auto rule = read_liquid_rule_param(view, "liquid.pageRule");
-  if (!rule) return fail(rule.error());
-  std::optional<std::vector<std::uint64_t>> pages;
-  if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
+// The rule on each listed page (1-based; 0 and numbers past the last page
+// are passed over), on every page without a list.
+CommandResult apply_liquid_page_rule(Engine& engine, const std::optional<std::vector<std::uint64_t>>& pages,
+                                     doc::LiquidRule rule) {
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     const std::size_t total = doc::total_pages(edited);
     std::vector<std::uint64_t> list;
@@ -57,20 +55,29 @@ CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
     for (std::uint64_t n : list) {
       if (n == 0 || n > total) continue;
       auto pos = doc::page_position(edited, static_cast<std::size_t>(n - 1));
-      if (pos) edited.spreads[pos->first].mut().pages[pos->second].liquid = *rule;
+      if (pos) edited.spreads[pos->first].mut().pages[pos->second].liquid = rule;
     }
     return json::Value::object({{"pages", list.size()}});
   });
 }
 
-CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
-  if (!ids) return fail(ids.error());
+CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
+  auto rule = read_liquid_rule_param(view, "liquid.pageRule");
+  if (!rule) return fail(rule.error());
+  std::optional<std::vector<std::uint64_t>> pages;
+  if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
+  return apply_liquid_page_rule(engine, pages, *rule);
+}
+
+// Each target's liquid settings (the defaults when it has none) with the
+// flags the parameters give.
+CommandResult apply_liquid_object(Engine& engine, const std::vector<std::uint64_t>& ids,
+                                  const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  for (std::uint64_t id : *ids) {
+  for (std::uint64_t id : ids) {
     doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
     if (!item) continue;
     doc::ObjectLiquid liquid = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
@@ -83,9 +90,29 @@ CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
       if (auto b = bool_param(view, key)) liquid.*field = *b;
     item->liquid = liquid;
   }
-  const std::size_t changed = engine::count_changed_items(*(*slot)->document, edited, *ids);
+  const std::size_t changed = engine::count_changed_items(*(*slot)->document, edited, ids);
   if (changed > 0) engine::commit_document(engine, **slot, std::move(edited));
   return json::Value::object({{"objects", changed}});
+}
+
+CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
+  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
+  if (!ids) return fail(ids.error());
+  return apply_liquid_object(engine, *ids, engine::DeclaredView(params));
+}
+
+// The guide's liquid flag.
+CommandResult apply_guide_liquid(Engine& engine, doc::SpreadRef ref, std::uint64_t page, std::uint64_t index,
+                                 bool on) {
+  constexpr std::string_view kId = "guide.liquid";
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    doc::Spread* spread = doc::spread_mut(edited, ref);
+    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
+    if (page >= spread->pages.size() || index >= spread->pages[page].guides.size())
+      return fail(engine::invalid_params_error(kId, "no such guide"));
+    spread->pages[page].guides[index].liquid = on;
+    return json::Value();
+  });
 }
 
 CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
@@ -96,15 +123,7 @@ CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
   const std::uint64_t page = view.integer<std::uint64_t>("page").value_or(0);
   const std::optional<std::uint64_t> index = view.integer<std::uint64_t>("index");
   if (!index) return fail(engine::invalid_params_error(kId, "`index` required"));
-  const bool on = bool_param(view, "on").value_or(true);
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    doc::Spread* spread = doc::spread_mut(edited, *ref);
-    if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
-    if (page >= spread->pages.size() || *index >= spread->pages[page].guides.size())
-      return fail(engine::invalid_params_error(kId, "no such guide"));
-    spread->pages[page].guides[*index].liquid = on;
-    return json::Value();
-  });
+  return apply_guide_liquid(engine, *ref, page, *index, bool_param(view, "on").value_or(true));
 }
 
 // The top-level items of page `k` of the spread, in stacking order: their
@@ -141,35 +160,15 @@ void link_copied_stories(doc::Document& target, const doc::Document& source, con
   }
 }
 
-CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "layout.createAlternate";
-  const engine::DeclaredView view(params);
-  std::string name(view.text("name").value_or("Alternate"));
-  // At least 1 pt; the page resize keeps sides within 216 in.
-  auto side = [&](std::string_view key) -> std::optional<double> {
-    if (auto n = number_param(view, key)) return std::max(*n, 1.0);
-    return std::nullopt;
-  };
-  const std::optional<double> width = side("width");
-  if (!width) return fail(engine::invalid_params_error(kId, "`width` required"));
-  const std::optional<double> height = side("height");
-  if (!height) return fail(engine::invalid_params_error(kId, "`height` required"));
-  std::optional<doc::LiquidRule> rule;
-  if (view.has("rule") || view.given_as_null("rule")) {
-    auto read = read_liquid_rule_param(view, kId);
-    if (!read) return fail(read.error());
-    rule = *read;
-  }
+// Copies of the document's `n` pages after them, with their items, guides
+// and liquid rules (or `rule`), at the new size, in a section marked `name`.
+CommandResult apply_layout_create_alternate(Engine& engine, const std::string& name, double width, double height,
+                                            const std::optional<doc::LiquidRule>& rule, std::size_t n) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   // The source stays unchanged: pages and items are read from it.
   const std::shared_ptr<const doc::Document> original = (*slot)->document;
   const doc::Document& source = *original;
-  const std::size_t n = doc::total_pages(source);
-  if (n == 0 || n > kMaxInsertPages)
-    return fail(engine::invalid_params_error_owned(
-        kId, fmt::format("an alternate layout copies 1 to {} pages", kMaxInsertPages)));
-
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     const std::optional<std::uint64_t> parent = doc::page_at(source, n - 1)->parent;
     if (auto inserted = doc::insert_pages(edited, n - 1, n, parent); !inserted) return fail(from_doc(inserted.error()));
@@ -206,6 +205,34 @@ CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
     std::ranges::stable_sort(edited.sections, {}, &doc::Section::start);
     return json::Value::object({{"firstPage", n + 1}, {"pages", n}});
   });
+}
+
+CommandResult cmd_layout_create_alternate(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "layout.createAlternate";
+  const engine::DeclaredView view(params);
+  std::string name(view.text("name").value_or("Alternate"));
+  // At least 1 pt; the page resize keeps sides within 216 in.
+  auto side = [&](std::string_view key) -> std::optional<double> {
+    if (auto n = number_param(view, key)) return std::max(*n, 1.0);
+    return std::nullopt;
+  };
+  const std::optional<double> width = side("width");
+  if (!width) return fail(engine::invalid_params_error(kId, "`width` required"));
+  const std::optional<double> height = side("height");
+  if (!height) return fail(engine::invalid_params_error(kId, "`height` required"));
+  std::optional<doc::LiquidRule> rule;
+  if (view.has("rule") || view.given_as_null("rule")) {
+    auto read = read_liquid_rule_param(view, kId);
+    if (!read) return fail(read.error());
+    rule = *read;
+  }
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const std::size_t n = doc::total_pages(*(*slot)->document);
+  if (n == 0 || n > kMaxInsertPages)
+    return fail(engine::invalid_params_error_owned(
+        kId, fmt::format("an alternate layout copies 1 to {} pages", kMaxInsertPages)));
+  return apply_layout_create_alternate(engine, name, *width, *height, rule, n);
 }
 
 constexpr std::string_view kLiquidMenu[] = {"Rodove", "Liquid Rodove"};
@@ -273,7 +300,7 @@ std::vector<engine::CommandDescriptor> liquid_commands() {
       {std::nullopt, "layout.createAlternate", "Create Alternate Rodove\u2026", kRodoveMenu,
        "{name, width, height, rule?: page rule for the copies (default: keep each page's)} \u2014 every page copied "
        "after the last at the new size (a new section marked `name`), objects following the liquid rules",
-       require_document, cmd_create_alternate, true, true, "name", &kAlternate},
+       require_document, cmd_layout_create_alternate, true, true, "name", &kAlternate},
   };
 }
 

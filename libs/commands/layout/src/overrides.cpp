@@ -67,18 +67,17 @@ std::vector<ItemId> local_copies(const doc::Document& document, std::size_t spre
   return out;
 }
 
-CommandResult cmd_override_parent_items(Engine& engine, const json::Value& params) {
+// Local copies of the page's parent items (those of `wanted` only, when
+// given) that it does not override yet; the copies are selected.
+CommandResult apply_layout_override_parent_items(Engine& engine, std::size_t page,
+                                                 const std::optional<std::vector<std::uint64_t>>& wanted) {
   constexpr std::string_view kId = "layout.overrideParentItems";
-  auto page = read_override_page_param(engine, params, kId);
-  if (!page) return fail(page.error());
-  std::optional<std::vector<std::uint64_t>> wanted;
-  if (const engine::DeclaredView view(params); array_param(view, "ids")) wanted = uint_list_param(view, "ids");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
-  auto parent = parent_items_for_page(current, *page);
+  auto parent = parent_items_for_page(current, page);
   if (!parent) return fail(engine::invalid_params_error(kId, "the page has no parent"));
-  const auto [si, pi] = *doc::page_position(current, *page);
+  const auto [si, pi] = *doc::page_position(current, page);
   const std::vector<ItemId>& overridden = current.spreads[si]->pages[pi].overridden;
   std::vector<std::uint64_t> candidates;
   for (std::uint64_t id : parent->ids) {
@@ -108,14 +107,21 @@ CommandResult cmd_override_parent_items(Engine& engine, const json::Value& param
   return json::Value::object({{"ids", json::Value(std::move(ids))}});
 }
 
-CommandResult cmd_remove_overrides(Engine& engine, const json::Value& params) {
-  auto page = read_override_page_param(engine, params, "layout.removeOverrides");
+CommandResult cmd_layout_override_parent_items(Engine& engine, const json::Value& params) {
+  auto page = read_override_page_param(engine, params, "layout.overrideParentItems");
   if (!page) return fail(page.error());
+  std::optional<std::vector<std::uint64_t>> wanted;
+  if (const engine::DeclaredView view(params); array_param(view, "ids")) wanted = uint_list_param(view, "ids");
+  return apply_layout_override_parent_items(engine, *page, wanted);
+}
+
+// The page's local copies go and every parent item shows again.
+CommandResult apply_layout_remove_overrides(Engine& engine, std::size_t page) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  const auto [si, pi] = *doc::page_position(edited, *page);
-  const std::vector<ItemId> removed = local_copies(edited, si, *page);
+  const auto [si, pi] = *doc::page_position(edited, page);
+  const std::vector<ItemId> removed = local_copies(edited, si, page);
   for (ItemId id : removed)
     if (auto done = doc::remove_item_by_id(edited, id); !done) return fail(from_doc(done.error()));
   // Every parent item shows again, also those whose copies were detached.
@@ -127,16 +133,27 @@ CommandResult cmd_remove_overrides(Engine& engine, const json::Value& params) {
   return json::Value::object({{"removed", removed.size()}});
 }
 
-CommandResult cmd_detach_all(Engine& engine, const json::Value& params) {
-  auto page = read_override_page_param(engine, params, "layout.detachAll");
+CommandResult cmd_layout_remove_overrides(Engine& engine, const json::Value& params) {
+  auto page = read_override_page_param(engine, params, "layout.removeOverrides");
   if (!page) return fail(page.error());
+  return apply_layout_remove_overrides(engine, *page);
+}
+
+// The page's local copies become ordinary items.
+CommandResult apply_layout_detach_all(Engine& engine, std::size_t page) {
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    const auto [si, pi] = *doc::page_position(edited, *page);
-    const std::vector<ItemId> copies = local_copies(edited, si, *page);
+    const auto [si, pi] = *doc::page_position(edited, page);
+    const std::vector<ItemId> copies = local_copies(edited, si, page);
     for (ItemId id : copies)
       if (doc::Item* item = doc::item_by_id_mut(edited, id)) item->overrides.reset();
     return json::Value::object({{"detached", copies.size()}});
   });
+}
+
+CommandResult cmd_layout_detach_all(Engine& engine, const json::Value& params) {
+  auto page = read_override_page_param(engine, params, "layout.detachAll");
+  if (!page) return fail(page.error());
+  return apply_layout_detach_all(engine, *page);
 }
 
 
@@ -165,13 +182,13 @@ std::vector<engine::CommandDescriptor> parent_override_commands() {
       {"Cmd+Alt+Shift+L", "layout.overrideParentItems", "Override All Parent Page Items", kPagesMenu,
        "{page (0-based), ids?: parent items (default: all on the page's parent page)} \u2192 {ids} the page's "
        "editable copies",
-       require_document, cmd_override_parent_items, true, true, "page", &kOverride},
+       require_document, cmd_layout_override_parent_items, true, true, "page", &kOverride},
       {std::nullopt, "layout.removeOverrides", "Remove All Local Overrides", kPagesMenu,
        "{page (0-based)} \u2014 deletes the page's overridden copies; the parent items show again", require_document,
-       cmd_remove_overrides, true, true, {}, &kOverridePageOnly},
+       cmd_layout_remove_overrides, true, true, {}, &kOverridePageOnly},
       {std::nullopt, "layout.detachAll", "Detach All Objects from Parent", kPagesMenu,
-       "{page (0-based)} \u2014 the page's overridden copies become ordinary items", require_document, cmd_detach_all,
-       true, true, {}, &kOverridePageOnly},
+       "{page (0-based)} \u2014 the page's overridden copies become ordinary items", require_document,
+       cmd_layout_detach_all, true, true, {}, &kOverridePageOnly},
   };
 }
 

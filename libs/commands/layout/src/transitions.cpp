@@ -74,19 +74,24 @@ CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
   });
 }
 
+// The entry of spread `index`: the transition of its first page, none
+// when it has no pages or that page has none.
+std::optional<json::Value> transition_entry_json(std::size_t index, const doc::Spread& spread) {
+  if (spread.pages.empty() || !spread.pages.front().transition) return std::nullopt;
+  const doc::PageTransition& t = *spread.pages.front().transition;
+  return json::Value::object({{"spread", index},
+                              {"kind", json::to_value(t.kind)},
+                              {"duration", std::isfinite(t.duration) ? json::Value(t.duration) : json::Value()},
+                              {"horizontal", t.horizontal}});
+}
+
 CommandResult cmd_page_transitions(Engine& engine, const json::Value&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
   const auto& spreads = slot->document->spreads;
-  for (std::size_t i = 0; i < spreads.size(); ++i) {
-    if (spreads[i]->pages.empty() || !spreads[i]->pages.front().transition) continue;
-    const doc::PageTransition& t = *spreads[i]->pages.front().transition;
-    out.push_back(json::Value::object({{"spread", i},
-                                       {"kind", json::to_value(t.kind)},
-                                       {"duration", std::isfinite(t.duration) ? json::Value(t.duration) : json::Value()},
-                                       {"horizontal", t.horizontal}}));
-  }
+  for (std::size_t i = 0; i < spreads.size(); ++i)
+    if (std::optional<json::Value> entry = transition_entry_json(i, *spreads[i])) out.push_back(std::move(*entry));
   return json::Value(std::move(out));
 }
 

@@ -38,8 +38,9 @@ using engine::Engine;
 const std::string_view kTagsMenu[] = {"Window", "Utilities", "Tags"};
 const std::string_view kFileMenu[] = {"File"};
 
-constexpr doc::Rgb8 kTagColors[] = {{230, 120, 40}, {60, 140, 220}, {70, 170, 90},
-                                    {200, 70, 160}, {150, 110, 220}, {200, 170, 40}};
+// A new tag's colour: the entry of the number of tags before it, modulo 6.
+constexpr doc::Rgb8 tag_color_palette[] = {{230, 120, 40}, {60, 140, 220}, {70, 170, 90},
+                                           {200, 70, 160}, {150, 110, 220}, {200, 170, 40}};
 
 CommandError invalid(std::string_view command, std::string message) {
   return engine::invalid_params_error_owned(command, std::move(message));
@@ -52,7 +53,7 @@ CommandError bad_name(std::string_view command, std::string_view name) {
 void ensure_tag(doc::Document& d, const std::string& name) {
   auto& tags = d.xml.tags;
   if (std::ranges::any_of(tags, [&](const doc::XmlTag& t) { return t.name == name; })) return;
-  tags.push_back(doc::XmlTag{name, kTagColors[tags.size() % std::size(kTagColors)]});
+  tags.push_back(doc::XmlTag{name, tag_color_palette[tags.size() % std::size(tag_color_palette)]});
 }
 
 // The "tag" parameter: a valid name, or nothing (untag) for any other value.
@@ -256,7 +257,7 @@ CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
 
 // "text", else the file named by "path" read under the file-access
 // confinement.
-Result<std::string, CommandError> read_path_or_text_param(const engine::DeclaredView& view, std::string_view command) {
+Result<std::string, CommandError> read_source_text(const engine::DeclaredView& view, std::string_view command) {
   if (auto text = view.text("text")) return std::string(*text);
   if (auto path = view.text("path")) {
     auto read = engine::read_text_file_checked(*path);
@@ -266,28 +267,36 @@ Result<std::string, CommandError> read_path_or_text_param(const engine::Declared
   return fail(engine::invalid_params_error(command, "`path` or `text` required"));
 }
 
+// The DTD's element names become tags (those that are valid names; the
+// first is the root when there is none) and its text the document's DTD.
+json::Value apply_xml_load_dtd(doc::Document& d, const std::vector<std::string>& names, const std::string& text) {
+  for (const std::string& name : names)
+    if (is_valid_xml_name(name)) ensure_tag(d, name);
+  if (!names.empty() && d.xml.root.empty()) d.xml.root = names.front();
+  d.xml.dtd = text;
+  return json::Value::object({{"elements", names.size()}});
+}
+
+// Tags and root stay.
+json::Value apply_xml_delete_dtd(doc::Document& d) {
+  d.xml.dtd.clear();
+  return json::Value();
+}
+
 CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.loadDtd";
-  auto text = read_path_or_text_param(engine::DeclaredView(params), kId);
+  auto text = read_source_text(engine::DeclaredView(params), kId);
   if (!text) return fail(text.error());
   auto dtd = engine::parse_dtd(*text);
   if (!dtd) return fail(invalid(kId, std::move(dtd.error())));
   std::vector<std::string> names;
   for (const engine::ElementDecl& e : dtd->elements) names.push_back(e.name);
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    for (const std::string& name : names)
-      if (is_valid_xml_name(name)) ensure_tag(d, name);
-    if (!names.empty() && d.xml.root.empty()) d.xml.root = names.front();
-    d.xml.dtd = *text;
-    return json::Value::object({{"elements", names.size()}});
-  });
+  return edit_active_document(engine,
+                              [&](doc::Document& d) -> CommandResult { return apply_xml_load_dtd(d, names, *text); });
 }
 
 CommandResult cmd_xml_delete_dtd(Engine& engine, const json::Value&) {
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    d.xml.dtd.clear();
-    return json::Value();
-  });
+  return edit_active_document(engine, [](doc::Document& d) -> CommandResult { return apply_xml_delete_dtd(d); });
 }
 
 std::optional<std::string> dtd_loaded_check(const Engine& engine) {
@@ -303,6 +312,13 @@ std::optional<std::string> dtd_required_check(const Engine& engine) {
 }
 
 // ---- XML export ----
+
+// Per paragraph of the story (`ranges`), its mapped tag or none and its
+// content.
+std::vector<engine::XmlParagraphElement> collect_paragraph_contents(
+    const doc::Document& d, const doc::Story& story, const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+  return engine::xml_paragraph_elements(story, ranges, d.xml.style_map);
+}
 
 // Every tag name goes out unescaped, so each must be a valid XML name.
 struct XmlWriter {
@@ -333,8 +349,7 @@ struct XmlWriter {
   void text_frame(const std::string& tag, const doc::Story& story) {
     const auto ranges = doc::story_paragraph_ranges(story);
     check_inline_tags(story, ranges);
-    const std::vector<engine::XmlParagraphElement> paras =
-        engine::xml_paragraph_elements(story, ranges, d.xml.style_map);
+    const std::vector<engine::XmlParagraphElement> paras = collect_paragraph_contents(d, story, ranges);
     if (std::ranges::none_of(paras, [](const engine::XmlParagraphElement& p) { return p.tag.has_value(); })) {
       out += fmt::format("  <{}>", tag);
       for (std::size_t i = 0; i < paras.size(); ++i) out += (i ? "\n" : "") + paras[i].content;
@@ -529,20 +544,24 @@ void apply_xml_placements(doc::Document& d, const std::vector<XmlPlacement>& pla
   }
 }
 
+// Fills the tagged text frames from the records: {placed, unmatched}.
+json::Value apply_file_import_xml(doc::Document& d, const std::vector<XmlRecord>& records) {
+  std::size_t unmatched = 0;
+  const std::vector<XmlPlacement> placements = match_xml_records(d, records, unmatched);
+  apply_xml_placements(d, placements);
+  return json::Value::object({{"placed", placements.size()}, {"unmatched", unmatched}});
+}
+
 CommandResult cmd_file_import_xml(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "file.importXml";
-  auto text = read_path_or_text_param(engine::DeclaredView(params), kId);
+  auto text = read_source_text(engine::DeclaredView(params), kId);
   if (!text) return fail(text.error());
   auto tree = engine::parse_xml_tree(*text);
   std::vector<XmlRecord> records;
   if (tree) records = collect_xml_records(*tree);
   else if (tree.error() != "no root element") return fail(invalid(kId, "not well-formed XML: " + tree.error()));
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    std::size_t unmatched = 0;
-    const std::vector<XmlPlacement> placements = match_xml_records(d, records, unmatched);
-    apply_xml_placements(d, placements);
-    return json::Value::object({{"placed", placements.size()}, {"unmatched", unmatched}});
-  });
+  return edit_active_document(engine,
+                              [&](doc::Document& d) -> CommandResult { return apply_file_import_xml(d, records); });
 }
 
 bool is_name_start(char32_t c) { return c == '_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }

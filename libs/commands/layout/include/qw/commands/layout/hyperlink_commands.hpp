@@ -22,6 +22,11 @@ std::vector<engine::CommandDescriptor> hyperlink_commands();
 // absent. Web and mail addresses are kept exactly as given.
 std::optional<doc::HyperlinkDest> read_hyperlink_destination(const engine::DeclaredView& view);
 
+// One hyperlink per source, each with a new id, the name or else the
+// destination's default; returns the new ids in order.
+std::vector<std::uint64_t> apply_hyperlink_create(doc::Document& document,
+                                                  const std::vector<doc::HyperlinkSource>& sources,
+                                                  const doc::HyperlinkDest& dest, const std::optional<std::string>& name);
 // Removes every hyperlink with the id; none is no error.
 void apply_hyperlink_delete(doc::Document& document, std::uint64_t id);
 // Replaces what is given of the first hyperlink with the id.
