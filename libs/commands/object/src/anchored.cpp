@@ -31,13 +31,13 @@ CommandError invalid(std::string_view id, std::string message) {
   return engine::invalid_params_error_owned(id, std::move(message));
 }
 
-std::uint8_t reference_point_param(const DeclaredView& params, std::string_view key, std::uint8_t fallback) {
+std::uint8_t read_reference_point_param(const DeclaredView& params, std::string_view key, std::uint8_t fallback) {
   if (auto v = engine::uint_member(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
   return fallback;
 }
 
-Result<doc::AnchorRelative, CommandError> anchor_relative_param(const DeclaredView& params, std::string_view key,
-                                                                doc::AnchorRelative fallback) {
+Result<doc::AnchorRelative, CommandError> read_anchor_relative_param(const DeclaredView& params, std::string_view key,
+                                                                     doc::AnchorRelative fallback) {
   const json::Value* v = params.value(key);
   if (!v) return fallback;
   if (auto read = read_record<doc::AnchorRelative>(v)) return *read;
@@ -76,16 +76,16 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredVie
       out.x_relative = doc::AnchorRelative::kTextFrame;
       out.y_relative = doc::AnchorRelative::kAnchor;
     }
-    auto x = anchor_relative_param(p, "xRelative", out.x_relative);
+    auto x = read_anchor_relative_param(p, "xRelative", out.x_relative);
     if (!x) return fail(x.error());
-    auto y = anchor_relative_param(p, "yRelative", out.y_relative);
+    auto y = read_anchor_relative_param(p, "yRelative", out.y_relative);
     if (!y) return fail(y.error());
     out.x_relative = *x;
     out.y_relative = *y;
     if (auto v = p.number("xOffset")) out.x_offset = *v;
     if (auto v = p.number("yOffset")) out.y_offset = *v;
-    out.object_point = reference_point_param(p, "objectPoint", out.object_point);
-    out.ref_point = reference_point_param(p, "refPoint", out.ref_point);
+    out.object_point = read_reference_point_param(p, "objectPoint", out.object_point);
+    out.ref_point = read_reference_point_param(p, "refPoint", out.ref_point);
     out.keep_within_column = p.flag("keepWithinColumn").value_or(out.keep_within_column);
     return doc::AnchorPosition(out);
   }

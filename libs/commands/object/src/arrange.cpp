@@ -212,6 +212,27 @@ CommandResult apply_object_align(Engine& engine, const std::vector<ItemId>& ids,
   return json::Value();
 }
 
+namespace {
+
+// The candidates whose far edge along `axis` lies within 0.5 pt of `edge`,
+// in candidate order.
+std::vector<ItemId> items_ending_at(const std::vector<GapCandidate>& candidates, GapAxis axis, double edge) {
+  std::vector<ItemId> ids;
+  for (const GapCandidate& c : candidates)
+    if (std::abs((axis == GapAxis::kHorizontal ? c.box.x1 : c.box.y1) - edge) < 0.5) ids.push_back(c.id);
+  return ids;
+}
+
+// The candidates whose near edge along `axis` lies within 0.5 pt of `edge`.
+std::vector<ItemId> items_starting_at(const std::vector<GapCandidate>& candidates, GapAxis axis, double edge) {
+  std::vector<ItemId> ids;
+  for (const GapCandidate& c : candidates)
+    if (std::abs((axis == GapAxis::kHorizontal ? c.box.x0 : c.box.y0) - edge) < 0.5) ids.push_back(c.id);
+  return ids;
+}
+
+}  // namespace
+
 std::optional<Gap> find_gap_along_axis(Point point, const Box& page, const std::vector<GapCandidate>& candidates,
                                        GapAxis axis) {
   const bool h = axis == GapAxis::kHorizontal;
@@ -223,16 +244,15 @@ std::optional<Gap> find_gap_along_axis(Point point, const Box& page, const std::
   gap.axis = axis;
   gap.lower = h ? page.x0 : page.y0;
   gap.upper = h ? page.x1 : page.y1;
+  std::vector<GapCandidate> spanning;
   for (const GapCandidate& c : candidates) {
     if (!spans(c.box)) continue;
+    spanning.push_back(c);
     if (far_edge(c.box) <= p) gap.lower = std::max(gap.lower, far_edge(c.box));
     if (near_edge(c.box) >= p) gap.upper = std::min(gap.upper, near_edge(c.box));
   }
-  for (const GapCandidate& c : candidates) {
-    if (!spans(c.box)) continue;
-    if (std::abs(far_edge(c.box) - gap.lower) < 0.5) gap.before.push_back(c.id);
-    if (std::abs(near_edge(c.box) - gap.upper) < 0.5) gap.after.push_back(c.id);
-  }
+  gap.before = items_ending_at(spanning, axis, gap.lower);
+  gap.after = items_starting_at(spanning, axis, gap.upper);
   if (gap.before.empty() && gap.after.empty()) return std::nullopt;
   return gap;
 }
@@ -331,18 +351,22 @@ CommandResult cmd_object_arrange(Engine& engine, const json::Value& params) {
   return apply_object_arrange(engine, *ids, to);
 }
 
-// The stacking shortcuts arrange the selection through the entry point.
-template <const char* kTo>
-// The shortcut runs the arrange body itself rather than a nested
-// "object.arrange": a nested command would leave an undo entry of its own
-// beside the shortcut's, one of them undoing nothing.
-CommandResult cmd_arrange_shortcut(Engine& engine, const json::Value&) {
-  return cmd_object_arrange(engine, json::Value::object({{"to", kTo}}));
+// The stacking shortcuts arrange the selection through the entry point:
+// they run the arrange body themselves rather than a nested
+// "object.arrange", which would leave an undo entry of its own beside the
+// shortcut's, one of them undoing nothing.
+CommandResult cmd_object_bring_to_front(Engine& engine, const json::Value&) {
+  return cmd_object_arrange(engine, json::Value::object({{"to", "front"}}));
 }
-constexpr char kFront[] = "front";
-constexpr char kForward[] = "forward";
-constexpr char kBackward[] = "backward";
-constexpr char kBack[] = "back";
+CommandResult cmd_object_bring_forward(Engine& engine, const json::Value&) {
+  return cmd_object_arrange(engine, json::Value::object({{"to", "forward"}}));
+}
+CommandResult cmd_object_send_backward(Engine& engine, const json::Value&) {
+  return cmd_object_arrange(engine, json::Value::object({{"to", "backward"}}));
+}
+CommandResult cmd_object_send_to_back(Engine& engine, const json::Value&) {
+  return cmd_object_arrange(engine, json::Value::object({{"to", "back"}}));
+}
 
 CommandResult cmd_object_fit(Engine& engine, const json::Value& params) {
   auto ids = resolve_targets(engine, params);
@@ -376,13 +400,29 @@ CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
   return apply_object_align(engine, *ids, edge, to, key);
 }
 
+// The top-level items of the spread that are neither hidden nor locked, on
+// a layer that is visible and not locked, with their bounds.
+std::vector<GapCandidate> collect_gap_candidates(const doc::Document& d, const doc::Spread& spread) {
+  std::vector<GapCandidate> candidates;
+  for (const doc::ItemRef& item : spread.items) {
+    if (item->hidden || item->locked) continue;
+    auto layer = std::find_if(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) { return l.id == item->layer; });
+    if (layer != d.layers.end() && (!layer->visible || layer->locked)) continue;
+    candidates.push_back({item->id, doc::item_bounds(*item)});
+  }
+  return candidates;
+}
+
+// `dx` for a horizontal gap, `dy` for a vertical one; 0 when not a number.
+double read_gap_delta(const DeclaredView& view, GapAxis axis) {
+  return view.number(axis == GapAxis::kHorizontal ? "dx" : "dy").value_or(0);
+}
+
 CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "gap.move";
   auto at = engine::read_point_param(engine::DeclaredView(params), "at");
   const DeclaredView view(params);
   const std::optional<double> delta = view.number("delta");
-  const std::optional<double> dx = view.number("dx");
-  const std::optional<double> dy = view.number("dy");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
   auto spread_ref = engine::read_spread_param(view, kId);
   if (!spread_ref) return fail(spread_ref.error());
@@ -394,15 +434,9 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   if (!spread) return fail(no_gap);
   auto page = page_box_at(*spread, at->x);
   if (!page) return fail(no_gap);
-  std::vector<GapCandidate> candidates;
-  for (const doc::ItemRef& item : spread->items) {
-    if (item->hidden || item->locked) continue;
-    auto layer = std::find_if(d.layers.begin(), d.layers.end(), [&](const doc::Layer& l) { return l.id == item->layer; });
-    if (layer != d.layers.end() && (!layer->visible || layer->locked)) continue;
-    const Box b = doc::item_bounds(*item);
-    if (b.x0 <= at->x && at->x < b.x1 && b.y0 <= at->y && at->y < b.y1) return fail(no_gap);
-    candidates.push_back({item->id, b});
-  }
+  const std::vector<GapCandidate> candidates = collect_gap_candidates(d, *spread);
+  for (const GapCandidate& c : candidates)
+    if (c.box.x0 <= at->x && at->x < c.box.x1 && c.box.y0 <= at->y && at->y < c.box.y1) return fail(no_gap);
   auto across_x = find_gap_along_axis(*at, *page, candidates, GapAxis::kHorizontal);
   auto across_y = find_gap_along_axis(*at, *page, candidates, GapAxis::kVertical);
   if (!across_x && !across_y) return fail(no_gap);
@@ -411,7 +445,7 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
     gap = (across_y->upper - across_y->lower) < (across_x->upper - across_x->lower) ? *across_y : *across_x;
   else
     gap = across_x ? *across_x : *across_y;
-  const double distance = delta ? *delta : (gap.axis == GapAxis::kHorizontal ? dx : dy).value_or(0);
+  const double distance = delta ? *delta : read_gap_delta(view, gap.axis);
   return apply_gap_move(engine, gap, distance);
 }
 
@@ -462,13 +496,13 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
       {std::nullopt, "object.arrange", "Arrange", kArrangeMenu, "{to: front|forward|backward|back, ids?}",
        require_selection, cmd_object_arrange, true, true, {}, &kArrange},
       {"Cmd+Shift+]", "object.bringToFront", "Bring to Front", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kFront>, true, true, {}, &kIgnoresParams},
+       cmd_object_bring_to_front, true, true, {}, &kIgnoresParams},
       {"Cmd+]", "object.bringForward", "Bring Forward", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kForward>, true, true, {}, &kIgnoresParams},
+       cmd_object_bring_forward, true, true, {}, &kIgnoresParams},
       {"Cmd+[", "object.sendBackward", "Send Backward", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kBackward>, true, true, {}, &kIgnoresParams},
+       cmd_object_send_backward, true, true, {}, &kIgnoresParams},
       {"Cmd+Shift+[", "object.sendToBack", "Send to Back", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kBack>, true, true, {}, &kIgnoresParams},
+       cmd_object_send_to_back, true, true, {}, &kIgnoresParams},
       {"Cmd+G", "object.group", "Group", kObjectMenu, "{ids?}", require_selection, cmd_object_group, true, true, {}, &kTargetsOnly},
       {"Cmd+Shift+G", "object.ungroup", "Ungroup", kObjectMenu, "{ids?}", require_selection, cmd_object_ungroup, true,
        true, {}, &kTargetsOnly},

@@ -184,15 +184,21 @@ CommandResult select_in_group(Engine& engine, long step) {
   return select_one(**slot, group->items[static_cast<std::size_t>(next)]->id);
 }
 
-template <StackMode kMode>
-CommandResult cmd_select_stacking(Engine& engine, const json::Value&) {
-  return select_by_stacking(engine, kMode);
+CommandResult cmd_select_first_above(Engine& engine, const json::Value&) {
+  return select_by_stacking(engine, StackMode::kFirstAbove);
+}
+CommandResult cmd_select_next_above(Engine& engine, const json::Value&) {
+  return select_by_stacking(engine, StackMode::kNextAbove);
+}
+CommandResult cmd_select_next_below(Engine& engine, const json::Value&) {
+  return select_by_stacking(engine, StackMode::kNextBelow);
+}
+CommandResult cmd_select_last_below(Engine& engine, const json::Value&) {
+  return select_by_stacking(engine, StackMode::kLastBelow);
 }
 
-template <long kStep>
-CommandResult cmd_select_in_group(Engine& engine, const json::Value&) {
-  return select_in_group(engine, kStep);
-}
+CommandResult cmd_select_next_in_group(Engine& engine, const json::Value&) { return select_in_group(engine, 1); }
+CommandResult cmd_select_previous_in_group(Engine& engine, const json::Value&) { return select_in_group(engine, -1); }
 
 CommandResult cmd_select_container(Engine& engine, const json::Value&) {
   auto slot = engine::get_active_document_slot(engine);
@@ -252,13 +258,13 @@ std::vector<engine::CommandDescriptor> select_commands() {
   return {
       {"Cmd+Alt+Shift+]", "select.firstAbove", "First Object Above", kSelectMenu,
        "{} \u2014 the frontmost object on the spread (layers included)", require_document,
-       cmd_select_stacking<StackMode::kFirstAbove>, true, false, {}, &kIgnoresParams},
+       cmd_select_first_above, true, false, {}, &kIgnoresParams},
       {"Cmd+Alt+]", "select.nextAbove", "Next Object Above", kSelectMenu, "{}", require_document,
-       cmd_select_stacking<StackMode::kNextAbove>, true, false, {}, &kIgnoresParams},
+       cmd_select_next_above, true, false, {}, &kIgnoresParams},
       {"Cmd+Alt+[", "select.nextBelow", "Next Object Below", kSelectMenu, "{}", require_document,
-       cmd_select_stacking<StackMode::kNextBelow>, true, false, {}, &kIgnoresParams},
+       cmd_select_next_below, true, false, {}, &kIgnoresParams},
       {"Cmd+Alt+Shift+[", "select.lastBelow", "Last Object Below", kSelectMenu,
-       "{} \u2014 the backmost object on the spread", require_document, cmd_select_stacking<StackMode::kLastBelow>,
+       "{} \u2014 the backmost object on the spread", require_document, cmd_select_last_below,
        true, false, {}, &kIgnoresParams},
       {std::nullopt, "select.container", "Container", kSelectMenu, "{} \u2014 the group or frame holding the selection",
        require_selection, cmd_select_container, true, false, {}, &kIgnoresParams},
@@ -266,9 +272,9 @@ std::vector<engine::CommandDescriptor> select_commands() {
        "{} \u2014 the graphic in a frame, or the first object in a group", require_selection, cmd_select_content, true,
        false, {}, &kIgnoresParams},
       {std::nullopt, "select.nextInGroup", "Next Object in Group", kSelectMenu, "{}", require_selection,
-       cmd_select_in_group<1>, true, false, {}, &kIgnoresParams},
+       cmd_select_next_in_group, true, false, {}, &kIgnoresParams},
       {std::nullopt, "select.previousInGroup", "Previous Object in Group", kSelectMenu, "{}", require_selection,
-       cmd_select_in_group<-1>, true, false, {}, &kIgnoresParams},
+       cmd_select_previous_in_group, true, false, {}, &kIgnoresParams},
       {std::nullopt, "object.convertShape", "Convert Shape", kConvertMenu,
        "{to: rectangle|roundedRectangle|beveledRectangle|inverseRoundedRectangle|ellipse|triangle|polygon|line|"
        "orthogonalLine|openPath|closedPath, ids?}",
