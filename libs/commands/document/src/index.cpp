@@ -98,6 +98,42 @@ std::optional<std::size_t> page_of_story_position(const doc::Document& d, const 
   return engine::item_page_index(d, ItemId(frame.frame_id));
 }
 
+// "A > B > C": the levels between the ">" marks, white space trimmed,
+// empty ones left out.
+std::vector<std::string> split_topic_levels(std::string_view topic) {
+  std::vector<std::string> levels;
+  std::string_view rest = topic;
+  while (true) {
+    std::size_t cut = rest.find('>');
+    std::string piece(engine::trim_white_space(rest.substr(0, cut)));
+    if (!piece.empty()) levels.push_back(std::move(piece));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  return levels;
+}
+
+// Puts the marker of `ref` at the lower end of the selection; the
+// selection keeps its text.
+CommandResult apply_index_add_reference(Engine& engine, const engine::TextCaret& caret, doc::IndexRef ref) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
+  auto story_it = edited.stories.find(caret.story);
+  if (story_it == edited.stories.end())
+    return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(caret.story)));
+  doc::Story& story = story_it->second.mut();
+  const std::size_t at = doc::normalize_offset(story.text, std::min(caret.anchor, caret.focus));
+  doc::insert_index_marker(story, at, std::move(ref));
+  const std::size_t marker_size = doc::marker_text(doc::kIndexRefMarker).size();
+  // The selection keeps its text: both ends move past the marker.
+  engine::SelectionState selection = slot->selection;
+  selection.text->anchor = caret.anchor + marker_size;
+  selection.text->focus = caret.focus + marker_size;
+  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
+  return json::Value::object({{"pos", at}});
+}
+
 CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "index.addReference";
   engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -119,14 +155,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   if (const json::Value* topics = view.value("topics")) {
     levels = engine::collect_json_string_items(*topics->as_array());
   } else if (auto topic = string_param(view, "topic")) {
-    std::string_view rest = *topic;
-    while (true) {
-      std::size_t cut = rest.find('>');
-      std::string piece(engine::trim_white_space(rest.substr(0, cut)));
-      if (!piece.empty()) levels.push_back(std::move(piece));
-      if (cut == std::string_view::npos) break;
-      rest.remove_prefix(cut + 1);
-    }
+    levels = split_topic_levels(*topic);
   } else if (!selected.empty()) {
     levels.push_back(selected);
   } else {
@@ -157,21 +186,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   ref.topics = std::move(levels);
   if (const json::Value* sort = view.value("sort")) ref.sort = engine::collect_json_string_items(*sort->as_array());
   ref.range = std::move(range);
-
-  doc::Document edited = engine::clone_document_snapshot(current);
-  auto story_it = edited.stories.find(caret.story);
-  if (story_it == edited.stories.end())
-    return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(caret.story)));
-  doc::Story& story = story_it->second.mut();
-  const std::size_t at = doc::normalize_offset(story.text, std::min(caret.anchor, caret.focus));
-  doc::insert_index_marker(story, at, std::move(ref));
-  const std::size_t marker_size = doc::marker_text(doc::kIndexRefMarker).size();
-  // The selection keeps its text: both ends move past the marker.
-  engine::SelectionState selection = slot->selection;
-  selection.text->anchor = caret.anchor + marker_size;
-  selection.text->focus = caret.focus + marker_size;
-  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
-  return json::Value::object({{"pos", at}});
+  return apply_index_add_reference(engine, caret, std::move(ref));
 }
 
 CommandResult cmd_index_list(Engine& engine, const json::Value&) {
@@ -188,24 +203,13 @@ struct Placement {
   std::optional<Box> rect;
 };
 
-// Builds the index from the markers and puts it into the index story of
-// the settings, or into a new text frame on the placement's page.
-CommandResult run_index_generation(Engine& engine, doc::IndexSpec spec, const Placement& placement) {
+// Puts the built index into the `existing` index story, or into a new text
+// frame on the placement's page, and keeps the settings with its story.
+CommandResult apply_index_generate(Engine& engine, std::optional<StoryId> existing, const Placement& placement,
+                                   const std::vector<doc::IndexParagraph>& paragraphs, doc::IndexSpec spec) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
-  const doc::Document& current = *slot->document;
-  std::optional<StoryId> existing;
-  if (spec.story != 0 && current.stories.contains(StoryId{spec.story})) existing = StoryId{spec.story};
-
-  compose::CompositionCache fresh;
-  compose::CompositionCache* cache = engine::composition_cache_of(engine);
-  std::vector<doc::IndexMarker> markers;
-  for (engine::IndexReferenceInfo& info : collect_index_references(cache ? *cache : fresh, current, existing))
-    markers.push_back(doc::IndexMarker{std::move(info.ref), info.pages});
-  const std::vector<doc::IndexParagraph> paragraphs =
-      doc::generate_index(spec, markers, [&](std::size_t page) { return doc::format_page_number(current, page); });
-
-  doc::Document edited = engine::clone_document_snapshot(current);
+  doc::Document edited = engine::clone_document_snapshot(*slot->document);
   ensure_index_styles(edited);
   std::string text;
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
@@ -257,6 +261,25 @@ CommandResult run_index_generation(Engine& engine, doc::IndexSpec spec, const Pl
       paragraphs, [](const doc::IndexParagraph& p) { return p.style.starts_with("Index Level"); }));
   engine::commit_document(engine, *slot, std::move(edited));
   return json::Value::object({{"story", story_id.value}, {"entries", entries}});
+}
+
+// Builds the index from the markers and puts it into the index story of
+// the settings, or into a new text frame on the placement's page.
+CommandResult run_index_generation(Engine& engine, doc::IndexSpec spec, const Placement& placement) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& current = *slot->document;
+  std::optional<StoryId> existing;
+  if (spec.story != 0 && current.stories.contains(StoryId{spec.story})) existing = StoryId{spec.story};
+
+  compose::CompositionCache fresh;
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  std::vector<doc::IndexMarker> markers;
+  for (engine::IndexReferenceInfo& info : collect_index_references(cache ? *cache : fresh, current, existing))
+    markers.push_back(doc::IndexMarker{std::move(info.ref), info.pages});
+  const std::vector<doc::IndexParagraph> paragraphs =
+      doc::generate_index(spec, markers, [&](std::size_t page) { return doc::format_page_number(current, page); });
+  return apply_index_generate(engine, existing, placement, paragraphs, std::move(spec));
 }
 
 CommandResult cmd_index_generate(Engine& engine, const json::Value& params) {

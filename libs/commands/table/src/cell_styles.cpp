@@ -114,6 +114,16 @@ std::vector<std::string> styles_derived_from(const std::vector<Style>& styles, s
   return out;
 }
 
+// The name itself, else the name, a space and the smallest number from 2
+// up that no style of the kind has.
+std::string unique_cell_style_name(const doc::Styles& styles, const std::string& name) {
+  return doc::free_record_name(std::span<const doc::CellStyle>(styles.cell), name);
+}
+
+std::string unique_table_style_name(const doc::Styles& styles, const std::string& name) {
+  return doc::free_record_name(std::span<const doc::TableStyle>(styles.table), name);
+}
+
 std::vector<std::string> cell_styles_derived_from(const doc::Styles& styles, std::string_view name) {
   return styles_derived_from(styles.cell, name);
 }
@@ -241,7 +251,7 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
-  style.name = doc::free_record_name(std::span<const doc::CellStyle>(styles.cell), style.name);
+  style.name = unique_cell_style_name(styles, style.name);
   json::Value result = json::Value::object({{"name", style.name}});
   styles.cell.push_back(std::move(style));
   return finish_table_edit(engine, *edit, std::move(result), false);
@@ -299,7 +309,7 @@ CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) 
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
-  style.name = doc::free_record_name(std::span<const doc::TableStyle>(styles.table), style.name);
+  style.name = unique_table_style_name(styles, style.name);
   json::Value result = json::Value::object({{"name", style.name}});
   styles.table.push_back(std::move(style));
   return finish_table_edit(engine, *edit, std::move(result), false);
