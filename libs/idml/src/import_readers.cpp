@@ -5,6 +5,7 @@
 
 #include "import_context.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/package/package.hpp"
 
 namespace qw::idml {
 
@@ -48,30 +49,7 @@ std::vector<double> read_list_item_numbers(const IdmlElement& element) {
   return out;
 }
 
-std::vector<std::uint8_t> decode_base64(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(3 * text.size() / 4);
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (const char ch : text) {
-    int v;
-    if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-    else if (ch == '+' || ch == '-') v = 62;
-    else if (ch == '/' || ch == '_') v = 63;
-    else continue;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    if (bits < 2) {
-      bits += 6;
-    } else {
-      bits -= 2;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
-    }
-    acc &= (1u << bits) - 1;  // only the pending bits are kept
-  }
-  return out;
-}
+std::vector<std::uint8_t> decode_base64(std::string_view text) { return package::decode_base64_lenient(text); }
 
 ImageSniff sniff_image(const std::vector<std::uint8_t>& d) {
   ImageSniff s;
