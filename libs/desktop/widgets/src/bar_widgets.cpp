@@ -184,7 +184,9 @@ bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_v
   return r.clicked;
 }
 
-float combo_face_text_room(float width) { return std::max(width - 27, 0.0f); }
+constexpr float kComboFaceEnds = 27;
+float combo_face_text_room(float width) { return std::max(width - kComboFaceEnds, 0.0f); }
+float combo_face_width_for(float text_width) { return std::ceil(text_width) + kComboFaceEnds; }
 
 ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool mirrored) {
   ComboFaceLayout l;

@@ -11,7 +11,11 @@ namespace qw::desktop {
 
 namespace {
 constexpr float kGap = 6;
+
+uikit::BidiTextRef laid_label(AppState& state, uikit::Window& window, std::string_view label) {
+  return uikit::layout_bidi_text(window, tr(state, label), text_format(11, bar_colors(window).at(7)));
 }
+}  // namespace
 
 std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std::span<const float> text_widths,
                                        float available) {
@@ -62,14 +66,16 @@ void wrapping_row(const AppState& state, std::span<const RowItem> items, float g
   row.end(height);
 }
 
+float labelled_field_room(AppState& state, uikit::Window& window, std::string_view label) {
+  return ImGui::GetContentRegionAvail().x - std::ceil(laid_label(state, window, label)->width) - kGap;
+}
+
 void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height) {
-  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   std::vector<uikit::BidiTextRef> labels;
   std::vector<float> text_widths;
   for (const LabelledCell& cell : cells) {
     uikit::BidiTextRef laid;
-    if (!cell.label.empty())
-      laid = uikit::layout_bidi_text(window, tr(state, cell.label), format);
+    if (!cell.label.empty()) laid = laid_label(state, window, cell.label);
     text_widths.push_back(laid ? laid->width : 0);
     labels.push_back(std::move(laid));
   }

@@ -228,12 +228,14 @@ std::string kerning_face_text(const json::Value& kerning) {
 
 namespace {
 
+// The kerning kinds by their names on the face and what they send.
+constexpr std::pair<const char*, const char*> kKerningChoices[3] = {
+    {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
+
 // The kerning kinds, the face's own marked, then a field for a manual value.
 void kerning_field_popup(AppState& state, uikit::Window& window, std::string_view id, std::string_view face,
                          double manual) {
-  static constexpr std::pair<const char*, const char*> kChoices[3] = {
-      {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
-  for (const auto& [label, kind] : kChoices) {
+  for (const auto& [label, kind] : kKerningChoices) {
     if (uikit::selectable({.name = std::string(id) + ":" + kind}, std::string(tr(state, label)).c_str(), face == label)) {
       (void)run_command_from_gui(state, "type.char", kerning_attrs(json::Value::object({{"kind", kind}})));
       ImGui::CloseCurrentPopup();
@@ -259,6 +261,14 @@ void kerning_field_popup(AppState& state, uikit::Window& window, std::string_vie
 }
 
 }  // namespace
+
+float kerning_field_width(AppState& state, uikit::Window& window) {
+  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+  float widest = 0;
+  for (const auto& [label, kind] : kKerningChoices)
+    widest = std::max(widest, uikit::layout_bidi_text(window, tr(state, label), format)->width);
+  return combo_face_width_for(widest);
+}
 
 void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
                    float width) {

@@ -233,13 +233,19 @@ void draw_char_grid(const CharGridView& view, uikit::Window& window) {
        44},
   };
   labelled_row(state, window, size_leading);
+  // The kerning face keeps the room to show its kinds whole: where the row
+  // has too little for it beside tracking (the icon column's flyout, in
+  // Japanese or Georgian), tracking goes on below, where the face ended
+  // with "…" alone. No wider than the panel beside its label.
+  const float kerning =
+      std::max(44.0f, std::min(kerning_field_width(state, window), labelled_field_room(state, window, "Kerning")));
   const LabelledCell kerning_tracking[] = {
-      {"Kerning", 52, 60,
+      {"Kerning", 52, std::max(60.0f, kerning),
        [&](float w) {
          kerning_field(state, window, "pck", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(),
                        w);
        },
-       44},
+       kerning},
       {"Tracking", 52, 70, [&](float w) { number_field("pct", "tracking", NumberFormat{"", 0}, w); }, 44},
   };
   labelled_row(state, window, kerning_tracking);

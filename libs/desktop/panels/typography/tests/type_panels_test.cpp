@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "qw/base/testing/tests_folder.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
@@ -14,10 +20,13 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::typography {
@@ -361,6 +370,40 @@ TEST(TypePanelInWindow, FieldsSayTheirRowsLabels) {
       const std::optional<WidgetRect> field = p.widget(c.id);
       ASSERT_TRUE(field) << c.id;
       EXPECT_EQ(field->label, std::string(translate_ui_text(language, c.label))) << c.id << " in " << language;
+    }
+}
+
+// In a panel as narrow as the icon column's flyout the kerning face shows
+// each kind whole in every language of the menu, where it ended with "…"
+// (in Japanese "…" alone): a row without the room beside tracking puts
+// tracking below, and English keeps the two on one line.
+TEST(TypePanelInWindow, TheKerningFaceShowsItsKindWholeInANarrowPanel) {
+  constexpr int kFlyoutWide = 256;
+  testing::PanelWindow p(character_body, kFlyoutWide, 900);
+  p.text_document("Hello");
+  p.select_text(0, 5);
+  p.window->keep_plain_texts(true);
+  for (const InterfaceLanguage& language : interface_languages())
+    for (const auto& [kind, english] : {std::pair{"metrics", "Metrics"}, {"optical", "Optical"}}) {
+      p.state.ui.language = std::string(language.code);
+      p.run("type.char", Value::object({{"attrs", Value::object({{"kerning", Value::object({{"kind", kind}})}})}}));
+      p.driver.frames(3);
+      const std::string where = fmt::format("{} in '{}'", english, language.code);
+      const std::string_view shown = translate_ui_text(language.code, english);
+      const std::optional<WidgetRect> kerning = p.widget("pck"), tracking = p.widget("pct");
+      ASSERT_TRUE(kerning && tracking) << where;
+      const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(p.window->widget_store());
+      const auto face = std::ranges::find_if(texts, [&](const uikit::DrawnText& t) {
+        return t.text == shown && t.min.x >= kerning->min.x && t.max.x <= kerning->max.x + 1 &&
+               t.min.y >= kerning->min.y - 1 && t.max.y <= kerning->max.y + 1;
+      });
+      ASSERT_TRUE(face != texts.end()) << where << ": no face drawn in the field";
+      const float whole = uikit::layout_bidi_text(*p.window, shown, text_format(11, 0))->width;
+      EXPECT_GE(face->max.x - face->min.x, whole - 0.5f) << where << ": the face is shortened";
+      EXPECT_LE(std::max(kerning->max.x, tracking->max.x), kFlyoutWide) << where;
+      if (language.code.empty()) {  // English
+        EXPECT_EQ(tracking->min.y, kerning->min.y) << where << ": tracking went below";
+      }
     }
 }
 

@@ -115,6 +115,8 @@ ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool
 // tooltip while it is hovered (a caller's own tooltip, drawn after, takes
 // its place).
 float combo_face_text_room(float width);
+// The face's width that leaves `text_width` room for its text.
+float combo_face_width_for(float text_width);
 // Recorded under `id` as a drop-down showing `text` (or `value`, for a face
 // its caller paints), named `label` where given (else by the label beside
 // it, as a field is).

@@ -134,5 +134,9 @@ std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std:
 // next line starting at the cell (or the field under its label) that no
 // longer fits, as a narrow panel gives no room past its edge.
 void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height = 21);
+// The most a field can have on a line of its own beside `label`, as
+// labelled_row lays it out in what is left of the current line: the
+// line's width less the label's text and the gap after it.
+float labelled_field_room(AppState& state, uikit::Window& window, std::string_view label);
 
 }  // namespace qw::desktop

@@ -86,6 +86,9 @@ WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, 
 // What the kerning face shows for a kerning attribute: a manual value in its
 // shortest form, "0" for none, "Optical", else "Metrics".
 std::string kerning_face_text(const json::Value& kerning);
+// The width of a kerning face that shows each named kind ("Metrics",
+// "Optical") whole in the interface's language.
+float kerning_field_width(AppState& state, uikit::Window& window);
 // The face and its popup; a choice is sent as "type.char".
 void kerning_field(AppState& state, uikit::Window& window, std::string_view id, const json::Value& kerning,
                    float width);
