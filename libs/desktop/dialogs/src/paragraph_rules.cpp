@@ -146,6 +146,9 @@ json::Value collect_rule_attrs(const DialogState& dialog) {
 
 namespace {
 
+// The colour a rule stores to take the text's own, as a new rule does.
+constexpr std::string_view kRuleTextColor = "Text Color";
+
 // The rule the page shows ("ruleAbove" or "ruleBelow") and its values: the
 // style's own, under what the dialog holds for it so far.
 struct ShownRule {
@@ -195,15 +198,24 @@ bool show_rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
   return on;
 }
 
-// The rule's colour, one of the document's shown swatches.
+// A rule's colour as the list shows it: the text's own ("Text Color", the
+// rule's default) as "(Text Color)" and a built-in swatch ("[Black]") in
+// the interface's language, where both showed as stored, in English.
+std::string rule_color_shown(const DialogFrame& frame, std::string_view color) {
+  if (color == kRuleTextColor) return std::string(tr(frame, "(Text Color)"));
+  return std::string(shown_name(frame.state.ui.language, color));
+}
+
+// The rule's colour: the text's own, then the document's shown swatches.
 void rule_color_combo(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches) {
   const std::string color = shown.values["color"].is_string() ? *shown.values["color"].as_string() : std::string();
   ImGui::SetNextItemWidth(130);
   const std::string key = shown.key("color");
   const std::string id = "##" + key;
-  if (begin_dialog_combo(frame, id, color, "dialog_" + key)) {
+  if (begin_dialog_combo(frame, id, rule_color_shown(frame, color), "dialog_" + key)) {
     for (std::size_t i = 0; i < swatches.size(); ++i)
-      if (dialog_selectable(frame, "dialog_" + key + "_" + std::to_string(i), swatches[i], swatches[i] == color, true))
+      if (dialog_selectable(frame, "dialog_" + key + "_" + std::to_string(i), rule_color_shown(frame, swatches[i]),
+                            swatches[i] == color, true))
         frame.dialog.fields.set(key, swatches[i]);
     ImGui::EndCombo();
   }
@@ -297,7 +309,7 @@ void show_rule_fields_grid(DialogFrame& frame, bool on, const ShownRule& shown, 
 void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, const json::Value& current,
                                   geom::Unit unit) {
   const doc::Document* document = active_document(frame.state);
-  std::vector<std::string> swatches;
+  std::vector<std::string> swatches = {std::string(kRuleTextColor)};
   if (document)
     for (const color::Swatch& s : document->swatches)
       if (!s.hidden) swatches.push_back(s.name);

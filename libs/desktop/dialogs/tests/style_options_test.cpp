@@ -292,6 +292,34 @@ TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
 }
 
 
+// The rule's colour list shows the text's own colour, the rule's default,
+// and the built-in swatches in the interface's language, where the face
+// read "Text Color" in English and the list had no entry to choose it
+// again; a choice still stores the swatch's own name.
+TEST(ParagraphRules, TheColourListShowsItsEntriesAsNamedInTheLanguage) {
+  AppState state = engine_state(1);
+  state.ui.language = "de";
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver driver{state, *window};
+  open_dialog(state, "paragraphRules",
+              parse(R"({"rule": "ruleAbove", "current": {"ruleAbove": {"on": true, "color": "Text Color"}}})"));
+  driver.frames(3);
+  EXPECT_EQ(driver.rect("dialog_ruleAbove.color").value, std::optional<std::string>("(Textfarbe)"));
+  driver.click("dialog_ruleAbove.color");
+  EXPECT_EQ(driver.rect("dialog_ruleAbove.color_0").label, std::optional<std::string>("(Textfarbe)"));
+  std::optional<std::string> black;
+  for (int i = 1; i < 64 && !black; ++i) {
+    const std::string name = "dialog_ruleAbove.color_" + std::to_string(i);
+    if (auto entry = find_widget_rect(window->widget_store(), name); entry && entry->label == "[Schwarz]") black = name;
+  }
+  ASSERT_TRUE(black) << "no entry shows [Black] as [Schwarz]";
+  driver.click(*black);
+  EXPECT_EQ(state.dialog->fields["ruleAbove.color"], json::Value("[Black]"));
+  driver.frames(2);
+  EXPECT_EQ(driver.rect("dialog_ruleAbove.color").value, std::optional<std::string>("[Schwarz]"));
+}
+
 TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
   AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "Em"})");
