@@ -305,6 +305,23 @@ bool all_white_space(std::string_view text) {
   return true;
 }
 
+// A character that may not begin a line: a full stop or comma, a closing
+// bracket, an exclamation or a character that only follows ("。", "、",
+// "」", "！", "ー"). Japanese without spaces broke before its "。".
+bool may_not_start_line(std::string_view text, std::size_t at) {
+  const auto c = static_cast<UChar32>(utf8::decode(text, at));
+  switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+    case U_LB_CLOSE_PUNCTUATION:
+    case U_LB_CLOSE_PARENTHESIS:
+    case U_LB_NONSTARTER:
+    case U_LB_EXCLAMATION:
+    case U_LB_INFIX_NUMERIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 using LineRange = std::pair<std::size_t, std::size_t>;
 
 // The lines of the working text: pieces between line feeds, each wrapped at
@@ -334,7 +351,11 @@ std::vector<LineRange> break_lines(const PieceShaper& shaper, const BidiJob& job
       const std::size_t g0 = *it, g1 = *std::next(it);
       if (line_start < g0 &&
           measure_line(shaper, build_visual_line_job(work, bidi, line_start, g1)) > job.max_width) {
-        const std::size_t end = (job.break_anywhere || last_break <= line_start) ? g0 : last_break;
+        std::size_t end = (job.break_anywhere || last_break <= line_start) ? g0 : last_break;
+        // Where the line breaks between two clusters, the one that may not
+        // begin a line takes the one before it down with it.
+        if (end == g0 && it != first && *std::prev(it) > line_start && may_not_start_line(text, g0))
+          end = *std::prev(it);
         lines.emplace_back(line_start, end);
         line_start = end;
       }

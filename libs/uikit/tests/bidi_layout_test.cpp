@@ -187,6 +187,37 @@ TEST_F(BidiLayout, WrappingAtClustersAndWhiteSpace) {
   }
 }
 
+// A text without spaces (Japanese) wrapped where it overflows: a full
+// stop, a comma or a closing bracket that would begin the next row takes
+// the character before it down with it (a Japanese caption's "。" stood
+// alone on its last row).
+TEST_F(BidiLayout, ARowNeverBeginsWithAClosingMark) {
+  struct Case {
+    const char* before;  // what fits the row, up to the mark
+    const char* mark;
+    const char* after;
+  };
+  const Case cases[] = {{"コンテンツ配置ツールで配置します", "。", ""},
+                        {"オブジェクトを集め", "、", "配置します"},
+                        {"「コンテンツ配置ツール", "」", "で配置"},
+                        {"Abcdefghijklmnop", ",", "qrs"}};
+  for (const Case& c : cases) {
+    BidiJob job = single_line_job(std::string(c.before) + c.mark + c.after, format());
+    // The row holds what comes before the mark and not the mark itself.
+    job.max_width = line(c.before).width + 0.5f;
+    BidiText t = lay(job);
+    ASSERT_GE(t.rows.size(), 2u) << c.before;
+    const long second_row = row_span(t.rows[1]).first;
+    ASSERT_GE(second_row, 0) << c.before;
+    EXPECT_NE(job.text.substr(static_cast<std::size_t>(second_row), std::string_view(c.mark).size()), c.mark)
+        << c.before << c.mark << ": the mark begins a row";
+    // The first row gave up only the one character before the mark.
+    std::size_t last = std::string_view(c.before).size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(c.before[last]) & 0xC0) == 0x80) --last;
+    EXPECT_EQ(second_row, static_cast<long>(last)) << c.before;
+  }
+}
+
 TEST_F(BidiLayout, ElisionKeepsTheLogicalStartAndPlacesTheEllipsisByDirection) {
   const std::string rtl = "שלום עולם יפה מאוד מאוד";
   BidiJob job = single_line_job(rtl, format());
