@@ -206,8 +206,9 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   const std::string hidden = "##" + std::string(id);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   WidgetResponse r;
-  r.clicked = uikit::selectable({.name = id, .label = shown, .value = current == value ? "true" : "false"},
-                                hidden.c_str(), current == value, ImGuiSelectableFlags_None,
+  // The chosen one is selected: a state, not a value, which assistive
+  // technology would read out as the word "true".
+  r.clicked = uikit::selectable({.name = id, .label = shown}, hidden.c_str(), current == value, ImGuiSelectableFlags_None,
                                 ImVec2(std::max(text->width, 1.f), 16));
   r.hovered = ImGui::IsItemHovered();
   r.min = ImGui::GetItemRectMin();

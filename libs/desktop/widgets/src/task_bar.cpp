@@ -119,6 +119,8 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
     SpinFieldSpec weight;
     weight.value = summary->stroke_weight;
     weight.id_source = "tb_sw";
+    weight.name = tr(state, "Stroke Weight");
+    weight.label = weight.name;
     weight.presets = {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10};
     weight.format = NumberFormat{" pt", 3};
     weight.min = 0;

@@ -338,8 +338,11 @@ TEST(PopupMenus, IconOptionRowSelectedOnlyForItsValue) {
   };
   for (const Case& c : {Case{"center", true}, Case{"", false}, Case{"Center", false}}) {
     h.frame([&](uikit::Window& w) { (void)icon_option_row(w, "opt", "flex-center", IM_COL32_WHITE, c.current, "center", "", "Center"); });
-    ASSERT_TRUE(find_widget_rect(h.window->widget_store(), "opt"));
-    EXPECT_EQ(find_widget_rect(h.window->widget_store(), "opt")->value, c.selected ? "true" : "false") << c.current;
+    const std::optional<WidgetRect> opt = find_widget_rect(h.window->widget_store(), "opt");
+    ASSERT_TRUE(opt);
+    EXPECT_EQ((opt->access.states & uikit::access_state::selected) != 0, c.selected) << c.current;
+    // Read by its name alone: no "true" or "false" to be spoken.
+    EXPECT_FALSE(opt->value) << c.current;
   }
 }
 

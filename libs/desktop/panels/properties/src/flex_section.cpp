@@ -74,9 +74,11 @@ struct RowPlaces {
   float width() const { return narrow ? block : toggle_x + 22; }
 };
 
-RowPlaces row_places(float block_width) {
+// `narrow` asks for the narrow places at any width (labels too wide for
+// the room between the grid and their fields).
+RowPlaces row_places(float block_width, bool narrow = false) {
   RowPlaces p;
-  if (block_width < kLeastTwoColumns) {
+  if (narrow || block_width < kLeastTwoColumns) {
     p.narrow = true;
     p.block = std::max(block_width, 100.0f);
     p.mode = 58;  // holds "Fixed" beside the chevron
@@ -127,7 +129,13 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
                std::optional<json::Value>& pending) {
   const std::optional<doc::FlexLayout> flex = c ? c->flex : std::nullopt;
   const RowBlock block(state);
-  const RowPlaces places = row_places(block.across.width);
+  const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
+  const float needed = std::max(label_cell_width(window, labels[0], 22), label_cell_width(window, labels[1], 22));
+  RowPlaces places = row_places(block.across.width);
+  // A label wider than the room its field can give up beside the grid
+  // (العرض: in a narrow Arabic flyout ran over the grid's cells): the rows
+  // stand under the grid.
+  if (!places.narrow && needed > 22 + places.size_field - 36) places = row_places(block.across.width, true);
   // The cell grid is a picture of the container: it is placed mirrored but
   // its cells keep their sides.
   const ImVec2 o = block.point(0, 0, 48);
@@ -135,12 +143,17 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRect(o, ImVec2(o.x + 48, o.y + 48), colours.at(23), 2);
   const float cell = 16;
+  // Each cell named by where it puts the content, row by row from the top
+  // left.
+  static constexpr std::string_view kCellNames[9] = {"Top Left", "Top",    "Top Right",   "Left",         "Center",
+                                                     "Right",    "Bottom Left", "Bottom", "Bottom Right"};
   if (flex) {
     const FlexGridCells cells = flex_grid_cells(*flex);
     for (int i : cells.cells) {
       const ImVec2 m(o.x + (i % 3) * cell, o.y + (i / 3) * cell);
       ImGui::SetCursorScreenPos(m);
-      WidgetResponse r = allocate("flex_grid" + std::to_string(i), cell, cell);
+      WidgetResponse r = allocate("flex_grid" + std::to_string(i), cell, cell,
+                                  {.label = tr(state, kCellNames[static_cast<std::size_t>(i)])});
       if (i == cells.active) {
         dl->AddRectFilled(ImVec2(m.x + 2, m.y + 2), ImVec2(m.x + cell - 2, m.y + cell - 2), colours.at(24), 2);
         paint_icon(dl, ImVec2(m.x + 3, m.y + 3), ImVec2(m.x + cell - 3, m.y + cell - 3),
@@ -158,15 +171,12 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
     h = b.y1 - b.y0;
   }
   bool& linked = link_flag(window, "flex_size_linked", false);
-  const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
   const char* keys[2] = {"width", "height"};
   const std::optional<double> values[2] = {w, h};
   // Narrow, the rows start under the grid, at the block's edge. A label
   // wider than its 22 points (العرض: in Arabic ran over the grid) takes
   // what it needs from its field.
-  const float label_width =
-      std::min(std::max(label_cell_width(window, labels[0], 22), label_cell_width(window, labels[1], 22)),
-               22 + places.size_field - 36);
+  const float label_width = std::min(needed, 22 + places.size_field - 36);
   const float more = label_width - 22;
   const float label_x = places.narrow ? 0 : 52, field_x = (places.narrow ? 26 : 78) + more;
   const float size_field = places.size_field - more;
@@ -187,8 +197,10 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
     block.at(places.mode_x, y, places.mode);
     const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
     const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
+    // Named for the side it sizes: its face shows only the mode.
     if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
-                                    is_auto ? 1u : 0u, places.mode))
+                                    is_auto ? 1u : 0u, places.mode, std::nullopt,
+                                    tr(state, row == 0 ? "Width" : "Height")))
       pending = one_key(keys[row], *pick == 1 ? "auto" : "fixed");
   }
   block.at(places.narrow ? 56 : places.toggle_x, 12.5f, 22);
