@@ -18,7 +18,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -45,6 +47,22 @@ struct WalkOptions {
   // Each control of the main window hovered, for its tooltip.
   bool tooltips = true;
 };
+
+// A dialog opened with fields that show what it does not show otherwise:
+// a paragraph rule turned on, whose fields are greyed out while it is off.
+struct DialogVariant {
+  std::string_view kind;
+  const char* name;
+  const char* fields;
+};
+inline std::span<const DialogVariant> dialog_variants() {
+  static constexpr DialogVariant kVariants[] = {
+      {"paragraphRules", "the rule above on", R"({"ruleAbove.on": true})"},
+      {"paragraphRules", "the rule below on", R"({"rule": "ruleBelow", "ruleBelow.on": true})"},
+      {"paragraphStyleOptions", "its rule above on", R"({"section": "rules", "p.ruleAbove.on": true})"},
+  };
+  return kVariants;
+}
 
 class InterfaceWalk {
  public:
@@ -90,6 +108,10 @@ class InterfaceWalk {
         const std::string at = fmt::format("{}, {} {}", where, panel.id, placed);
         scene(at);
         drop_downs(at, where);
+        // The menu of its tab, which begins with the panel's own entries,
+        // once a walk.
+        if (std::string_view(placed) == "docked" && tab_menus_.insert(std::string(panel.id)).second)
+          right_clicks(at, {"dock.tab." + std::string(panel.id)});
         visit_choices_showing_fields(p_, panel.id, [&](const std::string& choice) {
           scene(at + " showing " + choice);
           drop_downs(at + " showing " + choice, where + " " + choice);
@@ -117,6 +139,16 @@ class InterfaceWalk {
       }
       cancel_dialog(s);
       p_.frames(1);
+      for (const DialogVariant& variant : dialog_variants())
+        if (variant.kind == kind) {
+          open_dialog(s, kind, json::parse(variant.fields).value());
+          p_.frames(3);
+          const std::string at = fmt::format("{}, the dialog {} with {}", where, kind, variant.name);
+          scene(at);
+          drop_downs(at, at);
+          cancel_dialog(s);
+          p_.frames(1);
+        }
     }
   }
 
@@ -290,6 +322,7 @@ class InterfaceWalk {
   ProgramWindow& p_;
   SceneLook look_;
   std::map<std::string, std::set<std::string>> opened_lists_;
+  std::set<std::string> tab_menus_;
 };
 
 // The first frame of the document that holds a placed image.
@@ -357,6 +390,7 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
   w.panels("a frame selected", false);
   w.right_clicks("a frame selected", {"canvas"});
   w.menus("a frame selected");
+  if (o.tooltips) w.hover_each("a frame selected");
 
   if (const std::optional<std::uint64_t> image = first_image_frame(p.state())) {
     p.run("selection.set", fmt::format(R"({{"ids": [{}]}})", *image));
@@ -376,6 +410,7 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
   w.dialogs("text selected");
   w.right_clicks("text selected", {"canvas"});
   w.find_change_statuses("text selected");
+  if (o.tooltips) w.hover_each("text selected");
 
   p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 0})");
   if (run_command_from_gui(p.state(), "table.insert", json::Value::object({{"rows", 3}, {"cols", 2}}))) {

@@ -91,10 +91,13 @@ struct PanelChoice {
   const char* params;
 };
 
-// The Buttons and Forms panel's actions that take a page or an address and
-// each kind of form field with the rows it adds (a name, a default, the
-// choices, its boxes), for an object selected.
+// The Buttons and Forms panel's actions and each kind of form field with
+// the rows it adds (a name, a default, the choices, its boxes), and the
+// selection made a flex container in the panels that set one, for an
+// object selected.
 inline std::vector<PanelChoice> choices_showing_fields(std::string_view panel) {
+  // The flex container's fields, greyed out over any other object.
+  if (panel == "flexLayout" || panel == "properties") return {{"a flex container", "flex.add", "{}"}};
   if (panel != "buttons") return {};
   return {{"Go To Page", "button.set", R"({"action": "page", "page": 0})"},
           {"Go To URL", "button.set", R"({"action": "url", "url": "https://example.com/"})"},
@@ -111,11 +114,13 @@ inline std::vector<PanelChoice> choices_showing_fields(std::string_view panel) {
 
 // Each choice of `panel` that shows more fields, made in turn where an
 // object is selected, `look` called with its name once it is drawn, and
-// taken back by an undo, so the document is as it was.
+// taken back by an undo, so the document is as it was, the selection
+// made again (a choice may have selected what it made).
 inline void visit_choices_showing_fields(ProgramWindow& p, std::string_view panel,
                                          const std::function<void(const std::string& choice)>& look) {
   const engine::DocumentSlot* slot = engine::active_slot(p.state().engine);
   if (!slot || slot->selection.items.empty()) return;
+  const std::vector<std::uint64_t> selected = slot->selection.items;
   for (const PanelChoice& choice : choices_showing_fields(panel)) {
     auto made = run_command_from_gui(p.state(), choice.command, json::parse(choice.params).value());
     ASSERT_TRUE(made) << choice.command << ": " << made.error();
@@ -123,6 +128,13 @@ inline void visit_choices_showing_fields(ProgramWindow& p, std::string_view pane
     look(choice.name);
     auto undone = run_command_from_gui(p.state(), "edit.undo", json::Value::empty_object());
     ASSERT_TRUE(undone) << "edit.undo: " << undone.error();
+    if (engine::active_slot(p.state().engine)->selection.items != selected) {
+      json::Array ids;
+      for (std::uint64_t id : selected) ids.push_back(json::Value(id));
+      auto reselected =
+          run_command_from_gui(p.state(), "selection.set", json::Value::object({{"ids", json::Value(std::move(ids))}}));
+      ASSERT_TRUE(reselected) << "selection.set: " << reselected.error();
+    }
     p.frames(1);
   }
 }
