@@ -97,13 +97,20 @@ engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::V
   });
 }
 
-engine::CommandResult cmd_app_links(engine::Engine&, const json::Value&) {
+namespace {
+
+// The product's community and project pages, as "app.links" answers them.
+json::Value project_links() {
   return json::Value::object({{"discord", std::string(links::kDesktopSite)},
                               {"website", std::string(links::kMakerSite)},
                               {"appPage", std::string(links::kProductPage)},
                               {"github", std::string(links::kProductPage)},
                               {"issues", std::string(links::kProductPage)}});
 }
+
+}  // namespace
+
+engine::CommandResult cmd_app_links(engine::Engine&, const json::Value&) { return project_links(); }
 
 engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Value&) {
   return array_of(engine::document_rows(engine));
