@@ -272,6 +272,8 @@ float measure_line(const PieceShaper& shaper, const std::vector<LinePiece>& piec
   return w;
 }
 
+bool shows_text(const TextPiece& p) { return p.layout && !p.text.empty() && !p.layout->lines.empty(); }
+
 TextRow shape_row(const PieceShaper& shaper, std::vector<LinePiece> pieces) {
   TextRow row;
   float x = 0;
@@ -284,6 +286,7 @@ TextRow shape_row(const PieceShaper& shaper, std::vector<LinePiece> pieces) {
       out.layout = *l;
       out.width = p.text.empty() ? 0 : out.layout->width;
       out.height = out.layout->height;
+      if (!out.layout->lines.empty()) out.baseline = out.layout->lines.front().top + out.layout->lines.front().baseline;
       if (!out.layout->lines.empty())
         for (int v : out.layout->lines.front().visual_to_logical)
           out.visual_sources.push_back(v >= 0 && static_cast<std::size_t>(v) < p.sources.size()
@@ -292,9 +295,21 @@ TextRow shape_row(const PieceShaper& shaper, std::vector<LinePiece> pieces) {
     }
     out.text = std::move(p.text);
     x += out.width;
-    row.height = std::max(row.height, out.height);
+    if (shows_text(out)) row.baseline = std::max(row.baseline, out.baseline);
     row.pieces.push_back(std::move(out));
   }
+  // As tall as the highest piece above the shared baseline and the lowest
+  // below it; an empty piece only as tall as itself.
+  for (const TextPiece& p : row.pieces)
+    row.height = std::max(row.height, shows_text(p) ? row.baseline + p.height - p.baseline : p.height);
+  // A row with no letters has the baseline its first piece would set
+  // standing on the row's foot.
+  if (std::none_of(row.pieces.begin(), row.pieces.end(), shows_text))
+    for (const TextPiece& p : row.pieces)
+      if (p.layout && !p.layout->lines.empty()) {
+        row.baseline = row.height - p.height + p.baseline;
+        break;
+      }
   row.width = x;
   return row;
 }
@@ -663,7 +678,7 @@ void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, I
   for (const TextRow& row : text.rows)
     for (const TextPiece& p : row.pieces) {
       if (!p.layout || p.text.empty()) continue;
-      const ImVec2 at(origin.x + row.x + p.x, origin.y + row.y + row.height - p.height);
+      const ImVec2 at(origin.x + row.x + p.x, origin.y + row.y + row.baseline - p.baseline);
       // Faded as the toolkit fades its own texts inside a disabled scope.
       (void)draw_text(window, painter, *p.layout, at, ImGui::GetColorU32(p.format.color), p.format.size);
     }

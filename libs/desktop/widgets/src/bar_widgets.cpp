@@ -33,8 +33,7 @@ std::optional<float> first_baseline(const uikit::BidiText& laid) {
   if (laid.rows.empty()) return std::nullopt;
   const uikit::TextRow& row = laid.rows.front();
   for (const uikit::TextPiece& p : row.pieces)
-    if (p.layout && !p.layout->lines.empty())
-      return row.y + row.height - p.height + p.layout->lines.front().top + p.layout->lines.front().baseline;
+    if (p.layout && !p.layout->lines.empty()) return row.y + row.baseline;
   return std::nullopt;
 }
 

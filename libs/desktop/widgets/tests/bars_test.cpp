@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/fonts/font_database.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -148,6 +150,44 @@ class Bars : public ::testing::Test {
   AppState state;
   ImRect left;
 };
+
+// In the Arabic interface's fonts an Arabic run and a Latin one on one row
+// stand on the same baseline: the Latin letters stood on the row's foot
+// and sank below the Arabic ones, so a file's name before its Arabic
+// reason on the status line was cut by the bar.
+TEST_F(Bars, RunsOfArabicAndLatinLettersShareTheBaseline) {
+  fonts::ensure_font_catalogue(fonts::font_database());
+  ASSERT_TRUE(setup_interface_fonts(*window, "ar"));
+  struct Case {
+    const char* text;
+    float size;
+  };
+  // Letters without descenders: their ink ends on the baseline.
+  const Case cases[] = {{"mmm \u0627\u0627\u0627", 10.5f}, {"\u0627\u0627\u0627 mmm", 13}, {"xx: \u0627\u0627", 18}};
+  for (const Case& c : cases) {
+    std::vector<float> bottoms;  // per piece, its ink's lowest point
+    window->frame([&](uikit::Window& w) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(600, 200));
+      ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+      const uikit::BidiTextRef t = uikit::layout_bidi_text(w, c.text, text_format(c.size, IM_COL32_WHITE));
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      if (t->rows.size() == 1 && t->rows[0].pieces.size() == 2)
+        for (const uikit::TextPiece& p : t->rows[0].pieces) {
+          const int first = dl->VtxBuffer.Size;
+          uikit::BidiText one = *t;
+          one.rows[0].pieces = {p};
+          uikit::draw_bidi_text(w, dl, one, ImVec2(20, 40));
+          float bottom = 0;
+          for (int i = first; i < dl->VtxBuffer.Size; ++i) bottom = std::max(bottom, dl->VtxBuffer[i].pos.y);
+          bottoms.push_back(bottom);
+        }
+      ImGui::End();
+    });
+    ASSERT_EQ(bottoms.size(), 2u) << c.text << ": not one row of two runs";
+    EXPECT_NEAR(bottoms[0], bottoms[1], 1.5f) << c.text;
+  }
+}
 
 TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
   frame();

@@ -73,6 +73,7 @@ struct TextPiece {
   float x = 0;       // from the row's left edge, after the leading space
   float width = 0;
   float height = 0;
+  float baseline = 0;  // from the piece's top to its baseline
   // Byte offset in the job's text of each character the piece shows, left
   // to right; the overflow character is -1.
   std::vector<long> visual_sources;
@@ -84,6 +85,10 @@ struct TextRow {
   float y = 0;
   float width = 0;
   float height = 0;
+  // From the row's top to the baseline its pieces share: a piece shaped
+  // in a face that reaches higher or lower (an Arabic run beside a Latin
+  // one) stands on the same line as the others.
+  float baseline = 0;
 };
 
 // The shared result of a job.
