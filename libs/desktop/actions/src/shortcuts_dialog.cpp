@@ -24,9 +24,14 @@ namespace {
 
 bool is_modifier_key(int scancode) { return scancode >= 224 && scancode <= 231; }  // left and right Ctrl … Super
 
+// A command's label as a name, without the "…" that says it asks more, nor
+// the space a language sets before it ("Speichern unter …").
 std::string without_trailing_ellipsis(std::string_view label) {
   constexpr std::string_view kEllipsis = "\u2026";
+  if (!label.ends_with(kEllipsis)) return std::string(label);
   while (label.ends_with(kEllipsis)) label.remove_suffix(kEllipsis.size());
+  for (std::string_view space : {" ", "\u00a0", "\u202f"})
+    if (label.ends_with(space)) label.remove_suffix(space.size());
   return std::string(label);
 }
 
@@ -84,7 +89,7 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
       dialog_grid_row();
       dialog_grid_cell();
       ImGui::AlignTextToFramePadding();
-      dialog_text(frame, tr(frame, without_trailing_ellipsis(e.label)));
+      dialog_text(frame, without_trailing_ellipsis(tr(frame, e.label)));
       if (ImGui::IsItemHovered())
         show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
       dialog_grid_cell();
@@ -92,7 +97,7 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
       if (id == recording) face = tr(frame, "Press keys\u2026");
       else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
       // Named by the command whose shortcut it shows; its face is its value.
-      const std::string command = tr(frame, without_trailing_ellipsis(e.label));
+      const std::string command = without_trailing_ellipsis(tr(frame, e.label));
       if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {
         fields.set("recording", id);
         fields.set("message", "");

@@ -9,8 +9,10 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/actions/shortcuts_dialog.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -89,6 +91,48 @@ TEST(ShortcutsDialog, RecordedByKeysWithItsOtherUsersNamed) {
   EXPECT_EQ(f.state.ui.shortcuts.at("app.keyboardShortcuts"), "Enter");
   f.click("dialog_resetShortcuts");
   EXPECT_TRUE(f.state.ui.shortcuts.empty());
+}
+
+// Each command is named by its label's translation without the ellipsis:
+// "Quick Apply…" and 57 others showed in English in every language, as
+// the label was shortened before it was looked up.
+TEST(ShortcutsDialog, NamesEachCommandInTheLanguageWithoutItsEllipsis) {
+  struct Case {
+    const char* language;
+    const char* query;
+    const char* id;
+    const char* english;  // the command's label
+    const char* shown;    // what the row is named, or the translation without its "…"
+  };
+  const Case cases[] = {
+      {"", "quick apply", "app.palette", "Quick Apply\u2026", "Quick Apply"},
+      {"ar", "quick apply", "app.palette", "Quick Apply\u2026", nullptr},
+      {"de", "quick apply", "app.palette", "Quick Apply\u2026", nullptr},
+      {"de", "save as", "app.saveDialog", "Save As\u2026", "Speichern unter"},
+      {"ja", "print booklet", "app.printBooklet", "Print Booklet\u2026", nullptr},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.window);
+    f.state.ui.language = c.language;
+    open_dialog(f.state, "keyboardShortcuts", json::Value::object({{"query", c.query}}));
+    f.frames();
+    const uikit::AccessTree tree = uikit::build_access_tree(f.window->widget_store(), "t", ImVec2(1200, 800));
+    const std::string id = std::string("dialog_shortcut_") + c.id;
+    const auto row = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                  [&](const uikit::AccessNode& n) { return n.id == id; });
+    ASSERT_NE(row, tree.nodes.end()) << c.language << " " << id;
+    std::string shown = c.shown ? c.shown : std::string(translate_ui_text(c.language, c.english));
+    if (!c.shown) {
+      ASSERT_TRUE(shown.ends_with("\u2026")) << shown;
+      shown.resize(shown.size() - std::string_view("\u2026").size());
+      while (shown.ends_with(" ")) shown.pop_back();
+    }
+    EXPECT_EQ(row->name, shown) << c.language << " " << c.id;
+    if (*c.language) {
+      EXPECT_EQ(row->name.find("Quick Apply"), std::string::npos) << c.language;
+    }
+  }
 }
 
 }  // namespace
