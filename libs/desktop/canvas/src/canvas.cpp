@@ -126,11 +126,11 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
   p.line({corner.x, corner.y - 4}, {corner.x, corner.y + 4}, colors.ruler_ticks, 1);
 
   std::optional<Point> zero = ruler_zero(placements, view, c);
-  // The numbers in the font made for their size: the body font scaled down
-  // to it lost the minus sign of the numbers before the zero.
-  ImFont* numbers = window.widget_font("ruler");
-  if (zero && numbers) ImGui::PushFont(numbers);
   if (zero) {
+    // The numbers in the font made for their size: the body font scaled
+    // down to it lost the minus sign of the numbers before the zero.
+    ImFont* numbers = window.widget_font("ruler");
+    if (numbers) ImGui::PushFont(numbers);
     p.push_clip({c.x0, c.y0 - k, c.x1, c.y0});
     for (const RulerTick& tick :
          ruler_ticks(d.settings.horizontal_units, view.zoom, zero->x, view.origin.x, c.width())) {
@@ -147,8 +147,8 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
         p.text({c.x0 - k + 4, y + 1 + 8.5f * static_cast<float>(i)}, tick.label.substr(i, 1), 9, colors.ruler_numbers);
     }
     p.pop_clip();
+    if (numbers) ImGui::PopFont();
   }
-  if (zero && numbers) ImGui::PopFont();
   ImVec2 mouse = ImGui::GetIO().MousePos;
   if (ImGui::IsMousePosValid() && c.contains(mouse.x, mouse.y)) {
     p.dashed_segment({mouse.x, c.y0 - k}, {mouse.x, c.y0}, colors.ruler_markers, 1, 1.5f, 1.5f);
