@@ -178,7 +178,9 @@ using T = engine::DeclaredType;
 // The objects of an article: `ids`, else the selection.
 constexpr engine::ParamDecl kArticleIds{.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger,
                                         .own_check = true};
-constexpr engine::ParamDecl kArticleName{.name = "name", .type = T::kString, .required = true};
+// A missing name reads as the empty text, which no article has, so the
+// refusal names the article that was not found.
+constexpr engine::ParamDecl kArticleName{.name = "name", .type = T::kString};
 const engine::ParamDecl kArticleNewMembers[] = {{.name = "name", .type = T::kString}, kArticleIds};
 const engine::ParamList kArticleNew{kArticleNewMembers};
 const engine::ParamDecl kArticleItemsMembers[] = {kArticleName, kArticleIds};
@@ -203,14 +205,15 @@ std::vector<engine::CommandDescriptor> article_commands() {
       {std::nullopt, "article.new", "New Article", kArticlesMenu, "{name?, ids? (default: the selection)} \u2192 {name}",
        require_document, cmd_article_new, true, true, {}, &kArticleNew},
       {std::nullopt, "article.add", "Add Selection to Article", {},
-       "{name, ids? (default: the selection)} \u2014 appended in order", require_document, cmd_article_add, true, true, {}, &kArticleItems},
+       "{name, ids? (default: the selection)} \u2014 appended in order", require_document, cmd_article_add, true, true,
+       "name", &kArticleItems},
       {std::nullopt, "article.remove", "Remove from Article", {}, "{name, ids}", require_document, cmd_article_remove,
-       true, true, {}, &kArticleItems},
+       true, true, "name", &kArticleItems},
       {std::nullopt, "article.options", "Article Options", {},
        "{name, to?: new name, export?: bool, order?: [ids] (reorder)}", require_document, cmd_article_options, true,
-       true, {}, &kArticleOptions},
+       true, "name", &kArticleOptions},
       {std::nullopt, "article.delete", "Delete Article", {}, "{name}", require_document, cmd_article_delete, true,
-       true, {}, &kArticleNameOnly},
+       true, "name", &kArticleNameOnly},
   };
 }
 

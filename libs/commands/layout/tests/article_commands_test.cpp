@@ -55,7 +55,7 @@ TEST(Articles, ARunOfCommands) {
        R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,9,7],"name":"Main"}])"},
       {"article.remove", R"({"name":"Main","ids":[7,33]})", unknown("article.remove", 33)},
       {"article.remove", R"({"name":"Main","ids":[7]})", "null"},
-      {"article.add", R"({"ids":[4]})", err("article.add", "missing `name`")},
+      {"article.add", R"({"ids":[4]})", err("article.add", "no article ``")},
       {"article.remove", R"({"name":"Nope","ids":[4]})", err("article.remove", "no article `Nope`")},
       {"article.options", R"({"name":"Article 1","to":"Main"})", "null"},  // a name may repeat by renaming
       {"article.add", R"({"name":"Main","ids":[9]})", "null"},              // the first "Main"
