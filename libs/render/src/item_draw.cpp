@@ -261,7 +261,7 @@ void draw_group(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
   if (feather) {
     const doc::Item* keep = &item;
     list.draw(params.paint.page_to_device * item_xf, std::nullopt,
-              [keep](cairo_t* cr, const DrawEnv&) { apply_gradient_feather_mask(cr, *keep); });
+              [keep](cairo_t* cr, const DrawEnv&) { apply_gradient_feather(cr, *keep); });
     list.pop_layer();
   }
   if (layered) list.pop_layer();

@@ -650,7 +650,7 @@ double effect_allowance(const doc::Item& item) {
   return a;
 }
 
-void apply_gradient_feather_mask(cairo_t* cr, const doc::Item& item) {
+void apply_gradient_feather(cairo_t* cr, const doc::Item& item) {
   const FeatherRamp ramp = gradient_feather_ramp(item);
   cairo_pattern_t* g;
   if (ramp.radial) {
@@ -727,7 +727,7 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
   if (fx.gradient_feather.on)
     detail::saved(cr, [&] {
       set_matrix(cr, to_picture);
-      apply_gradient_feather_mask(cr, item);
+      apply_gradient_feather(cr, item);
     });
   if (grouped) pop_layer(cr);
 

@@ -33,7 +33,7 @@ std::uint8_t alpha_at(const images::Pixmap& p, std::uint32_t x, std::uint32_t y)
 // The layer faded as the program fades an item's layer: its pixels a cairo
 // surface, the context placing the item's coordinates on them (`item_xf`
 // then `page_to_device`), within `clip` (device pixels) when given.
-void apply_gradient_feather(images::Pixmap& layer, const Transform& page_to_device, const doc::Item& item,
+void fade_layer(images::Pixmap& layer, const Transform& page_to_device, const doc::Item& item,
                             const Transform& item_xf, const std::optional<Box>& clip = std::nullopt) {
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(layer.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(layer.width),
@@ -45,7 +45,7 @@ void apply_gradient_feather(images::Pixmap& layer, const Transform& page_to_devi
   }
   const cairo_matrix_t m = detail::to_cairo(item_xf.then(page_to_device));
   cairo_set_matrix(cr, &m);
-  apply_gradient_feather_mask(cr, item);
+  apply_gradient_feather(cr, item);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
@@ -91,7 +91,7 @@ TEST(GradientFeather, OpacitiesAreClampedToWhole255ths) {
 TEST(GradientFeather, FadesTheLayerAlongTheRamp) {
   doc::Item item = feathered_box(100, 50);
   images::Pixmap layer = opaque_white(100, 50);
-  apply_gradient_feather(layer, Transform::identity(), item, Transform::identity());
+  fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_GE(alpha_at(layer, 0, 25), 253);
   EXPECT_LE(alpha_at(layer, 99, 25), 2);
   EXPECT_NEAR(alpha_at(layer, 50, 0), 127, 2);
@@ -100,7 +100,7 @@ TEST(GradientFeather, FadesTheLayerAlongTheRamp) {
 
   item.effects->gradient_feather.angle = 90;
   layer = opaque_white(100, 50);
-  apply_gradient_feather(layer, Transform::identity(), item, Transform::identity());
+  fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_GE(alpha_at(layer, 50, 49), 250);
   EXPECT_LE(alpha_at(layer, 50, 0), 5);
 }
@@ -109,7 +109,7 @@ TEST(GradientFeather, RampFollowsTheItemAndDeviceTransforms) {
   doc::Item item = feathered_box(100, 50);
   // The item moved 100 points right, the page drawn at twice its size.
   images::Pixmap layer = opaque_white(500, 100);
-  apply_gradient_feather(layer, Transform::scale(2, 2), item, Transform::translate(100, 0));
+  fade_layer(layer, Transform::scale(2, 2), item, Transform::translate(100, 0));
   EXPECT_EQ(alpha_at(layer, 0, 50), 255);  // left of the ramp: start opacity
   EXPECT_GE(alpha_at(layer, 200, 50), 253);
   EXPECT_NEAR(alpha_at(layer, 300, 50), 127, 2);
@@ -120,7 +120,7 @@ TEST(GradientFeather, RadialAndCoincidentVector) {
   doc::Item item = feathered_box(100, 50);
   item.effects->gradient_feather.radial = true;
   images::Pixmap layer = opaque_white(100, 50);
-  apply_gradient_feather(layer, Transform::identity(), item, Transform::identity());
+  fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_GE(alpha_at(layer, 50, 25), 250);
   EXPECT_LE(alpha_at(layer, 0, 25), 3);  // the short side's middle is at the end
   EXPECT_NEAR(alpha_at(layer, 75, 25), 127, 3);
@@ -128,7 +128,7 @@ TEST(GradientFeather, RadialAndCoincidentVector) {
   item.effects->gradient_feather.vector = doc::PointPair{{50, 25}, {50, 25}};
   item.effects->gradient_feather.end = 0.5f;
   layer = opaque_white(100, 50);
-  apply_gradient_feather(layer, Transform::identity(), item, Transform::identity());
+  fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_EQ(alpha_at(layer, 10, 10), 128);
   EXPECT_EQ(alpha_at(layer, 60, 30), 128);
 }
@@ -136,13 +136,13 @@ TEST(GradientFeather, RadialAndCoincidentVector) {
 TEST(GradientFeather, ClipAndSingularPlacementLeavePixelsAlone) {
   doc::Item item = feathered_box(100, 50);
   images::Pixmap layer = opaque_white(100, 50);
-  apply_gradient_feather(layer, Transform::identity(), item, Transform::identity(),
+  fade_layer(layer, Transform::identity(), item, Transform::identity(),
                          Box{0, 0, 50, 50});
   EXPECT_EQ(alpha_at(layer, 99, 25), 255);
   EXPECT_LT(alpha_at(layer, 49, 25), 255);
 
   images::Pixmap untouched = opaque_white(10, 10);
-  apply_gradient_feather(untouched, Transform::scale(0, 0), item, Transform::identity());
+  fade_layer(untouched, Transform::scale(0, 0), item, Transform::identity());
   EXPECT_EQ(untouched, opaque_white(10, 10));
 }
 

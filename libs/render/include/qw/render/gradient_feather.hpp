@@ -19,7 +19,7 @@ struct FeatherRamp {
 };
 
 // The ramp of the item's gradient feather over its visible bounds; the
-// item's layer is faded along it by apply_gradient_feather_mask
+// item's layer is faded along it by apply_gradient_feather
 // (item_paint.hpp).
 FeatherRamp gradient_feather_ramp(const doc::Item& item);
 

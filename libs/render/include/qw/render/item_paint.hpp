@@ -86,6 +86,6 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
 
 // Masks what was drawn in the current layer with the item's gradient
 // feather (a destination-in ramp in the item's coordinates).
-void apply_gradient_feather_mask(cairo_t* cr, const doc::Item& item);
+void apply_gradient_feather(cairo_t* cr, const doc::Item& item);
 
 }  // namespace qw::render
