@@ -157,8 +157,8 @@ class StoryWriter {
  public:
   StoryWriter(ChapterContext& ctx, const ResourceContext& resources) : ctx_(ctx), res_(resources) {}
 
-  void write(const doc::Story& story, int depth, std::string_view prefix, const std::optional<std::string>& section_id,
-             std::string& out);
+  void story_to_xhtml(const doc::Story& story, int depth, std::string_view prefix,
+                      const std::optional<std::string>& section_id, std::string& out);
 
  private:
   void write_runs(const doc::Story& story, std::size_t start, std::size_t end, int depth, std::string& out,
@@ -171,8 +171,8 @@ class StoryWriter {
   const ResourceContext& res_;
 };
 
-void StoryWriter::write(const doc::Story& story, int depth, std::string_view prefix,
-                        const std::optional<std::string>& section_id, std::string& out) {
+void StoryWriter::story_to_xhtml(const doc::Story& story, int depth, std::string_view prefix,
+                                 const std::optional<std::string>& section_id, std::string& out) {
   const doc::Styles& styles = *ctx_.doc.styles;
   const auto ranges = doc::story_paragraph_ranges(story);
   OpenBlocks open;
@@ -329,7 +329,7 @@ void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::si
         R"(<a href="#fnref-{}">{}</a> )", id,
         escape_xml_text(doc::format_note_number(ctx_.doc.footnote_options, shown, true), false, false));
     std::string text;
-    write(story.notes[index]->text, depth + 1, back, std::nullopt, text);
+    story_to_xhtml(story.notes[index]->text, depth + 1, back, std::nullopt, text);
     asides += fmt::format("<aside{} role=\"doc-footnote\" id=\"fn-{}\">\n{}</aside>\n",
                           ctx_.epub ? R"( epub:type="footnote")" : "", id, text);
     return;
@@ -344,8 +344,8 @@ void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::si
   content += fmt::format(R"(<sup><a{} role="doc-noteref" id="enref-{}" href="#en-{}">{}</a></sup>)", note_attribute,
                          id, id, number);
   std::string text;
-  write(story.endnotes[index]->text, depth + 1, fmt::format(R"(<a href="#enref-{}">{}</a> )", id, number),
-        std::nullopt, text);
+  story_to_xhtml(story.endnotes[index]->text, depth + 1, fmt::format(R"(<a href="#enref-{}">{}</a> )", id, number),
+                 std::nullopt, text);
   ctx_.pending_endnotes.emplace_back(
       shown, fmt::format("<li{} id=\"en-{}\">\n{}</li>\n", ctx_.epub ? R"( epub:type="endnote")" : "", id, text));
 }
@@ -380,7 +380,7 @@ void StoryWriter::write_table(const doc::Table& table, int depth, std::string& o
         if (row_span > 1) out += fmt::format(R"( rowspan="{}")", row_span);
         if (col_span > 1) out += fmt::format(R"( colspan="{}")", col_span);
         out += '>';
-        write(cell.text, depth + 1, {}, std::nullopt, out);
+        story_to_xhtml(cell.text, depth + 1, {}, std::nullopt, out);
         out += fmt::format("</{}>\n", cell_element);
       }
       out += "</tr>\n";
@@ -443,7 +443,7 @@ EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferen
       if (const doc::Story* story = doc::story_by_id(doc, StoryId{entry.id})) {
         const std::optional<std::string> section_id =
             epub ? std::optional<std::string>(fmt::format("s{}", n)) : std::nullopt;
-        writer.write(*story, 0, {}, section_id, text);
+        writer.story_to_xhtml(*story, 0, {}, section_id, text);
       }
       result.body += fmt::format("<section id=\"s{}\">\n{}</section>\n", n, text);
       continue;
