@@ -120,15 +120,15 @@ class StoryWriter {
   }
 
  private:
-  struct Cut {
+  struct CharRange {
     std::size_t start, end;
     Format format;
   };
 
   static Format format_of(const doc::CharRun& run) { return Format{run.format->style, &run.format->over}; }
 
-  std::vector<Cut> cut(std::size_t p0, std::size_t p1) const {
-    std::vector<Cut> out;
+  std::vector<CharRange> cut(std::size_t p0, std::size_t p1) const {
+    std::vector<CharRange> out;
     std::size_t r0 = 0;
     for (const auto& run : story_.chars) {
       std::size_t r1 = r0 + run.len;
