@@ -91,6 +91,15 @@ void pair_copied_ids(const doc::Item& from, const doc::Item& to, MergeIdMap& map
     pair_copied_ids(*a->items[i], *b->items[i], map);
 }
 
+// Gives the copy of a template item, and what it refers to, new ids in the
+// document being merged; the map records template ids and their copies.
+void remap_copied_item(doc::Document& d, const doc::Document& templ, const doc::Item& from, doc::Item& item,
+                       MergeIdMap& map, engine::StoryCopyTable& stories) {
+  engine::renew_item_ids(d, templ, item, stories);
+  pair_copied_ids(from, item, map);
+  for (const auto& [old_story, new_story] : stories) map.stories[old_story] = new_story;
+}
+
 // A copy of the template item, moved by (dx, dy), with fresh ids and its
 // own stories (frames of one story copied for a record share one copy), on
 // top of the spread; the map records the template ids and their copies.
@@ -100,9 +109,7 @@ Result<void, CommandError> copy_item_into_spread(doc::Document& d, const doc::Do
   doc::Item item = from;
   item.xf.e += dx;
   item.xf.f += dy;
-  engine::renew_item_ids(d, templ, item, stories);
-  pair_copied_ids(from, item, map);
-  for (const auto& [old_story, new_story] : stories) map.stories[old_story] = new_story;
+  remap_copied_item(d, templ, from, item, map, stories);
   if (std::ranges::none_of(d.layers, [&](const doc::Layer& l) { return l.id == item.layer; }) && !d.layers.empty())
     item.layer = d.layers.front().id;
   auto added = doc::add_item_to_spread(d, doc::SpreadRef::doc(spread), std::move(item));
