@@ -307,8 +307,46 @@ Result<std::vector<double>, CommandError> divide_span_for_guides(std::uint64_t c
   return out;
 }
 
+// What "layout.createGuides" was asked for, read and checked before the
+// document is copied.
+struct GuideGridRequest {
+  std::uint64_t rows = 0, columns = 0;
+  double row_gutter = 0, column_gutter = 0;
+  bool fit_page = false, remove_existing = false;
+  std::optional<std::uint64_t> page;  // every page of the spread when none
+  std::optional<LayerId> layer;
+};
+
+// Divides each page of the spread (or the one page asked for) into rows and
+// columns of guides; gives the number of guides made.
+Result<std::size_t, CommandError> apply_layout_create_guides(doc::Spread& spread, const GuideGridRequest& r) {
+  std::size_t created = 0;
+  for (std::size_t p = 0; p < spread.pages.size(); ++p) {
+    if (r.page && p != *r.page) continue;
+    doc::Page& pg = spread.pages[p];
+    if (r.remove_existing) pg.guides.clear();
+    double top = 0, bottom = pg.height, left = pg.x, right = pg.x + pg.width;
+    if (!r.fit_page) {
+      const bool left_page = pg.side == doc::PageSide::kLeft;
+      top = pg.margins.top;
+      bottom = std::max(pg.height - pg.margins.bottom, top);
+      left = pg.x + (left_page ? pg.margins.outside : pg.margins.inside);
+      right = std::max(pg.x + pg.width - (left_page ? pg.margins.inside : pg.margins.outside), left);
+    }
+    auto ys = divide_span_for_guides(r.rows, top, bottom, r.row_gutter);
+    if (!ys) return fail(ys.error());
+    auto xs = divide_span_for_guides(r.columns, left, right, r.column_gutter);
+    if (!xs) return fail(xs.error());
+    for (double y : *ys) pg.guides.push_back({doc::Orientation::kHorizontal, y, false, false, r.layer, false});
+    for (double x : *xs) pg.guides.push_back({doc::Orientation::kVertical, x, false, false, r.layer, false});
+    created += ys->size() + xs->size();
+  }
+  return created;
+}
+
 CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
+  GuideGridRequest request;
   auto rows = read_guide_count_param(view, "rows");
   if (!rows) return fail(rows.error());
   auto columns = read_guide_count_param(view, "columns");
@@ -317,12 +355,15 @@ CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
   if (!row_gutter) return fail(row_gutter.error());
   auto column_gutter = read_gutter_param(view, "columnGutter");
   if (!column_gutter) return fail(column_gutter.error());
-  const bool fit_page = view.text("fitTo") == "page";
-  const bool remove_existing = view.flag("removeExisting") == true;
+  request.rows = *rows, request.columns = *columns;
+  request.row_gutter = *row_gutter, request.column_gutter = *column_gutter;
+  request.fit_page = view.text("fitTo") == "page";
+  request.remove_existing = view.flag("removeExisting") == true;
   auto ref = engine::read_spread_param(view, kCreateGuides);
   if (!ref) return fail(ref.error());
   auto page = read_page_param(view, kCreateGuides);
   if (!page) return fail(page.error());
+  request.page = *page;
 
   // Every limit is checked before the document is copied.
   auto slot = engine::get_active_document_slot(engine);
@@ -336,31 +377,11 @@ CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
   if (pages != 0 && per_page > kMaxGuidesPerCommand / pages)
     return fail(invalid(kCreateGuides, fmt::format("a single command may create at most {} guides", kMaxGuidesPerCommand)));
 
-  const std::optional<LayerId> layer = active_layer(engine);
+  request.layer = active_layer(engine);
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    doc::Spread* target = doc::spread_mut(edited, *ref);
-    std::size_t created = 0;
-    for (std::size_t p = 0; p < target->pages.size(); ++p) {
-      if (*page && p != **page) continue;
-      doc::Page& pg = target->pages[p];
-      if (remove_existing) pg.guides.clear();
-      double top = 0, bottom = pg.height, left = pg.x, right = pg.x + pg.width;
-      if (!fit_page) {
-        const bool left_page = pg.side == doc::PageSide::kLeft;
-        top = pg.margins.top;
-        bottom = std::max(pg.height - pg.margins.bottom, top);
-        left = pg.x + (left_page ? pg.margins.outside : pg.margins.inside);
-        right = std::max(pg.x + pg.width - (left_page ? pg.margins.inside : pg.margins.outside), left);
-      }
-      auto ys = divide_span_for_guides(*rows, top, bottom, *row_gutter);
-      if (!ys) return fail(ys.error());
-      auto xs = divide_span_for_guides(*columns, left, right, *column_gutter);
-      if (!xs) return fail(xs.error());
-      for (double y : *ys) pg.guides.push_back({doc::Orientation::kHorizontal, y, false, false, layer, false});
-      for (double x : *xs) pg.guides.push_back({doc::Orientation::kVertical, x, false, false, layer, false});
-      created += ys->size() + xs->size();
-    }
-    return json::Value::object({{"guides", created}});
+    auto created = apply_layout_create_guides(*doc::spread_mut(edited, *ref), request);
+    if (!created) return fail(created.error());
+    return json::Value::object({{"guides", *created}});
   });
 }
 
