@@ -114,6 +114,13 @@ void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, con
   for (const doc::ItemRef& child : children) draw_item_feathered(ex, surface, *child, t, page_index, depth + 1);
 }
 
+// The box of the item's path in the frame's content space, where the text
+// is drawn (what a gradient across the text spans).
+Box text_bounds_in_content_space(const Transform& content, const doc::Item& item) {
+  const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
+  return b.transformed(content.invert().value_or(Transform{}));
+}
+
 void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item, const doc::TextFrame& text,
                        const geom::CurvePath& path, std::optional<std::uint64_t> page_index) {
   const compose::ComposedStoryRef story = story_composition(ex, text.story, page_index);
@@ -148,8 +155,7 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   const bool pushed = !c.is_identity();
   if (pushed) surface.push_transform(c);
   if (std::abs(c.determinant()) > 1e-12) {
-    const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
-    ex.text_bounds = b.transformed(c.invert().value_or(Transform{}));
+    ex.text_bounds = text_bounds_in_content_space(c, item);
   } else {
     ex.text_bounds.reset();
   }
