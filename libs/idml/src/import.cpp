@@ -48,6 +48,17 @@ IdmlError IdmlError::with_warnings(const std::vector<std::string>& warnings) con
   return document(fmt::format("{} ({})", message, fmt::join(warnings, "; ")));
 }
 
+// ---- the context's maps ----
+
+void insert_name_mapping(std::unordered_map<std::string, std::string>& map, std::string key, std::string value) {
+  map.insert_or_assign(std::move(key), std::move(value));
+}
+
+void register_topic(IdmlImportContext& ctx, std::string self,
+                    std::pair<std::vector<std::string>, std::vector<std::string>> levels) {
+  ctx.topics.insert_or_assign(std::move(self), std::move(levels));
+}
+
 // ---- shared readers ----
 
 // Pieces split at runs of white space in the Unicode sense (a no-break or

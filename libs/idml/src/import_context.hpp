@@ -166,6 +166,16 @@ void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlEle
 Result<doc::Document, IdmlError> finish_document(
     IdmlImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes);
 
+// ---- the context's maps ----
+
+// Stores key -> value in one of the context's name maps (IDML Self to the
+// model's name); a later pair replaces an earlier one.
+void insert_name_mapping(std::unordered_map<std::string, std::string>& map, std::string key, std::string value);
+// Stores a topic's levels and sort keys under its Self; a later entry
+// replaces an earlier one.
+void register_topic(IdmlImportContext& ctx, std::string self,
+                    std::pair<std::vector<std::string>, std::vector<std::string>> levels);
+
 // ---- readers shared by the steps ----
 
 // White-space separated numbers, tokens that are no number skipped.

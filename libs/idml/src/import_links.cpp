@@ -74,7 +74,7 @@ void register_topics(IdmlImportContext& ctx, const IdmlElement& e, const Levels&
   for (const IdmlElement* t : e.elements()) {
     if (element_local_name(*t) != "Topic") continue;
     Levels levels = topic_levels(parent, *t);
-    if (auto self = element_attr(*t, "Self")) ctx.topics[std::string(*self)] = levels;
+    if (auto self = element_attr(*t, "Self")) register_topic(ctx, std::string(*self), levels);
     register_topics(ctx, *t, levels);
   }
 }
@@ -148,7 +148,7 @@ void import_xref_formats(IdmlImportContext& ctx, const std::vector<IdmlElement>&
     for (const IdmlElement* b : e.elements())
       if (element_local_name(*b) == "BuildingBlock" && element_attr(*b, "BlockType"))
         definition += building_block_text(*b);
-    if (auto self = element_attr(e, "Self")) ctx.xref_format_names[std::string(*self)] = name;
+    if (auto self = element_attr(e, "Self")) insert_name_mapping(ctx.xref_format_names, std::string(*self), name);
     auto existing = std::find_if(ctx.xref_formats.begin(), ctx.xref_formats.end(),
                                  [&](const doc::XrefFormat& f) { return f.name == name; });
     if (existing != ctx.xref_formats.end()) existing->definition = std::move(definition);

@@ -53,7 +53,7 @@ void import_conditions(IdmlImportContext& ctx, const std::vector<IdmlElement>& e
     const auto bytes = parse_byte_list(raw_attr(e, "IndicatorColor"));
     c.color = bytes.size() == 3 ? doc::Rgb8{bytes[0], bytes[1], bytes[2]} : doc::Rgb8{79, 153, 255};
     c.visible = raw_attr(e, "Visible") != "false";
-    ctx.condition_names[std::string(*self)] = c.name;
+    insert_name_mapping(ctx.condition_names, std::string(*self), c.name);
     ctx.conditions.push_back(std::move(c));
   }
 }
@@ -266,11 +266,14 @@ void import_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
       collect_style_elements(e, "CharacterStyle", "CharacterStyleGroup", characters);
   }
   for (const auto& c : paragraphs)
-    ctx.paragraph_styles[c.self] = style_name_from_idml(kParagraphStyleNames, raw_attr(*c.element, "Name"));
+    insert_name_mapping(ctx.paragraph_styles, c.self,
+                        style_name_from_idml(kParagraphStyleNames, raw_attr(*c.element, "Name")));
   for (const auto& c : characters)
-    ctx.character_styles[c.self] = style_name_from_idml(kCharacterStyleNames, raw_attr(*c.element, "Name"));
+    insert_name_mapping(ctx.character_styles, c.self,
+                        style_name_from_idml(kCharacterStyleNames, raw_attr(*c.element, "Name")));
   for (const auto& c : objects) {
-    ctx.object_styles[c.self] = style_name_from_idml(kObjectStyleNames, raw_attr(*c.element, "Name"));
+    insert_name_mapping(ctx.object_styles, c.self,
+                        style_name_from_idml(kObjectStyleNames, raw_attr(*c.element, "Name")));
     ctx.object_style_elements.insert_or_assign(c.self, *c.element);
   }
   for (const auto& c : paragraphs) upsert(ctx.styles.paragraph, read_paragraph_style(ctx, *c.element));
@@ -285,9 +288,10 @@ void import_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
       }
   }
   for (const auto& c : characters) upsert(ctx.styles.character, read_character_style(ctx, *c.element));
-  for (const auto& c : cells) ctx.cell_styles[c.self] = style_name_from_idml(kCellStyleNames, raw_attr(*c.element, "Name"));
+  for (const auto& c : cells)
+    insert_name_mapping(ctx.cell_styles, c.self, style_name_from_idml(kCellStyleNames, raw_attr(*c.element, "Name")));
   for (const auto& c : tables)
-    ctx.table_styles[c.self] = style_name_from_idml(kTableStyleNames, raw_attr(*c.element, "Name"));
+    insert_name_mapping(ctx.table_styles, c.self, style_name_from_idml(kTableStyleNames, raw_attr(*c.element, "Name")));
   for (const auto& c : cells) upsert(ctx.styles.cell, read_cell_style(ctx, *c.element));
   for (const auto& c : tables) upsert(ctx.styles.table, read_table_style(ctx, *c.element));
   for (const auto& c : objects) upsert(ctx.styles.object, read_object_style(ctx, *c.element));

@@ -118,7 +118,7 @@ std::string resolve_swatch_ref(IdmlImportContext& ctx, std::string_view text) {
     color::Swatch swatch = std::move(pending->second);
     ctx.pending_gradients.erase(pending);
     swatch.name = unique_name(swatch.name, swatch_names(ctx.swatches));
-    ctx.swatch_names[key] = swatch.name;
+    insert_name_mapping(ctx.swatch_names, key, swatch.name);
     std::string name = swatch.name;
     ctx.swatches.push_back(std::move(swatch));
     return name;
@@ -133,7 +133,7 @@ std::string resolve_swatch_ref(IdmlImportContext& ctx, std::string_view text) {
       s.value.value = color::SwatchColor{colour->second, color::ColorType::kProcess};
       ctx.swatches.push_back(std::move(s));
     }
-    ctx.swatch_names[key] = name;
+    insert_name_mapping(ctx.swatch_names, key, name);
     return name;
   }
   return "[None]";
@@ -170,7 +170,7 @@ void import_colors(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
     ls.swatch.value.value = color::SwatchColor{*colour, type};
     ls.swatch.named = !(ls.swatch.name.size() >= 2 &&
                         (ls.swatch.name.starts_with("C=") || ls.swatch.name.starts_with("R=")));
-    ctx.swatch_names[ls.self] = ls.swatch.name;
+    insert_name_mapping(ctx.swatch_names, ls.self, ls.swatch.name);
     local.push_back(std::move(ls));
   }
 }
@@ -190,7 +190,7 @@ void import_tints(IdmlImportContext& ctx, const std::vector<IdmlElement>& elemen
                                                                 : fmt::format("{} {}%", base, format_xml_number(tint));
     ls.swatch.value.value = color::SwatchTint{base, to_fraction(tint, 1.0f)};
     ls.swatch.named = true;
-    ctx.swatch_names[ls.self] = ls.swatch.name;
+    insert_name_mapping(ctx.swatch_names, ls.self, ls.swatch.name);
     local.push_back(std::move(ls));
   }
 }
@@ -287,7 +287,7 @@ void import_gradients(IdmlImportContext& ctx, const std::vector<IdmlElement>& el
     }
     swatch.name = std::string(raw_attr(e, "Name"));
     swatch.named = true;
-    ctx.swatch_names[std::string(*self)] = swatch.name;
+    insert_name_mapping(ctx.swatch_names, std::string(*self), swatch.name);
     local.push_back({std::string(*self), std::move(swatch)});
   }
 }
@@ -342,7 +342,7 @@ void import_swatches(IdmlImportContext& ctx, const std::vector<IdmlElement>& ele
   auto taken = swatch_names(ctx.swatches);
   for (auto& ls : local) {
     ls.swatch.name = unique_name(ls.swatch.name, taken);
-    ctx.swatch_names[ls.self] = ls.swatch.name;
+    insert_name_mapping(ctx.swatch_names, ls.self, ls.swatch.name);
     taken.insert(ls.swatch.name);
     ctx.swatches.push_back(std::move(ls.swatch));
   }
