@@ -250,6 +250,9 @@ std::vector<const IdmlElement*> object_style_chain(const IdmlImportContext& ctx,
 // The element, then its object style chain: where a setting is looked for
 // first on the object and then on the styles it takes the rest from.
 std::vector<const IdmlElement*> item_and_object_styles(const IdmlImportContext& ctx, const IdmlElement& item);
+// Every TextFramePreference child of each element, in the order given (the
+// frame first, then its object style chain).
+std::vector<const IdmlElement*> text_frame_preference_elements(const std::vector<const IdmlElement*>& elements);
 std::optional<std::string> item_or_style_attr(const IdmlImportContext& ctx, const IdmlElement& item, std::string_view name);
 // The stroke of the element; with `item` the object style chain supplies
 // what the element lacks, without it only the element's own attributes count.

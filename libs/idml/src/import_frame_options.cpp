@@ -58,6 +58,14 @@ std::vector<const IdmlElement*> item_and_object_styles(const IdmlImportContext& 
   return sources;
 }
 
+std::vector<const IdmlElement*> text_frame_preference_elements(const std::vector<const IdmlElement*>& elements) {
+  std::vector<const IdmlElement*> out;
+  for (const IdmlElement* s : elements)
+    for (const IdmlElement* c : s->elements())
+      if (element_local_name(*c) == "TextFramePreference") out.push_back(c);
+  return out;
+}
+
 std::optional<std::string> item_or_style_attr(const IdmlImportContext& ctx, const IdmlElement& item, std::string_view name) {
   if (auto v = own_attr(item, name)) return std::string(*v);
   for (const IdmlElement* style : object_style_chain(ctx, item))

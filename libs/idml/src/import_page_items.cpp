@@ -371,11 +371,7 @@ void read_text_frame(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& it
     ctx.stories.insert_or_assign(StoryId{story_id}, doc::StoryRef(doc::new_story(story_id)));
     ctx.story_ids[fmt::format("#orphan{}", story_id)] = story_id;
   }
-  const std::vector<const IdmlElement*> sources = item_and_object_styles(ctx, e);
-  std::vector<const IdmlElement*> prefs;
-  for (const IdmlElement* s : sources)
-    for (const IdmlElement* c : s->elements())
-      if (element_local_name(*c) == "TextFramePreference") prefs.push_back(c);
+  const std::vector<const IdmlElement*> prefs = text_frame_preference_elements(item_and_object_styles(ctx, e));
   doc::TextFrame frame;
   frame.story = StoryId{story_id};
   frame.options = read_text_frame_preferences(prefs);
