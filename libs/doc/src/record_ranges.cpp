@@ -112,8 +112,8 @@ std::set<std::string> document_range_faults(const Document& d) {
     if (const auto* value = std::get_if<color::SwatchColor>(&s.value.value))
       record("swatch " + s.name, kColorRanges, json::to_value(value->color));
   for (const Section& s : d.sections) record(fmt::format("section at {}", s.start), kSectionRanges, json::to_value(s));
-  record("footnote options", kFootnoteOptionsRanges, json::to_value(d.footnote_options));
-  record("endnote options", kEndnoteOptionsRanges, json::to_value(d.endnote_options));
+  record("footnote options", kFootnoteOptionsRanges, footnote_options_to_value(d.footnote_options));
+  record("endnote options", kEndnoteOptionsRanges, endnote_options_to_value(d.endnote_options));
   record("data merge options", kMergeOptionsRanges, json::to_value(d.data_merge.options));
   return out;
 }

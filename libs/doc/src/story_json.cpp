@@ -493,14 +493,14 @@ const json::Record<IndexSpec>& describe_json(json::Of<IndexSpec>) {
 
 namespace {
 
-void lay_over(json::Value& base, const json::Value& over) {
+void merge_json_deep(json::Value& base, const json::Value& over) {
   const json::Object* o = over.as_object();
   if (!o || !base.is_object()) {
     base = over;
     return;
   }
   for (const json::Member& m : *o) {
-    if (json::Value* current = base.find(m.key)) lay_over(*current, m.value);
+    if (json::Value* current = base.find(m.key)) merge_json_deep(*current, m.value);
     else base.set(m.key, m.value);
   }
 }
@@ -549,7 +549,7 @@ template <class Options>
 Error naming_the_member(const Options& current, const json::Value& params, Error error) {
   for (const json::Member& m : *params.as_object()) {
     json::Value one = json::to_value(current);
-    lay_over(one, json::Value::object({{m.key, m.value}}));
+    merge_json_deep(one, json::Value::object({{m.key, m.value}}));
     if (!json::decode<Options>(std::move(one), strict_reading())) {
       error.message = fmt::format("`{}`: {}", printable_key(m.key), error.message);
       break;
@@ -560,19 +560,22 @@ Error naming_the_member(const Options& current, const json::Value& params, Error
 
 }  // namespace
 
+json::Value footnote_options_to_value(const FootnoteOptions& options) { return json::to_value(options); }
+json::Value endnote_options_to_value(const EndnoteOptions& options) { return json::to_value(options); }
+
 Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const json::Value& params) {
   if (!has_members(params)) return current;
-  json::Value v = json::to_value(current);
+  json::Value v = footnote_options_to_value(current);
   for (const json::Member& m : *params.as_object())
     if (!v.find(m.key)) return error("unknown option " + printable_key(m.key));
-  lay_over(v, params);
+  merge_json_deep(v, params);
   auto read = json::decode<FootnoteOptions>(std::move(v), strict_reading());
   if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
   return read;
 }
 
 Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, const json::Value& params) {
-  json::Value v = json::to_value(current);
+  json::Value v = endnote_options_to_value(current);
   if (!has_members(params)) return EndnoteOptionsEdit{current, std::move(v)};
   for (const json::Member& m : *params.as_object()) {
     json::Value* slot = v.find(m.key);

@@ -118,7 +118,7 @@ CommandResult cmd_endnote_options(Engine& engine, const json::Value& params) {
   for (const auto& [key, name, was] : named)
     if (name != was && !doc::find_paragraph_style(styles, name))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}`: no paragraph style `{}`", key, name)));
-  if (edit->laid_over == json::to_value(current)) return std::move(edit->laid_over);
+  if (edit->laid_over == doc::endnote_options_to_value(current)) return std::move(edit->laid_over);
   auto applied = apply_endnote_options(engine, std::move(edit->options));
   if (!applied) return applied;
   return std::move(edit->laid_over);

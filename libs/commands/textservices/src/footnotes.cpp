@@ -56,7 +56,7 @@ CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
   // The rule's tint clamps to 0..1 as every other tint does (2147483648 was
   // kept).
   if (std::isfinite(options->rule.tint)) options->rule.tint = std::clamp(options->rule.tint, 0.0f, 1.0f);
-  json::Value result = json::to_value(*options);
+  json::Value result = doc::footnote_options_to_value(*options);
   // An unchanged call takes no snapshot, so it leaves no undo step.
   if (*options == current) return result;
   auto applied = apply_footnote_options(engine, std::move(*options));

@@ -17,6 +17,10 @@ const json::Record<EndnoteOptions>& describe_json(json::Of<EndnoteOptions>);
 const json::Record<XrefFormat>& describe_json(json::Of<XrefFormat>);
 const json::Record<IndexSpec>& describe_json(json::Of<IndexSpec>);
 
+// The option records as JSON objects holding every key.
+json::Value footnote_options_to_value(const FootnoteOptions& options);
+json::Value endnote_options_to_value(const EndnoteOptions& options);
+
 // ---- editing the options through their JSON form ----
 
 // The footnote options with a parameter object laid over their JSON form:
