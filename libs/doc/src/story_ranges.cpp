@@ -89,7 +89,7 @@ std::size_t edit_run_formats(Story& story, const RunPick& pick, const CharFormat
   return changed;
 }
 
-void rename_char_style_references(ParaAttrs& attrs, std::string_view old_name, std::string_view new_name) {
+void replace_char_style_in_para_attrs(ParaAttrs& attrs, std::string_view old_name, std::string_view new_name) {
   if (attrs.drop_cap_style && *attrs.drop_cap_style == old_name) *attrs.drop_cap_style = new_name;
   if (attrs.number_char_style && *attrs.number_char_style == old_name) *attrs.number_char_style = new_name;
   auto rename_in = [&](auto& list) {
@@ -110,7 +110,7 @@ void rename_style_in_story(Story& story, StyleKind kind, std::string_view old_na
   } else {
     edit_run_formats(story, [&](std::size_t, const CharRun& run) { return run.format->style == old_name; },
                      [&](CharFormat& f) { f.style = new_name; });
-    story.paras.edit_each([&](ParaFormat& para) { rename_char_style_references(para.para, old_name, new_name); });
+    story.paras.edit_each([&](ParaFormat& para) { replace_char_style_in_para_attrs(para.para, old_name, new_name); });
   }
   bump_rev(story);
   for (auto& [id, table] : story.tables)

@@ -134,7 +134,7 @@ void replace_style_uses(doc::Document& document, TextStyleKind kind, std::string
   if (kind == TextStyleKind::kCharacter) {
     relink_based_on(styles.character, old, replacement, grandparent(styles.character, old, replacement));
     for (doc::ParagraphStyle& style : styles.paragraph)
-      doc::rename_char_style_references(style.para, old, replacement);
+      doc::replace_char_style_in_para_attrs(style.para, old, replacement);
     if (document.footnote_options.ref_char_style == old)
       document.footnote_options.ref_char_style = replacement;
   } else {

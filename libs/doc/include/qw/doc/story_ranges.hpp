@@ -51,6 +51,6 @@ void rename_style_in_story(Story& story, StyleKind kind, std::string_view old_na
 
 // The character-style references of paragraph overrides (drop cap, nested,
 // GREP and nested line styles) named `old_name` take `new_name`.
-void rename_char_style_references(ParaAttrs& attrs, std::string_view old_name, std::string_view new_name);
+void replace_char_style_in_para_attrs(ParaAttrs& attrs, std::string_view old_name, std::string_view new_name);
 
 }  // namespace qw::doc
