@@ -274,6 +274,12 @@ Result<std::pair<std::string, Fd>, std::string> create_locked_temp(int dir_fd, c
   return fail(os_error_text(EEXIST));
 }
 
+// Flushes the folder's own entries, so that a rename in it is on disk.
+Result<void, std::string> sync_directory(int dir_fd) {
+  if (retry_eintr([&] { return ::fsync(dir_fd); }) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, const FillTemp& fill,
                                           bool no_follow) {
   struct stat target {};
@@ -310,7 +316,7 @@ Result<void, std::string> write_in_folder(int dir_fd, const std::string& name, c
   if (::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) return give_up(os_error_text(errno));
   // The rename itself reaches the disk with the folder; a failure there
   // leaves a complete file either way.
-  retry_eintr([&] { return ::fsync(dir_fd); });
+  (void)sync_directory(dir_fd);
   return {};
 }
 

@@ -76,7 +76,7 @@ Prefs make_default_prefs() {
   return p;
 }
 
-json::Value prefs_to_json(const Prefs& prefs) {
+json::Value prefs_to_value(const Prefs& prefs) {
   json::Object o;
   for (std::size_t i = 0; i < kPrefsFieldCount; ++i) o.set(std::string(kKeys[i]), field_value(prefs, i));
   return json::Value(std::move(o));

@@ -72,12 +72,12 @@ Result<void, CommandError> apply_document_preferences(Engine& engine, doc::DocSe
 
 CommandResult cmd_prefs_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "prefs.set";
-  auto merged = apply_settings_patch(kId, prefs_to_json(engine.prefs), params, std::nullopt);
+  auto merged = apply_settings_patch(kId, prefs_to_value(engine.prefs), params, std::nullopt);
   if (!merged) return fail(merged.error());
   auto prefs = prefs_from_value(*merged);
   if (!prefs)
     return fail(invalid_params_error_owned(
-        kId, naming_the_key(kId, prefs_to_json(engine.prefs), params, prefs.error().message,
+        kId, naming_the_key(kId, prefs_to_value(engine.prefs), params, prefs.error().message,
                             [](const json::Value& v) { return prefs_from_value(v).has_value(); })));
   engine.prefs = std::move(*prefs);
   return std::move(*merged);

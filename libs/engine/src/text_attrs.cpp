@@ -82,6 +82,22 @@ void mark_range_deleted(doc::Story& story, std::size_t start, std::size_t end) {
   doc::normalize_char_runs(story);
 }
 
+// Each paragraph of [start, end] takes `attrs`, a partial rule of the
+// attribute object completed from that paragraph's own resolved rule, and
+// loses the overrides the clear list names.
+void apply_para_attrs_to_range(doc::Story& text, std::size_t start, std::size_t end, const doc::ParaAttrs& attrs,
+                               const json::Object* object, const std::vector<std::string>& clear,
+                               const doc::Styles& styles) {
+  doc::edit_paragraphs_in_range(text, start, end, [&](doc::ParaFormat& para) {
+    const doc::ParaProps base = doc::resolve_paragraph_attrs(styles, para).para;
+    doc::ParaAttrs own = attrs;
+    if (object)
+      for (const json::Member& m : *object) (void)doc::set_para_attr_with_base(own, m.key, m.value, base);
+    doc::merge_para_attrs(para.para, own);
+    for (const std::string& key : clear) (void)doc::set_para_attr_by_key(para.para, key, json::Value(nullptr));
+  });
+}
+
 }  // namespace
 
 doc::TextSubTarget text_sub_target(const std::optional<CellRef>& cell) {
@@ -268,19 +284,10 @@ CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& v
 
   doc::Document edited = clone_document_snapshot(*slot.document);
   SelectionState selection = slot.selection;
-  const doc::Styles& styles = *edited.styles;
   const json::Object* object = value.as_object();
-  auto action = [&](doc::ParaFormat& para) {
-    const doc::ParaProps base = doc::resolve_paragraph_attrs(styles, para).para;
-    doc::ParaAttrs own = *attrs;
-    if (object)
-      for (const json::Member& m : *object) (void)doc::set_para_attr_with_base(own, m.key, m.value, base);
-    doc::merge_para_attrs(para.para, own);
-    for (const std::string& key : clear) (void)doc::set_para_attr_by_key(para.para, key, json::Value(nullptr));
-  };
   for (const TextRange& range : ranges) {
     doc::Story* text = doc::text_target_mut(edited, range.story, text_sub_target(range.cell));
-    if (text) doc::edit_paragraphs_in_range(*text, range.start, range.end, action);
+    if (text) apply_para_attrs_to_range(*text, range.start, range.end, *attrs, object, clear, *edited.styles);
   }
   commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value(nullptr);

@@ -31,7 +31,7 @@ TEST(PrefsCommands, PrefsSetMergesAndChecksTypes) {
   auto all = execute_command(e, "prefs.set", json::Value::object({}));
   ASSERT_TRUE(all);
   EXPECT_EQ(all->size(), 23u);
-  EXPECT_EQ(*all, prefs_to_json(make_default_prefs()));
+  EXPECT_EQ(*all, prefs_to_value(make_default_prefs()));
 
   auto eight = execute_command(e, "prefs.set", json::Value::object({{"polygonSides", 8}}));
   ASSERT_TRUE(eight);

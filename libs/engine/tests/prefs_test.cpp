@@ -27,7 +27,7 @@ TEST(Prefs, DefaultsInKeyOrder) {
   EXPECT_NE(text.find("\"polygonSides\": 6"), std::string::npos);
   EXPECT_NE(text.find("\"starInset\": 0.0"), std::string::npos);
   EXPECT_NE(text.find("\"recoveryMinutes\": 0.5"), std::string::npos);
-  json::Value v = prefs_to_json(make_default_prefs());
+  json::Value v = prefs_to_value(make_default_prefs());
   ASSERT_EQ(v["autocorrectList"].size(), 12u);
   EXPECT_EQ(v["autocorrectList"][std::size_t{0}], json::Value::array({"teh", "the"}));
 }
@@ -35,7 +35,7 @@ TEST(Prefs, DefaultsInKeyOrder) {
 TEST(Prefs, NanWrittenAsNullAndKeysMatchedExactly) {
   Prefs p = make_default_prefs();
   p.star_inset = std::nan("");
-  EXPECT_TRUE(prefs_to_json(p)["starInset"].is_null());
+  EXPECT_TRUE(prefs_to_value(p)["starInset"].is_null());
   auto read = prefs_from_value(json::Value::object({{"PolygonSides", 9}, {"version", 3}, {"polygonSides", 8}}));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->polygon_sides, 8u);

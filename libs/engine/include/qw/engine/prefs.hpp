@@ -47,7 +47,7 @@ Prefs make_default_prefs();
 // The record's description for the JSON codec (qw/base/json_codec.hpp).
 const json::Record<Prefs>& describe_json(json::Of<Prefs>);
 // The 23 keys in field order. A value that is not finite is written as null.
-json::Value prefs_to_json(const Prefs& prefs);
+json::Value prefs_to_value(const Prefs& prefs);
 // The key's JSON text in field order (the object tree sorts its keys).
 std::string prefs_to_json_text(const Prefs& prefs);
 // Reads an object (missing keys keep the defaults, unknown keys are
