@@ -45,7 +45,7 @@ struct PathEdit {
 };
 Result<PathEdit, CommandError> open_path(doc::Document& d, ItemId id, std::string_view command) {
   if (auto unlocked = ensure_path_unlocked(d, id, command); !unlocked) return fail(unlocked.error());
-  auto inverse = inverse_full_transform(d, id, command);
+  auto inverse = locate_item_inverse_transform(d, id, command);
   if (!inverse) return fail(inverse.error());
   doc::Item* item = doc::item_by_id_mut(d, id);
   if (!item) return fail(no_item(id));
@@ -241,7 +241,7 @@ CommandResult apply_path_join(Engine& engine, const std::vector<ItemId>& ids) {
   auto sa_index = open_subpath(**doc::item_by_id(d, a_id));
   auto sb_index = open_subpath(*b);
   if (!sa_index || !sb_index) return fail(engine::invalid_params_error(kId, "select two open paths"));
-  auto a_inverse = inverse_full_transform(d, a_id, kId);
+  auto a_inverse = locate_item_inverse_transform(d, a_id, kId);
   if (!a_inverse) return fail(a_inverse.error());
   auto b_full = item_full_transform(d, b_id);
   if (!b_full) return fail(no_item(b_id));

@@ -17,21 +17,20 @@ std::optional<std::string> own_string(const DeclaredView& view, std::string_view
   return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-std::optional<SideValues> read_sides(const DeclaredView& view, std::string_view key, double minimum, double maximum) {
-  const json::Value* v = view.value(key);
-  if (!v) return std::nullopt;
-  const auto in_range = [&](const std::string& name, const json::Value& n) {
-    return std::isfinite(minimum) ? engine::check_number_in_range(name, n, minimum, maximum, " pt")
-                                  : engine::check_number_at_most(name, n, maximum, " pt");
-  };
-  if (v->is_number()) {
-    if (!in_range(std::string(key), *v)) return std::nullopt;
-    const double all = *v->get_f64();
-    return SideValues{all, all, all, all};
-  }
-  const json::Array* sides = v->as_array();
+namespace {
+
+bool side_in_range(const std::string& name, const json::Value& n, double minimum, double maximum) {
+  return std::isfinite(minimum) ? engine::check_number_in_range(name, n, minimum, maximum, " pt")
+                                : engine::check_number_at_most(name, n, maximum, " pt");
+}
+
+// The four sides of an array [top, left, bottom, right]; a null side is
+// left unset. A refusal is noted and reads as none.
+std::optional<SideValues> deserialize_insets_engine(const json::Value& v, std::string_view key, double minimum,
+                                                    double maximum) {
+  const json::Array* sides = v.as_array();
   if (!sides) {
-    engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_type(*v, "an array of length 4").message));
+    engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_type(v, "an array of length 4").message));
     return std::nullopt;
   }
   if (sides->size() != 4) {
@@ -46,10 +45,23 @@ std::optional<SideValues> read_sides(const DeclaredView& view, std::string_view 
       engine::note_param_fault(fmt::format("`{}[{}]`: {}", key, k, json::invalid_type(side, "f64").message));
       return std::nullopt;
     }
-    if (!in_range(fmt::format("{}[{}]", key, k), side)) return std::nullopt;
+    if (!side_in_range(fmt::format("{}[{}]", key, k), side, minimum, maximum)) return std::nullopt;
     out[k] = side.get_f64();
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<SideValues> read_sides(const DeclaredView& view, std::string_view key, double minimum, double maximum) {
+  const json::Value* v = view.value(key);
+  if (!v) return std::nullopt;
+  if (v->is_number()) {
+    if (!side_in_range(std::string(key), *v, minimum, maximum)) return std::nullopt;
+    const double all = *v->get_f64();
+    return SideValues{all, all, all, all};
+  }
+  return deserialize_insets_engine(*v, key, minimum, maximum);
 }
 
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {

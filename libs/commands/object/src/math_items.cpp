@@ -55,7 +55,7 @@ struct MathRequest {
   LayerId layer;
 };
 
-CommandResult apply_math_edit(Engine& engine, ItemId id, const MathRequest& r) {
+CommandResult apply_math_insert_2(Engine& engine, ItemId id, const MathRequest& r) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
@@ -126,7 +126,7 @@ CommandResult cmd_math_insert(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   r.layer = LayerId(slot->active_layer);
-  if (auto id = engine::uint_member(view, "id")) return apply_math_edit(engine, ItemId(*id), r);
+  if (auto id = engine::uint_member(view, "id")) return apply_math_insert_2(engine, ItemId(*id), r);
   std::optional<engine::TextCaret> caret = slot->selection.text;
   if (caret && caret->cell) caret.reset();
   auto spread = engine::read_spread_param(view, kInsert);

@@ -39,7 +39,7 @@ void apply_path_shape_rule(doc::Item& item);
 
 // The inverse of the item's transform into its spread, or the refusal of
 // `command` when it can't be inverted.
-Result<Transform, CommandError> inverse_full_transform(const doc::Document& doc, ItemId id,
-                                                       std::string_view command);
+Result<Transform, CommandError> locate_item_inverse_transform(const doc::Document& doc, ItemId id,
+                                                              std::string_view command);
 
 }  // namespace qw::commands::object_detail

@@ -107,8 +107,8 @@ void apply_path_shape_rule(doc::Item& item) {
     item.shape = doc::Shape::kPath;
 }
 
-Result<Transform, CommandError> inverse_full_transform(const doc::Document& doc, ItemId id,
-                                                       std::string_view command) {
+Result<Transform, CommandError> locate_item_inverse_transform(const doc::Document& doc, ItemId id,
+                                                              std::string_view command) {
   auto full = item_full_transform(doc, id);
   if (!full) return fail(no_item(id));
   auto inverse = invert_checked(*full);
@@ -158,7 +158,7 @@ CommandResult apply_object_pathfinder(Engine& engine, const std::vector<ItemId>&
   const ItemId keeper = op == geom::PathfinderOp::kSubtract ? operands.front() : operands.back();
   auto result = geom::apply_path_boolean(op, paths);
   if (!result) return fail(engine::invalid_params_error(kId, "the shapes don't overlap: nothing is left"));
-  auto inverse = inverse_full_transform(d, keeper, kId);
+  auto inverse = locate_item_inverse_transform(d, keeper, kId);
   if (!inverse) return fail(inverse.error());
   for (ItemId id : operands)
     if (id != keeper)
@@ -256,7 +256,7 @@ CommandResult apply_object_make_compound_path(Engine& engine, const std::vector<
       if (wanted.contains(ref->id)) members.push_back(ref->id);
   if (members.empty()) return fail(engine::invalid_params_error(kId, "the paths must be on one spread"));
   const ItemId base = members.front();
-  auto base_inverse = inverse_full_transform(d, base, kId);
+  auto base_inverse = locate_item_inverse_transform(d, base, kId);
   if (!base_inverse) return fail(base_inverse.error());
   doc::PathData combined = (*doc::item_by_id(d, base))->path;
   for (std::size_t i = 1; i < members.size(); ++i) {
