@@ -32,6 +32,26 @@ CommandResult cmd_style_composite_font_list(Engine& engine, const json::Value&) 
   return json::Value(std::move(fonts));
 }
 
+namespace {
+
+// The font replaces the entries of the composite font of its name, or is
+// added when the document has none of that name.
+CommandResult apply_style_composite_font_set(Engine& engine, doc::CompositeFont font) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::vector<doc::CompositeFont>& fonts = doc::styles_make_mut(edit->document).composite_fonts;
+  auto found = std::ranges::find_if(fonts, [&](const doc::CompositeFont& f) { return f.name == font.name; });
+  const std::string name = font.name;
+  if (found != fonts.end())
+    found->entries = std::move(font.entries);
+  else
+    fonts.push_back(std::move(font));
+  commit(engine, *edit);
+  return json::Value::object({{"name", name}});
+}
+
+}  // namespace
+
 CommandResult cmd_style_composite_font_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.compositeFont.set";
   // The record from its declared members, each entry by the stored
@@ -45,17 +65,7 @@ CommandResult cmd_style_composite_font_set(Engine& engine, const json::Value& pa
     font.entries.push_back(std::move(*entry));
   }
   if (auto valid = doc::check_composite_font(font); !valid) return fail(invalid(kId, valid.error().message));
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  std::vector<doc::CompositeFont>& fonts = doc::styles_make_mut(edit->document).composite_fonts;
-  auto found = std::ranges::find_if(fonts, [&](const doc::CompositeFont& f) { return f.name == font.name; });
-  const std::string name = font.name;
-  if (found != fonts.end())
-    found->entries = std::move(font.entries);
-  else
-    fonts.push_back(std::move(font));
-  commit(engine, *edit);
-  return json::Value::object({{"name", name}});
+  return apply_style_composite_font_set(engine, std::move(font));
 }
 
 }  // namespace qw::commands

@@ -84,23 +84,13 @@ CommandResult cmd_style_object_apply(Engine& engine, const json::Value& params) 
   return json::Value();
 }
 
-CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "style.group";
-  const engine::DeclaredView view(params);
-  TextStyleKind kind = TextStyleKind::kParagraph;
-  if (auto k = string_param(view, "kind")) {
-    if (*k == "character")
-      kind = TextStyleKind::kCharacter;
-    else if (*k != "paragraph")
-      return fail(invalid(kId, fmt::format("unknown kind `{}`", *k)));
-  }
-  std::vector<std::string> names;
-  if (const json::Value* v = engine::typed_member(view, "names", engine::ParamType::Array); v && v->is_array())
-    names = engine::collect_json_string_array(*v->as_array());
-  std::string group = string_param(view, "group").value_or("");
-  const auto first = group.find_first_not_of('/');
-  group = first == std::string::npos ? std::string() : group.substr(first, group.find_last_not_of('/') - first + 1);
+namespace {
 
+// Each named style moves into `group` (its own name kept after the last
+// slash), renamed where that name is taken; the answer maps old names to new.
+CommandResult apply_style_group(Engine& engine, TextStyleKind kind, const std::vector<std::string>& names,
+                                const std::string& group) {
+  constexpr std::string_view kId = "style.group";
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   json::Value renamed = json::Value::empty_object();
@@ -124,28 +114,58 @@ CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
   return json::Value::object({{"renamed", std::move(renamed)}});
 }
 
+// The export tag and class of a style, each given one replacing its own;
+// an entry left with neither is removed.
+CommandResult apply_style_export_tag(Engine& engine, const std::string& name, bool character,
+                                     const std::optional<std::string>& tag,
+                                     const std::optional<std::string>& class_name) {
+  constexpr std::string_view kId = "style.exportTag";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  const bool exists = character
+                          ? std::ranges::any_of(styles.character, [&](const auto& s) { return s.name == name; })
+                          : std::ranges::any_of(styles.paragraph, [&](const auto& s) { return s.name == name; });
+  if (!exists) return fail(invalid(kId, fmt::format("no style `{}`", name)));
+  const std::string key = (character ? "c:" : "p:") + name;
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  doc::ExportTag& entry = mut.export_tags[key];
+  if (tag) entry.tag = *tag;
+  if (class_name) entry.class_name = *class_name;
+  json::Value result = json::Value::object({{"tag", entry.tag}, {"class", entry.class_name}});
+  if (entry.tag.empty() && entry.class_name.empty()) mut.export_tags.erase(key);
+  commit(engine, *edit);
+  return result;
+}
+
+}  // namespace
+
+CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "style.group";
+  const engine::DeclaredView view(params);
+  TextStyleKind kind = TextStyleKind::kParagraph;
+  if (auto k = string_param(view, "kind")) {
+    if (*k == "character")
+      kind = TextStyleKind::kCharacter;
+    else if (*k != "paragraph")
+      return fail(invalid(kId, fmt::format("unknown kind `{}`", *k)));
+  }
+  std::vector<std::string> names;
+  if (const json::Value* v = engine::typed_member(view, "names", engine::ParamType::Array); v && v->is_array())
+    names = engine::collect_json_string_array(*v->as_array());
+  std::string group = string_param(view, "group").value_or("");
+  const auto first = group.find_first_not_of('/');
+  group = first == std::string::npos ? std::string() : group.substr(first, group.find_last_not_of('/') - first + 1);
+  return apply_style_group(engine, kind, names, group);
+}
+
 CommandResult cmd_style_export_tag(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.exportTag";
   const engine::DeclaredView view(params);
   const std::optional<std::string> name = string_param(view, "style");
   if (!name) return fail(invalid(kId, "`style` required"));
   const bool character = true_param(view, "character");
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const doc::Styles& styles = *edit->document.styles;
-  const bool exists = character
-                          ? std::ranges::any_of(styles.character, [&](const auto& s) { return s.name == *name; })
-                          : std::ranges::any_of(styles.paragraph, [&](const auto& s) { return s.name == *name; });
-  if (!exists) return fail(invalid(kId, fmt::format("no style `{}`", *name)));
-  const std::string key = (character ? "c:" : "p:") + *name;
-  doc::Styles& mut = doc::styles_make_mut(edit->document);
-  doc::ExportTag& entry = mut.export_tags[key];
-  if (auto tag = string_param(view, "tag")) entry.tag = *tag;
-  if (auto cls = string_param(view, "class")) entry.class_name = *cls;
-  json::Value result = json::Value::object({{"tag", entry.tag}, {"class", entry.class_name}});
-  if (entry.tag.empty() && entry.class_name.empty()) mut.export_tags.erase(key);
-  commit(engine, *edit);
-  return result;
+  return apply_style_export_tag(engine, *name, character, string_param(view, "tag"), string_param(view, "class"));
 }
 
 }  // namespace qw::commands

@@ -31,6 +31,32 @@ std::size_t utf16_units(std::string_view utf8) {
   return units;
 }
 
+// The loaded swatches into the document: a new name is added, one the
+// document has replaces it when `replace` is set and it isn't locked.
+CommandResult apply_swatch_load(Engine& engine, std::vector<doc::Swatch> loaded, bool replace) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  std::vector<doc::Swatch>& swatches = edit->document.swatches;
+  std::map<std::string, std::size_t, std::less<>> index;
+  for (std::size_t i = 0; i < swatches.size(); ++i) index.try_emplace(swatches[i].name, i);
+  std::uint64_t added = 0, replaced = 0;
+  for (doc::Swatch& swatch : loaded) {
+    if (auto found = index.find(swatch.name); found != index.end()) {
+      doc::Swatch& existing = swatches[found->second];
+      if (existing.locked || !replace) continue;
+      existing.value = std::move(swatch.value);
+      existing.hidden = false;
+      ++replaced;
+    } else {
+      index.emplace(swatch.name, swatches.size());
+      swatches.push_back(std::move(swatch));
+      ++added;
+    }
+  }
+  commit(engine, *edit);
+  return json::Value::object({{"added", added}, {"replaced", replaced}});
+}
+
 }  // namespace
 
 CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
@@ -48,29 +74,7 @@ CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
   }
   auto loaded = color::read_swatch_exchange(bytes);
   if (!loaded) return fail(invalid(kId, color::format_swatch_exchange_error(loaded.error())));
-  const bool replace = true_param(view, "replace");
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  std::vector<doc::Swatch>& swatches = edit->document.swatches;
-  std::map<std::string, std::size_t, std::less<>> index;
-  for (std::size_t i = 0; i < swatches.size(); ++i) index.try_emplace(swatches[i].name, i);
-  std::uint64_t added = 0, replaced = 0;
-  for (doc::Swatch& swatch : *loaded) {
-    if (auto found = index.find(swatch.name); found != index.end()) {
-      doc::Swatch& existing = swatches[found->second];
-      if (existing.locked || !replace) continue;
-      existing.value = std::move(swatch.value);
-      existing.hidden = false;
-      ++replaced;
-    } else {
-      index.emplace(swatch.name, swatches.size());
-      swatches.push_back(std::move(swatch));
-      ++added;
-    }
-  }
-  commit(engine, *edit);
-  return json::Value::object({{"added", added}, {"replaced", replaced}});
+  return apply_swatch_load(engine, std::move(*loaded), true_param(view, "replace"));
 }
 
 CommandResult cmd_swatch_save(Engine& engine, const json::Value& params) {

@@ -152,7 +152,7 @@ Result<void, CommandError> rename_swatch_uses(doc::Document& document, std::stri
 
 // The typing format waiting at the active document's caret follows a
 // renamed swatch.
-void rename_swatch_in_typing_attrs(Engine& engine, std::string_view old, std::string_view renamed) {
+void rename_swatch_in_typing_format(Engine& engine, std::string_view old, std::string_view renamed) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || !engine.caret_format || engine.caret_format->slot != slot->uid) return;
   SwatchRename rename{old, renamed};
@@ -225,7 +225,7 @@ CommandResult apply_swatch_add_to_swatches(Engine& engine, const std::string& wa
     if (auto done = rename_swatch_uses(document, old, *renamed); !done) return fail(done.error());
     result = *renamed;
     commit(engine, *edit);
-    rename_swatch_in_typing_attrs(engine, old, *renamed);
+    rename_swatch_in_typing_format(engine, old, *renamed);
     return json::Value::object({{"name", std::move(result)}});
   }
   commit(engine, *edit);
