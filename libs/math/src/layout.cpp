@@ -66,7 +66,7 @@ void append(MathBox& to, MathBox&& from) {
 MathBox layout_math_run(const MathFonts& fonts, const std::string& text, MathFace face, double s) {
   MathBox box;
   for (char32_t c : from_utf8(text))
-    box.width += fonts.advance_em(fonts.has_char(face, c) ? face : MathFace::kSans, c) * s;
+    box.width += fonts.advance_em(fonts.has_char(face, c) ? face : MathFace::Sans, c) * s;
   box.ascent = kRunAscent * s;
   box.descent = kRunDescent * s;
   box.items.push_back(Glyphs{text, 0, 0, s, face});
@@ -231,7 +231,7 @@ MathBox layout_delimited(const MathFonts& fonts, const Delimited& dl, double s) 
   const double z = std::max(body.ascent + body.descent, s);
   auto delimiter = [&](const std::string& text) {
     if (text.empty()) return MathBox{};
-    MathBox run = layout_math_run(fonts, text, MathFace::kSerifRegular, z);
+    MathBox run = layout_math_run(fonts, text, MathFace::SerifRegular, z);
     move_box(run, 0, (body.descent - body.ascent) / 2 + 0.25 * z);
     run.ascent = std::max(body.ascent, kRunAscent * s);
     run.descent = std::max(body.descent, kRunDescent * s);
@@ -257,15 +257,15 @@ MathBox layout_math_node(const MathFonts& fonts, const MathNode& node, double s)
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, Symbol>) {
           return layout_math_run(fonts, n.text,
-                                 n.cls == AtomClass::kVariable ? MathFace::kSerifItalic : MathFace::kSerifRegular, s);
+                                 n.cls == AtomClass::kVariable ? MathFace::SerifItalic : MathFace::SerifRegular, s);
         } else if constexpr (std::is_same_v<T, Upright>) {
-          return layout_math_run(fonts, n.text, MathFace::kSerifRegular, s);
+          return layout_math_run(fonts, n.text, MathFace::SerifRegular, s);
         } else if constexpr (std::is_same_v<T, Space>) {
           MathBox box;
           box.width = n.em * s;
           return box;
         } else if constexpr (std::is_same_v<T, BigOperator>) {
-          MathBox box = layout_math_run(fonts, n.text, MathFace::kSerifRegular, 1.5 * s);
+          MathBox box = layout_math_run(fonts, n.text, MathFace::SerifRegular, 1.5 * s);
           move_box(box, 0, 0.32 * s);
           box.ascent = 1.05 * s;
           box.descent = 0.35 * s;

@@ -18,11 +18,11 @@ void append_char_text(std::string& out, char32_t c) {
 void write_glyphs(std::string& out, const MathFonts& fonts, const Glyphs& g) {
   double pen = g.x;
   for (char32_t c : from_utf8(g.text)) {
-    const MathFace used = fonts.has_char(g.face, c) ? g.face : MathFace::kSans;
+    const MathFace used = fonts.has_char(g.face, c) ? g.face : MathFace::Sans;
     const bool sans = fonts.is_sans_face(used);
     fmt::format_to(std::back_inserter(out), "<text x=\"{:.3f}\" y=\"{:.3f}\" font-family=\"'{}'\" font-size=\"{:.3f}\"",
                    pen, g.y, sans ? "Source Sans 3" : "Source Serif 4", g.size);
-    if (g.face == MathFace::kSerifItalic && !sans) out += " font-style=\"italic\"";
+    if (g.face == MathFace::SerifItalic && !sans) out += " font-style=\"italic\"";
     out += '>';
     append_char_text(out, c);
     out += "</text>";

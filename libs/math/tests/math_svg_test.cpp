@@ -18,9 +18,9 @@ namespace {
 // wide.
 class FixedFonts final : public MathFonts {
  public:
-  bool has_char(MathFace face, char32_t c) const override { return face == MathFace::kSans || c != U'\u2603'; }
-  double advance_em(MathFace face, char32_t) const override { return face == MathFace::kSans ? 1.0 : 0.5; }
-  bool is_sans_face(MathFace face) const override { return face == MathFace::kSans; }
+  bool has_char(MathFace face, char32_t c) const override { return face == MathFace::Sans || c != U'\u2603'; }
+  double advance_em(MathFace face, char32_t) const override { return face == MathFace::Sans ? 1.0 : 0.5; }
+  bool is_sans_face(MathFace face) const override { return face == MathFace::Sans; }
 };
 
 const FixedFonts kFonts;

@@ -15,7 +15,7 @@
 
 namespace qw::math {
 
-enum class MathFace : std::uint8_t { kSerifRegular, kSerifItalic, kSans };
+enum class MathFace : std::uint8_t { SerifRegular, SerifItalic, Sans };
 
 // What the layout needs of the fonts.
 class MathFonts {
@@ -36,7 +36,7 @@ struct Glyphs {
   std::string text;
   double x = 0, y = 0;  // start of the baseline
   double size = 0;
-  MathFace face = MathFace::kSerifRegular;
+  MathFace face = MathFace::SerifRegular;
 };
 struct Bar {
   double x = 0, y = 0, width = 0, height = 0;
