@@ -33,21 +33,31 @@ constexpr ImU32 kWhite = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 constexpr ImU32 kStrokeHole = IM_COL32(0x14, 0x14, 0x14, 0xFF);
 constexpr ImU32 kPreviewFill = IM_COL32(0xDF, 0xDF, 0xDF, 0xFF);
 constexpr float kRow = 21, kRowGap = 4;
-// Where a row's field starts, and how wide the rows of a wide panel are: a
-// narrower one puts each row's field and box on a second line, under the
-// chip and the label, from the row's start.
-constexpr float kFieldX = 96, kWideRow = 207;
+// A row's label starts at 34, after its chip or icon, and its field 6
+// after the label column, which is at least 56 wide (a field at 96).
+constexpr float kLabelX = 34, kLabelGap = 6, kLeastLabel = 56;
+// The fields of a row from its field to its end: a stroke weight or a
+// corner size and its box (69 + 6 + 36 at the least), and the opacity
+// field with its button to the Effects panel.
+constexpr float kFieldsWithBox = 69 + 6 + 36, kOpacityFields = 51 + 18;
 
-// Makes `row` put its field and what follows it on a second line when it
-// is too narrow for them beside the label; gives whether it does.
-bool wrap_row(RowBlock& row) { return row.wrap_second_column(kWideRow, kFieldX, 0, kRow + kRowGap); }
+// Lays `row` out as `plan` says: its field and what follows it on a second
+// line, from the row's start, when the plan wraps it.
+void place_row(RowBlock& row, const AppearanceRow& plan) {
+  if (plan.wrapped) row.wrap_second_column(1e30f, plan.field_x, 0, kRow + kRowGap);
+}
 // The width of a row's field that a 36-point box follows: 69, as wide as a
 // wide row's, which shows a weight such as "1 pt" whole beside its arrows
 // and presets; in a wrapped row too narrow for that, what leaves the box
 // inside the row (down to 40).
-float wrapped_field_width(RowBlock& row) {
-  if (!wrap_row(row)) return 69;
+float wrapped_field_width(RowBlock& row, const AppearanceRow& plan) {
+  place_row(row, plan);
+  if (!plan.wrapped) return 69;
   return std::clamp(std::floor(row.across.width - 6 - 36), 40.0f, 69.0f);
+}
+// The width each label takes, as link_label_button draws it.
+float label_text_width(uikit::Window& window, std::string_view text) {
+  return std::ceil(laid_width(window, text, text_format(11, 0)));
 }
 constexpr float kPopupRowWidth = 140;
 
@@ -172,14 +182,15 @@ bool popup_row(uikit::Window& window, const std::string& name, std::string_view 
   return uikit::selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
 }
 
-void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const doc::Document& document,
-                const SelectionSummary& summary, std::string_view stroke_kind) {
-  const float field = wrapped_field_width(row);
+void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const AppearanceRow& plan,
+                const doc::Document& document, const SelectionSummary& summary, std::string_view stroke_kind) {
+  const float field = wrapped_field_width(row, plan);
   if (auto picked = swatch_chip(window, row, "strokechip", document, summary.stroke, true, "Stroke", false))
     send(state, "object.stroke", one_key("swatch", *picked));
-  row.at(34, 0, 56);
-  if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
-  row.at(kFieldX, 0, field);
+  row.at(kLabelX, 0, plan.label_width);
+  if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), plan.label_width).clicked)
+    open_panel(state, "stroke");
+  row.at(plan.field_x, 0, field);
   std::optional<double> weight;
   {
     const uikit::RecordedNamePrefix own(kOwnNames);
@@ -189,7 +200,7 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const doc:
   }
   if (weight) send(state, "object.stroke", one_key("weight", finite_or_null(*weight)));
   WidgetResponse box =
-      preview_box(window, row, kFieldX + field + 6, "stroketype", "stroketype_popup", tr(state, "Stroke Type"));
+      preview_box(window, row, plan.field_x + field + 6, "stroketype", "stroketype_popup", tr(state, "Stroke Type"));
   // The tile is the box less its chevron zone, at the right in a mirrored row.
   const float tile0 = box.min.x + (row.right_to_left() ? 18 : 0), tile1 = tile0 + (box.max.x - box.min.x) - 18;
   const float x0 = tile0 + 5, x1 = tile1 - 5, yc = (box.min.y + box.max.y) / 2;
@@ -212,26 +223,27 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const doc:
 
 // The row's 19 × 19 icon at (3, 1) and its label leading to the fuller
 // panel or dialog; whether the label was clicked.
-bool icon_and_link(AppState& state, uikit::Window& window, const RowBlock& row, const char* icon, ImU32 colour,
-                   const char* id, const char* label) {
+bool icon_and_link(AppState& state, uikit::Window& window, const RowBlock& row, const AppearanceRow& plan,
+                   const char* icon, ImU32 colour, const char* id, const char* label) {
   const ImVec2 at = row.point(3, 1, 19);
   paint_icon(ImGui::GetWindowDrawList(), at, ImVec2(at.x + 19, at.y + 19), icon, colour);
-  row.at(34, 0, 56);
-  return link_label_button(window, id, tr(state, label), 56).clicked;
+  row.at(kLabelX, 0, plan.label_width);
+  return link_label_button(window, id, tr(state, label), plan.label_width).clicked;
 }
 
-void corner_row(AppState& state, uikit::Window& window, RowBlock row, const SelectionSummary& summary) {
-  const float field = wrapped_field_width(row);
-  if (icon_and_link(state, window, row, "corner", bar_colors(window).at(kPaletteAccent + 1), "appearance_corner",
+void corner_row(AppState& state, uikit::Window& window, RowBlock row, const AppearanceRow& plan,
+                const SelectionSummary& summary) {
+  const float field = wrapped_field_width(row, plan);
+  if (icon_and_link(state, window, row, plan, "corner", bar_colors(window).at(kPaletteAccent + 1), "appearance_corner",
                     "Corner"))
     state.dialog = new_dialog(state, "frameSize", json::Value::empty_object());
-  row.at(kFieldX, 0, field);
+  row.at(plan.field_x, 0, field);
   SpinFieldSpec size = spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0, 1000, field, {}, true);
   size.label = tr(state, "Corner Size");
   if (auto v = committed(spin_field(window, size)))
     send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
   WidgetResponse box =
-      preview_box(window, row, kFieldX + field + 6, "cornershape", "cornershape_popup", tr(state, "Corner Shape"));
+      preview_box(window, row, plan.field_x + field + 6, "cornershape", "cornershape_popup", tr(state, "Corner Shape"));
   const float xl = box.min.x + 4, yt = box.min.y + 4, xr = box.max.x - 18 - 9, yb = box.max.y - 3;
   std::vector<ImVec2> points;
   for (const PreviewPoint& p : corner_preview(summary.corner_shape, xl, yt, xr, yb)) points.emplace_back(p.x, p.y);
@@ -249,17 +261,18 @@ void corner_row(AppState& state, uikit::Window& window, RowBlock row, const Sele
   }
 }
 
-void opacity_row(AppState& state, uikit::Window& window, RowBlock row, const SelectionSummary& summary) {
-  wrap_row(row);
+void opacity_row(AppState& state, uikit::Window& window, RowBlock row, const AppearanceRow& plan,
+                 const SelectionSummary& summary) {
+  place_row(row, plan);
   const BarColors c = bar_colors(window);
-  if (icon_and_link(state, window, row, "opacity", c.at(11), "appearance_opacity", "Opacity"))
+  if (icon_and_link(state, window, row, plan, "opacity", c.at(11), "appearance_opacity", "Opacity"))
     open_panel(state, "effects");
-  row.at(kFieldX, 0, 51);
+  row.at(plan.field_x, 0, 51);
   SpinFieldSpec opacity = spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false);
   opacity.label = tr(state, "Opacity");
   if (auto v = committed(spin_field(window, opacity)))
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
-  row.at(kFieldX + 51, 0, 18);
+  row.at(plan.field_x + 51, 0, 18);
   // Named for the panel it opens.
   WidgetResponse more = allocate("opmore", 18, kRow, {.label = tr(state, "Effects")});
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -295,6 +308,31 @@ json::Value corner_shape_params(std::string_view shape, double current_size) {
 }
 
 std::span<const CornerChoice> corner_shape_list() { return kCornerChoices; }
+
+std::vector<AppearanceRow> appearance_row_plan(float panel_width, std::span<const float> labels,
+                                               std::span<const float> fields) {
+  std::vector<AppearanceRow> plan;
+  const float widest_fields = fields.empty() ? 0 : *std::max_element(fields.begin(), fields.end());
+  const float longest = labels.empty() ? 0 : *std::max_element(labels.begin(), labels.end());
+  const float room = panel_width - kLabelX - kLabelGap - widest_fields;
+  const bool narrow = room < kLeastLabel;
+  const float column = narrow ? kLeastLabel : std::clamp(longest, kLeastLabel, room);
+  // A label under which its field stands has the row beside its chip.
+  const float own_line = std::max(panel_width - kLabelX, kLeastLabel);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const float label = labels[i], row_fields = i < fields.size() ? fields[i] : widest_fields;
+    AppearanceRow r{kLabelX + column + kLabelGap, column, false};
+    if (!narrow && label > column && kLabelX + label + kLabelGap + row_fields <= panel_width) {
+      r.field_x = kLabelX + label + kLabelGap;
+      r.label_width = label;
+    } else if (narrow || label > column) {
+      r.wrapped = true;
+      r.label_width = std::min(std::max(label, kLeastLabel), own_line);
+    }
+    plan.push_back(r);
+  }
+  return plan;
+}
 
 double opacity_percent(double opacity) { return std::round(opacity * 100); }
 
@@ -366,23 +404,30 @@ void show_appearance_rows(AppState& state, uikit::Window& window, const Selectio
   // Held for the whole body: commands sent below replace the slot's record.
   const std::shared_ptr<const doc::Document> document = slot->document;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
+  // The labels in the interface's language set the column: Fill has no
+  // field beside it.
+  const float labels[3] = {label_text_width(window, tr(state, "Stroke")), label_text_width(window, tr(state, "Corner")),
+                           label_text_width(window, tr(state, "Opacity"))};
+  const float fields[3] = {kFieldsWithBox, kFieldsWithBox, kOpacityFields};
+  const std::vector<AppearanceRow> plan = appearance_row_plan(ImGui::GetContentRegionAvail().x, labels, fields);
   // Each row after Fill two lines high where its field goes under its
   // label.
-  const int lines = ImGui::GetContentRegionAvail().x < kWideRow ? 2 : 1;
-  auto row = [&](int i) {
-    const int line = i == 0 ? 0 : 1 + (i - 1) * lines;
+  int line = 0;
+  auto row = [&](int lines) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + static_cast<float>(line) * (kRow + kRowGap)));
+    line += lines;
     return RowBlock(state);
   };
+  auto lines = [](const AppearanceRow& r) { return r.wrapped ? 2 : 1; };
 
-  const RowBlock fill_row = row(0);
+  const RowBlock fill_row = row(1);
   if (auto picked = swatch_chip(window, fill_row, "fillchip", *document, summary.fill, false, "Fill", false))
     send(state, "object.fill", one_key("swatch", *picked));
   plain_label(window, fill_row, tr(state, "Fill"));
-  stroke_row(state, window, row(1), *document, summary, stroke_kind);
-  corner_row(state, window, row(2), summary);
-  opacity_row(state, window, row(3), summary);
-  reserve_rows(origin, 1 + 3 * lines);
+  stroke_row(state, window, row(lines(plan[0])), plan[0], *document, summary, stroke_kind);
+  corner_row(state, window, row(lines(plan[1])), plan[1], summary);
+  opacity_row(state, window, row(lines(plan[2])), plan[2], summary);
+  reserve_rows(origin, line);
   ImGui::Dummy(ImVec2(1, 1));
   appearance_actions_row(state, window, summary.drop_shadow);
 }
@@ -410,7 +455,12 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   const RowBlock first(state);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + kRow + kRowGap));
   RowBlock second(state);
-  const bool wrapped = wrap_row(second);
+  // Wrapped where the object rows wrap, in a panel too narrow for them.
+  const float label[1] = {label_text_width(window, tr(state, "Stroke"))};
+  const float fields[1] = {kFieldsWithBox};
+  const AppearanceRow plan = appearance_row_plan(ImGui::GetContentRegionAvail().x, label, fields).front();
+  place_row(second, plan);
+  const bool wrapped = plan.wrapped;
 
   if (auto picked = swatch_chip(window, first, "tchip0", *document, shown.fill, false, "Fill", true))
     send(state, "type.char", attrs("fill", *picked));
@@ -418,9 +468,10 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
 
   if (auto picked = swatch_chip(window, second, "tchip1", *document, shown.stroke, true, "Stroke", false))
     send(state, "type.char", attrs("stroke", *picked));
-  second.at(34, 0, 56);
-  if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
-  second.at(kFieldX, 0, 69);
+  second.at(kLabelX, 0, plan.label_width);
+  if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), plan.label_width).clicked)
+    open_panel(state, "stroke");
+  second.at(plan.field_x, 0, 69);
   SpinFieldSpec weight = spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true);
   weight.label = tr(state, "Stroke Weight");
   if (auto v = committed(spin_field(window, weight))) send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));

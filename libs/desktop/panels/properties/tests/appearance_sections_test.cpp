@@ -4,8 +4,13 @@
 // command path and driven by clicks and typing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/action_rows.hpp"
@@ -13,6 +18,8 @@
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/panels/properties/text_style_section.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop::properties {
 namespace {
@@ -75,6 +82,36 @@ TEST(AppearanceRules, StrokePreviews) {
     const StrokePreview p = stroke_preview(kind, 0, 20, 10);
     ASSERT_EQ(p.lines.size(), 1u) << kind;
     EXPECT_EQ(p.lines[0], (PreviewLine{0, 10, 20, 10, 5})) << kind;
+  }
+}
+
+// The label column takes the longest label as far as the widest row's
+// fields leave room for it; a longer label pushes its own field along
+// where the row holds it, else stands over it.
+TEST(AppearanceRules, LabelColumnFollowsTheLongestLabel) {
+  const float box = 111, opacity = 69;
+  struct Case {
+    const char* what;
+    float width;
+    std::vector<float> labels;
+    std::vector<AppearanceRow> plan;
+  };
+  const Case cases[] = {
+      {"short labels", 219, {34, 36, 40}, {{96, 56, false}, {96, 56, false}, {96, 56, false}}},
+      {"the column grows", 260, {61, 18, 74}, {{114, 74, false}, {114, 74, false}, {114, 74, false}}},
+      {"no wider than the room", 219, {54, 32, 93}, {{108, 68, false}, {108, 68, false}, {133, 93, false}}},
+      {"too long beside its box", 219, {120, 32, 40}, {{108, 120, true}, {108, 68, false}, {108, 68, false}}},
+      {"a narrow panel", 190, {34, 170, 60}, {{96, 56, true}, {96, 156, true}, {96, 60, true}}},
+  };
+  for (const Case& c : cases) {
+    const float fields[3] = {box, box, opacity};
+    const std::vector<AppearanceRow> plan = appearance_row_plan(c.width, c.labels, fields);
+    ASSERT_EQ(plan.size(), 3u) << c.what;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(plan[i].field_x, c.plan[i].field_x) << c.what << " row " << i;
+      EXPECT_EQ(plan[i].label_width, c.plan[i].label_width) << c.what << " row " << i;
+      EXPECT_EQ(plan[i].wrapped, c.plan[i].wrapped) << c.what << " row " << i;
+    }
   }
 }
 
@@ -252,6 +289,62 @@ TEST(PropertiesAppearance, PreviewBoxesStayInsideANarrowDock) {
     ASSERT_TRUE(r) << box;
     EXPECT_LE(r->max.x, 219.0f) << box;
     EXPECT_GE(r->max.x - r->min.x, 36.0f) << box;
+  }
+}
+
+// At the dock's default width every label of the Appearance rows, for a
+// frame and for text, shows whole in every language of the menu, clear of
+// its field, and the fields stay inside the panel: Ukrainian "Opacity"
+// and Georgian "Stroke" and "Opacity" ended with "…" in a 56-point column.
+TEST(PropertiesAppearance, LabelsWholeInEveryLanguageAtTheDefaultWidth) {
+  constexpr float kDefaultWide = 219;
+  AppState state = document_in(doc::Unit::kPicas);
+  testing::PanelDriver driver{state, [](AppState& s, uikit::Window& w) { show_properties_panel(s, w); },
+                              static_cast<int>(kDefaultWide) + 16, 2200};
+  driver.window->keep_plain_texts(true);
+  const std::uint64_t frame = make_frame(state, R"({"rect": [0, 0, 300, 100], "content": "text"})");
+  struct Row {
+    const char* label_widget;
+    const char* english;
+    std::vector<const char*> fields;
+  };
+  const std::vector<Row> object_rows = {{"appearance_stroke", "Stroke", {"properties_sw", "stroketype"}},
+                                        {"appearance_corner", "Corner", {"corner", "cornershape"}},
+                                        {"appearance_opacity", "Opacity", {"opacity", "opmore"}}};
+  const std::vector<Row> text_rows = {{"tappearance_stroke", "Stroke", {"tsw"}}};
+  for (const bool text : {false, true}) {
+    select(state, {frame});
+    if (text)
+      testing::run(state, "text.placeCaret", R"({"frame": )" + std::to_string(frame) + R"(, "point": [10, 10]})");
+    for (const InterfaceLanguage& language : interface_languages()) {
+      state.ui.language = std::string(language.code);
+      driver.frames(3);
+      const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(driver.window->widget_store());
+      for (const Row& row : text ? text_rows : object_rows) {
+        const std::string where = fmt::format("{} in '{}'{}", row.english, language.code, text ? " (text)" : "");
+        const std::optional<WidgetRect> cell = find_widget_rect(driver.window->widget_store(), row.label_widget);
+        ASSERT_TRUE(cell) << where;
+        const std::string_view shown = translate_ui_text(language.code, row.english);
+        const auto drawn = std::ranges::find_if(texts, [&](const uikit::DrawnText& t) {
+          return t.text == shown && t.min.y >= cell->min.y - 1 && t.max.y <= cell->max.y + 1 &&
+                 t.min.x >= cell->min.x - 1 && t.max.x <= cell->max.x + 1;
+        });
+        ASSERT_TRUE(drawn != texts.end()) << where << ": not drawn in its cell";
+        const float whole = uikit::layout_bidi_text(*driver.window, shown, text_format(11, 0))->width;
+        EXPECT_GE(drawn->max.x - drawn->min.x, whole - 0.5f) << where << ": shortened";
+        for (const char* name : row.fields) {
+          const std::optional<WidgetRect> field = find_widget_rect(driver.window->widget_store(), name);
+          ASSERT_TRUE(field) << where << ": " << name;
+          EXPECT_GE(field->min.x, 0) << where << ": " << name;
+          EXPECT_LE(field->max.x, kDefaultWide + 8) << where << ": " << name;
+          const bool same_line = field->min.y < drawn->max.y && drawn->min.y < field->max.y;
+          if (same_line) {
+            EXPECT_TRUE(field->min.x >= drawn->max.x || field->max.x <= drawn->min.x)
+                << where << ": " << name << " over the label";
+          }
+        }
+      }
+    }
   }
 }
 

@@ -66,6 +66,22 @@ struct PreviewPoint {
 };
 std::vector<PreviewPoint> corner_preview(std::uint8_t shape, float xl, float yt, float xr, float yb);
 
+// Where the rows after Fill put their fields in a panel `panel_width`
+// wide: the label column is as wide as the longest of `labels` (their
+// texts' widths, as drawn), at least 56, as far as the panel leaves room
+// for it beside the widest row's fields (`fields`, each row's fields from
+// its field to its end; the widest first). A row whose label is longer
+// than the column puts its field after its label where the row still
+// holds it, else under its label, from the row's start; so does every row
+// in a panel too narrow for a 56-point column beside the widest fields.
+struct AppearanceRow {
+  float field_x = 0;      // where the field starts, on the first line
+  float label_width = 0;  // the room the label is given
+  bool wrapped = false;   // the field stands under the label
+};
+std::vector<AppearanceRow> appearance_row_plan(float panel_width, std::span<const float> labels,
+                                               std::span<const float> fields);
+
 // The object rows under the "Appearance" heading; nothing without an
 // active document. `stroke_kind` is the first item's stroke type name.
 void show_appearance_rows(AppState& state, uikit::Window& window, const SelectionSummary& summary,
