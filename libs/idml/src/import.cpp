@@ -162,7 +162,7 @@ Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> by
   if (!opened) return fail(std::move(opened.error()));
   PackageReader& package = **opened;
 
-  auto mimetype = package.read("mimetype");
+  auto mimetype = package.read_package_part("mimetype");
   if (!mimetype) return fail(std::move(mimetype.error()));
   if (*mimetype) {
     std::string text = trim_ascii_space(lossy_utf8(**mimetype));
@@ -170,7 +170,7 @@ Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> by
       return fail(IdmlError::package(fmt::format("unexpected mimetype `{}`", text)));
   }
 
-  auto designmap_bytes = package.read("designmap.xml");
+  auto designmap_bytes = package.read_package_part("designmap.xml");
   if (!designmap_bytes) return fail(std::move(designmap_bytes.error()));
   if (!*designmap_bytes) return fail(IdmlError::package("missing designmap.xml"));
   auto designmap = read_idml_xml(std::string_view(**designmap_bytes));
@@ -191,7 +191,7 @@ Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> by
     if (child.name.size() >= 6 && child.name.starts_with("idPkg:")) {
       auto src = element_attr(child, "src");
       if (!src) continue;
-      auto part = package.read(*src);
+      auto part = package.read_package_part(*src);
       if (!part) return fail(std::move(part.error()));
       if (!*part) {
         warnings.push_back(fmt::format(

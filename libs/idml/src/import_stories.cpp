@@ -123,7 +123,7 @@ std::string normalize_content_text(std::string_view text) {
   return out;
 }
 
-void append_ace(StoryBuilder& b, const IdmlProcessingInstruction& pi, const Shared<doc::CharFormat>& format) {
+void append_ace(StoryBuilder& b, const ProcessingInstruction& pi, const Shared<doc::CharFormat>& format) {
   if (pi.target != "ACE") return;
   const std::string data = trim_ascii_space(pi.data);
   if (data == "7") append_marker(b, 0xE005, format);
@@ -327,7 +327,7 @@ void character_range(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder&
 void content(StoryBuilder& b, const IdmlElement& e, const RangeContext& rc) {
   for (const IdmlNode& n : e.children) {
     if (const std::string* t = n.text()) append_story_text(b, normalize_content_text(*t), rc.chars);
-    else if (const auto* pi = std::get_if<IdmlProcessingInstruction>(&n.value)) append_ace(b, *pi, rc.chars);
+    else if (const auto* pi = std::get_if<ProcessingInstruction>(&n.value)) append_ace(b, *pi, rc.chars);
   }
 }
 
@@ -354,7 +354,7 @@ bool is_skipped(std::string_view name) {
 
 void walk_story_ranges(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   for (const IdmlNode& n : e.children) {
-    if (const auto* pi = std::get_if<IdmlProcessingInstruction>(&n.value)) {
+    if (const auto* pi = std::get_if<ProcessingInstruction>(&n.value)) {
       append_ace(b, *pi, rc.chars);
       continue;
     }

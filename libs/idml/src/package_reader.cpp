@@ -85,7 +85,7 @@ Result<std::unique_ptr<PackageReader>, IdmlError> PackageReader::open(std::span<
   return reader;
 }
 
-Result<std::optional<std::string>, IdmlError> PackageReader::read(std::string_view name) {
+Result<std::optional<std::string>, IdmlError> PackageReader::read_package_part(std::string_view name) {
   zip_int64_t index = -1;
   std::string key(name);
   if (!name.ends_with('/')) index = zip_name_locate(za_, key.c_str(), 0);

@@ -23,7 +23,7 @@ class PackageReader {
   static Result<std::unique_ptr<PackageReader>, IdmlError> open(std::span<const std::uint8_t> bytes);
 
   // The part's bytes, nothing when the package has no such part.
-  Result<std::optional<std::string>, IdmlError> read(std::string_view name);
+  Result<std::optional<std::string>, IdmlError> read_package_part(std::string_view name);
 
   std::uint64_t remaining() const { return remaining_; }
 

@@ -22,14 +22,14 @@ namespace qw::idml {
 IdmlNode::IdmlNode() : value(std::string()) {}
 IdmlNode::IdmlNode(IdmlElement element) : value(std::make_unique<IdmlElement>(std::move(element))) {}
 IdmlNode::IdmlNode(std::string text) : value(std::move(text)) {}
-IdmlNode::IdmlNode(IdmlProcessingInstruction pi) : value(std::move(pi)) {}
+IdmlNode::IdmlNode(ProcessingInstruction pi) : value(std::move(pi)) {}
 IdmlNode::IdmlNode(const IdmlNode& other) {
   if (const auto* e = std::get_if<std::unique_ptr<IdmlElement>>(&other.value))
     value = std::make_unique<IdmlElement>(**e);
   else if (const auto* t = std::get_if<std::string>(&other.value))
     value = *t;
   else
-    value = std::get<IdmlProcessingInstruction>(other.value);
+    value = std::get<ProcessingInstruction>(other.value);
 }
 IdmlNode& IdmlNode::operator=(const IdmlNode& other) {
   if (this != &other) *this = IdmlNode(other);
@@ -246,7 +246,7 @@ struct Converter {
           out.add_text(lossy_utf8(c.value()));
           break;
         case pugi::node_pi:
-          out.children.emplace_back(IdmlProcessingInstruction{lossy_utf8(c.name()), lossy_utf8(trim_ascii_space(c.value()))});
+          out.children.emplace_back(ProcessingInstruction{lossy_utf8(c.name()), lossy_utf8(trim_ascii_space(c.value()))});
           break;
         default:
           break;

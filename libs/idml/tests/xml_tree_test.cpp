@@ -83,7 +83,7 @@ TEST(IdmlXmlTree, InstructionsAreKeptTrimmedAndExtraRootsDropped) {
   ASSERT_TRUE(root) << root.error().message;
   EXPECT_EQ(root->name, "r");
   ASSERT_EQ(root->children.size(), 1u);
-  const auto& pi = std::get<IdmlProcessingInstruction>(root->children[0].value);
+  const auto& pi = std::get<ProcessingInstruction>(root->children[0].value);
   EXPECT_EQ(pi.target, "aid");
   EXPECT_EQ(pi.data, "x y");
 }

@@ -19,7 +19,7 @@ namespace qw::idml {
 
 struct IdmlElement;
 
-struct IdmlProcessingInstruction {
+struct ProcessingInstruction {
   std::string target;
   std::string data;  // trimmed of white space at both ends
 };
@@ -27,12 +27,12 @@ struct IdmlProcessingInstruction {
 // One child of an element: an element, a text run or an instruction.
 // Copies are deep.
 struct IdmlNode {
-  std::variant<std::unique_ptr<IdmlElement>, std::string, IdmlProcessingInstruction> value;
+  std::variant<std::unique_ptr<IdmlElement>, std::string, ProcessingInstruction> value;
 
   IdmlNode();
   explicit IdmlNode(IdmlElement element);
   explicit IdmlNode(std::string text);
-  explicit IdmlNode(IdmlProcessingInstruction pi);
+  explicit IdmlNode(ProcessingInstruction pi);
   IdmlNode(const IdmlNode& other);
   IdmlNode& operator=(const IdmlNode& other);
   IdmlNode(IdmlNode&&) noexcept;
