@@ -176,14 +176,16 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
       (attrs.*attr).reset();
       return;
     }
-    if (std::optional<std::string> refused = out_of_range(ranges, row.doc_key, value, true)) {
-      result = qw::error(attr_value_error(key, *refused));
-      return;
-    }
+    // A value of the wrong kind, or one its type cannot hold (a count of
+    // -1), is refused in the reader's words; a value it holds, by its range.
     using T = std::remove_cvref_t<decltype(std::declval<Props&>().*prop)>;
     Res<T> read = read_attr_value<T>(value);
     if (!read) {
       result = qw::error(attr_value_error(key, read.error().message));
+      return;
+    }
+    if (std::optional<std::string> refused = out_of_range(ranges, row.doc_key, value, true)) {
+      result = qw::error(attr_value_error(key, *refused));
       return;
     }
     keep_in_range(ranges, row, *read);

@@ -169,7 +169,10 @@ TEST(SetCharAttr, KeysValuesAndErrors) {
             "size: invalid type: boolean `true`, expected f64");
   EXPECT_EQ(error_of(set_char_attr_by_key(a, "jidori", json::Value(3.0))),
             "jidori: invalid type: floating point `3.0`, expected u32");
-  EXPECT_EQ(error_of(set_char_attr_by_key(a, "jidori", json::Value(-1))), "jidori: must be from 0 to 100, not -1");
+  // A count its type cannot hold is refused in the reader's words; one it
+  // holds past the attribute's range, by the range.
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "jidori", json::Value(-1))), "jidori: invalid value: integer `-1`, expected u32");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "jidori", json::Value(101))), "jidori: must be from 0 to 100, not 101");
   EXPECT_EQ(error_of(set_char_attr_by_key(a, "digits", json::Value("Native"))),
             "digits: unknown variant `Native`, expected one of `default`, `arabic`, `hindi`, "
             "`farsi`, `native`");

@@ -92,9 +92,11 @@ std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, co
       // their words; the attribute reader tells them apart.
       default: d = ranged({.name = row.doc_key, .type = T::kAny, .nullable = true}, ranges, row.doc_key); break;
     }
-    // A tint and a point size are brought into their range by the reader
-    // of attributes, as the panels' steps keep them.
-    if (row.kind == AttrKind::kTint || row.doc_key == "size") d.own_check = true;
+    // The reader of attributes refuses by name what is of the wrong kind or
+    // past the attribute's range, in its own words, and brings a tint and a
+    // point size into their range as the panels' steps keep them; the
+    // declaration still tells describe, the schemas and the harness.
+    d.own_check = true;
     out.push_back(d);
   }
   return out;

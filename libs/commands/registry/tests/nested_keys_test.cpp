@@ -29,12 +29,12 @@ TEST(NestedKeys, AnUnknownOrWrongTypedMemberOfARecordIsRefusedByName) {
   };
   const Case cases[] = {
       {"type.para", R"({"tabs": [{"position": 250, "alignment": "right", "leader": "."}]})",
-       "invalid parameters for `type.para`: unknown key `tabs[0].alignment` (position, align, leader, alignOn)"},
+       "invalid parameters for `type.para`: tabs: unknown field `alignment`, expected one of `position`, `align`, "
+       "`leader`, `alignOn`"},
       {"type.para", R"({"attrs": {"tabs": [{"position": "250"}]}})",
-       "invalid parameters for `type.para`: `attrs.tabs[0].position` must be a number"},
+       "invalid parameters for `type.para`: tabs: invalid type: string \"250\", expected f64"},
       {"type.para", R"({"ruleAbove": {"on": true, "wieght": 2}})",
-       "invalid parameters for `type.para`: unknown key `ruleAbove.wieght` (on, weight, color, tint, columnWidth, "
-       "offset, leftIndent, rightIndent)"},
+       "invalid parameters for `type.para`: ruleAbove: unknown rule field `wieght`"},
       {"footnote.options", R"({"rule": {"wieght": 1}})",
        "invalid parameters for `footnote.options`: `rule`: unknown field `wieght`, expected one of `on`, `weight`, "
        "`color`, `tint`, `width`, `offset`, `leftIndent`"},
