@@ -59,6 +59,20 @@ void register_topic(IdmlImportContext& ctx, std::string self,
   ctx.topics.insert_or_assign(std::move(self), std::move(levels));
 }
 
+void insert_story(IdmlImportContext& ctx, std::uint64_t id, doc::Story story) {
+  ctx.stories.insert_or_assign(StoryId{id}, doc::StoryRef(std::move(story)));
+}
+
+void insert_kinsoku_table(IdmlImportContext& ctx, std::string self, doc::Kinsoku table) {
+  ctx.kinsoku_tables.insert_or_assign(std::move(self), std::move(table));
+}
+
+std::string_view strip_leading_repeated(std::string_view text, std::string_view prefix) {
+  if (prefix.empty()) return text;
+  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return text;
+}
+
 // ---- shared readers ----
 
 // Pieces split at runs of white space in the Unicode sense (a no-break or

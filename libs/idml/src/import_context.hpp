@@ -175,6 +175,19 @@ void insert_name_mapping(std::unordered_map<std::string, std::string>& map, std:
 // replaces an earlier one.
 void register_topic(IdmlImportContext& ctx, std::string self,
                     std::pair<std::vector<std::string>, std::vector<std::string>> levels);
+// Stores Self -> id in one of the context's id maps (layers, stories,
+// parent spreads, page items); a later id replaces an earlier one.
+template <typename Id>
+void insert_id_mapping(std::unordered_map<std::string, Id>& map, std::string self, Id id) {
+  map.insert_or_assign(std::move(self), id);
+}
+// Stores the story under its id, replacing a story stored there.
+void insert_story(IdmlImportContext& ctx, std::uint64_t id, doc::Story story);
+// Stores a kinsoku table under its Self, replacing one stored there.
+void insert_kinsoku_table(IdmlImportContext& ctx, std::string self, doc::Kinsoku table);
+// The text with every leading repetition of the prefix removed
+// ("ObjectStyle/ObjectStyle/Frame" with "ObjectStyle/" gives "Frame").
+std::string_view strip_leading_repeated(std::string_view text, std::string_view prefix);
 
 // ---- readers shared by the steps ----
 

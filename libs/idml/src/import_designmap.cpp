@@ -175,7 +175,7 @@ void import_japanese_tables(IdmlImportContext& ctx, const std::vector<IdmlElemen
     k.no_end = std::string(raw_attr(e, "CantEndLineChars"));
     k.inseparable = std::string(raw_attr(e, "CantBeSeparatedChars"));
     k.hanging = std::string(raw_attr(e, "HangingPunctuationChars"));
-    ctx.kinsoku_tables[std::string(raw_attr(e, "Self"))] = std::move(k);
+    insert_kinsoku_table(ctx, std::string(raw_attr(e, "Self")), std::move(k));
   });
   for_each_named(elements, "MojikumiTable", [&](const IdmlElement& e) {
     doc::MojikumiTable table;
@@ -272,9 +272,7 @@ std::vector<doc::CompositeFontEntry> read_composite_font_entries(const IdmlEleme
     entry.characters = std::string(raw_attr(*e, "CustomCharacters"));
     entry.family = attr_or_property(*e, "AppliedFont").value_or("");
     if (auto style = element_attr(*e, "FontStyle")) {
-      std::string_view s = *style;
-      while (s.starts_with("$ID/")) s.remove_prefix(4);
-      entry.style = std::string(s);
+      entry.style = std::string(strip_leading_repeated(*style, "$ID/"));
     } else {
       entry.style = "Regular";
     }
@@ -327,7 +325,7 @@ void import_layers(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
     layer.printable = raw_attr(e, "Printable") != "false";
     layer.show_guides = raw_attr(e, "ShowGuides") != "false";
     layer.suppress_wrap_when_hidden = raw_attr(e, "IgnoreWrap") == "true";
-    if (auto self = element_attr(e, "Self")) ctx.layer_ids[std::string(*self)] = layer.id;
+    if (auto self = element_attr(e, "Self")) insert_id_mapping(ctx.layer_ids, std::string(*self), layer.id);
     read.push_back(std::move(layer));
   });
   // IDML lists layers from the top; the document from the bottom.
@@ -402,8 +400,8 @@ void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlEle
     const auto self = element_attr(e, "Self");
     const auto known = self ? ctx.story_ids.find(std::string(*self)) : ctx.story_ids.end();
     const std::uint64_t id = known != ctx.story_ids.end() ? known->second : ctx.take_id();
-    if (self) ctx.story_ids[std::string(*self)] = id;
-    ctx.stories.insert_or_assign(StoryId{id}, doc::StoryRef(import_story(ctx, id, e, doc::default_para_format())));
+    if (self) insert_id_mapping(ctx.story_ids, std::string(*self), id);
+    insert_story(ctx, id, import_story(ctx, id, e, doc::default_para_format()));
   });
   ctx.toc = import_toc(ctx, elements);
   place_index_cross_references(ctx);
@@ -413,7 +411,7 @@ void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlEle
   std::vector<std::pair<const IdmlElement*, std::uint64_t>> parents;
   for_each_named(elements, "MasterSpread", [&](const IdmlElement& e) {
     const std::uint64_t id = ctx.take_id();
-    if (auto self = element_attr(e, "Self")) ctx.parent_ids[std::string(*self)] = id;
+    if (auto self = element_attr(e, "Self")) insert_id_mapping(ctx.parent_ids, std::string(*self), id);
     parents.emplace_back(&e, id);
   });
   for (const auto& [e, id] : parents) ctx.parents.push_back(import_spread(ctx, *e, id, true));

@@ -363,13 +363,13 @@ void read_text_frame(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& it
   } else if (ctx.package_stories.contains(story_key)) {
     // A frame met inside a story, before its own story was read.
     story_id = ctx.take_id();
-    ctx.story_ids[story_key] = story_id;
+    insert_id_mapping(ctx.story_ids, story_key, story_id);
   } else {
     // Every frame shows a story of the document, an empty one when its own
     // is missing from the package.
     story_id = ctx.take_id();
-    ctx.stories.insert_or_assign(StoryId{story_id}, doc::StoryRef(doc::new_story(story_id)));
-    ctx.story_ids[fmt::format("#orphan{}", story_id)] = story_id;
+    insert_story(ctx, story_id, doc::new_story(story_id));
+    insert_id_mapping(ctx.story_ids, fmt::format("#orphan{}", story_id), story_id);
   }
   const std::vector<const IdmlElement*> prefs = text_frame_preference_elements(item_and_object_styles(ctx, e));
   doc::TextFrame frame;
@@ -451,7 +451,7 @@ std::optional<doc::Item> import_frameless_graphic(IdmlImportContext& ctx, const 
   auto graphic = import_placed_graphic(ctx, e, e);
   if (!graphic) return std::nullopt;
   const std::uint64_t id = ctx.take_id();
-  if (auto self = element_attr(e, "Self")) ctx.item_ids[std::string(*self)] = id;
+  if (auto self = element_attr(e, "Self")) insert_id_mapping(ctx.item_ids, std::string(*self), id);
   const Box box{0, 0, graphic->size.width, graphic->size.height};
   const Box placed = box.transformed(graphic->xf);
   geom::PathData path;
@@ -478,7 +478,7 @@ std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElem
   const auto shape = shape_of(name);
   if (!shape) return is_graphic_name(name) ? import_frameless_graphic(ctx, e, parent) : std::nullopt;
   const std::uint64_t id = ctx.take_id();
-  if (auto self = element_attr(e, "Self")) ctx.item_ids[std::string(*self)] = id;
+  if (auto self = element_attr(e, "Self")) insert_id_mapping(ctx.item_ids, std::string(*self), id);
   LayerId layer = ctx.layers.empty() ? LayerId{0} : ctx.layers.front().id;
   if (auto ref = element_attr(e, "ItemLayer"))
     if (auto found = ctx.layer_ids.find(std::string(*ref)); found != ctx.layer_ids.end()) layer = found->second;
@@ -496,9 +496,8 @@ std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElem
     if (auto found = ctx.object_styles.find(std::string(*style)); found != ctx.object_styles.end()) {
       item.object_style = found->second;
     } else {
-      std::string_view rest = *style;
-      while (rest.starts_with("ObjectStyle/")) rest.remove_prefix(12);
-      item.object_style = style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(rest));
+      item.object_style =
+          style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(strip_leading_repeated(*style, "ObjectStyle/")));
     }
   }
   if (*shape != doc::Shape::kGroup) read_paint(ctx, e, item);

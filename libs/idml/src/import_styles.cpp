@@ -178,9 +178,8 @@ doc::ObjectStyle read_object_style(IdmlImportContext& ctx, const IdmlElement& e)
     if (auto found = ctx.object_styles.find(*based); found != ctx.object_styles.end()) {
       name = found->second;
     } else {
-      std::string_view rest = *based;
-      while (rest.starts_with("ObjectStyle/")) rest.remove_prefix(12);
-      name = style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(rest));
+      name =
+          style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(strip_leading_repeated(*based, "ObjectStyle/")));
     }
     if (name != "[None]" && name != s.name) s.based_on = std::move(name);
   }

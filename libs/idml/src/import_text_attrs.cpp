@@ -52,8 +52,7 @@ std::vector<const IdmlElement*> list_items(const IdmlElement& list, std::string_
 
 void read_kerning(const IdmlElement& e, doc::CharAttrs& a) {
   if (auto method = trimmed_value(e, "KerningMethod")) {
-    std::string_view m = *method;
-    while (m.starts_with("$ID/")) m.remove_prefix(4);
+    const std::string_view m = strip_leading_repeated(*method, "$ID/");
     if (m == "Metrics" || m == "Metrics - Roman Only") {
       a.kerning = doc::Kerning::metrics();
       return;
@@ -266,9 +265,7 @@ doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
     if (!names.empty()) a.conditions = std::move(names);
   }
   if (auto v = trimmed_value(e, "AppliedLanguage")) {
-    std::string_view l = *v;
-    while (l.starts_with("$ID/")) l.remove_prefix(4);
-    a.language = std::string(l);
+    a.language = std::string(strip_leading_repeated(*v, "$ID/"));
   }
   return a;
 }
@@ -342,8 +339,7 @@ std::optional<std::string> read_bullet_char(const IdmlElement& bullet) {
 
 void read_numbering(const IdmlElement& e, doc::ParaAttrs& a) {
   if (auto v = trimmed_value(e, "AppliedNumberingList")) {
-    std::string_view rest = *v;
-    while (rest.starts_with("NumberingList/")) rest.remove_prefix(14);
+    const std::string_view rest = strip_leading_repeated(*v, "NumberingList/");
     a.list_name = rest.starts_with("$ID/") ? std::string() : decode_idml_ref_name(rest);
   }
   if (auto v = trimmed_value(e, "NumberingContinue")) {
@@ -523,8 +519,7 @@ namespace {
 std::string resolve_ref(const std::unordered_map<std::string, std::string>& map, std::string_view value,
                         std::string_view prefix, StyleNameTable table) {
   if (auto found = map.find(std::string(value)); found != map.end()) return found->second;
-  while (value.starts_with(prefix)) value.remove_prefix(prefix.size());
-  return style_name_from_idml(table, decode_idml_ref_name(value));
+  return style_name_from_idml(table, decode_idml_ref_name(strip_leading_repeated(value, prefix)));
 }
 
 }  // namespace

@@ -90,5 +90,24 @@ TEST(IdmlImportReaders, ImageSniffing) {
   EXPECT_FALSE(sniff_image(bytes("hello")).mime);
 }
 
+// Reference prefixes may be written more than once ("ObjectStyle/ObjectStyle/…");
+// each one at the start goes, one inside the name stays.
+TEST(IdmlImportReaders, LeadingRepeatedPrefixes) {
+  struct Case {
+    std::string_view text, prefix, want;
+  };
+  const Case cases[] = {
+      {"ObjectStyle/Frame", "ObjectStyle/", "Frame"},
+      {"ObjectStyle/ObjectStyle/Frame", "ObjectStyle/", "Frame"},
+      {"ObjectStyle/", "ObjectStyle/", ""},
+      {"ObjectStyleFrame", "ObjectStyle/", "ObjectStyleFrame"},
+      {"Frame/ObjectStyle/", "ObjectStyle/", "Frame/ObjectStyle/"},
+      {"$ID/$ID/Metrics", "$ID/", "Metrics"},
+      {"", "$ID/", ""},
+      {"Metrics", "", "Metrics"},  // an empty prefix removes nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(strip_leading_repeated(c.text, c.prefix), c.want) << c.text;
+}
+
 }  // namespace
 }  // namespace qw::idml
