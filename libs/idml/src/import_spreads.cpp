@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "import_context.hpp"
 
@@ -28,6 +29,34 @@ doc::LiquidRule liquid_rule(std::string_view v) {
   if (v == "GuideBased") return doc::LiquidRule::kGuideBased;
   if (v == "ObjectBased") return doc::LiquidRule::kObjectBased;
   return doc::LiquidRule::kOff;
+}
+
+// The results of `convert` for each child element of that local name, in
+// document order; children it gives nothing for are dropped.
+template <typename Convert>
+auto map_named_children(const std::vector<const IdmlElement*>& children, std::string_view name, Convert convert) {
+  std::vector<typename std::invoke_result_t<Convert, const IdmlElement&>::value_type> out;
+  for (const IdmlElement* child : children)
+    if (element_local_name(*child) == name)
+      if (auto value = convert(*child)) out.push_back(std::move(*value));
+  return out;
+}
+
+// For each page, the white-space separated tokens of its OverrideList.
+std::vector<std::vector<std::string>> split_override_lists(const std::vector<PageRect>& pages) {
+  std::vector<std::vector<std::string>> out;
+  for (const PageRect& page : pages) out.push_back(split_white_space(raw_attr(*page.element, "OverrideList")));
+  return out;
+}
+
+// The ids of the tokens that name items of the parent spreads imported so
+// far, in token order.
+std::vector<ItemId> resolve_parent_item_ids(const std::vector<std::string>& tokens, const IdmlImportContext& ctx) {
+  std::vector<ItemId> out;
+  for (const std::string& token : tokens)
+    if (auto found = ctx.item_ids.find(token); found != ctx.item_ids.end() && held_by_parent_spread(ctx, found->second))
+      out.push_back(ItemId{found->second});
+  return out;
 }
 
 std::optional<doc::Guide> read_guide(const IdmlImportContext& ctx, const IdmlElement& e, double x, double y,
@@ -155,9 +184,8 @@ doc::Page import_page(IdmlImportContext& ctx, const PageRect& r, std::size_t i, 
   const double y = std::isfinite(r.min_y - origin_y) ? r.min_y - origin_y : 0;
   page.width = r.max_x - r.min_x;
   page.height = r.max_y - r.min_y;
-  for (const IdmlElement* g : r.element->elements())
-    if (element_local_name(*g) == "Guide")
-      if (auto guide = read_guide(ctx, *g, page.x, y, spine)) page.guides.push_back(*guide);
+  page.guides = map_named_children(r.element->elements(), "Guide",
+                                   [&](const IdmlElement& g) { return read_guide(ctx, g, page.x, y, spine); });
   page.liquid = liquid_rule(raw_attr(*r.element, "LayoutRule"));
   return page;
 }
@@ -233,11 +261,9 @@ doc::Spread import_spread(IdmlImportContext& ctx, const IdmlElement& e, std::uin
   const Transform to_spread = Transform::translate(-origin_x, -origin_y);
   for (const IdmlElement* child : e.elements())
     if (auto item = import_page_item(ctx, *child, to_spread)) spread.items.emplace_back(std::move(*item));
+  const std::vector<std::vector<std::string>> overrides = split_override_lists(rects);
   for (std::size_t i = 0; i < rects.size(); ++i)
-    for (const std::string& token : split_white_space(raw_attr(*rects[i].element, "OverrideList")))
-      if (auto found = ctx.item_ids.find(token); found != ctx.item_ids.end())
-        if (held_by_parent_spread(ctx, found->second))
-          spread.pages[i].overridden.push_back(ItemId{found->second});
+    spread.pages[i].overridden = resolve_parent_item_ids(overrides[i], ctx);
 
   if (is_parent) {
     spread.parent = parent_info(ctx, e, rects, id);
