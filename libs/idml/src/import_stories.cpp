@@ -42,7 +42,7 @@ struct StoryBuilder {
   std::vector<TextDestination> text_anchors;
   std::vector<std::pair<std::string, std::string>> xref_sources;
   std::vector<doc::IndexRef> index_refs;
-  std::vector<doc::AnchoredObject> objects;
+  std::vector<doc::AnchoredObject> anchored_objects;
   std::string where;  // the story's Self, for warnings
 };
 
@@ -233,13 +233,13 @@ doc::AnchorPosition read_anchor_position(const IdmlImportContext& ctx, const Idm
   const std::string_view v = text("VerticalAlignment");
   p.ref_point = static_cast<std::uint8_t>((v == "CenterAlign" ? 3 : v == "BottomAlign" ? 6 : 0) +
                                           (h == "CenterAlign" ? 1 : h == "RightAlign" ? 2 : 0));
-  auto relative = [](std::string_view r) {
+  auto anchor_reference_from_idml = [](std::string_view r) {
     using R = doc::AnchorRelative;
     return r == "TextFrame" ? R::kTextFrame : r == "ColumnEdge" ? R::kColumnEdge : r == "PageMargins" ? R::kPageMargin
            : r == "PageEdge" ? R::kPageEdge : R::kAnchor;
   };
-  p.x_relative = relative(text("HorizontalReferencePoint"));
-  p.y_relative = relative(text("VerticalReferencePoint"));
+  p.x_relative = anchor_reference_from_idml(text("HorizontalReferencePoint"));
+  p.y_relative = anchor_reference_from_idml(text("VerticalReferencePoint"));
   p.x_offset = number("AnchorXoffset");
   p.y_offset = number("AnchorYoffset");
   p.object_point = parse_reference_point(text("AnchorPoint"));
@@ -291,7 +291,7 @@ void insert_anchored_object(IdmlImportContext& ctx, const IdmlElement& e, StoryB
       custom && custom->spine_relative && ctx.settings.facing_pages && laid_out_on_spread(box))
     ctx.authored_anchors.push_back({ctx.current_place, item->id.value, box});
   if (std::isfinite(box.x0) && std::isfinite(box.y0)) item->xf = item->xf.then(Transform::translate(-box.x0, -box.y0));
-  b.objects.push_back(doc::AnchoredObject{std::move(*item), std::move(position)});
+  b.anchored_objects.push_back(doc::AnchoredObject{std::move(*item), std::move(position)});
   append_marker(b, doc::kAnchoredObjectMarker, rc.chars);
 }
 
@@ -420,7 +420,7 @@ void assemble_records(IdmlImportContext& ctx, std::uint64_t id, StoryBuilder& b,
     story.xrefs.emplace_back(doc::CrossRef{0, std::move(format_name)});
   }
   for (auto& ref : b.index_refs) story.index_refs.emplace_back(std::move(ref));
-  for (auto& object : b.objects) story.objects.emplace_back(std::move(object));
+  for (auto& object : b.anchored_objects) story.objects.emplace_back(std::move(object));
 }
 
 doc::Story build_story(IdmlImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
