@@ -75,6 +75,13 @@ std::string_view strip_leading_repeated(std::string_view text, std::string_view 
 
 // ---- shared readers ----
 
+std::vector<const IdmlElement*> children_named(const IdmlElement& e, std::string_view name) {
+  std::vector<const IdmlElement*> out;
+  for (const IdmlElement* c : e.elements())
+    if (element_local_name(*c) == name) out.push_back(c);
+  return out;
+}
+
 // Pieces split at runs of white space in the Unicode sense (a no-break or
 // an ideographic space separates numbers as a space does); unreadable
 // pieces are skipped, infinities and NaN kept as read.

@@ -191,6 +191,8 @@ std::string_view strip_leading_repeated(std::string_view text, std::string_view 
 
 // ---- readers shared by the steps ----
 
+// The element children of that local name, in document order.
+std::vector<const IdmlElement*> children_named(const IdmlElement& e, std::string_view name);
 // White-space separated numbers, tokens that are no number skipped.
 std::vector<double> parse_number_list(std::string_view text);
 // The same list as the reader takes it: one holding a value that is not

@@ -116,12 +116,7 @@ void read_cell(IdmlImportContext& ctx, doc::Table& t, const IdmlElement& e, std:
 
 doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e) {
   const std::uint64_t id = ctx.take_id();
-  std::vector<const IdmlElement*> rows, cols;
-  for (const IdmlElement* c : e.elements()) {
-    const std::string_view n = element_local_name(*c);
-    if (n == "Row") rows.push_back(c);
-    else if (n == "Column") cols.push_back(c);
-  }
+  std::vector<const IdmlElement*> rows = children_named(e, "Row"), cols = children_named(e, "Column");
   // The limits of tables the text import takes: wider or larger tables are
   // cut, the cells outside the kept grid dropped.
   const std::size_t col_count = std::min(std::max<std::size_t>(cols.size(), 1), kMaxTableColumns);
@@ -177,8 +172,7 @@ doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e) {
   t.style = style == "[Basic Table]" ? std::string() : style;
 
   std::vector<Merge> merges;
-  for (const IdmlElement* c : e.elements())
-    if (element_local_name(*c) == "Cell") read_cell(ctx, t, *c, merges);
+  for (const IdmlElement* c : children_named(e, "Cell")) read_cell(ctx, t, *c, merges);
   for (const Merge& m : merges)
     if (auto merged = doc::merge_table_cells(t, doc::CellRange{m.r0, m.c0, m.r1, m.c1}); !merged) continue;
   return t;
