@@ -666,7 +666,7 @@ BidiTextRef layout_bidi_text(Window& window, std::string_view text, const TextFo
   return layout_bidi_job(window, single_line_job(std::string(text), format));
 }
 
-BidiTextRef layout_bidi_text_elided(Window& window, std::string_view text, const TextFormat& format, float max_width) {
+BidiTextRef layout_truncated_label(Window& window, std::string_view text, const TextFormat& format, float max_width) {
   BidiJob job = single_line_job(std::string(text), format);
   job.max_width = std::max(0.0f, max_width);
   job.max_rows = 1;

@@ -192,7 +192,7 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   const float title_room = std::max(rect.width() - 8, 0.0f);
   const bool elided = title->width > title_room;
   if (elided)
-    title = uikit::layout_bidi_text_elided(f.window, f.title(panel),
+    title = uikit::layout_truncated_label(f.window, f.title(panel),
                                            text_format(f.window.font_size_points(), title_color), title_room);
   const ImVec2 at(std::max(rect.min_x + 4, std::round((rect.min_x + rect.max_x - title->width) / 2)),
                   std::round((rect.min_y + rect.max_y - title->height) / 2));

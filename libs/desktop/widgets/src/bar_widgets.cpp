@@ -143,7 +143,7 @@ void field_label(uikit::Window& window, std::string_view text) {
 }
 
 WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool elide) {
-  uikit::BidiTextRef laid = elide ? uikit::layout_bidi_text_elided(window, text, format, ImGui::GetContentRegionAvail().x)
+  uikit::BidiTextRef laid = elide ? uikit::layout_truncated_label(window, text, format, ImGui::GetContentRegionAvail().x)
                                   : uikit::layout_bidi_text(window, text, format);
   // Beside a framed widget on the same line (a check box, a field) the
   // toolkit's own labels move down to the frame's text; a laid label puts its
@@ -226,7 +226,7 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   // A value wider than the face ends with "…" before the chevron, the whole
   // of it in the face's tooltip, where it was cut mid-letter.
   uikit::BidiTextRef laid =
-      uikit::layout_bidi_text_elided(window, text, text_format(11, c.at(7)), combo_face_text_room(width));
+      uikit::layout_truncated_label(window, text, text_format(11, c.at(7)), combo_face_text_room(width));
   r.elided = laid->elided;
   if (r.elided && r.hovered) show_tooltip(window, text);
   const ComboFaceLayout l = combo_face_layout(r.min, r.max, laid->width, face_mirrored(window, mirrored));

@@ -337,7 +337,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
           semibold_format(11.5f, text));
       const std::string title_text = rtl ? right_to_left_tab_label(name, slot.modified(), zoom, active, preview, preview_label)
                                          : (slot.modified() ? "*" : "") + uikit::isolate_rtl_text(name);
-      uikit::BidiTextRef title = uikit::layout_bidi_text_elided(window, title_text, semibold_format(11.5f, text),
+      uikit::BidiTextRef title = uikit::layout_truncated_label(window, title_text, semibold_format(11.5f, text),
                                                                 cap - 44 - zoom_label->width);
       const float w = document_tab_width(title->width, zoom_label->width, active, cap);
       const float x = place.take(w);

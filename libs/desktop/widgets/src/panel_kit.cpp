@@ -126,7 +126,7 @@ bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, cons
   if (mirrored) reflect_box(painter, first, min, max);
   const float start = mirrored ? min.x + arrow + pad : min.x + pad, end = mirrored ? max.x - pad : max.x - arrow - pad;
   if (end <= start) return open;
-  const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(window, face, format, end - start);
+  const uikit::BidiTextRef laid = uikit::layout_truncated_label(window, face, format, end - start);
   const bool from_right = mirrored || uikit::paragraph_reads_right_to_left(face);
   // Cut inside the border, not at the padding: the first letter of an
   // Arabic word reaches a point past the text's end.
@@ -152,7 +152,7 @@ std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::str
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   const float inner = std::max(0.0f, max.x - min.x - 2 * pad.x);
   ShapedFieldText out;
-  out.text = uikit::layout_bidi_text_elided(window, text, format, inner);
+  out.text = uikit::layout_truncated_label(window, text, format, inner);
   const float x = uikit::paragraph_reads_right_to_left(text) ? max.x - pad.x - out.text->width : min.x + pad.x;
   out.at = ImVec2(std::round(x), std::round((min.y + max.y - out.text->height) / 2));
   return out;

@@ -66,7 +66,7 @@ WidgetResponse font_search_face(uikit::Window& window, std::string_view id, cons
   dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
   // The name runs up to the face's own divider and chevron at its far end.
   const float room = std::max(width - 30 - 20, 0.0f);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(window, shown, text_format(11.5f, c.at(7)), room);
+  uikit::BidiTextRef laid = uikit::layout_truncated_label(window, shown, text_format(11.5f, c.at(7)), room);
   if (laid->elided && r.hovered) show_tooltip(window, shown);
   const float x = mirrored ? r.max.x - 30 - laid->width : r.min.x + 30;
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));

@@ -22,7 +22,7 @@ WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std
   // A label longer than its place (a translation that runs long) ends in
   // "…", its whole text shown on hover.
   const bool elided = laid->width > width;
-  if (elided) laid = uikit::layout_bidi_text_elided(window, text, text_format(11, colour), width);
+  if (elided) laid = uikit::layout_truncated_label(window, text, text_format(11, colour), width);
   const float cy = (r.min.y + r.max.y) / 2;
   const bool rtl = uikit::holds_right_to_left(text);
   const float x = rtl ? r.max.x - laid->width : r.min.x;

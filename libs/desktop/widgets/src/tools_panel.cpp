@@ -477,7 +477,7 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
     uikit::draw_bidi_text(window, dl, *key, ImVec2(r.max.x - 6 - key->width, std::round(r.min.y + 12 - key->height / 2)));
     label_end = r.max.x - 6 - key->width - 6;
   }
-  const uikit::BidiTextRef label = uikit::layout_bidi_text_elided(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
+  const uikit::BidiTextRef label = uikit::layout_truncated_label(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
                                                                   std::max(label_end - (r.min.x + 28), 1.0f));
   uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
   return r.clicked;

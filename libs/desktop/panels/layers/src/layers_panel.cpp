@@ -224,7 +224,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     show_rename_field(f, r, *rename, item);
   } else {
     const std::string label = layer_item_label(f.document, item);
-    const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(
+    const uikit::BidiTextRef laid = uikit::layout_truncated_label(
         f.window, label, text_format(11, item.hidden ? f.c.weak : f.c.text), std::max(r.max.x - 26 - (r.min.x + 74), 0.0f));
     uikit::draw_bidi_text(f.window, painter, *laid, r.corner_min(74, laid->width, (r.min.y + r.max.y - laid->height) / 2));
   }
@@ -289,7 +289,7 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
   else
     painter->AddTriangleFilled(ImVec2(tx - 2.5f, cy - 4), ImVec2(tx + 2.5f, cy), ImVec2(tx - 2.5f, cy + 4), f.c.icon);
   painter->AddRectFilled(r.corner_min(62, 4, r.min.y + 7), r.corner_max(62, 4, r.min.y + 17), layer_colour(layer));
-  const uikit::BidiTextRef name = uikit::layout_bidi_text_elided(f.window, layer.name, text_format(11.5f, f.c.bright),
+  const uikit::BidiTextRef name = uikit::layout_truncated_label(f.window, layer.name, text_format(11.5f, f.c.bright),
                                                                  std::max(r.max.x - 40 - (r.min.x + 72), 0.0f));
   uikit::draw_bidi_text(f.window, painter, *name, r.corner_min(72, name->width, cy - name->height / 2));
   if (active) {

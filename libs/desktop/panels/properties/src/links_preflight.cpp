@@ -339,7 +339,7 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
     // where its end was cut away at the column's edge.
     uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, text_format(11, bar_colors(window).at(7)));
     if (laid->width > name_width)
-      laid = uikit::layout_bidi_text_elided(window, name, text_format(11, bar_colors(window).at(7)), name_width);
+      laid = uikit::layout_truncated_label(window, name, text_format(11, bar_colors(window).at(7)), name_width);
     // The selectable's own box reaches into the spacing around it: the name
     // is set in the column itself.
     const ImVec2 n0 = ImGui::GetCursorScreenPos(), n1(n0.x + name_width, n0.y + laid->height);

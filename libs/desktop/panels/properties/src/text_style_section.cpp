@@ -122,7 +122,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
                         ImVec2(std::round(tile.x + (22 - ag->width) / 2), std::round(tile.y + (22 - ag->height) / 2)));
   // The name from 36 points in to the chevron's 20; a longer one ends with
   // "…" and is given whole by the face's tooltip.
-  uikit::BidiTextRef name = uikit::layout_bidi_text_elided(window, face.shown, text_format(11.5f, bar_colors(window).at(7)),
+  uikit::BidiTextRef name = uikit::layout_truncated_label(window, face.shown, text_format(11.5f, bar_colors(window).at(7)),
                                                            r.max.x - r.min.x - 56);
   if (name->elided && r.hovered) show_tooltip(window, face.shown);
   dl->PushClipRect(ImVec2(r.min.x + 20, r.min.y), ImVec2(r.max.x - 20, r.max.y), true);

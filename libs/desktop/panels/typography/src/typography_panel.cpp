@@ -81,7 +81,7 @@ std::optional<bool> opentype_feature_row(const AppState& state, uikit::Window& w
   const float room = std::max(ImGui::GetContentRegionAvail().x - 22, 20.0f);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11.5f, c.at(7)));
   const bool elided = laid->width > room;
-  if (elided) laid = uikit::layout_bidi_text_elided(window, label, text_format(11.5f, c.at(7)), room);
+  if (elided) laid = uikit::layout_truncated_label(window, label, text_format(11.5f, c.at(7)), room);
   const RowBlock block(state);
   const bool mirrored = block.right_to_left();
   block.at(0, 0, laid->width + 22);

@@ -161,7 +161,7 @@ BidiTextRef layout_bidi_job(const PieceShaper& shaper, BidiLayoutCache& cache, s
 BidiTextRef layout_bidi_job(Window& window, BidiJob job);
 BidiTextRef layout_bidi_text(Window& window, std::string_view text, const TextFormat& format);
 // One line cut at `max_width` (never below 0) with "…".
-BidiTextRef layout_bidi_text_elided(Window& window, std::string_view text, const TextFormat& format, float max_width);
+BidiTextRef layout_truncated_label(Window& window, std::string_view text, const TextFormat& format, float max_width);
 // The window's cache, and what changes whenever its fonts or scale do.
 BidiLayoutCache& bidi_layout_cache(Window& window);
 std::uint64_t font_state_token(Window& window);
