@@ -52,8 +52,8 @@ std::string page_display_label(const Engine& engine, std::size_t page_index) {
   return std::to_string(page_index + 1);
 }
 
-Result<std::uint64_t, std::string> resolve_page_param(const json::Value& params, std::uint64_t fallback,
-                                                      std::size_t count) {
+Result<std::uint64_t, std::string> read_page_index(const json::Value& params, std::uint64_t fallback,
+                                                   std::size_t count) {
   const json::Value* page = params.find("page");
   std::uint64_t index = fallback;
   if (page) {

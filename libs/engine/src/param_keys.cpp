@@ -352,7 +352,7 @@ bool names_parameter(std::string_view text, const MissingParameter& missing) {
   return false;
 }
 
-bool is_parameter_name(std::string_view text) { return is_identifier(text); }
+bool is_param_identifier(std::string_view text) { return is_identifier(text); }
 
 namespace {
 

@@ -57,8 +57,8 @@ TEST(DescribedParameterKeys, NamesAtTheTopOfTheBraceGroups) {
 }
 
 TEST(DescribedParameters, NamesAreAsciiWords) {
-  for (std::string_view ok : {"a", "_x", "scaleX", "a1_b"}) EXPECT_TRUE(is_parameter_name(ok)) << ok;
-  for (std::string_view bad : {"", "1a", "a-b", "a/b", "\u00e9", "a b"}) EXPECT_FALSE(is_parameter_name(bad)) << bad;
+  for (std::string_view ok : {"a", "_x", "scaleX", "a1_b"}) EXPECT_TRUE(is_param_identifier(ok)) << ok;
+  for (std::string_view bad : {"", "1a", "a-b", "a/b", "\u00e9", "a b"}) EXPECT_FALSE(is_param_identifier(bad)) << bad;
 }
 
 // The members a form asks for, each optional exactly where a call may leave

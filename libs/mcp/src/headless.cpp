@@ -33,7 +33,7 @@ std::string no_page_text(std::uint64_t index, std::size_t count) {
 
 // `page`: absent → 0; otherwise a non-negative integer below the count.
 Result<std::uint64_t, std::string> page_index_param(const json::Value& params, std::size_t count) {
-  return engine::resolve_page_param(params, 0, count);
+  return engine::read_page_index(params, 0, count);
 }
 
 double scale_param(const json::Value& params, double fallback) {

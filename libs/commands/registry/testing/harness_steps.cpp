@@ -270,7 +270,7 @@ class Draw {
       if (bar == std::string_view::npos) bar = head.size();
       std::string_view w = head.substr(at, bar - at);
       if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
-      if (!w.empty() && engine::is_parameter_name(w)) words.emplace_back(w);
+      if (!w.empty() && engine::is_param_identifier(w)) words.emplace_back(w);
       at = bar + 1;
     }
     if (words.empty()) return std::nullopt;
@@ -1045,7 +1045,7 @@ std::optional<std::string> parameter_named(std::string_view text) {
   std::optional<std::string> key = text.starts_with("`") ? quoted(text) : std::nullopt;
   if (!key) {
     const std::size_t word = text.find_first_of(" :");
-    if (word != std::string_view::npos && word > 0 && engine::is_parameter_name(text.substr(0, word)) &&
+    if (word != std::string_view::npos && word > 0 && engine::is_param_identifier(text.substr(0, word)) &&
         (text.substr(word).starts_with(" must be ") || text.substr(word).starts_with(": must be ")))
       key = std::string(text.substr(0, word));
   }

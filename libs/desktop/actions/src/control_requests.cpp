@@ -472,7 +472,7 @@ Outcome render_page_request(AppState& state, const json::Value& raw) {
   if (!slot || !slot->document) return fail(std::string("no document"));
   std::shared_ptr<const doc::Document> document = slot->document;
   std::size_t count = doc::total_pages(*document);
-  auto index = engine::resolve_page_param(params, page_at_view_center(state).value_or(0), count);
+  auto index = engine::read_page_index(params, page_at_view_center(state).value_or(0), count);
   if (!index) return fail(index.error());
   double scale = 1.0;
   if (const json::Value* given = params.find("scale"); given && given->is_number()) scale = *given->get_f64();

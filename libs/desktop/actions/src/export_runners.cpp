@@ -174,8 +174,8 @@ ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
   if (!slot) return fail(std::string("no document"));
   std::shared_ptr<const doc::Document> document = slot->document;
   const json::Value& page_params = params.is_object() ? params : json::Value::empty_object();
-  auto index = engine::resolve_page_param(page_params, page_at_view_center(state).value_or(0),
-                                          doc::total_pages(*document));
+  auto index = engine::read_page_index(page_params, page_at_view_center(state).value_or(0),
+                                        doc::total_pages(*document));
   if (!index) return fail(index.error());
   double scale = 2.0;
   if (const json::Value* given = page_params.find("scale"); given && given->is_number()) scale = *given->get_f64();

@@ -82,7 +82,7 @@ std::vector<std::string> choices_of(std::string_view type_text) {
   std::vector<std::string> choices;
   for (std::string_view part : alternatives(word)) {
     part = unquoted(part);
-    if (!engine::is_parameter_name(part) || (is_type_word(part) && part != "null")) return {};
+    if (!engine::is_param_identifier(part) || (is_type_word(part) && part != "null")) return {};
     choices.emplace_back(part);
   }
   if (std::ranges::all_of(choices, [](const std::string& c) { return c == "null"; })) return {};

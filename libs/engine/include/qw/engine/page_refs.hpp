@@ -19,7 +19,7 @@ std::string page_display_label(const Engine& engine, std::size_t page_index);
 // it is absent; "`page` must be a nonnegative integer representable as a
 // page index" for anything but a non-negative integer, "no page {} (the
 // document has {} pages, indices are 0-based)" for one not below `count`.
-Result<std::uint64_t, std::string> resolve_page_param(const json::Value& params, std::uint64_t fallback,
-                                                      std::size_t count);
+Result<std::uint64_t, std::string> read_page_index(const json::Value& params, std::uint64_t fallback,
+                                                   std::size_t count);
 
 }  // namespace qw::engine

@@ -25,7 +25,7 @@ namespace qw::engine {
 std::optional<std::vector<std::string>> described_parameter_keys(std::string_view description);
 
 // Letters, digits and "_", not starting with a digit: a parameter's name.
-bool is_parameter_name(std::string_view text);
+bool is_param_identifier(std::string_view text);
 
 // One member of a description's first brace group, as a form asks for it:
 // its name, the text after the name (its type, its values or a note:
