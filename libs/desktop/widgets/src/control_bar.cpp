@@ -268,6 +268,17 @@ void swatch_picker(AppState& state, uikit::Window& window, const doc::Document* 
   chip_swatch_list(state, window, d, chip, id, current, command);
 }
 
+// The object's fill and stroke pickers: a pick runs "object.fill" or
+// "object.stroke" {"swatch": name}.
+void fill_swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
+                        const std::string& current) {
+  swatch_picker(state, window, d, id, current, "object.fill");
+}
+void stroke_swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
+                          const std::string& current) {
+  swatch_picker(state, window, d, id, current, "object.stroke");
+}
+
 // A row's label (translated, 11 points, the palette's text colour) in
 // `width`, aligned towards the widget it names.
 float row_label_width(uikit::Window& window, AppState& state, std::string_view english) {
@@ -310,13 +321,13 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
   constexpr float kWeightWidth = 46;
   const std::function<void()> fill_row[] = {
       [&] { row_label(window, state, "Fill", label_width, c, rtl); },
-      [&] { swatch_picker(state, window, d, "ctlfill", summary ? summary->fill : "", "object.fill"); }};
+      [&] { fill_swatch_picker(state, window, d, "ctlfill", summary ? summary->fill : ""); }};
   // Right to left the fill's chip stands over the stroke's, past the weight.
   if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kWeightWidth + 4);
   in_reading_order(rtl, fill_row);
   const std::function<void()> stroke_row[] = {
       [&] { row_label(window, state, "Stroke", label_width, c, rtl); },
-      [&] { swatch_picker(state, window, d, "ctlstroke", summary ? summary->stroke : "", "object.stroke"); },
+      [&] { stroke_swatch_picker(state, window, d, "ctlstroke", summary ? summary->stroke : ""); },
       [&] {
         SpinFieldSpec weight;
         weight.value = summary ? std::optional<double>(summary->stroke_weight) : std::nullopt;
@@ -373,6 +384,22 @@ void show_page_controls(AppState& state, uikit::Window& window, const BarColors&
   const geom::Unit unit = display_unit(state);
   const PageOptions options{page->width, page->height, page->number, page->rule, page->show_parent_overlay,
                             page->reference};
+  // X and Y read only; W and H resize the page about the reference point.
+  const auto control_bar_page_fields = [&] {
+    const FieldCell cells[4] = {
+        {"X:", false, nullptr, "cpx", page->x, LengthFormat{unit}, 64, false},
+        {"Y:", false, nullptr, "cpy", page->y, LengthFormat{unit}, 64, false},
+        {"W:", false, nullptr, "cpw", page->width, LengthFormat{unit}, 64, true},
+        {"H:", false, nullptr, "cph", page->height, LengthFormat{unit}, 64, true},
+    };
+    grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
+      if (i < 2) return;
+      send(state, "layout.pageSize",
+           json::Value::object({{"pages", json::Value::array({page->number})},
+                                {i == 2 ? "width" : "height", number_or_null(v)},
+                                {"anchor", static_cast<std::uint64_t>(page->reference)}}));
+    });
+  };
   const std::function<void()> groups[] = {
       [&] {
         ImGui::BeginGroup();
@@ -383,21 +410,7 @@ void show_page_controls(AppState& state, uikit::Window& window, const BarColors&
           state.ui.ref_point = *picked;
         ImGui::EndGroup();
       },
-      [&] {
-        const FieldCell cells[4] = {
-            {"X:", false, nullptr, "cpx", page->x, LengthFormat{unit}, 64, false},
-            {"Y:", false, nullptr, "cpy", page->y, LengthFormat{unit}, 64, false},
-            {"W:", false, nullptr, "cpw", page->width, LengthFormat{unit}, 64, true},
-            {"H:", false, nullptr, "cph", page->height, LengthFormat{unit}, 64, true},
-        };
-        grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
-          if (i < 2) return;
-          send(state, "layout.pageSize",
-               json::Value::object({{"pages", json::Value::array({page->number})},
-                                    {i == 2 ? "width" : "height", number_or_null(v)},
-                                    {"anchor", static_cast<std::uint64_t>(page->reference)}}));
-        });
-      },
+      control_bar_page_fields,
       [&] {
         ImGui::BeginGroup();
         page_preset_combo(state, window, options);

@@ -108,7 +108,7 @@ std::uint32_t active_font_set(const AppState& state) {
 }  // namespace
 
 const std::string& font_display_name(const FontFamilyEntry& entry, bool names_in_english) {
-  return entry.own_name && !names_in_english ? *entry.own_name : entry.family;
+  return entry.native_name && !names_in_english ? *entry.native_name : entry.family;
 }
 
 std::vector<std::size_t> filter_font_families(std::span<const FontFamilyEntry> entries, std::string_view search,
@@ -119,7 +119,7 @@ std::vector<std::size_t> filter_font_families(std::span<const FontFamilyEntry> e
     const FontFamilyEntry& e = entries[i];
     if (favorites_only && std::find(favorites.begin(), favorites.end(), e.family) == favorites.end()) continue;
     const bool found = needle.empty() || engine::to_lower_full(e.family).find(needle) != std::string::npos ||
-                       (e.own_name && engine::to_lower_full(*e.own_name).find(needle) != std::string::npos);
+                       (e.native_name && engine::to_lower_full(*e.native_name).find(needle) != std::string::npos);
     if (found) out.push_back(i);
   }
   return out;

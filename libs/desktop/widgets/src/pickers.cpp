@@ -42,7 +42,7 @@ std::string font_family_access_label(std::span<const FontFamilyEntry> families, 
                             bool names_in_english) {
   if (current.empty()) return "\u2014";
   for (const FontFamilyEntry& f : families)
-    if (f.family == current) return f.own_name && !names_in_english ? *f.own_name : f.family;
+    if (f.family == current) return f.native_name && !names_in_english ? *f.native_name : f.family;
   return text_of(current);
 }
 

@@ -121,7 +121,7 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
     out.text_columns = tf->options.columns;
     out.story = tf->story.value;
   }
-  out.first_is_image = it.content.graphic() != nullptr;
+  out.is_graphic = it.content.graphic() != nullptr;
   out.kind_label = item_kind_label(it);
   out.fill = it.fill.swatch;
   out.stroke = it.stroke.swatch;
@@ -213,7 +213,7 @@ PaintTarget selection_paint_target(const AppState& state) {
 namespace {
 
 // The first selected cell's fill and top stroke.
-std::optional<SelectionPaint> selected_cells_paint(const doc::Document& d, const engine::CellSelection& cells) {
+std::optional<SelectionFillStroke> selected_cells_paint(const doc::Document& d, const engine::CellSelection& cells) {
   const doc::Story* story = doc::story_by_id(d, cells.story);
   if (!story) return std::nullopt;
   auto table = story->tables.find(cells.table);
@@ -221,12 +221,12 @@ std::optional<SelectionPaint> selected_cells_paint(const doc::Document& d, const
   const doc::Cell* cell = doc::table_cell(*table->second, cells.r0, cells.c0);
   if (!cell) return std::nullopt;
   const doc::CellStroke& stroke = cell->strokes[0];
-  return SelectionPaint{cell->fill, stroke.color, cell->fill_tint, stroke.tint};
+  return SelectionFillStroke{cell->fill, stroke.color, cell->fill_tint, stroke.tint};
 }
 
 }  // namespace
 
-std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
+std::optional<SelectionFillStroke> plain_current_fill_stroke(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return std::nullopt;
   const PaintTarget target = selection_paint_target(state);
@@ -243,12 +243,12 @@ std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
       const json::Value* v = chars->find(key);
       return v ? v->get_f64().value_or(1.0) : 1.0;
     };
-    return SelectionPaint{std::string(*fill->as_string()), std::string(*stroke->as_string()),
+    return SelectionFillStroke{std::string(*fill->as_string()), std::string(*stroke->as_string()),
                           static_cast<float>(tint("fillTint")), static_cast<float>(tint("strokeTint"))};
   }
   const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
   if (!summary) return std::nullopt;
-  SelectionPaint out{summary->fill, summary->stroke, 1.0, 1.0};
+  SelectionFillStroke out{summary->fill, summary->stroke, 1.0, 1.0};
   if (auto item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()})) {
     out.fill_tint = (*item)->fill.tint;
     out.stroke_tint = (*item)->stroke.tint;

@@ -93,7 +93,7 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
   if (!summary || !d) return;
   const bool rtl = right_to_left_language(state.ui.language);
   std::vector<Control> controls;
-  if (summary->first_is_image) {
+  if (summary->is_graphic) {
     static constexpr std::array<std::array<const char*, 3>, 4> kFits = {{
         {"fit-fill", "fillProportionally", "Fill Frame Proportionally"},
         {"fit-prop", "fitProportionally", "Fit Content Proportionally"},
@@ -300,7 +300,7 @@ struct GripHeld {
   bool held = false;
 };
 
-void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
+void task_bar_more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate("tb_more", 22, 21, {.label = tr(state, "More Options")});
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -442,12 +442,12 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     };
     auto more = [&] {
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
-      more_button(state, window, offset);
+      task_bar_more_button(state, window, offset);
     };
     // In Arabic and Hebrew the grip is at the right end and More Options
     // at the left.
-    const Control row[] = {grip, controls, more};
-    place_controls(row, right_to_left_language(state.ui.language));
+    const Control task_bar_row[] = {grip, controls, more};
+    place_controls(task_bar_row, right_to_left_language(state.ui.language));
     ImGui::SameLine(0, 4);
     ImGui::Dummy(ImVec2(0, kTaskBarHeight));
     ImGui::PopStyleVar();

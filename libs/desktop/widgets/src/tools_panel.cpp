@@ -108,6 +108,23 @@ void open_colour_picker(AppState& state, bool stroke, std::string_view proxy_nam
                                                  {"text", selection_queries(state).selection_involves_text(state)}}));
 }
 
+// The stroke square from `s0` to `s1`: a frame of the stroke's colour
+// round an inner square (5.5 in) of the background, or the chip of no
+// colour under it without one; outlined last.
+void paint_stroke_proxy(ImDrawList* dl, std::optional<ImU32> stroke, ImVec2 s0, ImVec2 s1, ImU32 background,
+                        ImU32 outline) {
+  const ImVec2 i0(s0.x + 5.5f, s0.y + 5.5f), i1(s1.x - 5.5f, s1.y - 5.5f);
+  if (stroke) {
+    dl->AddRectFilled(s0, s1, *stroke);
+    dl->AddRectFilled(i0, i1, background);
+    dl->AddRect(i0, i1, outline);
+  } else {
+    paint_fill_chip(dl, s0, s1, FillPreview{});
+    dl->AddRectFilled(i0, i1, background);
+  }
+  dl->AddRect(s0, s1, outline);
+}
+
 void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float x0, std::string_view fill_name,
                std::string_view stroke_name) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -122,18 +139,7 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
     paint_fill_chip(dl, f0, f1, fill);
     dl->AddRect(f0, f1, c.at(22));
   };
-  auto paint_stroke = [&] {
-    const ImVec2 i0(s0.x + 5.5f, s0.y + 5.5f), i1(s1.x - 5.5f, s1.y - 5.5f);
-    if (stroke) {
-      dl->AddRectFilled(s0, s1, *stroke);
-      dl->AddRectFilled(i0, i1, c.at(2));
-      dl->AddRect(i0, i1, c.at(22));
-    } else {
-      paint_fill_chip(dl, s0, s1, FillPreview{});
-      dl->AddRectFilled(i0, i1, c.at(2));
-    }
-    dl->AddRect(s0, s1, c.at(22));
-  };
+  auto paint_stroke = [&] { paint_stroke_proxy(dl, stroke, s0, s1, c.at(2), c.at(22)); };
   if (state.transients.stroke_front) {
     paint_fill();
     paint_stroke();
@@ -428,7 +434,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   const FooterPaint paint{c, c.palette[kPaletteIcon], ImGui::GetWindowDrawList()};
   const SelectionQueries& q = selection_queries(state);
   std::string fill_name = "[None]", stroke_name = "[Black]";
-  if (std::optional<SelectionPaint> current = q.current_selection_fill_stroke(state)) {
+  if (std::optional<SelectionFillStroke> current = q.current_selection_fill_stroke(state)) {
     fill_name = current->fill.value_or("[None]");
     stroke_name = current->stroke.value_or("[None]");
   }

@@ -79,7 +79,7 @@ void sort_font_families(std::vector<FontFamilyEntry>& families, bool names_in_en
   std::vector<std::pair<std::string, FontFamilyEntry>> keyed;
   keyed.reserve(families.size());
   for (FontFamilyEntry& e : families) {
-    std::string key = engine::to_lower_full(e.own_name && !names_in_english ? *e.own_name : e.family);
+    std::string key = engine::to_lower_full(e.native_name && !names_in_english ? *e.native_name : e.family);
     keyed.emplace_back(std::move(key), std::move(e));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {

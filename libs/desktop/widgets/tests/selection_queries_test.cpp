@@ -130,7 +130,7 @@ TEST_F(SelectionQueryTest, SelectedCellsTakeTheSwatchWhileFormattingAffectsTheCo
   // fill shows whether it was touched.
   EXPECT_EQ(after[2].substr(0, after[2].find('/')), before[2].substr(0, before[2].find('/')))
       << "a cell outside the selection was filled";
-  const std::optional<SelectionPaint> shown = plain_current_fill_stroke(state);
+  const std::optional<SelectionFillStroke> shown = plain_current_fill_stroke(state);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->fill, std::optional<std::string>("[Paper]"));
   EXPECT_EQ(shown->stroke, std::optional<std::string>("[Registration]"));

@@ -249,7 +249,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     between_sections(state, window, "Text Frame");
     show_text_frame_section(state, window);
   } else {
-    if (summary.first_is_image) {
+    if (summary.is_graphic) {
       between_sections(state, window, "Frame Fitting");
       button_group_row(state, window, "fitting", frame_fitting_buttons(), 8);
     }

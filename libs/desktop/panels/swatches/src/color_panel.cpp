@@ -82,7 +82,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
                                              {"text", text}}));
 }
 
-void color_panel_header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionPaint& now,
+void color_panel_header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionFillStroke& now,
             bool stroke_front, bool text, ColorPanelMode& mode, const UiPalette& palette) {
   const std::string fill = now.fill.value_or("[None]"), stroke = now.stroke.value_or("[None]");
   // The chips, the front side's name and, at the far end, the mode; from
@@ -310,7 +310,7 @@ std::string chip_hex(const std::optional<color::Color>& colour) {
 
 void show_color_panel(AppState& state, uikit::Window& window) {
   const UiPalette palette = panel_palette(window);
-  const std::optional<SelectionPaint> now = selection_queries(state).current_selection_fill_stroke(state);
+  const std::optional<SelectionFillStroke> now = selection_queries(state).current_selection_fill_stroke(state);
   const engine::DocumentSlot* active = active_document_slot(state);
   if (!now || !active) {
     weak_label(state, window,

@@ -243,7 +243,7 @@ void paint_proxy_square(ImDrawList* painter, const doc::Document& document, ImVe
 }
 
 void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Document& document,
-                 const std::optional<SelectionPaint>& now, bool stroke_front, bool affects_text,
+                 const std::optional<SelectionFillStroke>& now, bool stroke_front, bool affects_text,
                  const UiPalette& palette) {
   const std::string fill = now && now->fill ? *now->fill : "[None]";
   const std::string stroke = now && now->stroke ? *now->stroke : "[Black]";
@@ -440,7 +440,7 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   const doc::Document& document = *active->document;
   const UiPalette palette = panel_palette(window);
   const bool stroke_front = state.transients.stroke_front;
-  const std::optional<SelectionPaint> now = selection_queries(state).current_selection_fill_stroke(state);
+  const std::optional<SelectionFillStroke> now = selection_queries(state).current_selection_fill_stroke(state);
   std::optional<std::string> highlighted;
   if (now) highlighted = (stroke_front ? now->stroke : now->fill).value_or("[None]");
   const bool text = selection_queries(state).selection_involves_text(state);

@@ -29,7 +29,7 @@ namespace qw::desktop {
 // which menus keep together.
 struct FontFamilyEntry {
   std::string family;
-  std::optional<std::string> own_name;
+  std::optional<std::string> native_name;
   std::uint8_t group = 0;
   bool operator==(const FontFamilyEntry&) const = default;
 };

@@ -29,7 +29,7 @@ struct SelectionSummary {
   // The rest is the first selected item's.
   bool first_is_text_frame = false;
   std::uint32_t text_columns = 1;
-  bool first_is_image = false;
+  bool is_graphic = false;
   std::string fill = "[None]";  // the swatch names
   std::string stroke = "[None]";
   double stroke_weight = 0;
@@ -52,10 +52,10 @@ struct SelectionSummary {
 // or "<path>".
 std::string item_kind_label(const doc::Item& item);
 
-struct SelectionPaint {
+struct SelectionFillStroke {
   std::optional<std::string> fill, stroke;
   std::optional<double> fill_tint, stroke_tint;
-  bool operator==(const SelectionPaint&) const = default;
+  bool operator==(const SelectionFillStroke&) const = default;
 };
 
 enum class PaintSide : std::uint8_t { fill, stroke };
@@ -70,7 +70,7 @@ using CommandAnswer = Result<json::Value, std::string>;
 struct SelectionQueries {
   std::function<std::optional<SelectionSummary>(const AppState&)> summarize_selection;
   std::function<bool(const AppState&)> selection_involves_text;
-  std::function<std::optional<SelectionPaint>(const AppState&)> current_selection_fill_stroke;
+  std::function<std::optional<SelectionFillStroke>(const AppState&)> current_selection_fill_stroke;
   std::function<CommandAnswer(AppState&, PaintSide, std::string_view swatch, std::optional<double> tint)>
       apply_swatch_to_selection;
 };
@@ -101,7 +101,7 @@ PaintTarget selection_paint_target(const AppState& state);
 // formatting affects text.
 std::optional<SelectionSummary> plain_selection_summary(const AppState& state);
 bool plain_selection_involves_text(const AppState& state);
-std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state);
+std::optional<SelectionFillStroke> plain_current_fill_stroke(const AppState& state);
 // Remembers the swatch (a gradient as the last gradient, a colour as the
 // last colour), then runs "type.char" on text, "table.setCell" (the fill,
 // or the strokes of every edge) on selected cells, or "object.fill" /
