@@ -444,40 +444,50 @@ bool shown_in_form(const CommandFormField& field) {
   return !(field.optional && (field.key == "story" || field.key == "ids"));
 }
 
+namespace {
+
+// One grid row per field the form shows: its label, " *" after a required
+// one, and its editor.
+void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields) {
+  for (const CommandFormField& field : fields) {
+    if (!shown_in_form(field)) continue;
+    dialog_grid_row();
+    dialog_grid_cell();
+    std::string label = tr(frame, humanize_attribute_key(field.key));
+    if (!field.optional) label += " *";
+    ImGui::AlignTextToFramePadding();
+    dialog_text(frame, label);
+    dialog_grid_cell();
+    switch (field.editor) {
+      case FormEditor::boolean: boolean_field(frame, field); break;
+      case FormEditor::choice: {
+        std::vector<DialogChoice> choices = {{"", "\u2014"}};
+        // Each value labelled in words ("zoomIn" reads "Zoom in"); the
+        // value itself is what is stored and sent.
+        for (const std::string& c : field.choices) choices.push_back({c, tr(frame, humanize_attribute_key(c))});
+        edit_json_choice_combo(frame, field.key, choices);
+        break;
+      }
+      case FormEditor::parent:
+        edit_json_choice_combo(frame, field.key, parent_choices(frame.state, tr(frame, "[None]")));
+        break;
+      case FormEditor::number:
+      case FormEditor::list:
+      case FormEditor::number_or_list:
+      case FormEditor::colour:
+      case FormEditor::text:
+        edit_json_text_field(frame, field.key, 240, tr(frame, command_form_hint(field.key, field.type_text)));
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 void show_command_form_dialog_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
   if (!fields.empty() && begin_dialog_grid(frame, "cmdform", 2)) {
-    for (const CommandFormField& field : fields) {
-      if (!shown_in_form(field)) continue;
-      dialog_grid_row();
-      dialog_grid_cell();
-      std::string label = tr(frame, humanize_attribute_key(field.key));
-      if (!field.optional) label += " *";
-      ImGui::AlignTextToFramePadding();
-      dialog_text(frame, label);
-      dialog_grid_cell();
-      switch (field.editor) {
-        case FormEditor::boolean: boolean_field(frame, field); break;
-        case FormEditor::choice: {
-          std::vector<DialogChoice> choices = {{"", "\u2014"}};
-          // Each value labelled in words ("zoomIn" reads "Zoom in"); the
-          // value itself is what is stored and sent.
-          for (const std::string& c : field.choices) choices.push_back({c, tr(frame, humanize_attribute_key(c))});
-          edit_json_choice_combo(frame, field.key, choices);
-          break;
-        }
-        case FormEditor::parent:
-          edit_json_choice_combo(frame, field.key, parent_choices(frame.state, tr(frame, "[None]")));
-          break;
-        case FormEditor::number:
-        case FormEditor::list:
-        case FormEditor::number_or_list:
-        case FormEditor::colour:
-        case FormEditor::text:
-          edit_json_text_field(frame, field.key, 240, tr(frame, command_form_hint(field.key, field.type_text)));
-          break;
-      }
-    }
+    show_command_form_fields(frame, fields);
     end_dialog_grid();
   }
   if (const json::Value* status = frame.dialog.fields.find("status"); status && status->is_string()) {

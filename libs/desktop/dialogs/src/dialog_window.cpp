@@ -313,8 +313,8 @@ void show_dialog_title_row(const AppState& state, uikit::Window& window, const s
 
 // Inside the dialog's window: its title, body, status line and buttons;
 // gives the button (or key) that answers it in this frame.
-DialogAction dialog_window_body(DialogFrame& frame, const DialogKind* kind, DialogKeys keys, const std::string& title,
-                             ImGuiID drag) {
+DialogAction show_dialog_frame_body(DialogFrame& frame, const DialogKind* kind, DialogKeys keys,
+                                    const std::string& title, ImGuiID drag) {
   uikit::Window& window = frame.window;
   const bool opening = dialog_opening(window, frame.dialog.id);
   // An alert without a title is named for what it is.
@@ -384,7 +384,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("dialog", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    action = dialog_window_body(frame, kind, keys, title, drag);
+    action = show_dialog_frame_body(frame, kind, keys, title, drag);
     ImGui::EndPopup();
   }
   answer_dialog(state, std::move(copy), action);

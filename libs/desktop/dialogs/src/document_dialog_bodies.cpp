@@ -43,6 +43,25 @@ constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
     {{{"Bleed", "bleed"}, {"Primary Text Frame", "primaryTextFrame", true}}},
 }};
 
+// The entries of a size list, one per page preset, the one named `face`
+// marked; a pick writes its size (New Document's also its name and facing
+// pages).
+void page_preset_entries(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
+  for (std::size_t i = 0; i < page_presets().size(); ++i) {
+    const PagePreset& p = page_presets()[i];
+    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), tr(frame, p.name), p.name == face, true))
+      apply_page_preset(frame.dialog.fields, p, new_document);
+  }
+}
+
+void new_document_preset_list(DialogFrame& frame, std::string_view id, std::string_view face) {
+  page_preset_entries(frame, id, face, true);
+}
+
+void document_setup_preset_list(DialogFrame& frame, std::string_view id, std::string_view face) {
+  page_preset_entries(frame, id, face, false);
+}
+
 // New Document's list is wider than Document Setup's, beside which the
 // orientation buttons stand.
 void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
@@ -50,11 +69,10 @@ void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face
   const std::string combo_id = "##" + std::string(id);
   const bool open = begin_face_combo(frame, {.name = id}, combo_id, tr(frame, face));
   if (!open) return;
-  for (std::size_t i = 0; i < page_presets().size(); ++i) {
-    const PagePreset& p = page_presets()[i];
-    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), tr(frame, p.name), p.name == face, true))
-      apply_page_preset(frame.dialog.fields, p, new_document);
-  }
+  if (new_document)
+    new_document_preset_list(frame, id, face);
+  else
+    document_setup_preset_list(frame, id, face);
   ImGui::EndCombo();
 }
 

@@ -230,6 +230,8 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
 
 }  // namespace
 
+void open_pdf_export_dialog(AppState& state) { open_dialog(state, "pdfExport", json::Value::empty_object()); }
+
 void open_print_dialog(AppState& state) { open_dialog(state, "print", json::Value::empty_object()); }
 
 std::vector<DialogKind> output_dialog_kinds() {

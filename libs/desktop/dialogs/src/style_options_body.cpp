@@ -543,22 +543,35 @@ void show_grep_page(ParagraphPage& page) {
   if (dialog_text_button(frame, "dialog_newGrepStyle", tr(frame, "New GREP Style"))) append_entry(page, "grepStyles", new_grep_style(page.character_styles));
 }
 
+// The tag and class a paragraph style is exported with, when it has any.
+const doc::ExportTag* paragraph_style_export_tag(const doc::Styles& styles, std::string_view style_name) {
+  return doc::style_export_tag(styles, style_name, false);
+}
+
+void show_export_tag_row(ParagraphPage& page) {
+  page.row("Tag:");
+  std::vector<DialogChoice> tags;
+  for (std::string_view t : kExportTags) tags.push_back({std::string(t), tr(page.frame, t)});
+  edit_json_choice_combo(page.frame, "x.tag", tags, 170);
+}
+
+void show_export_class_row(ParagraphPage& page) {
+  page.row("Class:");
+  edit_json_text_field(page.frame, "x.class", 160);
+}
+
 void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::string_view style_name) {
   DialogFrame& frame = page.frame;
   json::Value& fields = frame.dialog.fields;
   dialog_heading(frame, "EPUB and HTML");
   if (!fields.find("x.tag")) {
-    const doc::ExportTag* tag = doc::style_export_tag(styles, style_name, false);
+    const doc::ExportTag* tag = paragraph_style_export_tag(styles, style_name);
     fields.set("x.tag", tag && !tag->tag.empty() ? tag->tag : std::string("[Automatic]"));
     fields.set("x.class", tag ? tag->class_name : std::string());
   }
   if (!begin_dialog_grid(frame, "pse", 2)) return;
-  page.row("Tag:");
-  std::vector<DialogChoice> tags;
-  for (std::string_view t : kExportTags) tags.push_back({std::string(t), tr(frame, t)});
-  edit_json_choice_combo(frame, "x.tag", tags, 170);
-  page.row("Class:");
-  edit_json_text_field(frame, "x.class", 160);
+  show_export_tag_row(page);
+  show_export_class_row(page);
   end_dialog_grid();
 }
 

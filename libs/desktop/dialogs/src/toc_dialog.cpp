@@ -42,7 +42,7 @@ bool read_text(const json::Value& v, std::string& out) {
 // A row is an object whose five keys may each be missing (empty texts,
 // level 0) or an array of up to five values in the order style, level,
 // entry style, page number, separator.
-std::optional<TocRow> read_row(const json::Value& value) {
+std::optional<TocRow> deserialize_toc_row_from_value(const json::Value& value) {
   TocRow row;
   row.level = 0;
   if (const json::Array* items = value.as_array()) {
@@ -96,7 +96,7 @@ std::vector<TocRow> read_toc_rows(const json::Value& fields) {
   if (!included || !included->is_array()) return {};
   std::vector<TocRow> rows;
   for (const json::Value& v : *included->as_array()) {
-    std::optional<TocRow> row = read_row(v);
+    std::optional<TocRow> row = deserialize_toc_row_from_value(v);
     if (!row) return {};
     rows.push_back(std::move(*row));
   }

@@ -24,6 +24,9 @@ Result<json::Value, std::string> build_print_params(const DialogState& dialog);
 
 std::vector<DialogKind> output_dialog_kinds();
 
+// Opens Export PDF, filled from the kept settings and the document,
+// replacing any open dialog.
+void open_pdf_export_dialog(AppState& state);
 // Opens Print, filled from the document and the printers, replacing any
 // open dialog.
 void open_print_dialog(AppState& state);
