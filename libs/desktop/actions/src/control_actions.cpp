@@ -10,6 +10,7 @@
 #include "qw/desktop/actions/export_runners.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
+#include "qw/desktop/dialogs/output_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
@@ -314,7 +315,7 @@ void add_interface_settings(const AppState& state, json::Value& fields) {
 Outcome export_action(AppState& state, std::string_view id, const json::Value& params) {
   if (id == "app.exportPdf") {
     if (params.is_object() && params.size() > 0) return run_pdf_export(state, params);
-    open_dialog_of(state, "pdfExport", json::Value::empty_object());
+    open_pdf_export_dialog(state);
     return json::Value();
   }
   if (id == "app.exportInteractivePdf") {

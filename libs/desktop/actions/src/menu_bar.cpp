@@ -44,7 +44,7 @@ struct MenuPass {
 
   // The nodes of an open menu; gives how many hidden items it left out,
   // those of the submenus open now included.
-  int items(const std::vector<MenuNode>& nodes, const std::string& prefix) {
+  int show_menu_items(const std::vector<MenuNode>& nodes, const std::string& prefix) {
     int skipped = 0;
     int index = 0;
     for (const MenuNode& node : nodes) {
@@ -57,7 +57,7 @@ struct MenuPass {
         const MenuEntryResponse entry =
             shaped_begin_menu(window, "menu:" + path, tr(state, sub->label), true, rtl);
         if (entry.open) {
-          skipped += items(sub->children, path);
+          skipped += show_menu_items(sub->children, path);
           ImGui::EndMenu();
         }
       } else if (const auto* item = std::get_if<MenuItem>(&node.node)) {
@@ -164,7 +164,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, std::max(room, 60.0f)));
     if (uikit::begin_menu_popup(popup.c_str())) {
       uikit::record_popup_owner(window.widget_store(), "menu:" + title);
-      const int skipped = pass.items(menu->nodes, title);
+      const int skipped = pass.show_menu_items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {
         ImGui::Separator();
         if (shaped_menu_item(window, "menu:" + title + "/Show All Menu Items##show_all",

@@ -139,4 +139,13 @@ std::vector<std::pair<std::string, std::string>> list_effective_shortcuts(const 
   return list_effective_shortcuts(state.ui.shortcuts, state.engine.table());
 }
 
+std::vector<std::string> find_shortcut_conflicts(const std::vector<std::pair<std::string, std::string>>& shortcuts,
+                                                 std::string_view id, const std::optional<std::string>& shortcut) {
+  std::vector<std::string> out;
+  if (!shortcut) return out;
+  for (const auto& [other, text] : shortcuts)
+    if (other != id && text == *shortcut) out.push_back(other);
+  return out;
+}
+
 }  // namespace qw::desktop

@@ -153,9 +153,8 @@ ActionOutcome set_shortcut(AppState& state, const json::Value& params) {
   }
   std::optional<std::string> now = shortcut_text_for(state, *id);
   json::Array conflicts;
-  if (now)
-    for (const auto& [other, text] : list_effective_shortcuts(state))
-      if (other != *id && text == *now) conflicts.push_back(json::Value(other));
+  for (std::string& other : find_shortcut_conflicts(list_effective_shortcuts(state), *id, now))
+    conflicts.push_back(json::Value(std::move(other)));
   return done(json::Value::object(
       {{"conflicts", json::Value(std::move(conflicts))}, {"shortcut", now ? json::Value(*now) : json::Value()}}));
 }

@@ -121,5 +121,24 @@ TEST(Shortcuts, TheListInForce) {
   EXPECT_LT(palette, undo);  // the interface's actions first
 }
 
+TEST(Shortcuts, ConflictsOfAnAssignment) {
+  const std::vector<std::pair<std::string, std::string>> list = {
+      {"edit.undo", "Cmd+Z"}, {"a.one", "Cmd+Shift+Z"}, {"a.two", "Cmd+Z"}, {"a.three", "cmd+z"}};
+  using Ids = std::vector<std::string>;
+  struct Case {
+    std::string id;
+    std::optional<std::string> shortcut;
+    Ids expected;
+  } cases[] = {
+      {"a.new", "Cmd+Z", {"edit.undo", "a.two"}},  // in the list's order, the text matched exactly
+      {"a.two", "Cmd+Z", {"edit.undo"}},           // the id being assigned is no conflict of its own
+      {"a.new", "Cmd+Y", {}},
+      {"edit.undo", std::nullopt, {}},  // a shortcut taken away collides with nothing
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(find_shortcut_conflicts(list, c.id, c.shortcut), c.expected)
+        << c.id << " " << c.shortcut.value_or("none");
+}
+
 }  // namespace
 }  // namespace qw::desktop

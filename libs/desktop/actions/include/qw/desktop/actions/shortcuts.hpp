@@ -56,4 +56,10 @@ std::vector<std::pair<std::string, std::string>> list_effective_shortcuts(const 
                                                                           const engine::CommandTable& table);
 std::vector<std::pair<std::string, std::string>> list_effective_shortcuts(const AppState& state);
 
+// The ids of `shortcuts` other than `id` whose shortcut is `shortcut` byte
+// for byte, in the list's order: what assigning `shortcut` to `id` collides
+// with. None when no shortcut is given.
+std::vector<std::string> find_shortcut_conflicts(const std::vector<std::pair<std::string, std::string>>& shortcuts,
+                                                 std::string_view id, const std::optional<std::string>& shortcut);
+
 }  // namespace qw::desktop
