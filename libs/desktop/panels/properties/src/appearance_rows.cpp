@@ -182,6 +182,31 @@ bool popup_row(uikit::Window& window, const std::string& name, std::string_view 
   return uikit::selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
 }
 
+// The stroke type box's list, the kind of the stroke marked; a pick runs
+// "object.stroke" with the type and closes the list.
+void stroke_type_choices(AppState& state, uikit::Window& window, std::string_view stroke_kind) {
+  for (std::size_t i = 0; i < 7; ++i) {
+    const std::string_view name = stroke_type_entry_name(i);
+    const std::string kind(stroke_type_params(i)["type"]["kind"].get_string().value_or(""));
+    if (popup_row(window, "stroketype:" + kind, tr(state, name), kind == stroke_kind)) {
+      send(state, "object.stroke", stroke_type_params(i));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+// The corner shape box's list, the selection's shape marked; a pick runs
+// "object.cornerOptions" with the shape and closes the list.
+void corner_shape_choices(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
+  const std::string_view current = corner_shape_to_string(summary.corner_shape);
+  for (const CornerChoice& choice : kCornerChoices)
+    if (popup_row(window, "cornershape:" + std::string(choice.shape), tr(state, choice.label),
+                  choice.shape == current)) {
+      send(state, "object.cornerOptions", corner_shape_params(choice.shape, summary.corner_size));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
 void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const AppearanceRow& plan,
                 const doc::Document& document, const SelectionSummary& summary, std::string_view stroke_kind) {
   const float field = wrapped_field_width(row, plan);
@@ -209,14 +234,7 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const Appe
   paint_stroke_preview(dl, stroke_preview(stroke_kind, x0, x1, yc));
   dl->PopClipRect();
   if (uikit::begin_menu_popup("stroketype_popup")) {
-    for (std::size_t i = 0; i < 7; ++i) {
-      const std::string_view name = stroke_type_entry_name(i);
-      const std::string kind(stroke_type_params(i)["type"]["kind"].get_string().value_or(""));
-      if (popup_row(window, "stroketype:" + kind, tr(state, name), kind == stroke_kind)) {
-        send(state, "object.stroke", stroke_type_params(i));
-        ImGui::CloseCurrentPopup();
-      }
-    }
+    stroke_type_choices(state, window, stroke_kind);
     ImGui::EndPopup();
   }
 }
@@ -250,13 +268,7 @@ void corner_row(AppState& state, uikit::Window& window, RowBlock row, const Appe
   ImGui::GetWindowDrawList()->AddPolyline(points.data(), static_cast<int>(points.size()), kBlack, ImDrawFlags_None,
                                           1.5f);
   if (uikit::begin_menu_popup("cornershape_popup")) {
-    const std::string_view current = corner_shape_to_string(summary.corner_shape);
-    for (const CornerChoice& choice : kCornerChoices)
-      if (popup_row(window, "cornershape:" + std::string(choice.shape), tr(state, choice.label),
-                    choice.shape == current)) {
-        send(state, "object.cornerOptions", corner_shape_params(choice.shape, summary.corner_size));
-        ImGui::CloseCurrentPopup();
-      }
+    corner_shape_choices(state, window, summary);
     ImGui::EndPopup();
   }
 }

@@ -90,6 +90,21 @@ void between_sections(AppState& state, uikit::Window& window, std::string_view h
 // link closes up to them).
 constexpr float kTwoColumns = 196;
 
+// The rotate and flip buttons under the transform fields, 36 in and 10
+// apart, or from the edge and closer together where the panel has no room
+// for that.
+void rotate_flip_buttons_row(AppState& state, uikit::Window& window) {
+  const std::size_t buttons = rotate_flip_buttons().size();
+  const float room = ImGui::GetContentRegionAvail().x;
+  const bool narrow = 36 + button_group_width(buttons, 10) > room;
+  const float gap =
+      narrow ? std::clamp(std::floor((room - button_group_width(buttons, 0)) / buttons), 2.0f, 10.0f) : 10.0f;
+  RowCursor row(state);
+  row.next(button_group_width(buttons, gap), narrow ? 0 : 36);
+  action_button_row(state, window, "rotflip", rotate_flip_buttons(), gap);
+  row.end(21);
+}
+
 void transform_section(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
   section_heading(window, tr(state, "Transform"), rtl(state));
   const std::uint8_t reference = std::min<std::uint8_t>(state.ui.ref_point, 8);
@@ -174,17 +189,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     send(state, "transform.set", json::Value(std::move(edits)));
   }
   ImGui::Dummy(ImVec2(1, 2));
-  // The buttons stand under the fields, 36 in and 10 apart, or from the
-  // edge and closer together where the panel has no room for that.
-  const std::size_t buttons = rotate_flip_buttons().size();
-  const float room = ImGui::GetContentRegionAvail().x;
-  const bool narrow = 36 + button_group_width(buttons, 10) > room;
-  const float gap =
-      narrow ? std::clamp(std::floor((room - button_group_width(buttons, 0)) / buttons), 2.0f, 10.0f) : 10.0f;
-  RowCursor row(state);
-  row.next(button_group_width(buttons, gap), narrow ? 0 : 36);
-  action_button_row(state, window, "rotflip", rotate_flip_buttons(), gap);
-  row.end(21);
+  rotate_flip_buttons_row(state, window);
   // The "more" row under them, named for the panel it opens.
   if (overflow_menu_button(window, "transform_more", tr(state, "More Options"), rtl(state))) open_panel(state, "info");
 }

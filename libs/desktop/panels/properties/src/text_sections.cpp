@@ -153,12 +153,10 @@ void show_character_section(AppState& state, uikit::Window& window) {
   ImGui::PopID();
 }
 
-void show_paragraph_section(AppState& state, uikit::Window& window) {
-  const std::shared_ptr<const json::Value> result = selection_type_attrs(state);
-  if (!result) return;
-  const json::Value& para = (*result)["para"];
-  const std::uint8_t current =
-      para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
+namespace {
+
+// The nine alignment buttons, `current` selected, sharing the row.
+void paragraph_alignment_buttons(AppState& state, uikit::Window& window, std::uint8_t current) {
   const float row_width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
   // The nine buttons share the row; in a panel too narrow for nine of 23
   // points with 2 between them they go on two or more lines, as many to a
@@ -189,8 +187,35 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
     }
   }
   ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+void show_paragraph_section(AppState& state, uikit::Window& window) {
+  const std::shared_ptr<const json::Value> result = selection_type_attrs(state);
+  if (!result) return;
+  const json::Value& para = (*result)["para"];
+  const std::uint8_t current =
+      para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
+  paragraph_alignment_buttons(state, window, current);
   if (more_row(state, window, "para_more")) open_panel(state, "paragraph");
 }
+
+namespace {
+
+// "Options", after the buttons of `row`, opens the Paragraph panel. It
+// narrows (down to 48 points) and closes up to the buttons in a narrow
+// panel; it is 66 wide, or as wide as a longer caption asks.
+void paragraph_options_button(AppState& state, uikit::Window& window, RowCursor& row) {
+  const float room = ImGui::GetContentRegionAvail().x - row.advanced();
+  const std::string_view caption = tr(state, "Options");
+  const float widest = std::max(66.0f, std::ceil(uikit::layout_bidi_text(window, caption, text_format(11, 0))->width) + 12);
+  const float options = std::clamp(room - 18, 48.0f, widest);
+  row.next(options, std::clamp(room - options, 6.0f, 18.0f));
+  if (flat_text_button(window, "list_options", caption, options).clicked) open_panel(state, "paragraph");
+}
+
+}  // namespace
 
 void bullets_and_numbering_buttons(AppState& state, uikit::Window& window, std::string_view list_type) {
   static constexpr std::array<std::array<const char*, 3>, 2> kButtons = {
@@ -204,14 +229,7 @@ void bullets_and_numbering_buttons(AppState& state, uikit::Window& window, std::
     if (icon_toggle_button(window, std::string("list_") + type, icon, selected, tr(state, tip), 23, 21).clicked)
       send(state, "type.para", attrs("listType", selected ? "none" : type));
   }
-  // Options narrows (down to 48 points) and closes up to the buttons in a
-  // narrow panel; it is 66 wide, or as wide as a longer caption asks.
-  const float room = ImGui::GetContentRegionAvail().x - row.advanced();
-  const std::string_view caption = tr(state, "Options");
-  const float widest = std::max(66.0f, std::ceil(uikit::layout_bidi_text(window, caption, text_format(11, 0))->width) + 12);
-  const float options = std::clamp(room - 18, 48.0f, widest);
-  row.next(options, std::clamp(room - options, 6.0f, 18.0f));
-  if (flat_text_button(window, "list_options", caption, options).clicked) open_panel(state, "paragraph");
+  paragraph_options_button(state, window, row);
   row.end(21);
 }
 

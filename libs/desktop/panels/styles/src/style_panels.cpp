@@ -151,6 +151,27 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   ImGui::PopID();
 }
 
+// The footer row: the hint, then the new style's button after it, from
+// the right edge in Arabic and Hebrew.
+void style_list_footer(AppState& state, uikit::Window& window, bool paragraph, const PanelColors& c) {
+  const std::string_view hint = tr(state, "\u2325-click clears overrides");
+  const uikit::TextFormat hint_format = text_format(10.5f, c.dim);
+  RowCursor footer(state);
+  const float line = std::max(ImGui::GetFrameHeight(), 20.0f);
+  footer.next(panel_common::laid_width(window, hint, hint_format));
+  ImGui::AlignTextToFramePadding();
+  (void)bidi_label(window, hint, hint_format);
+  footer.next(20, 8);
+  const IconButtonResponse add =
+      named_icon_button(window, paragraph ? "pstyles.new" : "cstyles.new", "plus", false,
+                  tr(state, "Create New Style from Selection"), 20);
+  footer.end(line);
+  if (add.clicked)
+    (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
+                               json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},
+                                                    {"fromSelection", true}}));
+}
+
 }  // namespace
 
 void show_style_list_panel(AppState& state, uikit::Window& window, bool paragraph) {
@@ -184,24 +205,7 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
                     });
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
-  // The hint, then the new style's button after it: from the right edge
-  // in Arabic and Hebrew.
-  const std::string_view hint = tr(state, "\u2325-click clears overrides");
-  const uikit::TextFormat hint_format = text_format(10.5f, c.dim);
-  RowCursor footer(state);
-  const float line = std::max(ImGui::GetFrameHeight(), 20.0f);
-  footer.next(panel_common::laid_width(window, hint, hint_format));
-  ImGui::AlignTextToFramePadding();
-  (void)bidi_label(window, hint, hint_format);
-  footer.next(20, 8);
-  const IconButtonResponse add =
-      named_icon_button(window, paragraph ? "pstyles.new" : "cstyles.new", "plus", false,
-                  tr(state, "Create New Style from Selection"), 20);
-  footer.end(line);
-  if (add.clicked)
-    (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
-                               json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},
-                                                    {"fromSelection", true}}));
+  style_list_footer(state, window, paragraph, c);
 }
 
 void install_style_panels(AppState& state) {
