@@ -75,7 +75,8 @@ ActionOutcome pin_task_bar(AppState& state, const json::Value& params) {
     state.ui.task_bar_pin.reset();
     return done();
   }
-  std::optional<UiPoint> place = at ? at : state.ui.task_bar_pin ? state.ui.task_bar_pin : state.transients.task_bar_shown_at;
+  std::optional<UiPoint> place =
+      at ? at : state.ui.task_bar_pin ? state.ui.task_bar_pin : state.transients.task_bar_last_offset;
   if (!place) return failed("window.taskBarPin: the Contextual Task Bar isn't showing; give `at`");
   state.ui.task_bar_pin = place;
   return done(json::Value::array({static_cast<double>((*place)[0]), static_cast<double>((*place)[1])}));

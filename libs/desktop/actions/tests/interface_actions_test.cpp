@@ -313,7 +313,7 @@ TEST(InterfaceActions, HelpPages) {
   EXPECT_EQ(state.ui.pending_urls.size(), n);
   EXPECT_EQ(*run(state, "help.about", R"({"tab": "MODELS"})"), json::Value(true));
   EXPECT_EQ(state.transients.about_tab, 2);
-  EXPECT_TRUE(state.ui.about);
+  EXPECT_TRUE(state.ui.about_open);
   EXPECT_FALSE(run(state, "help.about", R"({"tab": "licences"})"));
   EXPECT_EQ(*run(state, "help.about", R"({"open": false})"), json::Value(false));
   EXPECT_EQ(state.transients.about_tab, 2);

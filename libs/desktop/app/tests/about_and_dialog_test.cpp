@@ -48,7 +48,7 @@ TEST(AboutAndDialog, ADialogOpenedOverTheAboutBoxIsShownAndTheAboutBoxReturnsAft
         draw_interface(state, w);
       });
   };
-  state.ui.about = true;
+  state.ui.about_open = true;
   frames(4);
   ASSERT_TRUE(shown("About##about"));
 
@@ -56,7 +56,7 @@ TEST(AboutAndDialog, ADialogOpenedOverTheAboutBoxIsShownAndTheAboutBoxReturnsAft
   frames(6);
   EXPECT_TRUE(shown("dialog")) << "the dialog is in front";
   EXPECT_FALSE(shown("About##about"));
-  EXPECT_TRUE(state.ui.about) << "the About box waits, it is not closed";
+  EXPECT_TRUE(state.ui.about_open) << "the About box waits, it is not closed";
 
   cancel_dialog(state);
   frames(4);

@@ -142,10 +142,10 @@ TEST_F(ConfigFolder, SavingOverADamagedFileKeepsItFirst) {
   EXPECT_EQ(read_file(folder / "ui.json"), *serialize_ui_state(default_ui_state()));
   // A file that reads is simply replaced.
   UiState s;
-  s.about = true;
+  s.about_open = true;
   ASSERT_TRUE(save_ui_state_file(folder, s));
   EXPECT_EQ(read_file(folder / "ui.json.bad"), "{\"units\": ");
-  EXPECT_TRUE(load_ui_state_file(folder).value.about);
+  EXPECT_TRUE(load_ui_state_file(folder).value.about_open);
 }
 
 TEST_F(ConfigFolder, UiStateFileRoundTripAndBadKeys) {
@@ -193,12 +193,12 @@ TEST_F(ConfigFolder, UiStateFileRoundTripAndBadKeys) {
 TEST_F(ConfigFolder, NumberThatIsNotFiniteIsWrittenAsNull) {
   UiState s;
   s.ui_scale = std::nanf("");
-  s.about = true;
+  s.about_open = true;
   ASSERT_TRUE(save_ui_state_file(folder, s));
   std::string text = read_file(folder / "ui.json");
   EXPECT_NE(text.find("\"uiScale\": null,"), std::string::npos);
   auto back = load_ui_state_file(folder);
-  EXPECT_TRUE(back.value.about);
+  EXPECT_TRUE(back.value.about_open);
   EXPECT_EQ(back.value.ui_scale, 1.0f);
   ASSERT_EQ(back.warnings.size(), 1u);
   EXPECT_TRUE(back.warnings[0].starts_with("ui.json: dropped `uiScale`: invalid type: null, expected f32"))

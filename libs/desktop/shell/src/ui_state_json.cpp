@@ -258,7 +258,7 @@ const json::Record<UiState>& describe_json(json::Of<UiState>) {
           .field("formattingAffectsText", &U::formatting_affects_text, json::defaulted)
           .field("taskBar", &U::task_bar, json::defaulted)
           .field("taskBarPin", &U::task_bar_pin, json::defaulted, json::always)
-          .field("about", &U::about, json::defaulted)
+          .field("about", &U::about_open, json::defaulted)
           .field("omvexReduceMotion", &U::omvex_reduce_motion, json::defaulted)
           .field("pendingUrls", &U::pending_urls, json::defaulted);
   return r;

@@ -286,7 +286,7 @@ TEST(UiStateFile, ReaderCases) {
       {"unknown keys", R"({"later": {"a": 1}, "Rulers": false, "rulers": false})",
        [](UiState& s) { s.rulers = false; }},
       {"docking not a layout", R"({"docking": 3, "guides": false})", [](UiState& s) { s.guides = false; }},
-      {"hidden panels not a map", R"({"dockingHidden": [], "about": true})", [](UiState& s) { s.about = true; }},
+      {"hidden panels not a map", R"({"dockingHidden": [], "about": true})", [](UiState& s) { s.about_open = true; }},
       {"screen mode as a map", R"({"screenMode": {"preview": null}})", [](UiState&) {}},
       {"array form", R"(["Dark", "slug"])",
        [](UiState& s) {

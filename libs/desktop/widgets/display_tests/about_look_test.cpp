@@ -91,7 +91,7 @@ struct AboutWindow : ::testing::Test {
 
 TEST_F(AboutWindow, OpensOnTheAboutPageAndTurnsToTheLicences) {
   fonts_for("");
-  ui.about = true;
+  ui.about_open = true;
   frame(3);
   ASSERT_TRUE(box());
   EXPECT_NEAR(body_width(), kAboutPageWidth, 1) << "the About page is 520 wide";
@@ -122,12 +122,12 @@ TEST_F(AboutWindow, OpensOnTheAboutPageAndTurnsToTheLicences) {
   EXPECT_EQ(about.credits_tab, 0) << "the credits page opens at the licences again";
 
   click("about_close");
-  EXPECT_FALSE(ui.about);
+  EXPECT_FALSE(ui.about_open);
 }
 
 TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {
   fonts_for("");
-  ui.about = true;
+  ui.about_open = true;
   about.credits_tab = 1;
   frame(3);
   ASSERT_TRUE(box());
@@ -141,11 +141,11 @@ TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {
   frame();
   window->inject({uikit::key_release(SDL_SCANCODE_ESCAPE)});
   frame(2);
-  EXPECT_FALSE(ui.about);
+  EXPECT_FALSE(ui.about_open);
 
   // Reopened, the box keeps to the credits page it showed; back on the
   // About page with reduce motion on, it asks for no timed frames.
-  ui.about = true;
+  ui.about_open = true;
   ui.omvex_reduce_motion = true;
   about.credits_tab = 0;
   frame(3);
@@ -172,7 +172,7 @@ TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {
 TEST_F(AboutWindow, InArabic) {
   fonts_for("ar");
   ui.language = "ar";
-  ui.about = true;
+  ui.about_open = true;
   frame(3);
   now += 2;
   frame(2);

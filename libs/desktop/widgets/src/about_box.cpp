@@ -65,7 +65,7 @@ Result<json::Value, std::string> help_about_action(UiState& ui, AboutWindowState
   }
   const bool open = params.is_object() ? params["open"].get_bool().value_or(true) : true;
   if (tab) about.credits_tab = *tab;
-  ui.about = open;
+  ui.about_open = open;
   return json::Value(open);
 }
 
@@ -200,7 +200,7 @@ void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& abo
   constexpr const char* kPopup = "About##about";
   const ImGuiID id = ImGui::GetID("about");
   AboutMemory& memory = window.widget_store().get<AboutMemory>(id);
-  if (!ui.about) {
+  if (!ui.about_open) {
     memory.animation_start.reset();
     if (ImGui::IsPopupOpen(kPopup)) {
       if (ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar)) {
@@ -258,7 +258,7 @@ void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& abo
   } else {
     memory.licences = credits_page;
   }
-  if (!open) ui.about = false;
+  if (!open) ui.about_open = false;
 }
 
 }  // namespace qw::desktop

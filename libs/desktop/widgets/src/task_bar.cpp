@@ -385,7 +385,7 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   if (state.ui.task_bar_pin) pin = std::array<float, 2>{(*state.ui.task_bar_pin)[0], (*state.ui.task_bar_pin)[1]};
   const ImVec2 at = task_bar_position(selection, canvas, width, pin);
   const ImVec2 offset(at.x - canvas.Min.x, at.y - canvas.Min.y);
-  if (focused) state.transients.task_bar_shown_at = UiPoint{offset.x, offset.y};
+  if (focused) state.transients.task_bar_last_offset = UiPoint{offset.x, offset.y};
 
   const BarColors c = bar_colors(window);
   ImGui::SetNextWindowPos(at);
@@ -501,14 +501,14 @@ void show_task_bar_over_canvas(AppState& state, uikit::Window& window) {
   const bool page_only =
       state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
   if (!state.canvas_rect || page_only) {
-    state.transients.task_bar_shown_at.reset();
+    state.transients.task_bar_last_offset.reset();
     return;
   }
   const ScreenRect& c = *state.canvas_rect;
   const ImRect canvas(ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1));
   std::optional<ImRect> selection = selection_screen_rect(state);
   if (!selection || !selection->Overlaps(canvas)) {
-    state.transients.task_bar_shown_at.reset();
+    state.transients.task_bar_last_offset.reset();
     return;
   }
   show_task_bar(state, window, *selection, canvas);

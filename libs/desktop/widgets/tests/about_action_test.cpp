@@ -19,21 +19,21 @@ TEST(HelpAbout, OpensAtATabClosesAndRefusesAnUnknownTab) {
   auto r = run(R"({"tab": "MODELS"})");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, json::Value(true));
-  EXPECT_TRUE(ui.about);
+  EXPECT_TRUE(ui.about_open);
   EXPECT_EQ(about.credits_tab, 2);
   r = run(R"({"open": false})");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, json::Value(false));
-  EXPECT_FALSE(ui.about);
+  EXPECT_FALSE(ui.about_open);
   EXPECT_EQ(about.credits_tab, 2) << "closing keeps the tab";
   r = run(R"({"tab": "licences"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "help.about: unknown tab `licences` (about, contributors, models)");
-  EXPECT_FALSE(ui.about);
+  EXPECT_FALSE(ui.about_open);
   EXPECT_EQ(about.credits_tab, 2) << "an error changes nothing";
   r = run(R"({"tab": "Contributors", "open": "yes"})");
   ASSERT_TRUE(r);
-  EXPECT_TRUE(ui.about) << "an open that is not a boolean counts as absent";
+  EXPECT_TRUE(ui.about_open) << "an open that is not a boolean counts as absent";
   EXPECT_EQ(about.credits_tab, 1);
   EXPECT_TRUE(help_about_action(ui, about, json::Value(3)));
 }

@@ -121,7 +121,7 @@ TEST(TaskBar, NotOverThePagesInPreviewAndPresentation) {
     // widgets of the last two.
     for (int i = 0; i < 3; ++i) (*w)->frame([&](uikit::Window& win) { show_task_bar_over_canvas(state, win); });
     EXPECT_EQ(find_widget_rect((*w)->widget_store(), "tb_grip").has_value(), shown) << static_cast<int>(mode);
-    EXPECT_EQ(state.transients.task_bar_shown_at.has_value(), shown) << static_cast<int>(mode);
+    EXPECT_EQ(state.transients.task_bar_last_offset.has_value(), shown) << static_cast<int>(mode);
   }
 }
 
@@ -135,8 +135,8 @@ TEST(TaskBar, DraggingTheGripPinsTheBar) {
   auto frame = [&] { (*w)->frame([&](uikit::Window& win) { show_task_bar(state, win, selection, canvas); }); };
   // The bar is placed with last frame's width, so it settles in a few.
   for (int i = 0; i < 4; ++i) frame();
-  ASSERT_TRUE(state.transients.task_bar_shown_at);
-  const float followed_y = (*state.transients.task_bar_shown_at)[1];
+  ASSERT_TRUE(state.transients.task_bar_last_offset);
+  const float followed_y = (*state.transients.task_bar_last_offset)[1];
   state.command_record.emplace();
   auto grip = find_widget_rect((*w)->widget_store(), "tb_grip");
   ASSERT_TRUE(grip);

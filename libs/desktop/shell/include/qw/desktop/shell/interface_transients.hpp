@@ -34,7 +34,7 @@ struct InterfaceTransients {
   bool secondary_view_active = false;
   // Where the contextual task bar is drawn this moment (canvas points),
   // none while it is not shown.
-  std::optional<UiPoint> task_bar_shown_at;
+  std::optional<UiPoint> task_bar_last_offset;
   // Raised by every change of how pages are drawn (overprint, proofing,
   // separations, display quality): the canvas draws its page image again
   // when it differs from the one its image was drawn at.

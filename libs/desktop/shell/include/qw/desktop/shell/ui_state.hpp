@@ -134,7 +134,7 @@ struct UiState {
   bool formatting_affects_text = false;
   bool task_bar = true;
   std::optional<UiPoint> task_bar_pin;  // from the canvas's top-left corner; none: follows the selection
-  bool about = false;
+  bool about_open = false;
   bool omvex_reduce_motion = false;
   std::vector<std::string> pending_urls;
   bool operator==(const UiState&) const = default;

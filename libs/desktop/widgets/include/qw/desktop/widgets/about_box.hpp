@@ -72,7 +72,7 @@ struct AboutWindowState {
   // address at start-up.
   AboutTexts texts;
 };
-// Once a frame: shows the box as a modal while `ui.about` is on; a click
+// Once a frame: shows the box as a modal while `ui.about_open` is on; a click
 // on the backdrop or Escape (no drop-down open) closes it. The opening time
 // is forgotten every frame it is closed.
 void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& about, double now);
