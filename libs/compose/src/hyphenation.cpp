@@ -135,29 +135,31 @@ void syllable_break_offsets(std::u32string_view word, std::span<const std::uint3
   }
 }
 
-WordHyphenator default_word_hyphenator() {
-  return [](std::string_view word, std::uint8_t code, const HyphenationSettings& s) {
-    hyphen::HyphenationLanguage language = hyphen::HyphenationLanguage::none;
-    switch (code) {
-      case kBuiltinLanguage:
-        language = hyphen::HyphenationLanguage::builtin;
-        break;
-      case 0:
-        language = hyphen::HyphenationLanguage::norwegian;
-        break;
-      case 1:
-        language = hyphen::HyphenationLanguage::portuguese;
-        break;
-      case 2:
-        language = hyphen::HyphenationLanguage::spanish;
-        break;
-      default:
-        return std::vector<std::uint32_t>{};
-    }
-    const hyphen::HyphenationLimits limits{s.min_word, s.after_first, s.before_last, s.capitalized};
-    return hyphen::hyphenate_word(word, limits, language);
-  };
+std::vector<std::uint32_t> hyphenate_text(std::string_view word, std::uint8_t language_code,
+                                          const HyphenationSettings& settings) {
+  hyphen::HyphenationLanguage language = hyphen::HyphenationLanguage::none;
+  switch (language_code) {
+    case kBuiltinLanguage:
+      language = hyphen::HyphenationLanguage::builtin;
+      break;
+    case 0:
+      language = hyphen::HyphenationLanguage::norwegian;
+      break;
+    case 1:
+      language = hyphen::HyphenationLanguage::portuguese;
+      break;
+    case 2:
+      language = hyphen::HyphenationLanguage::spanish;
+      break;
+    default:
+      return {};
+  }
+  const hyphen::HyphenationLimits limits{settings.min_word, settings.after_first, settings.before_last,
+                                         settings.capitalized};
+  return hyphen::hyphenate_word(word, limits, language);
 }
+
+WordHyphenator default_word_hyphenator() { return hyphenate_text; }
 
 namespace {
 

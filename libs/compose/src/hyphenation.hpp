@@ -92,6 +92,10 @@ using WordHyphenator = std::function<std::vector<std::uint32_t>(std::string_view
 // The hyphenation of the system: the built-in US English data for code
 // 255, the platform's patterns for Norwegian (0), Portuguese (1) and
 // Spanish (2), nothing for other codes.
+std::vector<std::uint32_t> hyphenate_text(std::string_view word, std::uint8_t language_code,
+                                          const HyphenationSettings& settings);
+
+// `hyphenate_text` as the paragraph's hyphenator.
 WordHyphenator default_word_hyphenator();
 
 // One byte per character, 1 where the word may be hyphenated after it.
