@@ -8,15 +8,15 @@
 
 namespace qw::compose {
 
-std::string build_bidi_text(std::span<ShapedChar> glyphs, std::string_view text) {
+std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
-  auto override_of = [](const ShapedChar& g) { return static_cast<doc::CharacterDirection>(g.character_direction); };
+  auto override_of = [](const ShapedGlyph& g) { return static_cast<doc::CharacterDirection>(g.character_direction); };
   doc::CharacterDirection in_force = doc::CharacterDirection::kDefault;
-  const ShapedChar* cluster_first = nullptr;
-  for (ShapedChar& g : glyphs) {
+  const ShapedGlyph* cluster_first = nullptr;
+  for (ShapedGlyph& g : glyphs) {
     // Later glyphs of a cluster share its first glyph's range.
-    if (g.text_length == 0 && cluster_first && cluster_first->text_offset == g.text_offset) {
+    if (g.cluster_len == 0 && cluster_first && cluster_first->cluster_start == g.cluster_start) {
       g.bidi_start = cluster_first->bidi_start;
       g.bidi_end = cluster_first->bidi_end;
       continue;
@@ -29,8 +29,8 @@ std::string build_bidi_text(std::span<ShapedChar> glyphs, std::string_view text)
       in_force = d;
     }
     g.bidi_start = out.size();
-    std::uint64_t from = g.text_offset, to = g.text_offset + g.text_length;
-    if (g.text_length > 0 && g.display_char == g.code_point && to <= text.size() && utf8::is_boundary(text, from) &&
+    std::uint64_t from = g.cluster_start, to = g.cluster_start + g.cluster_len;
+    if (g.cluster_len > 0 && g.display_char == g.source_char && to <= text.size() && utf8::is_boundary(text, from) &&
         utf8::is_boundary(text, to))
       out.append(text.substr(from, to - from));
     else
@@ -42,12 +42,12 @@ std::string build_bidi_text(std::span<ShapedChar> glyphs, std::string_view text)
   return out;
 }
 
-void mirror_rtl_glyphs(std::span<ShapedChar> glyphs, std::span<const std::uint8_t> levels) {
+void mirror_rtl_glyphs(std::span<ShapedGlyph> glyphs, std::span<const std::uint8_t> levels) {
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    ShapedChar& g = glyphs[i];
+    ShapedGlyph& g = glyphs[i];
     if (!g.face) continue;
-    if (g.text_length != utf8::encode(g.display_char).size()) continue;
-    if (i + 1 < glyphs.size() && glyphs[i + 1].text_offset == g.text_offset) continue;
+    if (g.cluster_len != utf8::encode(g.display_char).size()) continue;
+    if (i + 1 < glyphs.size() && glyphs[i + 1].cluster_start == g.cluster_start) continue;
     bool want_rtl;
     if (g.bidi_start < levels.size()) {
       bool odd = levels[g.bidi_start] & 1;
@@ -63,7 +63,7 @@ void mirror_rtl_glyphs(std::span<ShapedChar> glyphs, std::span<const std::uint8_
     char32_t c = want_rtl ? static_cast<char32_t>(mirrored) : g.display_char;
     std::uint32_t glyph = fonts::lookup_glyph_for_char(*g.face, c);
     if (glyph == 0) continue;
-    g.advance += (fonts::get_glyph_advance(*g.face, glyph) - fonts::get_glyph_advance(*g.face, g.glyph_id)) * g.scale_x;
+    g.advance += (fonts::get_glyph_advance(*g.face, glyph) - fonts::get_glyph_advance(*g.face, g.glyph_id)) * g.x_scale;
     g.glyph_id = glyph;
     g.rtl = want_rtl;
   }

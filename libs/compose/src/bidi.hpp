@@ -14,12 +14,12 @@ namespace qw::compose {
 
 // The bidi string of the paragraph's glyphs; writes every glyph's bidi
 // range (bidi_start, bidi_end).
-std::string build_bidi_text(std::span<ShapedChar> glyphs, std::string_view paragraph_text);
+std::string build_bidi_text(std::span<ShapedGlyph> glyphs, std::string_view paragraph_text);
 
 // Turns the glyph of a mirrorable character into the form its level
 // wants: the mirrored counterpart at an odd level when it was shaped
 // left-to-right, its own glyph at an even level when the engine mirrored
 // it. `levels` holds one embedding level per byte of the bidi string.
-void mirror_rtl_glyphs(std::span<ShapedChar> glyphs, std::span<const std::uint8_t> levels);
+void mirror_rtl_glyphs(std::span<ShapedGlyph> glyphs, std::span<const std::uint8_t> levels);
 
 }  // namespace qw::compose

@@ -26,7 +26,7 @@ bool is_bunri_kinshi(char32_t c) {
 
 }  // namespace
 
-void prepare_break_classes(std::span<ShapedChar> chars, const doc::ParaProps& para) {
+void prepare_break_classes(std::span<ShapedGlyph> chars, const doc::ParaProps& para) {
   const bool has_set = para.kinsoku.has_value();
   std::u32string no_start, no_end, inseparable, hanging;
   if (has_set) {
@@ -39,36 +39,36 @@ void prepare_break_classes(std::span<ShapedChar> chars, const doc::ParaProps& pa
   const bool ideographic_space = para.treat_ideographic_space_as_space;
 
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    ShapedChar& c = chars[i];
-    if (hang && contains(hanging, c.code_point)) c.hang = c.advance;
+    ShapedGlyph& c = chars[i];
+    if (hang && contains(hanging, c.source_char)) c.hang = c.advance;
     c.ideographic_space_is_space = ideographic_space;
-    if (ideographic_space && c.code_point == kIdeographicSpace) c.space_width = c.advance;
+    if (ideographic_space && c.source_char == kIdeographicSpace) c.space_width = c.advance;
   }
 
   for (std::size_t i = 0; i + 1 < chars.size(); ++i) {
-    ShapedChar& c = chars[i];
-    const ShapedChar& n = chars[i + 1];
+    ShapedGlyph& c = chars[i];
+    const ShapedGlyph& n = chars[i + 1];
     if (c.break_after == BreakAfter::kNever) continue;
     if (has_set) {
-      if (contains(no_end, c.code_point) || contains(no_start, n.code_point))
+      if (contains(no_end, c.source_char) || contains(no_start, n.source_char))
         c.break_after = BreakAfter::kNever;
-      else if (c.code_point == n.code_point && contains(inseparable, c.code_point))
+      else if (c.source_char == n.source_char && contains(inseparable, c.source_char))
         c.break_after = BreakAfter::kNever;
       else if (may_break_between(c, n, para.korean_char_breaks))
         c.break_after = BreakAfter::kAlways;
     }
-    if (para.bunri_kinshi && c.code_point == n.code_point && is_bunri_kinshi(c.code_point))
+    if (para.bunri_kinshi && c.source_char == n.source_char && is_bunri_kinshi(c.source_char))
       c.break_after = BreakAfter::kNever;
-    if (para.rensuuji && is_digit(c.code_point) && is_digit(n.code_point)) c.break_after = BreakAfter::kNever;
+    if (para.rensuuji && is_digit(c.source_char) && is_digit(n.source_char)) c.break_after = BreakAfter::kNever;
   }
 
   const double w = para.word_space_desired - 1;
   const double l = para.letter_space_desired;
   const double g = std::max(para.glyph_scale_desired, 0.01);
   if (std::fabs(w) < 1e-9 && std::fabs(l) < 1e-9 && std::fabs(g - 1) < 1e-9) return;
-  for (ShapedChar& c : chars) {
+  for (ShapedGlyph& c : chars) {
     if (c.jidori) continue;
-    const char32_t cp = c.code_point;
+    const char32_t cp = c.source_char;
     if (cp == 0x20 || cp == 0xA0 || (cp == kIdeographicSpace && c.ideographic_space_is_space)) {
       c.advance += c.space_width * w;
     } else if (cp >= 0x2002 && cp <= 0x200A) {
@@ -76,7 +76,7 @@ void prepare_break_classes(std::span<ShapedChar> chars, const doc::ParaProps& pa
     } else if (c.advance > 0) {
       c.advance = c.space_width * l + c.advance * g;
       c.x_offset *= g;
-      c.scale_x *= g;
+      c.x_scale *= g;
     }
   }
 }

@@ -9,6 +9,6 @@
 
 namespace qw::compose {
 
-void prepare_break_classes(std::span<ShapedChar> chars, const doc::ParaProps& para);
+void prepare_break_classes(std::span<ShapedGlyph> chars, const doc::ParaProps& para);
 
 }  // namespace qw::compose

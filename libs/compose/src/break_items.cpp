@@ -11,22 +11,22 @@
 
 namespace qw::compose {
 
-double HyphenWidths::width(const ShapedChar& c) {
-  if (!c.face) return 0.33 * c.font_size;
+double HyphenWidths::width(const ShapedGlyph& c) {
+  if (!c.face) return 0.33 * c.size;
   const fonts::FontFace& face = *c.face;
   for (const auto& [id, units] : known_)
-    if (id == face.id) return c.scale_x * units;
+    if (id == face.id) return c.x_scale * units;
   std::uint32_t glyph = fonts::lookup_glyph_for_char(face, U'-');
   if (glyph == 0) glyph = fonts::lookup_glyph_for_char(face, 0x2010);
   double units = fonts::get_glyph_advance(face, glyph);
   known_.emplace_back(face.id, units);
-  return c.scale_x * units;
+  return c.x_scale * units;
 }
 
-JustificationFlex justification_flex(const BreakSettings& s, const ShapedChar& c) {
+JustificationFlex justification_flex(const BreakSettings& s, const ShapedGlyph& c) {
   JustificationFlex f;
   if (!s.justified || c.jidori) return f;
-  char32_t cp = c.code_point;
+  char32_t cp = c.source_char;
   if (is_word_space(c)) {
     f.stretch[0] = c.space_width * std::max(s.word_space_max - s.word_space_desired, 0.0);
     f.shrink[0] = c.space_width * std::max(s.word_space_desired - s.word_space_min, 0.0);
@@ -47,9 +47,9 @@ double left_protrusion(char32_t code_point, double advance) {
   return optical_margin_factor(code_point, true) * advance;
 }
 
-double right_protrusion(const ShapedChar& c, bool optical_margin) {
+double right_protrusion(const ShapedGlyph& c, bool optical_margin) {
   double r = c.hang;
-  if (optical_margin) r = std::max(r, optical_margin_factor(c.code_point, false) * c.advance);
+  if (optical_margin) r = std::max(r, optical_margin_factor(c.source_char, false) * c.advance);
   return std::isnan(r) ? c.hang : r;
 }
 
@@ -104,14 +104,14 @@ bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
 
 }  // namespace
 
-BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+BreakItems build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                              std::span<const std::uint8_t> emergency, const BreakSettings& settings) {
   BreakItems out;
   build_break_items(chars, points, emergency, settings, out);
   return out;
 }
 
-void build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+void build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                        std::span<const std::uint8_t> emergency, const BreakSettings& s, BreakItems& out) {
   const std::size_t n = chars.size();
   HyphenWidths hyphens;
@@ -124,7 +124,7 @@ void build_break_items(std::span<const ShapedChar> chars, std::span<const std::u
   std::vector<bool> trailing(n, false);
   for (std::size_t k = n; k-- > 0;) {
     if (!is_breaking_space(chars[k])) continue;
-    if (k + 1 == n || trailing[k + 1] || is_forced_break(chars[k + 1].code_point)) trailing[k] = true;
+    if (k + 1 == n || trailing[k + 1] || is_forced_break(chars[k + 1].source_char)) trailing[k] = true;
   }
 
   auto point_at = [&](std::size_t k) { return k < points.size() && points[k] != 0; };
@@ -132,8 +132,8 @@ void build_break_items(std::span<const ShapedChar> chars, std::span<const std::u
 
   for (std::size_t k = 0; k < n; ++k) {
     if (trailing[k]) continue;
-    const ShapedChar& ch = chars[k];
-    const char32_t c = ch.code_point;
+    const ShapedGlyph& ch = chars[k];
+    const char32_t c = ch.source_char;
     const double m = k == 0 ? 0.0 : right_protrusion(chars[k - 1], s.optical_margin);
 
     if (is_forced_break(c)) {
@@ -159,9 +159,9 @@ void build_break_items(std::span<const ShapedChar> chars, std::span<const std::u
       continue;
     }
     if (c == kSoftHyphen) {
-      double w = 0.33 * ch.font_size;
+      double w = 0.33 * ch.size;
       for (std::size_t p = k; p-- > 0;) {
-        if (chars[p].code_point != kSoftHyphen) {
+        if (chars[p].source_char != kSoftHyphen) {
           w = hyphens.width(chars[p]);
           break;
         }
@@ -192,7 +192,7 @@ void build_break_items(std::span<const ShapedChar> chars, std::span<const std::u
     } else if (c == U'/' || c == 0x2013 || c == 0x2014 || ch.break_after == BreakAfter::kAlways) {
       b.push_break_penalty(penalty(0, own), k + 1);
     } else if (may_break_between(ch, chars[k + 1], s.korean_char_breaks) &&
-               !not_at_line_start(chars[k + 1].code_point) && !not_at_line_end(c)) {
+               !not_at_line_start(chars[k + 1].source_char) && !not_at_line_end(c)) {
       b.push_break_penalty(penalty(0, own), k + 1);
     } else if (point_at(k)) {
       double w = hyphens.width(ch);

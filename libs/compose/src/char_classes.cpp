@@ -7,16 +7,16 @@ bool is_forced_break(char32_t c) {
          c == kEvenPageBreak || c == kLineSeparator;
 }
 
-bool is_breaking_space(const ShapedChar& c) {
-  char32_t cp = c.code_point;
+bool is_breaking_space(const ShapedGlyph& c) {
+  char32_t cp = c.source_char;
   return cp == 0x20 || (cp >= 0x2002 && cp <= 0x200A) || (cp == kIdeographicSpace && c.ideographic_space_is_space);
 }
 
-bool is_justification_space(const ShapedChar& c) { return c.code_point == 0xA0 || is_breaking_space(c); }
+bool is_justification_space(const ShapedGlyph& c) { return c.source_char == 0xA0 || is_breaking_space(c); }
 
-bool is_word_space(const ShapedChar& c) {
-  return c.code_point == 0x20 || c.code_point == 0xA0 ||
-         (c.code_point == kIdeographicSpace && c.ideographic_space_is_space);
+bool is_word_space(const ShapedGlyph& c) {
+  return c.source_char == 0x20 || c.source_char == 0xA0 ||
+         (c.source_char == kIdeographicSpace && c.ideographic_space_is_space);
 }
 
 bool not_at_line_start(char32_t c) { return kNotAtLineStart.find(c) != std::u32string_view::npos; }
@@ -40,21 +40,21 @@ bool is_han(char32_t c) {
 
 namespace {
 
-bool is_korean_han(const ShapedChar& c) {
-  if (!is_han(c.code_point) || c.language.empty()) return false;
+bool is_korean_han(const ShapedGlyph& c) {
+  if (!is_han(c.source_char) || c.language.empty()) return false;
   std::string_view tag = c.language;
   return tag.substr(0, tag.find('-')) == "ko";
 }
 
-bool is_korean(const ShapedChar& c) { return is_hangul(c.code_point) || is_korean_han(c); }
+bool is_korean(const ShapedGlyph& c) { return is_hangul(c.source_char) || is_korean_han(c); }
 
 }  // namespace
 
-bool may_break_between(const ShapedChar& a, const ShapedChar& b, bool korean_char_breaks) {
-  if (is_cjk(a.code_point)) {
+bool may_break_between(const ShapedGlyph& a, const ShapedGlyph& b, bool korean_char_breaks) {
+  if (is_cjk(a.source_char)) {
     if (korean_char_breaks || !is_korean(a)) return true;
   }
-  if (!is_cjk(b.code_point)) return false;
+  if (!is_cjk(b.source_char)) return false;
   if (korean_char_breaks) return true;
   return !is_korean(b);
 }

@@ -28,14 +28,14 @@ inline constexpr std::u32string_view kNotAtLineEnd = U"（「『【〔〈《｛�
 bool is_forced_break(char32_t c);
 
 // U+0020, U+2002..U+200A, and U+3000 when the paragraph treats it as a space.
-bool is_breaking_space(const ShapedChar& c);
+bool is_breaking_space(const ShapedGlyph& c);
 
 // A space for justification: the breaking spaces and U+00A0.
-bool is_justification_space(const ShapedChar& c);
+bool is_justification_space(const ShapedGlyph& c);
 
 // A space that stretches and shrinks with word spacing: U+0020, U+00A0 and a
 // U+3000 treated as a space.
-bool is_word_space(const ShapedChar& c);
+bool is_word_space(const ShapedGlyph& c);
 
 bool not_at_line_start(char32_t c);
 bool not_at_line_end(char32_t c);
@@ -47,6 +47,6 @@ bool is_han(char32_t c);
 // The East Asian pair rule: may a line break between `a` and the character
 // `b` after it? Chinese and Japanese break anywhere; Hangul and Korean Han
 // only at spaces unless `korean_char_breaks`.
-bool may_break_between(const ShapedChar& a, const ShapedChar& b, bool korean_char_breaks);
+bool may_break_between(const ShapedGlyph& a, const ShapedGlyph& b, bool korean_char_breaks);
 
 }  // namespace qw::compose

@@ -146,8 +146,8 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
   if (!run.done) {
     // Out of frames.
     if (span_trial_active(balance_)) return balance_failed();
-    const std::vector<ShapedChar>& chars = run.prepared.chars;
-    overset_ = st_.line_in_paragraph == 0 || run.pos >= chars.size() ? run.start : chars[run.pos].text_offset;
+    const std::vector<ShapedGlyph>& chars = run.prepared.chars;
+    overset_ = st_.line_in_paragraph == 0 || run.pos >= chars.size() ? run.start : chars[run.pos].cluster_start;
     return std::nullopt;
   }
   RestartAt restart = finish_paragraph(run);

@@ -68,7 +68,7 @@ void Composer::begin_lines(ParagraphRun& run) {
   const PreparedParagraph& prepared = run.prepared;
   run.empty_metrics = prepared.empty_metrics;
   run.indents = Indents{para.left_indent, para.right_indent, para.first_line_indent};
-  for (const ShapedChar& c : prepared.chars) run.has_tab = run.has_tab || c.code_point == U'\t';
+  for (const ShapedGlyph& c : prepared.chars) run.has_tab = run.has_tab || c.source_char == U'\t';
   run.font_size = prepared.attrs.chars.size;
   if (!story_.objects.empty()) run.anchored = anchored_object_boxes(story_, run.start, run.end);
 }
@@ -82,7 +82,7 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
   pass.col = column_rect(*run.shape);
   pass.placed_to = run.pos;
   const Box& col = pass.col;
-  std::span<const ShapedChar> rest = std::span<const ShapedChar>(prepared.chars).subspan(run.pos);
+  std::span<const ShapedGlyph> rest = std::span<const ShapedGlyph>(prepared.chars).subspan(run.pos);
   std::span<const std::uint8_t> points = std::span<const std::uint8_t>(prepared.points).subspan(run.pos);
 
   // Free intervals among the frame's obstacles.
@@ -90,7 +90,7 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
   if (!slot.obstacles.empty()) {
     WrapSlotsInput w;
     w.column = col;
-    for (const ShapedChar& c : rest) w.remaining_advance += c.advance;
+    for (const ShapedGlyph& c : rest) w.remaining_advance += c.advance;
     w.first_baseline = st_.has_content
                            ? st_.last_baseline + prepared.end_leading + st_.pending_space
                            : col.y0 + first_baseline_estimate(slot.options, run.font_size, prepared.end_leading,
@@ -126,7 +126,7 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
 RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
   const FrameSlot& slot = slots_[st_.frame];
   ComposedFrame& frame = frames_[st_.frame];
-  const std::span<const ShapedChar> all(run.prepared.chars);
+  const std::span<const ShapedGlyph> all(run.prepared.chars);
   for (std::size_t i = 0; i < pass.breaks.size(); ++i) {
     LineBreak lb = pass.breaks[i];
     lb.start += run.pos;
@@ -254,7 +254,7 @@ void Composer::accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& f
   }
   frame.lines.push_back(std::move(line));
   if (!run.anchored.empty()) {
-    const std::span<const ShapedChar> all(run.prepared.chars);
+    const std::span<const ShapedGlyph> all(run.prepared.chars);
     record_line_anchors(frame, frame.lines.size() - 1, run.anchored,
                         line_text_ascent(all.subspan(lb.start, lb.end - lb.start), run.font_size));
   }
@@ -287,9 +287,9 @@ RestartAt Composer::place_line_notes(const FrameSlot& slot, ComposedFrame& frame
 
 // A break character inside the paragraph moves the rest on.
 bool Composer::forced_break_moves_on(ParagraphRun& run, ColumnPass& pass, const LineBreak& lb) {
-  const std::vector<ShapedChar>& chars = run.prepared.chars;
+  const std::vector<ShapedGlyph>& chars = run.prepared.chars;
   if (!lb.forced || lb.next == 0 || lb.next >= chars.size()) return false;
-  const BreakKind kind = break_kind_of(chars[lb.next - 1].code_point);
+  const BreakKind kind = break_kind_of(chars[lb.next - 1].source_char);
   if (kind == BreakKind::kNone) return false;
   // A column break goes on as a full column does: to the next sub-column
   // of a split region, and out of the frame for a paragraph that spans

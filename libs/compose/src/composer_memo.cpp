@@ -69,9 +69,9 @@ std::optional<ComposedLine> Composer::earlier_line(const ParagraphRun& run, cons
                                                    bool first_line) const {
   if (run.earlier_lines.empty() || !slot.obstacles.empty() || run.drop_area || m.model_offset != 0.0) return std::nullopt;
   const ResumePoint& r = *tail_;
-  const std::vector<ShapedChar>& chars = run.prepared.chars;
-  const std::uint64_t start = first_line ? run.start : chars[lb.start].text_offset;
-  const std::uint64_t end = lb.next < chars.size() ? chars[lb.next].text_offset : run.end;
+  const std::vector<ShapedGlyph>& chars = run.prepared.chars;
+  const std::uint64_t start = first_line ? run.start : chars[lb.start].cluster_start;
+  const std::uint64_t end = lb.next < chars.size() ? chars[lb.next].cluster_start : run.end;
   const auto was_start = static_cast<std::uint64_t>(static_cast<std::int64_t>(start) - r.text_shift);
   const auto was_end = static_cast<std::uint64_t>(static_cast<std::int64_t>(end) - r.text_shift);
   for (const auto& [was, f] : run.earlier_lines) {

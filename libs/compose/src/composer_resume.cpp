@@ -164,12 +164,12 @@ bool Composer::place_moved_head(ParagraphRun& run, const MovedHead& head) {
     return false;
   const ResumePoint& r = *tail_;
   const FrameLines& was = *head.was;
-  const std::vector<ShapedChar>& chars = run.prepared.chars;
+  const std::vector<ShapedGlyph>& chars = run.prepared.chars;
   const auto next = static_cast<std::uint64_t>(static_cast<std::int64_t>(was[head.first + head.count - 1].end) +
                                                r.text_shift);
-  const auto at = std::partition_point(chars.begin(), chars.end(),
-                                       [&](const ShapedChar& c) { return c.text_offset < next; });
-  if (at == chars.end() || at == chars.begin() || at->text_offset != next) return false;
+  const auto at =
+      std::partition_point(chars.begin(), chars.end(), [&](const ShapedGlyph& c) { return c.cluster_start < next; });
+  if (at == chars.end() || at == chars.begin() || at->cluster_start != next) return false;
 
   if (fit_moved_lines(was, head.first, head.count, st_.pending_space, column_rect(*run.shape).y1) < head.count)
     return false;

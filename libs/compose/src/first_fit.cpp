@@ -27,16 +27,16 @@ struct LineEnd {
 
 // An emergency break inside a word from `s` that fits no line, overrun at
 // `k`, where the built-in kinsoku sets allow it.
-std::size_t emergency_break(std::span<const ShapedChar> chars, std::size_t s, std::size_t k) {
+std::size_t emergency_break(std::span<const ShapedGlyph> chars, std::size_t s, std::size_t k) {
   std::size_t b = 0;
   for (std::size_t p = k; p >= s + 2; --p) {
-    if (!not_at_line_start(chars[p].code_point) && !not_at_line_end(chars[p - 1].code_point)) {
+    if (!not_at_line_start(chars[p].source_char) && !not_at_line_end(chars[p - 1].source_char)) {
       b = p;
       break;
     }
   }
   if (b == 0) {
-    b = (not_at_line_start(chars[s + 1].code_point) || not_at_line_end(chars[s].code_point)) ? k : s + 1;
+    b = (not_at_line_start(chars[s + 1].source_char) || not_at_line_end(chars[s].source_char)) ? k : s + 1;
   }
   return b;
 }
@@ -44,12 +44,12 @@ std::size_t emergency_break(std::span<const ShapedChar> chars, std::size_t s, st
 // The first fit of line `line` from `s` at measure `M`: the last break
 // opportunity before the text overruns the measure (with the shrink that
 // justification allows), a forced break, or the end of the text.
-LineEnd fit_line(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points, const BreakSettings& st,
+LineEnd fit_line(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points, const BreakSettings& st,
                  const TabAdvance& tab_advance, HyphenWidths& hyphens, std::uint32_t hc, std::size_t line,
                  std::size_t s, double M) {
   const std::size_t n = chars.size();
   double shrink = 0;
-  double x = st.optical_margin ? -left_protrusion(chars[s].code_point, chars[s].advance) : 0;
+  double x = st.optical_margin ? -left_protrusion(chars[s].source_char, chars[s].advance) : 0;
   CandidateKind cand = CandidateKind::kNone;
   std::size_t cand_pos = 0;
   bool space_seen = false;
@@ -61,8 +61,8 @@ LineEnd fit_line(std::span<const ShapedChar> chars, std::span<const std::uint8_t
   bool& hyphenated = found.hyphenated;
   bool& forced = found.forced;
   for (std::size_t k = s; k < n; ++k) {
-    const ShapedChar& ch = chars[k];
-    const char32_t c = ch.code_point;
+    const ShapedGlyph& ch = chars[k];
+    const char32_t c = ch.source_char;
     if (is_forced_break(c)) {
       b = k + 1;
       forced = true;
@@ -101,7 +101,7 @@ LineEnd fit_line(std::span<const ShapedChar> chars, std::span<const std::uint8_t
         }
         break;
       }
-      const ShapedChar& before = chars[k - 1];
+      const ShapedGlyph& before = chars[k - 1];
       if (before.break_after != BreakAfter::kNever && !before.no_break) {
         // Emergency break inside a word that fits no line, where the
         // built-in kinsoku sets allow it.
@@ -118,12 +118,12 @@ LineEnd fit_line(std::span<const ShapedChar> chars, std::span<const std::uint8_t
       b = n;
       break;
     }
-    const ShapedChar& next = chars[k + 1];
+    const ShapedGlyph& next = chars[k + 1];
     if (is_breaking_space(next) || ch.no_break || ch.break_after == BreakAfter::kNever) continue;
     if (offers_plain_break(c) || ch.break_after == BreakAfter::kAlways) {
       cand = CandidateKind::kPlain;
       cand_pos = k + 1;
-    } else if (may_break_between(ch, next, st.korean_char_breaks) && !not_at_line_start(next.code_point) &&
+    } else if (may_break_between(ch, next, st.korean_char_breaks) && !not_at_line_start(next.source_char) &&
                !not_at_line_end(c)) {
       cand = CandidateKind::kPlain;
       cand_pos = k + 1;
@@ -140,7 +140,7 @@ LineEnd fit_line(std::span<const ShapedChar> chars, std::span<const std::uint8_t
 
 }  // namespace
 
-std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                                              const BreakSettings& st, const LineMeasure& measure,
                                              const TabAdvance& tab_advance) {
   const std::size_t n = chars.size();
@@ -169,7 +169,7 @@ std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedChar> chars, 
     out.push_back(lb);
     s = nx;
   }
-  if (chars[n - 1].code_point == kLineSeparator) out.push_back(LineBreak{n, n, n, false, true});
+  if (chars[n - 1].source_char == kLineSeparator) out.push_back(LineBreak{n, n, n, false, true});
   return out;
 }
 

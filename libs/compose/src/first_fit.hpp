@@ -13,7 +13,7 @@ namespace qw::compose {
 // stands at `x`.
 using TabAdvance = std::function<double(std::size_t line, std::size_t tab_index, double x)>;
 
-std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+std::vector<LineBreak> break_lines_first_fit(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                                              const BreakSettings& settings, const LineMeasure& measure,
                                              const TabAdvance& tab_advance);
 

@@ -64,10 +64,10 @@ void add_paragraph_rules(std::vector<ComposedFrame>& frames, std::uint64_t parag
   if (auto r = rule_below_rect(f.lines, paragraph, para.rule_below, last_char)) f.rects.push_back(std::move(*r));
 }
 
-double line_text_ascent(std::span<const ShapedChar> line_chars, double paragraph_font_size) {
+double line_text_ascent(std::span<const ShapedGlyph> line_chars, double paragraph_font_size) {
   double ascent = 0;
-  for (const ShapedChar& c : line_chars)
-    if (c.code_point != kAnchoredObjectMarker) ascent = std::max(ascent, c.ascent);
+  for (const ShapedGlyph& c : line_chars)
+    if (c.source_char != kAnchoredObjectMarker) ascent = std::max(ascent, c.ascent);
   return ascent > 0 ? ascent : 0.75 * paragraph_font_size;
 }
 

@@ -48,7 +48,7 @@ void add_paragraph_rules(std::vector<ComposedFrame>& frames, std::uint64_t parag
 // The line's text ascent for anchored objects: the largest ascent of its
 // characters other than anchored-object markers, or 0.75 × the paragraph's
 // font size when that is not positive.
-double line_text_ascent(std::span<const ShapedChar> line_chars, double paragraph_font_size);
+double line_text_ascent(std::span<const ShapedGlyph> line_chars, double paragraph_font_size);
 
 // Appends a placement (at 0, 0) for every text-carrying glyph of the frame's
 // line `line_index` that stands on an anchored-object marker with a box.

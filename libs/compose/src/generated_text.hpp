@@ -16,12 +16,12 @@ namespace qw::compose {
 
 // Shapes the whole text of `story` under `styles` with the character
 // attributes, appending new glyph styles to the composition's list.
-using GeneratedTextShaper =
-    std::function<std::vector<ShapedChar>(const doc::Styles& styles, const doc::Story& story, const doc::CharProps& attrs)>;
+using GeneratedTextShaper = std::function<std::vector<ShapedGlyph>(const doc::Styles& styles, const doc::Story& story,
+                                                                   const doc::CharProps& attrs)>;
 
 // Shapes `text` and puts the records in front of `paragraph`, each standing
 // at `offset` with no text length; returns how many were put there.
-std::size_t shape_generated_text(const GeneratedTextShaper& shape, std::vector<ShapedChar>& paragraph,
+std::size_t shape_generated_text(const GeneratedTextShaper& shape, std::vector<ShapedGlyph>& paragraph,
                                  std::string_view text, std::uint64_t offset, const doc::CharProps& attrs);
 
 }  // namespace qw::compose

@@ -266,8 +266,8 @@ bool is_letter(char32_t c) {
 
 bool is_apostrophe(char32_t c) { return c == 0x27 || c == 0x2019; }
 
-bool continues_word(const ShapedChar& c) {
-  return c.text_length == 0 || is_letter(c.code_point) || is_apostrophe(c.code_point) || c.code_point == 0xAD;
+bool continues_word(const ShapedGlyph& c) {
+  return c.cluster_len == 0 || is_letter(c.source_char) || is_apostrophe(c.source_char) || c.source_char == 0xAD;
 }
 
 std::string lower_case(std::string_view word) {
@@ -292,7 +292,7 @@ std::size_t hyphenator_cache_size() {
   return cache.entries.size();
 }
 
-std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedChar> chars, std::string_view text,
+std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGlyph> chars, std::string_view text,
                                                        const doc::ParaProps& para,
                                                        const doc::HyphenationExceptions& exceptions,
                                                        std::span<const LanguageRun> language_runs,
@@ -310,8 +310,8 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedCha
   std::vector<std::uint32_t> positions;
   std::size_t k = 0;
   while (k < n) {
-    const ShapedChar& first = chars[k];
-    const bool starts = first.text_length != 0 && (is_letter(first.code_point) || is_apostrophe(first.code_point));
+    const ShapedGlyph& first = chars[k];
+    const bool starts = first.cluster_len != 0 && (is_letter(first.source_char) || is_apostrophe(first.source_char));
     if (!starts) {
       ++k;
       continue;
@@ -325,17 +325,17 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedCha
     const std::size_t word_first = k, word_end = e;
     k = e;
 
-    bool soft_hyphen = word_first > 0 && chars[word_first - 1].code_point == 0xAD;
-    std::uint64_t byte_start = chars[word_first].text_offset, byte_end = byte_start;
+    bool soft_hyphen = word_first > 0 && chars[word_first - 1].source_char == 0xAD;
+    std::uint64_t byte_start = chars[word_first].cluster_start, byte_end = byte_start;
     for (std::size_t i = word_first; i < word_end; ++i) {
-      if (chars[i].code_point == 0xAD) soft_hyphen = true;
-      if (chars[i].text_length != 0) byte_end = std::max(byte_end, chars[i].text_offset + chars[i].text_length);
+      if (chars[i].source_char == 0xAD) soft_hyphen = true;
+      if (chars[i].cluster_len != 0) byte_end = std::max(byte_end, chars[i].cluster_start + chars[i].cluster_len);
     }
     if (soft_hyphen) continue;
     if (!para.hyph_last_word) {
       bool followed = false;
       for (std::size_t i = word_end; i < n && !followed; ++i)
-        followed = is_letter(chars[i].code_point) || is_apostrophe(chars[i].code_point);
+        followed = is_letter(chars[i].source_char) || is_apostrophe(chars[i].source_char);
       if (!followed) continue;
     }
     const std::uint8_t code = language_at(language_runs, byte_start);
@@ -364,7 +364,7 @@ std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedCha
       if (p == 0 || p >= word_chars) continue;
       const std::uint64_t at = w.byte_start + utf8::offset_of_char(w.text, p);
       for (std::size_t i = w.first; i < w.end; ++i) {
-        if (chars[i].text_offset + chars[i].text_length == at) {
+        if (chars[i].cluster_start + chars[i].cluster_len == at) {
           points[i] = 1;
           break;
         }

@@ -101,7 +101,7 @@ WordHyphenator default_word_hyphenator();
 // One byte per character, 1 where the word may be hyphenated after it.
 // `text` is the story text the characters' offsets point into. Results are
 // cached per (settings, language, word) for the life of the process.
-std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedChar> chars, std::string_view text,
+std::vector<std::uint8_t> paragraph_hyphenation_points(std::span<const ShapedGlyph> chars, std::string_view text,
                                                        const doc::ParaProps& para,
                                                        const doc::HyphenationExceptions& exceptions,
                                                        std::span<const LanguageRun> language_runs,

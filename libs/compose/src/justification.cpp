@@ -16,11 +16,11 @@ double range(double min, double desired, double max, bool stretching) {
   return std::max(stretching ? max - desired : desired - min, 0.0);
 }
 
-bool inner_jidori(const ShapedChar& c) { return c.jidori && c.break_after == BreakAfter::kNever; }
+bool inner_jidori(const ShapedGlyph& c) { return c.jidori && c.break_after == BreakAfter::kNever; }
 
 }  // namespace
 
-std::vector<std::size_t> justifiable_space_indices(std::span<const ShapedChar> chars, std::size_t skip,
+std::vector<std::size_t> justifiable_space_indices(std::span<const ShapedGlyph> chars, std::size_t skip,
                                                    std::size_t base) {
   std::vector<std::size_t> out;
   for (std::size_t p = skip; p < chars.size(); ++p)
@@ -28,43 +28,43 @@ std::vector<std::size_t> justifiable_space_indices(std::span<const ShapedChar> c
   return out;
 }
 
-std::vector<std::size_t> even_share_indices(std::span<const ShapedChar> chars, std::size_t skip) {
+std::vector<std::size_t> even_share_indices(std::span<const ShapedGlyph> chars, std::size_t skip) {
   std::vector<std::size_t> out;
   for (std::size_t p = skip; p + 1 < chars.size(); ++p)
     if (!inner_jidori(chars[p])) out.push_back(p);
   return out;
 }
 
-std::vector<double> word_space_flex(std::span<const std::size_t> space_indices, std::span<const ShapedChar> chars,
+std::vector<double> word_space_flex(std::span<const std::size_t> space_indices, std::span<const ShapedGlyph> chars,
                                     bool stretching, const BreakSettings& s) {
   std::vector<double> out;
   out.reserve(space_indices.size());
   const double r = range(s.word_space_min, s.word_space_desired, s.word_space_max, stretching);
   for (std::size_t i : space_indices) {
-    const ShapedChar& c = qw::at(chars, i);
+    const ShapedGlyph& c = qw::at(chars, i);
     out.push_back(is_word_space(c) ? c.space_width * r : 0.0);
   }
   return out;
 }
 
-std::vector<double> letter_spacing_flex(std::span<const ShapedChar> chars, std::size_t first,
-                                        std::size_t last_visible, bool stretching, const BreakSettings& s) {
+std::vector<double> letter_spacing_flex(std::span<const ShapedGlyph> chars, std::size_t first, std::size_t last_visible,
+                                        bool stretching, const BreakSettings& s) {
   std::vector<double> out(chars.size(), 0.0);
   const double r = range(s.letter_space_min, s.letter_space_desired, s.letter_space_max, stretching);
   for (std::size_t p = 0; p < chars.size(); ++p) {
-    const ShapedChar& c = chars[p];
+    const ShapedGlyph& c = chars[p];
     if (first + p >= last_visible || is_justification_space(c) || !(c.advance > 0) || inner_jidori(c)) continue;
     out[p] = c.space_width * r;
   }
   return out;
 }
 
-std::vector<double> glyph_scaling_flex(std::span<const ShapedChar> chars, bool stretching, const BreakSettings& s) {
+std::vector<double> glyph_scaling_flex(std::span<const ShapedGlyph> chars, bool stretching, const BreakSettings& s) {
   std::vector<double> out(chars.size(), 0.0);
   const double r = range(s.glyph_scale_min, s.glyph_scale_desired, s.glyph_scale_max, stretching);
   const double unit = std::max(s.glyph_scale_desired, 0.01);
   for (std::size_t p = 0; p < chars.size(); ++p) {
-    const ShapedChar& c = chars[p];
+    const ShapedGlyph& c = chars[p];
     if (is_justification_space(c) || !(c.advance > 0) || c.jidori) continue;
     out[p] = r * c.advance / unit;
   }
@@ -78,20 +78,20 @@ std::vector<std::pair<std::size_t, double>> pair_with_share(std::span<const std:
   return out;
 }
 
-std::vector<std::size_t> text_carrying_indices(std::span<const ShapedChar> chars, std::size_t start) {
+std::vector<std::size_t> text_carrying_indices(std::span<const ShapedGlyph> chars, std::size_t start) {
   std::vector<std::size_t> out;
   for (std::size_t p = 0; p < chars.size(); ++p)
-    if (chars[p].text_length != 0) out.push_back(start + p);
+    if (chars[p].cluster_len != 0) out.push_back(start + p);
   return out;
 }
 
-std::size_t last_visible_index(std::span<const ShapedChar> chars) {
+std::size_t last_visible_index(std::span<const ShapedGlyph> chars) {
   for (std::size_t p = chars.size(); p-- > 0;)
     if (!is_justification_space(chars[p]) && chars[p].advance > 0) return p;
   return 0;
 }
 
-void distribute_justification(std::span<const ShapedChar> chars, std::span<const std::size_t> space_indices,
+void distribute_justification(std::span<const ShapedGlyph> chars, std::span<const std::size_t> space_indices,
                               double delta, const BreakSettings& settings, std::span<double> extra_advance,
                               std::span<double> scale) {
   const bool stretching = delta >= 0;

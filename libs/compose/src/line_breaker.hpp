@@ -84,35 +84,35 @@ struct JustificationFlex {
 // has asked the font service for, for one breaker call.
 class HyphenWidths {
  public:
-  double width(const ShapedChar& c);
+  double width(const ShapedGlyph& c);
 
  private:
   std::vector<std::pair<std::uint32_t, double>> known_;
 };
 
-JustificationFlex justification_flex(const BreakSettings& settings, const ShapedChar& c);
+JustificationFlex justification_flex(const BreakSettings& settings, const ShapedGlyph& c);
 
 double left_protrusion(char32_t code_point, double advance);
-double right_protrusion(const ShapedChar& c, bool optical_margin);
+double right_protrusion(const ShapedGlyph& c, bool optical_margin);
 
 // `points`: one byte per character, 1 = a hyphen may follow it. `emergency`:
 // one byte per character marking breaks inside over-long words; may be empty.
 // The second form fills `out`, keeping its capacity, so that a breaker can
 // reuse one list for paragraph after paragraph.
-BreakItems build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+BreakItems build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                              std::span<const std::uint8_t> emergency, const BreakSettings& settings);
-void build_break_items(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+void build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                        std::span<const std::uint8_t> emergency, const BreakSettings& settings, BreakItems& out);
 
 // Total-fit breaking. Never fails; returns at least one line.
-std::vector<LineBreak> break_paragraph(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+std::vector<LineBreak> break_paragraph(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                                        const BreakSettings& settings, const LineMeasure& measure);
 
 // Total-fit breaking at a narrower measure, so that ragged lines come out
 // of even length; the line count stays that of the full measure.
-std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedChar> chars,
-                                                std::span<const std::uint8_t> points,
-                                                const BreakSettings& settings, const LineMeasure& measure);
+std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedGlyph> chars,
+                                                std::span<const std::uint8_t> points, const BreakSettings& settings,
+                                                const LineMeasure& measure);
 
 // Paragraphs longer than this go to the first-fit breaker; balancing is
 // skipped above kBalanceLimit characters.

@@ -38,10 +38,10 @@ bool ends_tab_text(char32_t c) { return c == U'\t' || is_forced_break(c); }
 
 // Width of the text after a tab up to the next tab break (and, with
 // `stop_at`, up to that character).
-double following_width(std::span<const ShapedChar> following, std::optional<char32_t> stop_at) {
+double following_width(std::span<const ShapedGlyph> following, std::optional<char32_t> stop_at) {
   double w = 0;
-  for (const ShapedChar& c : following) {
-    if (ends_tab_text(c.code_point) || (stop_at && c.code_point == *stop_at)) break;
+  for (const ShapedGlyph& c : following) {
+    if (ends_tab_text(c.source_char) || (stop_at && c.source_char == *stop_at)) break;
     w += c.advance;
   }
   return w;
@@ -71,28 +71,30 @@ LineMeasure line_measure_in_column(std::optional<DropCapSetup> drop_cap, Indents
 TabAdvance tab_advance_in_slots(std::vector<LineSpan> spans, double column_left, double left_indent,
                                 double first_line_indent, std::optional<DropCapSetup> drop_cap, bool right_to_left,
                                 std::size_t lines_set, bool forced_break, std::vector<doc::TabStop> stops,
-                                std::span<const ShapedChar> chars) {
+                                std::span<const ShapedGlyph> chars) {
   return [=](std::size_t i, std::size_t tab, double p) {
     double span_left = i < spans.size() ? spans[i].x0 : column_left;
     double position = p + (span_left - column_left) + left_indent +
                       text_start_share(drop_cap, i + lines_set, !forced_break, first_line_indent, right_to_left);
-    std::span<const ShapedChar> following = tab + 1 < chars.size() ? chars.subspan(tab + 1) : std::span<const ShapedChar>{};
+    std::span<const ShapedGlyph> following =
+        tab + 1 < chars.size() ? chars.subspan(tab + 1) : std::span<const ShapedGlyph>{};
     return tab_stop_advance(stops, following, left_indent, position);
   };
 }
 
-TabAdvance tab_advance_in_column(double left_indent, double first_line_indent,
-                                 std::optional<DropCapSetup> drop_cap, bool right_to_left,
-                                 std::vector<doc::TabStop> stops, std::span<const ShapedChar> chars) {
+TabAdvance tab_advance_in_column(double left_indent, double first_line_indent, std::optional<DropCapSetup> drop_cap,
+                                 bool right_to_left, std::vector<doc::TabStop> stops,
+                                 std::span<const ShapedGlyph> chars) {
   return [=](std::size_t i, std::size_t tab, double p) {
     double position = p + left_indent + text_start_share(drop_cap, i, true, first_line_indent, right_to_left);
-    std::span<const ShapedChar> following = tab + 1 < chars.size() ? chars.subspan(tab + 1) : std::span<const ShapedChar>{};
+    std::span<const ShapedGlyph> following =
+        tab + 1 < chars.size() ? chars.subspan(tab + 1) : std::span<const ShapedGlyph>{};
     return tab_stop_advance(stops, following, left_indent, position);
   };
 }
 
-double tab_stop_advance(std::span<const doc::TabStop> stops, std::span<const ShapedChar> following,
-                        double left_indent, double position) {
+double tab_stop_advance(std::span<const doc::TabStop> stops, std::span<const ShapedGlyph> following, double left_indent,
+                        double position) {
   const double c = position + 0.01;
   for (const doc::TabStop& stop : stops) {
     if (!(c < stop.position)) continue;
@@ -127,13 +129,13 @@ double tab_stop_advance(std::span<const doc::TabStop> stops, std::span<const Sha
 
 namespace {
 
-bool is_drop_cap_space(const ShapedChar& c) {
-  char32_t cp = c.code_point;
+bool is_drop_cap_space(const ShapedGlyph& c) {
+  char32_t cp = c.source_char;
   return cp == 0x20 || (cp >= 0x2002 && cp <= 0x200A) || (cp == kIdeographicSpace && c.ideographic_space_is_space);
 }
 
 // Left edge, in font units, of a glyph's outline; nothing when it is empty.
-std::optional<double> outline_left(const ShapedChar& c) {
+std::optional<double> outline_left(const ShapedGlyph& c) {
   if (!c.face) return std::nullopt;
   fonts::GlyphPath path = fonts::glyph_outline_path(*c.face, c.glyph_id);
   std::optional<double> left;
@@ -147,26 +149,26 @@ std::optional<double> outline_left(const ShapedChar& c) {
   return left;
 }
 
-void scale_char(ShapedChar& c, double s) {
+void scale_char(ShapedGlyph& c, double s) {
   c.advance *= s;
   c.x_offset *= s;
   c.y_offset *= s;
-  c.scale_x *= s;
-  c.scale_y *= s;
+  c.x_scale *= s;
+  c.y_scale *= s;
   c.ascent *= s;
   c.descent *= s;
   c.cap_height *= s;
   c.x_height *= s;
   c.first_baseline_ascent *= s;
-  c.font_size *= s;
+  c.size *= s;
   c.space_width *= s;
 }
 
 }  // namespace
 
-std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedChar>& chars, const DropCapInput& in) {
+std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedGlyph>& chars, const DropCapInput& in) {
   std::size_t taken = 0;
-  while (taken < chars.size() && chars[taken].text_offset < in.end_offset) ++taken;
+  while (taken < chars.size() && chars[taken].cluster_start < in.end_offset) ++taken;
   if (taken == 0) return std::nullopt;
 
   DropCapSetup dc;
@@ -174,16 +176,16 @@ std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedChar>& chars, con
   dc.end_offset = in.end_offset;
   std::size_t spaces_end = taken;
   while (spaces_end < chars.size() && is_drop_cap_space(chars[spaces_end])) {
-    dc.end_offset = std::max(dc.end_offset, chars[spaces_end].text_offset + chars[spaces_end].text_length);
+    dc.end_offset = std::max(dc.end_offset, chars[spaces_end].cluster_start + chars[spaces_end].cluster_len);
     ++spaces_end;
   }
   dc.chars.assign(chars.begin(), chars.begin() + taken);
-  std::vector<ShapedChar> spaces(chars.begin() + taken, chars.begin() + spaces_end);
+  std::vector<ShapedGlyph> spaces(chars.begin() + taken, chars.begin() + spaces_end);
   chars.erase(chars.begin(), chars.begin() + spaces_end);
 
   double leading = in.fallback_leading, cap = in.fallback_cap_height;
-  for (const ShapedChar& c : chars) {
-    if (c.text_length != 0 && c.cap_height > 0) {
+  for (const ShapedGlyph& c : chars) {
+    if (c.cluster_len != 0 && c.cap_height > 0) {
       leading = c.leading;
       cap = c.cap_height;
       break;
@@ -196,16 +198,16 @@ std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedChar>& chars, con
   dc.drop = leading * (dc.lines - 1);
 
   double tallest = 0;
-  for (const ShapedChar& c : dc.chars) tallest = std::max(tallest, c.cap_height);
+  for (const ShapedGlyph& c : dc.chars) tallest = std::max(tallest, c.cap_height);
   double s = tallest > 0 ? (cap + dc.drop) / tallest : 1.0;
   if (dc.lines == 1) s = std::min(s, 1.0);
   s = (std::isfinite(s) && s > 0) ? std::min(s, 1000.0) : 1.0;
-  for (ShapedChar& c : dc.chars) scale_char(c, s);
+  for (ShapedGlyph& c : dc.chars) scale_char(c, s);
 
   if (in.align_left) {
-    const ShapedChar& first = dc.chars.front();
+    const ShapedGlyph& first = dc.chars.front();
     if (std::optional<double> left = outline_left(first)) {
-      double trim = *left * first.scale_x + first.x_offset;
+      double trim = *left * first.x_scale + first.x_offset;
       dc.left_trim = std::isfinite(trim) ? trim : 0.0;
     }
   }
@@ -214,8 +216,8 @@ std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedChar>& chars, con
   double width = 0;
   for (std::size_t i = 0; i < dc.chars.size(); ++i) {
     double adv = dc.chars[i].advance;
-    if (dc.chars[i].code_point == U'\t')
-      adv = tab_stop_advance(in.tabs, std::span<const ShapedChar>(dc.chars).subspan(i + 1), in.left_indent, x);
+    if (dc.chars[i].source_char == U'\t')
+      adv = tab_stop_advance(in.tabs, std::span<const ShapedGlyph>(dc.chars).subspan(i + 1), in.left_indent, x);
     x += adv;
     width += adv;
   }

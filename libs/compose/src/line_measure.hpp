@@ -17,7 +17,7 @@
 namespace qw::compose {
 
 struct DropCapSetup {
-  std::vector<ShapedChar> chars;  // enlarged, then the spaces that followed them
+  std::vector<ShapedGlyph> chars;  // enlarged, then the spaces that followed them
   std::uint64_t end_offset = 0;   // where the drop cap and those spaces end
   std::uint32_t lines = 1;        // 1 to 25
   double width = 0;               // of the drop-cap characters, tabs resolved
@@ -53,16 +53,16 @@ LineMeasure line_measure_in_column(std::optional<DropCapSetup> drop_cap, Indents
 TabAdvance tab_advance_in_slots(std::vector<LineSpan> spans, double column_left, double left_indent,
                                 double first_line_indent, std::optional<DropCapSetup> drop_cap, bool right_to_left,
                                 std::size_t lines_set, bool forced_break, std::vector<doc::TabStop> stops,
-                                std::span<const ShapedChar> chars);
-TabAdvance tab_advance_in_column(double left_indent, double first_line_indent,
-                                 std::optional<DropCapSetup> drop_cap, bool right_to_left,
-                                 std::vector<doc::TabStop> stops, std::span<const ShapedChar> chars);
+                                std::span<const ShapedGlyph> chars);
+TabAdvance tab_advance_in_column(double left_indent, double first_line_indent, std::optional<DropCapSetup> drop_cap,
+                                 bool right_to_left, std::vector<doc::TabStop> stops,
+                                 std::span<const ShapedGlyph> chars);
 
 // Advance of a tab at `position` (from the column's left edge) followed by
 // `following`: to the next stop, or the left indent, or the next multiple
 // of 36 points.
-double tab_stop_advance(std::span<const doc::TabStop> stops, std::span<const ShapedChar> following,
-                        double left_indent, double position);
+double tab_stop_advance(std::span<const doc::TabStop> stops, std::span<const ShapedGlyph> following, double left_indent,
+                        double position);
 
 inline constexpr double kDefaultTabInterval = 36;
 
@@ -80,7 +80,7 @@ struct DropCapInput {
 
 // Takes the drop-cap characters and the spaces after them out of `chars`
 // and enlarges them; nothing when the paragraph has no drop cap.
-std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedChar>& chars, const DropCapInput& input);
+std::optional<DropCapSetup> prepare_drop_cap(std::vector<ShapedGlyph>& chars, const DropCapInput& input);
 
 struct WrapFit {
   bool fits = false;

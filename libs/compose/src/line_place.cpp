@@ -24,9 +24,9 @@ struct EmBox {
 };
 
 // The em box of a character relative to its baseline, y down.
-EmBox em_box_of(const ShapedChar& c) {
+EmBox em_box_of(const ShapedGlyph& c) {
   const double upem = c.face ? c.face->units_per_em : 1000;
-  const double e = std::fabs(c.scale_y) * upem;
+  const double e = std::fabs(c.y_scale) * upem;
   const double t = -e * c.ascent / std::max(c.ascent + c.descent, 1e-9);
   return {t, e + t};
 }
@@ -50,14 +50,14 @@ LineMetrics empty_line_metrics(const fonts::FontFaceRef& face, const doc::CharPr
   return m;
 }
 
-std::size_t reference_char_index(std::span<const ShapedChar> chars) {
+std::size_t reference_char_index(std::span<const ShapedGlyph> chars) {
   std::size_t ref = 0;
   for (std::size_t i = 0; i < chars.size(); ++i)
-    if (chars[i].font_size >= chars[ref].font_size) ref = i;
+    if (chars[i].size >= chars[ref].size) ref = i;
   return ref;
 }
 
-double character_alignment_offset(const ShapedChar& c, const ShapedChar& ref) {
+double character_alignment_offset(const ShapedGlyph& c, const ShapedGlyph& ref) {
   switch (c.character_alignment) {
     case kEmTop:
       return em_box_of(c).top - em_box_of(ref).top;
@@ -76,16 +76,16 @@ double character_alignment_offset(const ShapedChar& c, const ShapedChar& ref) {
   }
 }
 
-LineMetrics line_metrics(std::span<const ShapedChar> chars, const LineMetrics& empty) {
+LineMetrics line_metrics(std::span<const ShapedGlyph> chars, const LineMetrics& empty) {
   if (chars.empty()) return empty;
-  const ShapedChar& ref = chars[reference_char_index(chars)];
+  const ShapedGlyph& ref = chars[reference_char_index(chars)];
   LineMetrics m;
   bool real = false;
   double ascent = -std::numeric_limits<double>::infinity(), descent = ascent, leading = ascent, cap = ascent,
          xh = ascent, em = ascent, fba = ascent;
   const fonts::FontFace* last_face = nullptr;
   double last_ratio = kDefaultEmBox;
-  for (const ShapedChar& c : chars) {
+  for (const ShapedGlyph& c : chars) {
     const double s = character_alignment_offset(c, ref) + c.baseline_shift;
     const double up = std::max(s, 0.0);
     ascent = std::max(ascent, c.ascent + up);
@@ -101,7 +101,7 @@ LineMetrics line_metrics(std::span<const ShapedChar> chars, const LineMetrics& e
       last_face = c.face.get();
       last_ratio = em_box_ratio(last_face);
     }
-    em = std::max(em, last_ratio * c.font_size + up);
+    em = std::max(em, last_ratio * c.size + up);
     // Shaping leaves the first-baseline ascent at 0 when the face gives
     // none; the ascent stands in for it.
     const double own = c.first_baseline_ascent > 0 ? c.first_baseline_ascent : c.ascent;

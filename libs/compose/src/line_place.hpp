@@ -35,15 +35,15 @@ LineMetrics empty_line_metrics(const fonts::FontFaceRef& face, const doc::CharPr
                                double leading);
 
 // Metrics of the characters of one line; an empty list gives `empty`.
-LineMetrics line_metrics(std::span<const ShapedChar> chars, const LineMetrics& empty);
+LineMetrics line_metrics(std::span<const ShapedGlyph> chars, const LineMetrics& empty);
 
 // The vertical offset of a character aligned by its characterAlignment
 // against the line's reference character (the largest size).
-double character_alignment_offset(const ShapedChar& c, const ShapedChar& reference);
+double character_alignment_offset(const ShapedGlyph& c, const ShapedGlyph& reference);
 
 // Index of the reference character: the one with the largest font size,
 // the last of equal ones.
-std::size_t reference_char_index(std::span<const ShapedChar> chars);
+std::size_t reference_char_index(std::span<const ShapedGlyph> chars);
 
 // Distance from the column top to the first baseline of a column.
 double first_baseline_offset(const doc::TextFrameOptions& options, const LineMetrics& m, bool vertical);

@@ -48,8 +48,8 @@ bool is_drawn(char32_t c) {
 }
 
 // Spaces that do not count as a line's first or last visible character.
-bool is_hang_space(const ShapedChar& c) {
-  const char32_t x = c.code_point;
+bool is_hang_space(const ShapedGlyph& c) {
+  const char32_t x = c.source_char;
   return x == 0x20 || (x >= 0x2002 && x <= 0x200A) || (x == kIdeographicSpace && c.ideographic_space_is_space);
 }
 
@@ -91,21 +91,20 @@ const doc::TabStop* right_edge_stop(std::span<const doc::TabStop> stops, double 
   return beyond ? beyond : before;
 }
 
-SetGlyph glyph_of(const ShapedChar& c, double x, double advance, double k, double y, bool vertical,
-                  FaceTable& faces) {
+SetGlyph glyph_of(const ShapedGlyph& c, double x, double advance, double k, double y, bool vertical, FaceTable& faces) {
   SetGlyph g;
-  if (c.tcy) g.group = TateChuYoko{c.tcy->dx, c.tcy->em, c.font_size};
+  if (c.tcy) g.group = TateChuYoko{c.tcy->dx, c.tcy->em, c.size};
   g.face = faces.face_id(c.face);
   g.x = x + c.x_offset * k;
   g.y = y;
   g.advance = advance;
-  g.scale_x = c.scale_x * k;
-  g.scale_y = c.scale_y;
-  g.text_start = c.text_offset;
-  g.text_length = c.text_length;
+  g.scale_x = c.x_scale * k;
+  g.scale_y = c.y_scale;
+  g.text_start = c.cluster_start;
+  g.text_length = c.cluster_len;
   g.glyph_id = c.glyph_id;
   g.style = c.style;
-  g.drawn = is_drawn(c.code_point);
+  g.drawn = is_drawn(c.source_char);
   g.sideways = vertical && !c.upright;
   return g;
 }
@@ -276,7 +275,7 @@ class LineSetter::Work {
     for (std::size_t i = 0; i < n_; ++i) advance_[i] = chars_[i].advance;
     align_y_.assign(n_, 0.0);
     if (n_ > 0) {
-      const ShapedChar& ref = chars_[reference_char_index(chars_)];
+      const ShapedGlyph& ref = chars_[reference_char_index(chars_)];
       for (std::size_t i = 0; i < n_; ++i) align_y_[i] = character_alignment_offset(chars_[i], ref);
     }
   }
@@ -291,12 +290,12 @@ class LineSetter::Work {
     after_last_tab_ = 0;
     double x = 0;
     for (std::size_t i = 0; i < n_; ++i) {
-      const char32_t c = chars_[i].code_point;
+      const char32_t c = chars_[i].source_char;
       if (c == kTab) {
         has_tab_ = true;
         after_last_tab_ = i + 1;
         const double position = (line_start_ - in_->column_left) + x;
-        std::span<const ShapedChar> following = chars_.subspan(i + 1);
+        std::span<const ShapedGlyph> following = chars_.subspan(i + 1);
         advance_[i] = tab_stop_advance(para.tabs, following, para.left_indent, position);
         if (const doc::TabStop* stop = stop_used(para.tabs, para.left_indent, position)) {
           if (!stop->leader.empty()) leaders_.push_back({i, &stop->leader});
@@ -332,8 +331,8 @@ class LineSetter::Work {
     double right_hang = 0, breaker_hang = 0;
     if (first_vis) {
       if (para.optical_margin) {
-        left_hang_ = optical_margin_factor(chars_[*first_vis].code_point, true) * advance_[*first_vis];
-        right_hang = optical_margin_factor(chars_[*last_vis].code_point, false) * advance_[*last_vis];
+        left_hang_ = optical_margin_factor(chars_[*first_vis].source_char, true) * advance_[*first_vis];
+        right_hang = optical_margin_factor(chars_[*last_vis].source_char, false) * advance_[*last_vis];
       }
       if (para.kinsoku_hang != doc::KinsokuHang::kNone || para.optical_margin) {
         breaker_hang = chars_[*last_vis].hang;
@@ -350,7 +349,7 @@ class LineSetter::Work {
     slack_ = measure_ - natural_;
     final_line_ = in_->last_line;
     for (std::size_t i = nx_; i-- > b_;) {
-      const char32_t c = in_->chars[i].code_point;
+      const char32_t c = in_->chars[i].source_char;
       if (is_line_ending_break(c)) final_line_ = true;
       if (!is_breaking_space(in_->chars[i])) break;
     }
@@ -376,22 +375,22 @@ class LineSetter::Work {
       after_seen_preferred = false;
     };
     for (std::size_t i = skip_; i + 1 < n_; ++i) {
-      const ShapedChar& a = chars_[i];
-      const ShapedChar& c2 = chars_[i + 1];
+      const ShapedGlyph& a = chars_[i];
+      const ShapedGlyph& c2 = chars_[i + 1];
       if (is_justification_space(a)) {
         end_word();
         continue;
       }
-      if (c2.text_offset == a.text_offset) continue;
+      if (c2.cluster_start == a.cluster_start) continue;
       if (!a.allow_kashidas || !c2.allow_kashidas || !a.face || a.face != c2.face) continue;
-      if (!joins_forward(a.code_point) || !joins_back(c2.code_point)) continue;
-      if (a.code_point == 0x644 && (c2.code_point == 0x622 || c2.code_point == 0x623 || c2.code_point == 0x625 ||
-                                     c2.code_point == 0x627))
+      if (!joins_forward(a.source_char) || !joins_back(c2.source_char)) continue;
+      if (a.source_char == 0x644 &&
+          (c2.source_char == 0x622 || c2.source_char == 0x623 || c2.source_char == 0x625 || c2.source_char == 0x627))
         continue;
-      if (a.code_point < 0x620 || a.code_point > 0x6FF || c2.code_point < 0x620 || c2.code_point > 0x6FF) continue;
+      if (a.source_char < 0x620 || a.source_char > 0x6FF || c2.source_char < 0x620 || c2.source_char > 0x6FF) continue;
       if (fonts::lookup_glyph_for_char(*a.face, 0x640) == 0) continue;
-      const bool preferred = a.code_point >= 0x633 && a.code_point <= 0x636;
-      if (preferred || !after_seen_preferred) in_word = KashidaGap{i, 1.5 * a.font_size};
+      const bool preferred = a.source_char >= 0x633 && a.source_char <= 0x636;
+      if (preferred || !after_seen_preferred) in_word = KashidaGap{i, 1.5 * a.size};
       if (preferred) after_seen_preferred = true;
     }
     end_word();
@@ -407,7 +406,7 @@ class LineSetter::Work {
         std::size_t widened = g.index;
         if (chars_[g.index].bidi_level & 1) {
           widened = g.index + 1;
-          while (widened + 1 < n_ && chars_[widened + 1].text_offset == chars_[g.index + 1].text_offset) ++widened;
+          while (widened + 1 < n_ && chars_[widened + 1].cluster_start == chars_[g.index + 1].cluster_start) ++widened;
         }
         extra_[widened] += kashida_[g.index];
       }
@@ -419,7 +418,7 @@ class LineSetter::Work {
   // single word, or into the alignment's offset.
   void justify_or_align() {
     const doc::ParaProps& para = *para_;
-    std::span<const ShapedChar> tail = chars_.subspan(skip_);
+    std::span<const ShapedGlyph> tail = chars_.subspan(skip_);
     std::span<double> tail_extra = std::span<double>(extra_).subspan(skip_);
     std::span<double> tail_scale = std::span<double>(scale_).subspan(skip_);
     const std::vector<std::size_t> spaces = justifiable_space_indices(tail, 0);
@@ -489,10 +488,10 @@ class LineSetter::Work {
     const double drop_x = rtl_para_ ? in.x1 - para.right_indent - dc.width : in.x0 + para.left_indent - dc.left_trim;
     double run = 0;
     for (std::size_t i = 0; i < dc.chars.size(); ++i) {
-      const ShapedChar& c = dc.chars[i];
+      const ShapedGlyph& c = dc.chars[i];
       double adv = c.advance;
-      if (c.code_point == kTab)
-        adv = tab_stop_advance(para.tabs, std::span<const ShapedChar>(dc.chars).subspan(i + 1), para.left_indent,
+      if (c.source_char == kTab)
+        adv = tab_stop_advance(para.tabs, std::span<const ShapedGlyph>(dc.chars).subspan(i + 1), para.left_indent,
                                para.left_indent - dc.left_trim + run);
       const double pen = rtl_para_ ? drop_x + dc.width - run - adv : drop_x + run;
       SetGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical, *faces_);
@@ -513,7 +512,7 @@ class LineSetter::Work {
     double pen = line_start_ - left_hang_ + offset_;
     tab_x_.resize(n_);
     for (std::size_t i = 0; i < n_; ++i) {
-      const ShapedChar& c = chars_[i];
+      const ShapedGlyph& c = chars_[i];
       const double k = scale_[i];
       const double adv = extra_[i] + advance_[i] * k;
       tab_x_[i] = pen;
@@ -582,7 +581,7 @@ class LineSetter::Work {
   void add_tab_leaders() {
     const LineSetInput& in = *in_;
     for (const Leader& l : leaders_) {
-      const ShapedChar& tab = chars_[l.index];
+      const ShapedGlyph& tab = chars_[l.index];
       const std::vector<LeaderGlyph> pieces = leader_glyphs(*l.text, tab);
       double width = 0;
       for (const LeaderGlyph& p : pieces) width += p.advance;
@@ -598,9 +597,9 @@ class LineSetter::Work {
           g.x = gx;
           g.y = tab.y_offset - tab.baseline_shift;
           g.advance = p.advance;
-          g.scale_x = tab.scale_x;
-          g.scale_y = tab.scale_y;
-          g.text_start = tab.text_offset;
+          g.scale_x = tab.x_scale;
+          g.scale_y = tab.y_scale;
+          g.text_start = tab.cluster_start;
           g.text_length = 0;
           g.glyph_id = p.glyph_id;
           g.style = tab.style;
@@ -620,11 +619,11 @@ class LineSetter::Work {
     kashida_glyphs_.clear();
     for (std::size_t i = 0; i + 1 < n_; ++i) {
       if (!(kashida_[i] > 0) || !chars_[i].face) continue;
-      const ShapedChar& c = chars_[i];
+      const ShapedGlyph& c = chars_[i];
       const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*c.face, 0x640);
       if (tatweel == 0) continue;
-      double own = fonts::get_glyph_advance(*c.face, tatweel) * c.scale_x;
-      if (!(own > 0)) own = c.font_size / 2;
+      double own = fonts::get_glyph_advance(*c.face, tatweel) * c.x_scale;
+      if (!(own > 0)) own = c.size / 2;
       const double gap = kashida_[i];
       // The gap follows the letter in reading order: on its left in
       // right-to-left text, up to where its cluster begins.
@@ -635,15 +634,15 @@ class LineSetter::Work {
       g.x = start - 0.2;
       g.y = c.y_offset - c.baseline_shift;
       g.advance = 0;
-      g.scale_x = c.scale_x * (gap + 0.4) / own;
-      g.scale_y = c.scale_y;
-      g.text_start = c.text_offset;
+      g.scale_x = c.x_scale * (gap + 0.4) / own;
+      g.scale_y = c.y_scale;
+      g.text_start = c.cluster_start;
       g.glyph_id = tatweel;
       g.style = c.style;
       g.rtl = rtl;
       std::size_t from = first_glyph_ + n_, to = first_glyph_;
       for (std::size_t k = first_glyph_; k < first_glyph_ + n_ && k < glyphs_.size(); ++k)
-        if (glyphs_[k].text_start == c.text_offset) {
+        if (glyphs_[k].text_start == c.cluster_start) {
           from = std::min(from, k);
           to = k + 1;
         }
@@ -674,7 +673,7 @@ class LineSetter::Work {
     if (rtl_para_ || rtl_glyph) return;
     double tx = line.end_x;
     for (std::size_t i = e_; i < nx_; ++i) {
-      const ShapedChar& c = in_->chars[i];
+      const ShapedGlyph& c = in_->chars[i];
       SetGlyph g = glyph_of(c, tx, c.advance, 1.0, c.y_offset - c.baseline_shift, in_->vertical, *faces_);
       g.drawn = false;
       glyphs_.push_back(std::move(g));
@@ -687,9 +686,9 @@ class LineSetter::Work {
     double sum = 0;
     std::size_t count = 0;
     for (std::size_t i = 0; i < n_; ++i) {
-      const ShapedChar& c = chars_[i];
+      const ShapedGlyph& c = chars_[i];
       if (!is_justification_space(c) || c.jidori) continue;
-      if ((c.code_point != 0x20 && c.code_point != 0xA0) || !(c.space_width > 0)) continue;
+      if ((c.source_char != 0x20 && c.source_char != 0xA0) || !(c.space_width > 0)) continue;
       sum += (advance_[i] * scale_[i] + extra_[i]) / c.space_width;
       ++count;
     }
@@ -700,8 +699,8 @@ class LineSetter::Work {
   void set_text_range(ComposedLine& line) const {
     const LineSetInput& in = *in_;
     const std::size_t n_all = in.chars.size();
-    line.start = in.first_line ? in.paragraph_start : (b_ < n_all ? in.chars[b_].text_offset : in.paragraph_end);
-    line.end = nx_ < n_all ? in.chars[nx_].text_offset : in.paragraph_end;
+    line.start = in.first_line ? in.paragraph_start : (b_ < n_all ? in.chars[b_].cluster_start : in.paragraph_end);
+    line.end = nx_ < n_all ? in.chars[nx_].cluster_start : in.paragraph_end;
     if (in.last_line) line.end = in.paragraph_end;
   }
 
@@ -713,7 +712,7 @@ class LineSetter::Work {
   double right_ = 0;                    // right indent, with a right-to-left drop cap
   double line_start_ = 0;
   double measure_ = 0;
-  std::span<const ShapedChar> chars_;
+  std::span<const ShapedGlyph> chars_;
   std::size_t n_ = 0;
   bool has_tab_ = false;
   bool tabs_block_justification_ = false;
@@ -729,7 +728,7 @@ class LineSetter::Work {
   std::size_t first_glyph_ = 0;
 
   // ---- buffers kept between lines ----
-  std::vector<ShapedChar> with_hyphen_;
+  std::vector<ShapedGlyph> with_hyphen_;
   std::vector<double> extra_, scale_, advance_, align_y_, kashida_, tab_x_;
   // Where each character's cluster begins once right-to-left text stands
   // in visual order (empty when the line has none).

@@ -21,7 +21,7 @@
 namespace qw::compose {
 
 struct LineSetInput {
-  std::span<const ShapedChar> chars;  // the paragraph's characters
+  std::span<const ShapedGlyph> chars;  // the paragraph's characters
   LineBreak line;                     // indices into `chars`
   const doc::ParaProps* para = nullptr;
   const BreakSettings* settings = nullptr;

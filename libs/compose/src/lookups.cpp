@@ -12,7 +12,7 @@ std::vector<std::string> hidden_condition_names(const doc::Document& d) {
   return out;
 }
 
-std::vector<LeaderGlyph> leader_glyphs(std::string_view text, const ShapedChar& tab) {
+std::vector<LeaderGlyph> leader_glyphs(std::string_view text, const ShapedGlyph& tab) {
   std::vector<LeaderGlyph> out;
   std::size_t offset = 0;
   while (offset < text.size()) {
@@ -20,7 +20,7 @@ std::vector<LeaderGlyph> leader_glyphs(std::string_view text, const ShapedChar& 
     LeaderGlyph g;
     if (tab.face) {
       g.glyph_id = fonts::lookup_glyph_for_char(*tab.face, c);
-      g.advance = fonts::get_glyph_advance(*tab.face, g.glyph_id) * tab.scale_x;
+      g.advance = fonts::get_glyph_advance(*tab.face, g.glyph_id) * tab.x_scale;
     }
     out.push_back(g);
   }
@@ -36,7 +36,7 @@ std::vector<std::size_t> column_line_indices(std::span<const ComposedLine> lines
 }
 
 std::pair<std::string, float> glyph_style_fill(std::span<const GlyphStyle> styles, std::string_view default_fill,
-                                               float default_tint, const ShapedChar* c) {
+                                               float default_tint, const ShapedGlyph* c) {
   if (c && c->style < styles.size()) return {styles[c->style].fill, styles[c->style].fill_tint};
   return {std::string(default_fill), default_tint};
 }

@@ -25,7 +25,7 @@ struct LeaderGlyph {
 };
 
 // One glyph per code point of the leader text, in the tab's face, unshaped.
-std::vector<LeaderGlyph> leader_glyphs(std::string_view text, const ShapedChar& tab);
+std::vector<LeaderGlyph> leader_glyphs(std::string_view text, const ShapedGlyph& tab);
 
 // Positions of the lines set in `column`, or of every line.
 std::vector<std::size_t> column_line_indices(std::span<const ComposedLine> lines, bool all_columns,
@@ -34,6 +34,6 @@ std::vector<std::size_t> column_line_indices(std::span<const ComposedLine> lines
 // The fill swatch name and tint of a character's glyph style, or the
 // defaults when there is no character or its style is not in the list.
 std::pair<std::string, float> glyph_style_fill(std::span<const GlyphStyle> styles, std::string_view default_fill,
-                                               float default_tint, const ShapedChar* c);
+                                               float default_tint, const ShapedGlyph* c);
 
 }  // namespace qw::compose

@@ -54,15 +54,15 @@ BreakSettings break_settings_for(const doc::ParaProps& p, double font_size) {
   return s;
 }
 
-BreakerKind choose_breaker(const doc::ParaProps& para, std::span<const ShapedChar> chars) {
+BreakerKind choose_breaker(const doc::ParaProps& para, std::span<const ShapedGlyph> chars) {
   if (para.composer == doc::Composer::kSingleLine || chars.size() > kTotalFitLimit) return BreakerKind::kFirstFit;
-  for (const ShapedChar& c : chars)
-    if (c.code_point == U'\t') return BreakerKind::kFirstFit;
+  for (const ShapedGlyph& c : chars)
+    if (c.source_char == U'\t') return BreakerKind::kFirstFit;
   if (!is_justified(para.align) && para.balance_ragged) return BreakerKind::kBalanced;
   return BreakerKind::kTotalFit;
 }
 
-std::vector<LineBreak> run_breaker(BreakerKind kind, std::span<const ShapedChar> chars,
+std::vector<LineBreak> run_breaker(BreakerKind kind, std::span<const ShapedGlyph> chars,
                                    std::span<const std::uint8_t> points, const BreakSettings& settings,
                                    const LineMeasure& measure, const TabAdvance& tab_advance) {
   switch (kind) {
@@ -139,11 +139,11 @@ std::optional<std::string> list_marker_text(const doc::ParaProps& para, bool par
 }
 
 std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLineStyle> styles,
-                                                 std::span<const LineBreak> lines, std::span<const ShapedChar> chars,
+                                                 std::span<const LineBreak> lines, std::span<const ShapedGlyph> chars,
                                                  std::uint64_t paragraph_end) {
   std::vector<StyleRange> out;
   auto offset_of = [&](std::uint64_t index) {
-    return index < chars.size() ? chars[index].text_offset : paragraph_end;
+    return index < chars.size() ? chars[index].cluster_start : paragraph_end;
   };
   std::size_t line = 0;
   for (const doc::NestedLineStyle& entry : styles) {
@@ -176,17 +176,16 @@ bool needs_bidi(char32_t c) {
 
 }  // namespace
 
-void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_text,
-                           doc::TextDirection direction) {
+void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_text, doc::TextDirection direction) {
   const bool rtl_paragraph = direction == doc::TextDirection::kRightToLeft;
   bool needed = rtl_paragraph;
-  for (const ShapedChar& c : chars)
+  for (const ShapedGlyph& c : chars)
     if (needed || needs_bidi(c.display_char) || c.character_direction != 0) {
       needed = true;
       break;
     }
   if (!needed) {
-    for (ShapedChar& c : chars) c.bidi_level = 0;
+    for (ShapedGlyph& c : chars) c.bidi_level = 0;
     return;
   }
   const std::string text = build_bidi_text(chars, story_text);
@@ -212,7 +211,7 @@ void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_t
     }
   }
   if (bidi) ubidi_close(bidi);
-  for (ShapedChar& c : chars)
+  for (ShapedGlyph& c : chars)
     c.bidi_level = c.bidi_start < levels.size() ? levels[c.bidi_start] : (rtl_paragraph ? 1 : 0);
   mirror_rtl_glyphs(chars, levels);
 }
@@ -293,9 +292,9 @@ ShapingContext shaping_context(const doc::Document& d, const doc::ParaProps& par
 }
 
 // Shapes the paragraph with the composer's style ranges laid over it.
-std::vector<ShapedChar> shape_paragraph(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
-                                        const ShapeEnvironment& env, std::uint64_t drop_cap_length,
-                                        std::span<const OverlaySpan> ranges) {
+std::vector<ShapedGlyph> shape_paragraph(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
+                                         const ShapeEnvironment& env, std::uint64_t drop_cap_length,
+                                         std::span<const OverlaySpan> ranges) {
   RunOverlays overlays;
   overlays.nested = r.para.nested_styles;
   overlays.grep = r.para.grep_styles;
@@ -312,7 +311,7 @@ std::vector<ShapedChar> shape_paragraph(StoryPrep& prep, const ParagraphPlace& p
 // Generated text in front of the paragraph: the list marker, and the
 // prefix of the options in front of that.
 void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
-                      std::vector<ShapedChar>& chars, ListCounts& list_counter) {
+                      std::vector<ShapedGlyph>& chars, ListCounts& list_counter) {
   const bool empty = place.end <= place.start;
   std::optional<std::string> marker = list_marker_text(r.para, empty, place.named_number, list_counter,
                                                        place.named_levels ? &*place.named_levels : nullptr);
@@ -404,14 +403,14 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
   const WordHyphenator hyphenate = default_word_hyphenator();
   BreakSettings settings = break_settings_for(para, chars.size);
 
-  std::vector<ShapedChar> shaped = shape_paragraph(prep, place, out.attrs, env, out.drop_cap_length, {});
+  std::vector<ShapedGlyph> shaped = shape_paragraph(prep, place, out.attrs, env, out.drop_cap_length, {});
 
   // Nested line styles: break, style the lines, shape again until the
   // styled ranges settle.
   if (!para.nested_line_styles.empty() && place.nested_column) {
     std::vector<StyleRange> previous;
     for (int pass = 0; pass < kNestedLineStylePasses; ++pass) {
-      std::vector<ShapedChar> trial = shaped;
+      std::vector<ShapedGlyph> trial = shaped;
       std::optional<DropCapSetup> drop = prepare_drop_cap(trial, drop_input);
       prepare_break_classes(trial, para);
       std::vector<std::uint8_t> points =
@@ -432,8 +431,8 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
     }
   }
 
-  for (const ShapedChar& c : shaped)
-    if (c.text_length != 0) {
+  for (const ShapedGlyph& c : shaped)
+    if (c.cluster_len != 0) {
       if (!out.first_style) out.first_style = c.style;
       out.last_style = c.style;
     }

@@ -37,9 +37,9 @@ enum class BreakerKind : std::uint8_t { kTotalFit, kBalanced, kFirstFit };
 // First-fit for the single-line composer, for paragraphs with a tab and for
 // more than kTotalFitLimit characters; balanced ragged when asked for on
 // unjustified text; total-fit otherwise.
-BreakerKind choose_breaker(const doc::ParaProps& para, std::span<const ShapedChar> chars);
+BreakerKind choose_breaker(const doc::ParaProps& para, std::span<const ShapedGlyph> chars);
 
-std::vector<LineBreak> run_breaker(BreakerKind kind, std::span<const ShapedChar> chars,
+std::vector<LineBreak> run_breaker(BreakerKind kind, std::span<const ShapedGlyph> chars,
                                    std::span<const std::uint8_t> points, const BreakSettings& settings,
                                    const LineMeasure& measure, const TabAdvance& tab_advance);
 
@@ -72,7 +72,7 @@ struct StyleRange {
 // into `lines`: each entry takes the next `lines` lines (a count of 0 ends
 // the list; "[None]" takes its lines but styles nothing).
 std::vector<StyleRange> nested_line_style_ranges(std::span<const doc::NestedLineStyle> styles,
-                                                 std::span<const LineBreak> lines, std::span<const ShapedChar> chars,
+                                                 std::span<const LineBreak> lines, std::span<const ShapedGlyph> chars,
                                                  std::uint64_t paragraph_end);
 
 // Nested line styles are resolved in at most this many passes.
@@ -81,8 +81,7 @@ inline constexpr int kNestedLineStylePasses = 3;
 // Writes the embedding level of the Unicode bidirectional algorithm into
 // every character (paragraph level from `direction`) and turns mirrorable
 // glyphs to the form their level wants.
-void paragraph_bidi_levels(std::span<ShapedChar> chars, std::string_view story_text,
-                           doc::TextDirection direction);
+void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_text, doc::TextDirection direction);
 
 // What stays the same for every paragraph of one story composition.
 struct StoryPrep {
@@ -151,7 +150,7 @@ struct PreparedParagraph {
   LineMetrics empty_metrics;  // of a line without characters
   std::uint64_t drop_cap_length = 0;
   std::optional<DropCapSetup> drop_cap;
-  std::vector<ShapedChar> chars;   // drop-cap characters taken out; to place.shape_end when set
+  std::vector<ShapedGlyph> chars;    // drop-cap characters taken out; to place.shape_end when set
   std::vector<std::uint8_t> points;  // hyphenation points, one per character
   BreakSettings settings;
   std::optional<std::uint32_t> first_style, last_style;  // glyph styles of the first and last text

@@ -18,29 +18,27 @@ namespace {
 // Every field of a record is kept by its kind or by its base; one added to
 // the record must be compared here too (and kept by the kind if characters
 // of one run differ in it).
-static_assert(sizeof(ShapedChar) == 296, "a new ShapedChar field must be compared by same_record_but_positions");
+static_assert(sizeof(ShapedGlyph) == 296, "a new ShapedGlyph field must be compared by same_record_but_positions");
 #endif
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // Equal in every field but the text and bidi positions, doubles by their
 // bits (a -0 is not taken for a 0).
-bool same_record_but_positions(const ShapedChar& a, const ShapedChar& b) {
+bool same_record_but_positions(const ShapedGlyph& a, const ShapedGlyph& b) {
   if (a.tcy.has_value() != b.tcy.has_value()) return false;
   if (a.tcy && !(same_bits(a.tcy->dy, b.tcy->dy) && same_bits(a.tcy->dx, b.tcy->dx) && same_bits(a.tcy->em, b.tcy->em)))
     return false;
-  return a.face == b.face && a.text_length == b.text_length &&
-         a.code_point == b.code_point && a.display_char == b.display_char && a.glyph_id == b.glyph_id &&
-         a.style == b.style && same_bits(a.advance, b.advance) && same_bits(a.x_offset, b.x_offset) &&
-         same_bits(a.y_offset, b.y_offset) && same_bits(a.scale_x, b.scale_x) && same_bits(a.scale_y, b.scale_y) &&
-         same_bits(a.font_size, b.font_size) && same_bits(a.baseline_shift, b.baseline_shift) &&
-         same_bits(a.ascent, b.ascent) && same_bits(a.first_baseline_ascent, b.first_baseline_ascent) &&
-         same_bits(a.typo_ascent, b.typo_ascent) && same_bits(a.descent, b.descent) &&
-         same_bits(a.leading, b.leading) && same_bits(a.cap_height, b.cap_height) &&
+  return a.face == b.face && a.cluster_len == b.cluster_len && a.source_char == b.source_char &&
+         a.display_char == b.display_char && a.glyph_id == b.glyph_id && a.style == b.style &&
+         same_bits(a.advance, b.advance) && same_bits(a.x_offset, b.x_offset) && same_bits(a.y_offset, b.y_offset) &&
+         same_bits(a.x_scale, b.x_scale) && same_bits(a.y_scale, b.y_scale) && same_bits(a.size, b.size) &&
+         same_bits(a.baseline_shift, b.baseline_shift) && same_bits(a.ascent, b.ascent) &&
+         same_bits(a.first_baseline_ascent, b.first_baseline_ascent) && same_bits(a.typo_ascent, b.typo_ascent) &&
+         same_bits(a.descent, b.descent) && same_bits(a.leading, b.leading) && same_bits(a.cap_height, b.cap_height) &&
          same_bits(a.x_height, b.x_height) && same_bits(a.space_width, b.space_width) && same_bits(a.hang, b.hang) &&
          same_bits(a.tcy_x_offset, b.tcy_x_offset) && same_bits(a.tcy_y_offset, b.tcy_y_offset) &&
-         a.bidi_level == b.bidi_level &&
-         a.language == b.language && a.leading_model == b.leading_model &&
+         a.bidi_level == b.bidi_level && a.language == b.language && a.leading_model == b.leading_model &&
          a.character_alignment == b.character_alignment && a.character_direction == b.character_direction &&
          a.no_break == b.no_break && a.jidori == b.jidori &&
          a.ideographic_space_is_space == b.ideographic_space_is_space && a.allow_kashidas == b.allow_kashidas &&
@@ -52,7 +50,7 @@ bool same_record_but_positions(const ShapedChar& a, const ShapedChar& b) {
 // the record before (the paragraph's start for the first), its bidi start
 // from the bidi end before, its bidi end from its start.
 struct RelativePositions {
-  std::uint64_t text_offset = 0, bidi_start = 0, bidi_end = 0;
+  std::uint64_t cluster_start = 0, bidi_start = 0, bidi_end = 0;
   bool operator==(const RelativePositions&) const = default;
 };
 
@@ -60,22 +58,22 @@ struct RelativePositions {
 // with its positions as differences. The records are not copied to be
 // compared: a copy takes a count of the face shared by every thread.
 struct RelativeRecords {
-  std::span<const ShapedChar> chars;
+  std::span<const ShapedGlyph> chars;
   std::vector<RelativePositions> positions;
 };
 
 struct RecordHash {
   const RelativeRecords* records;
   std::size_t operator()(std::size_t i) const noexcept {
-    const ShapedChar* c = &records->chars[i];
+    const ShapedGlyph* c = &records->chars[i];
     std::size_t h = std::hash<const void*>{}(c->face.get());
     auto mix = [&](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(c->glyph_id);
-    mix(c->code_point);
+    mix(c->source_char);
     mix(c->style);
     mix(std::bit_cast<std::uint64_t>(c->advance));
-    mix(records->positions[i].text_offset);
-    mix(c->text_length);
+    mix(records->positions[i].cluster_start);
+    mix(c->cluster_len);
     mix(static_cast<std::uint64_t>(c->break_after));
     return h;
   }
@@ -83,25 +81,25 @@ struct RecordHash {
 
 // The kind's own fields of a record, and the record with them cleared (its
 // base).
-PackedKind kind_of(const ShapedChar& c, const RelativePositions& at) {
-  return PackedKind{.text_offset = at.text_offset,
-                    .text_length = c.text_length,
+PackedKind kind_of(const ShapedGlyph& c, const RelativePositions& at) {
+  return PackedKind{.cluster_start = at.cluster_start,
+                    .cluster_len = c.cluster_len,
                     .bidi_start = at.bidi_start,
                     .bidi_end = at.bidi_end,
                     .advance = c.advance,
                     .x_offset = c.x_offset,
                     .y_offset = c.y_offset,
                     .hang = c.hang,
-                    .code_point = c.code_point,
+                    .source_char = c.source_char,
                     .display_char = c.display_char,
                     .glyph_id = c.glyph_id,
                     .break_after = c.break_after};
 }
-ShapedChar base_of(const ShapedChar& c) {
-  ShapedChar b = c;
-  b.text_offset = b.text_length = b.bidi_start = b.bidi_end = 0;
+ShapedGlyph base_of(const ShapedGlyph& c) {
+  ShapedGlyph b = c;
+  b.cluster_start = b.cluster_len = b.bidi_start = b.bidi_end = 0;
   b.advance = b.x_offset = b.y_offset = b.hang = 0;
-  b.code_point = b.display_char = 0;
+  b.source_char = b.display_char = 0;
   b.glyph_id = 0;
   b.break_after = BreakAfter::kByRules;
   return b;
@@ -112,7 +110,7 @@ ShapedChar base_of(const ShapedChar& c) {
 // before it are compared, and a base not among them is kept again (an
 // equal base twice costs only its room).
 constexpr std::size_t kBasesCompared = 8;
-std::optional<std::uint16_t> base_number(std::vector<ShapedChar>& bases, const ShapedChar& base,
+std::optional<std::uint16_t> base_number(std::vector<ShapedGlyph>& bases, const ShapedGlyph& base,
                                          std::uint16_t& last) {
   if (last < bases.size() && same_record_but_positions(bases[last], base)) return last;
   const std::size_t from = bases.size() > kBasesCompared ? bases.size() - kBasesCompared : 0;
@@ -143,9 +141,9 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   RelativeRecords records{prepared.chars, {}};
   records.positions.reserve(prepared.chars.size());
   std::uint64_t text_end = start, bidi_end = 0;
-  for (const ShapedChar& c : prepared.chars) {
-    records.positions.push_back({c.text_offset - text_end, c.bidi_start - bidi_end, c.bidi_end - c.bidi_start});
-    text_end = c.text_offset + c.text_length;
+  for (const ShapedGlyph& c : prepared.chars) {
+    records.positions.push_back({c.cluster_start - text_end, c.bidi_start - bidi_end, c.bidi_end - c.bidi_start});
+    text_end = c.cluster_start + c.cluster_len;
     bidi_end = c.bidi_end;
   }
   std::unordered_map<std::size_t, std::uint16_t, RecordHash, RecordEqual> kinds(0, RecordHash{&records},
@@ -178,7 +176,7 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
     seen = Recent{it->first, it->second};
   }
   std::vector<std::uint32_t> used;
-  for (const ShapedChar& b : out->bases) used.push_back(b.style);
+  for (const ShapedGlyph& b : out->bases) used.push_back(b.style);
   if (prepared.first_style) used.push_back(*prepared.first_style);
   if (prepared.last_style) used.push_back(*prepared.last_style);
   std::sort(used.begin(), used.end());
@@ -203,9 +201,8 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   out->bases.shrink_to_fit();
   out->kinds.shrink_to_fit();
   out->styles.shrink_to_fit();
-  out->bytes = sizeof(PackedParagraph) + out->bases.size() * sizeof(ShapedChar) +
-               out->kinds.size() * sizeof(PackedKind) +
-               out->order.size() * sizeof(std::uint16_t) + out->points.size() +
+  out->bytes = sizeof(PackedParagraph) + out->bases.size() * sizeof(ShapedGlyph) +
+               out->kinds.size() * sizeof(PackedKind) + out->order.size() * sizeof(std::uint16_t) + out->points.size() +
                out->styles.size() * sizeof(std::pair<std::uint32_t, GlyphStyle>);
   return out;
 }
@@ -231,20 +228,20 @@ PreparedParagraph unpack_paragraph(const PackedParagraph& packed, std::uint64_t 
   std::uint64_t text_end = start, bidi_end = 0;
   for (std::uint16_t k : packed.order) {
     const PackedKind& kind = packed.kinds[k];
-    ShapedChar& c = out.chars.emplace_back(packed.bases[kind.base]);
-    c.text_length = kind.text_length;
+    ShapedGlyph& c = out.chars.emplace_back(packed.bases[kind.base]);
+    c.cluster_len = kind.cluster_len;
     c.advance = kind.advance;
     c.x_offset = kind.x_offset;
     c.y_offset = kind.y_offset;
     c.hang = kind.hang;
-    c.code_point = kind.code_point;
+    c.source_char = kind.source_char;
     c.display_char = kind.display_char;
     c.glyph_id = kind.glyph_id;
     c.break_after = kind.break_after;
-    c.text_offset = kind.text_offset + text_end;
+    c.cluster_start = kind.cluster_start + text_end;
     c.bidi_start = kind.bidi_start + bidi_end;
     c.bidi_end = kind.bidi_end + c.bidi_start;
-    text_end = c.text_offset + c.text_length;
+    text_end = c.cluster_start + c.cluster_len;
     bidi_end = c.bidi_end;
   }
   return out;

@@ -31,17 +31,17 @@ namespace qw::compose {
 // What tells a distinct record from the others of its paragraph; the
 // rest of the record is its base's.
 struct PackedKind {
-  std::uint64_t text_offset = 0, text_length = 0;  // the offset as a difference
-  std::uint64_t bidi_start = 0, bidi_end = 0;      // as differences
+  std::uint64_t cluster_start = 0, cluster_len = 0;  // the offset as a difference
+  std::uint64_t bidi_start = 0, bidi_end = 0;        // as differences
   double advance = 0, x_offset = 0, y_offset = 0, hang = 0;
-  char32_t code_point = 0, display_char = 0;
+  char32_t source_char = 0, display_char = 0;
   std::uint32_t glyph_id = 0;
   std::uint16_t base = 0;  // in PackedParagraph::bases
   BreakAfter break_after = BreakAfter::kByRules;
 };
 
 struct PackedParagraph {
-  std::vector<ShapedChar> bases;      // records without what a kind holds
+  std::vector<ShapedGlyph> bases;     // records without what a kind holds
   std::vector<PackedKind> kinds;      // the distinct records
   std::vector<std::uint16_t> order;   // per character: its record in `kinds`
   std::vector<std::uint8_t> points;   // hyphenation points, one per character

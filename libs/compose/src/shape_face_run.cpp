@@ -451,10 +451,10 @@ void set_glyph_text_range(const std::vector<EngineGlyph>& glyphs, std::size_t k,
                           std::uint64_t len, bool replaced, ShapedGlyph& g) {
   const EngineGlyph& e = glyphs[k];
   if (replaced) {
-    g.text_offset = start;
-    g.text_length = k == 0 ? len : 0;
+    g.cluster_start = start;
+    g.cluster_len = k == 0 ? len : 0;
   } else {
-    g.text_offset = start + e.cluster;
+    g.cluster_start = start + e.cluster;
     bool same_as_previous = k > 0 && glyphs[k - 1].cluster == e.cluster;
     std::uint64_t next = len;
     for (std::size_t j = k + 1; j < glyphs.size(); ++j)
@@ -462,7 +462,7 @@ void set_glyph_text_range(const std::vector<EngineGlyph>& glyphs, std::size_t k,
         next = glyphs[j].cluster;
         break;
       }
-    g.text_length = same_as_previous ? 0 : (next > e.cluster ? next - e.cluster : 0);
+    g.cluster_len = same_as_previous ? 0 : (next > e.cluster ? next - e.cluster : 0);
   }
 }
 
@@ -523,9 +523,9 @@ void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t en
     ShapedGlyph g;
     g.face = pinned;
     set_glyph_text_range(glyphs, k, start, len, replacement.has_value(), g);
-    g.code_point = char_at(text, g.text_offset);
-    g.display_char = g.code_point;
-    if (replacement && is_digit_char(g.code_point) && !replacement->empty()) {
+    g.source_char = char_at(text, g.cluster_start);
+    g.display_char = g.source_char;
+    if (replacement && is_digit_char(g.source_char) && !replacement->empty()) {
       std::size_t i = 0;
       g.display_char = utf8::decode(*replacement, i);
     }
@@ -533,16 +533,16 @@ void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t en
     set_glyph_extent(e, up, scale, a, m, g);
     bool last_of_cluster = k + 1 >= glyphs.size() || glyphs[k + 1].cluster != e.cluster;
     if (last_of_cluster) g.advance += extra;
-    if (g.code_point == 0xAD) g.advance = 0;
+    if (g.source_char == 0xAD) g.advance = 0;
     if (diacritic && fonts::is_mark_glyph(face, e.glyph_id)) {
       g.x_offset += s * dx / 1000 * a.h_scale;
       g.y_offset -= s * dy / 1000 * a.v_scale;
     }
-    g.scale_x = scale * a.h_scale;
-    g.scale_y = scale * a.v_scale;
+    g.x_scale = scale * a.h_scale;
+    g.y_scale = scale * a.v_scale;
     g.baseline_shift = ss.baseline_shift;
     g.leading = leading;
-    g.font_size = ss.size;
+    g.size = ss.size;
     g.typo_ascent = m.ascender * scale;
     g.cap_height = m.cap_height * scale * a.v_scale;
     g.x_height = m.x_height * scale * a.v_scale;

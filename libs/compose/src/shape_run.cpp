@@ -94,15 +94,15 @@ void shape_hidden(const fonts::FontResolver& resolver, std::string_view text, co
     ShapedGlyph g;
     g.face = pinned;
     g.glyph_id = space;
-    g.text_offset = at;
-    g.text_length = i - at;
-    g.code_point = 0x2060;
+    g.cluster_start = at;
+    g.cluster_len = i - at;
+    g.source_char = 0x2060;
     g.display_char = c;
-    g.scale_x = ss.size / upem * a.h_scale;
-    g.scale_y = ss.size / upem * a.v_scale;
-    g.space_width = space_advance * g.scale_x;
+    g.x_scale = ss.size / upem * a.h_scale;
+    g.y_scale = ss.size / upem * a.v_scale;
+    g.space_width = space_advance * g.x_scale;
     g.baseline_shift = ss.baseline_shift;
-    g.font_size = ss.size;
+    g.size = ss.size;
     if (a.tate_chu_yoko) g.tcy = TcyPlacement{};
     g.tcy_x_offset = a.tate_chu_yoko_x_offset;
     g.tcy_y_offset = a.tate_chu_yoko_y_offset;
@@ -184,7 +184,7 @@ void place_tate_chu_yoko(std::vector<ShapedGlyph>& glyphs, bool vertical) {
     std::size_t j = i;
     double em = 0, sum = 0;
     while (j < glyphs.size() && glyphs[j].tcy) {
-      em = std::max(em, glyphs[j].font_size);
+      em = std::max(em, glyphs[j].size);
       sum += glyphs[j].advance;
       ++j;
     }
@@ -369,12 +369,12 @@ ShapedGlyph make_hyphen_glyph(const ShapedGlyph& before) {
     advance = fonts::get_glyph_advance(*before.face, hyphen);
   }
   g.glyph_id = hyphen;
-  g.advance = advance * before.scale_x;
+  g.advance = advance * before.x_scale;
   g.x_offset = 0;
   g.y_offset = 0;
-  g.text_offset = before.text_offset + before.text_length;
-  g.text_length = 0;
-  g.code_point = U'-';
+  g.cluster_start = before.cluster_start + before.cluster_len;
+  g.cluster_len = 0;
+  g.source_char = U'-';
   return g;
 }
 

@@ -33,9 +33,6 @@
 
 namespace qw::compose {
 
-// Shaping's name for the composer's per-glyph record.
-using ShapedGlyph = ShapedChar;
-
 struct ShapingContext {
   double auto_leading = 1.2;  // a multiple of the point size
   doc::AdvancedType advanced_type;

@@ -210,12 +210,12 @@ class SegmentShaper {
     if (lead == 0 && trail == 0 && !(t > 0)) return;
     for (std::size_t k = first; k < out_.size(); ++k) {
       ShapedGlyph& g = out_[k];
-      if (!(g.advance > 0) || is_control_char(g.code_point)) continue;
+      if (!(g.advance > 0) || is_control_char(g.source_char)) continue;
       double left = 0, right = 0;
-      if (t > 0 && !utf8::is_white_space(g.code_point) && g.face && resolver_.database) {
+      if (t > 0 && !utf8::is_white_space(g.source_char) && g.face && resolver_.database) {
         if (auto b = glyph_ink_bounds(*resolver_.database, *g.face, g.glyph_id)) {
-          left = std::min(std::max(0.0, b->x0 * g.scale_x + g.x_offset), g.advance);
-          right = std::min(std::max(0.0, g.advance - g.x_offset - b->x1 * g.scale_x), g.advance - left);
+          left = std::min(std::max(0.0, b->x0 * g.x_scale + g.x_offset), g.advance);
+          right = std::min(std::max(0.0, g.advance - g.x_offset - b->x1 * g.x_scale), g.advance - left);
         }
       }
       g.x_offset += lead - left * t;
@@ -226,13 +226,13 @@ class SegmentShaper {
   void apply_jidori(std::size_t first) {
     if (a_.jidori == 0 || first >= out_.size()) return;
     for (std::size_t k = first; k < out_.size(); ++k)
-      if (is_control_char(out_[k].code_point)) return;
+      if (is_control_char(out_[k].source_char)) return;
     double target = a_.size * a_.h_scale * std::min<std::uint32_t>(a_.jidori, 10000);
     double width = 0;
     std::vector<std::size_t> starts;
     for (std::size_t k = first; k < out_.size(); ++k) {
       width += out_[k].advance;
-      if (out_[k].text_length > 0) starts.push_back(k);
+      if (out_[k].cluster_len > 0) starts.push_back(k);
     }
     double extra = target - width;
     if (starts.size() == 1) {
@@ -272,22 +272,22 @@ ShapedGlyph make_marker_glyph(const fonts::FontFaceRef& primary, const doc::Char
     m = face_metrics(*primary);
     upem = primary->units_per_em;
   }
-  g.text_offset = offset;
-  g.text_length = utf8::encode(marker).size();
-  g.code_point = marker;
+  g.cluster_start = offset;
+  g.cluster_len = utf8::encode(marker).size();
+  g.source_char = marker;
   g.display_char = marker;
-  g.font_size = ss.size;
+  g.size = ss.size;
   g.baseline_shift = ss.baseline_shift;
   double k = ss.size / upem;
-  g.scale_x = k * a.h_scale;
-  g.scale_y = k * a.v_scale;
+  g.x_scale = k * a.h_scale;
+  g.y_scale = k * a.v_scale;
   g.ascent = m.ascender * k * a.v_scale;
   g.descent = m.descender * k * a.v_scale;
   g.cap_height = m.cap_height * k * a.v_scale;
   g.x_height = m.x_height * k * a.v_scale;
   g.typo_ascent = m.ascender * k;
   g.leading = a.leading.kind == doc::Leading::Kind::kPoints ? a.leading.value : ctx.auto_leading * a.size;
-  g.space_width = m.space_advance * g.scale_x;
+  g.space_width = m.space_advance * g.x_scale;
   if (a.tate_chu_yoko) g.tcy = TcyPlacement{};
   g.tcy_x_offset = a.tate_chu_yoko_x_offset;
   g.tcy_y_offset = a.tate_chu_yoko_y_offset;

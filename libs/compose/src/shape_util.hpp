@@ -116,7 +116,7 @@ inline bool is_digit_char(char32_t c) {
 inline bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // The attribute flags every glyph of a run copies.
-inline void copy_attribute_flags(const doc::CharProps& a, ShapedChar& g) {
+inline void copy_attribute_flags(const doc::CharProps& a, ShapedGlyph& g) {
   g.no_break = a.no_break;
   g.jidori = a.jidori != 0;
   g.allow_kashidas = a.allow_kashidas;

@@ -99,7 +99,7 @@ class ScratchLease {
 
 // Marks the places inside words wider than every early line where an
 // emergency break may go.
-std::vector<std::uint8_t> emergency_marks(std::span<const ShapedChar> chars, const BreakItems& built,
+std::vector<std::uint8_t> emergency_marks(std::span<const ShapedGlyph> chars, const BreakItems& built,
                                           Measures& measures) {
   const std::size_t n = chars.size();
   double w0 = std::numeric_limits<double>::infinity();
@@ -112,11 +112,11 @@ std::vector<std::uint8_t> emergency_marks(std::span<const ShapedChar> chars, con
   std::vector<std::uint8_t> marks;
   auto mark_run = [&](std::size_t first_char, std::size_t last_char) {
     for (std::size_t p = first_char; p < last_char && p + 1 < n; ++p) {
-      const ShapedChar& a = chars[p];
-      const ShapedChar& b = chars[p + 1];
+      const ShapedGlyph& a = chars[p];
+      const ShapedGlyph& b = chars[p + 1];
       if (a.no_break || a.break_after == BreakAfter::kNever) continue;
-      if (is_forced_break(b.code_point) || b.code_point == kSoftHyphen) continue;
-      if (not_at_line_start(b.code_point) || not_at_line_end(a.code_point)) continue;
+      if (is_forced_break(b.source_char) || b.source_char == kSoftHyphen) continue;
+      if (not_at_line_start(b.source_char) || not_at_line_end(a.source_char)) continue;
       if (marks.empty()) marks.assign(n, 0);
       marks[p] = 1;
     }
@@ -437,7 +437,7 @@ std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Su
 
 }  // namespace
 
-std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+std::vector<ChosenLine> total_fit_lines(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                                         const BreakSettings& settings, const LineMeasure& measure) {
   const std::size_t n = chars.size();
   if (n == 0) return {ChosenLine{LineBreak{0, 0, 0, false, true}}};
@@ -466,7 +466,7 @@ std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::
   for (const BreakNode& node : *chain) {
     const BreakItem& it = built.items[node.position];
     const std::size_t e = std::min(built.index[node.position], n);
-    const char32_t before = e > 0 ? chars[e - 1].code_point : 0;
+    const char32_t before = e > 0 ? chars[e - 1].source_char : 0;
     ChosenLine cl;
     LineBreak& lb = cl.line;
     lb.start = start;
@@ -489,7 +489,7 @@ std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::
     start = next;
   }
   // Drop empty trailing lines, but keep the one after a final line separator.
-  const bool final_separator = chars[n - 1].code_point == kLineSeparator;
+  const bool final_separator = chars[n - 1].source_char == kLineSeparator;
   while (out.size() > 1 && out.back().line.start >= n) {
     if (final_separator && out.back().line.start == n &&
         (out.size() < 2 || out[out.size() - 2].line.start < n))
@@ -502,16 +502,16 @@ std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::
   return out;
 }
 
-std::vector<LineBreak> break_paragraph(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+std::vector<LineBreak> break_paragraph(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                                        const BreakSettings& settings, const LineMeasure& measure) {
   std::vector<LineBreak> out;
   for (const ChosenLine& cl : total_fit_lines(chars, points, settings, measure)) out.push_back(cl.line);
   return out;
 }
 
-std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedChar> chars,
-                                                std::span<const std::uint8_t> points,
-                                                const BreakSettings& settings, const LineMeasure& measure) {
+std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedGlyph> chars,
+                                                std::span<const std::uint8_t> points, const BreakSettings& settings,
+                                                const LineMeasure& measure) {
   std::vector<LineBreak> first = break_paragraph(chars, points, settings, measure);
   const std::size_t n = chars.size();
   if (first.size() < 2 || n > kBalanceLimit) return first;
@@ -535,7 +535,7 @@ std::vector<LineBreak> break_paragraph_balanced(std::span<const ShapedChar> char
       const LineBreak& lb = trial[k];
       double w = 0;
       for (std::size_t i = lb.start; i < lb.end && i < n; ++i) w += chars[i].advance;
-      if (lb.hyphenated && lb.end > 0 && lb.end <= n) w += 0.33 * chars[lb.end - 1].font_size;
+      if (lb.hyphenated && lb.end > 0 && lb.end <= n) w += 0.33 * chars[lb.end - 1].size;
       if (w > full_measure(k) * f + 0.01) fits = false;
     }
     if (fits) {

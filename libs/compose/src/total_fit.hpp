@@ -33,7 +33,7 @@ struct ChosenLine {
   double demerits = 0;   // total demerits of the paragraph up to this line
 };
 
-std::vector<ChosenLine> total_fit_lines(std::span<const ShapedChar> chars, std::span<const std::uint8_t> points,
+std::vector<ChosenLine> total_fit_lines(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                                         const BreakSettings& settings, const LineMeasure& measure);
 
 }  // namespace qw::compose

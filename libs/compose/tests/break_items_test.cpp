@@ -51,13 +51,13 @@ TEST(BreakItems, HyphenWidthComesFromTheFace) {
   BreakItems with_face = build_break_items(chars, {}, {}, BreakSettings{.justified = true});
   std::uint32_t glyph = fonts::lookup_glyph_for_char(*face, U'-');
   if (glyph == 0) glyph = fonts::lookup_glyph_for_char(*face, 0x2010);
-  EXPECT_DOUBLE_EQ(with_face.items[2].width, chars[1].scale_x * fonts::get_glyph_advance(*face, glyph));
+  EXPECT_DOUBLE_EQ(with_face.items[2].width, chars[1].x_scale * fonts::get_glyph_advance(*face, glyph));
   EXPECT_TRUE(with_face.items[2].flagged);
 }
 
 TEST(BreakItems, Protrusion) {
-  ShapedChar stop;
-  stop.code_point = '.';
+  ShapedGlyph stop;
+  stop.source_char = '.';
   stop.advance = 4;
   EXPECT_EQ(right_protrusion(stop, true), 4);
   EXPECT_EQ(right_protrusion(stop, false), 0);

@@ -263,12 +263,12 @@ TEST(AnchoredObjects, RecordedFromTheLineAndPlaced) {
   line.glyphs = line_glyphs(line.start, std::vector<StoryGlyph>{{g, 7}, {other, 10}});
   f.lines = {line};
 
-  std::vector<ShapedChar> chars(2);
+  std::vector<ShapedGlyph> chars(2);
   chars[0].ascent = 9;
-  chars[1].code_point = 0xE00E;
+  chars[1].source_char = 0xE00E;
   chars[1].ascent = 40;
   EXPECT_EQ(line_text_ascent(chars, 12), 9);
-  EXPECT_EQ(line_text_ascent(std::span<const ShapedChar>(chars).subspan(1), 12), 9);
+  EXPECT_EQ(line_text_ascent(std::span<const ShapedGlyph>(chars).subspan(1), 12), 9);
 
   std::map<std::uint64_t, AnchoredBox> boxes;
   boxes[7] = AnchoredBox{true, 0, 0, 20, 300};

@@ -68,7 +68,7 @@ doc::ParaProps kinsoku_para() {
   return p;
 }
 
-std::vector<BreakAfter> classes(const std::vector<ShapedChar>& chars) {
+std::vector<BreakAfter> classes(const std::vector<ShapedGlyph>& chars) {
   std::vector<BreakAfter> out;
   for (const auto& c : chars) out.push_back(c.break_after);
   return out;
@@ -119,7 +119,7 @@ TEST(BreakClasses, DesiredSpacing) {
   p.glyph_scale_desired = 0;  // acts as 0.01
   prepare_break_classes(chars, p);
   EXPECT_NEAR(chars[0].advance, 5 * 0.1 + 10 * 0.01, 1e-12);
-  EXPECT_NEAR(chars[0].scale_x, before[0].scale_x * 0.01, 1e-12);
+  EXPECT_NEAR(chars[0].x_scale, before[0].x_scale * 0.01, 1e-12);
   EXPECT_NEAR(chars[1].advance, 5 + 5 * 0.2, 1e-12);
   EXPECT_EQ(chars[3].advance, 5) << "fixed spaces keep their width";
 
@@ -220,7 +220,7 @@ TEST(HyphenationPoints, BuiltInEnglish) {
   doc::ParaProps p;
   auto points = paragraph_hyphenation_points(chars, text, p, {}, {}, default_word_hyphenator());
   EXPECT_FALSE(marked(points).empty());
-  for (std::size_t i : marked(points)) EXPECT_NE(chars[i].code_point, U' ');
+  for (std::size_t i : marked(points)) EXPECT_NE(chars[i].source_char, U' ');
   // A language the system does not hyphenate.
   std::vector<LanguageRun> runs = {{0, text.size(), 254}};
   EXPECT_TRUE(marked(paragraph_hyphenation_points(chars, text, p, {}, runs, default_word_hyphenator())).empty());
@@ -261,7 +261,7 @@ TEST(HyphenationPoints, ThreadsShareTheCache) {
   }
   distinct.insert("end");
   FixedShaper shaper;
-  std::vector<std::vector<ShapedChar>> chars;
+  std::vector<std::vector<ShapedGlyph>> chars;
   for (const std::string& text : texts) chars.push_back(shaper.shape(text));
 
   EveryTwo alone;

@@ -25,18 +25,18 @@ BreakSettings flex(double wmin, double wdes, double wmax, double lmin, double ld
   return s;
 }
 
-ShapedChar ch(char32_t c, double advance = 10, double space_width = 3) {
-  ShapedChar s;
-  s.code_point = c;
+ShapedGlyph ch(char32_t c, double advance = 10, double space_width = 3) {
+  ShapedGlyph s;
+  s.source_char = c;
   s.advance = advance;
   s.space_width = space_width;
-  s.text_length = 1;
+  s.cluster_len = 1;
   return s;
 }
 
 TEST(JustificationLists, WorkedValues) {
   BreakSettings s = flex(0.8, 1.0, 1.33, -0.05, 0, 0.1, 0.97, 1.0, 1.03);
-  std::vector<ShapedChar> line = {ch(' '), ch('a'), ch('b')};
+  std::vector<ShapedGlyph> line = {ch(' '), ch('a'), ch('b')};
   std::vector<std::size_t> spaces = {0};
   EXPECT_NEAR(word_space_flex(spaces, line, true, s)[0], 0.99, 1e-12);
   EXPECT_NEAR(word_space_flex(spaces, line, false, s)[0], 0.6, 1e-12);
@@ -47,7 +47,7 @@ TEST(JustificationLists, WorkedValues) {
 }
 
 TEST(JustificationLists, Spaces) {
-  std::vector<ShapedChar> line = {ch('a'), ch(' '), ch('b')};
+  std::vector<ShapedGlyph> line = {ch('a'), ch(' '), ch('b')};
   EXPECT_EQ(justifiable_space_indices(line, 0), (std::vector<std::size_t>{1}));
   EXPECT_EQ(justifiable_space_indices(line, 2), (std::vector<std::size_t>{}));
   EXPECT_EQ(justifiable_space_indices(line, 7), (std::vector<std::size_t>{}));
@@ -55,7 +55,7 @@ TEST(JustificationLists, Spaces) {
 
   BreakSettings s = flex(0.8, 1.0, 1.33, 0, 0, 0.1, 1, 1, 1.03);
   // U+3000 is a word space only when the paragraph says so.
-  std::vector<ShapedChar> cjk = {ch(0x6F22), ch(0x3000), ch(0x5B57)};
+  std::vector<ShapedGlyph> cjk = {ch(0x6F22), ch(0x3000), ch(0x5B57)};
   EXPECT_TRUE(justifiable_space_indices(cjk, 0).empty());
   EXPECT_GT(letter_spacing_flex(cjk, 0, 2, true, s)[1], 0);
   EXPECT_GT(glyph_scaling_flex(cjk, true, s)[1], 0);
@@ -64,20 +64,20 @@ TEST(JustificationLists, Spaces) {
   EXPECT_NEAR(word_space_flex(std::vector<std::size_t>{1}, cjk, true, s)[0], 0.99, 1e-12);
 
   // An em space is justifiable but gives nothing.
-  std::vector<ShapedChar> em = {ch('a'), ch(0x2003), ch('b')};
+  std::vector<ShapedGlyph> em = {ch('a'), ch(0x2003), ch('b')};
   ASSERT_EQ(justifiable_space_indices(em, 0), (std::vector<std::size_t>{1}));
   EXPECT_EQ(word_space_flex(std::vector<std::size_t>{1}, em, true, s)[0], 0);
   EXPECT_EQ(letter_spacing_flex(em, 0, 2, true, s)[1], 0);
   EXPECT_EQ(glyph_scaling_flex(em, true, s)[1], 0);
 
-  std::vector<ShapedChar> jidori = {ch('a'), ch(' '), ch('b')};
+  std::vector<ShapedGlyph> jidori = {ch('a'), ch(' '), ch('b')};
   jidori[1].jidori = true;
   EXPECT_TRUE(justifiable_space_indices(jidori, 0).empty());
 }
 
 TEST(JustificationLists, JidoriRuns) {
   BreakSettings s = flex(0.8, 1, 1.33, 0, 0, 0.1, 1, 1, 1.03);
-  std::vector<ShapedChar> line = {ch('A'), ch('B'), ch('C'), ch('D')};
+  std::vector<ShapedGlyph> line = {ch('A'), ch('B'), ch('C'), ch('D')};
   for (int i = 0; i < 3; ++i) line[i].jidori = true;
   line[0].break_after = line[1].break_after = BreakAfter::kNever;
   auto letters = letter_spacing_flex(line, 0, 3, true, s);
@@ -91,24 +91,24 @@ TEST(JustificationLists, JidoriRuns) {
 TEST(JustificationLists, EdgeValues) {
   // A maximum below the desired value gives nothing, never a negative flex.
   BreakSettings s = flex(0.8, 1.0, 0.9, 0, 0, 0, 1, 1, 1);
-  std::vector<ShapedChar> line = {ch('a'), ch(' '), ch('b')};
+  std::vector<ShapedGlyph> line = {ch('a'), ch(' '), ch('b')};
   EXPECT_EQ(word_space_flex(std::vector<std::size_t>{1}, line, true, s)[0], 0);
   // A desired glyph scale of 0 divides by 0.01.
   BreakSettings g = flex(1, 1, 1, 0, 0, 0, 0, 0, 0.01);
   EXPECT_NEAR(glyph_scaling_flex(line, true, g)[0], 0.01 * 10 / 0.01, 1e-9);
   // A zero-advance character takes neither letter spacing nor scaling.
   BreakSettings l = flex(1, 1, 1, 0, 0, 0.5, 1, 1, 1.1);
-  std::vector<ShapedChar> zero = {ch('a', 0), ch('b')};
+  std::vector<ShapedGlyph> zero = {ch('a', 0), ch('b')};
   EXPECT_EQ(letter_spacing_flex(zero, 0, 1, true, l)[0], 0);
   EXPECT_EQ(glyph_scaling_flex(zero, true, l)[0], 0);
 
-  std::vector<ShapedChar> one = {ch('a')};
+  std::vector<ShapedGlyph> one = {ch('a')};
   EXPECT_TRUE(even_share_indices(one, 0).empty());
-  std::vector<ShapedChar> four = {ch('a'), ch('b'), ch('c'), ch('d')};
+  std::vector<ShapedGlyph> four = {ch('a'), ch('b'), ch('c'), ch('d')};
   EXPECT_EQ(even_share_indices(four, 1), (std::vector<std::size_t>{1, 2}));
 
-  std::vector<ShapedChar> run = {ch('a'), ch('-'), ch('b')};
-  run[1].text_length = 0;
+  std::vector<ShapedGlyph> run = {ch('a'), ch('-'), ch('b')};
+  run[1].cluster_len = 0;
   EXPECT_EQ(text_carrying_indices(run, 0), (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(text_carrying_indices(run, 5), (std::vector<std::size_t>{5, 7}));
   std::vector<std::size_t> idx = {3, 9};
@@ -120,7 +120,7 @@ struct Outcome {
   std::vector<double> scale;
 };
 
-Outcome distribute(const std::vector<ShapedChar>& line, double delta, const BreakSettings& s) {
+Outcome distribute(const std::vector<ShapedGlyph>& line, double delta, const BreakSettings& s) {
   Outcome o{std::vector<double>(line.size(), 0), std::vector<double>(line.size(), 1)};
   auto spaces = justifiable_space_indices(line, 0);
   distribute_justification(line, spaces, delta, s, o.extra, o.scale);
@@ -130,7 +130,7 @@ Outcome distribute(const std::vector<ShapedChar>& line, double delta, const Brea
 TEST(Distribution, WordSpacesTakeTheSlackInProportion) {
   // Word flexibilities 2, 2 and 4 (space widths times a range of 1).
   BreakSettings s = flex(0, 1, 2, 0, 0, 0, 1, 1, 1);
-  std::vector<ShapedChar> line = {ch('a'), ch(' ', 5, 2), ch('b'), ch(' ', 5, 2), ch('c'), ch(' ', 5, 4), ch('d')};
+  std::vector<ShapedGlyph> line = {ch('a'), ch(' ', 5, 2), ch('b'), ch(' ', 5, 2), ch('c'), ch(' ', 5, 4), ch('d')};
   Outcome o = distribute(line, 6, s);
   EXPECT_EQ(o.extra, (std::vector<double>{0, 1.5, 0, 1.5, 0, 3, 0}));
   EXPECT_EQ(o.scale, std::vector<double>(7, 1));
@@ -139,7 +139,7 @@ TEST(Distribution, WordSpacesTakeTheSlackInProportion) {
 TEST(Distribution, SlackBeyondTheFlexibilityIsSharedEvenlyWhenGrowing) {
   // Word flexibilities 1, 1 and 2: 4 in proportion, the 2 left evenly.
   BreakSettings s = flex(0, 1, 2, 0, 0, 0, 1, 1, 1);
-  std::vector<ShapedChar> line = {ch('a'), ch(' ', 5, 1), ch('b'), ch(' ', 5, 1), ch('c'), ch(' ', 5, 2), ch('d')};
+  std::vector<ShapedGlyph> line = {ch('a'), ch(' ', 5, 1), ch('b'), ch(' ', 5, 1), ch('c'), ch(' ', 5, 2), ch('d')};
   Outcome o = distribute(line, 6, s);
   EXPECT_NEAR(o.extra[1], 1 + 2.0 / 3, 1e-12);
   EXPECT_NEAR(o.extra[3], 1 + 2.0 / 3, 1e-12);
@@ -150,8 +150,8 @@ TEST(Distribution, WordsThenLettersThenGlyphs) {
   // "ab c d": two spaces of flex 2 (4), letters a, b and c of flex 1 (d is
   // the last visible one: 3), glyph flex 0.25 on each of four letters (1).
   BreakSettings s = flex(0, 1, 2, -0.5, 0, 0.5, 0.975, 1, 1.025);
-  std::vector<ShapedChar> line = {ch('a', 10, 2), ch('b', 10, 2), ch(' ', 5, 2),
-                                  ch('c', 10, 2), ch(' ', 5, 2), ch('d', 10, 2)};
+  std::vector<ShapedGlyph> line = {ch('a', 10, 2), ch('b', 10, 2), ch(' ', 5, 2),
+                                   ch('c', 10, 2), ch(' ', 5, 2),  ch('d', 10, 2)};
   Outcome grow = distribute(line, 10, s);
   std::vector<double> extra = {1, 1, 3, 1, 3, 0};
   for (std::size_t i = 0; i < extra.size(); ++i) EXPECT_NEAR(grow.extra[i], extra[i], 1e-12) << i;
@@ -168,7 +168,7 @@ TEST(Distribution, WordsThenLettersThenGlyphs) {
 
 TEST(Distribution, NothingToGiveChangesNothing) {
   BreakSettings s = flex(0.8, 1, 1.33, 0, 0, 0, 1, 1, 1);
-  std::vector<ShapedChar> line = {ch('a'), ch('b'), ch('c')};
+  std::vector<ShapedGlyph> line = {ch('a'), ch('b'), ch('c')};
   Outcome o = distribute(line, 7, s);
   EXPECT_EQ(o.extra, std::vector<double>(3, 0));
   EXPECT_EQ(o.scale, std::vector<double>(3, 1));
@@ -176,7 +176,7 @@ TEST(Distribution, NothingToGiveChangesNothing) {
 
 TEST(Distribution, AnIndexOutsideTheOutputsIsABrokenInvariant) {
   BreakSettings s = flex(0.8, 1, 1.33, 0, 0, 0, 1, 1, 1);
-  std::vector<ShapedChar> line = {ch('a'), ch(' ')};
+  std::vector<ShapedGlyph> line = {ch('a'), ch(' ')};
   std::vector<double> extra(1, 0), scale(1, 1);
   std::vector<std::size_t> spaces = {1};
   EXPECT_THROW(distribute_justification(line, spaces, 3, s, extra, scale), InternalFault);

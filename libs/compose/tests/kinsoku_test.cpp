@@ -24,17 +24,17 @@ struct Rules {
   bool paragraph_set;
 };
 
-void check_lines(const std::vector<ShapedChar>& chars, const std::vector<LineBreak>& lines, const Rules& rules,
+void check_lines(const std::vector<ShapedGlyph>& chars, const std::vector<LineBreak>& lines, const Rules& rules,
                  const std::string& where) {
   for (const LineBreak& l : lines) {
     SCOPED_TRACE(where + " line at " + std::to_string(l.start));
     if (l.start > 0 && l.start < chars.size()) {
-      const char32_t first = chars[l.start].code_point;
+      const char32_t first = chars[l.start].source_char;
       EXPECT_FALSE(rules.paragraph_set ? rules.no_start.find(first) != std::u32string::npos : not_at_line_start(first))
           << utf8::encode(first) << " starts a line";
     }
     if (!l.forced && l.next < chars.size() && l.end > l.start) {
-      const char32_t last = chars[l.next - 1].code_point;
+      const char32_t last = chars[l.next - 1].source_char;
       EXPECT_FALSE(rules.paragraph_set ? rules.no_end.find(last) != std::u32string::npos : not_at_line_end(last))
           << utf8::encode(last) << " ends a line";
     }

@@ -64,12 +64,12 @@ TEST(LineMeasure, IndentsAndSpans) {
   EXPECT_EQ(narrow(0), 1);
 }
 
-std::vector<ShapedChar> body_with_cap(FixedShaper& shaper, const char* text) {
+std::vector<ShapedGlyph> body_with_cap(FixedShaper& shaper, const char* text) {
   auto chars = shaper.shape(text);
   for (auto& c : chars) {
     c.cap_height = 8.6;
     c.leading = 14.4;
-    c.font_size = 12;
+    c.size = 12;
   }
   return chars;
 }
@@ -85,12 +85,12 @@ TEST(DropCap, ThreeLines) {
   const double s = (8.6 + 28.8) / 8.6;
   EXPECT_NEAR(dc->drop, 28.8, 1e-12);
   EXPECT_NEAR(dc->chars[0].advance, 10 * s, 1e-9);
-  EXPECT_NEAR(dc->chars[0].font_size, 12 * s, 1e-9);
+  EXPECT_NEAR(dc->chars[0].size, 12 * s, 1e-9);
   EXPECT_EQ(dc->chars[0].leading, 14.4) << "leading is not scaled";
   EXPECT_NEAR(dc->width, 10 * s, 1e-9) << "the spaces after it are not counted";
   ASSERT_EQ(dc->chars.size(), 3u);
   EXPECT_EQ(dc->end_offset, 3u);
-  EXPECT_EQ(chars.front().code_point, U'o');
+  EXPECT_EQ(chars.front().source_char, U'o');
 
   LineMeasure m = line_measure_in_column(dc, {}, Box{0, 0, 300, 500});
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(m(i), 300 - 10 * s, 1e-9) << i;

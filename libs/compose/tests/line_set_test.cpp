@@ -18,7 +18,7 @@ fonts::FontResolver resolver() { return fonts::get_font_resolver(fonts::font_dat
 
 struct Shaped {
   doc::Story story;
-  std::vector<ShapedChar> chars;
+  std::vector<ShapedGlyph> chars;
   GlyphStyleTable table;
 };
 
@@ -34,9 +34,9 @@ Shaped shape(std::string_view text, double size = 10) {
   return s;
 }
 
-double width_of(std::span<const ShapedChar> chars) {
+double width_of(std::span<const ShapedGlyph> chars) {
   double w = 0;
-  for (const ShapedChar& c : chars) w += c.advance;
+  for (const ShapedGlyph& c : chars) w += c.advance;
   return w;
 }
 
@@ -223,7 +223,7 @@ TEST(LineSet, TabsOnDropCapLinesAgreeWithTheBreaker) {
     }
     double pen = 0;
     for (std::size_t i = 0; i < s.chars.size(); ++i) {
-      if (s.chars[i].code_point == U'\t') {
+      if (s.chars[i].source_char == U'\t') {
         ASSERT_LT(i, line.glyphs.size()) << c.name;
         EXPECT_NEAR(line.glyphs.unpack()[i].advance, breaker(0, i, pen), 1e-9) << c.name << ", tab " << i;
         pen += breaker(0, i, pen);
@@ -340,16 +340,16 @@ TEST(ParagraphBidi, LevelsOfMixedText) {
   // "abc " then three Hebrew letters.
   Shaped s = shape("abc \xD7\xA9\xD7\x9C\xD7\x95");
   paragraph_bidi_levels(s.chars, s.story.text, doc::TextDirection::kLeftToRight);
-  for (const ShapedChar& c : s.chars) EXPECT_EQ(c.bidi_level, c.text_offset >= 4 ? 1 : 0) << c.text_offset;
+  for (const ShapedGlyph& c : s.chars) EXPECT_EQ(c.bidi_level, c.cluster_start >= 4 ? 1 : 0) << c.cluster_start;
   paragraph_bidi_levels(s.chars, s.story.text, doc::TextDirection::kRightToLeft);
-  for (const ShapedChar& c : s.chars)
-    if (c.text_offset < 3) {
-      EXPECT_EQ(c.bidi_level, 2) << c.text_offset;
+  for (const ShapedGlyph& c : s.chars)
+    if (c.cluster_start < 3) {
+      EXPECT_EQ(c.bidi_level, 2) << c.cluster_start;
     }
   // Plain left-to-right text keeps level 0 without running the algorithm.
   Shaped plain = shape("plain");
   paragraph_bidi_levels(plain.chars, plain.story.text, doc::TextDirection::kLeftToRight);
-  for (const ShapedChar& c : plain.chars) EXPECT_EQ(c.bidi_level, 0);
+  for (const ShapedGlyph& c : plain.chars) EXPECT_EQ(c.bidi_level, 0);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ TEST(Lookups, HiddenConditions) {
 TEST(Lookups, LeaderGlyphs) {
   fonts::FontFaceRef face = fonts::last_resort_face();
   ASSERT_TRUE(face);
-  ShapedChar tab;
+  ShapedGlyph tab;
   tab.face = face;
-  tab.scale_x = 0.012;
+  tab.x_scale = 0.012;
   auto glyphs = leader_glyphs(".", tab);
   ASSERT_EQ(glyphs.size(), 1u);
   const std::uint32_t dot = fonts::lookup_glyph_for_char(*face, U'.');
@@ -43,7 +43,7 @@ TEST(Lookups, ColumnLinesAndFills) {
   std::vector<GlyphStyle> styles(2);
   styles[1].fill = "Red";
   styles[1].fill_tint = 0.5f;
-  ShapedChar c;
+  ShapedGlyph c;
   c.style = 1;
   EXPECT_EQ(glyph_style_fill(styles, "[Black]", 1.0f, &c), (std::pair<std::string, float>{"Red", 0.5f}));
   c.style = 9;

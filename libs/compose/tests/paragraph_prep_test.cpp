@@ -166,7 +166,7 @@ TEST(ParagraphPrep, ListLevels) {
 TEST(ParagraphPrep, NestedLineStyleRanges) {
   FixedShaper shaper;
   auto chars = shaper.shape("aa bb cc dd ee");  // offsets equal indices
-  for (auto& c : chars) c.text_offset += 100;   // the paragraph starts at 100
+  for (auto& c : chars) c.cluster_start += 100;  // the paragraph starts at 100
   std::vector<LineBreak> lines = {{0, 2, 3}, {3, 5, 6}, {6, 8, 9}, {9, 11, 12}, {12, 14, 14, false, true}};
   std::vector<doc::NestedLineStyle> styles = {{"Lead", 2}, {"[None]", 1}, {"Tail", 5}, {"Never", 1}};
   EXPECT_EQ(nested_line_style_ranges(styles, lines, chars, 114),

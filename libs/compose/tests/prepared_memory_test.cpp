@@ -18,10 +18,10 @@ PreparedParagraph awkward_paragraph(std::uint64_t text_at) {
   PreparedParagraph p;
   auto add = [&](std::uint64_t offset, std::uint64_t length, char32_t c, std::uint64_t bidi_start,
                  std::uint64_t bidi_end) {
-    ShapedChar s;
-    s.text_offset = text_at + offset;
-    s.text_length = length;
-    s.code_point = s.display_char = c;
+    ShapedGlyph s;
+    s.cluster_start = text_at + offset;
+    s.cluster_len = length;
+    s.source_char = s.display_char = c;
     s.glyph_id = static_cast<std::uint32_t>(c);
     s.advance = 5.5;
     s.bidi_start = bidi_start;
@@ -48,7 +48,7 @@ PreparedParagraph awkward_paragraph(std::uint64_t text_at) {
   return p;
 }
 
-bool same_chars(const std::vector<ShapedChar>& a, const std::vector<ShapedChar>& b) {
+bool same_chars(const std::vector<ShapedGlyph>& a, const std::vector<ShapedGlyph>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!(a[i] == b[i]) || std::bit_cast<std::uint64_t>(a[i].x_offset) != std::bit_cast<std::uint64_t>(b[i].x_offset))
@@ -84,14 +84,14 @@ TEST(PreparedMemory, ARunKeepsItsMetricsOnceAndRunsUnpackToTheirOwn) {
   auto paragraph = [](std::size_t runs) {
     PreparedParagraph p;
     for (std::size_t i = 0; i < 26 * 24; ++i) {
-      ShapedChar s;
-      s.text_offset = i;
-      s.text_length = 1;
-      s.code_point = s.display_char = static_cast<char32_t>(U'a' + i % 26);
-      s.glyph_id = static_cast<std::uint32_t>(s.code_point) + 3;
+      ShapedGlyph s;
+      s.cluster_start = i;
+      s.cluster_len = 1;
+      s.source_char = s.display_char = static_cast<char32_t>(U'a' + i % 26);
+      s.glyph_id = static_cast<std::uint32_t>(s.source_char) + 3;
       s.advance = 4 + static_cast<double>(i % 26) / 8;
-      s.font_size = 10 + static_cast<double>(i / 26 % runs);
-      s.ascent = s.font_size * 0.8;
+      s.size = 10 + static_cast<double>(i / 26 % runs);
+      s.ascent = s.size * 0.8;
       s.language = i / 26 % runs == 1 ? "de" : "en-GB";
       s.break_after = i % 26 == 25 ? BreakAfter::kAlways : BreakAfter::kByRules;
       s.bidi_start = i;

@@ -149,13 +149,13 @@ TEST(ShapeFaceRun, LigatureIsOneClusterAndSoftHyphenHasNoAdvance) {
   Shaper shape;
   auto g = shape(story_of("fi"), serif()).glyphs;
   ASSERT_EQ(g.size(), 1u);
-  EXPECT_EQ(g[0].text_length, 2u);
+  EXPECT_EQ(g[0].cluster_len, 2u);
 
   doc::CharProps tracked = serif();
   tracked.tracking = 100;
   auto s = shape(story_of("a\u00ADb"), tracked).glyphs;
   ASSERT_EQ(s.size(), 3u);
-  EXPECT_EQ(s[1].code_point, 0xADu);
+  EXPECT_EQ(s[1].source_char, 0xADu);
   EXPECT_EQ(s[1].advance, 0);
 }
 
@@ -171,8 +171,8 @@ TEST(ShapeFaceRun, PointValuesComeFromSizeAndScales) {
   auto face = fonts::resolve_font_face(resolver(), "Source Serif 4", "Regular");
   double scale = 20 / face->units_per_em;
   EXPECT_DOUBLE_EQ(g[0].advance, fonts::get_glyph_advance(*face, g[0].glyph_id) * scale * 2);
-  EXPECT_DOUBLE_EQ(g[0].scale_x, scale * 2);
-  EXPECT_DOUBLE_EQ(g[0].scale_y, scale * 0.5);
+  EXPECT_DOUBLE_EQ(g[0].x_scale, scale * 2);
+  EXPECT_DOUBLE_EQ(g[0].y_scale, scale * 0.5);
   EXPECT_DOUBLE_EQ(g[0].ascent, face->ascender * scale * 0.5);
   EXPECT_DOUBLE_EQ(g[0].typo_ascent, face->ascender * scale);
   EXPECT_DOUBLE_EQ(g[0].baseline_shift, 3);
@@ -182,7 +182,7 @@ TEST(ShapeFaceRun, PointValuesComeFromSizeAndScales) {
   a.position = doc::Position::kSuperscript;
   a.leading = doc::Leading::automatic();
   auto sup = shape(story_of("H"), a).glyphs;
-  EXPECT_DOUBLE_EQ(sup[0].font_size, 20 * 0.583);
+  EXPECT_DOUBLE_EQ(sup[0].size, 20 * 0.583);
   EXPECT_DOUBLE_EQ(sup[0].baseline_shift, 20 * 0.333 + 3);
   EXPECT_DOUBLE_EQ(sup[0].leading, 1.2 * 20);
 }
@@ -269,7 +269,7 @@ TEST(ShapeFaceRun, CachedAndNewWordsKeepTheirPlaces) {
     ASSERT_EQ(mixed.size(), fresh.size());
     for (std::size_t i = 0; i < mixed.size(); ++i) {
       EXPECT_EQ(mixed[i].glyph_id, fresh[i].glyph_id) << i;
-      EXPECT_EQ(mixed[i].text_offset, fresh[i].text_offset) << i;
+      EXPECT_EQ(mixed[i].cluster_start, fresh[i].cluster_start) << i;
       EXPECT_DOUBLE_EQ(mixed[i].advance, fresh[i].advance) << i;
     }
   }
@@ -285,7 +285,7 @@ TEST(ShapeFaceRun, CachedWordsEqualShapingWithContext) {
   }
   ASSERT_EQ(cached.size(), whole.size());
   for (std::size_t i = 0; i < cached.size(); ++i) EXPECT_EQ(cached[i].glyph_id, whole[i].glyph_id) << i;
-  EXPECT_EQ(cached.back().text_offset, 13u);
+  EXPECT_EQ(cached.back().cluster_start, 13u);
 }
 
 TEST(ShapeFaceRun, RightToLeftTextIsNeverTakenFromTheWordCache) {
@@ -353,7 +353,8 @@ TEST(ShapeSegment, DigitSubstitutionFollowsModeAndContext) {
     auto g = shape(story_of(r.text), a).glyphs;
     std::vector<char32_t> got;
     for (const auto& x : g)
-      if (x.text_length > 0 && ((x.code_point >= '0' && x.code_point <= '9') || (x.code_point >= 0x660 && x.code_point <= 0x669)))
+      if (x.cluster_len > 0 &&
+          ((x.source_char >= '0' && x.source_char <= '9') || (x.source_char >= 0x660 && x.source_char <= 0x669)))
         got.push_back(x.display_char);
     EXPECT_EQ(got, r.expected) << r.name;
   }
@@ -392,15 +393,15 @@ TEST(ShapeSegment, MarkersShowTheirTextsOrPlaceholders) {
   auto page = shape(story_of("\uE000"), serif()).glyphs;
   ASSERT_EQ(page.size(), 1u);
   EXPECT_EQ(page[0].glyph_id, glyph_of(U'#'));
-  EXPECT_EQ(page[0].text_length, 3u);
-  EXPECT_EQ(page[0].code_point, 0xE000u);
+  EXPECT_EQ(page[0].cluster_len, 3u);
+  EXPECT_EQ(page[0].source_char, 0xE000u);
 
   shape.env.page_number = "12";
   auto twelve = shape(story_of("\uE000"), serif()).glyphs;
   ASSERT_EQ(twelve.size(), 2u);
-  EXPECT_EQ(twelve[0].text_length, 3u);
-  EXPECT_EQ(twelve[1].text_length, 0u);
-  EXPECT_EQ(twelve[1].text_offset, 0u);
+  EXPECT_EQ(twelve[0].cluster_len, 3u);
+  EXPECT_EQ(twelve[1].cluster_len, 0u);
+  EXPECT_EQ(twelve[1].cluster_start, 0u);
 
   auto section = shape(story_of("\uE001"), serif()).glyphs;
   ASSERT_FALSE(section.empty());  // "Section"
@@ -411,7 +412,7 @@ TEST(ShapeSegment, MarkersShowTheirTextsOrPlaceholders) {
   EXPECT_EQ(tab[1].advance, 0);
   EXPECT_EQ(tab[1].glyph_id, glyph_of(U' '));
   EXPECT_GT(tab[1].space_width, 0);
-  EXPECT_EQ(tab[1].text_offset, 1u);
+  EXPECT_EQ(tab[1].cluster_start, 1u);
 
   auto xref = shape(story_of("\uE00C"), serif()).glyphs;  // no text: a placeholder
   ASSERT_EQ(xref.size(), 1u);
@@ -484,11 +485,11 @@ TEST(ShapeRun, HiddenAndDeletedTextTakesNoSpace) {
   ASSERT_EQ(g.size(), 4u);  // the line feed gives nothing
   for (const auto& x : g) {
     EXPECT_EQ(x.advance, 0);
-    EXPECT_EQ(x.code_point, 0x2060u);
+    EXPECT_EQ(x.source_char, 0x2060u);
     EXPECT_EQ(x.ascent, 0);
   }
   EXPECT_EQ(g[2].display_char, U'c');
-  EXPECT_EQ(g[2].text_offset, 3u);
+  EXPECT_EQ(g[2].cluster_start, 3u);
 
   auto shown = shape(story_of("ab", {run_of(2, half)}), serif()).glyphs;
   EXPECT_GT(total_advance(shown), 0);
@@ -506,11 +507,11 @@ TEST(ShapeRun, FootnoteReferenceTakesTheReferenceStyle) {
   shape.env.note_numbers[1] = "7";
   auto g = shape(story_of("a\uE00Ab"), serif(10)).glyphs;
   ASSERT_EQ(g.size(), 3u);
-  EXPECT_DOUBLE_EQ(g[0].font_size, 10);
-  EXPECT_LT(g[1].font_size, 10);
+  EXPECT_DOUBLE_EQ(g[0].size, 10);
+  EXPECT_LT(g[1].size, 10);
   EXPECT_GT(g[1].baseline_shift, 0);
   EXPECT_EQ(g[1].glyph_id, glyph_of(U'7'));
-  EXPECT_DOUBLE_EQ(g[2].font_size, 10);
+  EXPECT_DOUBLE_EQ(g[2].size, 10);
   EXPECT_EQ(g[0].style, g[2].style);
 }
 
@@ -538,15 +539,15 @@ TEST(ShapeRun, LaterStyleRangesWinAndTheRunsOwnSettingsWinOverAll) {
   };
   auto g = shape(story_of("abcd"), serif(10)).glyphs;
   ASSERT_EQ(g.size(), 4u);
-  EXPECT_DOUBLE_EQ(g[0].font_size, 20);  // composer range
-  EXPECT_DOUBLE_EQ(g[1].font_size, 30);  // GREP style later in the list
-  EXPECT_DOUBLE_EQ(g[3].font_size, 10);
+  EXPECT_DOUBLE_EQ(g[0].size, 20);  // composer range
+  EXPECT_DOUBLE_EQ(g[1].size, 30);  // GREP style later in the list
+  EXPECT_DOUBLE_EQ(g[3].size, 10);
 
   shape.overlays.drop_cap = DropCapStyle{2, "D"};
   auto d = shape(story_of("abcd"), serif(10)).glyphs;
-  EXPECT_DOUBLE_EQ(d[0].font_size, 40);
-  EXPECT_DOUBLE_EQ(d[1].font_size, 40);
-  EXPECT_DOUBLE_EQ(d[2].font_size, 30);
+  EXPECT_DOUBLE_EQ(d[0].size, 40);
+  EXPECT_DOUBLE_EQ(d[1].size, 40);
+  EXPECT_DOUBLE_EQ(d[2].size, 30);
 
   doc::CharAttrs own;
   own.font_style = std::string("Italic");
@@ -564,11 +565,11 @@ TEST(ShapeRun, CombiningMarkJoinsTheSegmentBeforeIt) {
   auto joined = shape(story_of(text, {run_of(1), run_of(2, no_liga)}), serif(10)).glyphs;
   ASSERT_FALSE(joined.empty());
   // One cluster: the mark was shaped with its base.
-  EXPECT_EQ(joined[0].text_length, 3u);
+  EXPECT_EQ(joined[0].cluster_len, 3u);
   auto apart = shape(story_of(text, {run_of(1), run_of(2, bigger)}), serif(10)).glyphs;
-  EXPECT_EQ(apart[0].text_length, 1u);
+  EXPECT_EQ(apart[0].cluster_len, 1u);
   auto after_space = shape(story_of(" \u0301", {run_of(1), run_of(2, no_liga)}), serif(10)).glyphs;
-  EXPECT_EQ(after_space[0].text_length, 1u);
+  EXPECT_EQ(after_space[0].cluster_len, 1u);
 }
 
 TEST(ShapeRun, TateChuYokoTakesOneEmInVerticalText) {
@@ -615,10 +616,10 @@ TEST(ShapeRun, HyphenGlyphFollowsTheGlyphBeforeIt) {
   auto g = shape(story_of("ab"), serif(10)).glyphs;
   ShapedGlyph h = make_hyphen_glyph(g[1]);
   EXPECT_EQ(h.glyph_id, glyph_of(U'-'));
-  EXPECT_EQ(h.text_offset, 2u);
-  EXPECT_EQ(h.text_length, 0u);
-  EXPECT_EQ(h.code_point, U'-');
-  EXPECT_DOUBLE_EQ(h.advance, fonts::get_glyph_advance(*g[1].face, h.glyph_id) * g[1].scale_x);
+  EXPECT_EQ(h.cluster_start, 2u);
+  EXPECT_EQ(h.cluster_len, 0u);
+  EXPECT_EQ(h.source_char, U'-');
+  EXPECT_DOUBLE_EQ(h.advance, fonts::get_glyph_advance(*g[1].face, h.glyph_id) * g[1].x_scale);
 }
 
 // ---- composite fonts ----

@@ -18,22 +18,22 @@ struct FixedShaper {
   double font_size = 10;
   std::string language;
 
-  std::vector<ShapedChar> shape(std::string_view text) const {
-    std::vector<ShapedChar> out;
+  std::vector<ShapedGlyph> shape(std::string_view text) const {
+    std::vector<ShapedGlyph> out;
     std::size_t offset = 0;
     while (offset < text.size()) {
       std::size_t start = offset;
       char32_t c = utf8::decode(text, offset);
-      ShapedChar ch;
-      ch.code_point = c;
-      ch.text_offset = start;
-      ch.text_length = offset - start;
+      ShapedGlyph ch;
+      ch.source_char = c;
+      ch.cluster_start = start;
+      ch.cluster_len = offset - start;
       bool space = c == 0x20 || c == 0xA0 || (c >= 0x2002 && c <= 0x200A);
       ch.advance = space ? space_advance : advance;
       if (c == 0x2028 || (c >= 0xE000 && c <= 0xE1FF) || c == 0xAD) ch.advance = 0;
       ch.space_width = space_advance;
-      ch.font_size = font_size;
-      ch.scale_x = font_size / 1000;
+      ch.size = font_size;
+      ch.x_scale = font_size / 1000;
       ch.language = language;
       out.push_back(ch);
     }

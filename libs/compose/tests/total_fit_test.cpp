@@ -106,7 +106,7 @@ TEST(TotalFit, HyphenLimitBoundsConsecutiveHyphenatedLines) {
   auto chars = shaper.shape("aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa");
   std::vector<std::uint8_t> points(chars.size(), 0);
   for (std::size_t i = 0; i + 1 < chars.size(); ++i)
-    if (chars[i].code_point == 'a' && chars[i + 1].code_point == 'a') points[i] = 1;
+    if (chars[i].source_char == 'a' && chars[i + 1].source_char == 'a') points[i] = 1;
   BreakSettings s = ragged();
   s.hyphen_penalty = 0;
   for (std::uint32_t limit : {2u, 3u}) {
@@ -128,10 +128,10 @@ TEST(TotalFit, KinsokuKeepsForbiddenCharactersOffLineEdges) {
       for (const auto& l : lines) {
         SCOPED_TRACE(testing::Message() << "measure " << m << " line " << l.start);
         if (l.start > 0 && l.start < chars.size()) {
-          EXPECT_FALSE(not_at_line_start(chars[l.start].code_point));
+          EXPECT_FALSE(not_at_line_start(chars[l.start].source_char));
         }
         if (!l.forced) {
-          EXPECT_FALSE(not_at_line_end(chars[l.end - 1].code_point));
+          EXPECT_FALSE(not_at_line_end(chars[l.end - 1].source_char));
         }
       }
     }
@@ -177,7 +177,7 @@ TEST(TotalFit, EveryIndexLiesWithinTheParagraph) {
           EXPECT_LE(l.next, chars.size()) << t;
           EXPECT_EQ(l.start, prev) << t;
           // Only a forced break leaves a line without content.
-          if (l.start == l.end && l.start < chars.size() && chars[l.start].code_point == ' ') {
+          if (l.start == l.end && l.start < chars.size() && chars[l.start].source_char == ' ') {
             EXPECT_TRUE(l.forced) << t << " at " << m;
           }
           prev = l.next;

@@ -30,21 +30,21 @@ struct TcyPlacement {
 
 // Shaping makes one record per glyph: a cluster's first glyph carries the
 // cluster's text length, its later glyphs 0.
-struct ShapedChar {
+struct ShapedGlyph {
   std::optional<TcyPlacement> tcy;  // glyphs of a tate-chu-yoko group only
   FaceRef face;
-  std::uint64_t text_offset = 0;  // byte offset in the story text
-  std::uint64_t text_length = 0;  // UTF-8 bytes; 0 on later records of a cluster and on inserted records
-  char32_t code_point = 0;    // the story character at text_offset
+  std::uint64_t cluster_start = 0;  // byte offset in the story text
+  std::uint64_t cluster_len = 0;    // UTF-8 bytes; 0 on later records of a cluster and on inserted records
+  char32_t source_char = 0;         // the story character at cluster_start
   char32_t display_char = 0;  // the character shown (a substituted digit, hidden text's own character)
   std::uint32_t glyph_id = 0;
   std::uint32_t style = 0;  // index into the story's glyph styles
   double advance = 0;       // points
   double x_offset = 0;
   double y_offset = 0;
-  double scale_x = 0;  // points per font unit, horizontally
-  double scale_y = 0;  // points per font unit, vertically
-  double font_size = 0;
+  double x_scale = 0;  // points per font unit, horizontally
+  double y_scale = 0;  // points per font unit, vertically
+  double size = 0;
   double baseline_shift = 0;
   double ascent = 0;
   double first_baseline_ascent = 0;
@@ -75,7 +75,7 @@ struct ShapedChar {
   bool upright = false;       // shaped upright in vertical text
   BreakAfter break_after = BreakAfter::kByRules;
 
-  bool operator==(const ShapedChar&) const = default;
+  bool operator==(const ShapedGlyph&) const = default;
 };
 
 }  // namespace qw::compose
