@@ -94,7 +94,7 @@ struct ParagraphRun {
   // Beside an obstacle: the width a line starting at this character found
   // where it was set, once it differed from the width it was broken for;
   // the rest is broken again with it.
-  std::optional<std::pair<std::size_t, LineSpan>> found_span;
+  std::optional<std::pair<std::size_t, LineSlot>> found_span;
   // What decides whether its lines may later be placed again as they are.
   std::size_t rects_at_start = 0;
   bool plain_leading = true;  // every line below the one before by its leading alone
@@ -123,7 +123,7 @@ struct MovedHead {
 struct ColumnPass {
   Box col;
   std::vector<LineBreak> breaks;
-  std::vector<LineSpan> spans;  // the widths among obstacles the lines were broken for
+  std::vector<LineSlot> spans;  // the widths among obstacles the lines were broken for
   bool rebreak = false;  // a break character moved the rest on
   bool refused_by_break_after = false;
   std::size_t placed_in_pass = 0;

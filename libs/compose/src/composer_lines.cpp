@@ -86,7 +86,7 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
   std::span<const std::uint8_t> points = std::span<const std::uint8_t>(prepared.points).subspan(run.pos);
 
   // Free intervals among the frame's obstacles.
-  std::vector<LineSpan> spans_of_lines;
+  std::vector<LineSlot> spans_of_lines;
   if (!slot.obstacles.empty()) {
     WrapSlotsInput w;
     w.column = col;
@@ -142,7 +142,7 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
     if (i < pass.spans.size() &&
         (std::abs(at.x0 - pass.spans[i].x0) > 0.01 || std::abs(at.x1 - pass.spans[i].x1) > 0.01) &&
         !(run.found_span && run.found_span->first == lb.start)) {
-      run.found_span = std::pair{lb.start, LineSpan{at.x0, at.x1}};
+      run.found_span = std::pair{lb.start, LineSlot{at.x0, at.x1}};
       pass.placed_to = lb.start;
       pass.rebreak = true;
       break;

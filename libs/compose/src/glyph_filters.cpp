@@ -156,6 +156,13 @@ GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& gly
   return out;
 }
 
+std::vector<Box> finite_rects(std::span<const Box> rects) {
+  std::vector<Box> out;
+  for (const Box& r : rects)
+    if (std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1)) out.push_back(r);
+  return out;
+}
+
 std::vector<Quad> span_polygons(std::span<const Span> spans, double top, double bottom) {
   std::vector<Quad> out;
   for (const Span& s : spans) out.push_back(Quad{Point{s.x0, top}, {s.x1, top}, {s.x1, bottom}, {s.x0, bottom}});

@@ -49,9 +49,8 @@ double following_width(std::span<const ShapedGlyph> following, std::optional<cha
 
 }  // namespace
 
-LineMeasure line_measure_in_slots(std::vector<LineSpan> spans, double column_left, double column_right,
-                                  Indents indents, std::optional<DropCapSetup> drop_cap, std::size_t lines_set,
-                                  bool forced_break) {
+LineMeasure line_measure_in_slots(std::vector<LineSlot> spans, double column_left, double column_right, Indents indents,
+                                  std::optional<DropCapSetup> drop_cap, std::size_t lines_set, bool forced_break) {
   return [=](std::size_t i) {
     double x0 = column_left, x1 = column_right;
     if (i < spans.size()) {
@@ -68,7 +67,7 @@ LineMeasure line_measure_in_column(std::optional<DropCapSetup> drop_cap, Indents
   };
 }
 
-TabAdvance tab_advance_in_slots(std::vector<LineSpan> spans, double column_left, double left_indent,
+TabAdvance tab_advance_in_slots(std::vector<LineSlot> spans, double column_left, double left_indent,
                                 double first_line_indent, std::optional<DropCapSetup> drop_cap, bool right_to_left,
                                 std::size_t lines_set, bool forced_break, std::vector<doc::TabStop> stops,
                                 std::span<const ShapedGlyph> chars) {
@@ -230,9 +229,9 @@ namespace {
 
 bool overlaps_horizontally(const WrapObstacle& o, const Box& col) { return o.x0 < col.x1 && col.x0 < o.x1; }
 
-void cut_out(std::vector<LineSpan>& spans, double c0, double c1) {
-  std::vector<LineSpan> out;
-  for (const LineSpan& s : spans) {
+void cut_out(std::vector<LineSlot>& spans, double c0, double c1) {
+  std::vector<LineSlot> out;
+  for (const LineSlot& s : spans) {
     if (c1 <= s.x0 || c0 >= s.x1) {
       out.push_back(s);
       continue;
@@ -266,7 +265,7 @@ WrapFit wrap_test(std::span<const WrapObstacle> obstacles, Box column, double ba
         next = *blocked + g;
     } else {
       const double top = b - ascent, bottom = b + descent;
-      std::vector<LineSpan> spans{{column.x0, column.x1}};
+      std::vector<LineSlot> spans{{column.x0, column.x1}};
       bool wrapped = false, jump_column = false;
       for (const WrapObstacle& o : obstacles) {
         if (!(o.y0 < bottom)) continue;
@@ -282,8 +281,8 @@ WrapFit wrap_test(std::span<const WrapObstacle> obstacles, Box column, double ba
       }
       if (!jump_column) {
         if (!wrapped) return {true, b, column.x0, column.x1};
-        const LineSpan* best = nullptr;
-        for (const LineSpan& s : spans) {
+        const LineSlot* best = nullptr;
+        for (const LineSlot& s : spans) {
           if (s.x1 - s.x0 < 1.5 * font_size) continue;
           if (!best || s.x1 - s.x0 >= best->x1 - best->x0) best = &s;
         }

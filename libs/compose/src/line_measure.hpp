@@ -33,7 +33,7 @@ struct Indents {
 };
 
 // A free interval of one line, from the wrap test.
-struct LineSpan {
+struct LineSlot {
   double x0 = 0;
   double x1 = 0;
 };
@@ -41,16 +41,15 @@ struct LineSpan {
 // Line i of a breaking pass in the slots: its free interval when the pass
 // has one, else the column. `lines_set` lines of the paragraph were set
 // before the pass; after a forced break the drop cap no longer narrows.
-LineMeasure line_measure_in_slots(std::vector<LineSpan> spans, double column_left, double column_right,
-                                  Indents indents, std::optional<DropCapSetup> drop_cap, std::size_t lines_set,
-                                  bool forced_break);
+LineMeasure line_measure_in_slots(std::vector<LineSlot> spans, double column_left, double column_right, Indents indents,
+                                  std::optional<DropCapSetup> drop_cap, std::size_t lines_set, bool forced_break);
 LineMeasure line_measure_in_column(std::optional<DropCapSetup> drop_cap, Indents indents, Box column);
 
 // Tab callbacks. Tab positions count from the column's left edge to where
 // the line's text stands: past the drop cap on its lines (unless it stands
 // on the right, in a right-to-left paragraph), else past the first-line
 // indent on the paragraph's first line.
-TabAdvance tab_advance_in_slots(std::vector<LineSpan> spans, double column_left, double left_indent,
+TabAdvance tab_advance_in_slots(std::vector<LineSlot> spans, double column_left, double left_indent,
                                 double first_line_indent, std::optional<DropCapSetup> drop_cap, bool right_to_left,
                                 std::size_t lines_set, bool forced_break, std::vector<doc::TabStop> stops,
                                 std::span<const ShapedGlyph> chars);

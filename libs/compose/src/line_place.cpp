@@ -208,8 +208,8 @@ std::pair<double, double> sub_column_extent(double x0, double x1, std::uint32_t 
   return {left, left + w};
 }
 
-std::vector<LineSpan> wrap_slots(std::span<const WrapObstacle> obstacles, const WrapSlotsInput& in) {
-  std::vector<LineSpan> out;
+std::vector<LineSlot> wrap_slots(std::span<const WrapObstacle> obstacles, const WrapSlotsInput& in) {
+  std::vector<LineSlot> out;
   if (obstacles.empty()) return out;
   double width = in.column.width();
   width = std::isnan(width) ? 10 : std::max(width, 10.0);

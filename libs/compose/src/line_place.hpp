@@ -83,7 +83,7 @@ struct WrapSlotsInput {
   double grid_increment = 0;
   double font_size = 0;
 };
-std::vector<LineSpan> wrap_slots(std::span<const WrapObstacle> obstacles, const WrapSlotsInput& input);
+std::vector<LineSlot> wrap_slots(std::span<const WrapObstacle> obstacles, const WrapSlotsInput& input);
 
 inline constexpr std::size_t kMaxWrapSlots = 2000;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qw/compose/glyph_filters.hpp"
+
 namespace qw::compose {
 
 namespace {
@@ -76,10 +78,6 @@ void add_paragraph_shading_and_borders(std::vector<ComposedFrame>& frames, std::
 
 namespace {
 
-bool finite(const Box& b) {
-  return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1);
-}
-
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
 
 }  // namespace
@@ -93,9 +91,7 @@ std::vector<Box> column_rule_segments(std::span<const Box> columns, std::span<co
   const double top_inset = finite_or_zero(options.column_rule_top_inset);
   const double bottom_inset = finite_or_zero(options.column_rule_bottom_inset);
 
-  std::vector<Box> cols;
-  for (const Box& c : columns)
-    if (finite(c)) cols.push_back(c);
+  std::vector<Box> cols = finite_rects(columns);
   std::stable_sort(cols.begin(), cols.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
   const double h = std::min(weight, kMaxColumnRuleWeight) / 2;
 

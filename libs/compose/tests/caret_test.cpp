@@ -166,6 +166,14 @@ TEST(GlyphFilters, RowsOverlapsAndPoints) {
   EXPECT_EQ(glyphs_in_range(w, 1, 3), (GlyphRefs{&w.glyphs[1], &w.glyphs[2]}));
 }
 
+TEST(GlyphFilters, FiniteRectsKeepOrderAndDropNonFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Box> rects = {{0, 0, 1, 1}, {nan, 0, 1, 1}, {5, 5, 6, 6}, {0, 0, 1, -inf}, {-2, -2, 0, 0}};
+  EXPECT_EQ(finite_rects(rects), (std::vector<Box>{{0, 0, 1, 1}, {5, 5, 6, 6}, {-2, -2, 0, 0}}));
+  EXPECT_TRUE(finite_rects({}).empty());
+}
+
 TEST(GlyphFilters, SpanPolygons) {
   std::vector<Span> spans = {{2, 5}};
   EXPECT_EQ(span_polygons(spans, 10, 22), (std::vector<Quad>{{Point{2, 10}, {5, 10}, {5, 22}, {2, 22}}}));

@@ -102,6 +102,9 @@ GlyphRefs glyphs_off_stacked_rows(const LineRead& line, const GlyphRefs& glyphs,
 // their own baseline) holds the point.
 GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const LineRead& line, Point p);
 
+// The rectangles whose four numbers are all finite, in their order.
+std::vector<Box> finite_rects(std::span<const Box> rects);
+
 std::vector<Quad> span_polygons(std::span<const Span> spans, double top, double bottom);
 
 }  // namespace qw::compose
