@@ -136,6 +136,22 @@ json::Value rule_to_json(const Rule& rule) { return json::to_value(rule); }
 
 Res<Kinsoku> read_kinsoku(const json::Value& v) { return decode_copy<Kinsoku>(v); }
 
+namespace {
+
+template <class T>
+Res<std::optional<T>> read_optional(const json::Value& v, Res<T> (*read)(const json::Value&)) {
+  if (v.is_null()) return std::optional<T>{};
+  Res<T> value = read(v);
+  if (!value) return std::unexpected(value.error());
+  return std::optional<T>{std::move(*value)};
+}
+
+}  // namespace
+
+Res<std::optional<double>> read_optional_number(const json::Value& v) { return read_optional(v, read_f64); }
+Res<std::optional<std::uint32_t>> read_optional_count(const json::Value& v) { return read_optional(v, read_u32); }
+Res<std::optional<Kinsoku>> read_optional_kinsoku(const json::Value& v) { return read_optional(v, read_kinsoku); }
+
 Res<std::vector<NestedStyle>> read_nested_styles(const json::Value& v) {
   return decode_copy<std::vector<NestedStyle>>(v);
 }

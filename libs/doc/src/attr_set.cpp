@@ -20,11 +20,6 @@ namespace qw::doc {
 
 namespace {
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
 // Reads the value of an attribute whose resolved type is T (never null).
 template <class T>
 Res<T> read_attr_value(const json::Value& v) {
@@ -58,16 +53,14 @@ Res<T> read_attr_value(const json::Value& v) {
     return read_nested_line_styles(v);
   } else if constexpr (std::is_same_v<T, std::vector<TabStop>>) {
     return read_tab_stops(v);
-  } else if constexpr (IsOptional<T>::value) {
+  } else if constexpr (std::is_same_v<T, AutoNumber>) {
     // Automatic-or-number and optional attributes: a value sets the value;
-    // automatic and none are not reachable by key.
-    using Inner = typename T::value_type;
-    Res<Inner> inner = [&] {
-      if constexpr (std::is_same_v<Inner, Kinsoku>) return read_kinsoku(v);
-      else return read_attr_value<Inner>(v);
-    }();
-    if (!inner) return std::unexpected(inner.error());
-    return T{std::move(*inner)};
+    // the setter takes null as clearing the attribute before it reads.
+    return read_optional_number(v);
+  } else if constexpr (std::is_same_v<T, std::optional<std::uint32_t>>) {
+    return read_optional_count(v);
+  } else if constexpr (std::is_same_v<T, std::optional<Kinsoku>>) {
+    return read_optional_kinsoku(v);
   } else {
     static_assert(std::is_enum_v<T>);
     return read_enum<T>(v);

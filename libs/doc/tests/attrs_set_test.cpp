@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/attr_set.hpp"
@@ -109,6 +111,29 @@ TEST(EnumReading, TaggedEnumerations) {
             "invalid type: string \"x\", expected unit variant NestedUntil::Words");
 }
 
+// A variant without content names itself in the error with its first
+// letter raised, the rest of its name as it is.
+TEST(RecordReading, ContentGivenToAVariantWithoutContent) {
+  const std::pair<const char*, const char*> until[] = {
+      {"sentences", "Sentences"},
+      {"characters", "Characters"},
+      {"letters", "Letters"},
+      {"digits", "Digits"},
+      {"tab", "Tab"},
+      {"forcedLineBreak", "ForcedLineBreak"},
+      {"emSpace", "EmSpace"},
+      {"enSpace", "EnSpace"},
+      {"dropcap", "Dropcap"},
+  };
+  for (const auto& [kind, shown] : until)
+    EXPECT_EQ(
+        error_of(read_nested_styles(parse(fmt::format(R"([{{"until": {{"kind": "{}", "chars": "x"}}}}])", kind)))),
+        fmt::format("invalid type: string \"x\", expected unit variant NestedUntil::{}", shown))
+        << kind;
+  EXPECT_EQ(error_of(read_span_columns(parse(R"(["single", 2])"))),
+            "invalid type: integer `2`, expected unit variant SpanColumns::Single");
+}
+
 TEST(RecordReading, RulesKinsokuAndElementRecords) {
   // A member a rule does not have is refused by name, where it was passed over.
   EXPECT_EQ(error_of(read_rule(parse(R"({"on": true, "extra": 1})"))),
@@ -152,6 +177,23 @@ TEST(RecordReading, NumbersAndCounts) {
   EXPECT_EQ(read_u32(json::Value(7)).value(), 7u);
   EXPECT_EQ(error_of(read_u32(json::Value(std::uint64_t{4294967296}))),
             "invalid value: integer `4294967296`, expected u32");
+}
+
+// Null is unset; anything else must read as the value, so a wrong type is
+// an error and never taken as unset.
+TEST(RecordReading, OptionalValues) {
+  EXPECT_EQ(read_optional_number(json::Value()).value(), std::nullopt);
+  EXPECT_EQ(read_optional_number(json::Value(2)).value(), 2.0);
+  EXPECT_EQ(read_optional_number(json::Value(2.5)).value(), 2.5);
+  EXPECT_EQ(error_of(read_optional_number(json::Value(true))), "invalid type: boolean `true`, expected f64");
+
+  EXPECT_EQ(read_optional_count(json::Value()).value(), std::nullopt);
+  EXPECT_EQ(read_optional_count(json::Value(4)).value(), 4u);
+  EXPECT_EQ(error_of(read_optional_count(json::Value(-1))), "invalid value: integer `-1`, expected u32");
+
+  EXPECT_EQ(read_optional_kinsoku(json::Value()).value(), std::nullopt);
+  EXPECT_EQ(read_optional_kinsoku(parse(R"(["Soft", "a", "b", "c", "d"])")).value()->name, "Soft");
+  EXPECT_EQ(error_of(read_optional_kinsoku(parse("3"))), "invalid type: integer `3`, expected struct Kinsoku");
 }
 
 TEST(SetCharAttr, KeysValuesAndErrors) {

@@ -70,6 +70,12 @@ Res<Rule> read_rule(const json::Value& v);
 // The eight members in field order.
 json::Value rule_to_json(const Rule& rule);
 Res<Kinsoku> read_kinsoku(const json::Value& v);
+
+// The attributes that may be unset: null gives unset, any other value is
+// read as the value.
+Res<std::optional<double>> read_optional_number(const json::Value& v);
+Res<std::optional<std::uint32_t>> read_optional_count(const json::Value& v);
+Res<std::optional<Kinsoku>> read_optional_kinsoku(const json::Value& v);
 Res<std::vector<NestedStyle>> read_nested_styles(const json::Value& v);
 Res<std::vector<NestedLineStyle>> read_nested_line_styles(const json::Value& v);
 Res<std::vector<GrepStyle>> read_grep_styles(const json::Value& v);
