@@ -333,16 +333,21 @@ void select_lines(const compose::ComposedFrame& frame, const Box& visible, doubl
   }
 }
 
-// Keeps in `drawn` the lines whose ink reaches both `visible` and `clip`.
-void keep_inked_lines(const std::vector<LineOutlines>& outlines, const Box& visible, const Box& clip,
-                      std::vector<std::size_t>& drawn) {
+// Keeps, in their order, the lines whose ink has bounds overlapping `rect`,
+// every comparison strict: ink that only touches the edge is not drawn.
+void retain_overlapping(std::vector<std::size_t>& drawn, const std::vector<LineOutlines>& outlines, const Box& rect) {
   std::erase_if(drawn, [&](std::size_t i) {
     if (i >= outlines.size()) return true;
     const auto& b = outlines[i].bounds;
-    return !b ||
-           !(b->x1 > visible.x0 && b->y1 > visible.y0 && b->x0 < visible.x1 && b->y0 < visible.y1) ||
-           !b->intersects(clip);
+    return !b || !(b->x1 > rect.x0 && b->y1 > rect.y0 && b->x0 < rect.x1 && b->y0 < rect.y1);
   });
+}
+
+// Keeps in `drawn` the lines whose ink reaches both `visible` and `clip`.
+void keep_inked_lines(const std::vector<LineOutlines>& outlines, const Box& visible, const Box& clip,
+                      std::vector<std::size_t>& drawn) {
+  retain_overlapping(drawn, outlines, visible);
+  std::erase_if(drawn, [&](std::size_t i) { return !outlines[i].bounds->intersects(clip); });
 }
 
 SwatchPaint fill_paint(const PaintParams& params, const RenderOptions& options, const compose::GlyphStyle& style) {

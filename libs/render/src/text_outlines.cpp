@@ -688,8 +688,7 @@ Box text_gradient_box(const doc::Document& doc, const compose::ComposedFrame& fr
 namespace {
 
 // Sets the paint; false when there is none.
-bool set_text_paint(cairo_t* cr, const PaintParams& params, const Box& box,
-                    const SwatchPaint& paint) {
+bool set_swatch_paint(cairo_t* cr, const PaintParams& params, const Box& box, const SwatchPaint& paint) {
   switch (paint.kind) {
     case SwatchPaint::Kind::kNone:
       return false;
@@ -709,7 +708,7 @@ template <class PathOf>
 void fill_glyphs_of(cairo_t* cr, const PaintParams& params, const Box& box, const PathOf& path,
                     const SwatchPaint& fill, std::span<const UprightGlyph> upright, GlyphMaskCache* masks) {
   if (fill.overprint) push_layer(cr);
-  if (set_text_paint(cr, params, box, fill) &&
+  if (set_swatch_paint(cr, params, box, fill) &&
       !(masks && !upright.empty() && fill_glyph_masks(cr, *masks, upright))) {
     cairo_new_path(cr);
     append_curve_path(cr, path());
@@ -726,7 +725,7 @@ void fill_glyphs(cairo_t* cr, const PaintParams& params, const Box& box, const g
 
 void stroke_glyphs(cairo_t* cr, const PaintParams& params, const Box& box,
                    const geom::CurvePath& path, const SwatchPaint& stroke, double width) {
-  if (!set_text_paint(cr, params, box, stroke)) return;
+  if (!set_swatch_paint(cr, params, box, stroke)) return;
   cairo_new_path(cr);
   append_curve_path(cr, path);
   cairo_set_line_width(cr, width);
