@@ -64,18 +64,26 @@ Positions match_dtd_content_model(const ContentParticle& model, const Names& nam
         for (std::size_t p : f) reach(p);
         return sorted_unique(std::move(r));
       }
-      while (!f.empty()) {
+      // The positions of a pass not reached before (each now reached).
+      const auto positions_not_reached = [&](const Positions& found) {
         Positions added;
-        for (std::size_t p : f)
+        for (std::size_t p : found)
           if (reach(p)) added.push_back(p);
+        return added;
+      };
+      // One more repetition from each newly reached position past the
+      // start: the ends not reached yet. A model that matches nothing
+      // gives nothing new, so the loop ends.
+      const auto repetition_step = [&](const Positions& added) {
         Positions next;
         for (std::size_t p : added) {
           if (p <= start) continue;
           for (std::size_t q : match_dtd_content_model(m, names, p))
             if (!seen[q]) next.push_back(q);
         }
-        f = std::move(next);
-      }
+        return next;
+      };
+      while (!f.empty()) f = repetition_step(positions_not_reached(f));
       return sorted_unique(std::move(r));
     }
   }
