@@ -118,24 +118,25 @@ void refresh_flex_layouts(doc::Document& doc) {
   refresh_spreads(doc.parents);
 }
 
+std::vector<double> item_gaps(std::span<const Box> boxes, bool horizontal) {
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < boxes.size(); ++i)
+    gaps.push_back(horizontal ? boxes[i].x0 - boxes[i - 1].x1 : boxes[i].y0 - boxes[i - 1].y1);
+  return gaps;
+}
+
 AxisArrangement arranged_along_axis(const std::vector<Box>& boxes, FlexAxis axis) {
   const bool x = axis == FlexAxis::kX;
-  std::vector<const Box*> order;
-  order.reserve(boxes.size());
-  for (const Box& b : boxes) order.push_back(&b);
+  std::vector<Box> order = boxes;
   std::stable_sort(order.begin(), order.end(),
-                   [&](const Box* a, const Box* b) { return less_total(x ? a->x0 : a->y0, x ? b->x0 : b->y0); });
+                   [&](const Box& a, const Box& b) { return less_total(x ? a.x0 : a.y0, x ? b.x0 : b.y0); });
   AxisArrangement out;
   if (order.size() < 2) return out;
-  out.arranged = true;
-  double gaps = 0;
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const double start = x ? order[i]->x0 : order[i]->y0;
-    const double end = x ? order[i - 1]->x1 : order[i - 1]->y1;
-    if (!(start >= end - kTolerance)) out.arranged = false;
-    gaps += start - end;
-  }
-  out.mean_gap = gaps / static_cast<double>(order.size() - 1);
+  const std::vector<double> gaps = item_gaps(order, x);
+  out.arranged = std::ranges::all_of(gaps, [](double gap) { return gap >= -kTolerance; });
+  double total = 0;
+  for (double gap : gaps) total += gap;
+  out.mean_gap = total / static_cast<double>(gaps.size());
   return out;
 }
 

@@ -85,6 +85,12 @@ void switch_effect(const DeclaredView& p, bool& on) {
     on = !on;
 }
 
+// An arrowhead parameter: the kind's name ("simpleWide", "circleSolid", …)
+// or a map of one key, read as document.json reads an arrowhead.
+std::optional<doc::Arrowhead> arrowhead_from_json(const DeclaredView& p, std::string_view key) {
+  return engine::read_record_param<doc::Arrowhead>(p, key);
+}
+
 }  // namespace
 
 CommandResult apply_object_fill(Engine& engine, const std::vector<ItemId>& ids, std::optional<std::string> swatch,
@@ -124,8 +130,8 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   }
   const auto cap = engine::read_record_param<doc::Cap>(p, "cap");
   const auto join = engine::read_record_param<doc::Join>(p, "join");
-  const auto start = engine::read_record_param<doc::Arrowhead>(p, "start");
-  const auto end = engine::read_record_param<doc::Arrowhead>(p, "end");
+  const auto start = arrowhead_from_json(p, "start");
+  const auto end = arrowhead_from_json(p, "end");
   // A stroke's tints are kept as given (a 32-bit float, finite), unlike the
   // fill's, which is refused outside 0..1: drawing clamps them.
   const std::optional<float> tint = engine::read_f32_param(p, "tint");

@@ -72,6 +72,26 @@ TEST(FlexInfer, ChoosesRowColumnOrWrappingRow) {
   }
 }
 
+// Gaps follow the order given, not the boxes' places: a box listed before
+// one to its left gives a negative gap.
+TEST(FlexGaps, BetweenNeighboursInTheOrderGiven) {
+  struct Case {
+    const char* name;
+    std::vector<Box> boxes;
+    bool horizontal;
+    std::vector<double> gaps;
+  };
+  const Case cases[] = {
+      {"none", {}, true, {}},
+      {"one box", {{0, 0, 10, 10}}, true, {}},
+      {"row", {{0, 0, 10, 10}, {15, 0, 20, 10}, {30, 5, 40, 6}}, true, {5, 10}},
+      {"column by y", {{0, 0, 10, 10}, {0, 12, 10, 20}}, false, {2}},
+      {"overlap", {{0, 0, 10, 10}, {8, 0, 20, 10}}, true, {-2}},
+      {"listed right to left", {{20, 0, 30, 10}, {0, 0, 10, 10}}, true, {-30}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(item_gaps(c.boxes, c.horizontal), c.gaps) << c.name;
+}
+
 TEST(FlexUnion, StartingBoxAlwaysCounts) {
   doc::Item a = doc::new_item(ItemId(1), LayerId(), doc::Shape::kRectangle, geom::make_rect_path({10, 10}, {20, 20}));
   EXPECT_EQ(box_text(union_item_bounds({doc::ItemRef(a)}, Box{0, 0, 0, 0})), "0 0 20 20");

@@ -3,6 +3,7 @@
 // in rows or columns. The layout is run again after every edit
 // (`refresh_flex_layouts` fills the engine's after-edit hook); the commands
 // make, convert, take apart and set up containers and reorder children.
+#include <span>
 #include <vector>
 
 #include "qw/base/geom.hpp"
@@ -26,6 +27,10 @@ struct AxisArrangement {
   double mean_gap = 0;  // may be negative: overlaps up to 0.5 pt count
 };
 
+// The gap between each box and the next, in the order given, along the
+// axis: the next one's start less this one's end (negative where they
+// overlap); none for fewer than two boxes.
+std::vector<double> item_gaps(std::span<const Box> boxes, bool horizontal);
 // Whether the boxes follow one another along the axis (within 0.5 pt).
 AxisArrangement arranged_along_axis(const std::vector<Box>& boxes, FlexAxis axis);
 // The options of a new container for children with these boxes (at least
