@@ -22,13 +22,17 @@ namespace qw::commands {
 namespace fs = std::filesystem;
 namespace {
 
+// Removes a document's font set from the process's font database, which
+// is made first when nothing has asked for it yet.
+void release_document_fonts(std::uint32_t set) { fonts::unregister_document_fonts(fonts::font_database(), set); }
+
 // The registration of a document's font set, dropped with its last holder.
 struct DocumentFontSet {
   std::uint32_t id = 0;
   explicit DocumentFontSet(std::uint32_t set) : id(set) {}
   DocumentFontSet(const DocumentFontSet&) = delete;
   DocumentFontSet& operator=(const DocumentFontSet&) = delete;
-  ~DocumentFontSet() { fonts::unregister_document_fonts(fonts::font_database(), id); }
+  ~DocumentFontSet() { release_document_fonts(id); }
 };
 
 bool folder_exists(const fs::path& p) {
