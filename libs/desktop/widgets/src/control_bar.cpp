@@ -422,6 +422,17 @@ void show_page_controls(AppState& state, uikit::Window& window, const BarColors&
   bar_groups(window, state, "ctl_page_row", groups, true);
 }
 
+// The text mode's sign: "A" over "¶", 15 points semibold, in two colours.
+void type_mode_glyphs(uikit::Window& window, ImU32 first, ImU32 second) {
+  ImGui::BeginGroup();
+  uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, first));
+  uikit::BidiTextRef p = uikit::layout_bidi_text(window, "\u00B6", semibold_format(15, second));
+  WidgetResponse glyphs = allocate({}, 20, 44);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
+  ImGui::EndGroup();
+}
+
 void show_text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   json::Value chars, para, selection_attrs;
   auto result = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
@@ -435,15 +446,7 @@ void show_text_controls(AppState& state, uikit::Window& window, const BarColors&
   // registered character groups after the glyphs and the paragraph groups
   // at the end.
   const std::function<void()> own[] = {
-      [&] {
-        ImGui::BeginGroup();
-        uikit::BidiTextRef a = uikit::layout_bidi_text(window, "A", semibold_format(15, c.at(8)));
-        uikit::BidiTextRef p = uikit::layout_bidi_text(window, "\u00B6", semibold_format(15, c.at(9)));
-        WidgetResponse glyphs = allocate({}, 20, 44);
-        uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *a, ImVec2(glyphs.min.x + 4, glyphs.min.y + 2));
-        uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *p, ImVec2(glyphs.min.x + 4, glyphs.min.y + 24));
-        ImGui::EndGroup();
-      },
+      [&] { type_mode_glyphs(window, c.at(8), c.at(9)); },
       [&] {
         const FieldCell chars_cells[4] = {
             {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54, true, 0.1,
