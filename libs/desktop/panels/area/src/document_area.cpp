@@ -57,6 +57,26 @@ void ensure_second_view(AppState& state) {
   if (second && copy) *second = *copy;
 }
 
+// Two canvases side by side, each with its own view: a press in a pane
+// makes its view the focused one.
+void split_canvas_area(AppState& state, uikit::Window& window, const SplitPanes& panes, const RegionSlot& canvas) {
+  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(panes.gap.x0, panes.gap.y0), ImVec2(panes.gap.x1, panes.gap.y1),
+                                                kit::palette_color(window, kPaletteBorder, 0x3A3A3A));
+  if (pressed_in(panes.left)) state.transients.secondary_view_active = false;
+  if (pressed_in(panes.right)) state.transients.secondary_view_active = true;
+  switch_canvas_window(state, kMainView);
+  draw_pane(state, window, panes.left, canvas);
+  const std::optional<ScreenRect> left_rect = state.canvas_rect;
+  ensure_second_view(state);
+  draw_pane(state, window, panes.right, canvas);
+  // The keyboard and the rest of the interface work on the focused view,
+  // in its pane.
+  const std::uint8_t focused = state.transients.secondary_view_active ? kSecondView : kMainView;
+  switch_canvas_window(state, focused);
+  state.window_to_return = focused;
+  if (focused == kMainView) state.canvas_rect = left_rect;
+}
+
 void show_document_area(AppState& state, uikit::Window& window, UiRegion& region, const RegionSlot& canvas) {
   const bool presentation = state.ui.screen_mode == ScreenMode::presentation;
   const ScreenRect area{region.min.x, region.min.y, region.max.x, region.max.y};
@@ -71,21 +91,7 @@ void show_document_area(AppState& state, uikit::Window& window, UiRegion& region
     state.window_to_return = state.transients.secondary_view_active ? kSecondView : kMainView;
     return;
   }
-  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(panes->gap.x0, panes->gap.y0), ImVec2(panes->gap.x1, panes->gap.y1),
-                                                kit::palette_color(window, kPaletteBorder, 0x3A3A3A));
-  if (pressed_in(panes->left)) state.transients.secondary_view_active = false;
-  if (pressed_in(panes->right)) state.transients.secondary_view_active = true;
-  switch_canvas_window(state, kMainView);
-  draw_pane(state, window, panes->left, canvas);
-  const std::optional<ScreenRect> left_rect = state.canvas_rect;
-  ensure_second_view(state);
-  draw_pane(state, window, panes->right, canvas);
-  // The keyboard and the rest of the interface work on the focused view,
-  // in its pane.
-  const std::uint8_t focused = state.transients.secondary_view_active ? kSecondView : kMainView;
-  switch_canvas_window(state, focused);
-  state.window_to_return = focused;
-  if (focused == kMainView) state.canvas_rect = left_rect;
+  split_canvas_area(state, window, *panes, canvas);
 }
 
 void install_document_area(AppState& state) {

@@ -82,9 +82,9 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   // orientation buttons stand under it.
   RowBlock block(state);
   block.wrap_second_column(176, 126, 0, 26);
-  std::vector<std::string> names;
+  std::vector<std::string> page_size_preset_list;
   const std::span<const PagePreset> presets = page_size_presets();
-  for (const PagePreset& p : presets) names.emplace_back(tr(state, p.name));
+  for (const PagePreset& p : presets) page_size_preset_list.emplace_back(tr(state, p.name));
   const std::string_view current = page_size_preset_name(w, h);
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < presets.size(); ++i)
@@ -92,8 +92,8 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   block.at(0, 0, 93);
   // The preset names as the language says them; their list is at least
   // 140 points wide, wider than the face.
-  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", tr(state, current), names, marked, 93, {},
-                                                          std::nullopt, 140)) {
+  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", tr(state, current), page_size_preset_list,
+                                                          marked, 93, {}, std::nullopt, 140)) {
     const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
     send(state, "layout.documentSetup",
@@ -273,6 +273,33 @@ void view_toggles(AppState& state, uikit::Window& window, std::string_view title
   block.end(23);
 }
 
+// The two rows of view toggles, each flag a copy the caller sends on.
+void rulers_grids_row(AppState& state, uikit::Window& window, bool& document_grid, bool& baseline, bool& rulers) {
+  view_toggles(state, window, tr(state, "Rulers & Grids"), {"grid_document", "grid_baseline", "show_rulers"},
+               {"grid-document", "grid-baseline", "rulers"},
+               {"Show Document Grid", "Show Baseline Grid", "Show Rulers"}, {&document_grid, &baseline, &rulers});
+}
+
+void guides_row(AppState& state, uikit::Window& window, bool& smart, bool& locked, bool& guides) {
+  view_toggles(state, window, tr(state, "Guides"), {"guides_smart", "guides_lock", "guides_show"},
+               {"guides-smart", "guides-lock", "guides-show"}, {"Smart Guides", "Lock Guides", "Show Guides"},
+               {&smart, &locked, &guides});
+}
+
+// Two flat text buttons in two halves of the section's width, 10 apart, as
+// the other quick-action pairs; whether each was clicked.
+std::array<bool, 2> two_button_row(AppState& state, uikit::Window& window, std::array<std::string_view, 2> ids,
+                                   std::array<std::string_view, 2> labels) {
+  const float half = (quick_action_width(ImGui::GetContentRegionAvail().x) - 10) / 2;
+  RowCursor row(state);
+  row.next(half);
+  const bool first = flat_text_button(window, ids[0], labels[0], half).clicked;
+  row.next(half, 10);
+  const bool second = flat_text_button(window, ids[1], labels[1], half).clicked;
+  row.end(20);
+  return {first, second};
+}
+
 }  // namespace
 
 std::uint64_t typed_page_count(double typed) {
@@ -347,33 +374,22 @@ void show_document_section(AppState& state, uikit::Window& window) {
   // Copies of the view settings; the toggles that are interface actions are
   // sent as such, the others written straight back.
   bool document_grid = state.ui.document_grid, baseline = state.ui.baseline_grid, rulers = state.ui.rulers;
-  view_toggles(state, window, tr(state, "Rulers & Grids"), {"grid_document", "grid_baseline", "show_rulers"},
-               {"grid-document", "grid-baseline", "rulers"},
-               {"Show Document Grid", "Show Baseline Grid", "Show Rulers"}, {&document_grid, &baseline, &rulers});
+  rulers_grids_row(state, window, document_grid, baseline, rulers);
   state.ui.document_grid = document_grid;
   if (rulers != state.ui.rulers) send(state, "view.rulers", json::Value::empty_object());
   if (baseline != state.ui.baseline_grid) send(state, "view.baselineGrid", json::Value::empty_object());
   separator_line(window);
   bool smart = state.ui.smart_guides, locked = state.ui.guides_locked, guides = state.ui.guides;
-  view_toggles(state, window, tr(state, "Guides"), {"guides_smart", "guides_lock", "guides_show"},
-               {"guides-smart", "guides-lock", "guides-show"}, {"Smart Guides", "Lock Guides", "Show Guides"},
-               {&smart, &locked, &guides});
+  guides_row(state, window, smart, locked, guides);
   state.ui.guides_locked = locked;
   if (guides != state.ui.guides) send(state, "view.guides", json::Value::empty_object());
   if (smart != state.ui.smart_guides) send(state, "view.smartGuides", json::Value::empty_object());
   separator_line(window);
   section_heading(window, tr(state, "Quick Actions"), rtl(state));
-  // Two halves of the section's width, 10 apart, as the other quick-action
-  // pairs.
-  const float half = (quick_action_width(ImGui::GetContentRegionAvail().x) - 10) / 2;
-  RowCursor row(state);
-  row.next(half);
-  if (flat_text_button(window, "import_file", tr(state, "Import File"), half).clicked)
-    send(state, "app.placeDialog", json::Value::empty_object());
-  row.next(half, 10);
-  if (flat_text_button(window, "insert_page", tr(state, "Insert Page"), half).clicked)
-    send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
-  row.end(20);
+  const auto [import_file, insert_page] =
+      two_button_row(state, window, {"import_file", "insert_page"}, {tr(state, "Import File"), tr(state, "Insert Page")});
+  if (import_file) send(state, "app.placeDialog", json::Value::empty_object());
+  if (insert_page) send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
 }
 
 }  // namespace qw::desktop::properties

@@ -115,6 +115,80 @@ UiPoint keep_floating_window_on_screen(UiPoint at, UiPoint size, UiPoint screen)
   return {x, y};
 }
 
+namespace {
+
+// What the open flyout is drawn from: the palette, the panel's title and
+// id, its left edge, its greatest height and the screen's height.
+struct FlyoutFrame {
+  const UiPalette& palette;
+  const std::string& title;
+  const std::string& panel;
+  float x = 0, limit = 0, screen_h = 0;
+};
+
+// Inside the flyout's window: the header with its title, drag area, close
+// and float buttons, then the panel's body; `open` goes false on Close,
+// `floated` true once the panel was floated by a drag or the button.
+void draw_flyout_body(AppState& state, uikit::Window& window, const FlyoutFrame& f, bool& open, bool& floated) {
+  const UiPalette& palette = f.palette;
+  const std::string& title = f.title;
+  const std::string& panel = f.panel;
+  const float x = f.x, limit = f.limit, screen_h = f.screen_h;
+  uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, title);
+  // The popups' shadow, on the canvas and panels under the flyout.
+  if (std::optional<uikit::Shadow> shadow = uikit::popup_shadow(window.widget_store()))
+    uikit::shadow_current_window(window.widget_store(), *shadow);
+  // In front of the panels and the canvas, but never of an open popup: a
+  // modal dialog, or a menu opened from a row of the flyout's own panel,
+  // would then be drawn under it.
+  if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const ImVec2 head = ImGui::GetCursorScreenPos();
+  const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);
+  uikit::region({.name = "panel_flyout"}, head, head_max);
+  const bool mirrored = window.right_to_left();
+  painter->AddRectFilled(head, head_max, palette[kPaletteHeader]);
+  paint_title(window, painter, title, palette[kPaletteStrongText], head, head_max, mirrored);
+  // The header's drag area, beside its two buttons: torn off by more than
+  // 24 points, the panel floats near the pointer.
+  ImGui::SetCursorScreenPos(ImVec2(mirrored ? head.x + 46 : head.x, head.y));
+  // Dragged, not pressed: a label of the panel's title that takes the focus.
+  uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
+                          ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
+  // The distance from the press to the pointer now, not the farthest it
+  // went: a drag of exactly 24 points, or one brought back, does nothing.
+  const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  if ((ImGui::IsItemActive() || ImGui::IsItemDeactivated()) && ImGui::IsMousePosValid(&pointer) &&
+      std::hypot(pointer.x - pressed.x, pointer.y - pressed.y) > 24.0f) {
+    const ImVec2 p = ImGui::GetIO().MousePos;
+    const bool known = ImGui::IsMousePosValid(&p);
+    float_panel_at(state, panel, (known ? p.x : x) - 20, (known ? p.y : kFlyoutTop) - 10);
+    floated = true;
+  }
+  const ImVec2 close_at(header_button_x(head, head_max, 0, mirrored), head.y + 4),
+      float_at(header_button_x(head, head_max, 1, mirrored), head.y + 4);
+  if (header_button(window, "flyclose", "flyclose", close_at, tr(state, "Close")))
+    open = false;
+  paint_cross(painter, close_at, palette[kPaletteWeakText]);
+  if (!floated && header_button(window, "flyfloat", "flyfloat", float_at,
+                                tr(state, "Float panel"))) {
+    float_panel_at(state, panel, x - 30, kFlyoutTop + 30);
+    floated = true;
+  }
+  const ImU32 icon = palette[kPaletteWeakText];
+  painter->AddRect(ImVec2(float_at.x + 3.5f, float_at.y + 6.5f), ImVec2(float_at.x + 12.5f, float_at.y + 14.5f), icon);
+  painter->AddRect(ImVec2(float_at.x + 6.5f, float_at.y + 3.5f), ImVec2(float_at.x + 15.5f, float_at.y + 11.5f), icon);
+  ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
+  if (!floated && open)
+    scrolled_body(state, window, panel,
+                  {state_id("panel_flyout/height"), kFlyoutWidth, std::min(limit - 46, screen_h - 220),
+                   kFlyoutLeftOfStrip});
+}
+
+}  // namespace
+
 void show_panel_flyout(AppState& state, uikit::Window& window) {
   if (has_layout(state.ui) || !state.ui.open_panel) return;
   const std::string panel = *state.ui.open_panel;
@@ -135,59 +209,7 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   bool open = true, floated = false;
-  if (shown) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, title);
-    // The popups' shadow, on the canvas and panels under the flyout.
-    if (std::optional<uikit::Shadow> shadow = uikit::popup_shadow(window.widget_store()))
-      uikit::shadow_current_window(window.widget_store(), *shadow);
-    // In front of the panels and the canvas, but never of an open popup: a
-    // modal dialog, or a menu opened from a row of the flyout's own panel,
-    // would then be drawn under it.
-    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ImDrawList* painter = ImGui::GetWindowDrawList();
-    const ImVec2 head = ImGui::GetCursorScreenPos();
-    const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);
-    uikit::region({.name = "panel_flyout"}, head, head_max);
-    const bool mirrored = window.right_to_left();
-    painter->AddRectFilled(head, head_max, palette[kPaletteHeader]);
-    paint_title(window, painter, title, palette[kPaletteStrongText], head, head_max, mirrored);
-    // The header's drag area, beside its two buttons: torn off by more than
-    // 24 points, the panel floats near the pointer.
-    ImGui::SetCursorScreenPos(ImVec2(mirrored ? head.x + 46 : head.x, head.y));
-    // Dragged, not pressed: a label of the panel's title that takes the focus.
-    uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
-                            ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
-    // The distance from the press to the pointer now, not the farthest it
-    // went: a drag of exactly 24 points, or one brought back, does nothing.
-    const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
-    const ImVec2 pointer = ImGui::GetIO().MousePos;
-    if ((ImGui::IsItemActive() || ImGui::IsItemDeactivated()) && ImGui::IsMousePosValid(&pointer) &&
-        std::hypot(pointer.x - pressed.x, pointer.y - pressed.y) > 24.0f) {
-      const ImVec2 p = ImGui::GetIO().MousePos;
-      const bool known = ImGui::IsMousePosValid(&p);
-      float_panel_at(state, panel, (known ? p.x : x) - 20, (known ? p.y : kFlyoutTop) - 10);
-      floated = true;
-    }
-    const ImVec2 close_at(header_button_x(head, head_max, 0, mirrored), head.y + 4),
-        float_at(header_button_x(head, head_max, 1, mirrored), head.y + 4);
-    if (header_button(window, "flyclose", "flyclose", close_at, tr(state, "Close")))
-      open = false;
-    paint_cross(painter, close_at, palette[kPaletteWeakText]);
-    if (!floated && header_button(window, "flyfloat", "flyfloat", float_at,
-                                  tr(state, "Float panel"))) {
-      float_panel_at(state, panel, x - 30, kFlyoutTop + 30);
-      floated = true;
-    }
-    const ImU32 icon = palette[kPaletteWeakText];
-    painter->AddRect(ImVec2(float_at.x + 3.5f, float_at.y + 6.5f), ImVec2(float_at.x + 12.5f, float_at.y + 14.5f), icon);
-    painter->AddRect(ImVec2(float_at.x + 6.5f, float_at.y + 3.5f), ImVec2(float_at.x + 15.5f, float_at.y + 11.5f), icon);
-    ImGui::SetCursorScreenPos(ImVec2(head.x, head_max.y));
-    if (!floated && open)
-      scrolled_body(state, window, panel,
-                    {state_id("panel_flyout/height"), kFlyoutWidth, std::min(limit - 46, screen_h - 220),
-                     kFlyoutLeftOfStrip});
-  }
+  if (shown) draw_flyout_body(state, window, {palette, title, panel, x, limit, screen_h}, open, floated);
   ImGui::End();
   if (!open) state.ui.open_panel.reset();
   if (floated && state.ui.open_panel == panel) state.ui.open_panel.reset();

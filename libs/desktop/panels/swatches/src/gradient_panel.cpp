@@ -77,14 +77,14 @@ Value stops_with(std::span<const GradientStop> stops, std::size_t index, std::st
 void draw_gradient_kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target) {
   const std::string& lang = state.ui.language;
   const bool rtl = right_to_left_language(lang);
-  const std::string options[] = {std::string(tr(state, "Linear")),
-                                 std::string(tr(state, "Radial"))};
+  const std::string gradient_kind_choices[] = {std::string(tr(state, "Linear")), std::string(tr(state, "Radial"))};
   const std::size_t current = kind == color::GradientKind::kRadial ? 1 : 0;
   const LabelledCell cells[] = {
       {"Type:", 0, 100,
        [&](float width) {
          if (std::optional<std::size_t> chosen =
-                 dropdown_select(window, "grad_type", options[current], options, current, width, rtl))
+                 dropdown_select(window, "grad_type", gradient_kind_choices[current], gradient_kind_choices, current,
+                                 width, rtl))
            send(state, target, Value::object({{"kind", *chosen == 1 ? "radial" : "linear"}}));
        }},
       {{}, 0, 64,
