@@ -180,17 +180,18 @@ bool apply_flex_layout(Item& item) {
 
 namespace {
 
-bool holds_flex(const Item& item, int depth) {
+// The item is a flex container or holds one at any depth.
+bool flex_tree_has_container(const Item& item, int depth) {
   if (item.flex) return true;
   const auto* group = item.content.group();
   if (!group || depth >= kMaxItemDepth) return false;
   return std::any_of(group->items.begin(), group->items.end(),
-                     [&](const ItemRef& c) { return holds_flex(*c, depth + 1); });
+                     [&](const ItemRef& c) { return flex_tree_has_container(*c, depth + 1); });
 }
 
 void refresh_at(std::vector<ItemRef>& items, int depth) {
   for (ItemRef& ref : items) {
-    if (!holds_flex(*ref, depth)) continue;
+    if (!flex_tree_has_container(*ref, depth)) continue;
     Item& item = ref.mut();
     if (auto* group = item.content.group(); group && depth < kMaxItemDepth)
       refresh_at(group->items, depth + 1);
