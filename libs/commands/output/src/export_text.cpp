@@ -34,7 +34,7 @@ using textimport::TextExportFormat;
 
 }  // namespace
 
-std::optional<StoryId> resolve_text_export_story(const engine::Engine& engine, const json::Value& params) {
+std::optional<StoryId> resolve_text_target_story(const engine::Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
   if (const json::Value* story = member(params, "story"))
@@ -47,12 +47,12 @@ std::optional<StoryId> resolve_text_export_story(const engine::Engine& engine, c
 }
 
 std::optional<std::string> check_text_export(const engine::Engine& engine) {
-  if (resolve_text_export_story(engine, json::Value::empty_object())) return std::nullopt;
+  if (resolve_text_target_story(engine, json::Value::empty_object())) return std::nullopt;
   return std::string(kNoTarget);
 }
 
 engine::CommandResult cmd_file_export_text(engine::Engine& engine, const json::Value& params) {
-  const std::optional<StoryId> id = resolve_text_export_story(engine, params);
+  const std::optional<StoryId> id = resolve_text_target_story(engine, params);
   if (!id) return fail(invalid(std::string(kNoTarget)));
   const doc::Document& document = *engine::active_slot(engine)->document;
   const auto it = document.stories.find(*id);

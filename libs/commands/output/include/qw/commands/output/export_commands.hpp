@@ -83,7 +83,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
 // The story "file.exportText" writes: "story", else the text frame "frame",
 // else the first selected item when it is a text frame, else the story
 // being edited; nothing without an active document.
-std::optional<StoryId> resolve_text_export_story(const engine::Engine& engine, const json::Value& params);
+std::optional<StoryId> resolve_text_target_story(const engine::Engine& engine, const json::Value& params);
 // Available while a text frame is selected or text is being edited.
 std::optional<std::string> check_text_export(const engine::Engine& engine);
 // "file.exportText".
