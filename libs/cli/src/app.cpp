@@ -7,22 +7,41 @@
 
 namespace qw::cli {
 
-Outcome subcommand_app(Console& console, Args args) {
+namespace {
+
+// The app sub-command's arguments: the control port (a later --port or
+// --connect wins), an optional method and the rest in order.
+struct AppOptions {
   std::string port = "7979";
   std::optional<std::string> method;
   std::vector<std::string> positionals;
+};
+
+Result<AppOptions, std::string> parse_app_options(Args args) {
+  AppOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--method") {
       if (i + 1 >= args.size()) return fail(std::string("--method needs a value"));
-      method = args[++i];
+      options.method = args[++i];
     } else if (arg == "--port" || arg == "--connect") {
       if (i + 1 >= args.size()) return fail(std::string("--port needs a value"));
-      port = args[++i];
+      options.port = args[++i];
     } else {
-      positionals.push_back(arg);
+      options.positionals.push_back(arg);
     }
   }
+  return options;
+}
+
+}  // namespace
+
+Outcome subcommand_app(Console& console, Args args) {
+  auto options = parse_app_options(args);
+  if (!options) return fail(options.error());
+  const std::string& port = options->port;
+  const std::optional<std::string>& method = options->method;
+  const std::vector<std::string>& positionals = options->positionals;
 
   auto connection = mcp::connect_to_app(port, port);
   if (!connection) return fail(connection.error());
