@@ -77,6 +77,28 @@ std::optional<std::vector<std::uint8_t>> render_page_png(const doc::Document& do
 }
 
 // The text of one page: the lines of the story frames on it, story by story.
+// The text without the private-use characters U+E000 to U+F8FF, which
+// stand for markers (page numbers, anchors, notes) and show nothing.
+std::string strip_private_use_chars(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = utf8::decode(text, i);
+    if (c < 0xE000 || c > 0xF8FF) utf8::append(out, c);
+  }
+  return out;
+}
+
+// Whether the text holds a character other than a control or white space.
+bool has_visible_char(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = utf8::decode(text, i);
+    if (!(c <= 0x20 || utf8::is_white_space(c))) return true;
+  }
+  return false;
+}
+
 // What the text layer of the fixed-layout pages leaves out.
 struct TextLayerLoss {
   std::size_t tables = 0;
@@ -105,17 +127,9 @@ std::string page_text(const doc::Document& doc, compose::CompositionCache& cache
           if (doc::resolve_paragraph_attrs(*doc.styles, format).para.list_type != doc::ListType::kNone)
             lost.listed.emplace(id.value, line.paragraph);
         }
-        const std::string_view raw = std::string_view(story->text).substr(line.start, line.end - line.start);
-        std::string kept;
-        bool visible = false;
-        std::size_t i = 0;
-        while (i < raw.size()) {
-          const char32_t c = utf8::decode(raw, i);
-          if (c >= 0xE000 && c <= 0xF8FF) continue;
-          utf8::append(kept, c);
-          if (!(c <= 0x20 || utf8::is_white_space(c))) visible = true;
-        }
-        if (!visible) continue;
+        std::string kept =
+            strip_private_use_chars(std::string_view(story->text).substr(line.start, line.end - line.start));
+        if (!has_visible_char(kept)) continue;
         while (!kept.empty() && kept.back() == '\n') kept.pop_back();
         out += kept + "\n";
       }
