@@ -204,11 +204,11 @@ CommandResult apply_path_convert_points(Engine& engine, const std::vector<Anchor
   return json::Value::object({{"converted", converted}});
 }
 
-CommandResult apply_path_join(Engine& engine, const std::vector<ItemId>& ids) {
-  constexpr std::string_view kId = "path.join";
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  doc::Document& d = edit->doc;
+namespace {
+
+// The targets "path.join" works on, in target order: items of the document
+// that are not locked themselves, hold no text and are no group.
+std::vector<ItemId> open_path_join_candidates(const doc::Document& d, const std::vector<ItemId>& ids) {
   std::vector<ItemId> targets;
   for (ItemId id : ids) {
     // One item named twice is one target.
@@ -217,6 +217,17 @@ CommandResult apply_path_join(Engine& engine, const std::vector<ItemId>& ids) {
     if (!found || (*found)->locked || (*found)->is_group() || (*found)->content.text()) continue;
     targets.push_back(id);
   }
+  return targets;
+}
+
+}  // namespace
+
+CommandResult apply_path_join(Engine& engine, const std::vector<ItemId>& ids) {
+  constexpr std::string_view kId = "path.join";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Document& d = edit->doc;
+  const std::vector<ItemId> targets = open_path_join_candidates(d, ids);
   if (targets.size() == 1) {
     doc::Item* item = doc::item_by_id_mut(d, targets.front());
     std::size_t closed = 0;
