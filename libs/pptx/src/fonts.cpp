@@ -229,7 +229,7 @@ const std::map<char32_t, std::uint32_t>& char_map(FontState& fonts, const fonts:
 
 }  // namespace
 
-std::optional<std::uint32_t> glyph_for_char(FontState& fonts, const fonts::FontFace& face, char32_t c) {
+std::optional<std::uint32_t> char_glyph(FontState& fonts, const fonts::FontFace& face, char32_t c) {
   const auto& map = char_map(fonts, face);
   const auto it = map.find(c);
   if (it == map.end()) return std::nullopt;
@@ -237,7 +237,7 @@ std::optional<std::uint32_t> glyph_for_char(FontState& fonts, const fonts::FontF
 }
 
 std::optional<double> advance_for_char(FontState& fonts, const fonts::FontFace& face, char32_t c) {
-  const auto glyph = glyph_for_char(fonts, face, c);
+  const auto glyph = char_glyph(fonts, face, c);
   if (!glyph) return std::nullopt;
   return fonts::get_glyph_advance(face, *glyph);
 }

@@ -128,7 +128,7 @@ bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const c
       const char32_t c = utf8::decode(stored, i);
       const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
       if (shown && *shown != c) {
-        const auto own = glyph_for_char(w.fonts, *face.face, c);
+        const auto own = char_glyph(w.fonts, *face.face, c);
         if ((!own || *own != g.glyph_id) && (lower_full(*shown) == lower_full(c) || same_digit(*shown, c)))
           p.text = utf8::encode(*shown);
       }

@@ -67,7 +67,7 @@ RunFont typeface_for_face(FontState& fonts, const compose::FaceRef& face);
 FontEmbedding embed_used_fonts(const std::vector<UsedFont>& used);
 std::optional<double> advance_for_char(FontState& fonts, const fonts::FontFace& face, char32_t c);
 std::optional<char32_t> char_for_glyph(FontState& fonts, const fonts::FontFace& face, std::uint32_t glyph);
-std::optional<std::uint32_t> glyph_for_char(FontState& fonts, const fonts::FontFace& face, char32_t c);
+std::optional<std::uint32_t> char_glyph(FontState& fonts, const fonts::FontFace& face, char32_t c);
 // The EOT blob of a TrueType face; nothing when the data is too large.
 std::optional<std::vector<std::uint8_t>> build_eot(const fonts::FontFace& face);
 // The face's name-table string for a name id, English first.

@@ -66,7 +66,7 @@ TEST(PptxFonts, GlyphAndCharacterMaps) {
   FontState state;
   const compose::FaceRef dejavu = face("DejaVu Sans", "Book");
   ASSERT_TRUE(dejavu);
-  const auto a = glyph_for_char(state, *dejavu, U'A');
+  const auto a = char_glyph(state, *dejavu, U'A');
   ASSERT_TRUE(a);
   EXPECT_EQ(char_for_glyph(state, *dejavu, *a), U'A');
   EXPECT_TRUE(advance_for_char(state, *dejavu, U'A'));
