@@ -62,7 +62,7 @@ bool document_size(const VectorModule& m, void* handle, double& width, double& h
 
 }  // namespace
 
-Res<SvgDocument> open_svg(Bytes bytes) {
+Res<SvgDocument> parse_placed_svg(Bytes bytes) {
   if (bytes.empty()) return error("the file is empty");
   if (std::optional<std::string> refused = svg_refusal(bytes)) return error(std::move(*refused));
   auto module = vector_module();
@@ -79,7 +79,7 @@ Res<SvgDocument> open_svg(Bytes bytes) {
 }
 
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
-  auto doc = open_svg(bytes);
+  auto doc = parse_placed_svg(bytes);
   if (!doc || !(doc->width() > 0) || !(doc->height() > 0)) return std::nullopt;
   if (!std::isfinite(doc->width()) || !std::isfinite(doc->height())) return std::nullopt;
   return std::move(*doc);

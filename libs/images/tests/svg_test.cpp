@@ -72,7 +72,7 @@ TEST(SvgImages, DeepNestingIsRefusedWithItsReason) {
   for (int levels : {kMaxSvgDepth + 1, 50'000}) {
     const ByteVec deep = bytes_of(nested_groups(levels, text));
     EXPECT_EQ(svg_refusal(deep), "elements nest deeper than 1024 levels") << levels;
-    EXPECT_EQ(open_svg(deep).error().message, "elements nest deeper than 1024 levels") << levels;
+    EXPECT_EQ(parse_placed_svg(deep).error().message, "elements nest deeper than 1024 levels") << levels;
     EXPECT_FALSE(natural_content_size(deep)) << levels;
     EXPECT_FALSE(rasterize_svg(deep, 20)) << levels;
   }
@@ -194,7 +194,7 @@ TEST(SvgImages, ReferenceChainsAndFanOutsAreRefusedWithTheirReason) {
     const ByteVec bytes = bytes_of(c.text);
     EXPECT_EQ(svg_refusal(bytes), c.refusal) << c.name;
     if (c.refusal) {
-      auto opened = open_svg(bytes);
+      auto opened = parse_placed_svg(bytes);
       ASSERT_FALSE(opened) << c.name;
       EXPECT_EQ(opened.error().message, *c.refusal) << c.name;
       EXPECT_FALSE(natural_content_size(bytes)) << c.name;

@@ -48,7 +48,7 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
 // opens it everywhere else, so it measures and sets its text alike.
 Res<std::optional<std::string>> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bool& complete) {
   if (auto module = images::vector_module(); !module) return std::unexpected(module.error());
-  auto doc = images::open_svg(images::Bytes(bytes.data(), bytes.size()));
+  auto doc = images::parse_placed_svg(images::Bytes(bytes.data(), bytes.size()));
   if (!doc) return std::nullopt;
   double w = doc->width(), h = doc->height();
   if (!(w > 0) || !(h > 0)) {

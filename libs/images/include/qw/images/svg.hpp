@@ -58,7 +58,7 @@ std::optional<std::string> svg_refusal(Bytes bytes);
 // default stylesheet, so that it measures and draws alike wherever it is
 // used. The error is the check's, the picture module's, or that librsvg
 // cannot read the bytes.
-Res<SvgDocument> open_svg(Bytes bytes);
+Res<SvgDocument> parse_placed_svg(Bytes bytes);
 
 // The document opened as above; nothing when it cannot be, or when it
 // has no size (see width()).
