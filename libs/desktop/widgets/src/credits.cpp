@@ -236,9 +236,9 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
     });
   std::vector<std::function<void()>> sort = {label("Sort")};
   sort.push_back([&window, &state, rtl] {
-    std::vector<std::string> names;
-    for (int k = 0; k < kCreditSortKeys; ++k) names.emplace_back(credit_sort_name(k));
-    if (auto picked = dropdown_select(window, "credits_sort", credit_sort_name(state.sort_key), names,
+    std::vector<std::string> credits_sort_menu;
+    for (int k = 0; k < kCreditSortKeys; ++k) credits_sort_menu.emplace_back(credit_sort_name(k));
+    if (auto picked = dropdown_select(window, "credits_sort", credit_sort_name(state.sort_key), credits_sort_menu,
                                       static_cast<std::size_t>(state.sort_key), 170, rtl))
       pick_credit_sort_key(state, static_cast<int>(*picked));
   });
@@ -268,45 +268,46 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
   });
 }
 
-void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
-                       bool rtl) {
-  if (rows.empty()) {
-    text_block(window, {}, "No contributor data was built into this copy.", cell_format(window), reading_start(rtl));
-    return;
-  }
-  if (!state.table_view) {
-    // The grab bag: the names one after another from the reading start,
-    // wrapping, with a dot between.
-    const uikit::TextFormat name_format = cell_format(window), dot_format = cell_format(window, ColorRole::Weak);
-    const float gap = ImGui::GetStyle().ItemSpacing.x;
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float avail = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-    const uikit::BidiTextRef dot = uikit::layout_bidi_text(window, "·", dot_format);
-    uikit::EdgeCursor place{rtl ? origin.x + avail : origin.x, rtl};
-    float y = origin.y, line_h = 0, used = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::string name = credit_shown_name(*rows[i], state.name_mode);
-      const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, name_format);
-      const float need = (i > 0 ? dot->width + 2 * gap : 0) + laid->width;
-      if (i > 0 && used + need > avail) {
-        y += line_h + ImGui::GetStyle().ItemSpacing.y;
-        place = uikit::EdgeCursor{rtl ? origin.x + avail : origin.x, rtl};
-        used = 0;
-        line_h = 0;
-      } else if (i > 0) {
-        uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *dot, ImVec2(place.take(dot->width, gap), y));
-        used += dot->width + gap;
-      }
-      const float x = place.take(laid->width, used > 0 ? gap : 0);
-      used += laid->width + (used > 0 ? gap : 0);
-      ImGui::SetCursorScreenPos(ImVec2(x, y));
-      if (bidi_label(window, name, name_format).hovered) shaped_tooltip(window, credit_row_summary(*rows[i]));
-      line_h = std::max(line_h, laid->height);
+namespace {
+
+// The grab bag: the names one after another from the reading start,
+// wrapping, with a dot between; each name's numbers on hover.
+void show_credits_name_list(uikit::Window& window, std::span<const CreditRow* const> rows, std::uint8_t name_mode,
+                            bool rtl) {
+  const uikit::TextFormat name_format = cell_format(window), dot_format = cell_format(window, ColorRole::Weak);
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float avail = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
+  const uikit::BidiTextRef dot = uikit::layout_bidi_text(window, "·", dot_format);
+  uikit::EdgeCursor place{rtl ? origin.x + avail : origin.x, rtl};
+  float y = origin.y, line_h = 0, used = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string name = credit_shown_name(*rows[i], name_mode);
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, name_format);
+    const float need = (i > 0 ? dot->width + 2 * gap : 0) + laid->width;
+    if (i > 0 && used + need > avail) {
+      y += line_h + ImGui::GetStyle().ItemSpacing.y;
+      place = uikit::EdgeCursor{rtl ? origin.x + avail : origin.x, rtl};
+      used = 0;
+      line_h = 0;
+    } else if (i > 0) {
+      uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *dot, ImVec2(place.take(dot->width, gap), y));
+      used += dot->width + gap;
     }
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, y + line_h));
-    ImGui::Dummy(ImVec2(avail, 0));
-    return;
+    const float x = place.take(laid->width, used > 0 ? gap : 0);
+    used += laid->width + (used > 0 ? gap : 0);
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    if (bidi_label(window, name, name_format).hovered) shaped_tooltip(window, credit_row_summary(*rows[i]));
+    line_h = std::max(line_h, laid->height);
   }
+  ImGui::SetCursorScreenPos(ImVec2(origin.x, y + line_h));
+  ImGui::Dummy(ImVec2(avail, 0));
+}
+
+// The contributors table: its headers, which sort by their column, and a
+// row per contributor.
+void show_credits_table_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
+                             bool rtl) {
   if (!ImGui::BeginTable("credits_table", kCreditSortKeys, ImGuiTableFlags_RowBg)) return;
   ImGui::TableNextRow();
   for (int k = 0; k < kCreditSortKeys; ++k) {
@@ -336,6 +337,20 @@ void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> 
   ImGui::EndTable();
 }
 
+}  // namespace
+
+void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
+                       bool rtl) {
+  if (rows.empty()) {
+    text_block(window, {}, "No contributor data was built into this copy.", cell_format(window), reading_start(rtl));
+    return;
+  }
+  if (state.table_view)
+    show_credits_table_body(window, rows, state, rtl);
+  else
+    show_credits_name_list(window, rows, state.name_mode, rtl);
+}
+
 void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total, bool rtl) {
   CreditsViewState& state = window.widget_store().get<CreditsViewState>(ImGui::GetID("credits_view"));
   show_credits_toolbar(window, state, rtl);
@@ -351,9 +366,11 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   ImGui::EndChild();
 }
 
-void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t total,
-                       bool rtl) {
-  if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg)) return;
+namespace {
+
+// The models table's header row in strong text and one row per model.
+void show_models_table_body(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t total,
+                            bool rtl) {
   ImGui::TableNextRow();
   static constexpr const char* kHeaders[] = {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"};
   for (int c = 0; c < 6; ++c) {
@@ -370,6 +387,14 @@ void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> ro
       cell(window, cells[c], rtl);
     }
   }
+}
+
+}  // namespace
+
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t total,
+                       bool rtl) {
+  if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg)) return;
+  show_models_table_body(window, rows, total, rtl);
   ImGui::EndTable();
 }
 
