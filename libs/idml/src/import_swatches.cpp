@@ -141,6 +141,19 @@ std::string resolve_swatch_ref(IdmlImportContext& ctx, std::string_view text) {
 
 namespace {
 
+// An unnamed colour (or the registration colour) under its Self: swatch
+// references resolve to it without a swatch of its own. A later colour of
+// the same Self replaces an earlier one.
+void register_unnamed_color(IdmlImportContext& ctx, std::string self, const color::Color& colour) {
+  ctx.unnamed_colors.insert_or_assign(std::move(self), colour);
+}
+
+// An unnamed gradient under its Self, becoming a swatch only when something
+// refers to it; a later one of the same Self replaces an earlier one.
+void register_pending_gradient(IdmlImportContext& ctx, std::string self, color::Swatch gradient) {
+  ctx.pending_gradients.insert_or_assign(std::move(self), std::move(gradient));
+}
+
 // The colours: the paper's, the unnamed ones (kept for the gradients and
 // items that name them) and the swatches.
 void import_colors(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
@@ -160,7 +173,7 @@ void import_colors(IdmlImportContext& ctx, const std::vector<IdmlElement>& eleme
       continue;
     }
     if (unnamed(e) || raw_attr(e, "Model") == "Registration") {
-      ctx.unnamed_colors[std::string(*self)] = *colour;
+      register_unnamed_color(ctx, std::string(*self), *colour);
       continue;
     }
     LocalSwatch ls;
@@ -282,7 +295,7 @@ void import_gradients(IdmlImportContext& ctx, const std::vector<IdmlElement>& el
     swatch.value.value = color::SwatchGradient{std::move(g)};
     if (unnamed(e)) {
       swatch.name = "Gradient";
-      ctx.pending_gradients[std::string(*self)] = std::move(swatch);
+      register_pending_gradient(ctx, std::string(*self), std::move(swatch));
       continue;
     }
     swatch.name = std::string(raw_attr(e, "Name"));
@@ -292,15 +305,33 @@ void import_gradients(IdmlImportContext& ctx, const std::vector<IdmlElement>& el
   }
 }
 
-// The swatches in the order of the colour groups, when the package gives one.
-void sort_by_color_groups(const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
+// Every SwatchItemRef of every ColorGroupSwatch of every ColorGroup (the
+// root group's included), in document order.
+std::vector<std::string> collect_swatch_order(const std::vector<IdmlElement>& elements) {
   std::vector<std::string> order;
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "ColorGroup") continue;
-    for (const IdmlElement* m : e.elements())
-      if (element_local_name(*m) == "ColorGroupSwatch")
-        if (auto ref = element_attr(*m, "SwatchItemRef")) order.emplace_back(*ref);
+    for (const IdmlElement* m : children_named(e, "ColorGroupSwatch"))
+      if (auto ref = element_attr(*m, "SwatchItemRef")) order.emplace_back(*ref);
   }
+  return order;
+}
+
+// The names the map gives for the SwatchItemRef of each child of that local
+// name, in document order; references it does not know are left out.
+std::vector<std::string> collect_name_list(const std::vector<const IdmlElement*>& children, std::string_view name,
+                                           const std::unordered_map<std::string, std::string>& names) {
+  std::vector<std::string> out;
+  for (const IdmlElement* child : children)
+    if (element_local_name(*child) == name)
+      if (auto ref = element_attr(*child, "SwatchItemRef"))
+        if (auto f = names.find(std::string(*ref)); f != names.end()) out.push_back(f->second);
+  return out;
+}
+
+// The swatches in the order of the colour groups, when the package gives one.
+void sort_by_color_groups(const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
+  const std::vector<std::string> order = collect_swatch_order(elements);
   if (!order.empty()) {
     std::unordered_map<std::string, std::size_t> rank;
     for (std::size_t i = 0; i < order.size(); ++i) rank.try_emplace(order[i], i);
@@ -320,11 +351,7 @@ void import_color_groups(IdmlImportContext& ctx, const std::vector<IdmlElement>&
     color::ColorGroup group;
     auto name = element_attr(e, "Name");
     group.name = name ? std::string(*name) : std::string("Color Group");
-    for (const IdmlElement* m : e.elements())
-      if (element_local_name(*m) == "ColorGroupSwatch")
-        if (auto ref = element_attr(*m, "SwatchItemRef"))
-          if (auto f = ctx.swatch_names.find(std::string(*ref)); f != ctx.swatch_names.end())
-            group.swatches.push_back(f->second);
+    group.swatches = collect_name_list(e.elements(), "ColorGroupSwatch", ctx.swatch_names);
     ctx.color_groups.push_back(std::move(group));
   }
 }
