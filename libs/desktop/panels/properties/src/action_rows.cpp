@@ -196,6 +196,18 @@ WrapRowLook wrap_panel_row_look() {
   return WrapRowLook{26, 26, spacing, spacing + 6};
 }
 
+namespace {
+
+// "Invert" over the wrap's invert flag, greyed while nothing wraps.
+WidgetResponse invert_wrap_checkbox(AppState& state, uikit::Window& window, bool& invert, bool enabled) {
+  ImGui::BeginDisabled(!enabled);
+  const WidgetResponse r = check_box(window, "wrap_invert", invert, tr(state, "Invert"), rtl(state));
+  ImGui::EndDisabled();
+  return r;
+}
+
+}  // namespace
+
 void text_wrap_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
                            const WrapRowLook& look) {
   const std::span<const ActionButton> modes = text_wrap_actions();
@@ -221,11 +233,9 @@ void text_wrap_row(AppState& state, uikit::Window& window, std::string_view mode
   } else {
     row.next(check_box_width(window, invert_text), look.before_invert);
   }
-  ImGui::BeginDisabled(!enabled);
   bool flag = invert;
-  if (check_box(window, "wrap_invert", flag, invert_text, rtl(state)).changed && enabled)
+  if (invert_wrap_checkbox(state, window, flag, enabled).changed && enabled)
     send(state, "object.textWrap", json::Value::object({{"mode", std::string(mode)}, {"invert", flag}}));
-  ImGui::EndDisabled();
   row.end(std::max(look.height, 21.0f));
 }
 

@@ -138,16 +138,16 @@ std::string effects_summary_text(std::string_view language, doc::BlendMode mode,
 }
 
 void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mode, double opacity) {
-  std::vector<std::string> names;
-  for (const BlendModeName& b : blend_list()) names.emplace_back(tr(state, b.shown));
+  std::vector<std::string> blend_mode_list;
+  for (const BlendModeName& b : blend_list()) blend_mode_list.emplace_back(tr(state, b.shown));
   const std::size_t number = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
   const std::size_t current = static_cast<std::size_t>(
       std::find(kBlendListOrder.begin(), kBlendListOrder.end(), number) - kBlendListOrder.begin());
   const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
   row.next(130);
-  if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130, std::nullopt,
-                                    tr(state, "Blending Mode")))
+  if (auto picked = dropdown_select(window, "blend", blend_mode_list[current], blend_mode_list, current, 130,
+                                    std::nullopt, tr(state, "Blending Mode")))
     send(state, "object.opacity",
          json::Value::object(
              {{"opacity", finite_or_null(opacity)}, {"blend", std::string(blend_list()[*picked].sent)}}));
@@ -178,6 +178,35 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   row.end(21);
 }
 
+namespace {
+
+// "Group:" or "Object:", then the blend mode and opacity after it in the
+// reading direction.
+void effects_summary_line(AppState& state, uikit::Window& window, bool group, doc::BlendMode blend, double opacity) {
+  const std::string_view kind = tr(state, group ? "Group:" : "Object:");
+  const std::string summary = effects_summary_text(state.ui.language, blend, opacity);
+  const uikit::TextFormat strong = semibold_format(12, bar_colors(window).at(8));
+  const uikit::TextFormat plain = text_format(11, bar_colors(window).at(7));
+  RowCursor row(state);
+  row.next(laid_width(window, kind, strong));
+  const WidgetResponse shown = bidi_label(window, kind, strong);
+  row.next(laid_width(window, summary, plain), 6);
+  bidi_label(window, summary, plain);
+  row.end(shown.max.y - shown.min.y);
+}
+
+// Isolate Blending and Knockout Group, on a group only (greyed otherwise).
+void transparency_group_toggles(AppState& state, uikit::Window& window, bool isolate, bool knockout, bool group) {
+  ImGui::BeginDisabled(!group);
+  if (line_check_box(state, window, "isolate_blending", isolate, tr(state, "Isolate Blending")).changed && group)
+    send(state, "object.transparencyGroup", json::Value::object({{"isolate", isolate}}));
+  if (line_check_box(state, window, "knockout_group", knockout, tr(state, "Knockout Group")).changed && group)
+    send(state, "object.transparencyGroup", json::Value::object({{"knockout", knockout}}));
+  ImGui::EndDisabled();
+}
+
+}  // namespace
+
 void show_effects_panel(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return;
@@ -191,19 +220,7 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   const doc::Item item = **found;
   const bool group = item.content.kind() == doc::ContentKind::kGroup;
   blend_opacity_row(state, window, item.blend, item.opacity);
-  {
-    // The kind, then the summary after it in the reading direction.
-    const std::string_view kind = tr(state, group ? "Group:" : "Object:");
-    const std::string summary = effects_summary_text(state.ui.language, item.blend, item.opacity);
-    const uikit::TextFormat strong = semibold_format(12, bar_colors(window).at(8));
-    const uikit::TextFormat plain = text_format(11, bar_colors(window).at(7));
-    RowCursor row(state);
-    row.next(laid_width(window, kind, strong));
-    const WidgetResponse shown = bidi_label(window, kind, strong);
-    row.next(laid_width(window, summary, plain), 6);
-    bidi_label(window, summary, plain);
-    row.end(shown.max.y - shown.min.y);
-  }
+  effects_summary_line(state, window, group, item.blend, item.opacity);
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
   bool shadow = item.effects->drop_shadow.on;
@@ -218,13 +235,7 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   }
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
-  ImGui::BeginDisabled(!group);
-  bool isolate = item.isolate, knockout = item.knockout;
-  if (line_check_box(state, window, "isolate_blending", isolate, tr(state, "Isolate Blending")).changed && group)
-    send(state, "object.transparencyGroup", json::Value::object({{"isolate", isolate}}));
-  if (line_check_box(state, window, "knockout_group", knockout, tr(state, "Knockout Group")).changed && group)
-    send(state, "object.transparencyGroup", json::Value::object({{"knockout", knockout}}));
-  ImGui::EndDisabled();
+  transparency_group_toggles(state, window, item.isolate, item.knockout, group);
 }
 
 }  // namespace qw::desktop::properties

@@ -320,7 +320,11 @@ void show_text_wrap_panel(AppState& state, uikit::Window& window) {
     send(state, "object.textWrap", json::Value::object({{"mode", mode}, {"offset", offsets_json(*edited)}}));
 }
 
-void show_align_panel(AppState& state, uikit::Window& window) {
+namespace {
+
+// The six edge buttons, one group in their order either way, from the
+// row's start.
+void align_edge_buttons(AppState& state, uikit::Window& window) {
   struct Edge {
     const char* edge;
     const char* glyph;
@@ -331,8 +335,6 @@ void show_align_panel(AppState& state, uikit::Window& window) {
       {"right", "\u21E5", "Align right edges"},     {"top", "\u2912", "Align top edges"},
       {"vcenter", "\u2195", "Align vertical centers"}, {"bottom", "\u2913", "Align bottom edges"},
   };
-  // The edges are one group, in their order either way, from the row's
-  // start; the two distribute buttons follow each other from it.
   RowCursor edges(state);
   edges.next(button_group_width(std::size(kEdges), 4, 28));
   for (int i = 0; i < 6; ++i) {
@@ -344,6 +346,10 @@ void show_align_panel(AppState& state, uikit::Window& window) {
     if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, e.tip));
   }
   edges.end(22);
+}
+
+// The two distribute buttons, one after the other from the row's start.
+void distribute_buttons(AppState& state, uikit::Window& window) {
   const std::string h = std::string(tr(state, "Distribute \u2194")), v = std::string(tr(state, "Distribute \u2195"));
   RowCursor distribute(state);
   distribute.next(100);
@@ -353,6 +359,13 @@ void show_align_panel(AppState& state, uikit::Window& window) {
   if (flat_text_button(window, "distribute_v", v, 100).clicked)
     send(state, "object.distribute", json::Value::object({{"axis", "vertical"}}));
   distribute.end(20);
+}
+
+}  // namespace
+
+void show_align_panel(AppState& state, uikit::Window& window) {
+  align_edge_buttons(state, window);
+  distribute_buttons(state, window);
 }
 
 namespace {
