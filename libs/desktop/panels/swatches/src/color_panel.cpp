@@ -82,6 +82,26 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
                                              {"text", text}}));
 }
 
+// The mode drop-down, 64 wide: its face the mode, its list Lab, CMYK and
+// RGB.
+void color_mode_combo(AppState& state, uikit::Window& window, ColorPanelMode& mode, bool right_to_left) {
+  static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
+  // The list offers Lab first; its entries map onto the modes.
+  const std::string color_mode_list[] = {std::string(tr(state, "Lab")), std::string(tr(state, "CMYK")),
+                                         std::string(tr(state, "RGB"))};
+  static constexpr ColorPanelMode kModes[] = {ColorPanelMode::lab, ColorPanelMode::cmyk, ColorPanelMode::rgb};
+  std::size_t current = 0;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (kModes[i] == mode) current = i;
+  // Named for what it chooses: the face shows only the mode, and the label
+  // before it is the swatch's name.
+  const std::string label(tr(state, "Color Mode"));
+  if (std::optional<std::size_t> chosen =
+          dropdown_select(window, "color_mode", tr(state, kFaces[static_cast<std::size_t>(mode)]), color_mode_list,
+                          current, 64, right_to_left, label))
+    mode = kModes[*chosen];
+}
+
 void color_panel_header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionFillStroke& now,
             bool stroke_front, bool text, ColorPanelMode& mode, const UiPalette& palette) {
   const std::string fill = now.fill.value_or("[None]"), stroke = now.stroke.value_or("[None]");
@@ -100,20 +120,7 @@ void color_panel_header(AppState& state, uikit::Window& window, const doc::Docum
   bidi_label(window, name, name_format);
   const float mode_at = std::max(row.across.width - 64, 56 + name_width + ImGui::GetStyle().ItemSpacing.x);
   row.at(mode_at, 0, 64);
-  static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
-  // The list offers Lab first; its entries map onto the modes.
-  const std::string options[] = {std::string(tr(state, "Lab")), std::string(tr(state, "CMYK")),
-                                 std::string(tr(state, "RGB"))};
-  static constexpr ColorPanelMode kModes[] = {ColorPanelMode::lab, ColorPanelMode::cmyk, ColorPanelMode::rgb};
-  std::size_t current = 0;
-  for (std::size_t i = 0; i < 3; ++i)
-    if (kModes[i] == mode) current = i;
-  // Named for what it chooses: the face shows only the mode, and the label
-  // before it is the swatch's name.
-  const std::string label(tr(state, "Color Mode"));
-  if (std::optional<std::size_t> chosen = dropdown_select(window, "color_mode", tr(state, kFaces[static_cast<std::size_t>(mode)]),
-                                                          options, current, 64, row.right_to_left(), label))
-    mode = kModes[*chosen];
+  color_mode_combo(state, window, mode, row.right_to_left());
   row.end(22, mode_at + 64);
 }
 
@@ -184,6 +191,16 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   ImGui::PopID();
 }
 
+// The rows of the RGB and the CMYK mode, each the shared channel row.
+void rgb_channel_row(const AppState& state, uikit::Window& window, const ChannelRow& row, std::array<float, 4>& values,
+                     bool& changed, const UiPalette& palette) {
+  channel_row(state, window, row, values, changed, palette);
+}
+void cmyk_channel_row(const AppState& state, uikit::Window& window, const ChannelRow& row, std::array<float, 4>& values,
+                      bool& changed, const UiPalette& palette) {
+  channel_row(state, window, row, values, changed, palette);
+}
+
 // "T", the slider and the percentage; mirrored as a channel row is.
 std::optional<float> color_tint_row(const AppState& state, uikit::Window& window, float tint, const UiPalette& palette) {
   std::optional<float> out;
@@ -241,6 +258,21 @@ void color_ramp(AppState& state, uikit::Window& window, std::string_view target)
                     Value::object({{"color", Value::array({c[0], c[1], c[2]})},
                                    {"target", std::string(target)},
                                    {"text", selection_queries(state).selection_involves_text(state)}}));
+}
+
+// "Add to Swatches", enabled for a colour the Swatches panel does not
+// list (a hidden swatch), which it adds there.
+void add_to_swatches_row(AppState& state, uikit::Window& window, const color::Swatch* swatch, const std::string& name,
+                         const std::string& target) {
+  const bool addable = swatch && swatch->hidden;
+  ImGui::BeginDisabled(!addable);
+  if (right_to_left_language(state.ui.language))
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
+  const WidgetResponse add =
+      flat_text_button(window, "color_add_swatch", tr(state, "Add to Swatches"), 120);
+  ImGui::EndDisabled();
+  if (add.clicked && addable)
+    run_panel_command(state, "swatch.addToSwatches", Value::object({{"swatch", name}, {"target", target}}));
 }
 
 }  // namespace
@@ -356,7 +388,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
       std::array<float, 4> v{display.r, display.g, display.b, 0};
       static constexpr ChannelRow kRows[] = {
           {"R", "Red", 0, 255, "%d", false}, {"G", "Green", 1, 255, "%d", false}, {"B", "Blue", 2, 255, "%d", false}};
-      for (const ChannelRow& row : kRows) channel_row(state, window, row, v, changed, palette);
+      for (const ChannelRow& row : kRows) rgb_channel_row(state, window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", rgb_color_params({v[0], v[1], v[2]}, target, text));
       break;
     }
@@ -367,7 +399,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
           {"M", "Magenta", 1, 100, "%d%%", true},
           {"Y", "Yellow", 2, 100, "%d%%", true},
           {"K", "Black", 3, 100, "%d%%", true}};
-      for (const ChannelRow& row : kRows) channel_row(state, window, row, v, changed, palette);
+      for (const ChannelRow& row : kRows) cmyk_channel_row(state, window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", cmyk_color_params(v, target, text));
       break;
     }
@@ -379,15 +411,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     }
   }
   color_ramp(state, window, target);
-  const bool addable = swatch && swatch->hidden;
-  ImGui::BeginDisabled(!addable);
-  if (right_to_left_language(state.ui.language))
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
-  const WidgetResponse add =
-      flat_text_button(window, "color_add_swatch", tr(state, "Add to Swatches"), 120);
-  ImGui::EndDisabled();
-  if (add.clicked && addable)
-    run_panel_command(state, "swatch.addToSwatches", Value::object({{"swatch", name}, {"target", target}}));
+  add_to_swatches_row(state, window, swatch, name, target);
 }
 
 }  // namespace qw::desktop::panels
