@@ -125,8 +125,8 @@ constexpr const char* kDirectionIcons[4] = {"flex-right", "flex-left", "flex-dow
 constexpr const char* kDirectionTips[4] = {"Row", "Reverse Row", "Column", "Reverse Column"};
 constexpr const char* kDirectionNames[4] = {"row", "rowReverse", "column", "columnReverse"};
 
-void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::Item>& c, geom::Unit unit,
-               std::optional<json::Value>& pending) {
+void flex_size_row(AppState& state, uikit::Window& window, const std::optional<doc::Item>& c, geom::Unit unit,
+                   std::optional<json::Value>& pending) {
   const std::optional<doc::FlexLayout> flex = c ? c->flex : std::nullopt;
   const RowBlock block(state);
   const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
@@ -234,8 +234,8 @@ WidgetResponse justify_face(uikit::Window& window, const char* icon, std::string
   return r;
 }
 
-void arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
-                     std::optional<json::Value>& pending) {
+void flex_arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
+                          std::optional<json::Value>& pending) {
   const RowBlock block(state);
   const RowPlaces places = row_places(block.across.width);
   const int justify = flex ? static_cast<int>(flex->justify) : 0;
@@ -272,8 +272,8 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
   block.end(places.narrow ? 47 : 21, places.width());
 }
 
-void spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex, geom::Unit unit,
-                   std::optional<json::Value>& pending) {
+void flex_spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
+                        geom::Unit unit, std::optional<json::Value>& pending) {
   const RowBlock block(state);
   const RowPlaces places = row_places(block.across.width);
   const BarColors colours = bar_colors(window);
@@ -370,6 +370,19 @@ FlexGridCells flex_grid_cells(const doc::FlexLayout& flex) {
   return out;
 }
 
+namespace {
+
+// "Create Flex Rodove", on while the selection holds a container, greyed
+// without a selection.
+WidgetResponse flex_create_row(AppState& state, uikit::Window& window, bool enabled, bool& on) {
+  ImGui::BeginDisabled(!enabled);
+  const WidgetResponse r = line_check_box(state, window, "flex_create", on, tr(state, "Create Flex Rodove"));
+  ImGui::EndDisabled();
+  return r;
+}
+
+}  // namespace
+
 std::optional<doc::Item> flex_container(const AppState& state) {
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return std::nullopt;
@@ -384,11 +397,8 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   const bool any = slot && !slot->selection.items.empty();
   const std::optional<doc::Item> container = flex_container(state);
   const geom::Unit unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas;
-  ImGui::BeginDisabled(!any);
   bool on = container.has_value();
-  const std::string_view create_text = tr(state, "Create Flex Rodove");
-  const bool changed = line_check_box(state, window, "flex_create", on, create_text).changed && any;
-  ImGui::EndDisabled();
+  const bool changed = flex_create_row(state, window, any, on).changed && any;
   if (changed) {
     send(state, on ? "flex.add" : "flex.remove", json::Value::empty_object());
     return;
@@ -396,11 +406,11 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 4));
   std::optional<json::Value> pending;
   ImGui::BeginDisabled(!container);
-  size_rows(state, window, container, unit, pending);
+  flex_size_row(state, window, container, unit, pending);
   ImGui::Dummy(ImVec2(1, 6));
-  arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
+  flex_arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
   section_heading(window, tr(state, "Spacing"), rtl(state));
-  spacing_block(state, window, container ? container->flex : std::nullopt, unit, pending);
+  flex_spacing_block(state, window, container ? container->flex : std::nullopt, unit, pending);
   ImGui::EndDisabled();
   if (pending && container) send(state, "flex.set", std::move(*pending));
 }
