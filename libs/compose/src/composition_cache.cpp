@@ -2,6 +2,7 @@
 // the previous compositions, the document-wide slots, and the comparison of
 // two compositions frame by frame.
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/export_warnings.hpp"
 #include "qw/compose/line_changes.hpp"
 
 #include <algorithm>
@@ -659,6 +660,14 @@ void release_story(CompositionCache& cache, const HeldStories& before, StoryId s
     cache.stories.erase(hit);
   }
   // The entry's records are freed here, outside the lock.
+}
+
+std::vector<std::uint64_t> story_composition_key(const doc::Document& d, StoryId id) {
+  const auto found = d.stories.find(id);
+  if (found == d.stories.end()) return {};
+  return full_key(d, *found->second, std::nullopt, scan_markers(d, found->second->text),
+                  stories_wrapping_into(d, *found->second, *doc::item_index(d)))
+      .values;
 }
 
 bool known_marker_free(CompositionCache& cache, const doc::Document& d, StoryId id) {

@@ -8,8 +8,10 @@
 
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/export_warnings.hpp"
 
 #include "qw/doc/style_resolve.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
 
@@ -92,8 +94,9 @@ std::vector<StoryId> every_story(const doc::Document& document) {
 
 }  // namespace
 
-std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document) {
-  return substitution_overset_warnings(cache, document, every_story(document));
+std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
+                                                       const KnownStoryWarnings* known) {
+  return substitution_overset_warnings(cache, document, every_story(document), known);
 }
 
 namespace {
@@ -108,8 +111,37 @@ struct OversetStory {
   std::string substitution;
 };
 
+// The story's overset as the warnings tell it, from its composition; none
+// when all of its text is shown.
+std::optional<OversetStory> overset_of(FamilyCheck& check, const doc::Document& document, StoryId id,
+                                       const doc::Story& story, const ComposedStory& composed) {
+  if (!composed.overset || *composed.overset >= story.text.size()) return std::nullopt;
+  const std::string_view rest = std::string_view(story.text).substr(*composed.overset);
+  const auto left = static_cast<std::uint64_t>(
+      std::count_if(rest.begin(), rest.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  OversetStory found{id, left, {}};
+  // The frame that refused its first line: the first one left empty.
+  const auto empty = std::find_if(composed.frames.begin(), composed.frames.end(),
+                                  [](const ComposedFrame& f) { return f.lines.empty() && !f.columns.empty(); });
+  if (empty != composed.frames.end() && !empty->vertical) {
+    const doc::CharProps chars = chars_at(document, story, *composed.overset);
+    std::string family = chars.font_family;
+    while (family.starts_with("CompositeFont/")) family.erase(0, 14);
+    const Box& column = empty->columns.front();
+    if (!check.family_known(family) && !(kEstimatedAscent * chars.size > column.y1 - column.y0 + 0.01))
+      found.substitution = fmt::format("text frame {} is overset: font `{}` is not installed, and the first line "
+                                       "set in Source Sans 3 in its place is taller than the frame",
+                                       empty->frame_id, family);
+  }
+  return found;
+}
+
+// Stories with no paragraph or no frame are never overset.
+bool may_be_overset(const doc::Story& story) { return !story.paras.empty() && !story.frames.empty(); }
+
 std::vector<OversetStory> overset_stories(CompositionCache& cache, const doc::Document& document,
-                                          std::span<const StoryId> stories, bool all) {
+                                          std::span<const StoryId> stories, bool all,
+                                          const KnownStoryWarnings* known = nullptr) {
   fonts::FontDatabase& db = fonts::font_database();
   FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
   std::vector<OversetStory> out;
@@ -122,30 +154,19 @@ std::vector<OversetStory> overset_stories(CompositionCache& cache, const doc::Do
     const auto ref = document.stories.find(id);
     if (ref == document.stories.end()) continue;
     const doc::Story& story = *ref->second;
-    if (story.paras.empty() || story.frames.empty()) continue;
+    if (!may_be_overset(story)) continue;
+    if (known && !all)
+      if (const StoryWarnings* k = known->find(document, id)) {
+        if (!k->substitution.empty()) out.push_back({id, 0, k->substitution});
+        continue;
+      }
     const bool kept = held.stories.contains(id.value);
     const ComposedStoryRef composed =
         kept ? compose_story_cached(cache, document, id) : compose_story_once(cache, document, id);
     if (!kept) release_story(cache, held, id);
-    if (!composed || !composed->overset || *composed->overset >= story.text.size()) continue;
-    const std::string_view rest = std::string_view(story.text).substr(*composed->overset);
-    const auto left = static_cast<std::uint64_t>(
-        std::count_if(rest.begin(), rest.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    OversetStory found{id, left, {}};
-    // The frame that refused its first line: the first one left empty.
-    const auto empty = std::find_if(composed->frames.begin(), composed->frames.end(),
-                                    [](const ComposedFrame& f) { return f.lines.empty() && !f.columns.empty(); });
-    if (empty != composed->frames.end() && !empty->vertical) {
-      const doc::CharProps chars = chars_at(document, story, *composed->overset);
-      std::string family = chars.font_family;
-      while (family.starts_with("CompositeFont/")) family.erase(0, 14);
-      const Box& column = empty->columns.front();
-      if (!check.family_known(family) && !(kEstimatedAscent * chars.size > column.y1 - column.y0 + 0.01))
-        found.substitution = fmt::format("text frame {} is overset: font `{}` is not installed, and the first line "
-                                         "set in Source Sans 3 in its place is taller than the frame",
-                                         empty->frame_id, family);
-    }
-    if (all || !found.substitution.empty()) out.push_back(std::move(found));
+    if (!composed) continue;
+    std::optional<OversetStory> found = overset_of(check, document, id, story, *composed);
+    if (found && (all || !found->substitution.empty())) out.push_back(std::move(*found));
   }
   return out;
 }
@@ -153,9 +174,31 @@ std::vector<OversetStory> overset_stories(CompositionCache& cache, const doc::Do
 }  // namespace
 
 std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
-                                                       std::span<const StoryId> stories) {
+                                                       std::span<const StoryId> stories,
+                                                       const KnownStoryWarnings* known) {
   std::vector<std::string> out;
-  for (OversetStory& s : overset_stories(cache, document, stories, false)) out.push_back(std::move(s.substitution));
+  for (OversetStory& s : overset_stories(cache, document, stories, false, known))
+    out.push_back(std::move(s.substitution));
+  return out;
+}
+
+const StoryWarnings* KnownStoryWarnings::find(const doc::Document& document, StoryId story) const {
+  const auto it = stories.find(story.value);
+  return it != stories.end() && it->second.key == story_composition_key(document, story) ? &it->second : nullptr;
+}
+
+StoryWarnings story_warnings(const doc::Document& document, StoryId id, const ComposedStory& composed) {
+  StoryWarnings out;
+  out.key = story_composition_key(document, id);
+  const doc::Story* story = doc::story_by_id(document, id);
+  if (!story || story->frames.empty()) return out;
+  if (may_be_overset(*story) && composed.overset) {
+    fonts::FontDatabase& db = fonts::font_database();
+    FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
+    if (std::optional<OversetStory> found = overset_of(check, document, id, *story, composed))
+      out.substitution = std::move(found->substitution);
+  }
+  collect_missing_glyphs(composed, story->text, 0, out.missing);
   return out;
 }
 

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/export_warnings.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/fonts/font_face.hpp"
@@ -105,27 +107,41 @@ std::vector<std::string> warnings_of(const MissingGlyphs& missing) {
   return out;
 }
 
-void story_missing_glyphs(CompositionCache& cache, const doc::Document& document, StoryId id, const doc::Story& story,
-                          MissingGlyphs& missing) {
+// A story the cache did not hold is composed for the check alone and let
+// go of at once, as the overset check does.
+void story_missing_glyphs(CompositionCache& cache, const HeldStories& held, const doc::Document& document, StoryId id,
+                          const doc::Story& story, MissingGlyphs& missing, const KnownStoryWarnings* known) {
   if (story.frames.empty()) return;
-  if (const ComposedStoryRef composed = compose_story_cached(cache, document, id))
-    collect_missing_glyphs(*composed, story.text, 0, missing);
+  if (known)
+    if (const StoryWarnings* k = known->find(document, id)) {
+      add_missing_glyphs(missing, k->missing);
+      return;
+    }
+  const bool kept = held.stories.contains(id.value);
+  const ComposedStoryRef composed =
+      kept ? compose_story_cached(cache, document, id) : compose_story_once(cache, document, id);
+  if (!kept) release_story(cache, held, id);
+  if (composed) collect_missing_glyphs(*composed, story.text, 0, missing);
 }
 
 }  // namespace
 
-std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const doc::Document& document) {
+std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const doc::Document& document,
+                                                const KnownStoryWarnings* known) {
   MissingGlyphs missing;
-  for (const auto& [id, story] : document.stories) story_missing_glyphs(cache, document, id, *story, missing);
+  const HeldStories held = stories_held(cache);
+  for (const auto& [id, story] : document.stories)
+    story_missing_glyphs(cache, held, document, id, *story, missing, known);
   return warnings_of(missing);
 }
 
 std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const doc::Document& document,
-                                                std::span<const StoryId> stories) {
+                                                std::span<const StoryId> stories, const KnownStoryWarnings* known) {
   MissingGlyphs missing;
+  const HeldStories held = stories_held(cache);
   for (const StoryId id : stories)
     if (const auto it = document.stories.find(id); it != document.stories.end())
-      story_missing_glyphs(cache, document, id, *it->second, missing);
+      story_missing_glyphs(cache, held, document, id, *it->second, missing, known);
   return warnings_of(missing);
 }
 

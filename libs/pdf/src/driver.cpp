@@ -316,6 +316,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   for (std::string& w : ex.warnings)
     if (result.warnings.empty() || result.warnings.back() != w) result.warnings.push_back(std::move(w));
   result.pages = plan->size();
+  result.story_warnings = std::move(ex.story_warnings);
   return result;
 }
 

@@ -69,6 +69,8 @@ struct PdfExporter {
   // walks every frame of it, which for each page of a story of a thousand
   // pages cost more than drawing the page.
   std::map<std::uint64_t, compose::ComposedStoryRef> compositions;
+  // The warnings of the stories released after their last page.
+  compose::KnownStoryWarnings story_warnings;
 
   // Tagged output: the node list (a story marker when `story` is set, else
   // a finished element), the stories already marked, and the marked

@@ -427,7 +427,11 @@ void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) {
 void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page) {
   if (page >= ahead.last_shown.size()) return;
   for (StoryId story : ahead.last_shown[page]) {
-    ex.compositions.erase(story.value);
+    if (const auto drawn = ex.compositions.find(story.value); drawn != ex.compositions.end()) {
+      if (drawn->second && !ahead.held.stories.contains(story.value))
+        ex.story_warnings.stories.emplace(story.value, compose::story_warnings(ex.doc, story, *drawn->second));
+      ex.compositions.erase(drawn);
+    }
     compose::release_story(ex.cache, ahead.held, story);
   }
 }

@@ -345,11 +345,14 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   for (const std::string& family :
        some_pages ? compose::missing_font_families(source, shown) : compose::missing_font_families(source))
     warnings.emplace_back(fmt::format("font `{}` is not installed; its text was set in Source Sans 3", family));
-  for (std::string& w : some_pages ? compose::substitution_overset_warnings(*cache, source, shown)
-                                   : compose::substitution_overset_warnings(*cache, source))
+  // The stories the export let go are not composed again for these: what
+  // it read of them holds where the open document composes them alike.
+  const compose::KnownStoryWarnings* known = &result->story_warnings;
+  for (std::string& w : some_pages ? compose::substitution_overset_warnings(*cache, source, shown, known)
+                                   : compose::substitution_overset_warnings(*cache, source, known))
     warnings.emplace_back(std::move(w));
-  for (std::string& w : some_pages ? compose::missing_glyph_warnings(*cache, source, shown)
-                                   : compose::missing_glyph_warnings(*cache, source))
+  for (std::string& w : some_pages ? compose::missing_glyph_warnings(*cache, source, shown, known)
+                                   : compose::missing_glyph_warnings(*cache, source, known))
     warnings.emplace_back(std::move(w));
 
   json::Value out = json::Value::empty_object();

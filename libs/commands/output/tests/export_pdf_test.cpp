@@ -12,6 +12,7 @@
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
@@ -713,6 +714,26 @@ std::string without_dates(std::vector<std::uint8_t> bytes) {
 // before, the pages come out as the composition of the whole document
 // gives them (the same bytes but for the dates), and the warnings speak of
 // what those pages show: page 4's font only when page 4 is exported.
+// Story 1 with `text`, threaded through a frame on each of the first
+// pages, from 36, 36 to 576 and the bottom given for the page (frame ids
+// 100 on).
+void thread_story_1(doc::Document& d, std::string_view text, std::initializer_list<double> bottoms) {
+  doc::Story flow = doc::new_story_with_text(1, text, doc::default_para_format());
+  std::size_t page = 0;
+  for (const double bottom : bottoms) {
+    doc::Item frame = doc::new_item(ItemId(100 + page), d.layers.front().id, doc::Shape::kRectangle,
+                                    geom::make_rect_path({36, 36}, {576, bottom}));
+    doc::TextFrame tf;
+    tf.story = StoryId(1);
+    tf.options = doc::default_text_frame_options();
+    frame.content.value = tf;
+    d.spreads.at(page).mut().items.push_back(doc::ItemRef(std::move(frame)));
+    flow.frames.push_back(100 + page);
+    ++page;
+  }
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(flow));
+}
+
 TEST_F(ExportPdfCommand, APageRangeIsWhatTheWholeCompositionGivesForItsPages) {
   doc::NewDocumentOptions o;
   o.pages = 4;
@@ -720,18 +741,7 @@ TEST_F(ExportPdfCommand, APageRangeIsWhatTheWholeCompositionGivesForItsPages) {
   doc::Document d = doc::new_document(o);
   std::string text = "Page \xEE\x80\x80: ";
   for (int i = 0; i < 12; ++i) text += std::string(doc::kSampleBodyText) + "\n";
-  doc::Story flow = doc::new_story_with_text(1, text, doc::default_para_format());
-  for (std::size_t page = 0; page < 4; ++page) {
-    doc::Item frame = doc::new_item(ItemId(100 + page), d.layers.front().id, doc::Shape::kRectangle,
-                                    geom::make_rect_path({36, 36}, {576, page == 3 ? 400.0 : 756.0}));
-    doc::TextFrame tf;
-    tf.story = StoryId(1);
-    tf.options = doc::default_text_frame_options();
-    frame.content.value = tf;
-    d.spreads.at(page).mut().items.push_back(doc::ItemRef(std::move(frame)));
-    flow.frames.push_back(100 + page);
-  }
-  d.stories[StoryId(1)] = doc::StoryRef(std::move(flow));
+  thread_story_1(d, text, {756, 756, 756, 400});
   doc::ParaFormat absent = doc::default_para_format();
   absent.chars.font_family = std::string("Absent Grotesk");
   auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(3), {36, 420}, {576, 756},
@@ -759,6 +769,66 @@ TEST_F(ExportPdfCommand, APageRangeIsWhatTheWholeCompositionGivesForItsPages) {
   EXPECT_TRUE(cold == warm) << "pages 2-3 differ from the whole composition's";
   EXPECT_EQ(cold_warnings, warm_warnings);
   EXPECT_NE(cold.find("/Count 2"), std::string::npos);
+}
+
+// The stories an export composes for its pages and lets go after the last
+// of them are not composed again for the warnings, which read them from
+// the compositions the export drew: the same warnings as when the cache
+// held every story before, and the cache left as it was found, where the
+// missing glyphs' check composed every story again and kept them all. A
+// frame drawn as a picture for its shadow (the export draws a copy of the
+// document, where that story is composed otherwise) changes nothing of it.
+TEST_F(ExportPdfCommand, TheWarningsOfStoriesLetGoAreReadFromWhatTheExportDrew) {
+  doc::NewDocumentOptions o;
+  o.pages = 3;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "Text without a glyph \u0645 for it. " + std::string(doc::kSampleBodyText) + "\n";
+  thread_story_1(d, text, {756, 756});
+  // Overset only because the face it asks for is not installed: a frame
+  // taller than the estimated ascent, lower than the fallback's line.
+  doc::ParaFormat absent = doc::default_para_format();
+  absent.chars.font_family = std::string("Absent Grotesk");
+  ASSERT_TRUE(doc::create_text_frame_with_story(d, doc::SpreadRef::doc(2), {36, 420}, {576, 430}, d.layers.front().id,
+                                                "Set in a family nobody has", absent));
+  ASSERT_TRUE(doc::create_text_frame_with_story(d, doc::SpreadRef::doc(2), {36, 500}, {576, 700}, d.layers.front().id,
+                                                "Its own \u0631 story", doc::default_para_format()));
+  d.next_id = 1000;
+  const auto warnings_of = [&](const doc::Document& document, compose::CompositionCache& cache) {
+    engine_->slots.clear();
+    engine::activate_document_slot(*engine_,
+                                   engine::add_document_slot(*engine_, engine::make_document_slot(document, std::nullopt)));
+    engine_->composition_cache = std::shared_ptr<compose::CompositionCache>(&cache, [](compose::CompositionCache*) {});
+    auto r = run("{}");
+    EXPECT_TRUE(r) << r.error().display();
+    std::string out;
+    if (r)
+      for (const json::Value& w : *r->find("warnings")->as_array()) out += std::string(*w.get_string()) + "\n";
+    engine_->composition_cache.reset();
+    return out;
+  };
+  doc::Document shadowed = d;
+  shadowed.spreads.at(2).mut().items.back().mut().effects->drop_shadow.on = true;
+  for (const doc::Document* document : {&d, &shadowed}) {
+    const bool shadow = document == &shadowed;
+    auto warm = compose::make_composition_cache();
+    for (const auto& [id, story] : document->stories) (void)compose::compose_story_cached(*warm, *document, id);
+    const std::string expected = warnings_of(*document, *warm);
+    EXPECT_NE(expected.find("lacks 2 character(s)"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("font `Absent Grotesk` is not installed, and the first line"), std::string::npos) << expected;
+    EXPECT_EQ(expected.find("soft effects") != std::string::npos, shadow) << expected;
+
+    auto cold = compose::make_composition_cache();
+    EXPECT_EQ(warnings_of(*document, *cold), expected) << (shadow ? "with a shadow" : "");
+    // The shadow's picture is drawn with the composition of the frame's
+    // story, which the document keeps as a window's cache does.
+    const std::uint64_t shadowed_story = std::get<doc::TextFrame>(document->spreads.at(2)->items.back()->content.value).story.value;
+    std::set<std::uint64_t> held;
+    for (std::uint64_t s : compose::stories_held(*cold).stories) held.insert(s);
+    EXPECT_EQ(held, shadow ? std::set<std::uint64_t>{shadowed_story} : std::set<std::uint64_t>{})
+        << (shadow ? "with a shadow" : "");
+  }
 }
 
 }  // namespace

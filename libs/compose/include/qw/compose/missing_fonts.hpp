@@ -13,6 +13,7 @@
 namespace qw::compose {
 
 class CompositionCache;
+struct KnownStoryWarnings;
 
 // In order of first use; a composite font counts through its entries. Only
 // families of characters count: a style that names a family no text is set
@@ -48,9 +49,12 @@ std::vector<std::string> missing_of_families(const doc::Document& document, std:
 // fit is in a family that is not installed, and a face whose ascent is
 // three quarters of its size (what the first baseline is estimated with)
 // would have fitted the frame's height, where the fallback face's does not.
-std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document);
+// A story in `known` is taken from there, not composed.
 std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
-                                                       std::span<const StoryId> stories);
+                                                       const KnownStoryWarnings* known = nullptr);
+std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
+                                                       std::span<const StoryId> stories,
+                                                       const KnownStoryWarnings* known = nullptr);
 
 // A warning for each story whose text does not all fit its frames, naming
 // its last frame and what is not shown; where the fallback face is why, the

@@ -15,6 +15,7 @@
 namespace qw::compose {
 
 class CompositionCache;
+struct KnownStoryWarnings;
 
 // Calls `visit` with each composed frame of the story (with the story's
 // composition and text), then walks the notes and table cells composed in
@@ -39,9 +40,12 @@ void add_missing_glyphs(MissingGlyphs& into, const MissingGlyphs& found);
 // The warning of an export for each face whose characters are missing in
 // the document's stories: "font `{family} {style}` lacks {n} character(s)
 // of the text set in it ({the first 20}): they show as missing-glyph
-// boxes". The same for the listed stories only, in the order given.
-std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const doc::Document& document);
+// boxes". The same for the listed stories only, in the order given. A
+// story in `known` is taken from there, not composed.
 std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const doc::Document& document,
-                                                std::span<const StoryId> stories);
+                                                const KnownStoryWarnings* known = nullptr);
+std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const doc::Document& document,
+                                                std::span<const StoryId> stories,
+                                                const KnownStoryWarnings* known = nullptr);
 
 }  // namespace qw::compose

@@ -15,6 +15,7 @@
 #include "qw/base/geom.hpp"
 #include "qw/base/result.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/export_warnings.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/pdf/writer.hpp"
 
@@ -65,6 +66,10 @@ struct PdfExportResult {
   ByteVec bytes;
   std::vector<std::string> warnings;
   std::uint64_t pages = 0;
+  // The warnings of the stories the export composed and let go after their
+  // last page, read from the composition it held: the document's warnings
+  // take them from here rather than composing those stories again.
+  compose::KnownStoryWarnings story_warnings;
 };
 
 struct PdfExportError {
