@@ -375,20 +375,11 @@ void show_figure_style_combo(DialogFrame& frame, doc::FeatureList& list, bool& c
 
 }  // namespace
 
-void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document) {
-  const bool stroke = json_field_text(frame.dialog.fields, "colorTarget") == "stroke";
-  const std::string_view attribute = stroke ? "stroke" : "fill";
-  show_color_target_buttons(frame, stroke);
-  const json::Value shown = shown_value(frame, context, attribute);
-  const std::string current = shown.is_string() ? *shown.as_string() : std::string();
-  ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
-  if (std::optional<std::string> picked =
-          show_swatch_chip_list("dialog_c." + std::string(attribute), document, current, frame.state.ui.language)) {
-    if (context.unset_allowed && *picked == current) set_dialog_char_attr(frame.dialog, attribute, json::Value());
-    else set_dialog_char_attr(frame.dialog, attribute, *picked);
-  }
-  ImGui::EndChild();
-  if (!begin_dialog_grid(frame, "csc", 2)) return;
+namespace {
+
+// The Character Color page's rows: the target's tint, the stroke weight
+// and Stroke Behind Fill.
+void show_character_color_fields(DialogFrame& frame, const CharAttrFieldContext& context, bool stroke) {
   row_label(frame, "Tint:");
   edit_dialog_char_attr_number(frame, context, stroke ? "strokeTint" : "fillTint", "%", 100, 0, 100);
   row_label(frame, "Weight:");
@@ -397,33 +388,26 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
   dialog_grid_cell();
   dialog_grid_cell();
   edit_dialog_char_attr_checkbox(frame, context, "strokeBehindFill", "Stroke Behind Fill");
-  end_dialog_grid();
 }
 
-void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context) {
-  doc::FeatureList list = feature_list(shown_value(frame, context, "otfFeatures"));
-  bool changed = false;
-  // The toggles stand 16 apart across and 4 down, the set buttons 2 apart
-  // both ways.
-  if (begin_dialog_grid(frame, "cso", 2, 16, 4)) {
-    for (std::size_t i = 0; i < kFeatureToggles.size(); ++i) {
-      if (i % 2 == 0) dialog_grid_row();
-      dialog_grid_cell();
-      const FeatureToggle& f = kFeatureToggles[i];
-      bool on = doc::is_feature_enabled(list, f.tag);
-      if (dialog_check_box(frame, "dialog_otf_" + std::string(f.tag), tr(frame, f.label),
-                           [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); })) {
-        doc::set_feature_setting(list, f.tag, on);
-        changed = true;
-      }
+// The feature check boxes, two to a grid row; a toggle edits `list`.
+void show_opentype_feature_toggles(DialogFrame& frame, doc::FeatureList& list, bool& changed) {
+  for (std::size_t i = 0; i < kFeatureToggles.size(); ++i) {
+    if (i % 2 == 0) dialog_grid_row();
+    dialog_grid_cell();
+    const FeatureToggle& f = kFeatureToggles[i];
+    bool on = doc::is_feature_enabled(list, f.tag);
+    if (dialog_check_box(frame, "dialog_otf_" + std::string(f.tag), tr(frame, f.label),
+                         [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); })) {
+      doc::set_feature_setting(list, f.tag, on);
+      changed = true;
     }
-    end_dialog_grid();
   }
-  const std::array<std::function<void()>, 2> figure_row = {
-      [&] { dialog_inline_label(frame, "Figure Style:"); }, [&] { show_figure_style_combo(frame, list, changed); }};
-  dialog_line(frame, "cso_figures", figure_row);
-  dialog_label(frame, "Stylistic Sets");
-  const std::uint32_t mask = doc::stylistic_set_mask(list);
+}
+
+// The twenty stylistic set toggles, those of `mask` pressed; a click turns
+// its set on or off in `list`.
+void show_stylistic_sets(DialogFrame& frame, std::uint32_t mask, doc::FeatureList& list, bool& changed) {
   // Two lines of ten, numbered in the page's direction.
   for (unsigned first : {1u, 11u}) {
     std::array<std::function<void()>, 10> buttons;
@@ -450,15 +434,13 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
     dialog_line(frame, first == 1 ? "cso_sets1" : "cso_sets11", buttons, 2);
     if (first == 1) ImGui::PopStyleVar();
   }
-  if (changed) set_dialog_char_attr(frame.dialog, "otfFeatures", feature_json(list));
 }
 
-void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFieldContext& context,
-                                          const doc::Document& document, std::string_view which) {
-  const bool underline = which == "underline";
-  edit_dialog_char_attr_checkbox(frame, context, which, underline ? "Underline On" : "Strikethrough On");
+// The rows of an underline's or a strikethrough's options: weight,
+// offset, colour and tint.
+void show_line_options(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document,
+                       std::string_view which) {
   const std::string w(which);
-  if (!begin_dialog_grid(frame, "csline" + w, 2)) return;
   row_label(frame, "Weight:");
   edit_dialog_char_attr_number(frame, context, w + "Weight", " pt", 1, 0, 800);
   row_label(frame, "Offset:");
@@ -467,6 +449,51 @@ void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFiel
   edit_dialog_char_attr_swatch(frame, context, w + "Color", "(Text Color)", document);
   row_label(frame, "Tint:");
   edit_dialog_char_attr_number(frame, context, w + "Tint", "%", 100, 0, 100);
+}
+
+}  // namespace
+
+void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& context, const doc::Document& document) {
+  const bool stroke = json_field_text(frame.dialog.fields, "colorTarget") == "stroke";
+  const std::string_view attribute = stroke ? "stroke" : "fill";
+  show_color_target_buttons(frame, stroke);
+  const json::Value shown = shown_value(frame, context, attribute);
+  const std::string current = shown.is_string() ? *shown.as_string() : std::string();
+  ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
+  if (std::optional<std::string> picked =
+          show_swatch_chip_list("dialog_c." + std::string(attribute), document, current, frame.state.ui.language)) {
+    if (context.unset_allowed && *picked == current) set_dialog_char_attr(frame.dialog, attribute, json::Value());
+    else set_dialog_char_attr(frame.dialog, attribute, *picked);
+  }
+  ImGui::EndChild();
+  if (!begin_dialog_grid(frame, "csc", 2)) return;
+  show_character_color_fields(frame, context, stroke);
+  end_dialog_grid();
+}
+
+void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context) {
+  doc::FeatureList list = feature_list(shown_value(frame, context, "otfFeatures"));
+  bool changed = false;
+  // The toggles stand 16 apart across and 4 down, the set buttons 2 apart
+  // both ways.
+  if (begin_dialog_grid(frame, "cso", 2, 16, 4)) {
+    show_opentype_feature_toggles(frame, list, changed);
+    end_dialog_grid();
+  }
+  const std::array<std::function<void()>, 2> figure_row = {
+      [&] { dialog_inline_label(frame, "Figure Style:"); }, [&] { show_figure_style_combo(frame, list, changed); }};
+  dialog_line(frame, "cso_figures", figure_row);
+  dialog_label(frame, "Stylistic Sets");
+  show_stylistic_sets(frame, doc::stylistic_set_mask(list), list, changed);
+  if (changed) set_dialog_char_attr(frame.dialog, "otfFeatures", feature_json(list));
+}
+
+void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFieldContext& context,
+                                          const doc::Document& document, std::string_view which) {
+  const bool underline = which == "underline";
+  edit_dialog_char_attr_checkbox(frame, context, which, underline ? "Underline On" : "Strikethrough On");
+  if (!begin_dialog_grid(frame, "csline" + std::string(which), 2)) return;
+  show_line_options(frame, context, document, which);
   end_dialog_grid();
 }
 
