@@ -299,7 +299,7 @@ class QuickPair {
 
 }  // namespace
 
-void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count) {
+void arrange_group_lock_row(AppState& state, uikit::Window& window, float width, std::size_t count) {
   const char* second = count >= 2 ? "Group" : "Lock";
   QuickPair pair(state, window, width, "Arrange", second);
   const float first = pair.first();
@@ -315,7 +315,7 @@ void object_quick_actions_row(AppState& state, uikit::Window& window, float widt
   pair.end();
 }
 
-void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width) {
+void convert_shape_arrange_row(AppState& state, uikit::Window& window, float width) {
   QuickPair pair(state, window, width, "Convert Shape", "Arrange");
   const float first = pair.first();
   menu_button(state, window, "quick_convert", "Convert Shape", first,
@@ -326,7 +326,7 @@ void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float 
   pair.end();
 }
 
-void text_quick_actions_row(AppState& state, uikit::Window& window, float width) {
+void change_case_story_editor_row(AppState& state, uikit::Window& window, float width) {
   QuickPair pair(state, window, width, "Change Case", "Story Editor");
   const float first = pair.first();
   menu_button(state, window, "quick_case", "Change Case", first,
@@ -356,20 +356,20 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
   };
   switch (which) {
     case QuickActions::text:
-      text_quick_actions_row(state, window, h);
+      change_case_story_editor_row(state, window, h);
       full("quick_placeholder", "Fill with Placeholder Text", "type.fillWithPlaceholder");
       break;
     case QuickActions::text_frames:
-      text_frame_quick_actions_row(state, window, h);
+      convert_shape_arrange_row(state, window, h);
       full("quick_placeholder", "Fill with Placeholder Text", "type.fillWithPlaceholder");
       full("quick_story_editor", "Edit in Story Editor", "app.storyEditor");
       break;
     case QuickActions::group:
-      object_quick_actions_row(state, window, h, count);
+      arrange_group_lock_row(state, window, h, count);
       full("quick_ungroup", "Ungroup", "object.ungroup");
       break;
     case QuickActions::other:
-      object_quick_actions_row(state, window, h, count);
+      arrange_group_lock_row(state, window, h, count);
       ImGui::Dummy(ImVec2(1, 0));
       RowBlock(state).at(0, 0, w);
       menu_button(state, window, "quick_convert", "Convert Shape", w,

@@ -93,7 +93,7 @@ constexpr float kTwoColumns = 196;
 // The rotate and flip buttons under the transform fields, 36 in and 10
 // apart, or from the edge and closer together where the panel has no room
 // for that.
-void rotate_flip_buttons_row(AppState& state, uikit::Window& window) {
+void rotate_flip_row(AppState& state, uikit::Window& window) {
   const std::size_t buttons = rotate_flip_buttons().size();
   const float room = ImGui::GetContentRegionAvail().x;
   const bool narrow = 36 + button_group_width(buttons, 10) > room;
@@ -103,6 +103,14 @@ void rotate_flip_buttons_row(AppState& state, uikit::Window& window) {
   row.next(button_group_width(buttons, gap), narrow ? 0 : 36);
   action_button_row(state, window, "rotflip", rotate_flip_buttons(), gap);
   row.end(21);
+}
+
+// The five pathfinder buttons and the five fitting buttons, 8 apart.
+void pathfinder_row(AppState& state, uikit::Window& window) {
+  button_group_row(state, window, "pathfinder", pathfinder_buttons(), 8);
+}
+void frame_fitting_row(AppState& state, uikit::Window& window) {
+  button_group_row(state, window, "fitting", frame_fitting_buttons(), 8);
 }
 
 void transform_section(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
@@ -189,7 +197,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     send(state, "transform.set", json::Value(std::move(edits)));
   }
   ImGui::Dummy(ImVec2(1, 2));
-  rotate_flip_buttons_row(state, window);
+  rotate_flip_row(state, window);
   // The "more" row under them, named for the panel it opens.
   if (overflow_menu_button(window, "transform_more", tr(state, "More Options"), rtl(state))) open_panel(state, "info");
 }
@@ -248,7 +256,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   }
   if (summary.count > 1) {
     between_sections(state, window, "Pathfinder");
-    button_group_row(state, window, "pathfinder", pathfinder_buttons(), 8);
+    pathfinder_row(state, window);
   }
   if (single_text_frame) {
     between_sections(state, window, "Text Frame");
@@ -256,7 +264,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   } else {
     if (summary.is_graphic) {
       between_sections(state, window, "Frame Fitting");
-      button_group_row(state, window, "fitting", frame_fitting_buttons(), 8);
+      frame_fitting_row(state, window);
     }
     between_sections(state, window, "Text Wrap");
     const uikit::RecordedNamePrefix own(kOwnNames);

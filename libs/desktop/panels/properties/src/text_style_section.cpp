@@ -47,17 +47,10 @@ std::optional<std::string> style_list(uikit::Window& window, const std::vector<S
   return picked;
 }
 
-// The styles panel button, then "Create new style", "Clear overrides" and
-// "Styles panel".
-void style_panel_button_row(AppState& state, uikit::Window& window, std::uint8_t tab, std::string_view current) {
-  const bool character = tab == 1;
-  const char* panel = character ? "characterStyles" : "paragraphStyles";
-  RowCursor row(state);
-  row.next(23);
-  if (icon_toggle_button(window, "tstyle_panel", "pilcrow-menu", false,
-                         tr(state, character ? "Character Styles panel" : "Paragraph Styles panel"), 23, 21)
-          .clicked)
-    state.ui.open_panel = panel;
+// "Create new style", "Clear overrides" and "Styles panel", after the
+// buttons of `row`.
+void style_row_buttons(AppState& state, uikit::Window& window, bool character, std::string_view current,
+                       RowCursor& row) {
   row.next(23, 4);
   if (icon_toggle_button(window, "tstyle_new", "style-new", false, tr(state, "Create new style"), 23, 21).clicked)
     send(state, character ? "style.character.create" : "style.paragraph.create", json::Value::empty_object());
@@ -68,7 +61,19 @@ void style_panel_button_row(AppState& state, uikit::Window& window, std::uint8_t
          json::Value::object({{"name", std::string(current)}, {"clearOverrides", true}}));
   row.next(23, 12);
   if (icon_toggle_button(window, "tstyle_load", "style-load", false, tr(state, "Styles panel"), 23, 21).clicked)
-    state.ui.open_panel = panel;
+    state.ui.open_panel = character ? "characterStyles" : "paragraphStyles";
+}
+
+// The styles panel button, then the style buttons.
+void text_style_panel_row(AppState& state, uikit::Window& window, std::uint8_t tab, std::string_view current) {
+  const bool character = tab == 1;
+  RowCursor row(state);
+  row.next(23);
+  if (icon_toggle_button(window, "tstyle_panel", "pilcrow-menu", false,
+                         tr(state, character ? "Character Styles panel" : "Paragraph Styles panel"), 23, 21)
+          .clicked)
+    state.ui.open_panel = character ? "characterStyles" : "paragraphStyles";
+  style_row_buttons(state, window, character, current, row);
   row.end(21);
 }
 
@@ -145,7 +150,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
     ImGui::EndPopup();
   }
   below_last_item(4, r.max.y);
-  style_panel_button_row(state, window, tab, face.name);
+  text_style_panel_row(state, window, tab, face.name);
 }
 
 }  // namespace qw::desktop::properties

@@ -53,11 +53,11 @@ void appearance_actions_row(AppState& state, uikit::Window& window, bool shadow_
 // "Arrange" and, for two or more items, "Group", else "Lock"; each button
 // `width` wide, 10 apart, or where a label has no room in that width each
 // on a line of its own, the two widths and the gap wide (so the other rows).
-void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count);
+void arrange_group_lock_row(AppState& state, uikit::Window& window, float width, std::size_t count);
 // "Convert Shape" and "Arrange".
-void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width);
+void convert_shape_arrange_row(AppState& state, uikit::Window& window, float width);
 // "Change Case" and "Story Editor".
-void text_quick_actions_row(AppState& state, uikit::Window& window, float width);
+void change_case_story_editor_row(AppState& state, uikit::Window& window, float width);
 
 // Which quick actions the panel offers: text at an insertion point, text
 // frames, a group first (whatever the count) or any other object first.
