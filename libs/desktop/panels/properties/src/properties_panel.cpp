@@ -64,7 +64,7 @@ SpinFieldSpec plain_field(std::string id, std::optional<double> value, FieldForm
   return spec;
 }
 
-void title_row(AppState& state, uikit::Window& window, const std::string& english, std::string_view shown) {
+void panel_title_row(AppState& state, uikit::Window& window, const std::string& english, std::string_view shown) {
   const BarColors c = bar_colors(window);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
@@ -345,7 +345,7 @@ void show_properties_panel(AppState& state, uikit::Window& window) {
   const std::string shown = title.title == "Group"
                                 ? translate_ui_text_in_context(state.ui.language, "Group", "selection")
                                 : std::string(tr(state, title.title));
-  title_row(state, window, title.title, shown);
+  panel_title_row(state, window, title.title, shown);
   switch (title.mode) {
     case PanelMode::document:
       show_document_section(state, window);

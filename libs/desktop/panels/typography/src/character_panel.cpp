@@ -30,6 +30,13 @@ using namespace panel_common;
 
 namespace {
 
+// Brings the Typography panel forward, unless it is the panel asked for
+// already.
+void open_typography_panel(AppState& state) {
+  if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
+    send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
+}
+
 SpinFieldSpec grid_field(std::string id, std::optional<double> value, FieldFormat format, float width) {
   return spin_spec(std::move(id), value, std::move(format), -kHuge, kHuge, width, {}, false);
 }
@@ -148,10 +155,7 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
   const float group = button_group_width(6, kToggleGap, 24);
   const float opentype = std::clamp(ImGui::GetContentRegionAvail().x - group - 8, 60.0f, 70.0f);
   row.next(opentype, 8);
-  if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), opentype).clicked) {
-    if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
-      send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
-  }
+  if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), opentype).clicked) open_typography_panel(state);
   if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, "Show the Typography panel"));
   row.end(22);
 }
