@@ -254,6 +254,32 @@ float flyout_left(float right, const UiState& ui, std::optional<float> dock_widt
   return right - icon_column_width(ui) - dock - 262;
 }
 
+namespace {
+
+// The column of panel icons, taken off the right of `region`: the groups
+// the user arranged, with their labels, or every panel's icon.
+void panel_icon_column(AppState& state, uikit::Window& window, const UiPalette& palette, UiRegion& region) {
+  const std::optional<std::vector<std::vector<std::string>>> groups = state.ui.icon_groups;
+  const float width = std::min(icon_column_width(state.ui), std::max(region.width(), 0.0f));
+  const DockRect column{region.max.x - width, region.min.y, region.max.x, region.max.y};
+  region.max.x = column.min_x;
+  if (begin_column("##icon-column", column, palette)) {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel,
+                           translate_ui_text(state.ui.language, "Panel Icons"));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(column.max_x - 0.5f, column.min_y), ImVec2(column.max_x - 0.5f, column.max_y),
+                                        palette[kPaletteSeparator]);
+    draw_column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00AB");
+    ImGui::Dummy(ImVec2(column.width(), 4));
+    if (groups)
+      draw_labelled_icons(state, window, palette, column, *groups);
+    else
+      draw_default_icon_column(state, window, column);
+  }
+  ImGui::End();
+}
+
+}  // namespace
+
 bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region) {
   if (state.ui.docking) return false;
   const UiPalette palette = host_palette(window);
@@ -279,23 +305,7 @@ bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region
     ImGui::End();
     remember_dock_width(window, width);
   }
-  const std::optional<std::vector<std::vector<std::string>>> groups = state.ui.icon_groups;
-  const float width = std::min(icon_column_width(state.ui), std::max(region.width(), 0.0f));
-  const DockRect column{region.max.x - width, region.min.y, region.max.x, region.max.y};
-  region.max.x = column.min_x;
-  if (begin_column("##icon-column", column, palette)) {
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel,
-                           translate_ui_text(state.ui.language, "Panel Icons"));
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(column.max_x - 0.5f, column.min_y), ImVec2(column.max_x - 0.5f, column.max_y),
-                                        palette[kPaletteSeparator]);
-    draw_column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00AB");
-    ImGui::Dummy(ImVec2(column.width(), 4));
-    if (groups)
-      draw_labelled_icons(state, window, palette, column, *groups);
-    else
-      draw_default_icon_column(state, window, column);
-  }
-  ImGui::End();
+  panel_icon_column(state, window, palette, region);
   return true;
 }
 
