@@ -50,6 +50,12 @@ void end_dialog_section(DialogFrame& frame) {
   end_dialog_block(frame);
 }
 
+void dialog_group_box(DialogFrame& frame, std::string_view title, const std::function<void()>& contents) {
+  begin_dialog_section(frame, title);
+  contents();
+  end_dialog_section(frame);
+}
+
 void dialog_note(DialogFrame& frame, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, palette_colour(frame, kPaletteWeakText, IM_COL32(163, 163, 163, 255)));
   if (frame.mirrored) {

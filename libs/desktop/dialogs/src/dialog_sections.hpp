@@ -19,6 +19,8 @@ namespace qw::desktop {
 // a block (see below) named by its heading, its title at its right end.
 void begin_dialog_section(DialogFrame& frame, std::string_view heading);
 void end_dialog_section(DialogFrame& frame);
+// The group box of `title` around what `contents` draws.
+void dialog_group_box(DialogFrame& frame, std::string_view title, const std::function<void()>& contents);
 
 // A text (not translated here) in the palette's weak text colour; in a
 // mirrored page, or Arabic, through the right-to-left layout and ending at

@@ -62,7 +62,6 @@ void show_margins_and_columns_groups(DialogFrame& frame) {
   sync_linked_margins(dialog);
 
   begin_dialog_block(frame, "mac");
-  begin_dialog_section(frame, "Margins");
   const bool linked = dialog.fields["link"] == json::Value(true);
   const std::string hover = tr(frame, "Make all settings the same");
   const std::array<std::function<void()>, 3> margins = {
@@ -90,14 +89,13 @@ void show_margins_and_columns_groups(DialogFrame& frame) {
         measure_row(frame, facing ? "Outside:" : "Right:", "marginOutside", 76);
         end_dialog_grid();
       }};
-  dialog_line(frame, "mac_margins", margins);
-  end_dialog_section(frame);
+  dialog_group_box(frame, "Margins", [&] { dialog_line(frame, "mac_margins", margins); });
   ImGui::Dummy(ImVec2(0, 8));
-  begin_dialog_section(frame, "Columns");
-  dialog_label_pairs(
-      frame, "mac_columns", "Number:", [&] { edit_json_text_field(frame, "columns", 76); }, "Gutter:",
-      [&] { edit_json_measure_field(frame, "gutter", 76); }, 28);
-  end_dialog_section(frame);
+  dialog_group_box(frame, "Columns", [&] {
+    dialog_label_pairs(
+        frame, "mac_columns", "Number:", [&] { edit_json_text_field(frame, "columns", 76); }, "Gutter:",
+        [&] { edit_json_measure_field(frame, "gutter", 76); }, 28);
+  });
   ImGui::Dummy(ImVec2(0, 6));
   edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove"));
   ImGui::Dummy(ImVec2(0, 4));
@@ -113,23 +111,21 @@ void show_create_guides_groups(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   begin_dialog_block(frame, "cg");
   auto section = [&](std::string_view heading, std::string_view grid, std::string_view count, std::string_view gutter) {
-    begin_dialog_section(frame, heading);
-    if (begin_fitted_grid(frame, grid, 2)) {
+    dialog_group_box(frame, heading, [&] {
+      if (!begin_fitted_grid(frame, grid, 2)) return;
       dialog_grid_row();
       dialog_label_cell(frame, "Number:", "dialog_label_" + std::string(count));
       edit_json_text_field(frame, count, 70);
       dialog_grid_row();
       measure_row(frame, "Gutter:", gutter, 70);
       end_dialog_grid();
-    }
-    end_dialog_section(frame);
+    });
   };
   const std::array<std::function<void()>, 2> sections = {
       [&] { section("Rows", "cg_rows", "rows", "rowGutter"); },
       [&] { section("Columns", "cg_cols", "columns", "columnGutter"); }};
   dialog_line(frame, "cg_sections", sections, 8);
   ImGui::Dummy(ImVec2(0, 8));
-  begin_dialog_section(frame, "Options");
   const bool page = json_field_text(fields, "fitTo") == "page";
   const std::array<std::function<void()>, 3> fit = {
       [&] { dialog_label(frame, "Fit Guides to:"); },
@@ -139,9 +135,10 @@ void show_create_guides_groups(DialogFrame& frame) {
       [&] {
         if (dialog_radio(frame, "dialog_fitTo_page", tr(frame, "Page"), page)) fields.set("fitTo", "page");
       }};
-  dialog_line(frame, "cg_fit", fit);
-  edit_json_bool_checkbox(frame, "removeExisting", tr(frame, "Remove Existing Ruler Guides"));
-  end_dialog_section(frame);
+  dialog_group_box(frame, "Options", [&] {
+    dialog_line(frame, "cg_fit", fit);
+    edit_json_bool_checkbox(frame, "removeExisting", tr(frame, "Remove Existing Ruler Guides"));
+  });
   ImGui::Dummy(ImVec2(0, 4));
   page_scope_row(frame, false);
   end_dialog_block(frame);
