@@ -168,7 +168,7 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
 }
 
 // One tab or stack header; `source` is the group or entry a drag takes.
-void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
+void draw_panel_tab(Frame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
   if (!rect_is_usable(rect)) return;
   const PanelPermissions p = f.permissions(panel);
   const ImGuiID id = f.widget("tab", panel);
@@ -344,7 +344,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
   for (const auto& [i, w] : fit.visible) {
     const float x = cursor.take(w);
     const DockRect tab{x, bar.min_y, x + w, bar.max_y};
-    draw_tab(f, panels[i], tab, i == active, rect);
+    draw_panel_tab(f, panels[i], tab, i == active, rect);
     region.tabs.emplace_back(panels[i], tab);
     shown[i] = true;
   }
@@ -413,7 +413,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
   for (std::size_t i = 0; i < k.entries.size(); ++i) {
     const StackEntry& e = k.entries[i];
     const StackRow& row = g.rows[i];
-    draw_tab(f, e.panel, row.header, e.open, row.entry);
+    draw_panel_tab(f, e.panel, row.header, e.open, row.entry);
     const DockRect button{std::max(row.header.max_x - kCollapseWidth, row.header.min_x), row.header.min_y,
                           row.header.max_x, row.header.max_y};
     if (rect_is_usable(button)) {
