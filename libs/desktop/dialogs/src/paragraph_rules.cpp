@@ -130,6 +130,18 @@ json::Value rule_tint_value(double percent) {
   return json::Value(std::clamp(percent / 100, 0.0, 1.0));
 }
 
+namespace {
+
+// The field's key without `prefix` and a copy of its value, when the key
+// starts with it.
+std::optional<std::pair<std::string, json::Value>> take_prefixed_field(std::string_view prefix,
+                                                                       const json::Member& field) {
+  if (!field.key.starts_with(prefix)) return std::nullopt;
+  return std::pair{field.key.substr(prefix.size()), field.value};
+}
+
+}  // namespace
+
 json::Value collect_rule_attrs(const DialogState& dialog) {
   json::Value out = json::Value::empty_object();
   const json::Object* fields = dialog.fields.as_object();
@@ -138,7 +150,7 @@ json::Value collect_rule_attrs(const DialogState& dialog) {
     const std::string prefix = std::string(rule) + ".";
     json::Value collected = json::Value::empty_object();
     for (const json::Member& m : *fields)
-      if (m.key.starts_with(prefix)) collected.set(m.key.substr(prefix.size()), m.value);
+      if (auto field = take_prefixed_field(prefix, m)) collected.set(std::move(field->first), std::move(field->second));
     if (!collected.as_object()->empty()) out.set(std::string(rule), std::move(collected));
   }
   return out;

@@ -496,23 +496,33 @@ std::vector<std::string> split_lines(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The misspelling and its correction on one line, divided at the first
+// "→", else at the first "->", both trimmed; none without a divider or
+// with an empty side.
+std::optional<std::pair<std::string_view, std::string_view>> parse_autocorrect_line(std::string_view line) {
+  std::size_t at = line.find("\u2192");
+  std::size_t width = 3;
+  if (at == std::string_view::npos) {
+    at = line.find("->");
+    width = 2;
+  }
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view from = utf8::trim_white_space(line.substr(0, at));
+  const std::string_view to = utf8::trim_white_space(line.substr(at + width));
+  if (from.empty() || to.empty()) return std::nullopt;
+  return std::pair{from, to};
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> autocorrect_pairs_from_text(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const std::string& line : split_lines(text)) {
-    std::size_t at = line.find("\u2192");
-    std::size_t width = 3;
-    if (at == std::string::npos) {
-      at = line.find("->");
-      width = 2;
-    }
-    if (at == std::string::npos) continue;
-    const std::string_view from = utf8::trim_white_space(std::string_view(line).substr(0, at));
-    const std::string_view to = utf8::trim_white_space(std::string_view(line).substr(at + width));
-    if (from.empty() || to.empty()) continue;
+  for (const std::string& line : split_lines(text))
     // The word to catch is kept in lower case: typing matches it whatever
     // its case, and the list shows it as it is kept.
-    out.emplace_back(lower_case(from), to);
-  }
+    if (const auto pair = parse_autocorrect_line(line)) out.emplace_back(lower_case(pair->first), pair->second);
   return out;
 }
 
