@@ -63,15 +63,25 @@ bool in_docked_tree(const DockLayout& layout, std::string_view panel) {
   return layout_contains_panel(docked, panel);
 }
 
+// The place a hidden panel was docked at, when it can go back there: not
+// a floating one, and beside an anchor still in the docked tree, if it
+// had one; none otherwise.
+const Location* remembered_dock_location(const std::map<PanelId, Location>& places, const PanelId& panel,
+                                         const DockLayout& layout) {
+  const auto it = places.find(panel);
+  if (it == places.end() || it->second.floating) return nullptr;
+  if (it->second.anchor && !in_docked_tree(layout, *it->second.anchor)) return nullptr;
+  return &it->second;
+}
+
 Result<DockLayout, std::string> dock_back(DockLayout layout, std::map<PanelId, Location>& places, const PanelId& panel,
                                           const Value& params) {
-  if (auto it = places.find(panel); it != places.end() && !it->second.floating &&
-                                    (!it->second.anchor || in_docked_tree(layout, *it->second.anchor))) {
+  if (const Location* remembered = remembered_dock_location(places, panel, layout)) {
     DockLayout copy = layout;
     if (layout_contains_panel(copy, panel))
       if (auto e = apply_docking_action(copy, action::Close{panel})) return refuse(*e);
-    if (!restore_panel_at_location(copy, panel, it->second)) {
-      places.erase(it);
+    if (!restore_panel_at_location(copy, panel, *remembered)) {
+      places.erase(panel);
       return copy;
     }
   }
