@@ -9,12 +9,12 @@ namespace qw::desktop {
 
 namespace {
 
-void collect_stories(const std::vector<doc::ItemRef>& items, std::vector<StoryId>& out, std::set<StoryId>& seen) {
+void collect_story_ids(const std::vector<doc::ItemRef>& items, std::vector<StoryId>& out, std::set<StoryId>& seen) {
   for (const doc::ItemRef& item : items) {
     if (const doc::TextFrame* frame = item->content.text()) {
       if (seen.insert(frame->story).second) out.push_back(frame->story);
     } else if (const doc::Content::Group* group = item->content.group()) {
-      collect_stories(group->items, out, seen);
+      collect_story_ids(group->items, out, seen);
     }
   }
 }
@@ -27,7 +27,7 @@ std::string engine_clipboard_text(const engine::Engine& engine) {
   if (clip && !clip->spreads.empty()) {
     std::vector<StoryId> stories;
     std::set<StoryId> seen;
-    collect_stories(clip->spreads.front()->items, stories, seen);
+    collect_story_ids(clip->spreads.front()->items, stories, seen);
     // Every story on a line of its own, an empty one too.
     bool first = true;
     for (StoryId id : stories) {
