@@ -57,7 +57,7 @@ struct MenuPass {
         const MenuEntryResponse entry =
             shaped_begin_menu(window, "menu:" + path, tr(state, sub->label), true, rtl);
         if (entry.open) {
-          skipped += show_menu_items(sub->children, path);
+          show_submenu_items(sub->children, path, skipped);
           ImGui::EndMenu();
         }
       } else if (const auto* item = std::get_if<MenuItem>(&node.node)) {
@@ -76,6 +76,24 @@ struct MenuPass {
       }
     }
     return skipped;
+  }
+
+  // An open submenu's entries; its hidden items count in `skipped`, the
+  // enclosing menu's.
+  void show_submenu_items(const std::vector<MenuNode>& children, const std::string& path, int& skipped) {
+    skipped += show_menu_items(children, path);
+  }
+
+  // Inside a top-level menu's popup: its items and, when some are hidden,
+  // "Show All Menu Items".
+  void show_menu_bar_menu_body(const Menu& menu, const std::string& title) {
+    const int skipped = show_menu_items(menu.nodes, title);
+    if (skipped > 0 && !state.ui.show_full_menus) {
+      ImGui::Separator();
+      if (shaped_menu_item(window, "menu:" + title + "/Show All Menu Items##show_all", tr(state, "Show All Menu Items"),
+                           {}, true, rtl))
+        state.ui.show_full_menus = true;
+    }
   }
 };
 
@@ -164,13 +182,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, std::max(room, 60.0f)));
     if (uikit::begin_menu_popup(popup.c_str())) {
       uikit::record_popup_owner(window.widget_store(), "menu:" + title);
-      const int skipped = pass.show_menu_items(menu->nodes, title);
-      if (skipped > 0 && !state.ui.show_full_menus) {
-        ImGui::Separator();
-        if (shaped_menu_item(window, "menu:" + title + "/Show All Menu Items##show_all",
-                             tr(state, "Show All Menu Items"), {}, true, rtl))
-          state.ui.show_full_menus = true;
-      }
+      pass.show_menu_bar_menu_body(*menu, title);
       ImGui::EndPopup();
     }
   }
