@@ -175,6 +175,14 @@ namespace {
 
 // The title at the reading edge, the menu button at the row's far end, and
 // the menu it opens.
+// The panel's "☰" menu: Paragraph Rules…, which opens its dialog.
+void show_paragraph_panel_menu(AppState& state, uikit::Window& window) {
+  if (shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state))) {
+    send(state, "app.paragraphRulesDialog", json::Value::empty_object());
+    ImGui::CloseCurrentPopup();
+  }
+}
+
 void paragraph_title_row(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   {
@@ -190,11 +198,7 @@ void paragraph_title_row(AppState& state, uikit::Window& window) {
     block.end(std::max(laid->height, 21.0f));
   }
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
-    const bool rules = shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state));
-    if (rules) {
-      send(state, "app.paragraphRulesDialog", json::Value::empty_object());
-      ImGui::CloseCurrentPopup();
-    }
+    show_paragraph_panel_menu(state, window);
     ImGui::EndPopup();
   }
 }
