@@ -418,7 +418,15 @@ double read_gap_delta(const DeclaredView& view, GapAxis axis) {
   return view.number(axis == GapAxis::kHorizontal ? "dx" : "dy").value_or(0);
 }
 
-CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
+// The gap a "gap.move" request points at, and how far it moves.
+struct FoundGap {
+  Gap gap;
+  double distance = 0;
+};
+
+// The narrower of the gaps across the point on the page under it, between
+// items that are neither hidden nor locked; a point inside an item has none.
+Result<FoundGap, CommandError> find_gap_at_point(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "gap.move";
   auto at = engine::read_point_param(engine::DeclaredView(params), "at");
   const DeclaredView view(params);
@@ -445,8 +453,13 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
     gap = (across_y->upper - across_y->lower) < (across_x->upper - across_x->lower) ? *across_y : *across_x;
   else
     gap = across_x ? *across_x : *across_y;
-  const double distance = delta ? *delta : read_gap_delta(view, gap.axis);
-  return apply_gap_move(engine, gap, distance);
+  return FoundGap{gap, delta ? *delta : read_gap_delta(view, gap.axis)};
+}
+
+CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
+  auto found = find_gap_at_point(engine, params);
+  if (!found) return fail(found.error());
+  return apply_gap_move(engine, found->gap, found->distance);
 }
 
 constexpr std::string_view kArrangeTo[] = {"front", "forward", "backward", "back"};

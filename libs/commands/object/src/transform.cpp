@@ -566,6 +566,19 @@ CommandResult cmd_object_match_attributes(Engine& engine, const json::Value& par
   return apply_object_match_attributes(engine, *ids, copy);
 }
 
+// The scale, rotation and shear that "transform.set" is given, set as
+// absolute values about the reference point (the centre unless `ref`
+// says otherwise).
+CommandResult transform_set_scale_rotation(Engine& engine, const std::vector<ItemId>& ids, const DeclaredView& view,
+                                           PanelValues values) {
+  constexpr std::string_view kId = "transform.set";
+  if (values.shear) values.shear = std::clamp(*values.shear, -85.0, 85.0);
+  if ((values.scale_x && std::abs(*values.scale_x) < 0.01) || (values.scale_y && std::abs(*values.scale_y) < 0.01))
+    return fail(engine::invalid_params_error(kId, "scale too small"));
+  return apply_transform_set_2(engine, ids, view.integer<std::uint64_t>("ref").value_or(4), values,
+                               engine.prefs.transformations_are_totals, engine.prefs.scale_strokes);
+}
+
 CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "transform.set";
   auto ids = resolve_targets(engine, params);
@@ -579,11 +592,7 @@ CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
   const bool angles = values.rotation || values.shear || values.scale_x || values.scale_y;
   const bool geometry = view.has("x") || view.has("y") || view.has("width") || view.has("height");
   if (angles) {
-    if (values.shear) values.shear = std::clamp(*values.shear, -85.0, 85.0);
-    if ((values.scale_x && std::abs(*values.scale_x) < 0.01) || (values.scale_y && std::abs(*values.scale_y) < 0.01))
-      return fail(engine::invalid_params_error(kId, "scale too small"));
-    auto done = apply_transform_set_2(engine, *ids, view.integer<std::uint64_t>("ref").value_or(4), values,
-                                      engine.prefs.transformations_are_totals, engine.prefs.scale_strokes);
+    auto done = transform_set_scale_rotation(engine, *ids, view, values);
     if (!done || !geometry) return done;
   }
   return apply_transform_set(engine, *ids, engine.prefs.dimensions_include_stroke, view,
