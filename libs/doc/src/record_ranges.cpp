@@ -98,7 +98,7 @@ std::set<std::string> document_range_faults(const Document& d) {
     }
     for (const CharRun& r : story->chars) chars(where, r.format->over);
     for (const auto& [table_id, table] : story->tables)
-      record(fmt::format("{}, table {}", where, table_id), kTableOptionsRanges, json::to_value(table->options));
+      record(fmt::format("{}, table {}", where, table_id), kTableOptionsRanges, table_options_to_value(table->options));
   }
   for (const auto& s : d.styles->paragraph) {
     para("paragraph style " + s.name, s.para);

@@ -731,6 +731,8 @@ const json::Record<TableOptions>& describe_json(json::Of<TableOptions>) {
   return r;
 }
 
+json::Value table_options_to_value(const TableOptions& options) { return json::to_value(options); }
+
 const json::Record<CellStroke>& describe_json(json::Of<CellStroke>) {
   static const auto r = json::Record<CellStroke>("CellStroke")
                             .field("weight", &CellStroke::weight, json::defaulted)

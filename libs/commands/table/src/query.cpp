@@ -80,6 +80,16 @@ CommandResult run_select(Engine& engine, const engine::DeclaredView& view, std::
                               {"table", t.table}});
 }
 
+// One empty row inserted before row `at` of the table (after the last when
+// `at` is the row count), as one edit of the document.
+CommandResult apply_table_append_row(Engine& engine, std::string_view name, StoryId story, std::uint64_t table,
+                                     std::size_t at) {
+  auto edit = begin_table_edit(engine, story, table, name);
+  if (!edit) return fail(edit.error());
+  doc::insert_table_rows(*edit->table, at, 1);
+  return finish_table_edit(engine, *edit, json::Value());
+}
+
 CommandResult move_table_caret(Engine& engine, bool forward) {
   constexpr std::string_view kName = "table.nextCell";
   auto slot = engine::get_active_document_slot(engine);
@@ -111,10 +121,7 @@ CommandResult move_table_caret(Engine& engine, bool forward) {
     return json::Value();
   } else {
     // Past the last cell: a new row, and the caret in its first cell.
-    auto edit = begin_table_edit(engine, caret.story, caret.cell->table, kName);
-    if (!edit) return fail(edit.error());
-    doc::insert_table_rows(*edit->table, rows, 1);
-    if (auto done = finish_table_edit(engine, *edit, json::Value()); !done) return done;
+    if (auto done = apply_table_append_row(engine, kName, caret.story, caret.cell->table, rows); !done) return done;
     row = rows;
     column = 0;
   }
@@ -161,7 +168,7 @@ CommandResult cmd_table_get(Engine& engine, const json::Value& params) {
       {"columns", std::move(columns)},
       {"footerRows", footer_row_count(table)},
       {"headerRows", header_row_count(table)},
-      {"options", json::to_value(table.options)},
+      {"options", doc::table_options_to_value(table.options)},
       {"range", engine::cell_range_to_value(doc::CellRange{target->r0, target->c0, target->r1, target->c1})},
       {"rows", std::move(rows)},
       {"story", target->story.value},

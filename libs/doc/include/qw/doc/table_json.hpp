@@ -31,6 +31,7 @@ const json::Record<Cell>& describe_json(json::Of<Cell>);
 // `borders` left out while no side has a stroke of its own; the
 // alternating fills and strokes when absent.
 const json::Record<TableOptions>& describe_json(json::Of<TableOptions>);
+json::Value table_options_to_value(const TableOptions& options);
 const json::Record<CellStroke>& describe_json(json::Of<CellStroke>);
 const json::Record<AltFills>& describe_json(json::Of<AltFills>);
 const json::Record<AltStrokes>& describe_json(json::Of<AltStrokes>);
