@@ -15,11 +15,11 @@ namespace {
 
 // Collects the text frames and shown assets of copied items, groups
 // included.
-void collect_copied(const doc::Item& item, std::set<std::uint64_t>& frames, std::set<doc::AssetId>& assets) {
+void collect_item_refs(const doc::Item& item, std::set<std::uint64_t>& frames, std::set<doc::AssetId>& assets) {
   if (item.content.text()) frames.insert(item.id.value);
   if (const doc::Graphic* g = item.content.graphic()) assets.insert(g->asset);
   if (const auto* group = item.content.group())
-    for (const auto& child : group->items) collect_copied(*child, frames, assets);
+    for (const auto& child : group->items) collect_item_refs(*child, frames, assets);
 }
 
 // A selected graphic as a frame of its own: exactly the graphic's extent
@@ -67,7 +67,7 @@ Result<std::shared_ptr<const doc::Document>, CommandError> build_clipboard_docum
   else copies.clear();
   std::set<std::uint64_t> frames;
   std::set<doc::AssetId> assets;
-  for (const auto& item : copies) collect_copied(*item, frames, assets);
+  for (const auto& item : copies) collect_item_refs(*item, frames, assets);
   for (auto it = clip.stories.begin(); it != clip.stories.end();) {
     const auto& story_frames = it->second->frames;
     bool kept = std::any_of(story_frames.begin(), story_frames.end(), [&](std::uint64_t f) { return frames.count(f); });

@@ -283,15 +283,15 @@ void record_transform_again(Engine& engine, DocumentSlot& slot, std::string_view
     obj->erase("ids");
     obj->erase("id");
   }
-  if (engine.transform_selection == selection) {
-    if (in_interaction && engine.transform_in_interaction && !engine.transform_history.empty() &&
-        engine.transform_history.back().id == id)
-      engine.transform_history.pop_back();
+  if (engine.transform_history.selection == selection) {
+    if (in_interaction && engine.transform_in_interaction && !engine.transform_history.steps.empty() &&
+        engine.transform_history.steps.back().id == id)
+      engine.transform_history.steps.pop_back();
   } else {
-    engine.transform_history.clear();
-    engine.transform_selection = std::move(selection);
+    engine.transform_history.steps.clear();
+    engine.transform_history.selection = std::move(selection);
   }
-  engine.transform_history.push_back({std::string(id), std::move(p)});
+  engine.transform_history.steps.push_back({std::string(id), std::move(p)});
   engine.transform_in_interaction = in_interaction;
 }
 

@@ -616,6 +616,13 @@ Result<void, std::string> copy_file_atomically(const fs::path& path, int source_
   return replace_file_atomically(path, [&](int fd) { return fill_with_copy(fd, source_fd); });
 }
 
+Result<void, std::string> copy_file_checked(std::string_view target, const fs::path& source) {
+  if (auto refused = check_automation_write(target)) return fail(std::move(*refused));
+  Fd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return fail(fmt::format("{}: {}", source.string(), os_error_text(errno)));
+  return copy_file_atomically(fs::path(target), fd.get());
+}
+
 void remove_stale_save_temps(std::string_view path) {
   fs::path real;
   std::optional<AutomationRoot> root;

@@ -127,7 +127,7 @@ void cancel_interaction(Engine& engine) {
   slot->selection = std::move(snap.selection);
   slot->generation = saturating_add(slot->generation, 1);
   if (engine.transform_in_interaction) {
-    if (!engine.transform_history.empty()) engine.transform_history.pop_back();
+    if (!engine.transform_history.steps.empty()) engine.transform_history.steps.pop_back();
     engine.transform_in_interaction = false;
   }
 }

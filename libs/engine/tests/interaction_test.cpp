@@ -56,7 +56,7 @@ TEST(Interaction, UpdatesCollapseIntoOneUndoStep) {
   EXPECT_EQ(s.document->title, "moved 20");
   ASSERT_EQ(e.journal.size(), 1u);
   EXPECT_EQ(e.journal[0].params["dx"].get_i64(), 20);
-  EXPECT_EQ(e.transform_history.size(), 1u);
+  EXPECT_EQ(e.transform_history.steps.size(), 1u);
   EXPECT_FALSE(e.transform_in_interaction);
 }
 
@@ -97,7 +97,7 @@ TEST(Interaction, CancelRestoresAndRaisesGeneration) {
   EXPECT_EQ(e.slots[0].document.get(), before.get());
   EXPECT_EQ(e.slots[0].selection.items, std::vector<std::uint64_t>{7});
   EXPECT_GT(e.slots[0].generation, gen);
-  EXPECT_TRUE(e.transform_history.empty());
+  EXPECT_TRUE(e.transform_history.steps.empty());
   EXPECT_TRUE(e.slots[0].undo.empty());
 }
 

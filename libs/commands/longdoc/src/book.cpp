@@ -85,13 +85,7 @@ Result<bool, std::string> open_for_writing_checked(const std::string& path) {
 
 // Replaces the chapter file at `path` with the staged `file`'s content.
 Result<void, std::string> install_staged_chapter(const std::string& path, const std::filesystem::path& file) {
-  if (auto refused = engine::check_automation_write(path)) return fail(*refused);
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(fmt::format("{}: {}", file.string(), errno_text(errno)));
-  auto replaced = engine::copy_file_atomically(path, fd);
-  ::close(fd);
-  if (!replaced) return fail(replaced.error());
-  return {};
+  return engine::copy_file_checked(path, file);
 }
 
 // The extension of the path's file name, none for "..", no full stop or

@@ -623,9 +623,9 @@ CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "transform.again";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  if (engine.transform_history.empty()) return fail(engine::invalid_params_error(kId, "no transform to repeat"));
+  if (engine.transform_history.steps.empty()) return fail(engine::invalid_params_error(kId, "no transform to repeat"));
   // The steps run below the entry point, so the history stays as it was.
-  const std::vector<engine::TransformAgainEntry> history = engine.transform_history;
+  const std::vector<engine::TransformAgainEntry> history = engine.transform_history.steps;
   std::vector<engine::TransformAgainEntry> steps;
   const DeclaredView view(params);
   if (view.flag("sequence").value_or(false))

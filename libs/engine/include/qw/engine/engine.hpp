@@ -174,6 +174,12 @@ struct CommandCall {
 };
 using JournalEntry = CommandCall;
 using TransformAgainEntry = CommandCall;
+// The transform steps "transform.again" repeats, each a command with its
+// parameters less the target ids, and the selection they were applied to.
+struct TransformHistory {
+  std::vector<TransformAgainEntry> steps;
+  std::vector<std::uint64_t> selection;
+};
 
 struct InteractionSnapshot {
   std::string label;
@@ -287,8 +293,7 @@ struct Engine {
   std::optional<SearchCursor> find_state;
   std::optional<std::string> recovery_dir;
   std::vector<json::Value> interface_requests;
-  std::vector<TransformAgainEntry> transform_history;
-  std::vector<std::uint64_t> transform_selection;
+  TransformHistory transform_history;
   bool transform_in_interaction = false;
   std::optional<PendingComposition> pending_composition;
   // A press landed inside the selected text: the release decides between

@@ -215,6 +215,10 @@ void remove_stale_save_temps(std::string_view path);
 // The same steps for a copy: the content is what the open source file
 // yields from its current position to its end.
 Result<void, std::string> copy_file_atomically(const std::filesystem::path& path, int source_fd);
+// The file at `source` copied over `target` that way, after the automation
+// write check on `target`; "{source}: {system error}" when the source can't
+// be opened.
+Result<void, std::string> copy_file_checked(std::string_view target, const std::filesystem::path& source);
 
 // The path a write must replace: links followed, at most 39 in a row.
 Result<std::filesystem::path, std::string> resolve_write_target(const std::filesystem::path& path);
