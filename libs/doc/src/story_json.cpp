@@ -618,6 +618,8 @@ const json::Tagged<AnchorPosition>& describe_json(json::Of<AnchorPosition>) {
   return t;
 }
 
+json::Value anchor_position_to_value(const AnchorPosition& position) { return json::to_value(position); }
+
 const json::Record<AnchoredObject>& describe_json(json::Of<AnchoredObject>) {
   static const auto r = json::Record<AnchoredObject>("AnchoredObject")
                             .field("item", &AnchoredObject::item)

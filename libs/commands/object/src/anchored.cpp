@@ -187,6 +187,20 @@ CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   return apply_anchored_insert(engine, ids, story, pos, copies, *position);
 }
 
+// The anchored object takes the new position.
+CommandResult apply_anchored_options(Engine& engine, const AnchoredTarget& target,
+                                     const doc::AnchorPosition& position) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  doc::Story* s = doc::story_by_id_mut(edit->doc, target.story);
+  if (!s || target.index >= s->objects.size())
+    return fail(invalid("anchored.options", "no such anchored object"));
+  s->objects[target.index].mut().position = position;
+  ++s->rev;
+  commit(engine, *edit);
+  return json::Value::object({{"position", doc::anchor_position_to_value(position)}});
+}
+
 CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "anchored.options";
   auto target = resolve_anchored_target(engine, params, kId);
@@ -197,14 +211,30 @@ CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
   if (!story || target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
   auto position = read_anchor_position(DeclaredView(params), story->objects[target->index]->position);
   if (!position) return fail(position.error());
+  return apply_anchored_options(engine, *target, *position);
+}
+
+// The anchored item becomes a page item of `spread` where it is drawn now
+// (`placement`), with an id of its own, and its marker leaves the text.
+CommandResult apply_anchored_release(Engine& engine, const AnchoredTarget& target, std::size_t marker, doc::Item item,
+                                     const Transform& placement, doc::SpreadRef spread) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
-  doc::Story* s = doc::story_by_id_mut(edit->doc, target->story);
-  if (!s || target->index >= s->objects.size()) return fail(invalid(kId, "no such anchored object"));
-  s->objects[target->index].mut().position = *position;
-  ++s->rev;
+  doc::Document& e = edit->doc;
+  item.id = ItemId(++e.next_id);
+  item.xf = item.xf.then(placement);
+  if (std::none_of(e.layers.begin(), e.layers.end(), [&](const doc::Layer& l) { return l.id == item.layer; }) &&
+      !e.layers.empty())
+    item.layer = e.layers.front().id;
+  const ItemId id = item.id;
+  if (auto added = doc::add_item_to_spread(e, spread, std::move(item)); !added)
+    return fail(engine::command_error_from_doc_error(added.error()));
+  doc::Story* s = doc::story_by_id_mut(e, target.story);
+  if (!s) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(target.story)));
+  doc::delete_story_range(*s, marker, marker + kMarkerBytes);
+  select_items(edit->selection, {id});
   commit(engine, *edit);
-  return json::Value::object({{"position", json::to_value(*position)}});
+  return json::Value::object({{"id", id.value}});
 }
 
 CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
@@ -238,25 +268,7 @@ CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
     spread = loc->spread;
     break;
   }
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  doc::Document& e = edit->doc;
-  doc::Item item = story->objects[target->index]->item;
-  item.id = ItemId(++e.next_id);
-  item.xf = item.xf.then(placement);
-  if (std::none_of(e.layers.begin(), e.layers.end(), [&](const doc::Layer& l) { return l.id == item.layer; }) &&
-      !e.layers.empty())
-    item.layer = e.layers.front().id;
-  const ItemId id = item.id;
-  if (auto added = doc::add_item_to_spread(e, spread, std::move(item)); !added)
-    return fail(engine::command_error_from_doc_error(added.error()));
-  doc::Story* s = doc::story_by_id_mut(e, target->story);
-  if (!s) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(target->story)));
-  doc::delete_story_range(*s, marker, marker + kMarkerBytes);
-  select_items(edit->selection, {id});
-  commit(engine, *edit);
-  return json::Value::object({{"id", id.value}});
+  return apply_anchored_release(engine, *target, marker, story->objects[target->index]->item, placement, spread);
 }
 
 CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
@@ -275,7 +287,7 @@ CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
       const Box b = doc::item_bounds(object.item);
       out.push_back(json::Value::object({{"index", static_cast<std::uint64_t>(n)},
                                          {"pos", static_cast<std::uint64_t>(offsets[n])},
-                                         {"position", json::to_value(object.position)},
+                                         {"position", doc::anchor_position_to_value(object.position)},
                                          {"size", json::Value::array({b.width(), b.height()})},
                                          {"story", id.value}}));
     }

@@ -11,6 +11,7 @@
 namespace qw::doc {
 
 const json::Tagged<AnchorPosition>& describe_json(json::Of<AnchorPosition>);
+json::Value anchor_position_to_value(const AnchorPosition& position);
 // `item` required; a missing `position` is inline with no offset.
 const json::Record<AnchoredObject>& describe_json(json::Of<AnchoredObject>);
 
