@@ -290,9 +290,15 @@ CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params
 
 namespace {
 
-template <class Body>
-CommandResult apply_to_selection(Engine& engine, std::string_view id, const json::Value& params, bool paragraph,
-                                 Body body) {
+struct StyleApplication {
+  std::string name;
+  std::vector<TextRange> ranges;
+};
+
+// The style "name" names, which the document must have, and the
+// selection's text ranges it goes to.
+Result<StyleApplication, CommandError> read_style_application(Engine& engine, std::string_view id,
+                                                               const json::Value& params, bool paragraph) {
   const engine::DeclaredView view(params);
   const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(id, "missing name"));
@@ -301,50 +307,105 @@ CommandResult apply_to_selection(Engine& engine, std::string_view id, const json
   const doc::Styles& styles = *(*slot)->document->styles;
   if (paragraph ? !has_style(styles.paragraph, *name) : !has_style(styles.character, *name))
     return fail(invalid(id, fmt::format(fmt::runtime(paragraph ? "no paragraph style `{}`" : "no character style `{}`"), *name)));
-  const std::vector<TextRange> ranges = engine::collect_selected_text_ranges(engine);
+  return StyleApplication{*name, engine::collect_selected_text_ranges(engine)};
+}
+
+// One edit of the document that runs `body` on the text of each range.
+template <class Body>
+CommandResult edit_text_ranges(Engine& engine, const std::vector<TextRange>& ranges, Body body) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (const TextRange& range : ranges)
-    if (doc::Story* target = range_target_mut(edit->document, range)) body(*target, range, *name);
+    if (doc::Story* target = range_target_mut(edit->document, range)) body(*target, range);
   commit(engine, *edit);
   return json::Value();
+}
+
+CommandResult apply_style_character_apply(Engine& engine, const std::vector<TextRange>& ranges,
+                                          const std::string& name) {
+  return edit_text_ranges(engine, ranges, [&](doc::Story& story, const TextRange& range) {
+    set_char_style_in_range(story, range.start, range.end, name);
+  });
+}
+
+// With `clear`, the paragraphs lose their own paragraph and character
+// formatting as well.
+CommandResult apply_style_paragraph_apply(Engine& engine, const std::vector<TextRange>& ranges,
+                                          const std::string& name, bool clear) {
+  return edit_text_ranges(engine, ranges, [&](doc::Story& story, const TextRange& range) {
+    set_para_style_in_range(story, range.start, range.end, name, clear);
+    if (!clear) return;
+    const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(story);
+    const std::size_t length = story.text.size();
+    const std::size_t p1 = doc::paragraph_index_at(story, std::min(range.start, length));
+    const std::size_t p2 = doc::paragraph_index_at(story, std::min(std::max(range.start, range.end), length));
+    if (p1 < paragraphs.size() && p2 < paragraphs.size())
+      clear_char_overrides_in_range(story, paragraphs[p1].first, paragraphs[p2].second);
+  });
 }
 
 }  // namespace
 
 CommandResult cmd_style_character_apply(Engine& engine, const json::Value& params) {
-  return apply_to_selection(engine, "style.character.apply", params, false,
-                            [](doc::Story& story, const TextRange& range, const std::string& name) {
-                              set_char_style_in_range(story, range.start, range.end, name);
-                            });
+  auto application = read_style_application(engine, "style.character.apply", params, false);
+  if (!application) return fail(application.error());
+  return apply_style_character_apply(engine, application->ranges, application->name);
 }
 
 CommandResult cmd_style_paragraph_apply(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const bool clear = true_param(view, "clearOverrides");
-  return apply_to_selection(
-      engine, "style.paragraph.apply", params, true,
-      [clear](doc::Story& story, const TextRange& range, const std::string& name) {
-        set_para_style_in_range(story, range.start, range.end, name, clear);
-        if (!clear) return;
-        const std::vector<doc::ByteRange> paragraphs = doc::story_paragraph_ranges(story);
-        const std::size_t length = story.text.size();
-        const std::size_t p1 = doc::paragraph_index_at(story, std::min(range.start, length));
-        const std::size_t p2 = doc::paragraph_index_at(story, std::min(std::max(range.start, range.end), length));
-        if (p1 < paragraphs.size() && p2 < paragraphs.size())
-          clear_char_overrides_in_range(story, paragraphs[p1].first, paragraphs[p2].second);
-      });
+  const bool clear = true_param(engine::DeclaredView(params), "clearOverrides");
+  auto application = read_style_application(engine, "style.paragraph.apply", params, true);
+  if (!application) return fail(application.error());
+  return apply_style_paragraph_apply(engine, application->ranges, application->name, clear);
 }
 
 // ---- delete ----
 
 namespace {
 
-CommandResult delete_style(Engine& engine, const json::Value& params, TextStyleKind kind) {
-  const engine::DeclaredView view(params);
+// The style goes and every use of it takes `replacement`, both of which
+// the document must have.
+CommandResult delete_text_style(Engine& engine, TextStyleKind kind, const std::string& name,
+                                const std::string& replacement) {
   const bool paragraph = kind == TextStyleKind::kParagraph;
   const std::string_view id = paragraph ? "style.paragraph.delete" : "style.character.delete";
   const std::string_view missing = paragraph ? "no paragraph style `{}`" : "no character style `{}`";
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  auto exists = [&](std::string_view n) {
+    return paragraph ? has_style(styles.paragraph, n) : has_style(styles.character, n);
+  };
+  if (!exists(name)) return fail(invalid(id, fmt::format(fmt::runtime(missing), name)));
+  if (!exists(replacement)) return fail(invalid(id, fmt::format(fmt::runtime(missing), replacement)));
+  replace_style_uses(edit->document, kind, name, replacement);
+  doc::Styles& mut = doc::styles_make_mut(edit->document);
+  if (paragraph)
+    std::erase_if(mut.paragraph, [&](const auto& s) { return s.name == name; });
+  else
+    std::erase_if(mut.character, [&](const auto& s) { return s.name == name; });
+  commit(engine, *edit);
+  return json::Value();
+}
+
+CommandResult apply_style_character_delete(Engine& engine, const std::string& name, const std::string& replacement) {
+  return delete_text_style(engine, TextStyleKind::kCharacter, name, replacement);
+}
+
+CommandResult apply_style_paragraph_delete(Engine& engine, const std::string& name, const std::string& replacement) {
+  return delete_text_style(engine, TextStyleKind::kParagraph, name, replacement);
+}
+
+struct StyleDeletion {
+  std::string name, replacement;
+};
+
+// "name" and "replaceWith" (by default the basic paragraph style or no
+// character style); a built-in style can't go, nor take its own place.
+Result<StyleDeletion, CommandError> read_style_deletion(const json::Value& params, TextStyleKind kind) {
+  const engine::DeclaredView view(params);
+  const bool paragraph = kind == TextStyleKind::kParagraph;
+  const std::string_view id = paragraph ? "style.paragraph.delete" : "style.character.delete";
   const std::optional<std::string> name = string_param(view, "name");
   if (!name || name->empty()) return fail(invalid(id, "missing name"));
   const std::string replacement =
@@ -352,33 +413,21 @@ CommandResult delete_style(Engine& engine, const json::Value& params, TextStyleK
           .value_or(std::string(paragraph ? doc::kBasicParagraph : doc::kNoCharacterStyle));
   if (name->starts_with('[')) return fail(invalid(id, "built-in styles can't be deleted"));
   if (replacement == *name) return fail(invalid(id, "`replaceWith` can't be the deleted style"));
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const doc::Styles& styles = *edit->document.styles;
-  auto exists = [&](std::string_view n) {
-    return paragraph ? has_style(styles.paragraph, n) : has_style(styles.character, n);
-  };
-  if (!exists(*name)) return fail(invalid(id, fmt::format(fmt::runtime(missing), *name)));
-  if (!exists(replacement)) return fail(invalid(id, fmt::format(fmt::runtime(missing), replacement)));
-  replace_style_uses(edit->document, kind, *name, replacement);
-  doc::Styles& mut = doc::styles_make_mut(edit->document);
-  if (paragraph)
-    std::erase_if(mut.paragraph, [&](const auto& s) { return s.name == *name; });
-  else
-    std::erase_if(mut.character, [&](const auto& s) { return s.name == *name; });
-  commit(engine, *edit);
-  return json::Value();
+  return StyleDeletion{*name, replacement};
 }
 
 }  // namespace
 
 CommandResult cmd_style_character_delete(Engine& engine, const json::Value& params) {
-  return delete_style(engine, params, TextStyleKind::kCharacter);
+  auto deletion = read_style_deletion(params, TextStyleKind::kCharacter);
+  if (!deletion) return fail(deletion.error());
+  return apply_style_character_delete(engine, deletion->name, deletion->replacement);
 }
 
 CommandResult cmd_style_paragraph_delete(Engine& engine, const json::Value& params) {
-  return delete_style(engine, params, TextStyleKind::kParagraph);
+  auto deletion = read_style_deletion(params, TextStyleKind::kParagraph);
+  if (!deletion) return fail(deletion.error());
+  return apply_style_paragraph_delete(engine, deletion->name, deletion->replacement);
 }
 
 // ---- list ----
