@@ -47,25 +47,22 @@ void clear_marks_of_empty_runs(doc::Story& story) {
     if (run.len == 0 && run.format->over.change) run.format.mut().over.change.reset();
 }
 
-CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params, bool accept) {
-  const std::string_view id = accept ? "changes.accept" : "changes.reject";
-  const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> story_id = engine::uint_member(view, "story");
-  if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
-  const std::optional<std::uint64_t> start = engine::uint_member(view, "start");
-  if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
+// The tracked change whose run holds `start` is accepted (inserted text
+// stays, deleted text goes) or rejected (the other way round).
+CommandResult apply_changes_accept(engine::Engine& engine, std::uint64_t story_id, std::string_view id,
+                                   std::uint64_t start, bool accept) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   engine::SelectionState selection = slot.selection;
-  auto ref = edited.stories.find(StoryId{*story_id});
+  auto ref = edited.stories.find(StoryId{story_id});
   if (ref == edited.stories.end())
     return fail(engine::invalid_params_error(id, "no such story"));
   std::size_t run_start = 0;
   std::optional<std::pair<std::size_t, doc::ChangeMark>> change;
   for (const doc::CharRun& run : ref->second->chars) {
-    if (is_change(run) && run_start <= *start && *start < run_start + run.len) {
+    if (is_change(run) && run_start <= start && start < run_start + run.len) {
       change = {run.len, *run.format->over.change};
       break;
     }
@@ -79,13 +76,24 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
   else
     clear_change_marks(story, run_start, run_end);
   clear_marks_of_empty_runs(story);
-  if (selection.text && selection.text->story == StoryId{*story_id}) limit_selection(selection, edited, run_start);
+  if (selection.text && selection.text->story == StoryId{story_id}) limit_selection(selection, edited, run_start);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value::object({{"end", run_end}, {"start", run_start}});
 }
 
-CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& params, bool accept) {
-  const std::optional<std::uint64_t> only = engine::uint_member(engine::DeclaredView(params), "story");
+CommandResult read_change_position(engine::Engine& engine, const json::Value& params, bool accept) {
+  const std::string_view id = accept ? "changes.accept" : "changes.reject";
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> story_id = engine::uint_member(view, "story");
+  if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
+  const std::optional<std::uint64_t> start = engine::uint_member(view, "start");
+  if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
+  return apply_changes_accept(engine, *story_id, id, *start, accept);
+}
+
+// Every tracked change of the document, or of the one story, accepted or
+// rejected; the answer counts them.
+CommandResult apply_changes_accept_all(engine::Engine& engine, std::optional<std::uint64_t> only, bool accept) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
@@ -133,15 +141,26 @@ std::uint64_t resolve_story_changes(doc::Story& story, bool accept) {
   return ranges.size() + static_cast<std::uint64_t>(kept);
 }
 
-CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& params) {
+namespace {
+
+CommandResult apply_changes_track(engine::Engine& engine, bool on) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
-  const bool value = engine::DeclaredView(params).flag("on").value_or(!slot.document->settings.track_changes);
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  edited.settings.track_changes = value;
+  edited.settings.track_changes = on;
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
-  return json::Value::object({{"on", value}});
+  return json::Value::object({{"on", on}});
+}
+
+}  // namespace
+
+CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& params) {
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  // Without `on` the setting is turned over.
+  const bool on = engine::DeclaredView(params).flag("on").value_or(!(*found)->document->settings.track_changes);
+  return apply_changes_track(engine, on);
 }
 
 CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
@@ -166,16 +185,16 @@ CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_changes_accept(engine::Engine& engine, const json::Value& params) {
-  return accept_or_reject(engine, params, true);
+  return read_change_position(engine, params, true);
 }
 CommandResult cmd_changes_reject(engine::Engine& engine, const json::Value& params) {
-  return accept_or_reject(engine, params, false);
+  return read_change_position(engine, params, false);
 }
 CommandResult cmd_changes_accept_all(engine::Engine& engine, const json::Value& params) {
-  return accept_or_reject_all(engine, params, true);
+  return apply_changes_accept_all(engine, engine::uint_member(engine::DeclaredView(params), "story"), true);
 }
 CommandResult cmd_changes_reject_all(engine::Engine& engine, const json::Value& params) {
-  return accept_or_reject_all(engine, params, false);
+  return apply_changes_accept_all(engine, engine::uint_member(engine::DeclaredView(params), "story"), false);
 }
 
 namespace {
