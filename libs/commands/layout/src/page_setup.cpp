@@ -54,6 +54,33 @@ bool same_box(const engine::PageMarginBox& a, const engine::PageMarginBox& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The top-level items of the spread that belong to `page`: those whose
+// horizontal centre lies nearest to its old box among the old boxes of
+// the spread's pages (the first of equally near pages).
+std::vector<ItemId> page_items_by_centre(const std::vector<doc::ItemRef>& items,
+                                         const std::vector<engine::PageMarginBox>& before,
+                                         const engine::PageMarginBox& page) {
+  auto nearest_page = [&](double cx) {
+    std::uint64_t nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (const engine::PageMarginBox& b : before) {
+      if (b.parent != page.parent || b.spread != page.spread) continue;
+      const double d = cx < b.left ? b.left - cx : cx > b.right ? cx - b.right : 0;
+      if (d < best) {
+        best = d;
+        nearest = b.page_id;
+      }
+    }
+    return nearest;
+  };
+  std::vector<ItemId> own;
+  for (const doc::ItemRef& item : items) {
+    const Box b = doc::item_bounds(*item);
+    if (nearest_page((b.x0 + b.x1) / 2) == page.page_id) own.push_back(item->id);
+  }
+  return own;
+}
+
 // Each page whose margin box changed since `before` takes its objects
 // along: they are mapped from the old box onto the new one. An object
 // belongs to the page whose old box lies nearest to its horizontal centre.
@@ -68,24 +95,7 @@ void follow_margin_changes(doc::Document& document, const std::vector<engine::Pa
     auto& list = doc::spread_list(document, old.parent ? doc::SpreadRef::Kind::kParent : doc::SpreadRef::Kind::kDoc);
     if (old.spread >= list.size()) continue;
 
-    auto nearest_page = [&](double cx) {
-      std::uint64_t page = 0;
-      double best = std::numeric_limits<double>::infinity();
-      for (const engine::PageMarginBox& b : before) {
-        if (b.parent != old.parent || b.spread != old.spread) continue;
-        const double d = cx < b.left ? b.left - cx : cx > b.right ? cx - b.right : 0;
-        if (d < best) {
-          best = d;
-          page = b.page_id;
-        }
-      }
-      return page;
-    };
-    std::vector<ItemId> own;
-    for (const doc::ItemRef& item : list[old.spread]->items) {
-      const Box b = doc::item_bounds(*item);
-      if (nearest_page((b.x0 + b.x1) / 2) == old.page_id) own.push_back(item->id);
-    }
+    const std::vector<ItemId> own = page_items_by_centre(list[old.spread]->items, before, old);
     if (own.empty()) continue;
     const Box from{old.left, old.top, old.right, old.bottom};
     const Box to{now->left, now->top, now->right, now->bottom};
@@ -180,21 +190,14 @@ std::optional<std::pair<std::size_t, std::size_t>> find_page_by_id(const doc::Do
   return std::nullopt;
 }
 
-}  // namespace
-
-CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  std::optional<std::vector<std::uint64_t>> pages;
-  if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
-  const bool adjust = view.flag("adjustLayout").value_or(false);
-  const std::optional<std::uint64_t> parent = view.integer<std::uint64_t>("parent");
-  // A margins object lacking a side, or margins of another kind, refuse the
-  // command rather than leave the margins as they were without a word.
-  const std::optional<doc::Margins> margins = engine::read_margins_param(view, "margins");
-  // A gutter below 0 counts as 0; one wider than the largest page is refused
-  // by name (1e40 was kept).
-  if (number_param(view, "gutter").value_or(0) > 0)
-    (void)engine::check_number_in_range("gutter", *view.value("gutter"), 0, engine::kMaxPageSide, " pt");
+// The margins and columns of the listed pages (all when none) of the
+// document or of one parent spread; document pages that matched a changed
+// parent page follow it, and with `adjust` the objects follow their pages'
+// margins.
+CommandResult apply_layout_margins_and_columns(Engine& engine, const std::optional<std::vector<std::uint64_t>>& pages,
+                                               std::optional<std::uint64_t> parent, bool adjust,
+                                               const engine::DeclaredView& view,
+                                               const std::optional<doc::Margins>& margins) {
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     if (parent && *parent >= edited.parents.size())
       return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",
@@ -251,6 +254,24 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
     if (adjust) follow_margin_changes(edited, before);
     return json::Value();
   });
+}
+
+}  // namespace
+
+CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  std::optional<std::vector<std::uint64_t>> pages;
+  if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
+  const bool adjust = view.flag("adjustLayout").value_or(false);
+  const std::optional<std::uint64_t> parent = view.integer<std::uint64_t>("parent");
+  // A margins object lacking a side, or margins of another kind, refuse the
+  // command rather than leave the margins as they were without a word.
+  const std::optional<doc::Margins> margins = engine::read_margins_param(view, "margins");
+  // A gutter below 0 counts as 0; one wider than the largest page is refused
+  // by name (1e40 was kept).
+  if (number_param(view, "gutter").value_or(0) > 0)
+    (void)engine::check_number_in_range("gutter", *view.value("gutter"), 0, engine::kMaxPageSide, " pt");
+  return apply_layout_margins_and_columns(engine, pages, parent, adjust, view, margins);
 }
 
 namespace {
@@ -320,6 +341,56 @@ void apply_liquid_rules(doc::Document& edited, const std::vector<LiquidPage>& li
   }
 }
 
+// What "layout.documentSetup" was given, read and checked; what is none
+// stays as it is.
+struct DocumentSetup {
+  std::optional<doc::PageInsets> bleed, slug;
+  std::optional<doc::Intent> intent;
+  std::optional<bool> right_to_left;
+  std::optional<std::uint64_t> pages;
+  std::optional<double> width, height;
+  bool adjust = false;
+};
+
+// The settings, the page count and the page size change in this order;
+// with `adjust` the objects follow their pages' margins, else the pages'
+// liquid rules refit them.
+CommandResult apply_layout_document_setup(Engine& engine, const engine::DeclaredView& view,
+                                          const DocumentSetup& setup) {
+  constexpr std::string_view kId = "layout.documentSetup";
+  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+    std::vector<engine::PageMarginBox> before;
+    if (setup.adjust) before = engine::page_margin_boxes(edited);
+    doc::DocSettings& st = edited.settings;
+    if (auto b = view.flag("facingPages")) st.facing_pages = *b;
+    if (setup.right_to_left) st.right_to_left_binding = *setup.right_to_left;
+    if (setup.bleed) st.bleed = *setup.bleed;
+    if (setup.slug) st.slug = *setup.slug;
+    if (setup.intent) st.intent = *setup.intent;
+    // Past the largest number a folio shows is refused (4294967297 wrapped
+    // to 1); 0 numbers from 1.
+    if (const json::Value* v = view.value("startPage");
+        v && !engine::check_number_at_most("startPage", *v, engine::kMaxPageNumber))
+      return fail(engine::invalid_params_error(kId, "bad startPage"));
+    if (auto n = uint_param(view, "startPage")) set_start_page_number(edited, *n);
+    if (setup.pages)
+      if (auto done = set_page_count(edited, *setup.pages); !done) return fail(done.error());
+    const std::vector<LiquidPage> liquid = setup.adjust ? std::vector<LiquidPage>{} : liquid_page_rects(edited);
+    if (setup.width || setup.height) {
+      st.page_width = setup.width.value_or(st.page_width);
+      st.page_height = setup.height.value_or(st.page_height);
+      resize_pages(edited, setup.adjust);
+    }
+    doc::repaginate_spreads(edited);
+    if (setup.adjust) {
+      follow_margin_changes(edited, before);
+    } else {
+      apply_liquid_rules(edited, liquid);
+    }
+    return document_setup_json(edited);
+  });
+}
+
 }  // namespace
 
 CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
@@ -353,38 +424,8 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
   for (const std::optional<double>& side : {width, height})
     if (side && !(*side > 0 && *side <= kMaxPageSide))
       return fail(engine::invalid_params_error(kId, "page size out of range (0 < size \u2264 216 in)"));
-
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    std::vector<engine::PageMarginBox> before;
-    if (adjust) before = engine::page_margin_boxes(edited);
-    doc::DocSettings& st = edited.settings;
-    if (auto b = view.flag("facingPages")) st.facing_pages = *b;
-    if (right_to_left) st.right_to_left_binding = *right_to_left;
-    if (bleed) st.bleed = *bleed;
-    if (slug) st.slug = *slug;
-    if (intent) st.intent = *intent;
-    // Past the largest number a folio shows is refused (4294967297 wrapped
-    // to 1); 0 numbers from 1.
-    if (const json::Value* v = view.value("startPage");
-        v && !engine::check_number_at_most("startPage", *v, engine::kMaxPageNumber))
-      return fail(engine::invalid_params_error(kId, "bad startPage"));
-    if (auto n = uint_param(view, "startPage")) set_start_page_number(edited, *n);
-    if (wanted_pages)
-      if (auto done = set_page_count(edited, *wanted_pages); !done) return fail(done.error());
-    const std::vector<LiquidPage> liquid = adjust ? std::vector<LiquidPage>{} : liquid_page_rects(edited);
-    if (width || height) {
-      st.page_width = width.value_or(st.page_width);
-      st.page_height = height.value_or(st.page_height);
-      resize_pages(edited, adjust);
-    }
-    doc::repaginate_spreads(edited);
-    if (adjust) {
-      follow_margin_changes(edited, before);
-    } else {
-      apply_liquid_rules(edited, liquid);
-    }
-    return document_setup_json(edited);
-  });
+  const DocumentSetup setup{bleed, slug, intent, right_to_left, wanted_pages, width, height, adjust};
+  return apply_layout_document_setup(engine, view, setup);
 }
 
 }  // namespace qw::commands

@@ -73,31 +73,41 @@ void for_each_item(const doc::Item& item, const auto& visit) {
 
 std::int64_t tenths(double x) { return truncated_int64(x * 10); }
 
+// Where a tagged item stands in reading order: its page counted through
+// the document, then its top and left edges in tenths of a point.
+struct ReadingKey {
+  std::size_t page;
+  std::int64_t top, left;
+  ItemId id;
+};
+
+// The keys of the tagged items of one top-level item of the spread (the
+// item and, for a group, its members), the spread's first page being
+// `base`.
+void collect_tagged_items(const doc::Item& top, const doc::Spread& spread, std::size_t base,
+                          std::vector<ReadingKey>& keys) {
+  for_each_item(top, [&](const doc::Item& item) {
+    if (item.xml_tag.empty()) return;
+    Box b = doc::item_bounds(item);
+    std::size_t page = base + doc::spread_page_at_x(spread, (b.x0 + b.x1) * 0.5).value_or(0);
+    keys.push_back({page, tenths(b.y0), tenths(b.x0), item.id});
+  });
+}
+
 // The tagged items of the document spreads by page, then top, then left
 // (tenths of a point); ties keep the order of the walk.
 std::vector<ItemId> reading_order_ids(const doc::Document& d) {
-  struct Key {
-    std::size_t page;
-    std::int64_t top, left;
-    ItemId id;
-  };
-  std::vector<Key> keys;
+  std::vector<ReadingKey> keys;
   std::size_t base = 0;
   for (const doc::SpreadHandle& spread : d.spreads) {
-    for (const doc::ItemRef& top : spread->items)
-      for_each_item(*top, [&](const doc::Item& item) {
-        if (item.xml_tag.empty()) return;
-        Box b = doc::item_bounds(item);
-        std::size_t page = base + doc::spread_page_at_x(*spread, (b.x0 + b.x1) * 0.5).value_or(0);
-        keys.push_back({page, tenths(b.y0), tenths(b.x0), item.id});
-      });
+    for (const doc::ItemRef& top : spread->items) collect_tagged_items(*top, *spread, base, keys);
     base += spread->pages.size();
   }
-  std::ranges::stable_sort(keys, [](const Key& a, const Key& b) {
+  std::ranges::stable_sort(keys, [](const ReadingKey& a, const ReadingKey& b) {
     return std::tie(a.page, a.top, a.left) < std::tie(b.page, b.top, b.left);
   });
   std::vector<ItemId> out;
-  for (const Key& k : keys) out.push_back(k.id);
+  for (const ReadingKey& k : keys) out.push_back(k.id);
   return out;
 }
 
@@ -116,35 +126,51 @@ CommandResult cmd_xml_tags(Engine& engine, const json::Value&) {
                               {"dtd", !x.dtd.empty()}});
 }
 
+json::Value apply_xml_new_tag(doc::Document& d, const std::string& name) {
+  ensure_tag(d, name);
+  return json::Value::object({{"name", name}});
+}
+
 CommandResult cmd_xml_new_tag(Engine& engine, const json::Value& params) {
   std::string name(engine::trim_white_space(engine::DeclaredView(params).text("name").value_or("")));
   if (!is_valid_xml_name(name)) return fail(bad_name("xml.newTag", name));
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    ensure_tag(d, name);
-    return json::Value::object({{"name", name}});
-  });
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult { return apply_xml_new_tag(d, name); });
+}
+
+// The tag and the style pairs mapped to it go, and the frames of the
+// document spreads lose it.
+CommandResult apply_xml_delete_tag(doc::Document& d, const std::string& name) {
+  std::size_t gone = std::erase_if(d.xml.tags, [&](const doc::XmlTag& t) { return t.name == name; });
+  gone += std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.second == name; });
+  // Frames of the document spreads lose the tag; parent-spread items and
+  // tagged text keep theirs.
+  std::vector<ItemId> tagged;
+  for (const doc::SpreadHandle& spread : d.spreads)
+    for (const doc::ItemRef& top : spread->items)
+      for_each_item(*top, [&](const doc::Item& item) {
+        if (item.xml_tag == name) tagged.push_back(item.id);
+      });
+  // A name that names no tag is refused, not read as nothing to delete.
+  if (gone == 0 && tagged.empty())
+    return fail(invalid("xml.deleteTag", fmt::format("no tag `{}`", name)));
+  for (ItemId id : tagged)
+    if (doc::Item* item = doc::item_by_id_mut(d, id)) item->xml_tag.clear();
+  return json::Value();
 }
 
 CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
   const std::string name(engine::DeclaredView(params).text("name").value_or(""));
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    std::size_t gone = std::erase_if(d.xml.tags, [&](const doc::XmlTag& t) { return t.name == name; });
-    gone += std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.second == name; });
-    // Frames of the document spreads lose the tag; parent-spread items and
-    // tagged text keep theirs.
-    std::vector<ItemId> tagged;
-    for (const doc::SpreadHandle& spread : d.spreads)
-      for (const doc::ItemRef& top : spread->items)
-        for_each_item(*top, [&](const doc::Item& item) {
-          if (item.xml_tag == name) tagged.push_back(item.id);
-        });
-    // A name that names no tag is refused, not read as nothing to delete.
-    if (gone == 0 && tagged.empty())
-      return fail(invalid("xml.deleteTag", fmt::format("no tag `{}`", name)));
-    for (ItemId id : tagged)
-      if (doc::Item* item = doc::item_by_id_mut(d, id)) item->xml_tag.clear();
-    return json::Value();
-  });
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult { return apply_xml_delete_tag(d, name); });
+}
+
+// The frame tag of each item found (no tag: untagged); ids that name no
+// item are passed over.
+json::Value apply_xml_tag(doc::Document& d, const std::optional<std::string>& tag,
+                          const std::vector<std::uint64_t>& ids) {
+  if (tag) ensure_tag(d, *tag);
+  for (std::uint64_t id : ids)
+    if (doc::Item* item = doc::item_by_id_mut(d, ItemId(id))) item->xml_tag = tag.value_or("");
+  return json::Value();
 }
 
 CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
@@ -158,12 +184,7 @@ CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
   else if (const engine::DocumentSlot* slot = engine::active_slot(engine))
     ids = slot->selection.items;
   if (ids.empty()) return fail(engine::invalid_params_error(kId, "select objects to tag"));
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    if (*tag) ensure_tag(d, **tag);
-    for (std::uint64_t id : ids)
-      if (doc::Item* item = doc::item_by_id_mut(d, ItemId(id))) item->xml_tag = tag->value_or("");
-    return json::Value();
-  });
+  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult { return apply_xml_tag(d, *tag, ids); });
 }
 
 // Sets the text tag on the byte range [start, end) of the story: the runs
@@ -181,6 +202,23 @@ void tag_story_range(doc::Story& story, std::size_t start, std::size_t end, cons
   if (story.rev < UINT64_MAX) ++story.rev;  // the composition follows the change
 }
 
+// The text tag on the selected text of a story (not of a table cell).
+CommandResult apply_xml_tag_text(doc::Document& d, const std::optional<std::string>& tag,
+                                 const engine::TextCaret& selected) {
+  constexpr std::string_view kId = "xml.tagText";
+  if (selected.cell) return fail(engine::invalid_params_error(kId, "select some text"));
+  auto it = d.stories.find(selected.story);
+  if (it == d.stories.end())
+    return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(selected.story)));
+  if (tag) ensure_tag(d, *tag);
+  doc::Story& story = it->second.mut();
+  const std::size_t size = story.text.size();
+  const std::size_t start = doc::normalize_offset(story.text, std::min({selected.anchor, selected.focus, size}));
+  const std::size_t end = doc::normalize_offset(story.text, std::min(std::max(selected.anchor, selected.focus), size));
+  tag_story_range(story, start, end, tag.value_or(""));
+  return json::Value();
+}
+
 CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.tagText";
   auto tag = tag_param(engine::DeclaredView(params), kId);
@@ -192,19 +230,18 @@ CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
   // The tag is made and the text tagged in one edit, so a failure leaves
   // no tag behind and one undo takes both back.
   const engine::TextCaret selected = *caret;
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    if (selected.cell) return fail(engine::invalid_params_error(kId, "select some text"));
-    auto it = d.stories.find(selected.story);
-    if (it == d.stories.end())
-      return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(selected.story)));
-    if (*tag) ensure_tag(d, **tag);
-    doc::Story& story = it->second.mut();
-    const std::size_t size = story.text.size();
-    const std::size_t start = doc::normalize_offset(story.text, std::min({selected.anchor, selected.focus, size}));
-    const std::size_t end = doc::normalize_offset(story.text, std::min(std::max(selected.anchor, selected.focus), size));
-    tag_story_range(story, start, end, tag->value_or(""));
-    return json::Value();
-  });
+  return edit_active_document(engine,
+                              [&](doc::Document& d) -> CommandResult { return apply_xml_tag_text(d, *tag, selected); });
+}
+
+// The style maps to the tag alone (no tag: to nothing).
+json::Value apply_xml_map_style(doc::Document& d, const std::string& style, const std::optional<std::string>& tag) {
+  std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.first == style; });
+  if (tag) {
+    ensure_tag(d, *tag);
+    d.xml.style_map.emplace_back(style, *tag);
+  }
+  return json::Value();
 }
 
 CommandResult cmd_xml_map_style(Engine& engine, const json::Value& params) {
@@ -218,14 +255,8 @@ CommandResult cmd_xml_map_style(Engine& engine, const json::Value& params) {
   const auto& styles = slot->document->styles->paragraph;
   if (std::ranges::none_of(styles, [&](const doc::ParagraphStyle& s) { return s.name == style; }))
     return fail(invalid(kId, fmt::format("no paragraph style `{}`", style)));
-  return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.first == style; });
-    if (*tag) {
-      ensure_tag(d, **tag);
-      d.xml.style_map.emplace_back(style, **tag);
-    }
-    return json::Value();
-  });
+  return edit_active_document(engine,
+                              [&](doc::Document& d) -> CommandResult { return apply_xml_map_style(d, style, *tag); });
 }
 
 CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
