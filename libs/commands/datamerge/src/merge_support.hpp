@@ -46,7 +46,7 @@ bool params_name_a_source(const engine::DeclaredView& params);
 
 Result<void, std::string> apply_merge_option_params(doc::MergeOptions& options, const engine::DeclaredView& view);
 Result<void, std::string> validate_merge_options(const doc::MergeOptions& options);
-json::Value merge_options_to_json(const doc::MergeOptions& options);
+json::Value merge_options_to_value(const doc::MergeOptions& options);
 
 json::Value fields_json(const std::vector<doc::DataField>& fields);
 

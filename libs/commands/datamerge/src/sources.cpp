@@ -265,7 +265,7 @@ Result<void, std::string> validate_merge_options(const doc::MergeOptions& o) {
   return {};
 }
 
-json::Value merge_options_to_json(const doc::MergeOptions& o) {
+json::Value merge_options_to_value(const doc::MergeOptions& o) {
   json::Value out = json::Value::object({{"records", o.records},
                                          {"one", o.one},
                                          {"range", o.range},
@@ -350,14 +350,24 @@ CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params)
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params) {
+namespace {
+
+// The merge options with the given members laid over them, checked whole;
+// the answer is the options after the change.
+CommandResult apply_data_options(engine::Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "data.options";
   return edit_document(engine, [&](doc::Document& d) -> CommandResult {
     doc::MergeOptions& o = d.data_merge.options;
-    if (auto applied = apply_merge_option_params(o, engine::DeclaredView(params)); !applied) return fail(invalid(kId, applied.error()));
+    if (auto applied = apply_merge_option_params(o, params); !applied) return fail(invalid(kId, applied.error()));
     if (auto valid = validate_merge_options(o); !valid) return fail(invalid(kId, valid.error()));
-    return merge_options_to_json(o);
+    return merge_options_to_value(o);
   });
+}
+
+}  // namespace
+
+CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params) {
+  return apply_data_options(engine, engine::DeclaredView(params));
 }
 
 }  // namespace qw::commands::datamerge
