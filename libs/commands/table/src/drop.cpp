@@ -31,6 +31,25 @@ Result<Point, CommandError> read_required_point_param(const engine::DeclaredView
   return Point{coordinate(0), coordinate(1)};
 }
 
+// The table cell whose box, as the frame's share of the story is composed,
+// holds the point (in the frame's text space); the story is left to the
+// caller.
+std::optional<CellAtPoint> table_cell_at_composed_point(const compose::ComposedStory& composed, std::uint64_t frame,
+                                                        Point p) {
+  for (const compose::ComposedFrame& entry : composed.frames) {
+    if (entry.frame_id != frame) continue;
+    for (const auto& placed : entry.tables) {
+      if (!placed || !(placed->left <= p.x && p.x < placed->right && placed->top <= p.y && p.y < placed->bottom))
+        continue;
+      for (const compose::PlacedCell& cell : placed->cells)
+        if (cell.box.x0 <= p.x && p.x < cell.box.x1 && cell.box.y0 <= p.y && p.y < cell.box.y1)
+          return CellAtPoint{StoryId{}, placed->table, cell.row, cell.column};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // The table cell whose composed box in the frame holds the spread point.
 std::optional<CellAtPoint> table_cell_at_point(const Engine& engine, const doc::Document& doc, std::uint64_t frame,
                                                Point point) {
@@ -42,20 +61,10 @@ std::optional<CellAtPoint> table_cell_at_point(const Engine& engine, const doc::
   const Transform to_spread = doc::item_parent_transform(doc, *loc) * doc::text_frame_text_transform(doc, *item);
   const std::optional<Transform> inverse = to_spread.invert();
   if (!inverse) return std::nullopt;
-  const Point p = inverse->apply(point);
   const compose::ComposedStoryRef composed = composed_story(engine, doc, text->story);
-  for (const compose::ComposedFrame& entry : composed->frames) {
-    if (entry.frame_id != frame) continue;
-    for (const auto& placed : entry.tables) {
-      if (!placed || !(placed->left <= p.x && p.x < placed->right && placed->top <= p.y && p.y < placed->bottom))
-        continue;
-      for (const compose::PlacedCell& cell : placed->cells)
-        if (cell.box.x0 <= p.x && p.x < cell.box.x1 && cell.box.y0 <= p.y && p.y < cell.box.y1)
-          return CellAtPoint{text->story, placed->table, cell.row, cell.column};
-    }
-    return std::nullopt;
-  }
-  return std::nullopt;
+  auto cell = table_cell_at_composed_point(*composed, frame, inverse->apply(point));
+  if (cell) cell->story = text->story;
+  return cell;
 }
 
 CommandResult text_drag(Engine& engine, std::uint64_t frame, Point from, Point to) {
@@ -64,6 +73,36 @@ CommandResult text_drag(Engine& engine, std::uint64_t frame, Point from, Point t
   if (!placed) return placed;
   return engine::execute_command(
       engine, "text.extendTo", json::Value::object({{"frame", frame}, {"point", json::Value::array({to.x, to.y})}}));
+}
+
+// Rows (or columns) first to last of the selected block move to stand at
+// `target`, and the selection follows them.
+CommandResult apply_table_drop_cells(Engine& engine, const engine::CellSelection& sel, bool rows, std::size_t first,
+                                     std::size_t last, std::size_t target) {
+  const std::size_t n = last - first + 1;
+  auto edit = begin_table_edit(engine, sel.story, sel.table, kName);
+  if (!edit) return fail(invalid(kName, "no table"));
+  doc::Table& t = *edit->table;
+  auto move = [&](std::size_t i, std::size_t j) {
+    return rows ? doc::move_table_row(t, i, j) : doc::move_table_column(t, i, j);
+  };
+  std::size_t new_first = target;
+  for (std::size_t k = 0; k < n; ++k) {
+    Status moved = target > last ? move(first, target) : move(first + k, target + k);
+    if (!moved) return fail(invalid(kName, moved.error().message));
+  }
+  if (target > last) new_first = target - n + 1;
+  engine::CellSelection block = sel;
+  const auto lo = static_cast<std::uint32_t>(new_first), hi = static_cast<std::uint32_t>(new_first + n - 1);
+  if (rows) {
+    block.r0 = lo;
+    block.r1 = hi;
+  } else {
+    block.c0 = lo;
+    block.c1 = hi;
+  }
+  edit->selection.cells = block;
+  return finish_table_edit(engine, *edit, json::Value::object({{"moved", n}, {"to", new_first}}), false);
 }
 
 }  // namespace
@@ -100,30 +139,7 @@ CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
   const std::size_t first = rows ? sel->r0 : sel->c0, last = rows ? sel->r1 : sel->c1;
   const std::size_t target = rows ? b->row : b->column;
   if (first <= target && target <= last) return json::Value::object({{"moved", 0}});
-  const std::size_t n = last - first + 1;
-  auto edit = begin_table_edit(engine, sel->story, sel->table, kName);
-  if (!edit) return fail(invalid(kName, "no table"));
-  doc::Table& t = *edit->table;
-  auto move = [&](std::size_t i, std::size_t j) {
-    return rows ? doc::move_table_row(t, i, j) : doc::move_table_column(t, i, j);
-  };
-  std::size_t new_first = target;
-  for (std::size_t k = 0; k < n; ++k) {
-    Status moved = target > last ? move(first, target) : move(first + k, target + k);
-    if (!moved) return fail(invalid(kName, moved.error().message));
-  }
-  if (target > last) new_first = target - n + 1;
-  engine::CellSelection block = *sel;
-  const auto lo = static_cast<std::uint32_t>(new_first), hi = static_cast<std::uint32_t>(new_first + n - 1);
-  if (rows) {
-    block.r0 = lo;
-    block.r1 = hi;
-  } else {
-    block.c0 = lo;
-    block.c1 = hi;
-  }
-  edit->selection.cells = block;
-  return finish_table_edit(engine, *edit, json::Value::object({{"moved", n}, {"to", new_first}}), false);
+  return apply_table_drop_cells(engine, *sel, rows, first, last, target);
 }
 
 }  // namespace qw::commands::table

@@ -28,22 +28,16 @@ enum class Side { kBefore, kAfter };
 
 // ---- inserting ----
 
-CommandResult run_insert_rows(Engine& engine, const engine::DeclaredView& view, std::optional<Side> fixed) {
-  constexpr std::string_view kName = "table.insertRow";
-  auto target = resolve_table_target(engine, view, kName);
-  if (!target) return fail(target.error());
-  // Above and below take no `where` (their declaration refuses one).
-  const Side side = fixed ? *fixed : string_member(view, "where") == "above" ? Side::kBefore : Side::kAfter;
-  const std::size_t count = read_count(view);
-  const std::size_t at = side == Side::kBefore ? target->r0 : target->r1 + 1;
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
+// `count` empty rows inserted before row `at`; the selection keeps
+// covering the same cells.
+CommandResult apply_table_insert_row(Engine& engine, const TableTarget& target, std::size_t at, std::size_t count) {
+  auto edit = begin_table_edit(engine, target.story, target.table, "table.insertRow");
   if (!edit) return fail(edit.error());
   doc::insert_table_rows(*edit->table, at, count);
-  // The selection keeps covering the same cells.
   engine::SelectionState& sel = edit->selection;
-  if (sel.text && sel.text->cell && sel.text->cell->table == target->table && sel.text->cell->row >= at)
+  if (sel.text && sel.text->cell && sel.text->cell->table == target.table && sel.text->cell->row >= at)
     sel.text->cell->row += static_cast<std::uint32_t>(count);
-  if (sel.cells && sel.cells->table == target->table) {
+  if (sel.cells && sel.cells->table == target.table) {
     if (sel.cells->r0 >= at) sel.cells->r0 += static_cast<std::uint32_t>(count);
     if (sel.cells->r1 >= at) sel.cells->r1 += static_cast<std::uint32_t>(count);
   }
@@ -51,31 +45,48 @@ CommandResult run_insert_rows(Engine& engine, const engine::DeclaredView& view, 
   return finish_table_edit(engine, *edit, std::move(result));
 }
 
+CommandResult run_insert_rows(Engine& engine, const engine::DeclaredView& view, std::optional<Side> fixed) {
+  auto target = resolve_table_target(engine, view, "table.insertRow");
+  if (!target) return fail(target.error());
+  // Above and below take no `where` (their declaration refuses one).
+  const Side side = fixed ? *fixed : string_member(view, "where") == "above" ? Side::kBefore : Side::kAfter;
+  const std::size_t count = read_count(view);
+  return apply_table_insert_row(engine, *target, side == Side::kBefore ? target->r0 : target->r1 + 1, count);
+}
+
+// `count` columns on the left or right of the target (the table's own
+// left in right-to-left tables), each `width` wide or as wide as the
+// column that will follow them; the selection keeps covering the same
+// cells.
+CommandResult apply_table_insert_column(Engine& engine, const TableTarget& target, bool left, std::size_t count,
+                                        std::optional<double> width) {
+  auto edit = begin_table_edit(engine, target.story, target.table, "table.insertColumn");
+  if (!edit) return fail(edit.error());
+  doc::Table& t = *edit->table;
+  const bool rtl = t.options.direction == doc::TextDirection::kRightToLeft;
+  const std::size_t at = rtl != left ? target.c0 : target.c1 + 1;
+  const double w = width.value_or(t.columns[std::min(at, t.columns.size() - 1)].width);
+  doc::insert_table_columns(t, at, count, w);
+  engine::SelectionState& sel = edit->selection;
+  if (sel.text && sel.text->cell && sel.text->cell->table == target.table && sel.text->cell->column >= at)
+    sel.text->cell->column += static_cast<std::uint32_t>(count);
+  if (sel.cells && sel.cells->table == target.table) {
+    if (sel.cells->c0 >= at) sel.cells->c0 += static_cast<std::uint32_t>(count);
+    if (sel.cells->c1 >= at) sel.cells->c1 += static_cast<std::uint32_t>(count);
+  }
+  json::Value result = json::Value::object({{"columns", t.columns.size()}});
+  return finish_table_edit(engine, *edit, std::move(result));
+}
+
 CommandResult run_insert_columns(Engine& engine, const engine::DeclaredView& view, std::optional<Side> fixed_left) {
-  constexpr std::string_view kName = "table.insertColumn";
-  auto target = resolve_table_target(engine, view, kName);
+  auto target = resolve_table_target(engine, view, "table.insertColumn");
   if (!target) return fail(target.error());
   const bool left = fixed_left ? *fixed_left == Side::kBefore : string_member(view, "where") == "left";
   const std::size_t count = read_count(view);
   std::optional<double> width = number_member(view, "width");
   // A given width is held to the range every column width keeps.
   if (width) width = std::isfinite(*width) ? std::clamp(*width, 3.0, 10000.0) : 3.0;
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
-  if (!edit) return fail(edit.error());
-  doc::Table& t = *edit->table;
-  const bool rtl = t.options.direction == doc::TextDirection::kRightToLeft;
-  const std::size_t at = rtl != left ? target->c0 : target->c1 + 1;
-  const double w = width.value_or(t.columns[std::min(at, t.columns.size() - 1)].width);
-  doc::insert_table_columns(t, at, count, w);
-  engine::SelectionState& sel = edit->selection;
-  if (sel.text && sel.text->cell && sel.text->cell->table == target->table && sel.text->cell->column >= at)
-    sel.text->cell->column += static_cast<std::uint32_t>(count);
-  if (sel.cells && sel.cells->table == target->table) {
-    if (sel.cells->c0 >= at) sel.cells->c0 += static_cast<std::uint32_t>(count);
-    if (sel.cells->c1 >= at) sel.cells->c1 += static_cast<std::uint32_t>(count);
-  }
-  json::Value result = json::Value::object({{"columns", t.columns.size()}});
-  return finish_table_edit(engine, *edit, std::move(result));
+  return apply_table_insert_column(engine, *target, left, count, width);
 }
 
 // ---- deleting ----
@@ -105,17 +116,9 @@ CommandResult apply_table_delete(Engine& engine, const TableTarget& target) {
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
-CommandResult delete_rows_or_columns(Engine& engine, const engine::DeclaredView& view, bool rows) {
-  const std::string_view name = rows ? "table.deleteRow" : "table.deleteColumn";
-  auto target = resolve_table_target(engine, view, name);
-  if (!target) return fail(target.error());
-  auto found = find_table(*engine::active_slot(engine)->document, target->story, target->table, name);
-  if (!found) return fail(found.error());
-  const doc::Table& current = **found;
-  const std::size_t lo = rows ? target->r0 : target->c0, hi = rows ? target->r1 : target->c1;
-  const std::size_t total = rows ? current.rows.size() : current.columns.size();
-  if (lo == 0 && hi + 1 >= total) return apply_table_delete(engine, *target);
-  auto edit = begin_table_edit(engine, target->story, target->table, name);
+// Rows (or columns) lo to hi go; the ones left are counted.
+CommandResult delete_table_lines(Engine& engine, const TableTarget& target, std::size_t lo, std::size_t hi, bool rows) {
+  auto edit = begin_table_edit(engine, target.story, target.table, rows ? "table.deleteRow" : "table.deleteColumn");
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
   json::Value result;
@@ -129,7 +132,39 @@ CommandResult delete_rows_or_columns(Engine& engine, const engine::DeclaredView&
   return finish_table_edit(engine, *edit, std::move(result));
 }
 
+CommandResult apply_table_delete_row(Engine& engine, const TableTarget& target, std::size_t lo, std::size_t hi) {
+  return delete_table_lines(engine, target, lo, hi, true);
+}
+
+CommandResult apply_table_delete_column(Engine& engine, const TableTarget& target, std::size_t lo, std::size_t hi) {
+  return delete_table_lines(engine, target, lo, hi, false);
+}
+
+CommandResult delete_rows_or_columns(Engine& engine, const engine::DeclaredView& view, bool rows) {
+  const std::string_view name = rows ? "table.deleteRow" : "table.deleteColumn";
+  auto target = resolve_table_target(engine, view, name);
+  if (!target) return fail(target.error());
+  auto found = find_table(*engine::active_slot(engine)->document, target->story, target->table, name);
+  if (!found) return fail(found.error());
+  const doc::Table& current = **found;
+  const std::size_t lo = rows ? target->r0 : target->c0, hi = rows ? target->r1 : target->c1;
+  const std::size_t total = rows ? current.rows.size() : current.columns.size();
+  if (lo == 0 && hi + 1 >= total) return apply_table_delete(engine, *target);
+  return rows ? apply_table_delete_row(engine, *target, lo, hi) : apply_table_delete_column(engine, *target, lo, hi);
+}
+
 // ---- moving ----
+
+// One row (or with `rows` false one column) moves from `from` to `to`.
+CommandResult apply_table_move_row(Engine& engine, const TableTarget& target, std::uint64_t from, std::uint64_t to,
+                                   bool rows) {
+  constexpr std::string_view kName = "table.move";
+  auto edit = begin_table_edit(engine, target.story, target.table, kName);
+  if (!edit) return fail(edit.error());
+  Status moved = rows ? doc::move_table_row(*edit->table, from, to) : doc::move_table_column(*edit->table, from, to);
+  if (!moved) return fail(invalid(kName, moved.error().message));
+  return finish_table_edit(engine, *edit, json::Value::object({{"from", from}, {"to", to}}));
+}
 
 CommandResult run_move_row_or_column(Engine& engine, const engine::DeclaredView& view, bool rows) {
   constexpr std::string_view kName = "table.move";
@@ -141,11 +176,7 @@ CommandResult run_move_row_or_column(Engine& engine, const engine::DeclaredView&
   const std::optional<std::uint64_t> to = engine::uint_member(view, "to");
   if (!to && view.has("to")) return fail(invalid(kName, "`to` must be a non-negative integer"));
   if (!to) return fail(invalid(kName, "`to` required"));
-  auto edit = begin_table_edit(engine, target->story, target->table, kName);
-  if (!edit) return fail(edit.error());
-  Status moved = rows ? doc::move_table_row(*edit->table, from, *to) : doc::move_table_column(*edit->table, from, *to);
-  if (!moved) return fail(invalid(kName, moved.error().message));
-  return finish_table_edit(engine, *edit, json::Value::object({{"from", from}, {"to", *to}}));
+  return apply_table_move_row(engine, *target, from, *to, rows);
 }
 
 // ---- splitting ----
