@@ -599,6 +599,10 @@ const j::Record<Article>& describe_json(j::Of<Article>) {
   return r;
 }
 
+json::Value condition_to_value(const Condition& condition) { return j::to_value(condition); }
+json::Value xml_tag_to_value(const XmlTag& tag) { return j::to_value(tag); }
+json::Value article_to_value(const Article& article) { return j::to_value(article); }
+
 j::Value doc_settings_to_value(const DocSettings& settings) { return j::to_value(settings); }
 
 Res<DocSettings> doc_settings_from_value(j::Value value) {

@@ -876,6 +876,8 @@ const j::Record<Hyperlink>& describe_json(j::Of<Hyperlink>) {
   return r;
 }
 
+json::Value hyperlink_to_value(const Hyperlink& hyperlink) { return j::to_value(hyperlink); }
+
 const j::Record<Bookmark>& describe_json(j::Of<Bookmark>) {
   static const auto r = j::Record<Bookmark>("Bookmark")
                             .field("name", &Bookmark::name)

@@ -59,7 +59,7 @@ CommandResult cmd_article_list(Engine& engine, const json::Value&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
-  for (const doc::Article& a : slot->document->articles) out.push_back(json::to_value(a));
+  for (const doc::Article& a : slot->document->articles) out.push_back(doc::article_to_value(a));
   return json::Value(std::move(out));
 }
 

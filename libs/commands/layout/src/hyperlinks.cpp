@@ -103,7 +103,7 @@ CommandResult cmd_hyperlink_list(Engine& engine, const json::Value&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
-  for (const doc::Hyperlink& h : slot->document->hyperlinks) out.push_back(json::to_value(h));
+  for (const doc::Hyperlink& h : slot->document->hyperlinks) out.push_back(doc::hyperlink_to_value(h));
   return json::Value(std::move(out));
 }
 

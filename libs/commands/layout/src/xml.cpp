@@ -16,6 +16,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/settings_json.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/dtd.hpp"
@@ -116,9 +117,7 @@ CommandResult cmd_xml_tags(Engine& engine, const json::Value&) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::XmlSettings& x = slot->document->xml;
   json::Array tags, map;
-  for (const doc::XmlTag& t : x.tags)
-    tags.push_back(json::Value::object(
-        {{"name", t.name}, {"color", json::Value::array({t.color.r, t.color.g, t.color.b})}}));
+  for (const doc::XmlTag& t : x.tags) tags.push_back(doc::xml_tag_to_value(t));
   for (const auto& [style, tag] : x.style_map) map.push_back(json::Value::array({style, tag}));
   return json::Value::object({{"root", root_name(*slot->document)},
                               {"tags", json::Value(std::move(tags))},

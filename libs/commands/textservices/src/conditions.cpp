@@ -89,7 +89,7 @@ CommandResult cmd_condition_list(Engine& engine, const json::Value&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   json::Value out = json::Value::empty_array();
-  for (const doc::Condition& c : (*slot)->document->conditions) out.push(json::to_value(c));
+  for (const doc::Condition& c : (*slot)->document->conditions) out.push(doc::condition_to_value(c));
   return out;
 }
 

@@ -19,6 +19,7 @@ const json::Tagged<ButtonAction>& describe_json(json::Of<ButtonAction>);
 const json::Tagged<HyperlinkSource>& describe_json(json::Of<HyperlinkSource>);
 const json::Adjacent<HyperlinkDest>& describe_json(json::Of<HyperlinkDest>);
 const json::Record<Hyperlink>& describe_json(json::Of<Hyperlink>);
+json::Value hyperlink_to_value(const Hyperlink& hyperlink);
 const json::Record<Bookmark>& describe_json(json::Of<Bookmark>);
 
 }  // namespace qw::doc

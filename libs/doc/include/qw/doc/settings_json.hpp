@@ -40,6 +40,12 @@ const json::Record<XmlSettings>& describe_json(json::Of<XmlSettings>);
 // `name` and `items` required; `export` defaults to true.
 const json::Record<Article>& describe_json(json::Of<Article>);
 
+// The records as JSON objects with all their keys, as the commands that
+// list them answer.
+json::Value condition_to_value(const Condition& condition);
+json::Value xml_tag_to_value(const XmlTag& tag);
+json::Value article_to_value(const Article& article);
+
 // The settings as a command result (keys in byte order) and read from a
 // command parameter, object or array form.
 json::Value doc_settings_to_value(const DocSettings& settings);
