@@ -14,7 +14,7 @@ namespace {
 json::Array command_records() {
   engine::Engine engine = new_engine();
   json::Array records;
-  for (const engine::CommandDescription& d : engine::describe_all_commands(engine, command_rows().rows()))
+  for (const engine::CommandListing& d : engine::describe_all_commands(engine, command_rows().rows()))
     records.push_back(engine::command_description_to_json(d));
   return records;
 }

@@ -7,37 +7,39 @@
 
 namespace qw::engine {
 
-std::vector<CommandDescription> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows) {
-  std::vector<CommandDescription> out;
+CommandListing describe_command_entry(const CommandDescriptor& row, const Engine& engine) {
+  CommandListing d;
+  d.id = row.id;
+  d.label = row.label;
+  for (std::string_view m : row.menu) d.menu_path.emplace_back(m);
+  if (row.shortcut) d.shortcut = std::string(*row.shortcut);
+  d.params_doc = row.params;
+  if (row.declared) d.schema = declared_params_schema(*row.declared);
+  std::optional<std::string> refusal = row.check ? row.check(engine) : std::nullopt;
+  d.available = !refusal;
+  d.reason = std::move(refusal);
+  return d;
+}
+
+std::vector<CommandListing> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows) {
+  std::vector<CommandListing> out;
   out.reserve(rows.size());
-  for (const auto& row : rows) {
-    CommandDescription d;
-    d.id = row.id;
-    d.label = row.label;
-    for (std::string_view m : row.menu) d.menu.emplace_back(m);
-    if (row.shortcut) d.shortcut = std::string(*row.shortcut);
-    d.params = row.params;
-    if (row.declared) d.schema = declared_params_schema(*row.declared);
-    std::optional<std::string> refusal = row.check ? row.check(engine) : std::nullopt;
-    d.enabled = !refusal;
-    d.disabled_reason = std::move(refusal);
-    out.push_back(std::move(d));
-  }
+  for (const auto& row : rows) out.push_back(describe_command_entry(row, engine));
   return out;
 }
 
-json::Value command_description_to_json(const CommandDescription& d) {
+json::Value command_description_to_json(const CommandListing& d) {
   json::Array menu;
-  for (const auto& m : d.menu) menu.emplace_back(m);
+  for (const auto& m : d.menu_path) menu.emplace_back(m);
   json::Value v = json::Value::object({
       {"id", d.id},
       {"label", d.label},
       {"menu", json::Value(std::move(menu))},
       {"shortcut", d.shortcut ? json::Value(*d.shortcut) : json::Value()},
-      {"params", d.params},
-      {"enabled", d.enabled},
+      {"params", d.params_doc},
+      {"enabled", d.available},
   });
-  if (d.disabled_reason) v.set("disabled_reason", *d.disabled_reason);
+  if (d.reason) v.set("disabled_reason", *d.reason);
   if (d.schema) v.set("schema", *d.schema);
   return v;
 }

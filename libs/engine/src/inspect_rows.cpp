@@ -194,8 +194,8 @@ std::string_view face_source_name(fonts::FontOriginKind kind) {
 
 }  // namespace
 
-std::vector<FontUsageRow> font_usage_rows(const std::map<std::pair<std::string, std::string>, std::uint64_t>& usage,
-                                          const fonts::FontResolver& resolver) {
+std::vector<FontUsageRow> build_font_usage_records(
+    const std::map<std::pair<std::string, std::string>, std::uint64_t>& usage, const fonts::FontResolver& resolver) {
   std::vector<FontUsageRow> out;
   out.reserve(usage.size());
   for (const auto& [key, characters] : usage) {

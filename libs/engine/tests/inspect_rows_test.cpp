@@ -146,7 +146,7 @@ TEST(InspectRows, FontRows) {
 
   auto db = fonts::build_font_database({});
   fonts::FontResolver resolver{db.get(), nullptr};
-  auto rows = font_usage_rows({{{"No Such Family", "Regular"}, 3},
+  auto rows = build_font_usage_records({{{"No Such Family", "Regular"}, 3},
                                {{"Source Sans 3", "Bold Extended"}, 4},
                                {{"Source Sans 3", "regular"}, 5},
                                {{"Source Sans 3 (OTF)", "Regular"}, 6}},

@@ -10,7 +10,7 @@ namespace qw::mcp {
 
 json::Value command_info_json(const engine::Engine& engine) {
   json::Array out;
-  for (const engine::CommandDescription& d : engine::describe_all_commands(engine, engine.table().rows()))
+  for (const engine::CommandListing& d : engine::describe_all_commands(engine, engine.table().rows()))
     out.push_back(engine::command_description_to_json(d));
   return json::Value(std::move(out));
 }

@@ -162,9 +162,9 @@ TEST(TextServiceParams, TypingStoriesAndTypeRows) {
 TEST(TextServiceParams, DescribeShowsTheDeclarations) {
   Sample sample;
   const auto rows = sample.engine.table().rows();
-  const std::vector<engine::CommandDescription> all = engine::describe_all_commands(sample.engine, rows);
+  const std::vector<engine::CommandListing> all = engine::describe_all_commands(sample.engine, rows);
   auto schema = [&](std::string_view id) {
-    for (const engine::CommandDescription& d : all)
+    for (const engine::CommandListing& d : all)
       if (d.id == id && d.schema) return *d.schema;
     ADD_FAILURE() << id << " shows no schema";
     return json::Value();

@@ -82,7 +82,7 @@ CommandResult cmd_font_list(Engine& engine, const json::Value&) {
   const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), document.scratch);
   // The missing fonts and styles first, each part in (family, style) order.
   std::vector<json::Value> first, rest;
-  for (engine::FontUsageRow& row : engine::font_usage_rows(usage, resolver))
+  for (engine::FontUsageRow& row : engine::build_font_usage_records(usage, resolver))
     (row.flagged ? first : rest).push_back(std::move(row.row));
   json::Array out(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
   out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
@@ -119,21 +119,10 @@ struct FontReplace {
   }
 };
 
-CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "font.replace";
-  const engine::DeclaredView view(params);
-  FontReplace replace;
-  auto family = string_param(view, "family");
-  if (!family) return fail(invalid(kId, "missing family"));
-  auto to_family = string_param(view, "toFamily");
-  if (!to_family) return fail(invalid(kId, "missing toFamily"));
-  replace.family = *family;
-  replace.to_family = *to_family;
-  replace.style = string_param(view, "style");
-  replace.to_style = string_param(view, "toStyle");
-  const json::Value* redefine = engine::typed_member(view, "redefineStyles", engine::ParamType::Bool);
-  const bool redefine_styles = !(redefine && redefine->is_bool() && !*redefine->get_bool());
-
+// The font replaced in every text of the document, and with
+// `redefine_styles` in the text styles and composite fonts too; the
+// answer counts the attribute sets that changed.
+CommandResult apply_font_replace(Engine& engine, const FontReplace& replace, bool redefine_styles) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -176,6 +165,24 @@ CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
   }
   commit(engine, *edit);
   return json::Value::object({{"changed", changed}});
+}
+
+CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
+  constexpr std::string_view kId = "font.replace";
+  const engine::DeclaredView view(params);
+  FontReplace replace;
+  auto family = string_param(view, "family");
+  if (!family) return fail(invalid(kId, "missing family"));
+  auto to_family = string_param(view, "toFamily");
+  if (!to_family) return fail(invalid(kId, "missing toFamily"));
+  replace.family = *family;
+  replace.to_family = *to_family;
+  replace.style = string_param(view, "style");
+  replace.to_style = string_param(view, "toStyle");
+  const json::Value* redefine = engine::typed_member(view, "redefineStyles", engine::ParamType::Bool);
+  const bool redefine_styles = !(redefine && redefine->is_bool() && !*redefine->get_bool());
+
+  return apply_font_replace(engine, replace, redefine_styles);
 }
 
 constexpr std::string_view kTypeMenu[] = {"Type"};

@@ -333,7 +333,7 @@ bool true_param(const json::Value& params, std::string_view key) {
 
 json::Value describe_control_commands(const engine::Engine& engine) {
   json::Array out;
-  for (const engine::CommandDescription& d : engine::describe_all_commands(engine, engine.table().rows()))
+  for (const engine::CommandListing& d : engine::describe_all_commands(engine, engine.table().rows()))
     out.push_back(engine::command_description_to_json(d));
   // The interface's own actions after them; one that is also a command
   // reports that command's availability.

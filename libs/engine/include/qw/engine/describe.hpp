@@ -19,21 +19,25 @@
 
 namespace qw::engine {
 
-struct CommandDescription {
+// One command as the menus and the command search list it: its row's
+// texts and whether its availability check lets it run now.
+struct CommandListing {
   std::string id;
   std::string label;
-  std::vector<std::string> menu;
+  std::vector<std::string> menu_path;
   std::optional<std::string> shortcut;
-  std::string params;
-  bool enabled = false;
-  std::optional<std::string> disabled_reason;
+  std::string params_doc;
+  bool available = false;
+  std::optional<std::string> reason;  // the check's refusal when not available
   // The declared parameters as a JSON schema (declared_params_schema).
   std::optional<json::Value> schema;
 };
-// One per row in table order; each row's check runs on the engine as it is.
-std::vector<CommandDescription> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows);
+// The row's listing, its check run on the engine as it is.
+CommandListing describe_command_entry(const CommandDescriptor& row, const Engine& engine);
+// One per row in table order.
+std::vector<CommandListing> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows);
 // {disabled_reason?, enabled, id, label, menu, params, schema?, shortcut}
-json::Value command_description_to_json(const CommandDescription& d);
+json::Value command_description_to_json(const CommandListing& d);
 
 // ---- link rows ----
 

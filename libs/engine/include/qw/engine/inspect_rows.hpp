@@ -51,7 +51,7 @@ struct FontUsageRow {
 };
 // One row per (family, style) in map order, with the number of characters
 // set in it, checked against the fonts the resolver knows.
-std::vector<FontUsageRow> font_usage_rows(const std::map<std::pair<std::string, std::string>, std::uint64_t>& usage,
-                                          const fonts::FontResolver& resolver);
+std::vector<FontUsageRow> build_font_usage_records(
+    const std::map<std::pair<std::string, std::string>, std::uint64_t>& usage, const fonts::FontResolver& resolver);
 
 }  // namespace qw::engine
