@@ -34,7 +34,7 @@ std::string_view profile_kind(color::ProfileSpace space) {
   return "rgb";
 }
 
-json::Value profile_entry(const color::ProfileInfo& info) {
+json::Value color_profile_entry_to_value(const color::ProfileInfo& info) {
   return json::Value::object({{"name", info.name}, {"kind", profile_kind(info.space)}, {"builtin", info.builtin}});
 }
 
@@ -71,7 +71,8 @@ CommandResult cmd_color_settings(Engine&, const json::Value& params) {
     return fail(invalid(kId, color::format_color_error(installed.error())));
   const color::ColorSettings now = color::get_color_settings();
   json::Array profiles;
-  for (const color::ProfileInfo& info : color::list_color_profiles()) profiles.push_back(profile_entry(info));
+  for (const color::ProfileInfo& info : color::list_color_profiles())
+    profiles.push_back(color_profile_entry_to_value(info));
   return json::Value::object({{"rgb", now.rgb},
                               {"cmyk", now.cmyk},
                               {"intent", intent_name(now.intent)},
@@ -89,7 +90,7 @@ CommandResult cmd_color_load_profile(Engine&, const json::Value& params) {
   // Outside input: a profile the colour engine cannot open is refused here.
   auto loaded = color::register_color_profile(*bytes);
   if (!loaded) return fail(invalid(kId, color::format_color_error(loaded.error())));
-  return profile_entry(*loaded);
+  return color_profile_entry_to_value(*loaded);
 }
 
 CommandResult cmd_color_convert(Engine&, const json::Value& params) {
