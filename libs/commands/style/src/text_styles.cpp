@@ -52,6 +52,63 @@ bool makes_cycle(const Chain& chain, std::string_view based_on, std::string_view
 
 // ---- create ----
 
+namespace {
+
+struct CharacterStyleRequest {
+  std::string name;  // the name asked for; a taken one is made free
+  std::optional<std::string> based_on;
+  doc::CharAttrs chars;
+};
+
+struct ParagraphStyleRequest {
+  std::string name;  // the name asked for; a taken one is made free
+  std::optional<std::string> based_on, next_style;
+  doc::ParaAttrs para;
+  doc::CharAttrs chars;
+};
+
+// A `chars` entry that does not set on the captured attributes.
+CommandError chars_param_error(std::string_view message) {
+  return invalid("style.character.create", fmt::format("chars: {}", message));
+}
+
+// The new style goes last in the list; the answer gives the name it took.
+CommandResult apply_style_character_create(Engine& engine, CharacterStyleRequest request) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  if (request.based_on && !has_style(styles.character, *request.based_on))
+    return fail(invalid("style.character.create", fmt::format("no character style `{}`", *request.based_on)));
+  std::string name = unique_character_style_name(styles.character, request.name);
+  doc::CharacterStyle style;
+  style.name = name;
+  style.based_on = std::move(request.based_on);
+  style.chars = std::move(request.chars);
+  doc::styles_make_mut(edit->document).character.push_back(std::move(style));
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+CommandResult apply_style_paragraph_create(Engine& engine, ParagraphStyleRequest request) {
+  auto edit = begin_edit(engine);
+  if (!edit) return fail(edit.error());
+  const doc::Styles& styles = *edit->document.styles;
+  std::string name = unique_paragraph_style_name(styles.paragraph, request.name);
+  if (request.based_on && !has_style(styles.paragraph, *request.based_on))
+    return fail(invalid("style.paragraph.create", fmt::format("no style `{}`", *request.based_on)));
+  doc::ParagraphStyle style;
+  style.name = name;
+  style.based_on = std::move(request.based_on);
+  style.next_style = std::move(request.next_style);
+  style.para = std::move(request.para);
+  style.chars = std::move(request.chars);
+  doc::styles_make_mut(edit->document).paragraph.push_back(std::move(style));
+  commit(engine, *edit);
+  return json::Value::object({{"name", std::move(name)}});
+}
+
+}  // namespace
+
 CommandResult cmd_style_character_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.character.create";
   const engine::DeclaredView view(params);
@@ -76,26 +133,13 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
       if (const json::Value* given = engine::typed_member(view, "chars", engine::ParamType::Object); given && given->is_object())
         for (const json::Member& member : *given->as_object())
           if (auto done = doc::set_char_attr_by_key(captured, member.key, member.value); !done)
-            return fail(invalid(kId, fmt::format("chars: {}", done.error().message)));
+            return fail(chars_param_error(done.error().message));
       *chars = std::move(captured);
     }
   }
   std::optional<std::string> based_on = string_param(view, "basedOn");
   if (based_on == doc::kNoCharacterStyle) based_on.reset();
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const doc::Styles& styles = *edit->document.styles;
-  if (based_on && !has_style(styles.character, *based_on))
-    return fail(invalid(kId, fmt::format("no character style `{}`", *based_on)));
-  std::string name = unique_character_style_name(styles.character, wanted);
-  doc::CharacterStyle style;
-  style.name = name;
-  style.based_on = std::move(based_on);
-  style.chars = std::move(*chars);
-  doc::styles_make_mut(edit->document).character.push_back(std::move(style));
-  commit(engine, *edit);
-  return json::Value::object({{"name", std::move(name)}});
+  return apply_style_character_create(engine, {wanted, std::move(based_on), std::move(*chars)});
 }
 
 CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& params) {
@@ -126,24 +170,8 @@ CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& para
       }
     }
   }
-  std::optional<std::string> based_on = string_param(view, "basedOn");
-  std::optional<std::string> next_style = string_param(view, "nextStyle");
-
-  auto edit = begin_edit(engine);
-  if (!edit) return fail(edit.error());
-  const doc::Styles& styles = *edit->document.styles;
-  std::string name = unique_paragraph_style_name(styles.paragraph, wanted);
-  if (based_on && !has_style(styles.paragraph, *based_on))
-    return fail(invalid(kId, fmt::format("no style `{}`", *based_on)));
-  doc::ParagraphStyle style;
-  style.name = name;
-  style.based_on = std::move(based_on);
-  style.next_style = std::move(next_style);
-  style.para = std::move(*para);
-  style.chars = std::move(*chars);
-  doc::styles_make_mut(edit->document).paragraph.push_back(std::move(style));
-  commit(engine, *edit);
-  return json::Value::object({{"name", std::move(name)}});
+  return apply_style_paragraph_create(engine, {wanted, string_param(view, "basedOn"), string_param(view, "nextStyle"),
+                                               std::move(*para), std::move(*chars)});
 }
 
 // ---- edit ----
