@@ -175,7 +175,7 @@ Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const P
   return story;
 }
 
-CommandResult apply_text_placement(Engine& engine, const json::Value& params, Placement p) {
+CommandResult apply_file_place_2(Engine& engine, const json::Value& params, Placement p) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const engine::SelectionState& sel = slot->selection;
@@ -447,7 +447,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   }
   p.bytes = bytes;
   p.fingerprint = fingerprint;
-  return apply_text_placement(engine, params, std::move(p));
+  return apply_file_place_2(engine, params, std::move(p));
 }
 
 std::string link_display_name(std::string_view path) {
