@@ -326,6 +326,15 @@ void convert_shape_arrange_row(AppState& state, uikit::Window& window, float wid
   pair.end();
 }
 
+void import_file_insert_page_row(AppState& state, uikit::Window& window, float width, std::uint64_t page) {
+  QuickPair pair(state, window, width, "Import File", "Insert Page");
+  if (flat_text_button(window, "import_file", tr(state, "Import File"), pair.first()).clicked)
+    send(state, "app.placeDialog", json::Value::empty_object());
+  if (flat_text_button(window, "insert_page", tr(state, "Insert Page"), pair.second()).clicked)
+    send(state, "layout.pages.insert", json::Value::object({{"after", page}, {"count", 1u}}));
+  pair.end();
+}
+
 void change_case_story_editor_row(AppState& state, uikit::Window& window, float width) {
   QuickPair pair(state, window, width, "Change Case", "Story Editor");
   const float first = pair.first();
@@ -394,22 +403,35 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   const geom::Unit unit = display_unit(state);
 
   const BarColors c = bar_colors(window);
-  const RowBlock block(state);
+  RowBlock block(state);
+  // The Options button stands beside the two fields where its label fits
+  // there, and under them across the row where it runs longer (Ukrainian,
+  // Georgian, Japanese).
+  constexpr float kOptionsX = 164;
+  const std::string options(tr(state, "Options"));
+  float options_width = std::max(block.across.width - 8 - kOptionsX, 1.0f);
+  if (block.wrap_second_column(kOptionsX + 8 + laid_width(window, options, text_format(11, c.at(7))) + 12, kOptionsX,
+                               0, 24))
+    options_width = std::max(block.across.width - 8, 1.0f);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   for (const auto& [x, icon] : {std::pair{0.0f, "text-columns"}, std::pair{83.0f, "text-gutter"}}) {
     const ImVec2 at = block.point(x, 1, 19);
     paint_icon(dl, at, ImVec2(at.x + 19, at.y + 19), icon, c.at(11));
   }
+  // The fields are shown by their icons; to assistive technology they are
+  // named.
   std::optional<json::Value> params;
   block.at(22, 0, 54);
-  if (auto v = committed(spin_field(window, spin_spec("tfcols", columns, NumberFormat{"", 0}, 1, 40, 54))))
+  SpinFieldSpec count = spin_spec("tfcols", columns, NumberFormat{"", 0}, 1, 40, 54);
+  count.label = tr(state, "Columns");
+  if (auto v = committed(spin_field(window, count)))
     params = json::Value::object({{"columns", static_cast<std::uint64_t>(typed_column_count(*v))}});
   block.at(105, 0, 54);
-  if (auto v = committed(spin_field(window, spin_spec("tfgut", gutter, LengthFormat{unit}, 0, 1440, 54))))
-    params = json::Value::object({{"gutter", finite_or_null(*v)}});
-  const float options_width = std::max(block.across.width - 8 - 164, 1.0f);
-  block.at(164, 0.5f, options_width);
-  if (flat_text_button(window, "tf_options", tr(state, "Options"), options_width).clicked)
+  SpinFieldSpec space = spin_spec("tfgut", gutter, LengthFormat{unit}, 0, 1440, 54);
+  space.label = tr(state, "Gutter");
+  if (auto v = committed(spin_field(window, space))) params = json::Value::object({{"gutter", finite_or_null(*v)}});
+  block.at(kOptionsX, 0.5f, options_width);
+  if (flat_text_button(window, "tf_options", options, options_width).clicked)
     state.dialog = new_dialog(state, "textFrameOptions", json::Value::empty_object());
   block.end(21);
   if (params) send(state, "object.textFrameOptions", std::move(*params));

@@ -91,9 +91,10 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
     if (presets[i].name == current) marked = i;
   block.at(0, 0, 93);
   // The preset names as the language says them; their list is at least
-  // 140 points wide, wider than the face.
+  // 140 points wide, wider than the face. No label stands beside it: it
+  // names itself to assistive technology.
   if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", tr(state, current), page_size_preset_list,
-                                                          marked, 93, {}, std::nullopt, 140)) {
+                                                          marked, 93, {}, std::nullopt, 140, tr(state, "Page Size"))) {
     const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
     send(state, "layout.documentSetup",
@@ -286,20 +287,6 @@ void guides_row(AppState& state, uikit::Window& window, bool& smart, bool& locke
                {&smart, &locked, &guides});
 }
 
-// Two flat text buttons in two halves of the section's width, 10 apart, as
-// the other quick-action pairs; whether each was clicked.
-std::array<bool, 2> two_button_row(AppState& state, uikit::Window& window, std::array<std::string_view, 2> ids,
-                                   std::array<std::string_view, 2> labels) {
-  const float half = (quick_action_width(ImGui::GetContentRegionAvail().x) - 10) / 2;
-  RowCursor row(state);
-  row.next(half);
-  const bool first = flat_text_button(window, ids[0], labels[0], half).clicked;
-  row.next(half, 10);
-  const bool second = flat_text_button(window, ids[1], labels[1], half).clicked;
-  row.end(20);
-  return {first, second};
-}
-
 }  // namespace
 
 std::uint64_t typed_page_count(double typed) {
@@ -386,10 +373,9 @@ void show_document_section(AppState& state, uikit::Window& window) {
   if (smart != state.ui.smart_guides) send(state, "view.smartGuides", json::Value::empty_object());
   separator_line(window);
   section_heading(window, tr(state, "Quick Actions"), rtl(state));
-  const auto [import_file, insert_page] =
-      two_button_row(state, window, {"import_file", "insert_page"}, {tr(state, "Import File"), tr(state, "Insert Page")});
-  if (import_file) send(state, "app.placeDialog", json::Value::empty_object());
-  if (insert_page) send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
+  // Two halves of the section's width, 10 apart, as the other quick-action
+  // pairs.
+  import_file_insert_page_row(state, window, (quick_action_width(ImGui::GetContentRegionAvail().x) - 10) / 2, p);
 }
 
 }  // namespace qw::desktop::properties

@@ -56,6 +56,8 @@ void appearance_actions_row(AppState& state, uikit::Window& window, bool shadow_
 void arrange_group_lock_row(AppState& state, uikit::Window& window, float width, std::size_t count);
 // "Convert Shape" and "Arrange".
 void convert_shape_arrange_row(AppState& state, uikit::Window& window, float width);
+// With no selection, "Import File" and "Insert Page" (after `page`).
+void import_file_insert_page_row(AppState& state, uikit::Window& window, float width, std::uint64_t page);
 // "Change Case" and "Story Editor".
 void change_case_story_editor_row(AppState& state, uikit::Window& window, float width);
 
