@@ -180,10 +180,17 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
   const uikit::RecordedAs as{.name = name,
                              .label = label.empty() ? std::nullopt : std::optional<std::string_view>(label)};
   if (!frame.mirrored) {
-    if (!needs_bidi(label)) return box(as, std::string(label) + hidden);
+    // A label wider than the room left beside the box goes on as many
+    // lines as it needs (a long German or Georgian one ran past the page);
+    // in a grid's cell, which takes the width of what it holds, it stays on
+    // one line.
+    const float room = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemInnerSpacing.x;
+    const bool fits = ImGui::GetCurrentTable() || text_width(frame, label) <= room;
+    if (!needs_bidi(label) && fits) return box(as, std::string(label) + hidden);
     const bool toggled = box(as, hidden);
-    ImGui::SameLine();
-    bidi_text(frame, label, false);
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (fits) bidi_text(frame, label, false);
+    else dialog_wrapped_text(frame, label);
     return toggled;
   }
   const float gap = ImGui::GetStyle().ItemInnerSpacing.x;

@@ -318,7 +318,11 @@ struct Page {
     float n = static_cast<float>(given && std::isfinite(*given) ? *given : range.otherwise);
     const std::string id = "##" + std::string(key);
     const std::string fmt(range.format);
-    ImGui::SetNextItemWidth(220);
+    // 220 wide, or what is left to the page's edge beside a long label
+    // (Georgian's "Save recovery data every:"); a mirrored row places its
+    // field at the page's left edge, 220 wide.
+    const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorScreenPos().x;
+    ImGui::SetNextItemWidth(frame.mirrored ? 220.0f : std::clamp(room, 80.0f, 220.0f));
     const std::string name = recorded(key);
     const bool changed = slider ? uikit::slider_float({.name = name}, id.c_str(), &n, range.min, range.max, fmt.c_str())
                                 : uikit::drag_float({.name = name}, id.c_str(), &n, range.step, range.min, range.max,
