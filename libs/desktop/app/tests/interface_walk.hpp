@@ -6,10 +6,12 @@
 // every submenu in them, the panels (docked, in the icon column's flyout,
 // floating) and the choices in them that show more fields, every dialog
 // kind and each section of the paged ones, the list of every drop-down
-// they show, the right-click menus, the status line's refusals, the
-// status of Find/Change's searches and the tooltips of the controls. After each scene is
-// drawn the walk calls `look` with a name for it, so a check can read what
-// the frame drew and exposed.
+// they show, each panel, dialog page and list scrolled to its end a page
+// at a time, the right-click menus and the panels' own menus, the status
+// line's refusals, the status of Find/Change's searches and the tooltips
+// of the controls of the window, the panels and the dialogs. After each
+// scene is drawn the walk calls `look` with a name for it, so a check can
+// read what the frame drew and exposed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +68,10 @@ inline std::span<const DialogVariant> dialog_variants() {
 
 class InterfaceWalk {
  public:
-  InterfaceWalk(ProgramWindow& p, SceneLook look) : p_(p), look_(std::move(look)) {}
+  // With `tooltips`, the controls of each panel and dialog met are hovered
+  // too (see `hover_each`), and the panels' own menus opened.
+  InterfaceWalk(ProgramWindow& p, SceneLook look, bool tooltips = false)
+      : p_(p), look_(std::move(look)), tooltips_(tooltips) {}
 
   void scene(const std::string& name) {
     if (look_) look_(p_, name);
@@ -108,27 +113,39 @@ class InterfaceWalk {
         const std::string at = fmt::format("{}, {} {}", where, panel.id, placed);
         scene(at);
         drop_downs(at, where);
+        scroll_down(at, where);
         // The menu of its tab, which begins with the panel's own entries,
         // once a walk.
         if (std::string_view(placed) == "docked" && tab_menus_.insert(std::string(panel.id)).second)
           right_clicks(at, {"dock.tab." + std::string(panel.id)});
+        // A panel's controls say the same whatever is selected: each is
+        // hovered once a walk.
+        if (tooltips_) {
+          panel_menus(at, where);
+          hover_each(at, "the panels");
+        }
         visit_choices_showing_fields(p_, panel.id, [&](const std::string& choice) {
           scene(at + " showing " + choice);
           drop_downs(at + " showing " + choice, where + " " + choice);
+          scroll_down(at + " showing " + choice, where + " " + choice);
         });
       }
     put_back(s, start);
     p_.frames(2);
   }
 
-  // Every dialog kind, and each section of the paged ones.
-  void dialogs(const std::string& where) {
+  // Every dialog kind, and each section of the paged ones; with
+  // `hover_dialogs`, each control of each hovered.
+  void dialogs(const std::string& where, bool hover_dialogs = false) {
     AppState& s = p_.state();
     for (const std::string& kind : dialog_kinds_to_walk(s)) {
       open_dialog(s, kind, json::Value::empty_object());
       p_.frames(3);
-      scene(fmt::format("{}, the dialog {}", where, kind));
-      drop_downs(fmt::format("{}, the dialog {}", where, kind), where + " " + kind);
+      const std::string opened = fmt::format("{}, the dialog {}", where, kind);
+      scene(opened);
+      drop_downs(opened, where + " " + kind);
+      scroll_down(opened, where + " " + kind);
+      if (tooltips_ && hover_dialogs) hover_each(opened, where + " " + kind);
       for (const std::string& section : sections_shown()) {
         cancel_dialog(s);
         open_dialog(s, kind, json::Value::object({{"section", section}}));
@@ -136,6 +153,8 @@ class InterfaceWalk {
         const std::string at = fmt::format("{}, the dialog {} at {}", where, kind, section);
         scene(at);
         drop_downs(at, where + " " + kind);
+        scroll_down(at, where + " " + kind + " " + section);
+        if (tooltips_ && hover_dialogs) hover_each(at, where + " " + kind);
       }
       cancel_dialog(s);
       p_.frames(1);
@@ -226,22 +245,75 @@ class InterfaceWalk {
       if (!r) continue;
       p_.click_at(ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2));
       p_.frames(2);
-      if (list_or_menu_open()) scene(fmt::format("{}, the list of {}", at, face));
+      if (list_or_menu_open()) {
+        const std::string list = fmt::format("{}, the list of {}", at, face);
+        scene(list);
+        // A long list turned to its end, once a walk: the font lists are
+        // the same in every state.
+        if (scrolled_[""].insert("list " + face).second)
+          for (ImGuiID id : windows_with_more_below(p_))
+          if (const ImGuiWindow* w = ImGui::FindWindowByID(id); w && (w->RootWindow->Flags & ImGuiWindowFlags_Popup) &&
+                                                                !(w->RootWindow->Flags & ImGuiWindowFlags_Modal))
+              note(scroll_through(p_, id, [&](int page) { scene(fmt::format("{}, page {}", list, page)); }), w->Name);
+      }
       close_popups();
     }
   }
 
+  // Each window of the last frame with more below than it shows (a
+  // panel's body, a dialog's page, a list in them) scrolled to its end by
+  // the wheel a page at a time, each page looked at and the drop-downs
+  // that come into view opened, a list that comes into view scrolled in
+  // turn. The body of a panel or a dialog is scrolled once in each state
+  // of the document (`state`), as what it shows follows the selection; a
+  // list inside one (the glyphs, the shortcuts, a dialog's paragraphs)
+  // once a walk.
+  void scroll_down(const std::string& at, const std::string& state, int depth = 0) {
+    for (ImGuiID id : windows_with_more_below(p_)) {
+      const ImGuiWindow* w = ImGui::FindWindowByID(id);
+      if (!w || (w->RootWindow->Flags & ImGuiWindowFlags_Popup && !(w->RootWindow->Flags & ImGuiWindowFlags_Modal)))
+        continue;
+      const std::string name = w->Name;
+      const bool list = std::count(name.begin(), name.end(), '/') >= 2;
+      if (!scrolled_[list ? std::string() : state].insert(name).second) continue;
+      note(scroll_through(p_, id,
+                          [&](int page) {
+                            const std::string here = fmt::format("{}, {} scrolled to page {}", at, name, page + 1);
+                            scene(here);
+                            drop_downs(here, state);
+                            if (depth < 2) scroll_down(here, state, depth + 1);
+                          }),
+           name);
+    }
+  }
+
+  // Fails the windows the wheel did not turn, where they had more below.
+  void expect_the_wheel_turned_each() const {
+    std::string names;
+    for (const std::string& w : wheel_refused_) names += "  " + w + "\n";
+    EXPECT_TRUE(wheel_refused_.empty()) << "windows the wheel over them did not scroll:\n" << names;
+  }
+
   // The pointer rested on each control drawn now, in turn, for the
-  // tooltips that show then.
-  void hover_each(const std::string& where) {
+  // tooltips that show then; over a dialog, on the dialog's. A control is
+  // hovered once in each state of the document (`state`, the scene's name
+  // where none is given).
+  void hover_each(const std::string& where, const std::string& state = {}) {
+    std::set<std::string>& hovered = hovered_[state.empty() ? where : state];
     const auto all = rects();
     int frame = 0;
     for (const auto& [name, r] : all) frame = std::max(frame, r.frame);
+    const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    const float width = static_cast<float>(p_.window->width_points()),
+                height = static_cast<float>(p_.window->height_points());
     std::vector<std::pair<std::string, ImVec2>> controls;
-    for (const auto& [name, r] : all)
+    for (const auto& [name, r] : all) {
+      const ImVec2 mid((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
       if (r.frame == frame && r.item != 0 && r.max.x - r.min.x > 1 && r.max.y - r.min.y > 1 &&
-          !name.starts_with("menu:"))
-        controls.push_back({name, ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2)});
+          !name.starts_with("menu:") && (!modal || r.root == modal->ID) && mid.x > 0 && mid.y > 0 &&
+          mid.x < width && mid.y < height && hovered.insert(name).second)
+        controls.push_back({name, mid});
+    }
     for (const auto& [name, at] : controls) {
       p_.move_to(at);
       p_.frames(1);
@@ -250,8 +322,35 @@ class InterfaceWalk {
     p_.move_to(ImVec2(1, static_cast<float>(p_.window->height_points()) - 1));
   }
 
+  // The menu behind each panel's menu button drawn now opened, looked at
+  // and its entries hovered, once in each state.
+  void panel_menus(const std::string& where, const std::string& state) {
+    for (const auto& [name, r] : rects())
+      if ((name == "dock-menu" || name.ends_with("_menu")) && r.access.role != uikit::AccessRole::menu &&
+          r.max.x - r.min.x > 4 && r.max.y - r.min.y > 4 && menus_opened_[state].insert(name).second) {
+        p_.click_at(ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2));
+        p_.frames(2);
+        if (!list_or_menu_open()) continue;
+        const std::string at = fmt::format("{}, the menu of {}", where, name);
+        scene(at);
+        const ImGuiContext* g = ImGui::GetCurrentContext();
+        const ImGuiID menu = g->OpenPopupStack.back().Window ? g->OpenPopupStack.back().Window->ID : 0;
+        for (const auto& [entry, e] : rects())
+          if (e.root == menu && e.item != 0 && e.max.x - e.min.x > 1 && list_or_menu_open()) {
+            p_.move_to(ImVec2((e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2));
+            p_.frames(1);
+            scene(fmt::format("{}, the pointer on {}", at, entry));
+          }
+        close_popups();
+      }
+  }
+
  private:
   std::map<std::string, WidgetRect> rects() const { return recent_widget_rects(p_.window->widget_store()); }
+
+  void note(const ScrolledThrough& scrolled, const std::string& window) {
+    if (scrolled.wheel_refused) wheel_refused_.insert(window);
+  }
 
   // The drop-downs of the last frame shown whole, in the window and out of
   // any scroll area's cut, top-most first.
@@ -321,8 +420,9 @@ class InterfaceWalk {
 
   ProgramWindow& p_;
   SceneLook look_;
-  std::map<std::string, std::set<std::string>> opened_lists_;
-  std::set<std::string> tab_menus_;
+  bool tooltips_ = false;
+  std::map<std::string, std::set<std::string>> opened_lists_, scrolled_, hovered_, menus_opened_;
+  std::set<std::string> tab_menus_, wheel_refused_;
 };
 
 // The first frame of the document that holds a placed image.
@@ -341,11 +441,12 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
     ProgramWindow welcome({.sample = false, .width = o.width, .height = o.height, .language = o.language});
     welcome.window->keep_plain_texts(true);
     welcome.frames(4);
-    InterfaceWalk w(welcome, look);
+    InterfaceWalk w(welcome, look, o.tooltips);
     w.scene("the welcome screen");
     w.menus("with no document");
     w.panels("with no document", false);
     if (o.tooltips) w.hover_each("the welcome screen");
+    w.expect_the_wheel_turned_each();
   }
   ProgramWindow p({.width = o.width, .height = o.height, .language = o.language});
   p.window->keep_plain_texts(true);
@@ -357,14 +458,14 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
   center_view_on_page(p.state(), 1);
   p.state().ui.screen_mode = ScreenMode::normal;
   p.frames(4);
-  InterfaceWalk w(p, look);
+  InterfaceWalk w(p, look, o.tooltips);
   w.scene("the sample");
   w.drop_downs("the sample", "the sample");
   w.right_clicks("the sample", {"canvas"});
   w.refusals("the sample");
   w.menus("the sample");
   w.panels("the sample", o.every_placement);
-  w.dialogs("the sample");
+  w.dialogs("the sample", true);
   {
     // The rows of the docked lists and the dock's own places.
     AppState& s = p.state();
@@ -430,6 +531,7 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
   } else {
     ADD_FAILURE() << "no table could be put in the sample's story";
   }
+  w.expect_the_wheel_turned_each();
   std::filesystem::remove_all(folder);
 }
 

@@ -1,12 +1,14 @@
 // The layout walked by table, in the program's own frames in a window
 // without a display: every panel docked, in the icon column's flyout and
 // floating at its default size (with each choice in it that shows more
-// fields), and every dialog kind, at four window
-// sizes, in English and in Arabic, with no document, with the sample, with
-// a frame selected in it and with text selected in it. In each, no control
-// may be of zero width or height or cut where nothing scrolls, none may
-// stand over another, none may move from frame to frame, and every text
-// must be whole and clear of the texts and controls beside it.
+// fields), and every dialog kind, at six window sizes, in English and in
+// Arabic, and at fewer in the other languages, with no document, with the
+// sample, with a frame selected in it and with text selected in it; each
+// panel, dialog and list that scrolls is turned to its end a page at a
+// time by the wheel (which must turn it). In each, no control may be of
+// zero width or height or cut where nothing scrolls, none may stand over
+// another, none may move from frame to frame, and every text must be whole
+// and clear of the texts and controls beside it.
 // Each window size, language and state is a test of its own, so that the
 // walk runs in parallel. In each the window's accessible tree is walked
 // as well: no stale node, a dialog as a dialog, none unnamed or named by
@@ -319,9 +321,14 @@ void check_access(ProgramWindow& p, const std::string& scene, Findings& findings
   bool dialog = false;
   for (const uikit::AccessNode& n : tree.nodes) {
     dialog = dialog || n.role == uikit::AccessRole::dialog;
-    if (auto r = rects.find(n.id); r != rects.end() && r->second.frame != frame)
+    if (auto stale = rects.find(n.id); stale != rects.end() && stale->second.frame != frame)
       findings.add(scene, fmt::format("{} stays in the accessible tree, drawn last in an earlier frame", n.id));
-    if (interactive(n.role) && n.name.empty() && !(n.states & uikit::access_state::disabled))
+    // A control a scroll area shows less than half of stands beside a
+    // label not drawn yet: it is asked for its name once scrolled into view.
+    const auto r = rects.find(n.id);
+    const bool half_hidden = r != rects.end() && r->second.max.y - r->second.min.y <
+                                                     (r->second.drawn_max.y - r->second.drawn_min.y) / 2;
+    if (interactive(n.role) && n.name.empty() && !(n.states & uikit::access_state::disabled) && !half_hidden)
       findings.add(scene, fmt::format("{} ({}) has no accessible name", n.id, uikit::access_role_name(n.role)));
   }
   if (p.state().dialog && !dialog)
@@ -375,6 +382,29 @@ void check_opens_whole(ProgramWindow& p, std::string_view panel, bool floating, 
   for (std::size_t i = 0; i < hidden.size() && i < 4; ++i) names += (i ? ", " : "") + hidden[i];
   findings.add(scene, fmt::format("{} opens too short {}: {}{} hidden below", panel,
                                   floating ? "floating" : "in the flyout", names, hidden.size() > 4 ? ", …" : ""));
+}
+
+// Each window of the frame with more below than it shows (a panel's body,
+// a dialog's page, a list in them) scrolled to its end by the wheel a page
+// at a time, each page checked as the frame was; a window scrolled once
+// at each size it is shown at (`scrolled`: its name and size).
+void check_scrolled_parts(ProgramWindow& p, const std::string& scene, Findings& findings, std::string_view language,
+                          std::set<std::string>& scrolled, const std::string& walk) {
+  for (ImGuiID id : windows_with_more_below(p)) {
+    const ImGuiWindow* w = ImGui::FindWindowByID(id);
+    if (!w || ((w->RootWindow->Flags & ImGuiWindowFlags_Popup) && !(w->RootWindow->Flags & ImGuiWindowFlags_Modal)))
+      continue;
+    const std::string name = w->Name;
+    if (!scrolled.insert(fmt::format("{} {:.0f}x{:.0f}", name, w->InnerRect.GetWidth(), w->InnerRect.GetHeight())).second)
+      continue;
+    const ScrolledThrough through = scroll_through(p, id, [&](int page) {
+      const std::string at = fmt::format("{}, {} scrolled to page {}", scene, name, page + 1);
+      check_frame(p, at, findings);
+      check_access(p, at, findings, language);
+      keep_picture(p, walk, at);
+    });
+    if (through.wheel_refused) findings.add(scene, fmt::format("the wheel over {} does not scroll it", name));
+  }
 }
 
 // What a panel shows once something is picked in it: the Links panel's
@@ -452,6 +482,8 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
 
   AppState& s = p.state();
   const DockPlaces start = dock_places(s);
+  std::set<std::string> scrolled;
+  check_scrolled_parts(p, "the window as it starts", findings, w.language, scrolled, walk_name(w));
   struct Placement {
     const char* name;
     const char* command;
@@ -479,12 +511,14 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
           !(in_column && placement.command == std::string_view("window.panel")))
         check_opens_whole(p, panel.id, placement.command == std::string_view("window.panel.float"), scene, findings);
       keep_picture(p, walk_name(w), scene);
+      check_scrolled_parts(p, scene, findings, w.language, scrolled, walk_name(w));
       visit_choices_showing_fields(p, panel.id, [&](const std::string& choice) {
         const std::string showing = scene + " showing " + choice;
         check_frame(p, showing, findings);
         check_access(p, showing, findings, w.language);
         check_steady(p, showing, findings);
         keep_picture(p, walk_name(w), showing);
+        check_scrolled_parts(p, showing, findings, w.language, scrolled, walk_name(w));
       });
     }
   put_back(s, start);
@@ -497,6 +531,22 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     check_access(p, "the dialog " + kind, findings, w.language);
     check_steady(p, "the dialog " + kind, findings);
     keep_picture(p, walk_name(w), "dialog " + kind);
+    check_scrolled_parts(p, "the dialog " + kind, findings, w.language, scrolled, walk_name(w));
+    // Each section of a paged dialog, opened at it.
+    std::vector<std::string> sections;
+    constexpr std::string_view kSection = "dialog_section_";
+    for (const auto& [name, r] : recent_widget_rects(p.window->widget_store()))
+      if (name.starts_with(kSection)) sections.push_back(name.substr(kSection.size()));
+    for (const std::string& section : sections) {
+      cancel_dialog(s);
+      open_dialog(s, kind, json::Value::object({{"section", section}}));
+      p.frames(4);
+      const std::string at = fmt::format("the dialog {} at {}", kind, section);
+      check_frame(p, at, findings);
+      check_access(p, at, findings, w.language);
+      keep_picture(p, walk_name(w), at);
+      check_scrolled_parts(p, at, findings, w.language, scrolled, walk_name(w));
+    }
     cancel_dialog(s);
     p.frames(1);
   }
@@ -547,16 +597,18 @@ std::vector<Walk> walks() {
       for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
   // Every other language of the menu, whose labels run longer than the
   // English (German, Ukrainian and Georgian most), in the smallest window
-  // and a common one; with QW_LAYOUT_WALK_EVERY_SIZE set, in the laptops'
-  // windows as well (a round by hand, beyond what the suite runs).
-  std::vector<Size> sizes = {Size{900, 600}, Size{1440, 900}};
-  if (std::getenv("QW_LAYOUT_WALK_EVERY_SIZE")) {
-    sizes.push_back(opened_on(1280, 800));
-    sizes.push_back(opened_on(1366, 768));
-  }
-  for (Size size : sizes)
-    for (const char* language : {"de", "fr", "es", "ja", "zh", "pt-br", "it", "uk", "ka"})
+  // and a common one, and the three that run longest in the laptops'
+  // windows too; with QW_LAYOUT_WALK_EVERY_SIZE set, every language in
+  // those (a round by hand, beyond what the suite runs).
+  const bool every_size = std::getenv("QW_LAYOUT_WALK_EVERY_SIZE") != nullptr;
+  for (Size size : {Size{900, 600}, Size{1440, 900}, opened_on(1280, 800), opened_on(1366, 768)}) {
+    const bool laptop = size.width != 900 && size.width != 1440;
+    for (const char* language : {"de", "fr", "es", "ja", "zh", "pt-br", "it", "uk", "ka"}) {
+      const std::string_view l = language;
+      if (laptop && !every_size && l != "de" && l != "uk" && l != "ka") continue;
       for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
+    }
+  }
   return out;
 }
 

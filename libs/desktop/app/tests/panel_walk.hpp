@@ -3,12 +3,17 @@
 // program started, put back before each panel's turn, a document given
 // what makes every panel show all it has, and the choices in a panel that
 // show more fields.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "program_window.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
@@ -81,6 +86,105 @@ inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folde
   p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
   p.run("library.add");
   p.run("selection.set", R"({"ids": []})");
+}
+
+// The toolkit window a pointer at `at` rests on, as the toolkit finds it:
+// the front-most one shown there that takes the pointer.
+inline ImGuiWindow* window_under(ImVec2 at) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int i = g.Windows.Size - 1; i >= 0; --i) {
+    ImGuiWindow* w = g.Windows[i];
+    if (w->Active && !w->Hidden && !(w->Flags & ImGuiWindowFlags_NoMouseInputs) && w->OuterRectClipped.Contains(at))
+      return w;
+  }
+  return nullptr;
+}
+
+// The windows of the last frame with more below than they show, each in
+// the window and tall enough to be turned by the wheel: a panel's body, a
+// dialog's page, a list in either, a drop-down's list. Over a dialog only
+// the dialog's own and the popups over it: nothing behind it takes the
+// wheel.
+inline std::vector<ImGuiID> windows_with_more_below(const ProgramWindow& p) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+  const float width = static_cast<float>(p.window->width_points()),
+              height = static_cast<float>(p.window->height_points());
+  std::vector<ImGuiID> out;
+  for (const ImGuiWindow* w : g.Windows) {
+    if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_Tooltip) || w->ScrollMax.y < 1) continue;
+    const ImRect& inside = w->InnerClipRect;
+    if (inside.GetHeight() < 16 || inside.GetWidth() < 16 || inside.Max.y <= 0 || inside.Min.y >= height ||
+        inside.Max.x <= 0 || inside.Min.x >= width)
+      continue;
+    if (modal && w->RootWindow != modal && !(w->RootWindow->Flags & ImGuiWindowFlags_Popup)) continue;
+    out.push_back(w->ID);
+  }
+  return out;
+}
+
+// A place in `w` where the wheel turns it: the pointer there rests on it,
+// or on a window inside it that has nothing to scroll, so the turn passes
+// on to it, as the toolkit passes it.
+inline std::optional<ImVec2> wheel_spot(const ImGuiWindow* w) {
+  const ImRect& r = w->InnerClipRect;
+  const float right = r.Max.x - (w->ScrollbarY ? w->ScrollbarSizes.x : 0) - 6;
+  for (float y : {(r.Min.y + r.Max.y) / 2, r.Min.y + 10, r.Max.y - 10})
+    for (float x : {r.Min.x + 6, (r.Min.x + r.Max.x) / 2, right}) {
+      const ImVec2 at(std::round(x), std::round(y));
+      const ImGuiWindow* under = window_under(at);
+      while (under && under != w && (under->Flags & ImGuiWindowFlags_ChildWindow) &&
+             (under->ScrollMax.y == 0 || (under->Flags & ImGuiWindowFlags_NoScrollWithMouse)))
+        under = under->ParentWindow;
+      if (under == w) return at;
+    }
+  return std::nullopt;
+}
+
+// What scrolling a window through found.
+struct ScrolledThrough {
+  int pages = 0;
+  // Turns of the wheel over the window that did not move it, where it had
+  // more below: it was scrolled as its scroll bar would scroll it.
+  bool wheel_refused = false;
+};
+
+// The window `id` scrolled down to its end, most of a page a turn of the
+// wheel over it, `page` called once each page is drawn (with its number
+// from 1), then put back at its top. At most `most` pages.
+inline ScrolledThrough scroll_through(ProgramWindow& p, ImGuiID id, const std::function<void(int page)>& page,
+                                      int most = 200) {
+  ScrolledThrough out;
+  // The toolkit keeps turning the window the wheel last turned until the
+  // pointer moves away: it is moved off first, as a hand moves to the
+  // next list.
+  p.move_to(ImVec2(1, static_cast<float>(p.window->height_points()) - 1));
+  for (int n = 1; n <= most; ++n) {
+    ImGuiWindow* w = ImGui::FindWindowByID(id);
+    if (!w || !w->Active || w->Scroll.y >= w->ScrollMax.y - 0.5f) break;
+    const float before = w->Scroll.y;
+    // The toolkit moves a window five lines a turn, or two thirds of it
+    // where it is shorter.
+    const float step = std::floor(std::min(5 * w->CalcFontSize(), w->InnerRect.GetHeight() * 0.67f));
+    const float turns = std::max(1.0f, std::floor(w->InnerRect.GetHeight() * 0.8f / std::max(step, 1.0f)));
+    if (const std::optional<ImVec2> at = wheel_spot(w)) p.wheel(*at, -turns);
+    w = ImGui::FindWindowByID(id);
+    if (!w || !w->Active) break;
+    if (w->Scroll.y <= before + 0.5f) {
+      out.wheel_refused = true;
+      ImGui::SetScrollY(w, before + turns * step);
+      p.frames(2);
+      w = ImGui::FindWindowByID(id);
+      if (!w || !w->Active || w->Scroll.y <= before + 0.5f) break;
+    }
+    ++out.pages;
+    page(out.pages);
+  }
+  if (ImGuiWindow* w = ImGui::FindWindowByID(id); w && w->Scroll.y > 0) {
+    ImGui::SetScrollY(w, 0);
+    p.frames(2);
+  }
+  return out;
 }
 
 // A choice made in a panel that shows fields it does not show otherwise:
