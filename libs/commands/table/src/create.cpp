@@ -62,33 +62,26 @@ std::uint64_t read_limited(const engine::DeclaredView& view, std::string_view ke
   return std::min(*n, max);
 }
 
-}  // namespace
+// What table.insert makes: the body, column, header and footer counts
+// and the width (the first text column's when none).
+struct TableInsertOptions {
+  std::uint64_t rows = 4, cols = 4, header = 0, footer = 0;
+  std::optional<double> width;
+};
 
-CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+// A new table at the caret, in place of the selected text, its cells
+// taking the paragraph's formats; the caret goes into its first cell.
+CommandResult apply_table_insert(Engine& engine, const engine::TextCaret& caret, const TableInsertOptions& o) {
   constexpr std::string_view kName = "table.insert";
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  if (!(*slot)->selection.text) return fail(invalid(kName, "no insertion point"));
-  const engine::TextCaret caret = *(*slot)->selection.text;
-  if (caret.cell) return fail(invalid(kName, "tables can't be nested in cells"));
-
-  const std::uint64_t rows = read_limited(view, "rows", 4, kMaxBodyRows, true);
-  const std::uint64_t cols = member(view, "cols") ? read_limited(view, "cols", 4, kMaxColumns, true)
-                                                    : read_limited(view, "columns", 4, kMaxColumns, true);
-  const std::uint64_t header = read_limited(view, "headerRows", 0, kMaxHeaderRows, false);
-  const std::uint64_t footer = read_limited(view, "footerRows", 0, kMaxHeaderRows, false);
-  std::optional<double> width = length_member(view, "width");
-
   auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());
   doc::Story& story = *edit->story;
-  const double w = width.value_or(default_table_width(engine, *(*slot)->document, caret));
+  const double w = o.width.value_or(default_table_width(engine, *engine::active_slot(engine)->document, caret));
   const std::size_t lo = doc::normalize_offset(story.text, std::min({caret.anchor, caret.focus, story.text.size()}));
   const std::size_t hi = doc::normalize_offset(story.text, std::min(std::max(caret.anchor, caret.focus), story.text.size()));
 
   const std::uint64_t id = ++edit->doc.next_id;
-  doc::Table table = doc::new_table(id, rows, cols, header, footer, w);
+  doc::Table table = doc::new_table(id, o.rows, o.cols, o.header, o.footer, w);
   table.options.direction = paragraph_direction_at(edit->doc, story, lo);
   // Every cell's text holds the same two formats.
   const Shared<doc::ParaFormat> para(para_format_at(story, lo));
@@ -104,17 +97,11 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
   return finish_table_edit(engine, *edit, std::move(result), false);
 }
 
-CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+// The paragraphs the selection touches become a table: a row per line, a
+// cell per piece between separators; the caret goes before the table.
+CommandResult apply_table_convert_from_text(Engine& engine, const engine::TextCaret& caret, char separator,
+                                            std::optional<double> width) {
   constexpr std::string_view kName = "table.convertFromText";
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  if (!(*slot)->selection.text) return fail(invalid(kName, "no text selected"));
-  const engine::TextCaret caret = *(*slot)->selection.text;
-  if (caret.cell) return fail(invalid(kName, "select text outside tables"));
-  const char separator = string_member(view, "columnSeparator") == "comma" ? ',' : '\t';
-  std::optional<double> width = length_member(view, "width");
-
   auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());
   doc::Story& story = *edit->story;
@@ -151,7 +138,7 @@ CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& par
   if (rows.size() * columns > kMaxCells) return fail(invalid(kName, "too many cells for one table"));
 
   const std::uint64_t id = ++edit->doc.next_id;
-  const double w = width.value_or(default_table_width(engine, *(*slot)->document, caret));
+  const double w = width.value_or(default_table_width(engine, *engine::active_slot(engine)->document, caret));
   doc::Table table = doc::table_from_text(id, rows, para_format_at(story, start), doc::run_format_at(story, start), w);
   table.options.direction = paragraph_direction_at(edit->doc, story, lo);
   const std::size_t row_count = table.rows.size();
@@ -162,21 +149,63 @@ CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& par
   return finish_table_edit(engine, *edit, std::move(result), false);
 }
 
+// The table's cells become text in its place: cells separated by tabs,
+// rows by paragraphs; the caret goes after the text.
+CommandResult apply_table_convert_to_text(Engine& engine, const TableTarget& target) {
+  constexpr std::string_view kName = "table.convertToText";
+  auto edit = begin_table_edit(engine, target.story, std::nullopt, kName);
+  if (!edit) return fail(edit.error());
+  doc::Story& story = *edit->story;
+  auto it = story.tables.find(target.table);
+  const std::string text = it == story.tables.end() ? std::string() : doc::table_to_text(*it->second);
+  const std::optional<std::size_t> anchor = doc::table_anchor_offset(story, target.table);
+  if (!anchor) return fail(invalid(kName, "no anchor"));
+  doc::replace_range_with_text(story, *anchor, *anchor + 3, text);
+  edit->selection = caret_in_story(target.story, *anchor + text.size());
+  return finish_table_edit(engine, *edit, json::Value(), false);
+}
+
+}  // namespace
+
+CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  constexpr std::string_view kName = "table.insert";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (!(*slot)->selection.text) return fail(invalid(kName, "no insertion point"));
+  const engine::TextCaret caret = *(*slot)->selection.text;
+  if (caret.cell) return fail(invalid(kName, "tables can't be nested in cells"));
+
+  const std::uint64_t rows = read_limited(view, "rows", 4, kMaxBodyRows, true);
+  const std::uint64_t cols = member(view, "cols") ? read_limited(view, "cols", 4, kMaxColumns, true)
+                                                    : read_limited(view, "columns", 4, kMaxColumns, true);
+  const std::uint64_t header = read_limited(view, "headerRows", 0, kMaxHeaderRows, false);
+  const std::uint64_t footer = read_limited(view, "footerRows", 0, kMaxHeaderRows, false);
+  std::optional<double> width = length_member(view, "width");
+
+  return apply_table_insert(engine, caret, {rows, cols, header, footer, width});
+}
+
+CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  constexpr std::string_view kName = "table.convertFromText";
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (!(*slot)->selection.text) return fail(invalid(kName, "no text selected"));
+  const engine::TextCaret caret = *(*slot)->selection.text;
+  if (caret.cell) return fail(invalid(kName, "select text outside tables"));
+  const char separator = string_member(view, "columnSeparator") == "comma" ? ',' : '\t';
+  std::optional<double> width = length_member(view, "width");
+
+  return apply_table_convert_from_text(engine, caret, separator, width);
+}
+
 CommandResult cmd_table_convert_to_text(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   constexpr std::string_view kName = "table.convertToText";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  auto edit = begin_table_edit(engine, target->story, std::nullopt, kName);
-  if (!edit) return fail(edit.error());
-  doc::Story& story = *edit->story;
-  auto it = story.tables.find(target->table);
-  const std::string text = it == story.tables.end() ? std::string() : doc::table_to_text(*it->second);
-  const std::optional<std::size_t> anchor = doc::table_anchor_offset(story, target->table);
-  if (!anchor) return fail(invalid(kName, "no anchor"));
-  doc::replace_range_with_text(story, *anchor, *anchor + 3, text);
-  edit->selection = caret_in_story(target->story, *anchor + text.size());
-  return finish_table_edit(engine, *edit, json::Value(), false);
+  return apply_table_convert_to_text(engine, *target);
 }
 
 }  // namespace qw::commands::table
