@@ -13,6 +13,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/shell/app_state.hpp"
@@ -494,7 +495,7 @@ void show_command_form_dialog_body(DialogFrame& frame) {
     std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
     ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255));
     ImGui::PushTextWrapPos(0);
-    uikit::text(*status->as_string());
+    uikit::text(translate_known_parts(frame.state.ui.language, *status->as_string()));
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }

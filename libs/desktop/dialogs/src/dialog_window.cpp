@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/dialog_placement.hpp"
 #include "qw/uikit/frame_input.hpp"
@@ -138,7 +139,8 @@ void status_line(DialogFrame& frame) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   if (!plain) ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
   ImGui::PushTextWrapPos(0);
-  dialog_text(frame, *status->as_string(), "dialog_status");
+  // A command's refusal reads in the interface's language.
+  dialog_text(frame, translate_known_parts(frame.state.ui.language, *status->as_string()), "dialog_status");
   ImGui::PopTextWrapPos();
   if (!plain) ImGui::PopStyleColor();
 }

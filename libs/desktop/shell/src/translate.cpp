@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "qw/base/replace.hpp"
 #include "qw/base/utf8.hpp"
@@ -245,6 +246,27 @@ bool has_translation(std::string_view language, std::string_view english) {
   if (language == kMarkedLanguage && marked_texts().allowed.load(std::memory_order_relaxed)) return true;
   const std::string_view shown = look_up(tables_of(language), english);
   return shown.data() != english.data() && shown != english;
+}
+
+std::span<const std::string_view> translated_templates(std::string_view language) {
+  static std::mutex lock;
+  static std::unordered_map<std::string, std::vector<std::string_view>> kept;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (auto it = kept.find(std::string(language)); it != kept.end()) return it->second;
+  std::vector<std::string_view> found;
+  const LanguageTables t = tables_of(language);
+  auto take = [&](std::string_view english) {
+    if (english.find("{}") != std::string_view::npos && has_translation(language, english)) found.push_back(english);
+  };
+  if (t.own)
+    for (const auto& [english, translated] : *t.own) take(english);
+  if (t.column != kNoColumn)
+    for (const auto& [english, row] : five_column()) take(english);
+  std::sort(found.begin(), found.end(), [](std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return kept.emplace(std::string(language), std::move(found)).first->second;
 }
 
 std::string_view translate_ui_text(std::string_view language, std::string_view english) {

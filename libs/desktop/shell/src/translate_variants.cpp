@@ -114,47 +114,97 @@ std::string translate_filled_message(std::string_view language, std::string_view
 
 namespace {
 
-std::string translate_message_line(std::string_view language, std::string_view line) {
-  if (has_translation(language, line)) return std::string(translate_ui_text(language, line));
+// How deep a message's parts are taken apart: a reason after a reason after
+// a prefix, and so on.
+constexpr int kMessageDepth = 8;
+
+std::optional<std::string> translated_part(std::string_view language, std::string_view text, int depth);
+
+// `text` made from `english`, a template of the tables, translated: the
+// template's translation with its values. A template ending in ": " is
+// followed by a message of its own ("command `{}` is not available right
+// now: " and the reason), which is translated as a part in turn; the other
+// values (a command, a count, a file's name) are kept as they are. A value
+// at an end of the template with no text after it (or before it) is one
+// word, so that "page {}" is not read into "page not found".
+std::optional<std::string> from_template(std::string_view language, std::string_view text, std::string_view english,
+                                         int depth) {
+  const bool open_end = english.ends_with(": ");
+  const std::string pattern = open_end ? std::string(english) + "{}" : std::string(english);
+  std::optional<std::vector<std::string_view>> values = filled_values(text, pattern);
+  if (!values || values->empty()) return std::nullopt;
+  auto one_word = [](std::string_view v) { return !v.empty() && v.find(' ') == std::string_view::npos; };
+  if (pattern.starts_with("{}") && !one_word(values->front())) return std::nullopt;
+  if (!open_end && pattern.ends_with("{}") && !one_word(values->back())) return std::nullopt;
+  std::string shown(translate_ui_text(language, english));
+  if (open_end) shown += "{}";
   std::string out;
-  bool translated = false;
-  for (std::string_view rest = line;;) {
-    const std::size_t colon = rest.find(": ");
-    if (colon == std::string_view::npos) break;
-    const std::string_view prefix = rest.substr(0, colon + 2);
-    rest.remove_prefix(colon + 2);
-    if (has_translation(language, prefix)) {
-      out += translate_ui_text(language, prefix);
-      translated = true;
-    } else {
-      out += prefix;
-    }
-    if (has_translation(language, rest)) {
-      out += translate_ui_text(language, rest);
-      return out;
-    }
-    if (rest.find(": ") == std::string_view::npos) {
-      out += rest;
-      break;
-    }
+  std::size_t next = 0, start = 0;
+  for (std::size_t at; (at = shown.find("{}", start)) != std::string::npos; start = at + 2) {
+    out.append(shown, start, at - start);
+    if (next >= values->size()) continue;
+    const std::string_view value = (*values)[next++];
+    if (open_end && next == values->size())
+      out += translated_part(language, value, depth - 1).value_or(std::string(value));
+    else
+      out += value;
   }
+  out.append(shown, start);
+  return out;
+}
+
+// `text` translated where the tables have it whole, as made from one of
+// their templates, or as parts: what comes before its first ": " (with it)
+// and the rest; nothing when no part of it is translated.
+std::optional<std::string> translated_part(std::string_view language, std::string_view text, int depth) {
+  if (text.empty() || depth <= 0) return std::nullopt;
+  if (has_translation(language, text)) return std::string(translate_ui_text(language, text));
+  for (std::string_view english : translated_templates(language))
+    if (std::optional<std::string> made = from_template(language, text, english, depth)) return made;
+  const std::size_t colon = text.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view prefix = text.substr(0, colon + 2), rest = text.substr(colon + 2);
+  if (rest.empty()) return std::nullopt;
+  std::optional<std::string> before = translated_part(language, prefix, depth - 1);
+  std::optional<std::string> after = translated_part(language, rest, depth - 1);
+  if (!before && !after) return std::nullopt;
+  return before.value_or(std::string(prefix)) + after.value_or(std::string(rest));
+}
+
+std::string translate_message_line(std::string_view language, std::string_view line) {
+  if (std::optional<std::string> shown = translated_part(language, line, kMessageDepth)) return std::move(*shown);
   // Nothing in it translated: asked as a whole, as the lookup keeps the
   // texts a language lacks.
-  if (!translated) return std::string(translate_ui_text(language, line));
-  return out;
+  return std::string(translate_ui_text(language, line));
+}
+
+}  // namespace
+
+namespace {
+
+// Each line of `message` as `line` gives it.
+template <class Line>
+std::string message_by_lines(std::string_view message, Line&& line) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = message.find('\n', start);
+    out += line(message.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
 }
 
 }  // namespace
 
 std::string translate_message(std::string_view language, std::string_view message) {
-  std::string out;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = message.find('\n', start);
-    out += translate_message_line(language, message.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return out;
-    out += '\n';
-    start = end + 1;
-  }
+  return message_by_lines(message, [&](std::string_view line) { return translate_message_line(language, line); });
+}
+
+std::string translate_known_parts(std::string_view language, std::string_view message) {
+  return message_by_lines(message, [&](std::string_view line) {
+    return translated_part(language, line, kMessageDepth).value_or(std::string(line));
+  });
 }
 
 std::string translate_with_count(std::string_view language, std::string_view label, std::uint64_t count) {

@@ -263,6 +263,49 @@ TEST(TranslateMessage, TranslatesTheLinesAndPartsTheTablesHold) {
   EXPECT_EQ(untranslated_texts(), std::set<std::string>{"a.idml: nothing known"});
 }
 
+// A message made from a template of the tables reads as the template's
+// translation with the same values; the reason after a template that ends
+// in ": " is translated in turn, the other values (a command, a count, a
+// file's name) kept as they are. A value at an open end of a template is
+// one word, so that a sentence is not read as a template's value.
+TEST(TranslateMessage, TranslatesTheMessagesMadeFromTemplates) {
+  struct Case {
+    const char* language;
+    const char* message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"de", "command `edit.undo` is not available right now: nothing to undo",
+       "Befehl `edit.undo` ist gerade nicht verfügbar: nichts zum Rückgängigmachen"},
+      {"ja", "invalid parameters for `file.place`: /my files/a.png: No such file or directory",
+       "`file.place` のパラメーターが無効です: /my files/a.png: そのようなファイルやフォルダーはありません"},
+      // The Chinese colon is full width.
+      {"zh", "command `edit.redo` is not available right now: nothing to redo",
+       "命令 `edit.redo` 目前不可用： 没有可重做的操作"},
+      {"fr", "not an IDML package: Not a zip archive", "pas un package IDML : pas une archive ZIP"},
+      {"uk", "no object with id 42", "немає об'єкта з ідентифікатором 42"},
+      // A reason the tables lack stays, its wrapper translated.
+      {"de", "command `x.y` is not available right now: a reason nobody wrote down",
+       "Befehl `x.y` ist gerade nicht verfügbar: a reason nobody wrote down"},
+      // A file's name is not looked up, even where it is a word the tables hold.
+      {"de", "Packaged 3 files into Notes", "3 Dateien verpackt in Notes"},
+      {"de", "page 12", "Seite 12"},
+      {"de", "page not found", "page not found"},
+      {"de", "no object with id", "no object with id"},
+      {"", "command `edit.undo` is not available right now: nothing to undo",
+       "command `edit.undo` is not available right now: nothing to undo"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(translate_message(c.language, c.message), c.shown) << c.language << ": " << c.message;
+
+  // A message none of whose parts is translated is still kept as missing.
+  record_untranslated_texts("de", true);
+  (void)translate_message("de", "command `edit.undo` is not available right now: nothing to undo");
+  (void)translate_message("de", "page not found");
+  record_untranslated_texts("de", false);
+  EXPECT_EQ(untranslated_texts(), std::set<std::string>{"page not found"});
+}
+
 TEST(TranslationTables, FiveColumnRowsNeedAllSixCells) {
   MultiLanguageMap m = build_multi_language_map(
       "Save\tSpeichern\tEnregistrer\tGuardar\t保存\t保存\n"

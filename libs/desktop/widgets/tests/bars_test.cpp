@@ -3,7 +3,9 @@
 // the commands they ran recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "qw/desktop/shell/command_path.hpp"
@@ -16,6 +18,7 @@
 #include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -218,6 +221,42 @@ TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
 // The menus open from the app bar's row, inside its scroll area, whose own
 // window has no padding: a menu keeps the popups' padding all the same, so
 // its entries stand clear of its border rather than on it.
+// A command the engine refuses, and a file that does not open, are told
+// on the status line in the interface's language, the command's name and
+// the file's name as they are: the engine's words were English in every
+// language.
+TEST_F(Bars, ARefusalReadsInTheInterfacesLanguage) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  auto status_line = [&] {
+    frame();
+    frame();
+    const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "t", ImVec2(1000, 900));
+    const auto bar = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                  [](const uikit::AccessNode& n) { return n.role == uikit::AccessRole::status_bar; });
+    return bar == tree.nodes.end() ? std::string("(no status bar)") : bar->name;
+  };
+  const std::string missing = (std::filesystem::temp_directory_path() / "qw-no-such-folder" / "gone.qwd").string();
+  struct Case {
+    const char* language;
+    const char* undo;
+    const char* open;
+  };
+  const Case cases[] = {
+      {"de", "Befehl `edit.undo` ist gerade nicht verfügbar: nichts zum Rückgängigmachen",
+       ": Datei oder Ordner nicht gefunden"},
+      {"ja", "コマンド `edit.undo` は現在使用できません: 取り消す操作がありません",
+       ": そのようなファイルやフォルダーはありません"},
+  };
+  for (const Case& c : cases) {
+    state.ui.language = c.language;
+    EXPECT_FALSE(run_command_from_gui(state, "edit.undo", Value::empty_object()));
+    EXPECT_EQ(status_line(), c.undo) << c.language;
+    EXPECT_FALSE(run_file_command(state, "file.open", Value::object({{"path", missing}})));
+    EXPECT_EQ(status_line(), missing + c.open) << c.language;
+    state.dialog.reset();
+  }
+}
+
 TEST_F(Bars, MenusOpenedFromTheAppBarKeepThePopupPadding) {
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   ASSERT_GT(padding.x, 0);

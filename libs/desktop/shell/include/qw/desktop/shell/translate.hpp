@@ -2,6 +2,7 @@
 // Interface texts are written in English in the program and translated at
 // the moment they are drawn, through one lookup into tables compiled in.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::string_view tr(const AppState& state, std::string_view english);
 // Whether the language's tables translate `english`, asked without the
 // lookup's record of the texts it lacks.
 bool has_translation(std::string_view language, std::string_view english);
+// The texts with "{}" placeholders ("no object with id {}") that the
+// language's tables translate, the longest first: the templates a message
+// made from one can be told by.
+std::span<const std::string_view> translated_templates(std::string_view language);
 
 // The interface language the window's frames are drawn in, for the
 // widgets drawn without the application state (a spin box's arrows); the

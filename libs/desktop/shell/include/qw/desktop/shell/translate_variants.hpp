@@ -29,12 +29,19 @@ std::string translate_filled_message(std::string_view language, std::string_view
 
 // A message for the status line or an alert, which the program may make of
 // parts ("Table: " and a command's reason, a file's name, ": " and why it
-// cannot be opened), translated line by line: a line the tables hold whole
-// is its translation; else each part before a ": " the tables hold as a
-// prefix ("Table: ") and the rest of the line after the first such
-// boundary that the tables hold are translated, and what they lack (a
-// file's name, a reader's own words) is kept as it is.
+// cannot be opened) or from a template of the tables ("command `{}` is not
+// available right now: " and the reason), translated line by line: a line
+// the tables hold whole is its translation; a line made from a template is
+// the template's translation with its values, a reason after it
+// translated in turn; else what comes before the first ": " and the rest
+// are translated each in the same way. What the tables lack (a file's name,
+// a reader's own words) is kept as it is.
 std::string translate_message(std::string_view language, std::string_view message);
+// The same for a text that may be in the language already (a dialog's
+// status: a command's refusal, or a count it said in the language): a line
+// with nothing the tables know is kept as it is, without asking the lookup
+// for it.
+std::string translate_known_parts(std::string_view language, std::string_view message);
 
 // "3 Pages", or "Сторінки: 3" in Ukrainian and Georgian.
 std::string translate_with_count(std::string_view language, std::string_view label, std::uint64_t count);
