@@ -75,13 +75,18 @@ struct RowPlaces {
 };
 
 // `narrow` asks for the narrow places at any width (labels too wide for
-// the room between the grid and their fields).
-RowPlaces row_places(float block_width, bool narrow = false) {
+// the room between the grid and their fields). `mode_face` is what the
+// Fixed/Auto faces need to show their choices whole in the interface's
+// language ("Фіксований", "ფიქსირებული"): the W and H fields give it
+// up to that, down to 44 points, which still show a size such as "43p0".
+constexpr float kLeastSizeField = 44;
+RowPlaces row_places(float block_width, bool narrow = false, float mode_face = 0) {
   RowPlaces p;
   if (narrow || block_width < kLeastTwoColumns) {
     p.narrow = true;
     p.block = std::max(block_width, 100.0f);
     p.mode = 58;  // holds "Fixed" beside the chevron
+    p.mode = std::clamp(mode_face, p.mode, std::max(p.mode, p.block - 26 - 4 - kLeastSizeField));
     p.size_field = p.block - 26 - 4 - p.mode;
     p.mode_x = p.block - p.mode;
     p.direction_x = 0;
@@ -94,6 +99,11 @@ RowPlaces row_places(float block_width, bool narrow = false) {
   const float short_by = 214 - p.toggle_x;
   p.size_field = 66 - std::min(short_by, 30.0f);
   p.mode = 62 - std::max(short_by - 30, 0.0f);
+  if (mode_face > p.mode) {
+    const float given = std::clamp(mode_face - p.mode, 0.0f, std::max(p.size_field - kLeastSizeField, 0.0f));
+    p.mode += given;
+    p.size_field -= given;
+  }
   p.mode_x = 78 + p.size_field + 4;
   p.direction = std::min(31.0f, std::floor((p.toggle_x - 4 - p.direction_x - 6) / 4));
   p.spacing_field = std::min(76.0f, std::floor((p.toggle_x - 60) / 2));
@@ -131,11 +141,18 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
   const RowBlock block(state);
   const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
   const float needed = std::max(label_cell_width(window, labels[0], 22), label_cell_width(window, labels[1], 22));
-  RowPlaces places = row_places(block.across.width);
+  const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
+  float mode_face = 0;
+  for (const std::string& option : options)
+    mode_face = std::max(mode_face, combo_face_width_for(laid_width(window, option, text_format(11, 0))));
+  RowPlaces places = row_places(block.across.width, false, mode_face);
   // A label wider than the room its field can give up beside the grid
   // (العرض: in a narrow Arabic flyout ran over the grid's cells): the rows
   // stand under the grid.
-  if (!places.narrow && needed > 22 + places.size_field - 36) places = row_places(block.across.width, true);
+  // So do they where the Fixed/Auto faces cannot show their choices whole
+  // beside the fields.
+  if (!places.narrow && (needed > 22 + places.size_field - 36 || mode_face > places.mode))
+    places = row_places(block.across.width, true, mode_face);
   // The cell grid is a picture of the container: it is placed mirrored but
   // its cells keep their sides.
   const ImVec2 o = block.point(0, 0, 48);
@@ -196,7 +213,6 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
     }
     block.at(places.mode_x, y, places.mode);
     const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
-    const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
     // Named for the side it sizes: its face shows only the mode.
     if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
                                     is_auto ? 1u : 0u, places.mode, std::nullopt,

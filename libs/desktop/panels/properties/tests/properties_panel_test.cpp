@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -599,6 +601,48 @@ TEST(PropertiesFlex, TheSectionAndThePanelShareTheirLinks) {
   sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, Value::object({{"padding", Value::array({0.0, 12.0, 0.0, 0.0})}}));
+}
+
+// At the dock's default width the Fixed/Auto faces show their choice whole
+// in every language of the menu, the W and H fields giving them the room:
+// Ukrainian "Фіксований" and Georgian "ფიქსირებული" ended with "…".
+TEST(PropertiesFlex, TheSizeModeFacesShowTheirChoiceWhole) {
+  constexpr float kDefaultWide = 219;
+  testing::PanelWindow p([](AppState& s, uikit::Window& w) { show_flex_layout_panel(s, w); },
+                         static_cast<int>(kDefaultWide) + 16, 600);
+  p.window->keep_plain_texts(true);
+  p.run("file.new", R"({"width": 612, "height": 792})");
+  select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+  p.run("flex.add");
+  p.run("flex.set", R"({"height": "auto"})");
+  for (const InterfaceLanguage& language : interface_languages()) {
+    p.state.ui.language = std::string(language.code);
+    p.driver.frames(3);
+    const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(p.window->widget_store());
+    struct Row {
+      const char* face;
+      const char* field;
+      const char* english;
+    };
+    for (const Row& row : {Row{"flex_mode_width", "flex_width", "Fixed"}, Row{"flex_mode_height", "flex_height", "Auto"}}) {
+      const std::string_view english = row.english;
+      const std::string where = std::string(english) + " in '" + std::string(language.code) + "'";
+      const std::optional<WidgetRect> box = p.widget(row.face), size = p.widget(row.field);
+      ASSERT_TRUE(box && size) << where;
+      const std::string_view shown = translate_ui_text(language.code, english);
+      const auto drawn = std::ranges::find_if(texts, [&](const uikit::DrawnText& t) {
+        return t.text == shown && t.min.x >= box->min.x - 1 && t.max.x <= box->max.x + 1 && t.min.y >= box->min.y - 1 &&
+               t.max.y <= box->max.y + 1;
+      });
+      ASSERT_TRUE(drawn != texts.end()) << where << ": no face";
+      const float whole = uikit::layout_bidi_text(*p.window, shown, text_format(11, 0))->width;
+      EXPECT_GE(drawn->max.x - drawn->min.x, whole - 0.5f) << where << ": shortened";
+      EXPECT_LE(box->max.x, kDefaultWide + 8) << where;
+      EXPECT_GE(size->max.x - size->min.x, 44) << where << ": the size field";
+      EXPECT_TRUE(size->max.x <= box->min.x || size->min.x >= box->max.x || size->min.y >= box->max.y)
+          << where << ": the size field under the face";
+    }
+  }
 }
 
 // The justification face keeps its light field and dark icon in every
