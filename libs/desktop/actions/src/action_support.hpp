@@ -45,7 +45,7 @@ inline void redraw_canvas(AppState& state) { ++state.transients.canvas_redraw; }
 // Another action run as the interface runs it: through every handler
 // installed (the docking's panel requests first), else this table alone.
 inline ActionOutcome hand_over(AppState& state, std::string_view id, const json::Value& params) {
-  if (state.services.dispatch_gui_action) return state.services.dispatch_gui_action(state, id, params);
+  if (state.services.try_interface_command) return state.services.try_interface_command(state, id, params);
   return intercept_interface_action(state, id, params);
 }
 

@@ -420,8 +420,8 @@ json::Value preferences_dialog_fields(AppState& state) {
 }
 
 void install_control_actions(AppState& state) {
-  auto before = std::move(state.services.dispatch_gui_action);
-  state.services.dispatch_gui_action = [before](AppState& s, std::string_view id,
+  auto before = std::move(state.services.try_interface_command);
+  state.services.try_interface_command = [before](AppState& s, std::string_view id,
                                               const json::Value& params) -> InterfaceCommandAnswer {
     if (InterfaceCommandAnswer a = run_export_action(s, id, params)) return a;
     if (InterfaceCommandAnswer a = run_file_action(s, id, params)) return a;

@@ -62,8 +62,8 @@ void install_interface_actions(AppState& state) {
     };
     register_dialog_kind(state, std::move(kind));
   }
-  auto before = std::move(state.services.dispatch_gui_action);
-  state.services.dispatch_gui_action = [before](AppState& s, std::string_view id,
+  auto before = std::move(state.services.try_interface_command);
+  state.services.try_interface_command = [before](AppState& s, std::string_view id,
                                               const json::Value& params) -> InterfaceCommandAnswer {
     if (ActionOutcome outcome = intercept_interface_action(s, id, params)) return outcome;
     if (before) return before(s, id, params);

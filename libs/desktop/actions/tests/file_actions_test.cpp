@@ -69,8 +69,8 @@ struct Fixture {
   }
   // Answers engine command `id` with `result` instead of running it.
   void stand_in(std::string id, json::Value result) {
-    auto before = std::move(state.services.dispatch_gui_action);
-    state.services.dispatch_gui_action = [before, id, result](AppState& s, std::string_view asked,
+    auto before = std::move(state.services.try_interface_command);
+    state.services.try_interface_command = [before, id, result](AppState& s, std::string_view asked,
                                                             const json::Value& p) -> InterfaceCommandAnswer {
       if (asked == id) return Result<json::Value, std::string>(result);
       return before ? before(s, asked, p) : std::nullopt;

@@ -45,7 +45,7 @@ std::vector<std::string> ran(const AppState& state) {
 // View actions stand-in: every id answers its parameters, and
 // "window.brightness" refuses what is not a brightness.
 void answer_interface_commands(AppState& state) {
-  state.services.dispatch_gui_action = [](AppState&, std::string_view id, const json::Value& params) -> InterfaceCommandAnswer {
+  state.services.try_interface_command = [](AppState&, std::string_view id, const json::Value& params) -> InterfaceCommandAnswer {
     if (id == "window.brightness" && params["brightness"].get_string() != std::optional<std::string_view>("dark"))
       return Result<json::Value, std::string>(fail(std::string("unknown brightness")));
     if (id.starts_with("view.") || id.starts_with("window."))

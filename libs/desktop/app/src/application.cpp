@@ -310,8 +310,8 @@ void install_front_matter(AppState& state, uikit::Window& window) {
   about.web_address = std::string(kProductPage);
   // The interface's own commands this program answers; any others go on
   // to what was installed before.
-  auto before = std::move(state.services.dispatch_gui_action);
-  state.services.dispatch_gui_action = [before](AppState& s, std::string_view id,
+  auto before = std::move(state.services.try_interface_command);
+  state.services.try_interface_command = [before](AppState& s, std::string_view id,
                                               const json::Value& params) -> InterfaceCommandAnswer {
     if (id == "help.about" && s.window) {
       AboutWindowState& about_state =

@@ -173,8 +173,8 @@ TEST(RightClickMenus, GroupWithSendsNoMoveWhenThePanelPickedCannotBeBroughtForwa
   PanelWindow p(layers_button);
   docking::install_panel_requests(p.state);
   fill(p);
-  auto answer = p.state.services.dispatch_gui_action;
-  p.state.services.dispatch_gui_action = [answer](AppState& s, std::string_view id,
+  auto answer = p.state.services.try_interface_command;
+  p.state.services.try_interface_command = [answer](AppState& s, std::string_view id,
                                                 const json::Value& params) -> InterfaceCommandAnswer {
     if (id == "window.panel.activate") return std::unexpected<std::string>("the panel cannot be shown");
     return answer(s, id, params);

@@ -82,7 +82,7 @@ TEST(PdfExportDialog, WhatOkSends) {
 // The interface's PDF export as the program wires it: the command's PDF
 // written to the path.
 void install_pdf_writer(AppState& state) {
-  state.services.dispatch_gui_action = [](AppState& s, std::string_view id, const json::Value& params) -> InterfaceCommandAnswer {
+  state.services.try_interface_command = [](AppState& s, std::string_view id, const json::Value& params) -> InterfaceCommandAnswer {
     if (id != "app.exportPdf") return std::nullopt;
     json::Value args = params;
     if (!params["path"].is_string()) return Result<json::Value, std::string>(fail(std::string("no path")));

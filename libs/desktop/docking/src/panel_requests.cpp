@@ -291,8 +291,8 @@ InterfaceCommandAnswer handle_panel_action(AppState& state, std::string_view id,
 }
 
 void install_panel_requests(AppState& state) {
-  auto before = std::move(state.services.dispatch_gui_action);
-  state.services.dispatch_gui_action = [before](AppState& s, std::string_view id,
+  auto before = std::move(state.services.try_interface_command);
+  state.services.try_interface_command = [before](AppState& s, std::string_view id,
                                               const Value& params) -> InterfaceCommandAnswer {
     if (InterfaceCommandAnswer answer = handle_panel_action(s, id, params)) return answer;
     return before ? before(s, id, params) : std::nullopt;

@@ -30,7 +30,7 @@ bool has_text_selection(const AppState& state) {
 
 json::Value coordinate(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
-json::Value spread_value(const doc::SpreadRef& ref) {
+json::Value serialize_spread_ref_to_value(const doc::SpreadRef& ref) {
   const char* kind = ref.kind == doc::SpreadRef::Kind::kParent ? "parent" : "doc";
   return json::Value::object({{"index", ref.index}, {"kind", kind}});
 }
@@ -55,7 +55,7 @@ void prepare_paste(AppState& state, json::Value& params) {
   text = params.find("text");
   if (!has_text_selection(state) && text && text->is_string() && !text->as_string()->empty()) {
     if (auto center = view_center_in_spread(state)) {
-      params.set("spread", spread_value(center->first));
+      params.set("spread", serialize_spread_ref_to_value(center->first));
       params.set("at", json::Value::array({coordinate(center->second.x), coordinate(center->second.y)}));
     }
   }
@@ -70,7 +70,7 @@ void aim_at_spread_in_view(const AppState& state, std::string_view id, json::Val
   if (id != "edit.paste" && id != "edit.pasteInPlace" && id != "edit.selectAll") return;
   if (params.is_null()) params = json::Value::empty_object();
   if (!params.is_object() || params.find("spread")) return;
-  if (auto center = view_center_in_spread(state)) params.set("spread", spread_value(center->first));
+  if (auto center = view_center_in_spread(state)) params.set("spread", serialize_spread_ref_to_value(center->first));
   // Copied objects whose copies would land out of sight, at their copied
   // place on another page or another spread, go to the middle of the view:
   // with page 3 in view a frame copied from page 1 was pasted at x 1001 pt,
@@ -123,8 +123,8 @@ void withdraw_preview_before(AppState& state, std::string_view id) {
 bool is_interactive_call(const AppState& state) { return !state.in_control_request && !state.control_clipboard->load(); }
 
 CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::Value params) {
-  if (state.services.dispatch_gui_action) {
-    InterfaceCommandAnswer answer = state.services.dispatch_gui_action(state, id, params);
+  if (state.services.try_interface_command) {
+    InterfaceCommandAnswer answer = state.services.try_interface_command(state, id, params);
     if (answer) {
       CommandOutcome outcome = answer->has_value() ? CommandOutcome(**answer) : fail(answer->error());
       record_call(state, id, params, outcome);

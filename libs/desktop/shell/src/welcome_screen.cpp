@@ -147,8 +147,8 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
 // Opens one of the maker's pages: the interface's own help action when one
 // answers it, else the address "app.links" gives under `key`.
 void open_help_page(AppState& state, std::string_view action, std::string_view key) {
-  if (state.services.dispatch_gui_action) {
-    if (InterfaceCommandAnswer answer = state.services.dispatch_gui_action(state, action, json::Value::empty_object())) {
+  if (state.services.try_interface_command) {
+    if (InterfaceCommandAnswer answer = state.services.try_interface_command(state, action, json::Value::empty_object())) {
       if (!*answer) state.last_command_error = answer->error();
       return;
     }

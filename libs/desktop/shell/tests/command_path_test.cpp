@@ -55,7 +55,7 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAre
   state.services.apply_view_request = [&](AppState&, const json::Value&) { ++views; };
   // A view change left waiting: only engine commands carry out what is left.
   auto leave_request = [&] { state.engine.interface_requests.push_back(parse(R"({"kind": "view", "params": {}})")); };
-  state.services.dispatch_gui_action = [](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
+  state.services.try_interface_command = [](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
     if (id == "app.openDialog") return Result<json::Value, std::string>(json::Value("opened"));
     if (id == "app.broken") return Result<json::Value, std::string>(fail(std::string("no dialog")));
     return std::nullopt;

@@ -29,7 +29,7 @@ struct QuitFixture : ::testing::Test {
     state.command_record.emplace();
     // "app.save" of the interface: saves the active document, or does
     // nothing when its file chooser is cancelled.
-    state.services.dispatch_gui_action = [this](AppState& s, std::string_view id,
+    state.services.try_interface_command = [this](AppState& s, std::string_view id,
                                               const json::Value&) -> InterfaceCommandAnswer {
       if (id != "app.save") return std::nullopt;
       engine::DocumentSlot* slot = engine::active_slot(s.engine);

@@ -119,7 +119,7 @@ class Bars : public ::testing::Test {
     ASSERT_TRUE(w) << w.error().message;
     window = std::move(*w);
     state = new_app_state(tools::make_engine(), {});
-    state.services.dispatch_gui_action = [](AppState& s, std::string_view id, const json::Value& params) {
+    state.services.try_interface_command = [](AppState& s, std::string_view id, const json::Value& params) {
       return run_colour_action(s, id, params);
     };
   }

@@ -16,7 +16,7 @@ using json::Value;
 
 // The colour ids answered as the program's action families answer them.
 void answer_colour_actions(AppState& state) {
-  state.services.dispatch_gui_action = [](AppState& s, std::string_view id, const json::Value& params) {
+  state.services.try_interface_command = [](AppState& s, std::string_view id, const json::Value& params) {
     return run_colour_action(s, id, params);
   };
 }

@@ -181,7 +181,7 @@ TEST_F(SwatchesPanelFrame, TheDeleteIconFadesWithoutAPickAndAFailedDeleteKeepsIt
   EXPECT_GT(picked, unpicked * 4 / 3) << "the icon is not greyed without a pick: " << unpicked << " vs " << picked;
 
   bool refuse = true;
-  state.services.dispatch_gui_action = [&](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
+  state.services.try_interface_command = [&](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
     if (id == "swatch.delete" && refuse) return Result<json::Value, std::string>(fail(std::string("in use")));
     return std::nullopt;
   };

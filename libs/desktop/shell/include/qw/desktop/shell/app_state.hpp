@@ -164,7 +164,7 @@ using InterfaceCommandAnswer = std::optional<Result<json::Value, std::string>>;
 struct ShellServices {
   // The interface's own commands ("app." actions, dialogs, view settings).
   std::function<InterfaceCommandAnswer(AppState&, std::string_view id, const json::Value& params)>
-      dispatch_gui_action;
+      try_interface_command;
   // The control request handling.
   std::function<ControlOutcome(AppState&, uikit::Window&, ControlRequest&)> control_request;
   // A view change a command or tool asked for ({"zoomAt": …}, {"powerZoom": …}).
