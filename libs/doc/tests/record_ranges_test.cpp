@@ -120,7 +120,10 @@ TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
       {false, "ruby", repeated("a", 256), "ruby: must be at most 255 characters, not 256"},
       {false, "ruby", repeated("\u3042", 255), nullptr},
       {false, "ruby", repeated("a", 100000), "ruby: must be at most 255 characters, not 100000"},
-      {false, "fontFamily", repeated("a", 300), nullptr},
+      // A name an attribute holds is as long as a name a list row shows.
+      {false, "fontFamily", repeated("\u00e9", 255), nullptr},
+      {false, "fontFamily", repeated("a", 300), "fontFamily: must be at most 255 characters, not 300"},
+      {true, "listName", repeated("a", 256), "listName: must be at most 255 characters, not 256"},
       {false, "kentenCharacter", repeated("\u25cf", 1), nullptr},
       {false, "kentenCharacter", repeated("a", 20000), "kentenCharacter: must be at most 8 characters, not 20000"},
       {true, "bulletChar", repeated("\u2022", 8), nullptr},

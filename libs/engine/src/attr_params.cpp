@@ -11,10 +11,15 @@ using doc::AttrKind;
 using doc::AttrRange;
 using T = DeclaredType;
 
+// The attribute's range: of its number, or of a text's length.
 ParamDecl ranged(ParamDecl d, std::span<const AttrRange> ranges, std::string_view key, std::string_view member = {}) {
   if (const AttrRange* r = doc::find_attr_range(ranges, key, member)) {
-    d.minimum = r->minimum;
-    d.maximum = r->maximum;
+    if (r->chars) {
+      d.length = {static_cast<std::uint32_t>(r->minimum), static_cast<std::uint32_t>(r->maximum)};
+    } else {
+      d.minimum = r->minimum;
+      d.maximum = r->maximum;
+    }
   }
   return d;
 }
@@ -64,7 +69,7 @@ std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, co
   for (const doc::AttrInfo& row : table) {
     ParamDecl d{.name = row.doc_key, .nullable = true};
     switch (row.kind) {
-      case AttrKind::kText: d.type = T::kString; break;
+      case AttrKind::kText: d = ranged({.name = row.doc_key, .type = T::kString, .nullable = true}, ranges, row.doc_key); break;
       case AttrKind::kTextList: d.type = T::kArray; d.element = T::kString; break;
       case AttrKind::kNumber:
       case AttrKind::kTint:

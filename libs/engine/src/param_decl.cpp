@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/utf8.hpp"
+
 namespace qw::engine {
 namespace {
 
@@ -57,8 +59,35 @@ struct Reader {
     const std::string given = json::to_compact(v).value_or("?");
     if (whole_wanted && !v.is_integer()) return refuse(fmt::format("`{}` must be an integer, not {}", path, given));
     if (std::isfinite(n) && n >= d.minimum && n <= d.maximum) return;
+    if (n < d.minimum && !d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), given));
     if (has_range(d)) return refuse(fmt::format("`{}` must be {}, not {}", path, range_words(d), given));
     refuse(fmt::format("`{}` must be a finite number, not {}", path, given));
+  }
+
+  // A text's length in characters, when its declaration gives one; a value
+  // that is no text is left to the type's check.
+  void length(const std::string& path, const ParamDecl& d, const json::Value& v) {
+    const std::string* s = v.as_string();
+    if (!s || !d.length.declared()) return;
+    const std::size_t chars = utf8::count_chars(*s);
+    if (chars < d.length.minimum) {
+      if (d.length.minimum == 1) return refuse(fmt::format("`{}` must not be empty", path));
+      return refuse(fmt::format("`{}` must be at least {} characters, not {}", path, d.length.minimum, chars));
+    }
+    if (chars > d.length.maximum && !d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), chars));
+    if (chars > d.length.maximum)
+      refuse(fmt::format("`{}` must be at most {} characters, not {}", path, d.length.maximum, chars));
+  }
+
+  // The lengths of a member its handler checks itself: the text, or each
+  // text of its list.
+  void own_lengths(const std::string& path, const ParamDecl& d, const json::Value& v) {
+    if (!d.length.declared()) return;
+    if (const json::Array* a = v.as_array()) {
+      for (std::size_t i = 0; i < a->size() && !fault; ++i) length(fmt::format("{}[{}]", path, i), d, (*a)[i]);
+      return;
+    }
+    length(path, d, v);
   }
 
   void value(const std::string& path, const ParamDecl& d, DeclaredType type, const json::Value& v) {
@@ -84,7 +113,7 @@ struct Reader {
           for (std::string_view w : d.values) words += (words.empty() ? "" : ", ") + std::string(w);
           refuse(fmt::format("`{}` must be one of {}, not {}", path, words, json::to_compact(v).value_or("?")));
         }
-        return;
+        return length(path, d, v);
       }
       case DeclaredType::kArray: {
         const json::Array* a = v.as_array();
@@ -107,7 +136,9 @@ struct Reader {
         return record(path, d, v);
       case DeclaredType::kAny:
         // Read by the handler in its several forms; a range holds for the
-        // number it is given, or each number of an array.
+        // number it is given, or each number of an array, a length for
+        // the text.
+        if (v.is_string()) return length(path, d, v);
         if (!has_range(d)) return;
         if (v.is_number()) return number(path, d, DeclaredType::kNumber, v);
         if (const json::Array* a = v.as_array())
@@ -141,6 +172,7 @@ struct Reader {
       }
       if (m.value.is_null() && !d->nullable) continue;  // left out
       if (!d->own_check) value(prefix + m.key, *d, d->type, m.value);
+      else own_lengths(prefix + m.key, *d, m.value);
     }
     for (const ParamDecl& d : declared) {
       if (fault) return;
@@ -194,6 +226,10 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     if (std::isfinite(d.minimum)) out.set("minimum", d.minimum);
     if (std::isfinite(d.maximum)) out.set("maximum", d.maximum);
   }
+  if ((type == DeclaredType::kString || type == DeclaredType::kAny) && d.length.declared()) {
+    if (d.length.minimum > 0) out.set("minLength", d.length.minimum);
+    out.set("maxLength", d.length.maximum);
+  }
   if (!d.values.empty()) {
     json::Array words;
     for (std::string_view w : d.values) words.emplace_back(w);
@@ -219,11 +255,29 @@ void numbers_of(const std::string& prefix, std::span<const ParamDecl> members, s
   }
 }
 
+// A text: a string that is not one of a list of words, or a list of them.
+bool is_text(const ParamDecl& m) {
+  return (m.type == DeclaredType::kString || (m.type == DeclaredType::kArray && m.element == DeclaredType::kString)) &&
+         m.values.empty();
+}
+
+void texts_of(const std::string& prefix, std::span<const ParamDecl> members, std::vector<DeclaredBound>& out) {
+  for (const ParamDecl& m : members) {
+    const std::string path = prefix + std::string(m.name);
+    if (m.length.declared() && (is_text(m) || m.type == DeclaredType::kAny))
+      out.push_back({m.type == DeclaredType::kArray ? path + "[]" : path, &m});
+    if (m.type == DeclaredType::kObject) texts_of(path + ".", m.members, out);
+    if (m.type == DeclaredType::kArray && m.element == DeclaredType::kObject) texts_of(path + "[].", m.members, out);
+  }
+}
+
 void count_members(std::span<const ParamDecl> members, DeclarationCounts& counts) {
   for (const ParamDecl& m : members) {
     ++counts.declared;
     if (has_range(m)) ++counts.ranged;
     if (!m.required && !m.fallback.empty()) ++counts.defaulted;
+    if (is_text(m)) ++counts.texts;
+    if (is_text(m) && m.length.declared()) ++counts.lengthed;
     count_members(m.members, counts);
   }
 }
@@ -293,6 +347,12 @@ json::Value declared_params_schema(const ParamList& declared) { return record_sc
 std::vector<DeclaredBound> declared_numbers(const ParamList& declared) {
   std::vector<DeclaredBound> out;
   numbers_of("", declared.members, out);
+  return out;
+}
+
+std::vector<DeclaredBound> declared_texts(const ParamList& declared) {
+  std::vector<DeclaredBound> out;
+  texts_of("", declared.members, out);
   return out;
 }
 

@@ -119,5 +119,58 @@ TEST(DeclaredParams, EveryDeclaredNumberIsListedForTheEdges) {
   EXPECT_EQ(counts.defaulted, 2u);
 }
 
+// Texts of a declared length, counted in characters (not bytes): too short
+// or too long is refused by name, a member its handler checks for its form
+// is still held to its length, and a command's own words replace the
+// declaration's on the side of the range the command words itself.
+const ParamDecl kTextMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .length = {1, 8}},
+    {.name = "prefix", .type = T::kString, .own_check = true, .length = {0, 4}},
+    {.name = "tags", .type = T::kArray, .element = T::kString, .length = {0, 3}},
+    {.name = "code", .type = T::kString, .length = {2, 4}},
+    {.name = "title", .type = T::kString, .length = {0, 5}, .own_words = "the title is at most 5 characters"},
+    {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = 10, .own_words = "record {} is out of range"},
+    {.name = "note", .type = T::kString},
+    {.name = "mode", .type = T::kString, .values = kModes},
+};
+const ParamList kTexts{kTextMembers};
+
+TEST(DeclaredParams, TextsOfADeclaredLength) {
+  struct Case {
+    const char* call;
+    const char* answer;  // the refusal, or empty when taken
+  };
+  const Case cases[] = {
+      {R"({"name": "abcdefgh", "code": "ab", "title": "abcde", "tags": ["abc"]})", ""},
+      {R"({"name": "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"})", ""},
+      {R"({"name": ""})", "`name` must not be empty"},
+      {R"({"name": "abcdefghi"})", "`name` must be at most 8 characters, not 9"},
+      {R"({"name": "a", "code": "a"})", "`code` must be at least 2 characters, not 1"},
+      {R"({"name": "a", "prefix": "abcde"})", "`prefix` must be at most 4 characters, not 5"},
+      {R"({"name": "a", "prefix": 5})", ""},
+      {R"({"name": "a", "tags": ["ab", "abcd"]})", "`tags[1]` must be at most 3 characters, not 4"},
+      {R"({"name": "a", "title": "abcdef"})", "the title is at most 5 characters"},
+      {R"({"name": "a", "one": 0})", "record 0 is out of range"},
+      {R"({"name": "a", "one": 11})", "`one` must be from 1 to 10, not 11"},
+      {R"({"name": "a", "note": "any length at all"})", ""},
+  };
+  for (const Case& c : cases) {
+    auto read = read_declared_params(kTexts, json::parse(c.call).value());
+    EXPECT_EQ(read ? std::string() : read.error(), c.answer) << c.call;
+  }
+  const json::Value schema = declared_params_schema(kTexts);
+  const json::Value& p = schema["properties"];
+  EXPECT_EQ(json::to_compact(p["name"]).value(), R"({"maxLength":8,"minLength":1,"type":"string"})");
+  EXPECT_EQ(json::to_compact(p["tags"]["items"]).value(), R"({"maxLength":3,"type":"string"})");
+  EXPECT_EQ(json::to_compact(p["note"]).value(), R"({"type":"string"})");
+  std::vector<std::string> paths;
+  for (const DeclaredBound& b : declared_texts(kTexts)) paths.push_back(b.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"name", "prefix", "tags[]", "code", "title"}));
+  DeclarationCounts counts;
+  count_declaration(kTexts, counts);
+  EXPECT_EQ(counts.texts, 6u);
+  EXPECT_EQ(counts.lengthed, 5u);
+}
+
 }  // namespace
 }  // namespace qw::engine

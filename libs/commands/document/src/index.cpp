@@ -25,6 +25,7 @@
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "qw/engine/unicode_text.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace qw::commands {
@@ -382,7 +383,7 @@ const engine::ParamDecl kAddReferenceMembers[] = {
     // Topic levels and sort keys: the texts of the list, what is not one
     // passed over.
     {.name = "topics", .type = T::kArray},
-    {.name = "topic", .type = T::kString},
+    {.name = "topic", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "sort", .type = T::kArray},
     {.name = "range", .type = T::kString, .values = kRanges, .own_check = true},
     // As many paragraphs as a story could hold (read by the handler, in its
@@ -393,7 +394,7 @@ const engine::ParamDecl kAddReferenceMembers[] = {
 };
 const engine::ParamList kAddReference{kAddReferenceMembers};
 const engine::ParamDecl kGenerateMembers[] = {
-    {.name = "title", .type = T::kString},
+    {.name = "title", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "sectionHeadings", .type = T::kBool},
     {.name = "runIn", .type = T::kBool},
     {.name = "page", .type = T::kInteger, .minimum = 0},

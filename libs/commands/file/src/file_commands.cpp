@@ -4,6 +4,7 @@
 #include "qw/commands/file/recovery_commands.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "file_params.hpp"
 
 namespace qw::commands {
@@ -30,7 +31,7 @@ const engine::ParamDecl kNewMembers[] = {
     // A number for every side, or {top, bottom, inside, outside}.
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "title", .type = T::kString},
+    {.name = "title", .type = T::kString, .length = engine::kHeadingLength},
 };
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOpenBytesMembers[] = {

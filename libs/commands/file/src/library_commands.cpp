@@ -11,6 +11,7 @@
 #include "qw/doc/library_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "file_params.hpp"
 
 namespace qw::commands {
@@ -245,7 +246,8 @@ namespace {
 using namespace file_params;
 const engine::ParamDecl kOpenMembers[] = {kPath, {.name = "json", .type = T::kString}};
 const engine::ParamList kOpen{kOpenMembers};
-const engine::ParamDecl kAddMembers[] = {kName, {.name = "description", .type = T::kString}};
+const engine::ParamDecl kAddMembers[] = {kName, {.name = "description", .type = T::kString,
+    .length = engine::kHeadingLength}};
 const engine::ParamList kAdd{kAddMembers};
 // An item placed at its own position unless x and y are given.
 const engine::ParamDecl kPlaceMembers[] = {kRequiredIndex, engine::kSpreadParam, kX, kY};

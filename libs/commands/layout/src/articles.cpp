@@ -179,15 +179,18 @@ using T = engine::DeclaredType;
 constexpr engine::ParamDecl kArticleIds{.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger,
                                         .own_check = true};
 // A missing name reads as the empty text, which no article has, so the
-// refusal names the article that was not found.
-constexpr engine::ParamDecl kArticleName{.name = "name", .type = T::kString};
-const engine::ParamDecl kArticleNewMembers[] = {{.name = "name", .type = T::kString}, kArticleIds};
+// refusal names the article that was not found. An article is found by
+// its name, no longer than a list row shows; a new article's name and a
+// new name are not empty either.
+constexpr engine::ParamDecl kArticleName{.name = "name", .type = T::kString, .length = engine::kNameLength};
+const engine::ParamDecl kArticleNewMembers[] = {
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength}, kArticleIds};
 const engine::ParamList kArticleNew{kArticleNewMembers};
 const engine::ParamDecl kArticleItemsMembers[] = {kArticleName, kArticleIds};
 const engine::ParamList kArticleItems{kArticleItemsMembers};
 const engine::ParamDecl kArticleOptionsMembers[] = {
     kArticleName,
-    {.name = "to", .type = T::kString},
+    {.name = "to", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "export", .type = T::kBool},
     {.name = "order", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
 };

@@ -191,7 +191,12 @@ constexpr engine::ParamDecl kUrl{.name = "url", .type = T::kString, .own_check =
 constexpr engine::ParamDecl kEmail{.name = "email", .type = T::kString, .own_check = true};
 // 1-based; 0 stays the first page.
 constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
-constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_check = true};
+// A link's and a bookmark's names are shown in the panels' lists; a
+// bookmark's is found by again and may not be empty.
+constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_check = true,
+    .length = engine::kNameLength};
+constexpr engine::ParamDecl kBookmarkName{.name = "name", .type = T::kString, .own_check = true,
+    .length = engine::kFoundNameLength};
 constexpr engine::ParamDecl kBookmarkIndex{
     .name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 
@@ -206,10 +211,11 @@ const engine::ParamList kLinkIdOnly{kLinkIdMembers};
 const engine::ParamDecl kEditMembers[] = {kLinkId, kLinkName, kUrl, kEmail, kPage};
 const engine::ParamList kEdit{kEditMembers};
 const engine::ParamDecl kRenameMembers[] = {
-    kBookmarkIndex, {.name = "name", .type = T::kString, .required = true, .own_check = true}};
+    kBookmarkIndex, {.name = "name", .type = T::kString, .required = true, .own_check = true,
+        .length = engine::kNameLength}};
 const engine::ParamList kRename{kRenameMembers};
 // Without a name, "Bookmark N"; without a page, the first.
-const engine::ParamDecl kBookmarkAddMembers[] = {kLinkName, kPage};
+const engine::ParamDecl kBookmarkAddMembers[] = {kBookmarkName, kPage};
 const engine::ParamList kBookmarkAdd{kBookmarkAddMembers};
 const engine::ParamDecl kBookmarkIndexMembers[] = {kBookmarkIndex};
 const engine::ParamList kBookmarkIndexOnly{kBookmarkIndexMembers};

@@ -447,9 +447,10 @@ const engine::ParamDecl kSectionMembers[] = {
     {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
      .own_check = true},
     {.name = "style", .type = T::kAny, .values = kNumberStyles},
-    {.name = "prefix", .type = T::kString},
+    // Drawn before the folios, and the marker where a variable shows it.
+    {.name = "prefix", .type = T::kString, .length = engine::kAffixLength},
     {.name = "includePrefix", .type = T::kBool},
-    {.name = "marker", .type = T::kString},
+    {.name = "marker", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "remove", .type = T::kBool},
 };
 const engine::ParamList kSection{kSectionMembers};
@@ -459,12 +460,12 @@ const engine::ParamDecl kPagesDeleteMembers[] = {
 };
 const engine::ParamList kPagesDelete{kPagesDeleteMembers};
 
-const engine::ParamDecl kLayerNewMembers[] = {{.name = "name", .type = T::kString}};
+const engine::ParamDecl kLayerNewMembers[] = {{.name = "name", .type = T::kString, .length = engine::kFoundNameLength}};
 const engine::ParamList kLayerNew{kLayerNewMembers};
 
 const engine::ParamDecl kParentsNewMembers[] = {
-    {.name = "prefix", .type = T::kString},
-    {.name = "name", .type = T::kString, .fallback = "\"Parent\""},
+    {.name = "prefix", .type = T::kString, .length = engine::kFoundNameLength},
+    {.name = "name", .type = T::kString, .fallback = "\"Parent\"", .length = engine::kFoundNameLength},
 };
 const engine::ParamList kParentsNew{kParentsNewMembers};
 
@@ -557,7 +558,7 @@ const engine::ParamList kLayerIdOnly{kLayerIdMembers};
 // The flags are read by the handler, in its words.
 const engine::ParamDecl kLayerSetMembers[] = {
     kLayerId,
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "visible", .type = T::kBool, .own_check = true},
     {.name = "locked", .type = T::kBool, .own_check = true},
     {.name = "printable", .type = T::kBool, .own_check = true},

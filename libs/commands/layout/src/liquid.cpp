@@ -20,6 +20,7 @@
 #include "qw/engine/item_changes.hpp"
 #include "qw/engine/item_copies.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -273,7 +274,7 @@ const engine::ParamDecl kGuideLiquidMembers[] = {
 const engine::ParamList kGuideLiquid{kGuideLiquidMembers};
 // A side below 1 pt is 1 pt, one past the largest page that page side.
 const engine::ParamDecl kAlternateMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Alternate\""},
+    {.name = "name", .type = T::kString, .fallback = "\"Alternate\"", .length = engine::kNameLength},
     {.name = "width", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide, .unit = "pt",
      .own_check = true},
     {.name = "height", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide,

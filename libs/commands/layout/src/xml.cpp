@@ -28,6 +28,7 @@
 #include "qw/engine/unicode_text.hpp"
 #include "qw/engine/xml_tree.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -618,7 +619,8 @@ namespace {
 using T = engine::DeclaredType;
 // A tag's name; null (or any value but a name) untags.
 constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .required = true, .nullable = true};
-constexpr engine::ParamDecl kTagName{.name = "name", .type = T::kString, .required = true};
+constexpr engine::ParamDecl kTagName{.name = "name", .type = T::kString, .required = true,
+    .length = engine::kNameLength};
 const engine::ParamDecl kNewTagMembers[] = {
     kTagName,
     // Taken and passed over: a new tag's colour comes from the palette.

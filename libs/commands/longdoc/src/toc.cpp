@@ -44,9 +44,13 @@ constexpr std::string_view kGenerate = "toc.generate";
 constexpr std::string_view kTitleStyle = "TOC Title";
 constexpr std::string_view kRodoveMenu[] = {"Rodove"};
 constexpr std::size_t kMaxEntries = 64;
-constexpr std::size_t kMaxStyleName = 256;
-constexpr std::size_t kMaxSeparator = 64;
-constexpr std::size_t kMaxTitle = 1024;
+// The lengths of the table's texts, in characters, declared with the
+// parameters below and refused in these words.
+constexpr std::uint32_t kMaxStyleName = 256;
+constexpr std::uint32_t kMaxSeparator = 64;
+constexpr std::uint32_t kMaxTitle = 1024;
+constexpr std::string_view kLongStyleName = "style names are at most 256 characters";
+constexpr std::string_view kLongSeparator = "the separator is at most 64 characters";
 
 std::string level_style(unsigned level) { return fmt::format("TOC Level {}", level == 0 ? 1 : level); }
 
@@ -138,12 +142,11 @@ struct CacheScope {
   }
 };
 
-// A non-empty string that is not too long, else none.
-Result<std::optional<std::string>, CommandError> style_name_param(const engine::DeclaredView& params, std::string_view key) {
+// A non-empty string (of its declared length), else none.
+std::optional<std::string> style_name_param(const engine::DeclaredView& params, std::string_view key) {
   std::optional<std::string_view> name = params.text(key);
-  if (!name || name->empty()) return std::optional<std::string>{};
-  if (utf8::count_chars(*name) > kMaxStyleName) return fail(invalid(kGenerate, "style names are at most 256 characters"));
-  return std::optional<std::string>{std::string(*name)};
+  if (!name || name->empty()) return std::nullopt;
+  return std::string(*name);
 }
 
 CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
@@ -152,12 +155,8 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   if (!entries) return fail(entries.error());
   if (entries->empty()) return fail(invalid(kGenerate, "no entries"));
   std::string title = "Contents";
-  if (const std::optional<std::string_view> t = view.text("title")) {
-    if (utf8::count_chars(*t) > kMaxTitle) return fail(invalid(kGenerate, "the title is at most 1024 characters"));
-    title = flatten_line_breaks(std::string(*t));
-  }
-  auto title_style = style_name_param(view, "titleStyle");
-  if (!title_style) return fail(title_style.error());
+  if (const std::optional<std::string_view> t = view.text("title")) title = flatten_line_breaks(std::string(*t));
+  const std::optional<std::string> title_style = style_name_param(view, "titleStyle");
   const bool page_numbers = view.flag("pageNumbers").value_or(true);
   const bool replace = view.flag("replace").value_or(true);
   const std::optional<Box> rect = engine::read_rect_param(view, "rect");
@@ -181,7 +180,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   record.title = std::move(title);
   record.entries = std::move(*entries);
   record.page_numbers = page_numbers;
-  record.title_style = std::move(*title_style);
+  record.title_style = title_style;
 
   engine::SelectionState selection = slot->selection;
   std::optional<double> width;
@@ -319,9 +318,9 @@ Result<std::vector<doc::TocEntry>, CommandError> parse_toc_entry_specs(const jso
     if (e.level == 0 || e.level > 9)
       return fail(invalid(kGenerate, fmt::format("level {} of `{}` is not 1–9", e.level, e.style)));
     if (utf8::count_chars(e.style) > kMaxStyleName || (e.entry_style && utf8::count_chars(*e.entry_style) > kMaxStyleName))
-      return fail(invalid(kGenerate, "style names are at most 256 characters"));
+      return fail(invalid(kGenerate, std::string(kLongStyleName)));
     if (e.separator && utf8::count_chars(*e.separator) > kMaxSeparator)
-      return fail(invalid(kGenerate, "the separator is at most 64 characters"));
+      return fail(invalid(kGenerate, std::string(kLongSeparator)));
     if (e.separator) e.separator = flatten_line_breaks(*e.separator);
     if (e.entry_style && e.entry_style->empty()) e.entry_style.reset();
     if (e.separator && *e.separator == "\t") e.separator.reset();
@@ -434,23 +433,27 @@ using T = engine::DeclaredType;
 constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
 
 // The levels of the table: entries read as their records (which name a
-// wrong member themselves) or paragraph style names, level by level.
+// wrong member, and a text past its length, themselves) or paragraph style
+// names, level by level.
 constexpr std::string_view kPageNumberPlaces[] = {"after", "before", "none"};
+constexpr engine::TextLength kStyleNameLength{0, kMaxStyleName};
 const engine::ParamDecl kEntryMembers[] = {
-    {.name = "style", .type = T::kString, .required = true},
+    {.name = "style", .type = T::kString, .required = true, .length = kStyleNameLength, .own_words = kLongStyleName},
     {.name = "level", .type = T::kInteger, .minimum = 1, .maximum = 9, .fallback = "1"},
-    {.name = "entryStyle", .type = T::kString},
+    {.name = "entryStyle", .type = T::kString, .length = kStyleNameLength, .own_words = kLongStyleName},
     {.name = "pageNumber", .type = T::kString, .fallback = "\"after\"", .values = kPageNumberPlaces},
-    {.name = "separator", .type = T::kString},
+    {.name = "separator", .type = T::kString, .length = {0, kMaxSeparator}, .own_words = kLongSeparator},
 };
 constexpr engine::ParamDecl kEntries{
     .name = "entries", .type = T::kArray, .members = kEntryMembers, .element = T::kObject, .own_check = true};
-constexpr engine::ParamDecl kStyles{.name = "styles", .type = T::kArray, .element = T::kString, .own_check = true};
+constexpr engine::ParamDecl kStyles{.name = "styles", .type = T::kArray, .element = T::kString, .own_check = true,
+                                    .length = kStyleNameLength, .own_words = kLongStyleName};
 const engine::ParamDecl kGenerateMembers[] = {
     kEntries,
     kStyles,
-    {.name = "title", .type = T::kString, .fallback = "\"Contents\""},
-    {.name = "titleStyle", .type = T::kString},
+    {.name = "title", .type = T::kString, .fallback = "\"Contents\"", .length = {0, kMaxTitle},
+     .own_words = "the title is at most 1024 characters"},
+    {.name = "titleStyle", .type = T::kString, .length = kStyleNameLength, .own_words = kLongStyleName},
     {.name = "pageNumbers", .type = T::kBool, .fallback = "true"},
     {.name = "replace", .type = T::kBool, .fallback = "true"},
     // 1-based; 0 and below stay the first page.

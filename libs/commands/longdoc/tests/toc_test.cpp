@@ -209,6 +209,7 @@ TEST(Toc, RefusalsLeaveTheDocument) {
       {R"({"styles":["Head"],"page":9})", invalid("no page 9")},
       {R"({"styles":["Head"],"rect":[10,10,5,20]})", invalid("`rect` must be finite with a positive size")},
       {fmt::format(R"({{"styles":["{}"]}})", long_name), invalid("style names are at most 256 characters")},
+      {fmt::format(R"({{"styles":["Head"],"titleStyle":"{}"}})", long_name), invalid("style names are at most 256 characters")},
       {fmt::format(R"({{"entries":[{{"style":"Head","separator":"{}"}}]}})", std::string(65, '-')),
        invalid("the separator is at most 64 characters")},
       {fmt::format(R"({{"styles":["Head"],"title":"{}"}})", std::string(1025, 't')),

@@ -14,6 +14,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/params.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -211,9 +212,9 @@ const engine::ParamList kButton{kButtonParams};
 constexpr std::string_view kFieldKinds[] = {"textField", "checkBox", "comboBox", "listBox", "signature"};
 constexpr engine::ParamDecl kFormMembers[] = {
     {.name = "kind", .type = T::kString, .values = kFieldKinds, .own_check = true},
-    {.name = "name", .type = T::kString},
-    {.name = "value", .type = T::kString},
-    {.name = "options", .type = T::kArray, .element = T::kString, .own_check = true},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
+    {.name = "value", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "options", .type = T::kArray, .element = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "multiline", .type = T::kBool},
     {.name = "required", .type = T::kBool},
     {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},

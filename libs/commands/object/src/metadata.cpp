@@ -16,6 +16,7 @@
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_faults.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace qw::commands {
@@ -259,14 +260,17 @@ CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
 constexpr engine::ParamDecl kExportOptionMembers[] = {
     {.name = "artifact", .type = T::kBool},
     {.name = "rasterize", .type = T::kBool},
-    {.name = "align", .type = T::kString},
+    {.name = "align", .type = T::kString, .length = engine::kNameLength},
     {.name = "pageBreakBefore", .type = T::kBool},
-    {.name = "altText", .type = T::kString},
+    {.name = "altText", .type = T::kString, .length = engine::kHeadingLength},
 };
 constexpr auto kExportOptionParams = joined<kExportOptionMembers, kTargetIdMembers>();
 const engine::ParamList kExportOptions{kExportOptionParams};
 
-constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .required = true}};
+// A name as the Layers panel lists it; a label and an alternative text as
+// long as a heading.
+constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .required = true,
+    .length = engine::kNameLength}};
 constexpr auto kRenameParams = joined<kRenameMembers, kTargetIdMembers>();
 const engine::ParamList kRename{kRenameParams};
 
@@ -314,13 +318,16 @@ constexpr engine::ParamDecl kAttributeMembers[] = {
 constexpr auto kAttributeParams = joined<kAttributeMembers, kTargetIdMembers>();
 const engine::ParamList kAttributes{kAttributeParams};
 
-constexpr engine::ParamDecl kLabelMembers[] = {{.name = "label", .type = T::kString, .required = true}};
+constexpr engine::ParamDecl kLabelMembers[] = {{.name = "label", .type = T::kString, .required = true,
+    .length = engine::kHeadingLength}};
 constexpr auto kLabelParams = joined<kLabelMembers, kTargetIdMembers>();
 const engine::ParamList kLabel{kLabelParams};
-constexpr engine::ParamDecl kAltTextMembers[] = {{.name = "text", .type = T::kString, .required = true}};
+constexpr engine::ParamDecl kAltTextMembers[] = {{.name = "text", .type = T::kString, .required = true,
+    .length = engine::kHeadingLength}};
 constexpr auto kAltTextParams = joined<kAltTextMembers, kTargetIdMembers>();
 const engine::ParamList kAltText{kAltTextParams};
-constexpr engine::ParamDecl kFindByLabelMembers[] = {{.name = "label", .type = T::kString, .fallback = "\"\""}};
+constexpr engine::ParamDecl kFindByLabelMembers[] = {
+    {.name = "label", .type = T::kString, .fallback = "\"\"", .length = engine::kHeadingLength}};
 const engine::ParamList kFindByLabel{kFindByLabelMembers};
 
 constexpr std::string_view kAxes[] = {"horizontal", "vertical"};

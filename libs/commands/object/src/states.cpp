@@ -9,6 +9,7 @@
 #include "qw/commands/object/bodies.hpp"
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -173,13 +174,13 @@ constexpr engine::ParamList kStateObject{kStateObjectMembers};
 constexpr engine::ParamDecl kShowStateMembers[] = {
     kTargetId,
     {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
 };
 constexpr engine::ParamList kShowState{kShowStateMembers};
 constexpr engine::ParamDecl kRenameStateMembers[] = {
     kTargetId,
     {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "name", .type = T::kString, .required = true},
+    {.name = "name", .type = T::kString, .required = true, .length = engine::kNameLength},
 };
 constexpr engine::ParamList kRenameState{kRenameStateMembers};
 

@@ -443,7 +443,7 @@ struct Harness::Impl {
   std::vector<Step> sweep_steps(Choices& choices, const CommandDescriptor& row) {
     const json::Value& learned_call = *learn(row);
     std::vector<Step> out = edge_steps(row, learned_call);
-    std::vector<Step> declared = declared_edge_steps(row, learned_call);
+    std::vector<Step> declared = declared_edge_steps(row, learned_call, counts.declared_lengths);
     counts.declared_edges += declared.size();
     out.insert(out.end(), std::make_move_iterator(declared.begin()), std::make_move_iterator(declared.end()));
     const std::vector<engine::DescribedParameter> described = engine::described_parameters(row.params);
@@ -502,16 +502,44 @@ struct Harness::Impl {
   }
 
   // Every number the row declares (every member of its records too), in the
-  // learned call: at each of its bounds and just past each.
-  static std::vector<Step> declared_edge_steps(const CommandDescriptor& row, const json::Value& call) {
+  // learned call: at each of its bounds and just past each; and every text
+  // of a declared length, at its shortest and longest and a character past
+  // each (`lengths` counts those).
+  static std::vector<Step> declared_edge_steps(const CommandDescriptor& row, const json::Value& call,
+                                               std::size_t& lengths) {
     std::vector<Step> out;
     if (!row.declared) return out;
-    for (const engine::DeclaredBound& bound : engine::declared_numbers(*row.declared))
-      for (const json::Value& edge : declared_edges(*bound.decl)) {
+    const auto add = [&](const engine::DeclaredBound& bound, const std::vector<json::Value>& edges) {
+      for (const json::Value& edge : edges) {
         json::Value params = call.is_object() ? call : json::Value::empty_object();
         if (!set_at_declared_path(params, bound.path, edge)) continue;
         out.push_back(Step{std::string(row.id), std::move(params)});
       }
+    };
+    for (const engine::DeclaredBound& bound : engine::declared_numbers(*row.declared))
+      add(bound, declared_edges(*bound.decl));
+    const std::size_t numbers = out.size();
+    for (const engine::DeclaredBound& bound : engine::declared_texts(*row.declared))
+      add(bound, declared_length_edges(bound.decl->length));
+    lengths += out.size() - numbers;
+    return out;
+  }
+
+  // Texts of a declared length's bounds and a character past each, of a
+  // letter that takes two bytes (the length is counted in characters).
+  static std::vector<json::Value> declared_length_edges(const engine::TextLength& length) {
+    const auto text = [](std::size_t chars) {
+      std::string out = "H";
+      for (std::size_t i = 1; i < chars; ++i) out += "\u00e9";
+      return json::Value(chars == 0 ? std::string() : out);
+    };
+    std::vector<json::Value> out;
+    if (length.minimum > 0) {
+      out.push_back(text(length.minimum));
+      out.push_back(text(length.minimum - 1));
+    }
+    out.push_back(text(length.maximum));
+    out.push_back(text(std::size_t{length.maximum} + 1));
     return out;
   }
 

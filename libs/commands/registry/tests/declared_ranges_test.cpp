@@ -14,6 +14,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/table.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/script.hpp"
 #include "sample_document.hpp"
 
@@ -209,6 +210,72 @@ TEST(DeclaredRanges, Names) {
       {"", "endnote.options", R"({"headingStyle": "No such style\u0000x"})", "`headingStyle`: no paragraph style"},
   };
   run_call_cases(cases);
+}
+
+// Texts the commands store are as long as their declaration says, counted
+// in characters: at the length they are taken, a character past it refused
+// by name, and a name found again by it refused empty; describe shows the
+// same lengths to the clients. Before, a layer of 100,000 characters, a
+// section prefix and a variable's text of any length were stored.
+TEST(DeclaredRanges, TextLengths) {
+  struct Case {
+    std::string_view setup, id, call, key;  // `key` joins the call
+    std::uint32_t longest;
+    bool found;  // a name found again by it: not empty either
+  };
+  const Case cases[] = {
+      {"", "layer.new", "{}", "name", 255, true},
+      {"", "style.paragraph.create", "{}", "name", 255, true},
+      {"", "style.character.create", "{}", "name", 255, true},
+      {"", "list.define", "{}", "name", 255, true},
+      {"", "layout.parents.new", "{}", "prefix", 255, true},
+      {kSelectDeck, "article.new", "{}", "name", 255, true},
+      {"", "swatch.newColorGroup", "{}", "name", 255, true},
+      {"", "xml.newTag", "{}", "name", 255, false},
+      {"", "layout.section", R"({"page": 1})", "prefix", 255, false},
+      {"", "layout.section", R"({"page": 1})", "marker", 1024, false},
+      {"", "variables.define", R"({"name": "Edition"})", "text", 1024, false},
+      {kSelectDeck, "object.label", "{}", "label", 1024, false},
+      {kSelectDeck, "object.altText", "{}", "text", 1024, false},
+  };
+  const auto with = [](std::string_view call, std::string_view key, std::string text) {
+    json::Value params = json::parse(call).value();
+    params.set(std::string(key), std::move(text));
+    return params;
+  };
+  // Two bytes a character.
+  const auto letters = [](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "\u00e9";
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.key));
+    engine::Engine engine = make_engine();
+    if (!run_sample_setup(engine, c.setup)) continue;
+    const engine::DocumentRef before = engine::active_slot(engine)->document;
+    auto past = engine::execute_command(engine, c.id, with(c.call, c.key, letters(c.longest + 1)));
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().display(), "invalid parameters for `" + std::string(c.id) + "`: `" + std::string(c.key) +
+                                          "` must be at most " + std::to_string(c.longest) + " characters, not " +
+                                          std::to_string(c.longest + 1));
+    EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
+    if (c.found) {
+      auto empty = engine::execute_command(engine, c.id, with(c.call, c.key, ""));
+      ASSERT_FALSE(empty);
+      EXPECT_NE(empty.error().display().find("`" + std::string(c.key) + "` must not be empty"), std::string::npos)
+          << empty.error().display();
+    }
+    auto at = engine::execute_command(engine, c.id, with(c.call, c.key, letters(c.longest)));
+    EXPECT_TRUE(at) << at.error().display();
+
+    const engine::CommandDescriptor* row = engine.table().find(c.id);
+    ASSERT_TRUE(row && row->declared);
+    const json::Value schema = engine::declared_params_schema(*row->declared)["properties"][std::string(c.key)];
+    EXPECT_EQ(schema["maxLength"], json::Value(c.longest)) << json::to_compact(schema).value();
+    if (c.found) EXPECT_EQ(schema["minLength"], json::Value(std::uint32_t{1})) << json::to_compact(schema).value();
+    else EXPECT_EQ(schema.find("minLength"), nullptr) << json::to_compact(schema).value();
+  }
 }
 
 TEST(DeclaredRanges, NamesThatNameNothing) {

@@ -100,9 +100,9 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
                   << f.script.substr(f.script.rfind("# the steps"));
   }
   const Counts& c = harness.counts();
-  std::printf("sweep: %zu steps (%zu optional keys edged alone, %zu at declared bounds, %zu rows set up first), %zu "
-              "failures in %zu commands\n",
-              c.steps, c.optional_keys, c.declared_edges, c.set_up, found.size(), commands.size());
+  std::printf("sweep: %zu steps (%zu optional keys edged alone, %zu at declared bounds, %zu of them texts' lengths, "
+              "%zu rows set up first), %zu failures in %zu commands\n",
+              c.steps, c.optional_keys, c.declared_edges, c.declared_lengths, c.set_up, found.size(), commands.size());
   engine::DeclarationCounts declared;
   std::size_t rows = 0;
   for (const engine::CommandDescriptor& row : get_command_table().rows())
@@ -111,8 +111,9 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
       engine::count_declaration(*row.declared, declared);
     }
   std::printf("declared: %zu of %zu commands, %zu parameters and members (%zu with a range, %zu optional by a "
-              "default)\n",
-              rows, get_command_table().size(), declared.declared, declared.ranged, declared.defaulted);
+              "default, %zu texts of which %zu have a length)\n",
+              rows, get_command_table().size(), declared.declared, declared.ranged, declared.defaulted, declared.texts,
+              declared.lengthed);
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 

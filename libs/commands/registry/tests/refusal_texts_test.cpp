@@ -26,7 +26,8 @@ TEST(RefusalTexts, NameTheParameterAndCutLongValues) {
        "invalid parameters for `endnote.options`: `startAt`: invalid value: integer `-3`, expected u32"},
       {"prefs.set", json::Value::object({{"polygonSides", 1e40}}),
        "invalid parameters for `prefs.set`: `polygonSides`: invalid type: floating point `1e+40`, expected u32"},
-      {"style.paragraph.apply", json::Value::object({{"name", long_name}}),
+      // The longest name a style can have names none here.
+      {"style.paragraph.apply", json::Value::object({{"name", std::string(255, 'a')}}),
        "invalid parameters for `style.paragraph.apply`: no paragraph style `" + cut + "`"},
       {long_name, json::Value::empty_object(), "unknown command `" + cut + "`"},
   };

@@ -42,12 +42,14 @@ CommandResult cmd_list_delete(Engine& engine, const json::Value& params) {
 constexpr std::string_view kListMenu[] = {"Type", "Bulleted and Numbered Lists"};
 
 const engine::ParamDecl kListDefineMembers[] = {
-    {.name = "name", .type = engine::DeclaredType::kString, .required = true, .own_check = true},
+    {.name = "name", .type = engine::DeclaredType::kString, .required = true, .own_check = true,
+        .length = engine::kFoundNameLength},
     {.name = "continueAcrossStories", .type = engine::DeclaredType::kBool, .own_check = true},
-    {.name = "rename", .type = engine::DeclaredType::kString},
+    {.name = "rename", .type = engine::DeclaredType::kString, .length = engine::kFoundNameLength},
 };
 const engine::ParamList kListDefine{kListDefineMembers};
-const engine::ParamDecl kListDeleteMembers[] = {{.name = "name", .type = engine::DeclaredType::kString, .required = true}};
+const engine::ParamDecl kListDeleteMembers[] = {
+    {.name = "name", .type = engine::DeclaredType::kString, .required = true, .length = engine::kNameLength}};
 const engine::ParamList kListDelete{kListDeleteMembers};
 
 }  // namespace

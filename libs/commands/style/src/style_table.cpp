@@ -5,6 +5,7 @@
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -12,9 +13,11 @@ namespace {
 using T = engine::DeclaredType;
 constexpr std::string_view kPaintTargets[] = {"fill", "stroke"};
 // A colour comes in several notations, each with its own range, which
-// its reader checks by name.
+// its reader checks by name. A name given to a style, a swatch or a group
+// is found by again and is at most a list row long; one that finds a style
+// or a swatch is no longer than such a name.
 const engine::ParamDecl kSwatchCreateMembers[] = {
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "color", .type = T::kAny, .required = true, .own_check = true},
     {.name = "spot", .type = T::kBool, .fallback = "false", .own_check = true},
 };
@@ -28,31 +31,32 @@ const engine::ParamDecl kObjectColorMembers[] = {
 };
 const engine::ParamList kObjectColor{kObjectColorMembers};
 const engine::ParamDecl kNewColorGroupMembers[] = {
-    {.name = "name", .type = T::kString},
-    {.name = "swatches", .type = T::kArray, .element = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
+    {.name = "swatches", .type = T::kArray, .element = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kNewColorGroup{kNewColorGroupMembers};
 // A group of null is the panel's top level.
 const engine::ParamDecl kMoveToGroupMembers[] = {
-    {.name = "swatches", .type = T::kArray, .required = true, .element = T::kString},
-    {.name = "group", .type = T::kString, .nullable = true},
+    {.name = "swatches", .type = T::kArray, .required = true, .element = T::kString, .length = engine::kNameLength},
+    {.name = "group", .type = T::kString, .nullable = true, .length = engine::kNameLength},
 };
 const engine::ParamList kMoveToGroup{kMoveToGroupMembers};
 
 constexpr std::string_view kStyleKinds[] = {"paragraph", "character"};
 constexpr std::string_view kGradientKinds[] = {"linear", "radial"};
 constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
-constexpr engine::ParamDecl kStyleName{.name = "name", .type = T::kString, .required = true};
+constexpr engine::ParamDecl kStyleName{.name = "name", .type = T::kString, .required = true,
+    .length = engine::kNameLength};
 
 // A composite font entry's scales lie above 0 and up to 100, its
 // baseline shift within ±100, as the record's check refuses in its words.
 // What a call leaves out reads as the record's default (no entries, an
 // empty family), which that check then refuses in the same words.
 constexpr engine::ParamDecl kCompositeEntryMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"\""},
+    {.name = "name", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
     {.name = "characters", .type = T::kString, .fallback = "\"\""},
-    {.name = "family", .type = T::kString, .fallback = "\"\""},
-    {.name = "style", .type = T::kString, .fallback = "\"Regular\""},
+    {.name = "family", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
+    {.name = "style", .type = T::kString, .fallback = "\"Regular\"", .length = engine::kNameLength},
     {.name = "relativeSize", .type = T::kNumber, .minimum = 0, .maximum = 100, .fallback = "1", .own_check = true},
     {.name = "horizontalScale", .type = T::kNumber, .minimum = 0, .maximum = 100, .fallback = "1", .own_check = true},
     {.name = "verticalScale", .type = T::kNumber, .minimum = 0, .maximum = 100, .fallback = "1", .own_check = true},
@@ -60,15 +64,15 @@ constexpr engine::ParamDecl kCompositeEntryMembers[] = {
     {.name = "scaleOption", .type = T::kBool, .fallback = "true"},
 };
 const engine::ParamDecl kCompositeSetMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"\""},
+    {.name = "name", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
     {.name = "entries", .type = T::kArray, .fallback = "[]", .members = kCompositeEntryMembers, .element = T::kObject},
 };
 const engine::ParamList kCompositeSet{kCompositeSetMembers};
 const engine::ParamDecl kExportTagMembers[] = {
-    {.name = "style", .type = T::kString, .required = true},
+    {.name = "style", .type = T::kString, .required = true, .length = engine::kNameLength},
     {.name = "character", .type = T::kBool, .fallback = "false"},
-    {.name = "tag", .type = T::kString},
-    {.name = "class", .type = T::kString},
+    {.name = "tag", .type = T::kString, .length = engine::kNameLength},
+    {.name = "class", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kExportTag{kExportTagMembers};
 const engine::ParamDecl kParagraphApplyMembers[] = {kStyleName, {.name = "clearOverrides", .type = T::kBool, .fallback = "false"}};
@@ -84,9 +88,9 @@ const engine::ParamDecl kParaAttrs{.name = "para", .type = T::kObject, .members 
 const engine::ParamDecl kCharAttrs{.name = "chars", .type = T::kObject, .members = engine::char_attr_params(), .open = true,
                                    .own_check = true};
 const engine::ParamDecl kParagraphCreateMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Paragraph Style 1\""},
-    {.name = "basedOn", .type = T::kString},
-    {.name = "nextStyle", .type = T::kString},
+    {.name = "name", .type = T::kString, .fallback = "\"Paragraph Style 1\"", .length = engine::kFoundNameLength},
+    {.name = "basedOn", .type = T::kString, .length = engine::kNameLength},
+    {.name = "nextStyle", .type = T::kString, .length = engine::kNameLength},
     kParaAttrs,
     kCharAttrs,
     {.name = "fromSelection", .type = T::kBool, .fallback = "false"},
@@ -94,36 +98,37 @@ const engine::ParamDecl kParagraphCreateMembers[] = {
 const engine::ParamList kParagraphCreate{kParagraphCreateMembers};
 const engine::ParamDecl kParagraphEditMembers[] = {
     kStyleName,
-    {.name = "rename", .type = T::kString},
-    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true},
-    {.name = "nextStyle", .type = T::kString, .nullable = true},
+    {.name = "rename", .type = T::kString, .length = engine::kFoundNameLength},
+    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true, .length = engine::kNameLength},
+    {.name = "nextStyle", .type = T::kString, .nullable = true, .length = engine::kNameLength},
     kParaAttrs,
     kCharAttrs,
 };
 const engine::ParamList kParagraphEdit{kParagraphEditMembers};
-const engine::ParamDecl kStyleDeleteMembers[] = {kStyleName, {.name = "replaceWith", .type = T::kString}};
+const engine::ParamDecl kStyleDeleteMembers[] = {kStyleName, {.name = "replaceWith", .type = T::kString,
+    .length = engine::kNameLength}};
 const engine::ParamList kStyleDelete{kStyleDeleteMembers};
 const engine::ParamDecl kCharacterCreateMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Character Style 1\""},
-    {.name = "basedOn", .type = T::kString},
+    {.name = "name", .type = T::kString, .fallback = "\"Character Style 1\"", .length = engine::kFoundNameLength},
+    {.name = "basedOn", .type = T::kString, .length = engine::kNameLength},
     kCharAttrs,
     {.name = "fromSelection", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kCharacterCreate{kCharacterCreateMembers};
 const engine::ParamDecl kCharacterEditMembers[] = {
     kStyleName,
-    {.name = "rename", .type = T::kString},
-    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true},
+    {.name = "rename", .type = T::kString, .length = engine::kFoundNameLength},
+    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true, .length = engine::kNameLength},
     kCharAttrs,
 };
 const engine::ParamList kCharacterEdit{kCharacterEditMembers};
 const engine::ParamDecl kObjectApplyMembers[] = {kStyleName, engine::kIdsParam, engine::kIdParam};
 const engine::ParamList kObjectApply{kObjectApplyMembers};
 const engine::ParamDecl kObjectCreateMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Object Style 1\""},
+    {.name = "name", .type = T::kString, .fallback = "\"Object Style 1\"", .length = engine::kFoundNameLength},
     {.name = "fromSelection", .type = T::kBool, .fallback = "true"},
-    {.name = "fill", .type = T::kString},
-    {.name = "paragraphStyle", .type = T::kString},
+    {.name = "fill", .type = T::kString, .length = engine::kNameLength},
+    {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kObjectCreate{kObjectCreateMembers};
 // A stop's location, opacity and midpoint past their ranges are brought
@@ -154,8 +159,8 @@ const engine::ParamList kGradient{kGradientMembers};
 // none (out of any group).
 const engine::ParamDecl kStyleGroupMembers[] = {
     {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_check = true},
-    {.name = "names", .type = T::kArray, .fallback = "[]", .element = T::kString},
-    {.name = "group", .type = T::kString, .fallback = "\"\""},
+    {.name = "names", .type = T::kArray, .fallback = "[]", .element = T::kString, .length = engine::kNameLength},
+    {.name = "group", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
 };
 const engine::ParamList kStyleGroup{kStyleGroupMembers};
 const engine::ParamDecl kSwatchLoadMembers[] = {
@@ -166,7 +171,7 @@ const engine::ParamDecl kSwatchLoadMembers[] = {
 const engine::ParamList kSwatchLoad{kSwatchLoadMembers};
 const engine::ParamDecl kSwatchSaveMembers[] = {
     {.name = "path", .type = T::kString},
-    {.name = "names", .type = T::kArray, .element = T::kString},
+    {.name = "names", .type = T::kArray, .element = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kSwatchSave{kSwatchSaveMembers};
 const engine::ParamDecl kColorSampleMembers[] = {
@@ -179,20 +184,21 @@ const engine::ParamDecl kColorSampleMembers[] = {
 };
 const engine::ParamList kColorSample{kColorSampleMembers};
 const engine::ParamDecl kAddToSwatchesMembers[] = {
-    {.name = "swatch", .type = T::kString},
+    {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
     {.name = "target", .type = T::kString, .fallback = "\"fill\"", .values = kPaintTargets},
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
 };
 const engine::ParamList kAddToSwatches{kAddToSwatchesMembers};
 const engine::ParamDecl kInkOptionsMembers[] = {
     {.name = "allToProcess", .type = T::kBool},
-    {.name = "ink", .type = T::kString},
+    {.name = "ink", .type = T::kString, .length = engine::kNameLength},
     {.name = "toProcess", .type = T::kBool},
     // Another value than a swatch's name takes the alias away.
     {.name = "alias", .type = T::kAny, .nullable = true},
 };
 const engine::ParamList kInkOptions{kInkOptionsMembers};
-const engine::ParamDecl kRenameGroupMembers[] = {kStyleName, {.name = "to", .type = T::kString, .required = true}};
+const engine::ParamDecl kRenameGroupMembers[] = {kStyleName, {.name = "to", .type = T::kString, .required = true,
+    .length = engine::kNameLength}};
 const engine::ParamList kRenameGroup{kRenameGroupMembers};
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_lists.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -221,14 +222,16 @@ constexpr engine::ParamDecl kCellStyleMembers[] = {
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "vj", .type = T::kAny, .values = kJustifications},
     {.name = "stroke", .type = T::kObject, .members = kStyleStrokeMembers},
-    {.name = "paragraphStyle", .type = T::kString},
+    {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength},
 };
+// A new style's name is found by again; a style's name finds one.
 constexpr engine::ParamDecl kNewCellStyleMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Cell Style 1\"", .own_check = true},
+    {.name = "name", .type = T::kString, .fallback = "\"Cell Style 1\"", .own_check = true,
+        .length = engine::kFoundNameLength},
     {.name = "fromSelection", .type = T::kBool, .fallback = "false", .own_check = true},
 };
 constexpr engine::ParamDecl kStyleNameMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true},
+    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength},
 };
 constexpr auto kCellStyleCreateMembers = joined<kNewCellStyleMembers, kCellStyleMembers, kTargetMembers>();
 const engine::ParamList kCellStyleCreate{kCellStyleCreateMembers};
@@ -250,7 +253,8 @@ constexpr engine::ParamDecl kTableStyleMembers[] = {
     {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
 };
 constexpr engine::ParamDecl kNewTableStyleMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Table Style 1\"", .own_check = true},
+    {.name = "name", .type = T::kString, .fallback = "\"Table Style 1\"", .own_check = true,
+        .length = engine::kFoundNameLength},
 };
 constexpr auto kTableStyleCreateMembers = joined<kNewTableStyleMembers, kTableStyleMembers>();
 const engine::ParamList kTableStyleCreate{kTableStyleCreateMembers};

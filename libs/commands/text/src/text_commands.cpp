@@ -1,6 +1,7 @@
 // The rows of the text group of the command table.
 #include "qw/commands/text/text_commands.hpp"
 
+#include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/checks.hpp"
@@ -90,8 +91,11 @@ const engine::ParamList kAlign{kAlignMembers};
 // Left out, the setting toggles.
 const engine::ParamDecl kOnMembers[] = {kOn};
 const engine::ParamList kToggle{kOnMembers};
-// An empty reading removes the ruby.
-const engine::ParamList kRuby{kTextMembers};
+// An empty reading removes the ruby; a reading is as long as the ruby
+// attribute holds.
+const engine::ParamDecl kRubyMembers[] = {{.name = "text", .type = T::kString, .required = true,
+                                           .length = {0, static_cast<std::uint32_t>(doc::kMaxRubyChars)}}};
+const engine::ParamList kRuby{kRubyMembers};
 // Numbers past their ranges are brought into them.
 const engine::ParamDecl kWarichuMembers[] = {
     kOn,

@@ -81,13 +81,8 @@ CommandResult cmd_type_tate_chu_yoko(Engine& engine, const json::Value& params) 
   return set_char(engine, "tateChuYoko", toggle_setting(engine, params, &doc::CharProps::tate_chu_yoko));
 }
 
-// The reading is refused in this command's words where it is longer than
-// the ruby attribute's declared length.
 CommandResult cmd_type_ruby(Engine& engine, const json::Value& params) {
-  json::Value text(std::string(engine::DeclaredView(params).text("text").value_or("")));
-  if (std::optional<std::string> why = doc::char_attr_out_of_range("ruby", text))
-    return fail(engine::invalid_params_error_owned("type.ruby", "`text` " + *why));
-  return set_char(engine, "ruby", std::move(text));
+  return set_char(engine, "ruby", std::string(engine::DeclaredView(params).text("text").value_or("")));
 }
 
 CommandResult cmd_type_kenten(Engine& engine, const json::Value& params) {

@@ -287,7 +287,7 @@ TEST_F(TypeFixture, RefusalsLeaveDocumentSelectionTypingFormatAndCursorAlone) {
       {"type.ruby", json::Value::object({{"text", std::string(256, 'a')}}),
        "invalid parameters for `type.ruby`: `text` must be at most 255 characters, not 256"},
       {"type.char", char_attrs(json::Value::object({{"ruby", std::string(100000, 'a')}})),
-       "invalid parameters for `type.char`: ruby: must be at most 255 characters, not 100000"},
+       "invalid parameters for `type.char`: `attrs.ruby` must be at most 255 characters, not 100000"},
   };
   expect_refused(ranged);
   slot().selection = {};

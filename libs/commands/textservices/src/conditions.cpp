@@ -229,7 +229,8 @@ using T = engine::DeclaredType;
 
 // A condition is found by its name, which the handlers check as a name a
 // list can show again; a colour's parts past 0..255 are brought into it.
-constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kConditionName{
+    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
 constexpr engine::ParamDecl kConditionColor{
     .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true};
 constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
@@ -237,13 +238,15 @@ constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
 const engine::ParamDecl kNewMembers[] = {kConditionName, kConditionColor, kVisible};
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOptionMembers[] = {
-    kConditionName, {.name = "to", .type = T::kString, .own_check = true}, kConditionColor, kVisible};
+    kConditionName, {.name = "to", .type = T::kString, .own_check = true,
+        .length = engine::kNameLength}, kConditionColor, kVisible};
 const engine::ParamList kOptions{kOptionMembers};
 const engine::ParamDecl kNameMembers[] = {kConditionName};
 const engine::ParamList kNameOnly{kNameMembers};
 // `name: null` with `only` takes every condition off.
 const engine::ParamDecl kApplyMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .nullable = true, .own_check = true},
+    {.name = "name", .type = T::kString, .required = true, .nullable = true, .own_check = true,
+        .length = engine::kNameLength},
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "only", .type = T::kBool, .fallback = "false"},
 };

@@ -8,6 +8,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -174,14 +175,14 @@ namespace {
 // A note made without text is an empty note, to be typed into.
 const engine::ParamDecl kNoteNewMembers[] = {
     {.name = "text", .type = engine::DeclaredType::kString, .fallback = "\"\""},
-    {.name = "author", .type = engine::DeclaredType::kString},
+    {.name = "author", .type = engine::DeclaredType::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kNoteNew{kNoteNewMembers};
 // A text or an author left out is kept.
 const engine::ParamDecl kNoteEditMembers[] = {
     kStoryRequired, kNoteIdRequired,
     {.name = "text", .type = engine::DeclaredType::kString},
-    {.name = "author", .type = engine::DeclaredType::kString},
+    {.name = "author", .type = engine::DeclaredType::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kNoteEdit{kNoteEditMembers};
 

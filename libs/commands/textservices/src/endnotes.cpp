@@ -15,6 +15,7 @@
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/queries_pages.hpp"
 
 namespace qw::commands {
@@ -164,16 +165,18 @@ using T = engine::DeclaredType;
 
 // The options replace the document's own key by key and are read back as
 // the record, whose reader names a wrong type, an unknown option and a
-// count past 32 bits in its own words.
+// count past 32 bits in its own words; each text is held to its length
+// (the affixes and the separator as a list's texts, the heading as a
+// generated contents' title, the styles as names).
 const engine::ParamDecl kOptionMembers[] = {
     {.name = "style", .type = T::kAny, .values = doc::EnumTraits<doc::NumberStyle>::names, .own_check = true},
     {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .own_check = true},
-    {.name = "prefix", .type = T::kString, .own_check = true},
-    {.name = "suffix", .type = T::kString, .own_check = true},
-    {.name = "heading", .type = T::kString, .own_check = true},
-    {.name = "headingStyle", .type = T::kString, .own_check = true},
-    {.name = "paraStyle", .type = T::kString, .own_check = true},
-    {.name = "separator", .type = T::kString, .own_check = true},
+    {.name = "prefix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
+    {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
+    {.name = "heading", .type = T::kString, .own_check = true, .length = engine::kHeadingLength},
+    {.name = "headingStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "separator", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
 };
 const engine::ParamList kOptions{kOptionMembers, true};
 

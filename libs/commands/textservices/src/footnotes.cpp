@@ -12,6 +12,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -126,13 +127,14 @@ constexpr double kMaxU32 = 4294967295.0;
 
 // The options are laid over the document's own and read back as the record,
 // whose reader refuses a wrong type, an unknown member and a count past 32
-// bits in its own words; the lengths are held to the largest page here.
+// bits in its own words; the lengths are held to the largest page here, the
+// texts to what a list's texts hold and the style names to a name's length.
 const engine::ParamDecl kRuleMembers[] = {
     {.name = "on", .type = T::kBool, .own_check = true},
     // A weight and a width have no sense below zero; the rule may be moved
     // either way.
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "color", .type = T::kString, .own_check = true},
+    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
@@ -142,13 +144,13 @@ const engine::ParamDecl kOptionMembers[] = {
     {.name = "style", .type = T::kAny, .values = doc::EnumTraits<doc::NumberStyle>::names, .own_check = true},
     {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = kMaxU32, .own_check = true},
     {.name = "restart", .type = T::kAny, .values = doc::EnumTraits<doc::NoteRestart>::names, .own_check = true},
-    {.name = "prefix", .type = T::kString, .own_check = true},
-    {.name = "suffix", .type = T::kString, .own_check = true},
+    {.name = "prefix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
+    {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "affixIn", .type = T::kAny, .values = doc::EnumTraits<doc::AffixIn>::names, .own_check = true},
     {.name = "refPosition", .type = T::kAny, .values = doc::EnumTraits<doc::Position>::names, .own_check = true},
-    {.name = "refCharStyle", .type = T::kString, .own_check = true},
-    {.name = "paraStyle", .type = T::kString, .own_check = true},
-    {.name = "separator", .type = T::kString, .own_check = true},
+    {.name = "refCharStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "separator", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "spaceBetween", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "firstBaseline", .type = T::kAny, .values = doc::EnumTraits<doc::FirstBaseline>::names, .own_check = true},

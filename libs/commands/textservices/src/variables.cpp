@@ -13,6 +13,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -239,7 +240,8 @@ using T = engine::DeclaredType;
 constexpr std::string_view kVariableTypes[] = {"custom",       "lastPageNumber",   "chapterNumber", "fileName",
                                                "creationDate", "modificationDate", "outputDate",    "runningHeader"};
 constexpr std::string_view kHeaderUses[] = {"firstOnPage", "lastOnPage"};
-constexpr engine::ParamDecl kVariableName{.name = "name", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kVariableName{
+    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
 
 // Each type reads the options it has and passes over the others; the
 // handler names a type it does not know, and a use other than lastOnPage
@@ -247,15 +249,17 @@ constexpr engine::ParamDecl kVariableName{.name = "name", .type = T::kString, .r
 const engine::ParamDecl kDefineMembers[] = {
     kVariableName,
     {.name = "type", .type = T::kString, .fallback = "\"custom\"", .values = kVariableTypes, .own_check = true},
-    {.name = "text", .type = T::kString},
-    {.name = "format", .type = T::kString},
-    {.name = "style", .type = T::kString},
+    // What a variable draws where it stands: its text as a heading, the
+    // texts around it as the affixes of a number.
+    {.name = "text", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "format", .type = T::kString, .length = engine::kAffixLength},
+    {.name = "style", .type = T::kString, .length = engine::kNameLength},
     {.name = "use", .type = T::kString, .values = kHeaderUses, .own_check = true},
     {.name = "character", .type = T::kBool},
     {.name = "section", .type = T::kBool},
     {.name = "extension", .type = T::kBool},
-    {.name = "before", .type = T::kString},
-    {.name = "after", .type = T::kString},
+    {.name = "before", .type = T::kString, .length = engine::kAffixLength},
+    {.name = "after", .type = T::kString, .length = engine::kAffixLength},
 };
 const engine::ParamList kDefine{kDefineMembers};
 const engine::ParamDecl kNameMembers[] = {kVariableName};

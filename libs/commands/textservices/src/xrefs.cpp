@@ -247,11 +247,12 @@ CommandResult apply_xref_set_format(Engine& engine, StoryId story, std::uint64_t
 namespace {
 
 using T = engine::DeclaredType;
-const engine::ParamDecl kAnchorCreateMembers[] = {{.name = "name", .type = T::kString, .required = true, .own_check = true}};
+const engine::ParamDecl kAnchorCreateMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength}};
 const engine::ParamList kAnchorCreate{kAnchorCreateMembers};
 const engine::ParamDecl kDefineFormatMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true},
-    {.name = "definition", .type = T::kString, .required = true, .own_check = true},
+    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength},
+    {.name = "definition", .type = T::kString, .required = true, .own_check = true, .length = engine::kHeadingLength},
 };
 const engine::ParamList kDefineFormat{kDefineFormatMembers};
 // The destination is an anchor, a paragraph found by its text or a story's

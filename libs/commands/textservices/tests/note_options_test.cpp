@@ -106,5 +106,47 @@ TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
   EXPECT_EQ(slot().undo.size(), 1u);
 }
 
+// The texts the options hold have a length: at it they are taken, one
+// character past it refused by name with the document as it was. Before,
+// a prefix of 100,000 characters was stored and drawn at every reference.
+TEST_F(NoteOptionsTest, TextsAreHeldToTheirLengths) {
+  const auto call = [](std::string_view key, std::size_t chars) {
+    // Two bytes a character: the length is counted in characters.
+    std::string text;
+    for (std::size_t i = 0; i < chars; ++i) text += "\u00e9";
+    return json::Value::object({{std::string(key), text}});
+  };
+  struct Case {
+    std::string_view id, key;
+    std::size_t longest;
+  } cases[] = {
+      {"footnote.options", "prefix", 255},      {"footnote.options", "suffix", 255},
+      {"footnote.options", "separator", 255},   {"endnote.options", "prefix", 255},
+      {"endnote.options", "suffix", 255},       {"endnote.options", "separator", 255},
+      {"endnote.options", "heading", 1024},     {"footnote.options", "paraStyle", 255},
+      {"footnote.options", "refCharStyle", 255}, {"endnote.options", "headingStyle", 255},
+      {"endnote.options", "paraStyle", 255},
+  };
+  for (const Case& c : cases) {
+    auto before = slot().document;
+    auto past = execute_command(e, c.id, call(c.key, c.longest + 1));
+    ASSERT_FALSE(past) << c.id << " " << c.key;
+    EXPECT_EQ(past.error().display(), fmt::format("invalid parameters for `{}`: `{}` must be at most {} characters, not {}",
+                                                  c.id, c.key, c.longest, c.longest + 1));
+    EXPECT_EQ(slot().document.get(), before.get());
+    if (c.key.ends_with("tyle")) continue;  // a style of that name does not exist
+    auto at = execute_command(e, c.id, call(c.key, c.longest));
+    EXPECT_TRUE(at) << c.id << " " << c.key << ": " << at.error().display();
+  }
+  EXPECT_EQ(slot().document->footnote_options.separator.size(), 2u * 255);
+  EXPECT_EQ(slot().document->endnote_options.heading.size(), 2u * 1024);
+  // The rule's colour names a swatch, no longer than a name.
+  auto colour = execute_command(e, "footnote.options",
+                                json::Value::object({{"rule", json::Value::object({{"color", std::string(256, 'a')}})}}));
+  ASSERT_FALSE(colour);
+  EXPECT_EQ(colour.error().display(),
+            "invalid parameters for `footnote.options`: `rule.color` must be at most 255 characters, not 256");
+}
+
 }  // namespace
 }  // namespace qw::engine

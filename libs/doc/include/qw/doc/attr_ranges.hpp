@@ -17,6 +17,12 @@ namespace qw::doc {
 
 // The largest page side (216 in): no length lies farther from zero.
 inline constexpr double kLongestLength = 15552;
+// The longest ruby reading, in characters (type.ruby's reading too).
+inline constexpr double kMaxRubyChars = 255;
+// The longest name an attribute holds, in characters: a font's family and
+// style, a swatch's, a style's, a list's, a language's, a tag's and a set
+// of composition rules', each as long as the names a list row shows.
+inline constexpr double kMaxAttrNameChars = 255;
 
 // The range of one number of an attribute. `member` names the number
 // inside the attribute's value: empty for the value itself (or the number
@@ -74,8 +80,18 @@ inline constexpr AttrRange kCharAttrRanges[] = {
     // whole: a reading of 100,000 characters over a story outlined as
     // millions of glyphs), and an emphasis mark, one character with the
     // marks that combine with it (drawn over every character it marks).
-    {"ruby", "", 0, 255, true, true},
+    {"ruby", "", 0, kMaxRubyChars, true, true},
     {"kentenCharacter", "", 0, 8, true, true},
+    {"fontFamily", "", 0, kMaxAttrNameChars, true, true},
+    {"fontStyle", "", 0, kMaxAttrNameChars, true, true},
+    {"fill", "", 0, kMaxAttrNameChars, true, true},
+    {"stroke", "", 0, kMaxAttrNameChars, true, true},
+    {"underlineColor", "", 0, kMaxAttrNameChars, true, true},
+    {"strikethroughColor", "", 0, kMaxAttrNameChars, true, true},
+    {"glyphForm", "", 0, kMaxAttrNameChars, true, true},
+    {"positionalForm", "", 0, kMaxAttrNameChars, true, true},
+    {"language", "", 0, kMaxAttrNameChars, true, true},
+    {"xmlTag", "", 0, kMaxAttrNameChars, true, true},
 };
 
 inline constexpr AttrRange kParaAttrRanges[] = {
@@ -135,6 +151,14 @@ inline constexpr AttrRange kParaAttrRanges[] = {
     {"bulletChar", "", 0, 8, true, true},
     {"numberExpression", "", 0, 255, true, true},
     {"listSeparator", "", 0, 255, true, true},
+    {"dropCapStyle", "", 0, kMaxAttrNameChars, true, true},
+    {"arabicJustification", "", 0, kMaxAttrNameChars, true, true},
+    {"listName", "", 0, kMaxAttrNameChars, true, true},
+    {"numberCharStyle", "", 0, kMaxAttrNameChars, true, true},
+    {"mojikumi", "", 0, kMaxAttrNameChars, true, true},
+    {"kinsokuType", "", 0, kMaxAttrNameChars, true, true},
+    {"shadingColor", "", 0, kMaxAttrNameChars, true, true},
+    {"borderColor", "", 0, kMaxAttrNameChars, true, true},
 };
 
 namespace detail {

@@ -13,11 +13,25 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
 // The longest name, in characters, that a command gives.
 inline constexpr std::size_t kMaxNameChars = 255;
+// The declared length of a name given to what is found by it again: not
+// empty, and no longer than a list row shows.
+inline constexpr TextLength kFoundNameLength{1, kMaxNameChars};
+// The declared length of a name that finds an object (a style, a swatch),
+// or of one whose empty text means none or a default: no longer than the
+// names the objects can have.
+inline constexpr TextLength kNameLength{0, kMaxNameChars};
+// Texts set before, after or between the numbers a document draws (a
+// note's number, a list's), in characters, as a list's number expression
+// and separator are held; and a heading the document sets, as the title of
+// a generated table of contents.
+inline constexpr TextLength kAffixLength{0, 255};
+inline constexpr TextLength kHeadingLength{0, 1024};
 
 // Why `name` can't be a name that is found again ("must not be empty",
 // "must not be only white space", "must not hold a control character

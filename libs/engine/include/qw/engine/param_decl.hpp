@@ -2,10 +2,10 @@
 // The parameters of a command, declared once in its row: each one's name,
 // type, unit, whether a call must give it, the default its handler takes
 // when it is left out, its range, its values and the members of a record it
-// holds. One reader checks a call against the declaration before the
-// handler runs and refuses by name what is missing, of the wrong type,
-// outside its range or not a key of the command (or of a record inside
-// it); `describe` shows the declaration as a JSON schema, which the MCP
+// holds, and the length of a text. One reader checks a call against the
+// declaration before the handler runs and refuses by name what is missing,
+// of the wrong type, outside its range, of a length past its bounds or not
+// a key of the command (or of a record inside it); `describe` shows the declaration as a JSON schema, which the MCP
 // clients read, and the command harness draws its edges at each declared
 // bound and one past it.
 #include <array>
@@ -36,6 +36,15 @@ enum class DeclaredType : std::uint8_t {
 
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
+// The length of a text in characters (code points), from `minimum` to
+// `maximum`; a `maximum` of 0 declares none. A name that must find its
+// object again is at least one character long.
+struct TextLength {
+  std::uint32_t minimum = 0;
+  std::uint32_t maximum = 0;
+  constexpr bool declared() const { return maximum != 0; }
+};
+
 struct ParamDecl {
   std::string_view name;
   DeclaredType type = DeclaredType::kAny;
@@ -62,6 +71,16 @@ struct ParamDecl {
   // what `describe`, the schemas and the harness's edges read, and the
   // reader leaves the member to the handler.
   bool own_check = false;
+  // A text's length (of each text of a kArray of kString), checked by the
+  // reader whenever the value is a text, an own_check member's too (the
+  // handler's words are about its form, not its length).
+  TextLength length = {};
+  // The refusal, in the command's own words, of a number below `minimum`
+  // ("record {} is out of range", "limit must be at least 1") or of a text
+  // longer than its length ("the title is at most 1024 characters"): the
+  // side of the range the command words itself, "{}" standing for the
+  // number or the length given; empty: the declaration's words.
+  std::string_view own_words = {};
 };
 
 // A command's declaration. `members` empty: the command takes no parameter.
@@ -167,13 +186,19 @@ struct DeclaredBound {
   const ParamDecl* decl = nullptr;
 };
 std::vector<DeclaredBound> declared_numbers(const ParamList& declared);
+// Every declared text with a length, by its path the same way ("name",
+// "prefix", "names[]"): what the harness edges at its lengths.
+std::vector<DeclaredBound> declared_texts(const ParamList& declared);
 
 // The counts a closing note gives: parameters and members declared, those
-// with a range, those optional by a default.
+// with a range, those optional by a default, the texts (a kString, or a
+// kArray of them) and those of them with a length.
 struct DeclarationCounts {
   std::size_t declared = 0;
   std::size_t ranged = 0;
   std::size_t defaulted = 0;
+  std::size_t texts = 0;
+  std::size_t lengthed = 0;
 };
 void count_declaration(const ParamList& declared, DeclarationCounts& counts);
 

@@ -5,7 +5,8 @@
 // swatches, pages, a parent page, a note, a condition, the conveyor), with
 // parameters drawn from the commands' descriptions and from the edges
 // callers get wrong (0, -5, 1e-320, 1e40, 2147483648, empty and very long
-// names, repeated ids, ids and names that name nothing, wrong types, left
+// names, the declared bounds of numbers and of texts' lengths and one past
+// each, repeated ids, ids and names that name nothing, wrong types, left
 // out parameters, nested records with a key nobody reads). After every
 // step it checks what users rely on:
 //   1. what saves, opens: the document saved and opened again is the one
@@ -109,6 +110,9 @@ struct Counts {
   // Steps that gave a declared number (a member of a declared record too)
   // one of its bounds or a number just past one.
   std::size_t declared_edges = 0;
+  // Of those, the steps that gave a text of a declared length its shortest
+  // or longest length or a character past it.
+  std::size_t declared_lengths = 0;
   std::array<std::size_t, kInvariants> failures{};
 };
 
