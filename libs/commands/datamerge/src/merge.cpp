@@ -29,6 +29,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_copies.hpp"
 #include "qw/engine/param_lists.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands::datamerge {
 namespace {
@@ -491,7 +492,10 @@ constexpr std::string_view kFittings[] = {"none", "fitProportionally", "fillProp
 // the options' own check, in its words ("unknown perPage value \"many\"").
 constexpr engine::ParamDecl kDataOptionMembers[] = {
     {.name = "records", .type = T::kString, .values = kRecordModes, .own_check = true},
-    {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords},
+    // Record numbers start at 1: below it, refused in the record
+    // selection's words.
+    {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords,
+     .own_words = "record {} is out of range"},
     {.name = "range", .type = T::kString},
     {.name = "perPage", .type = T::kString, .values = kPerPage, .own_check = true},
     {.name = "arrange", .type = T::kString, .values = kArrange, .own_check = true},
@@ -502,7 +506,8 @@ constexpr engine::ParamDecl kDataOptionMembers[] = {
     {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
     {.name = "center", .type = T::kBool},
     {.name = "linkImages", .type = T::kBool},
-    {.name = "limit", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .nullable = true},
+    {.name = "limit", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .nullable = true,
+     .own_words = "limit must be at least 1"},
 };
 const engine::ParamList kDataOptions{kDataOptionMembers};
 constexpr std::string_view kDelimiters[] = {"comma", "tab", "semicolon"};
@@ -532,7 +537,7 @@ constexpr engine::ParamDecl kRemovedSpread[] = {
 constexpr auto kMergeMembers = engine::joined<kFieldsMembers, kDataOptionMembers, kRemovedSpread>();
 const engine::ParamList kMergeCall{kMergeMembers};
 const engine::ParamDecl kPlaceholderAddMembers[] = {
-    {.name = "field", .type = T::kString, .required = true},
+    {.name = "field", .type = T::kString, .required = true, .length = engine::kNameLength},
     {.name = "role", .type = T::kString, .values = kRoles, .own_check = true},
     {.name = "story", .type = T::kInteger, .minimum = 0},
     {.name = "at", .type = T::kInteger, .minimum = 0},

@@ -113,9 +113,9 @@ TEST(DataOptions, ApplyAndCheck) {
     const char* message;  // nullptr: accepted
   } cases[] = {
       // Records are numbered from 1, and no source holds more than a million.
-      {R"({"one":0})", "`one` must be from 1 to 1000000, not 0"},
+      {R"({"one":0})", "record 0 is out of range"},
       {R"({"one":1.0})", "`one` must be an integer, not 1.0"},
-      {R"({"one":-1})", "`one` must be from 1 to 1000000, not -1"},
+      {R"({"one":-1})", "record -1 is out of range"},
       {R"({"one":2147483648})", "`one` must be from 1 to 1000000, not 2147483648"},
       {R"({"one":1000000})", nullptr},
       {R"({"insets":[1,2,3]})", "insets need four numbers"},
@@ -128,6 +128,7 @@ TEST(DataOptions, ApplyAndCheck) {
       {R"({"insets":[1e40,0,0,0]})", "`insets[0]` must be from 0 to 15552 pt, not 1e+40"},
       {R"({"insets":[36,36,36,-5]})", "`insets[3]` must be from 0 to 15552 pt, not -5"},
       {R"({"columnSpacing":12,"rowSpacing":6,"insets":[0,0,0,0]})", nullptr},
+      {R"({"limit":0})", "limit must be at least 1"},
       {R"({"limit":0.5})", "`limit` must be an integer, not 0.5"},
       {R"({"limit":2147483648})", "`limit` must be from 1 to 1000000, not 2147483648"},
       {R"({"perPage":"many"})", "unknown perPage value \"many\""},
@@ -150,6 +151,36 @@ TEST(DataOptions, ApplyAndCheck) {
   }
   EXPECT_EQ(f.doc().data_merge.options.one, 1000000u);
   EXPECT_TRUE(f.doc().data_merge.options.center);
+  EXPECT_FALSE(f.doc().data_merge.options.limit);
+}
+
+// A record number of 0 and a limit of 0 are refused by the merge and by
+// the options in the record selection's words, inside the command's
+// parameter error, and the options keep what they held.
+TEST(DataOptions, RecordZeroAndLimitZeroInTheSelectionsWords) {
+  MergeFixture f;
+  const std::string options_before = f.run("data.options");
+  const struct {
+    const char* id;
+    const char* params;
+    const char* answer;
+  } cases[] = {
+      {"data.merge", R"({"rows":[{"a":"1"},{"a":"2"}],"records":"one","one":0})",
+       "invalid parameters for `data.merge`: record 0 is out of range"},
+      {"data.merge", R"({"rows":[{"a":"1"},{"a":"2"}],"records":"one","one":3})",
+       "invalid parameters for `data.merge`: record 3 is out of range"},
+      {"data.merge", R"({"rows":[{"a":"1"},{"a":"2"}],"limit":0})",
+       "invalid parameters for `data.merge`: limit must be at least 1"},
+      {"data.options", R"({"records":"one","one":0})", "invalid parameters for `data.options`: record 0 is out of range"},
+      {"data.options", R"({"limit":0})", "invalid parameters for `data.options`: limit must be at least 1"},
+  };
+  for (const auto& c : cases) {
+    auto before = f.slot().document;
+    EXPECT_EQ(f.run(c.id, c.params), c.answer) << c.id << " " << c.params;
+    EXPECT_EQ(f.slot().document, before) << c.params;
+  }
+  EXPECT_EQ(f.run("data.options"), options_before);
+  EXPECT_EQ(f.doc().data_merge.options.one, 1u);
   EXPECT_FALSE(f.doc().data_merge.options.limit);
 }
 
