@@ -193,6 +193,21 @@ class Composer {
   }
   bool abandoned() const { return abandoned_; }
 
+  // Frames handed over as they are done, for a reader that takes each one
+  // once (see FrameStream): set before `begin`. A composition of plain
+  // paragraphs then stops at a reach whether or not it was resumed, and
+  // `take_done` hands over the frames before the position, finished;
+  // the composer keeps of them only their text ranges and columns, and
+  // marks no keep violations (the frames it handed are not its own).
+  void hand_over_frames() { handing_ = true; }
+  std::vector<ComposedFrame> take_done();
+  // The frames after those handed over, taken from a whole composition
+  // `finish` gave, which keeps their text ranges and columns.
+  std::vector<ComposedFrame> take_rest(ComposedStory& whole);
+  bool plain() const { return plain_; }
+  const std::vector<GlyphStyle>& styles() const { return prep_.styles.styles; }
+  std::span<const GlyphFace> faces() const { return faces_.entries(); }
+
  private:
   // ---- the position ----
   std::size_t column_count(std::size_t frame) const {
@@ -353,6 +368,8 @@ class Composer {
   std::size_t resumed_at_ = 0;
   std::size_t p_ = 0;  // the paragraph the loop goes on with
   bool abandoned_ = false;
+  bool handing_ = false;
+  std::size_t handed_ = 0;  // frames handed over
   // Frames outside [finish_first_, finish_end_) were finished by the
   // earlier composition.
   std::size_t finish_first_ = 0;

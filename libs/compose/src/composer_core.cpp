@@ -245,11 +245,62 @@ void Composer::begin() {
 // done. Not when one of them holds no line, as its text range would come
 // from the overset offset, which is known only at the end.
 bool Composer::may_stop() const {
-  if (!resume_ || !plain_ || counter_ != 0 || st_.frame > frames_.size() || st_.span_region || st_.split_region)
+  // A restart goes back before the position only for a keep with the next
+  // paragraph, which plain paragraphs have none of: the frames handed over
+  // are final once the composer has restarted. A resumed composition that
+  // restarted keeps no trail from before it.
+  if ((!resume_ && !handing_) || !plain_ || (counter_ != 0 && !handing_) || st_.frame > frames_.size() ||
+      st_.span_region || st_.split_region)
     return false;
-  for (std::size_t i = 0; i < st_.frame; ++i)
+  for (std::size_t i = handed_; i < st_.frame; ++i)
     if (frames_[i].lines.empty()) return false;
   return true;
+}
+
+namespace {
+
+// What the composer keeps of a frame it handed over.
+ComposedFrame hollow(const ComposedFrame& f) {
+  ComposedFrame kept;
+  kept.columns = f.columns;
+  kept.frame_id = f.frame_id;
+  kept.text_start = f.text_start;
+  kept.text_end = f.text_end;
+  kept.used_height = f.used_height;
+  kept.vertical = f.vertical;
+  return kept;
+}
+
+}  // namespace
+
+std::vector<ComposedFrame> Composer::take_done() {
+  const std::size_t done = std::min(st_.frame, frames_.size());
+  std::vector<ComposedFrame> out;
+  if (done <= handed_) return out;
+  out.reserve(done - handed_);
+  for (std::size_t i = handed_; i < done; ++i) out.push_back(std::move(frames_[i]));
+  // Finished as head() finishes them: the frames before a stop are those
+  // of the whole composition.
+  FrameFinishInput finishing;
+  finishing.slots = slots_.subspan(std::min(handed_, slots_.size()));
+  finishing.flags = flags_;
+  finishing.story = &story_;
+  finishing.first_frame = finish_first_ > handed_ ? finish_first_ - handed_ : 0;
+  finishing.end_frame = std::min(done, finish_end_) - std::min(handed_, std::min(done, finish_end_));
+  finish_frames(out, finishing);
+  for (std::size_t i = handed_; i < done; ++i) frames_[i] = hollow(out[i - handed_]);
+  handed_ = done;
+  return out;
+}
+
+std::vector<ComposedFrame> Composer::take_rest(ComposedStory& whole) {
+  std::vector<ComposedFrame> out;
+  for (std::size_t i = handed_; i < whole.frames.size(); ++i) {
+    out.push_back(std::move(whole.frames[i]));
+    whole.frames[i] = hollow(out.back());
+  }
+  handed_ = whole.frames.size();
+  return out;
 }
 
 bool Composer::advance(std::optional<std::size_t> reach) {
@@ -310,11 +361,12 @@ ComposedStory Composer::finish() {
   finishing.flags = flags_;
   finishing.overset = overset_;
   finishing.story = &story_;
-  finishing.first_frame = finish_first_;
+  finishing.first_frame = std::max(finish_first_, handed_);
   finishing.end_frame = finish_end_;
+  finishing.ranges_from = handed_;
   finish_frames(frames_, finishing);
   // Keep violations need keep options, which a resumed story has none of.
-  if (!resume_) {
+  if (!resume_ && !handing_) {
     // Only paragraphs with lines can break a keep: those up to the last
     // one set.
     std::size_t set = 0;

@@ -113,4 +113,11 @@ TracedComposition compose_resumed(const doc::Document& document, StoryId story, 
 // the given width and height at the origin.
 FrameSlot hosted_slot(const FrameSlot& host, double width, double height);
 
+class FrameStream;
+// A stream of the story's frames composed without options, when its
+// paragraphs are plain (see Composer::hand_over_frames); none otherwise.
+// The caller has found that its composition reads nothing of other
+// stories, pages or markers.
+std::unique_ptr<FrameStream> plain_frame_stream(const doc::Document& document, StoryId story);
+
 }  // namespace qw::compose

@@ -3,6 +3,7 @@
 // two compositions frame by frame.
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/export_warnings.hpp"
+#include "qw/compose/frame_stream.hpp"
 #include "qw/compose/line_changes.hpp"
 
 #include <algorithm>
@@ -660,6 +661,18 @@ void release_story(CompositionCache& cache, const HeldStories& before, StoryId s
     cache.stories.erase(hit);
   }
   // The entry's records are freed here, outside the lock.
+}
+
+std::unique_ptr<FrameStream> open_frame_stream(const doc::Document& d, StoryId id) {
+  const auto found = d.stories.find(id);
+  if (found == d.stories.end()) return nullptr;
+  const doc::Story& story = *found->second;
+  // A story the cache composes with options, or around other stories'
+  // objects, is composed whole.
+  if (!story.xrefs.empty() || holds_markers(scan_markers(d, story.text)) || has_wrapping_anchored_objects(story) ||
+      !stories_wrapping_into(d, story, *doc::item_index(d)).empty())
+    return nullptr;
+  return plain_frame_stream(d, id);
 }
 
 std::vector<std::uint64_t> story_composition_key(const doc::Document& d, StoryId id) {

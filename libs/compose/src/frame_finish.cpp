@@ -85,9 +85,11 @@ void record_line_anchors(ComposedFrame& frame, std::size_t line_index,
 
 // ---- finishing ----
 
-void set_frame_text_ranges(std::vector<ComposedFrame>& frames, std::optional<std::uint64_t> overset) {
-  std::uint64_t last_end = 0;
-  for (ComposedFrame& f : frames) {
+void set_frame_text_ranges(std::vector<ComposedFrame>& frames, std::optional<std::uint64_t> overset,
+                           std::size_t from) {
+  from = std::min(from, frames.size());
+  std::uint64_t last_end = from > 0 ? frames[from - 1].text_end : 0;
+  for (ComposedFrame& f : std::span(frames).subspan(from)) {
     if (auto range = f.lines.text_range()) {
       std::tie(f.text_start, f.text_end) = *range;
       last_end = f.text_end;
@@ -365,7 +367,7 @@ void add_column_rules(ComposedFrame& frame, const FrameSlot& slot) {
 }
 
 void finish_frames(std::vector<ComposedFrame>& frames, const FrameFinishInput& input) {
-  set_frame_text_ranges(frames, input.overset);
+  set_frame_text_ranges(frames, input.overset, input.ranges_from);
   const std::size_t end = std::min({frames.size(), input.slots.size(), input.end_frame});
   for (std::size_t i = input.first_frame; i < end; ++i) {
     ComposedFrame& frame = frames[i];

@@ -60,7 +60,10 @@ void record_line_anchors(ComposedFrame& frame, std::size_t line_index,
 // Text range of every frame: first line's start to last line's end; a frame
 // without lines takes the end of the last earlier frame with lines (0 when
 // none), raised to the overset offset when that is larger.
-void set_frame_text_ranges(std::vector<ComposedFrame>& frames, std::optional<std::uint64_t> overset);
+// Frames before `from` keep the ranges they have (handed over without
+// their lines).
+void set_frame_text_ranges(std::vector<ComposedFrame>& frames, std::optional<std::uint64_t> overset,
+                           std::size_t from = 0);
 
 // Bottom of the lowest line in the column of the frame's last line, from
 // the top of the content box; 0 without lines.
@@ -97,6 +100,9 @@ struct FrameFinishInput {
   // from an earlier composition); only their text ranges are set again.
   std::size_t first_frame = 0;
   std::size_t end_frame = static_cast<std::size_t>(-1);
+  // Frames before it were handed over finished, without their lines: their
+  // text ranges stay as they are.
+  std::size_t ranges_from = 0;
 };
 
 // The finishing pass over every frame, after the notes are placed: text

@@ -9,6 +9,7 @@
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/export_warnings.hpp"
+#include "qw/compose/frame_stream.hpp"
 
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/lookup.hpp"
@@ -199,6 +200,27 @@ StoryWarnings story_warnings(const doc::Document& document, StoryId id, const Co
       out.substitution = std::move(found->substitution);
   }
   collect_missing_glyphs(composed, story->text, 0, out.missing);
+  return out;
+}
+
+StoryWarnings streamed_story_warnings(const doc::Document& document, StoryId id, const FrameStream& stream,
+                                      MissingGlyphs missing) {
+  StoryWarnings out;
+  out.key = story_composition_key(document, id);
+  out.missing = std::move(missing);
+  const doc::Story* story = doc::story_by_id(document, id);
+  const ComposedStory& whole = stream.whole();
+  if (!story || !may_be_overset(*story) || !whole.overset) return out;
+  // The frames handed over keep no lines: the check reads the first one
+  // that was handed over without any.
+  ComposedStory shown;
+  shown.overset = whole.overset;
+  if (const std::optional<std::size_t> empty = stream.first_empty_frame(); empty && *empty < whole.frames.size())
+    shown.frames.push_back(whole.frames[*empty]);
+  fonts::FontDatabase& db = fonts::font_database();
+  FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
+  if (std::optional<OversetStory> found = overset_of(check, document, id, *story, shown))
+    out.substitution = std::move(found->substitution);
   return out;
 }
 

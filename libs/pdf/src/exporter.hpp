@@ -4,6 +4,7 @@
 // their glyph runs, frame decorations and tables, and placed graphics.
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/shape_engine.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/compose/frame_stream.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/pdf/export.hpp"
 #include "qw/pdf/writer.hpp"
 
@@ -185,12 +188,31 @@ PreparedImage prepare_raster_image(const doc::Asset& asset, const PdfOptions& op
 // with what the cache held before the export. They are composed on threads
 // a share at a time ahead of the pages that show them, and released from
 // the cache once their last page is written unless it held them before.
+//
+// A long story is not composed whole ahead: its frames are composed a few
+// at a time before the pages that show them and let go once the last
+// page showing each is written (compose::FrameStream), where its thread
+// runs forward through the planned pages and the cache did not hold it.
+struct StreamedStory {
+  std::unique_ptr<compose::FrameStream> stream;
+  std::vector<std::size_t> reach;      // by planned page: the last frame of the thread it needs
+  std::vector<std::size_t> last_page;  // by frame of the thread: the last planned page showing it
+  std::deque<compose::ComposedFrame> taken;  // taken and not let go, from frame `first` of the thread on
+  std::size_t first = 0;
+  std::vector<compose::GlyphStyle> styles;
+  std::vector<compose::GlyphFace> faces;
+  compose::MissingGlyphs missing;  // of the frames let go
+};
 struct StoriesAhead {
   std::vector<std::vector<StoryId>> first_shown;  // by planned page
   std::vector<std::vector<StoryId>> last_shown;   // by planned page
   std::size_t composed_through = 0;               // planned pages whose stories are composed
   compose::HeldStories held;
+  std::map<std::uint64_t, StreamedStory> streamed;  // by story id
 };
+// Stories of at least this much text are composed as their pages are
+// written; shorter ones are composed whole, a share of them on threads.
+inline constexpr std::size_t kStreamedTextBytes = std::size_t{256} << 10;
 // The threads the export takes (PdfOptions::threads, else the machine's).
 std::size_t export_threads(const PdfOptions& options);
 // Before the pages are drawn: the raster assets of the planned pages
@@ -201,7 +223,7 @@ StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan
 // the pages after it up to a share for every thread, when they are not yet.
 void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page);
 // After planned page `page` is written: the stories it shows last released.
-void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page);
+void release_after_page(PdfExporter& ex, StoriesAhead& ahead, std::size_t page);
 std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex);
 
 // ---- shared geometry ----

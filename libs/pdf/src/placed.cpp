@@ -22,6 +22,7 @@
 #include "qw/base/jobs.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
 #include "srgb.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/sniff.hpp"
@@ -338,6 +339,7 @@ std::vector<StoryId> next_share(const doc::Document& document, StoriesAhead& ahe
   std::size_t p = std::max(page, ahead.composed_through);
   for (; p < ahead.first_shown.size() && (out.size() < kStoriesAtOnce || text < kShareTextBytes); ++p)
     for (StoryId story : ahead.first_shown[p]) {
+      if (ahead.streamed.contains(story.value)) continue;
       out.push_back(story);
       if (auto it = document.stories.find(story); it != document.stories.end()) text += it->second->text.size();
     }
@@ -381,6 +383,124 @@ std::size_t export_threads(const PdfOptions& options) {
   return options.threads != 0 ? options.threads : usable_cores();
 }
 
+namespace {
+
+constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+
+// A text hyperlink's boxes are read from the story's whole composition.
+bool has_text_link(const doc::Document& d, StoryId story) {
+  for (const doc::Hyperlink& link : d.hyperlinks)
+    if (const auto* text = std::get_if<doc::HyperlinkSource::Text>(&link.source.value); text && text->story == story)
+      return true;
+  return false;
+}
+
+// The story's stream when it is long, not held, shows on document pages
+// only and its thread runs forward through the planned pages; none
+// otherwise.
+std::optional<StreamedStory> stream_story(PdfExporter& ex, const StoriesAhead& ahead,
+                                          const std::vector<PlannedPage>& plan, StoryId story) {
+  const auto found = ex.doc.stories.find(story);
+  if (found == ex.doc.stories.end() || found->second->text.size() < kStreamedTextBytes ||
+      ahead.held.stories.contains(story.value) || has_text_link(ex.doc, story))
+    return std::nullopt;
+  std::unique_ptr<compose::FrameStream> stream = compose::open_frame_stream(ex.doc, story);
+  if (!stream) return std::nullopt;
+  std::map<std::uint64_t, std::pair<std::size_t, std::size_t>> pages_of_spread;  // first and last planned page
+  for (std::size_t p = 0; p < plan.size(); ++p) {
+    auto [it, added] = pages_of_spread.try_emplace(plan[p].spread, p, p);
+    it->second.second = p;
+  }
+  StreamedStory out;
+  const std::span<const compose::FrameSlot> slots = stream->slots();
+  out.reach.assign(plan.size(), kNoFrame);
+  out.last_page.assign(slots.size(), kNoFrame);
+  std::size_t first_seen = 0;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (!slots[k].on_document_spread) return std::nullopt;
+    const std::optional<doc::ItemLocation> at = doc::locate_item_by_id(ex.doc, ItemId(slots[k].frame_id));
+    if (!at || at->spread.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
+    const auto shown = pages_of_spread.find(at->spread.index);
+    if (shown == pages_of_spread.end()) continue;
+    const auto [first, last] = shown->second;
+    // A thread that goes back to an earlier page is composed whole.
+    if (first < first_seen) return std::nullopt;
+    first_seen = first;
+    out.reach[first] = k;
+    out.last_page[k] = last;
+  }
+  for (std::size_t p = 1; p < out.reach.size(); ++p)
+    if (out.reach[p] == kNoFrame || (out.reach[p - 1] != kNoFrame && out.reach[p - 1] > out.reach[p]))
+      out.reach[p] = out.reach[p - 1];
+  out.stream = std::move(stream);
+  return out;
+}
+
+// The frames of the stream's story that the pages from now on read: a
+// composition of the frames taken and not let go.
+void show_taken(PdfExporter& ex, const StreamedStory& s, StoryId story) {
+  auto shown = std::make_shared<compose::ComposedStory>();
+  shown->partial = true;
+  shown->story = story.value;
+  shown->frames.assign(s.taken.begin(), s.taken.end());
+  shown->styles = s.styles;
+  shown->faces = s.faces;
+  ex.compositions[story.value] = std::move(shown);
+}
+
+void take_frames(PdfExporter& ex, StreamedStory& s, StoryId story, std::size_t through) {
+  compose::ComposedStory taken = s.stream->take_through(through);
+  for (compose::ComposedFrame& f : taken.frames) s.taken.push_back(std::move(f));
+  s.styles = std::move(taken.styles);
+  s.faces = std::move(taken.faces);
+  show_taken(ex, s, story);
+}
+
+// The characters without a glyph of frames let go, in the order of the
+// thread, as the whole composition's check finds them.
+void add_missing(StreamedStory& s, const doc::Story& text, std::vector<compose::ComposedFrame> frames) {
+  compose::ComposedStory gone;
+  gone.frames = std::move(frames);
+  gone.styles = s.styles;
+  gone.faces = s.faces;
+  compose::collect_missing_glyphs(gone, text.text, 0, s.missing);
+}
+
+// After planned page `page`: the frames taken whose last page it was, or
+// that no planned page shows, let go from the first on.
+void let_go_after(PdfExporter& ex, StreamedStory& s, StoryId story, std::size_t page) {
+  std::vector<compose::ComposedFrame> gone;
+  while (!s.taken.empty()) {
+    const std::size_t last = s.first < s.last_page.size() ? s.last_page[s.first] : kNoFrame;
+    if (last != kNoFrame && last > page) break;
+    gone.push_back(std::move(s.taken.front()));
+    s.taken.pop_front();
+    ++s.first;
+  }
+  if (gone.empty()) return;
+  if (const doc::Story* text = doc::story_by_id(ex.doc, story)) add_missing(s, *text, std::move(gone));
+  show_taken(ex, s, story);
+}
+
+// After the story's last page: the rest of it composed for its warnings and
+// let go.
+void finish_stream(PdfExporter& ex, StreamedStory& s, StoryId story) {
+  const doc::Story* text = doc::story_by_id(ex.doc, story);
+  if (text) add_missing(s, *text, {std::make_move_iterator(s.taken.begin()), std::make_move_iterator(s.taken.end())});
+  s.taken.clear();
+  while (!s.stream->done()) {
+    compose::ComposedStory rest = s.stream->take_through(kNoFrame);
+    s.styles = std::move(rest.styles);
+    s.faces = std::move(rest.faces);
+    if (text) add_missing(s, *text, std::move(rest.frames));
+  }
+  ex.compositions.erase(story.value);
+  ex.story_warnings.stories.emplace(story.value,
+                                    compose::streamed_story_warnings(ex.doc, story, *s.stream, std::move(s.missing)));
+}
+
+}  // namespace
+
 StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {
   StoriesAhead ahead;
   ahead.held = compose::stories_held(ex.cache);
@@ -413,20 +533,33 @@ StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan
       for (const doc::SpreadHandle& parent : ex.doc.parents)
         if (parent->id == *page.parent) work.add_items(ex, parent->items, 0);
     }
+  for (StoryId story : work.stories)
+    if (std::optional<StreamedStory> streamed = stream_story(ex, ahead, plan, story))
+      ahead.streamed.emplace(story.value, std::move(*streamed));
   std::vector<StoryId> first = next_share(ex.doc, ahead, 0);
   compose_and_prepare(ex, ahead, first, work.assets);
   return ahead;
 }
 
 void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) {
+  for (auto& [id, streamed] : ahead.streamed)
+    if (page < streamed.reach.size() && streamed.reach[page] != kNoFrame &&
+        streamed.reach[page] >= streamed.first + streamed.taken.size())
+      take_frames(ex, streamed, StoryId(id), streamed.reach[page]);
   if (page < ahead.composed_through) return;
   const std::vector<StoryId> share = next_share(ex.doc, ahead, page);
   compose_and_prepare(ex, ahead, share, {});
 }
 
-void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page) {
+void release_after_page(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) {
   if (page >= ahead.last_shown.size()) return;
+  for (auto& [id, streamed] : ahead.streamed) let_go_after(ex, streamed, StoryId(id), page);
   for (StoryId story : ahead.last_shown[page]) {
+    if (const auto streamed = ahead.streamed.find(story.value); streamed != ahead.streamed.end()) {
+      finish_stream(ex, streamed->second, story);
+      ahead.streamed.erase(streamed);
+      continue;
+    }
     if (const auto drawn = ex.compositions.find(story.value); drawn != ex.compositions.end()) {
       if (drawn->second && !ahead.held.stories.contains(story.value))
         ex.story_warnings.stories.emplace(story.value, compose::story_warnings(ex.doc, story, *drawn->second));

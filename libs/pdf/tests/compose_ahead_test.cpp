@@ -9,6 +9,7 @@
 
 #include "exporter.hpp"
 #include "pdf_fixture.hpp"
+#include "qw/compose/export_warnings.hpp"
 #include "qw/doc/threading.hpp"
 
 namespace qw::pdf {
@@ -146,6 +147,67 @@ TEST(PdfComposeAhead, TheFileIsTheSameOnOneThreadAsOnSeveral) {
   ASSERT_FALSE(one.empty());
   EXPECT_NE(testing::text_of(one).find("/Count 70"), std::string::npos);
   for (std::size_t threads : {2, 3, 8}) EXPECT_EQ(export_on(threads), one) << threads << " threads";
+}
+
+// A long story is not composed whole ahead of its pages: its frames are
+// composed a few at a time before the pages that show them and let go once
+// the last page showing each is written (a spread of two pages shows its
+// frame on both). The file and the warnings are those its whole
+// composition gives: the characters without a glyph, on pages written and
+// on none, and the overset.
+TEST(PdfComposeAhead, ALongStoryIsComposedAsItsPagesAreWritten) {
+  TestDoc t{7, true};
+  std::string text;
+  while (text.size() < kStreamedTextBytes + 4096)
+    text += "A long story set frame after frame, \xD9\x85 among its words, through a thread of large frames.\n";
+  const std::uint64_t story = t.text_frame(0, {36, 36, 1200, 1600}, text);
+  ItemId last = t.d.spreads[0]->items.back()->id;
+  for (std::size_t spread = 1; spread < t.d.spreads.size(); ++spread) {
+    t.text_frame(spread, {36, 36, 1200, 1600}, "");
+    const ItemId next = t.d.spreads[spread]->items.back()->id;
+    ASSERT_TRUE(doc::thread_text_frames(t.d, last, next).has_value());
+    last = next;
+  }
+  PdfOptions options;
+  options.fixed_creation_time = 1700000000;
+  auto warm = compose::make_composition_cache();
+  (void)compose::compose_story_cached(*warm, t.d, StoryId(story));
+  const auto held = export_pdf_guarded(t.d, *warm, options);
+  ASSERT_TRUE(held.has_value()) << held.error().display();
+  EXPECT_TRUE(held->story_warnings.stories.empty()) << "a story the cache holds is read from there";
+
+  auto cold = compose::make_composition_cache();
+  const auto streamed = export_pdf_guarded(t.d, *cold, options);
+  ASSERT_TRUE(streamed.has_value()) << streamed.error().display();
+  EXPECT_TRUE(streamed->bytes == held->bytes);
+  ASSERT_EQ(streamed->story_warnings.stories.count(story), 1u);
+  const compose::StoryWarnings& told = streamed->story_warnings.stories.at(story);
+  const compose::StoryWarnings whole =
+      compose::story_warnings(t.d, StoryId(story), *compose::compose_story_cached(*warm, t.d, StoryId(story)));
+  EXPECT_EQ(told.key, whole.key);
+  EXPECT_EQ(told.substitution, whole.substitution);
+  EXPECT_EQ(told.missing, whole.missing);
+  ASSERT_EQ(told.missing.size(), 1u);
+  EXPECT_TRUE(held_stories(*cold).empty());
+
+  // Page by page, as the export goes: never more than the frames of a
+  // spread and the one after it are held.
+  auto plan = plan_pages(t.d, options);
+  ASSERT_TRUE(plan.has_value());
+  auto cache = compose::make_composition_cache();
+  PdfWriter writer;
+  PdfExporter ex{t.d, *cache, options, writer};
+  StoriesAhead ahead = prepare_ahead(ex, *plan);
+  ASSERT_EQ(ahead.streamed.count(story), 1u);
+  std::size_t most = 0;
+  for (std::size_t page = 0; page < plan->size(); ++page) {
+    compose_ahead(ex, ahead, page);
+    if (const auto s = ahead.streamed.find(story); s != ahead.streamed.end()) most = std::max(most, s->second.taken.size());
+    release_after_page(ex, ahead, page);
+  }
+  EXPECT_LE(most, 2u);
+  EXPECT_TRUE(ahead.streamed.empty());
+  EXPECT_EQ(ex.story_warnings.stories.at(story).missing, whole.missing);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "longdoc_params.hpp"
+#include "qw/compose/frame_stream.hpp"
 #include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -259,7 +260,11 @@ CommandResult apply_file_place_2(Engine& engine, const json::Value& params, Plac
     if (!added) return fail(added.error());
     pages_added = *added;
   }
-  const bool overset = story_overset(engine, edited, story);
+  // Autoflow ends once the story fits; composed as the cache composes it
+  // (frame by frame, from its own text and frames alone), it is not
+  // composed once more to say so.
+  const bool overset =
+      p.autoflow && compose::open_frame_stream(edited, story) ? false : story_overset(engine, edited, story);
   json::Array warnings;
   for (std::string& w : p.imported.warnings) warnings.emplace_back(std::move(w));
   for (std::string& w : p.warnings) warnings.emplace_back(std::move(w));

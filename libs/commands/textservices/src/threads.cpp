@@ -8,6 +8,7 @@
 #include "qw/commands/textservices/thread_commands.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/frame_stream.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -272,6 +273,17 @@ std::uint64_t drop_empty_added_pages(doc::Document& d, StoryId id, std::uint64_t
 
 namespace {
 
+// The story composed for its frames' text ranges and its overset alone: a
+// story that can be composed frame by frame lets each frame go as it is
+// set, where a long text placed with autoflow was held whole for every
+// round of pages added.
+compose::ComposedStory frame_ranges_of(const doc::Document& d, StoryId story) {
+  std::unique_ptr<compose::FrameStream> stream = compose::open_frame_stream(d, story);
+  if (!stream) return compose::compose_story(d, story, {});
+  for (std::size_t frame = 0; !stream->done(); ++frame) (void)stream->take_through(frame);
+  return stream->whole();
+}
+
 OversetState overset_state_of(const compose::ComposedStory& composed, const doc::Document& document,
                               StoryId story) {
   OversetState state;
@@ -304,7 +316,7 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
   // The last composition is kept for the empty pages' check after the
   // loop, which would otherwise compose the same story again; it goes
   // before each new one, so that two are never held at once.
-  std::optional<compose::ComposedStory> composed = compose::compose_story(d, story, {});
+  std::optional<compose::ComposedStory> composed = frame_ranges_of(d, story);
   OversetState state = overset_state_of(*composed, d, story);
   std::uint64_t added = 0;
   // Rounds in a row whose new pages took none of the text left over: pages
@@ -342,7 +354,7 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
     added += batch;
     const std::size_t left_over_at = state.overset_start;
     composed.reset();
-    composed = compose::compose_story(d, story, {});
+    composed = frame_ranges_of(d, story);
     state = overset_state_of(*composed, d, story);
     stalled = state.overset && state.overset_start <= left_over_at ? stalled + 1 : 0;
   }

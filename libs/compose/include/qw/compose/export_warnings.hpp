@@ -17,6 +17,8 @@
 
 namespace qw::compose {
 
+class FrameStream;
+
 struct StoryWarnings {
   // The story's composition key in the document they were read in: they
   // hold for another document state only where its key is the same.
@@ -44,5 +46,9 @@ std::vector<std::uint64_t> story_composition_key(const doc::Document& document, 
 // The story's warnings from `composed`, its composition in `document` as
 // the cache gives it.
 StoryWarnings story_warnings(const doc::Document& document, StoryId story, const ComposedStory& composed);
+// The same from a stream of the story's frames once every frame is taken,
+// with `missing`, those the frames it handed over lack, in their order.
+StoryWarnings streamed_story_warnings(const doc::Document& document, StoryId story, const FrameStream& stream,
+                                      MissingGlyphs missing);
 
 }  // namespace qw::compose
