@@ -75,7 +75,7 @@ check "threads: the last new page holds the story's end" \
 check "find.objects: the new frames among the text frames" q '(.ids | length) > 3' "$(grep '"ids"' out)"
 check "condition.list: the colour clamped" q '. == [{"color":[255,0,12],"name":"Draft","visible":true}]' "$(grep '"Draft","visible"' out)"
 check "placeholder: whole sentences up to a full stop" \
-  q '(.text | startswith("Ovid ellum")) and (.text | endswith(".")) and .overset == false' "$(grep '"paragraphs"' out)"
+  q '(.text | startswith("Ovid ellum")) and (.text | endswith(".")) and .overset == null and .lines > 0' "$(grep '"paragraphs"' out)"
 qpdf --check flow.pdf >/dev/null 2>&1
 check "threads: qpdf --check" test $? -eq 0
 

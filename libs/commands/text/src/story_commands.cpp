@@ -75,12 +75,18 @@ CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
   const doc::Document& document = *(*slot)->document;
   std::optional<json::Value> summary = doc::story_summary(document, *id);
   if (!summary) return fail(no_such_story(*id));
-  bool overset = false;
+  // Where the text stops fitting its frames (null when it all fits), and
+  // how many lines the composition set.
+  auto tell = [&](const compose::ComposedStory& composed) {
+    std::uint64_t lines = 0;
+    for (const compose::ComposedFrame& frame : composed.frames) lines += frame.lines.size();
+    summary->set("overset", composed.overset ? json::Value(*composed.overset) : json::Value(nullptr));
+    summary->set("lines", lines);
+  };
   if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
-    overset = compose::compose_story_cached(*cache, document, *id)->overset.has_value();
+    tell(*compose::compose_story_cached(*cache, document, *id));
   else
-    overset = compose::compose_story(document, *id, {}).overset.has_value();
-  summary->set("overset", overset);
+    tell(compose::compose_story(document, *id, {}));
   return std::move(*summary);
 }
 

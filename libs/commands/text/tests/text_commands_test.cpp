@@ -662,7 +662,8 @@ TEST_F(TextFixture, StoryGetByIdFrameOrSelection) {
                                                 {"frames", json::Value::array({10})},
                                                 {"id", 1},
                                                 {"length", 7},
-                                                {"overset", true},  // its frame has no area
+                                                {"lines", 0},
+                                                {"overset", 0},  // its frame has no area
                                                 {"paragraphs", 2},
                                                 {"text", "one\ntwo"},
                                                 {"vertical", false}});
