@@ -209,8 +209,10 @@ TEST_F(LayersPanel, RightToLeftNamesAreEditedInStoredOrderAndRenamedAsTyped) {
     std::string typed;
     std::string sent;
   };
-  std::string long_name;  // longer than a fixed field buffer would hold
-  for (int i = 0; i < 80; ++i) long_name += "شعار ";
+  // Longer in bytes than a fixed field buffer would hold (271), within the
+  // 255 characters a name may have.
+  std::string long_name;
+  for (int i = 0; i < 30; ++i) long_name += "شعار ";
   long_name += "x";
   const Case cases[] = {
       {"Logo", "2", "Logo2"},
