@@ -618,7 +618,8 @@ namespace {
 
 using T = engine::DeclaredType;
 // A tag's name; null (or any value but a name) untags.
-constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .required = true, .nullable = true};
+constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .required = true, .nullable = true,
+                                 .length = engine::kNameLength};
 constexpr engine::ParamDecl kTagName{.name = "name", .type = T::kString, .required = true,
     .length = engine::kNameLength};
 const engine::ParamDecl kNewTagMembers[] = {
