@@ -470,8 +470,12 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   (void)fill_template_record(filled, context, cells, static_cast<std::uint32_t>(record), identity_merge_id_map(filled));
   slot->merge_preview_original = base;
   slot->merge_preview_record = static_cast<std::uint32_t>(record);
-  slot->document = std::make_shared<doc::Document>(std::move(filled));
-  slot->generation = engine::saturating_add(slot->generation, 1);
+  // A record that fills in nothing new leaves the document as it is: no
+  // step to undo and nothing to save.
+  if (!(filled == *slot->document)) {
+    slot->document = std::make_shared<doc::Document>(std::move(filled));
+    slot->generation = engine::saturating_add(slot->generation, 1);
+  }
   return json::Value::object({{"record", record}});
 }
 
