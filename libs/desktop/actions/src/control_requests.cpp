@@ -112,7 +112,8 @@ constexpr ViewSwitch kViewSwitches[] = {
 };
 
 // The panel recorded as open is closed by the docking code while panels
-// are docked; with none docked only the record goes.
+// are docked; with none docked only the record goes. The close's layout
+// answer is not the step's: a closed panel answers null, a refusal its text.
 std::optional<Outcome> close_open_panel_step(AppState& state) {
   const bool docked = state.ui.docking && state.ui.docking->root;
   if (!docked) {
@@ -120,7 +121,9 @@ std::optional<Outcome> close_open_panel_step(AppState& state) {
     return std::nullopt;
   }
   if (!state.ui.open_panel) return std::nullopt;
-  return run_command_from_gui(state, "window.panel.close", json::Value::object({{"panel", *state.ui.open_panel}}));
+  Outcome closed = run_command_from_gui(state, "window.panel.close", json::Value::object({{"panel", *state.ui.open_panel}}));
+  if (!closed) return closed;
+  return Outcome(json::Value());
 }
 
 // The keys "ui.set" reads.

@@ -7,6 +7,8 @@
 
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/simulated_input.hpp"
+#include "qw/desktop/docking/panel_requests.hpp"
+#include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/new_document.hpp"
@@ -119,6 +121,15 @@ TEST(SetInterface, FailedStepsAreAllNamedAndTheSettingsWithoutCommandsApply) {
   EXPECT_EQ(run(quiet, "ui.set", R"({"status": "Ready"})"), json::Value());
   EXPECT_EQ(quiet.last_command_error, "Ready");
   EXPECT_TRUE(quiet.command_record->empty());
+
+  // With panels docked the docking code closes the open panel; the step
+  // answers null, not the layout the close made.
+  AppState docked = state_with_pages(1);
+  docked.ui.docking = docking::build_default_layout(docked.ui);
+  docked.services.try_interface_command = docking::handle_panel_action;
+  docked.ui.open_panel = "pages";
+  EXPECT_EQ(run(docked, "ui.set", R"({"closePanel": true})"), json::Value());
+  EXPECT_FALSE(docked.ui.open_panel);
 
   // Without docked panels, closing the open panel only forgets it.
   quiet.ui.open_panel = "pages";
