@@ -122,6 +122,16 @@ std::vector<ElementParagraph> paragraph_lines_of_element_text(std::string_view t
   return out;
 }
 
+std::vector<std::vector<std::string>> table_rows_from_text(std::string_view text, char separator) {
+  std::vector<std::vector<std::string>> rows;
+  for (std::string_view line : split_at(text, "\n")) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (std::string_view cell : split_at(line, std::string_view(&separator, 1)))
+      row.emplace_back(trim_white_space(cell));
+  }
+  return rows;
+}
+
 std::vector<RunSlice> char_runs_overlapping(const std::vector<doc::CharRun>& runs, std::size_t from, std::size_t to) {
   std::vector<RunSlice> out;
   walk_runs(runs, [&](const doc::CharRun& run, std::size_t s, std::size_t e) {

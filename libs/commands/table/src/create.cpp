@@ -11,6 +11,7 @@
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/queries_text.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -114,27 +115,11 @@ CommandResult apply_table_convert_from_text(Engine& engine, const engine::TextCa
   const std::size_t start = ranges.at(first).first, end = ranges.at(last).second;
 
   // Rows at line feeds, cells at the separator; no quoting.
-  std::vector<std::vector<std::string>> rows;
+  const std::vector<std::vector<std::string>> rows =
+      engine::table_rows_from_text(std::string_view(story.text).substr(start, end - start), separator);
   std::size_t columns = 1;
-  const std::string_view text = std::string_view(story.text).substr(start, end - start);
-  std::size_t cells = 0;
-  for (std::size_t p = 0;;) {
-    const std::size_t lf = std::min(text.find('\n', p), text.size());
-    std::vector<std::string> row;
-    const std::string_view line = text.substr(p, lf - p);
-    for (std::size_t q = 0;;) {
-      const std::size_t sep = std::min(line.find(separator, q), line.size());
-      row.emplace_back(line.substr(q, sep - q));
-      if (sep == line.size()) break;
-      q = sep + 1;
-    }
-    columns = std::max(columns, row.size());
-    cells += row.size();
-    if (columns > kMaxColumns || cells > kMaxCells) return fail(invalid(kName, "too many cells for one table"));
-    rows.push_back(std::move(row));
-    if (lf == text.size()) break;
-    p = lf + 1;
-  }
+  for (const std::vector<std::string>& row : rows) columns = std::max(columns, row.size());
+  if (columns > kMaxColumns) return fail(invalid(kName, "too many cells for one table"));
   if (rows.size() * columns > kMaxCells) return fail(invalid(kName, "too many cells for one table"));
 
   const std::uint64_t id = ++edit->doc.next_id;

@@ -91,12 +91,14 @@ TEST_F(TableBodies, InsertInARightToLeftParagraphMakesARightToLeftTable) {
 }
 
 TEST_F(TableBodies, ConvertTextToTableAndBack) {
-  open("a,b,c\nd\nafter");
-  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 7, ItemId{10}, std::nullopt};
+  // Each cell is trimmed of the white space around it.
+  open("a, b\u00A0,c\nd\nafter");
+  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 10, ItemId{10}, std::nullopt};
   json::Value r = ok("table.convertFromText", json::Value::object({{"columnSeparator", "comma"}}));
   const std::uint64_t id = *r["table"].get_u64();
   EXPECT_EQ(r, json::Value::object({{"rows", 2}, {"table", id}}));
   EXPECT_EQ(table(id).columns.size(), 3u);
+  EXPECT_EQ(text(id, 0, 1), "b");
   EXPECT_EQ(text(id, 0, 2), "c");
   EXPECT_EQ(text(id, 1, 0), "d");
   EXPECT_EQ(text(id, 1, 2), "");

@@ -70,6 +70,10 @@ struct ElementParagraph {
   bool operator==(const ElementParagraph&) const = default;
 };
 std::vector<ElementParagraph> paragraph_lines_of_element_text(std::string_view text);
+// A text's rows (a row per line feed, empty lines included) and each
+// row's cells (a cell per piece between separators, no quoting), each cell
+// trimmed of white space.
+std::vector<std::vector<std::string>> table_rows_from_text(std::string_view text, char separator);
 
 // ---- run and line slices ----
 
