@@ -63,6 +63,11 @@ void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>
     for (const ItemRef& child : group->items) collect_frames_at(*child, out, depth + 1);
 }
 
+// The copy of a shared spread made for an edit: its id, pages, parent
+// information and shuffle flag copied, every item of its list shared with
+// the spread it was copied from until that item is edited.
+SpreadHandle clone_spread(const Spread& spread) { return SpreadHandle(spread); }
+
 }  // namespace
 
 // Members are copied one by one: a member added to the story must be copied
@@ -111,7 +116,9 @@ const std::vector<SpreadHandle>& spread_list(const Document& doc, SpreadRef::Kin
 Spread* spread_mut(Document& doc, SpreadRef ref) {
   auto& list = spread_list(doc, ref.kind);
   if (ref.index >= list.size()) return nullptr;
-  return &list[ref.index].mut();
+  SpreadHandle& slot = list[ref.index];
+  if (slot.is_shared()) slot = clone_spread(*slot);
+  return &slot.mut();
 }
 
 const Spread* spread_by_ref(const Document& doc, SpreadRef ref) {

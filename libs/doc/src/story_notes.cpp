@@ -79,6 +79,10 @@ Story* footnote_story_mut(Story& story, std::uint64_t id) {
   return note_story_mut(story, story.notes, id);
 }
 
+Story* endnote_story_mut(Story& story, std::uint64_t id) {
+  return note_story_mut(story, story.endnotes, id);
+}
+
 Footnote& note_make_mut(Shared<Footnote>& slot) { return slot.mut(); }
 
 }  // namespace qw::doc

@@ -303,6 +303,20 @@ TEST(StoryNotes, IdsAndCopyOnWrite) {
   insert_text_at(*text, 0, "new ");
   EXPECT_EQ(snapshot.notes[0]->text.text, "old");
   EXPECT_EQ(t.notes[0]->text.text, "new old");
+
+  // Each list is looked up on its own: a footnote's id names no endnote.
+  Story e = new_story(1);
+  insert_footnote(e, 0, "foot", ParaFormat{});
+  std::uint64_t foot_id = insert_footnote(e, 0, "foot", ParaFormat{});
+  std::uint64_t end_id = insert_endnote(e, 0, "end", ParaFormat{});
+  ASSERT_NE(foot_id, end_id);
+  rev = e.rev;
+  EXPECT_EQ(endnote_story_mut(e, foot_id), nullptr);
+  EXPECT_EQ(e.rev, rev);
+  Story* end_text = endnote_story_mut(e, end_id);
+  ASSERT_NE(end_text, nullptr);
+  EXPECT_EQ(end_text->text, "end");
+  EXPECT_EQ(e.rev, rev + 1);
 }
 
 TEST(StoryMarkers, AnchorsXrefsAndObjects) {

@@ -206,12 +206,12 @@ CommandResult apply_endnote_edit(Engine& engine, StoryId story, std::uint64_t id
   constexpr std::string_view kId = "endnote.edit";
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
-  auto found = endnote_under_edit(edit->doc, story, id, kId);
-  if (!found) return fail(found.error());
-  auto [s, index] = *found;
+  doc::Story* s = doc::story_by_id_mut(edit->doc, story);
+  if (!s) return fail(engine::invalid_params_error(kId, "no such story"));
+  doc::Story* note = doc::endnote_story_mut(*s, id);
+  if (!note) return fail(engine::invalid_params_error_owned(kId, fmt::format("no endnote {}", id)));
   // The new text replaces the old whole, formats included.
-  doc::note_make_mut(s->endnotes[index]).text = doc::new_story_with_text(0, text, endnote_para_format(edit->doc));
-  doc::bump_rev(*s);
+  *note = doc::new_story_with_text(0, text, endnote_para_format(edit->doc));
   commit_document_edit(engine, std::move(*edit));
   return json::Value();
 }

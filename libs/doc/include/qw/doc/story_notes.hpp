@@ -29,6 +29,7 @@ std::size_t count_endnote_markers_before(const Story& story, std::size_t offset)
 void insert_blank_footnotes(Story& story, std::size_t index, std::size_t count);
 // The note's text made the story's own; rev + 1 when found.
 Story* footnote_story_mut(Story& story, std::uint64_t id);
+Story* endnote_story_mut(Story& story, std::uint64_t id);
 Footnote& note_make_mut(Shared<Footnote>& slot);
 
 }  // namespace qw::doc
