@@ -291,6 +291,15 @@ ShapingContext shaping_context(const doc::Document& d, const doc::ParaProps& par
   return ctx;
 }
 
+// Generated text (a list label, a prefix) is shaped in a context of its
+// own: the paragraph's, with the default advanced type settings (58.3 /
+// 33.3) whatever the document says.
+ShapingContext new_shaping_context(const doc::Document& d, const doc::ParaProps& para) {
+  ShapingContext ctx = shaping_context(d, para);
+  ctx.advanced_type = doc::AdvancedType{};
+  return ctx;
+}
+
 // Shapes the paragraph with the composer's style ranges laid over it.
 std::vector<ShapedGlyph> shape_paragraph(StoryPrep& prep, const ParagraphPlace& place, const doc::ResolvedParagraph& r,
                                          const ShapeEnvironment& env, std::uint64_t drop_cap_length,
@@ -316,10 +325,7 @@ void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::R
   std::optional<std::string> marker = list_marker_text(r.para, empty, place.named_number, list_counter,
                                                        place.named_levels ? &*place.named_levels : nullptr);
   if (!marker && !place.prefix_text) return;
-  ShapingContext ctx;
-  ctx.auto_leading = r.para.auto_leading;
-  ctx.advanced_type = doc::AdvancedType{};  // 58.3 / 33.3 for generated text, whatever the document says
-  ctx.glyph_fallback = prep.document->settings.glyph_fallback;
+  const ShapingContext ctx = new_shaping_context(*prep.document, r.para);
   ShapeEnvironment env;
   env.vertical = prep.story->vertical;
   GeneratedTextShaper shape = [&](const doc::Styles& styles, const doc::Story& s, const doc::CharProps& attrs) {
