@@ -271,6 +271,36 @@ Point light_offset(double distance, double angle_deg) {
 
 double fraction(double percent) { return clamp01(percent / 100.0); }
 
+void clip_to_path(cairo_t* cr, const EffectItem& e) {
+  set_matrix(cr, e.item_to_picture);
+  cairo_new_path(cr);
+  append_curve_path(cr, e.path);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr);
+}
+
+// One blurred effect, drawn on a surface of its own (see
+// open_blur_surface) that covers `rect` (spread coordinates): `draw` puts
+// the effect's coverage on the surface's context, that is blurred by
+// `sigma` points, and `color` is painted through the blur, kept inside the
+// item's path when `inside`.
+template <class Draw>
+void draw_blurred_effect(cairo_t* cr, const EffectItem& e, const Box& rect, double sigma,
+                         const DrawColor& color, bool inside, Draw&& draw) {
+  BlurSurface surf;
+  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma)) return;
+  draw(surf.cr, surf.picture_to_surface);
+  blur_surface(surf, e.params, sigma);
+  if (!inside) {
+    mask_surface(cr, surf, e.device_to_surface, color);
+    return;
+  }
+  detail::saved(cr, [&] {
+    clip_to_path(cr, e);
+    mask_surface(cr, surf, e.device_to_surface, color);
+  });
+}
+
 // Outer glow and drop shadow: the item's coverage at `offset`, grown by
 // `grow`, blurred and filled with `color`.
 void draw_shadow(cairo_t* cr, const EffectItem& e, const PaintContent& paint_item,
@@ -282,27 +312,17 @@ void draw_shadow(cairo_t* cr, const EffectItem& e, const PaintContent& paint_ite
   Box rect = e.bounds;
   rect = {rect.x0 + offset.x, rect.y0 + offset.y, rect.x1 + offset.x, rect.y1 + offset.y};
   rect = rect.expanded(grow);
-  BlurSurface surf;
   // Only the coverage matters: an alpha surface is enough.
-  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, rect, sigma)) return;
-  set_matrix(surf.cr, e.moved(offset).then(surf.picture_to_surface));
-  paint_item(surf.cr);
-  if (grow > 0 && e.filled) {
-    cairo_new_path(surf.cr);
-    append_curve_path(surf.cr, e.path);
-    cairo_set_source_rgba(surf.cr, 0, 0, 0, 1);
-    stroke_round(surf.cr, 2 * grow);
-  }
-  blur_surface(surf, e.params, sigma);
-  mask_surface(cr, surf, e.device_to_surface, color);
-}
-
-void clip_to_path(cairo_t* cr, const EffectItem& e) {
-  set_matrix(cr, e.item_to_picture);
-  cairo_new_path(cr);
-  append_curve_path(cr, e.path);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_clip(cr);
+  draw_blurred_effect(cr, e, rect, sigma, color, false, [&](cairo_t* s, const Transform& to_surface) {
+    set_matrix(s, e.moved(offset).then(to_surface));
+    paint_item(s);
+    if (grow > 0 && e.filled) {
+      cairo_new_path(s);
+      append_curve_path(s, e.path);
+      cairo_set_source_rgba(s, 0, 0, 0, 1);
+      stroke_round(s, 2 * grow);
+    }
+  });
 }
 
 // The inner shadow drawing, also used by the inner glow and the bevel:
@@ -312,26 +332,21 @@ void draw_inner_shadow(cairo_t* cr, const EffectItem& e, const DrawColor& color,
                        double sigma, double choke) {
   const double off_len = std::hypot(offset.x, offset.y);
   const Box outer = e.bounds.expanded(4 * sigma + choke + off_len + 4 * e.params.device_pixel);
-  BlurSurface surf;
-  if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, outer, sigma)) return;
-  // Spread coordinates on the surface.
-  set_matrix(surf.cr, e.params.page_to_device.then(surf.picture_to_surface));
-  const geom::CurvePath moved =
-      geom::transform_path(e.path, e.item_xf.then(Transform::translate(offset.x, offset.y)));
-  cairo_new_path(surf.cr);
-  cairo_rectangle(surf.cr, outer.x0, outer.y0, outer.width(), outer.height());
-  append_curve_path(surf.cr, moved);
-  cairo_set_fill_rule(surf.cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_set_source_rgba(surf.cr, 0, 0, 0, 1);
-  cairo_fill(surf.cr);
-  if (choke > 0) {
-    append_curve_path(surf.cr, moved);
-    stroke_round(surf.cr, 2 * choke);
-  }
-  blur_surface(surf, e.params, sigma);
-  detail::saved(cr, [&] {
-    clip_to_path(cr, e);
-    mask_surface(cr, surf, e.device_to_surface, color);
+  draw_blurred_effect(cr, e, outer, sigma, color, true, [&](cairo_t* s, const Transform& to_surface) {
+    // Spread coordinates on the surface.
+    set_matrix(s, e.params.page_to_device.then(to_surface));
+    const geom::CurvePath moved =
+        geom::transform_path(e.path, e.item_xf.then(Transform::translate(offset.x, offset.y)));
+    cairo_new_path(s);
+    cairo_rectangle(s, outer.x0, outer.y0, outer.width(), outer.height());
+    append_curve_path(s, moved);
+    cairo_set_fill_rule(s, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgba(s, 0, 0, 0, 1);
+    cairo_fill(s);
+    if (choke > 0) {
+      append_curve_path(s, moved);
+      stroke_round(s, 2 * choke);
+    }
   });
 }
 
@@ -354,20 +369,15 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
       draw_inner_shadow(cr, e, color, {0, 0}, sigma, choke);
       return;
     }
-    BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds, sigma)) return;
-    set_matrix(surf.cr, e.item_to_picture.then(surf.picture_to_surface));
-    append_curve_path(surf.cr, e.path);
-    cairo_set_source_rgba(surf.cr, 0, 0, 0, 1);
-    cairo_fill(surf.cr);
-    append_curve_path(surf.cr, e.path);
-    cairo_set_operator(surf.cr, CAIRO_OPERATOR_DEST_OUT);
-    cairo_set_source_rgba(surf.cr, 0, 0, 0, 1);
-    stroke_round(surf.cr, 2 * std::max(size - choke, 0.5));
-    blur_surface(surf, e.params, sigma);
-    detail::saved(cr, [&] {
-      clip_to_path(cr, e);
-      mask_surface(cr, surf, e.device_to_surface, color);
+    draw_blurred_effect(cr, e, e.bounds, sigma, color, true, [&](cairo_t* s, const Transform& to_surface) {
+      set_matrix(s, e.item_to_picture.then(to_surface));
+      append_curve_path(s, e.path);
+      cairo_set_source_rgba(s, 0, 0, 0, 1);
+      cairo_fill(s);
+      append_curve_path(s, e.path);
+      cairo_set_operator(s, CAIRO_OPERATOR_DEST_OUT);
+      cairo_set_source_rgba(s, 0, 0, 0, 1);
+      stroke_round(s, 2 * std::max(size - choke, 0.5));
     });
   });
 }
@@ -378,39 +388,31 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
   const double sigma = std::max(sa.size, 0.0) / 2;
   const double reach = std::hypot(o.x, o.y);
   in_blend_layer(cr, doc::BlendMode::kMultiply, [&] {
-    BlurSurface surf;
-    if (!open_blur_surface(surf, e.params, cr, e.device_to_surface, e.bounds.expanded(reach),
-                           sigma))
-      return;
-    cairo_t* s = surf.cr;
-    const Transform base = surf.picture_to_surface;
-    cairo_set_source_rgba(s, 0, 0, 0, 1);
-    if (sa.invert) {
-      set_matrix(s, e.item_to_picture.then(base));
+    const Box rect = e.bounds.expanded(reach);
+    draw_blurred_effect(cr, e, rect, sigma, color, true, [&](cairo_t* s, const Transform& base) {
+      cairo_set_source_rgba(s, 0, 0, 0, 1);
+      if (sa.invert) {
+        set_matrix(s, e.item_to_picture.then(base));
+        append_curve_path(s, e.path);
+        cairo_fill(s);
+      }
+      cairo_push_group(s);
+      cairo_set_source_rgba(s, 0, 0, 0, 1);
+      set_matrix(s, e.moved(o).then(base));
       append_curve_path(s, e.path);
       cairo_fill(s);
-    }
-    cairo_push_group(s);
-    cairo_set_source_rgba(s, 0, 0, 0, 1);
-    set_matrix(s, e.moved(o).then(base));
-    append_curve_path(s, e.path);
-    cairo_fill(s);
-    cairo_push_group(s);
-    cairo_set_source_rgba(s, 0, 0, 0, 1);
-    set_matrix(s, e.moved({-o.x, -o.y}).then(base));
-    append_curve_path(s, e.path);
-    cairo_fill(s);
-    cairo_pop_group_to_source(s);
-    cairo_set_operator(s, CAIRO_OPERATOR_XOR);
-    cairo_paint(s);
-    cairo_set_operator(s, CAIRO_OPERATOR_OVER);
-    cairo_pop_group_to_source(s);
-    cairo_set_operator(s, sa.invert ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
-    cairo_paint(s);
-    blur_surface(surf, e.params, sigma);
-    detail::saved(cr, [&] {
-      clip_to_path(cr, e);
-      mask_surface(cr, surf, e.device_to_surface, color);
+      cairo_push_group(s);
+      cairo_set_source_rgba(s, 0, 0, 0, 1);
+      set_matrix(s, e.moved({-o.x, -o.y}).then(base));
+      append_curve_path(s, e.path);
+      cairo_fill(s);
+      cairo_pop_group_to_source(s);
+      cairo_set_operator(s, CAIRO_OPERATOR_XOR);
+      cairo_paint(s);
+      cairo_set_operator(s, CAIRO_OPERATOR_OVER);
+      cairo_pop_group_to_source(s);
+      cairo_set_operator(s, sa.invert ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
+      cairo_paint(s);
     });
   });
 }
