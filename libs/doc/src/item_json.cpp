@@ -438,6 +438,8 @@ const j::Tagged<StrokeType>& describe_json(j::Of<StrokeType>) {
   return t;
 }
 
+j::Value stroke_type_to_value(const StrokeType& type) { return j::to_value(type); }
+
 const j::Record<Stroke>& describe_json(j::Of<Stroke>) {
   // A stroke record without a swatch is black; an item without a stroke
   // record has none (the item's own default).

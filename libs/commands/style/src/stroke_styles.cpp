@@ -75,7 +75,7 @@ CommandResult cmd_stroke_style_list(Engine& engine, const json::Value&) {
   if (!slot) return fail(slot.error());
   json::Array styles;
   for (const doc::StrokeStyleDef& style : (*slot)->document->stroke_styles)
-    styles.push_back(json::Value::object({{"name", style.name}, {"kind", json::to_value(style.kind)}}));
+    styles.push_back(json::Value::object({{"name", style.name}, {"kind", doc::stroke_type_to_value(style.kind)}}));
   return json::Value(std::move(styles));
 }
 

@@ -8,6 +8,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/paint_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/doc/text_enums.hpp"
@@ -125,6 +126,11 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
   out.kind_label = item_kind_label(it);
   out.fill = it.fill.swatch;
   out.stroke = it.stroke.swatch;
+  const json::Value type = doc::stroke_type_to_value(it.stroke.type);
+  if (const auto name = type.as_string())
+    out.stroke_type = *name;
+  else if (const json::Value* kind = type.find("kind"); kind && kind->as_string())
+    out.stroke_type = *kind->as_string();
   out.stroke_weight = it.stroke.weight;
   out.stroke_align = static_cast<std::uint8_t>(it.stroke.align);
   out.corner_shape = static_cast<std::uint8_t>(it.corners.corners[0].shape);

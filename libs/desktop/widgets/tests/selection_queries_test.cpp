@@ -189,6 +189,12 @@ TEST_F(SelectionQueryTest, DimensionsIncludeTheStrokeWhenAskedAndKindsAreNamed) 
   EXPECT_DOUBLE_EQ(widened.right, plain.right + 5);
   EXPECT_DOUBLE_EQ(widened.bottom, plain.bottom + 5);
   EXPECT_EQ(widened.stroke, "[Black]");
+  // The stroke type by its kind name, a data-carrying kind as well.
+  EXPECT_EQ(widened.stroke_type, "solid");
+  ASSERT_TRUE(run_command_from_gui(
+      state, "object.stroke",
+      Value::object({{"type", Value::object({{"kind", "dashed"}, {"pattern", Value::array({3, 3})}})}})));
+  EXPECT_EQ(plain_selection_summary(state)->stroke_type, "dashed");
 
   const std::uint64_t oval =
       make(Value::object({{"rect", Value::array({300, 100, 400, 200})}, {"shape", "oval"}}), "frame.create");

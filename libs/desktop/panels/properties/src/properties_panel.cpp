@@ -202,12 +202,6 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   if (overflow_menu_button(window, "transform_more", tr(state, "More Options"), rtl(state))) open_panel(state, "info");
 }
 
-std::string_view stroke_kind_name(const doc::Item& item) {
-  constexpr auto& names = doc::EnumTraits<doc::StrokeKind>::names;
-  const auto kind = static_cast<std::size_t>(item.stroke.type.kind());
-  return kind < names.size() ? names[kind] : names[0];
-}
-
 void text_blocks(AppState& state, uikit::Window& window) {
   between_sections(state, window, "Character");
   show_character_section(state, window);
@@ -245,7 +239,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     show_text_style_section(state, window);
   }
   between_sections(state, window, "Appearance");
-  show_appearance_rows(state, window, summary, stroke_kind_name(first));
+  show_appearance_rows(state, window, summary, summary.stroke_type);
   if (single_text_frame) text_blocks(state, window);
   between_sections(state, window, "Align");
   align_to_row(state, window);

@@ -54,6 +54,10 @@ const json::Tagged<StrokeType>& describe_json(json::Of<StrokeType>);
 const json::Record<Stroke>& describe_json(json::Of<Stroke>);
 const json::Record<StrokeStyleDef>& describe_json(json::Of<StrokeStyleDef>);
 
+// A stroke type as commands answer it: an object with "kind" and, for the
+// dashed, striped and named kinds, their data member.
+json::Value stroke_type_to_value(const StrokeType& type);
+
 const json::Record<DropShadow>& describe_json(json::Of<DropShadow>);
 const json::Record<InnerShadow>& describe_json(json::Of<InnerShadow>);
 const json::Record<OuterGlow>& describe_json(json::Of<OuterGlow>);

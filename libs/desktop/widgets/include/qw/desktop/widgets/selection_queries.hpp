@@ -32,6 +32,7 @@ struct SelectionSummary {
   bool is_graphic = false;
   std::string fill = "[None]";  // the swatch names
   std::string stroke = "[None]";
+  std::string stroke_type = "solid";  // the kind name, as the document writes it
   double stroke_weight = 0;
   std::optional<std::uint64_t> story;  // of a text frame
   std::string kind_label;              // "<text frame>", "<image>", "<group>", "<ellipse>" …
