@@ -313,6 +313,46 @@ TEST(FlexCommands, SetReadsCellSizesAndPadding) {
   EXPECT_EQ(f.run("flex.set", fmt::format(R"({{"ids":[{}],"gapH":5}})", plain.value)), R"({"changed":0})");
 }
 
+// Resizing a container by its bounds reshapes its path; only an axis whose
+// size changed stops sizing itself. A move alone keeps both modes.
+TEST(FlexCommands, ResizeAndSetFixOnlyTheAxisThatChanged) {
+  using S = doc::FlexSize;
+  struct Case {
+    const char* command;
+    const char* params;
+    S width, height;
+  };
+  const Case cases[] = {
+      {"transform.resize", R"("from":[10,20,110,120],"to":[10,20,210,120])", S::kFixed, S::kAuto},
+      {"transform.resize", R"("from":[10,20,110,120],"to":[10,20,110,170])", S::kAuto, S::kFixed},
+      {"transform.resize", R"("from":[10,20,110,120],"to":[60,70,160,170])", S::kAuto, S::kAuto},
+      {"transform.set", R"("height":50)", S::kAuto, S::kFixed},
+      {"transform.set", R"("x":40,"y":40)", S::kAuto, S::kAuto},
+  };
+  for (const Case& c : cases) {
+    Fixture f(flex_context());
+    const ItemId frame = f.rect({10, 20, 110, 120});
+    f.run("flex.convert", fmt::format(R"({{"ids":[{}]}})", frame.value));
+    f.edit([&](doc::Document& d) {
+      doc::Item& item = *doc::item_by_id_mut(d, frame);
+      item.flex->width = S::kAuto;
+      item.flex->height = S::kAuto;
+    });
+    const Box before = doc::path_box(f.item(frame).path);
+    ASSERT_EQ(f.run(c.command, fmt::format(R"({{"ids":[{}],{}}})", frame.value, c.params)).find("invalid"),
+              std::string::npos)
+        << c.command << " " << c.params;
+    const doc::Item& item = f.item(frame);
+    EXPECT_EQ(item.flex->width, c.width) << c.params;
+    EXPECT_EQ(item.flex->height, c.height) << c.params;
+    // The map went into the path: the transform is as it was.
+    EXPECT_EQ(item.xf, Transform{}) << c.params;
+    if (c.width == S::kFixed || c.height == S::kFixed) {
+      EXPECT_NE(box_text(doc::path_box(item.path)), box_text(before)) << c.params;
+    }
+  }
+}
+
 TEST(FlexCommands, ReorderClampsAndRefusesOutsiders) {
   Fixture f(flex_context());
   const ItemId a = f.rect({0, 0, 10, 10});
