@@ -48,9 +48,9 @@ std::size_t copied_text_capacity(std::size_t size) {
   return (wanted + step - 1) / step * step;
 }
 
-// A copy of a story whose text has room after it, in the memory of a long
-// text let go of before when one fits.
-Story copy_with_text_room(const Story& s) {
+// The copy of a shared story made for an edit: its text with room after
+// it, in the memory of a long text let go of before when one fits.
+Story clone_story(const Story& s) {
   std::string text = text_with_capacity(copied_text_capacity(s.text.size()));
   text.append(s.text);
   return story_with_text(s, std::move(text));
@@ -67,6 +67,10 @@ void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>
 // information and shuffle flag copied, every item of its list shared with
 // the spread it was copied from until that item is edited.
 SpreadHandle clone_spread(const Spread& spread) { return SpreadHandle(spread); }
+
+// The copy of a shared item made for an edit: every field copied, a
+// group's children shared with the item it was copied from.
+ItemRef clone_item(const Item& item) { return ItemRef(item); }
 
 }  // namespace
 
@@ -100,10 +104,13 @@ Story story_with_text(const Story& s, std::string text) {
 // its text, the insertion moves only the text after it, instead of the whole
 // text once more into a larger buffer (a book's story is megabytes).
 Story& story_make_mut(StoryRef& slot) {
-  if (slot.is_shared()) slot = StoryRef(copy_with_text_room(*slot));
+  if (slot.is_shared()) slot = StoryRef(clone_story(*slot));
   return slot.mut();
 }
-Item& item_make_mut(ItemRef& slot) { return slot.mut(); }
+Item& item_make_mut(ItemRef& slot) {
+  if (slot.is_shared()) slot = clone_item(*slot);
+  return slot.mut();
+}
 Styles& styles_make_mut(Document& doc) { return doc.styles.mut(); }
 
 std::vector<SpreadHandle>& spread_list(Document& doc, SpreadRef::Kind kind) {

@@ -54,10 +54,19 @@ std::optional<std::uint64_t> table_id_at(const Story& story, std::size_t offset)
   return story.paras[i].table;
 }
 
+namespace {
+
+// The copy of a shared table made for an edit: every member copied, the
+// cells' stories with them.
+Shared<Table> clone_table(const Table& table) { return Shared<Table>(table); }
+
+}  // namespace
+
 Table* story_table_mut(Story& story, std::uint64_t table_id) {
   auto it = story.tables.find(table_id);
   if (it == story.tables.end()) return nullptr;
   bump_rev(story);
+  if (it->second.is_shared()) it->second = clone_table(*it->second);
   return &it->second.mut();
 }
 

@@ -17,6 +17,7 @@
 #include "qw/doc/story_memory.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/doc/story_slice.hpp"
+#include "qw/doc/story_tables.hpp"
 #include "qw/doc/table.hpp"
 
 namespace qw::doc {
@@ -159,6 +160,14 @@ TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
   EXPECT_FALSE(d.stories.at(StoryId(7)).same_as(snapshot.stories.at(StoryId(7))));
   EXPECT_TRUE(edited->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->tables.at(3)));
   EXPECT_TRUE(edited->paras.shares(snapshot.stories.at(StoryId(7))->paras));
+
+  // Its tables are copied in turn when one is edited.
+  Table* table = story_table_mut(*edited, 3);
+  ASSERT_NE(table, nullptr);
+  table->rows.emplace_back();
+  EXPECT_FALSE(edited->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->tables.at(3)));
+  EXPECT_TRUE(snapshot.stories.at(StoryId(7))->tables.at(3)->rows.empty());
+  EXPECT_EQ(story_table_mut(*edited, 3), table);  // its own now: edited in place
 
   const char* text = edited->text.data();
   for (std::size_t at : {3u, 4u, 200u}) insert_text_at(*edited, at, "x");

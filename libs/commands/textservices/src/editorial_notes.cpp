@@ -23,6 +23,18 @@ const std::string_view kNotesMenu[] = {"Type", "Notes"};
 
 constexpr RefMessages kNoteRef{"note", "`story` required", "`id` required"};
 
+// The copy of a shared note made for an edit: its id, author and text in a
+// record of its own.
+Shared<doc::EditorialNote> clone_editorial_note(const doc::EditorialNote& note) {
+  return Shared<doc::EditorialNote>(note);
+}
+
+// The note in `slot` made the command's own before it changes it.
+doc::EditorialNote& editorial_note_mut(Shared<doc::EditorialNote>& slot) {
+  if (slot.is_shared()) slot = clone_editorial_note(*slot);
+  return slot.mut();
+}
+
 // The note a command names: its story and its id.
 Result<StoryNoteRef, CommandError> read_note_ref_params(const engine::DeclaredView& params) {
   return read_story_note_ref(params, kNoteRef);
@@ -117,7 +129,7 @@ CommandResult apply_note_new(Engine& engine, StoryId story, std::size_t position
   doc::insert_text_with_format_reconciled(st, at, doc::marker_text(doc::kEditorialNoteMarker),
                                           doc::run_format_at(st, at));
   const std::size_t k = doc::count_markers_before(st, doc::kEditorialNoteMarker, at);
-  doc::EditorialNote& note = st.editorial.at(k).mut();
+  doc::EditorialNote& note = editorial_note_mut(st.editorial.at(k));
   note.author = std::string(author);
   note.text = std::string(text);
   const std::uint64_t id = note.id;
@@ -135,7 +147,7 @@ CommandResult apply_note_edit(Engine& engine, StoryId story, std::uint64_t id, c
   auto& notes = (*s)->editorial;
   auto it = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n->id == id; });
   if (it == notes.end()) return fail(no_note("note.edit", id));
-  doc::EditorialNote& note = it->mut();
+  doc::EditorialNote& note = editorial_note_mut(*it);
   if (text) note.text = *text;
   if (author) note.author = *author;
   doc::bump_rev(**s);
