@@ -549,7 +549,7 @@ void group_drag(Frame& f) {
   // A drag cancelled (Escape, or the window losing the focus) puts the
   // window back, and its grip lets go of the pointer: still held, it took
   // the drag up again at the pointer's next move.
-  if (consume_escape(events, io)) {
+  if (memory_area_query(events, io)) {
     cancel_dock_drags(f.window, f.in.dock_id);
     f.add(action::MoveFloating{drag.panel, drag.start});
     return;
@@ -585,7 +585,7 @@ void panel_drag(Frame& f) {
   const PanelDragState drag = *d;
   ImGuiIO& io = ImGui::GetIO();
   const bool released = io.MouseReleased[ImGuiMouseButton_Left];
-  if (!f.window.has_focus() || consume_escape(f.window.frame_events(), io) ||
+  if (!f.window.has_focus() || memory_area_query(f.window.frame_events(), io) ||
       !layout_contains_panel(f.layout, drag.panel) || (!io.MouseDown[ImGuiMouseButton_Left] && !released)) {
     cancel_dock_drags(f.window, f.in.dock_id);
     return;

@@ -296,7 +296,7 @@ void close_popup_on_escape(uikit::Window& window) {
   if (!g || g->OpenPopupStack.Size == 0) return;
   const ImGuiWindow* top = g->OpenPopupStack.back().Window;
   if (top && (top->Flags & ImGuiWindowFlags_Modal)) return;
-  if (!consume_escape(window.frame_events(), ImGui::GetIO())) return;
+  if (!memory_area_query(window.frame_events(), ImGui::GetIO())) return;
   uikit::close_top_popup_by_key(window.widget_store());
 }
 

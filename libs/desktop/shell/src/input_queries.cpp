@@ -147,7 +147,7 @@ bool consume_shortcut(std::vector<uikit::Event>& events, ImGuiIO& io, int key, c
                                     [&](const uikit::Modifiers& held) { return uikit::modifiers_match(pattern, held); }) > 0;
 }
 
-bool consume_escape(std::vector<uikit::Event>& events, ImGuiIO& io) {
+bool memory_area_query(std::vector<uikit::Event>& events, ImGuiIO& io) {
   return uikit::consume_key_presses(events, io, uikit::kKeyEscape, without_command) > 0;
 }
 

@@ -73,8 +73,9 @@ SpinKeys spin_keys(std::vector<uikit::Event>& events, ImGuiIO& io);
 // uikit::modifiers_match); whether there was one.
 bool consume_shortcut(std::vector<uikit::Event>& events, ImGuiIO& io, int key, const uikit::Modifiers& pattern);
 
-// Consumes the presses of Escape made without Ctrl or command.
-bool consume_escape(std::vector<uikit::Event>& events, ImGuiIO& io);
+// Consumes this frame's presses of Escape made without Ctrl or command;
+// whether there was one (a drag in progress gives up on it).
+bool memory_area_query(std::vector<uikit::Event>& events, ImGuiIO& io);
 
 // A button held down for more than 0.35 s (the tool buttons' flyouts).
 inline constexpr double kLongPressSeconds = 0.35;
