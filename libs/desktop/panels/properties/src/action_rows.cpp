@@ -326,13 +326,30 @@ void convert_shape_arrange_row(AppState& state, uikit::Window& window, float wid
   pair.end();
 }
 
-void import_file_insert_page_row(AppState& state, uikit::Window& window, float width, std::uint64_t page) {
-  QuickPair pair(state, window, width, "Import File", "Insert Page");
-  if (flat_text_button(window, "import_file", tr(state, "Import File"), pair.first()).clicked)
-    send(state, "app.placeDialog", json::Value::empty_object());
-  if (flat_text_button(window, "insert_page", tr(state, "Insert Page"), pair.second()).clicked)
-    send(state, "layout.pages.insert", json::Value::object({{"after", page}, {"count", 1u}}));
+namespace {
+
+struct PairButton {
+  std::string_view id;
+  std::string_view label;
+};
+
+// Two flat text buttons placed as a QuickPair places them; whether each was
+// clicked.
+std::pair<bool, bool> button_pair(AppState& state, uikit::Window& window, float width, PairButton a, PairButton b) {
+  QuickPair pair(state, window, width, a.label, b.label);
+  const bool first = flat_text_button(window, a.id, tr(state, a.label), pair.first()).clicked;
+  const bool second = flat_text_button(window, b.id, tr(state, b.label), pair.second()).clicked;
   pair.end();
+  return {first, second};
+}
+
+}  // namespace
+
+void import_file_insert_page_row(AppState& state, uikit::Window& window, float width, std::uint64_t page) {
+  const auto [import_clicked, insert_clicked] =
+      button_pair(state, window, width, {"import_file", "Import File"}, {"insert_page", "Insert Page"});
+  if (import_clicked) send(state, "app.placeDialog", json::Value::empty_object());
+  if (insert_clicked) send(state, "layout.pages.insert", json::Value::object({{"after", page}, {"count", 1u}}));
 }
 
 void change_case_story_editor_row(AppState& state, uikit::Window& window, float width) {
