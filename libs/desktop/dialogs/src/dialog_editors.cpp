@@ -463,8 +463,7 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
   const bool open = uikit::begin_combo({.name = name, .label = named, .value = face}, label.c_str(), "");
   // The face is painted over the closed box, inside its frame padding.
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, face,
-                                                    text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  uikit::BidiTextRef laid = bidi_widget_text_from_str(frame.window, face);
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->PushClipRect(min, ImVec2(std::max(min.x, max.x - ImGui::GetFrameHeight()), max.y), true);

@@ -169,6 +169,10 @@ WidgetResponse bidi_label_from_str(uikit::Window& window, std::string_view text)
   return bidi_label(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
+uikit::BidiTextRef bidi_widget_text_from_str(uikit::Window& window, std::string_view text) {
+  return uikit::layout_bidi_text(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+}
+
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
                        std::optional<std::string_view> label) {
   const BarColors c = bar_colors(window);

@@ -7,6 +7,7 @@
 
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
@@ -83,8 +84,7 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
 
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
   if (!uikit::holds_right_to_left(label)) return uikit::selectable({.name = name}, label.c_str(), selected);
-  const uikit::BidiTextRef laid =
-      uikit::layout_bidi_text(window, label, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  const uikit::BidiTextRef laid = bidi_widget_text_from_str(window, label);
   const std::string id = "##" + std::string(name);
   const bool clicked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected, 0,
                                          ImVec2(0, std::max(laid->height, ImGui::GetTextLineHeight())));

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -201,8 +202,7 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   paint_icon(ImGui::GetWindowDrawList(), cell.min, cell.max, icon, colour);
   ImGui::SameLine(0, 4);
   const std::string_view shown = translate_ui_text(language, label);
-  const uikit::BidiTextRef text =
-      uikit::layout_bidi_text(window, shown, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  const uikit::BidiTextRef text = bidi_widget_text_from_str(window, shown);
   const std::string hidden = "##" + std::string(id);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   WidgetResponse r;

@@ -1,8 +1,11 @@
 #pragma once
 // The label forms the panels and dialogs draw their texts with, each a
 // typed way into `bidi_label`: a text in a format of its own, or a plain
-// text in the window's text size and colour.
+// text in the window's text size and colour; and the caption a widget
+// draws for a plain text.
 #include <string_view>
+
+#include "qw/uikit/bidi_layout.hpp"
 
 #include "qw/desktop/widgets/bar_widgets.hpp"
 
@@ -13,5 +16,10 @@ namespace qw::desktop {
 WidgetResponse bidi_label_from_rich_text(uikit::Window& window, std::string_view text, const uikit::TextFormat& format);
 // The label of a plain text: the window's text size and colour.
 WidgetResponse bidi_label_from_str(uikit::Window& window, std::string_view text);
+
+// A plain text laid out as a widget's caption, in the window's text size
+// and colour: shaped and in reading order where it holds right-to-left
+// text, else as the toolkit lays it out.
+uikit::BidiTextRef bidi_widget_text_from_str(uikit::Window& window, std::string_view text);
 
 }  // namespace qw::desktop
