@@ -156,7 +156,7 @@ using LabelledLine = std::function<void(std::string_view text, float y, const st
 
 // The R, G and B fields from the line `y` down, dragged from 0 to 255 on
 // the colour's bytes; gives the line after them.
-float show_color_rgb_rows(const LabelledLine& labelled, PickerRgb& now, float y, float line, float field) {
+float show_rgb_component_fields(const LabelledLine& labelled, PickerRgb& now, float y, float line, float field) {
   static constexpr std::string_view kChannels[] = {"R", "G", "B"};
   for (std::size_t i = 0; i < 3; ++i, y += line) {
     const std::string letter(kChannels[i]);
@@ -186,7 +186,7 @@ float show_color_picker_values(DialogFrame& frame, PickerRgb& now, float width) 
     uikit::text({.name = name}, text);
     values.at(field_at, y, kField);
   };
-  float y = show_color_rgb_rows(labelled, now, 0, line, kField);
+  float y = show_rgb_component_fields(labelled, now, 0, line, kField);
   y += 6;
   const std::array<int, 4> cmyk = cmyk_readout(now);
   const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +

@@ -66,7 +66,7 @@ void show_toc_dialog_body(DialogFrame& frame);
 
 namespace qw::desktop {
 
-void show_go_to_page_body(DialogFrame& frame);
+void show_go_to_page_row(DialogFrame& frame);
 void show_ruby_body(DialogFrame& frame);
 void show_new_workspace_body(DialogFrame& frame);
 void show_update_link_body(DialogFrame& frame);

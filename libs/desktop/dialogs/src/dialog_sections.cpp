@@ -68,17 +68,27 @@ void dialog_note(DialogFrame& frame, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
-std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
-                                       std::span<const std::string> values, std::span<const std::string> labels,
-                                       std::string_view current, float width) {
+bool begin_entry_combo(DialogFrame& frame, std::string_view name, const std::string& face, float width) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(name);
-  const bool open = begin_face_combo(frame, {.name = uikit::label_parts(id).name}, id, face);
-  if (!open) return std::nullopt;
+  return begin_face_combo(frame, {.name = uikit::label_parts(id).name}, id, face);
+}
+
+std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_view name,
+                                              std::span<const std::string> values, std::span<const std::string> labels,
+                                              std::string_view current) {
   std::optional<std::string> picked;
   for (std::size_t i = 0; i < values.size(); ++i)
     if (dialog_selectable(frame, std::string(name) + "_" + std::to_string(i), labels[i], values[i] == current, true))
       picked = values[i];
+  return picked;
+}
+
+std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
+                                       std::span<const std::string> values, std::span<const std::string> labels,
+                                       std::string_view current, float width) {
+  if (!begin_entry_combo(frame, name, face, width)) return std::nullopt;
+  std::optional<std::string> picked = show_entry_choices(frame, name, values, labels, current);
   ImGui::EndCombo();
   return picked;
 }

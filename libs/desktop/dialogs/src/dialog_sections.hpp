@@ -55,6 +55,12 @@ std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Doc
 std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
                                        std::span<const std::string> values, std::span<const std::string> labels,
                                        std::string_view current, float width);
+// Its two halves: the closed face (true while the list is open; the
+// caller ends the combo), and the entries inside the open list.
+bool begin_entry_combo(DialogFrame& frame, std::string_view name, const std::string& face, float width);
+std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_view name,
+                                              std::span<const std::string> values, std::span<const std::string> labels,
+                                              std::string_view current);
 
 // A button with the translated caption, recorded under `name`.
 bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english);

@@ -85,14 +85,19 @@ void show_new_document_fields_section(DialogFrame& frame) {
   }
 }
 
-}  // namespace
-
-void show_new_document_dialog_body(DialogFrame& frame) {
+// "Preset" and the list of page sizes (mirrored, from the right).
+void show_new_document_preset_row(DialogFrame& frame) {
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
   const std::array<std::function<void()>, 2> preset_row = {
       [&] { dialog_label(frame, "Preset", "dialog_label_preset"); },
       [&] { preset_combo(frame, "dialog_preset", preset, true); }};
   dialog_line(frame, "nd_preset", preset_row);
+}
+
+}  // namespace
+
+void show_new_document_dialog_body(DialogFrame& frame) {
+  show_new_document_preset_row(frame);
   ImGui::Spacing();
   if (!begin_dialog_grid(frame, "nd", 4)) return;
   show_new_document_fields_section(frame);

@@ -29,12 +29,22 @@ void label_and_field(DialogFrame& frame, std::string_view label, std::string_vie
   edit_json_text_field(frame, key, width);
 }
 
+using Choices = std::span<const std::pair<std::string_view, std::string_view>>;
+
+// The entries of a combo's list: each with its translated label, marked
+// when the field holds its value exactly; a click stores the value.
+void show_labelled_choices(DialogFrame& frame, std::string_view key, Choices choices) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
+  for (const auto& [value, label] : choices)
+    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),
+                          value == current, true))
+      frame.dialog.fields.set(std::string(key), std::string(value));
+}
+
 // A combo over a field whose closed face shows the translated label of the
-// stored value, else that of `otherwise`'s entry; no entry is selected
-// unless the field holds its value exactly.
-void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_view key,
-                           std::span<const std::pair<std::string_view, std::string_view>> choices,
-                           std::string_view otherwise, float width) {
+// stored value, else that of `otherwise`'s entry; open, it shows `list`.
+void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_view key, Choices choices,
+                           std::string_view otherwise, float width, void (*list)(DialogFrame&)) {
   const std::string current = json_field_text(frame.dialog.fields, key);
   std::string_view face_label = otherwise;
   for (const auto& [value, label] : choices)
@@ -46,17 +56,14 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
                                    : begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, combo_id,
                                                       tr(frame, face_label));
   if (!open) return;
-  for (const auto& [value, label] : choices)
-    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),
-                          value == current, true))
-      frame.dialog.fields.set(std::string(key), std::string(value));
+  list(frame);
   ImGui::EndCombo();
 }
 
 // Nine 14-point cells, row by row from the top left, 2 points apart: the
 // current one a filled square inset 2 points, the others outlined squares
 // inset 3, in the text colour; a click stores the cell's index.
-void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_t current) {
+void show_align_from_grid(DialogFrame& frame, std::string_view key, std::uint64_t current) {
   constexpr float kCell = 14, kGap = 2;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
@@ -117,31 +124,44 @@ void show_step_offset_row(DialogFrame& frame) {
       [&] { edit_json_text_field(frame, "horizontal", 80); }, 12);
 }
 
+// The repeat's rows: a count, or rows and columns while "Create as a
+// grid" is ticked; then that box.
+void show_repeat_fields(DialogFrame& frame) {
+  if (field_is_true(frame.dialog.fields, "grid")) {
+    dialog_grid_row();
+    label_and_field(frame, "Rows:", "rows", 70);
+    dialog_grid_row();
+    label_and_field(frame, "Columns:", "columns", 70);
+  } else {
+    dialog_grid_row();
+    label_and_field(frame, "Count:", "count", 70);
+  }
+  dialog_grid_row();
+  dialog_grid_cell();
+  dialog_grid_cell();
+  edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
+}
+
 // The repeat (a count, or rows and columns as a grid) and the offsets.
 void show_step_and_repeat_body(DialogFrame& frame) {
-  json::Value& fields = frame.dialog.fields;
   begin_dialog_block(frame, "sr");
   dialog_heading(frame, "Repeat");
   if (begin_fitted_grid(frame, "sr_repeat", 2)) {
-    if (field_is_true(fields, "grid")) {
-      dialog_grid_row();
-      label_and_field(frame, "Rows:", "rows", 70);
-      dialog_grid_row();
-      label_and_field(frame, "Columns:", "columns", 70);
-    } else {
-      dialog_grid_row();
-      label_and_field(frame, "Count:", "count", 70);
-    }
-    dialog_grid_row();
-    dialog_grid_cell();
-    dialog_grid_cell();
-    edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
+    show_repeat_fields(frame);
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 10));
   dialog_heading(frame, "Offset");
   show_step_offset_row(frame);
   end_dialog_block(frame);
+}
+
+// The fields' block, then 32 points on, the "Preview" box.
+void step_and_repeat_main_row(DialogFrame& frame) {
+  const std::array<std::function<void()>, 2> body = {
+      [&] { show_step_and_repeat_body(frame); },
+      [&] { edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview")); }};
+  dialog_line(frame, "sr_body", body, 32);
 }
 
 }  // namespace
@@ -156,10 +176,7 @@ void show_step_and_repeat_dialog_body(DialogFrame& frame) {
   if (!fields.find("horizontal")) fields.set("horizontal", geom::format_length(horizontal, 3, 12));
   if (!fields.find("vertical")) fields.set("vertical", geom::format_length(vertical, 3, 12));
 
-  const std::array<std::function<void()>, 2> body = {
-      [&] { show_step_and_repeat_body(frame); },
-      [&] { edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview")); }};
-  dialog_line(frame, "sr_body", body, 32);
+  step_and_repeat_main_row(frame);
 
   run_layout_preview(frame.state, frame.dialog, "edit.stepAndRepeat", "Step and Repeat",
                    build_step_and_repeat_params(frame.state, fields));
@@ -220,6 +237,36 @@ void show_insert_table_rows_section(DialogFrame& frame) {
   label_and_field(frame, "Footer Rows", "footerRows", 60);
 }
 
+void show_fitting_choices(DialogFrame& frame) { show_labelled_choices(frame, "fitting", kFittings); }
+
+// "Fitting:" and its list, the face "None" for a value it does not hold.
+void show_fitting_row(DialogFrame& frame) {
+  const std::array<std::function<void()>, 2> fitting = {
+      [&] { dialog_label(frame, "Fitting:"); },
+      [&] { labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200, show_fitting_choices); }};
+  dialog_line(frame, "ff_fitting", fitting);
+}
+
+// "Align From:" and the nine points; "align" read as a whole number from 0
+// to 255, the centre while it is missing.
+void show_reference_point_row(DialogFrame& frame) {
+  std::optional<double> align = json_field_number(frame.dialog.fields, "align");
+  const std::uint64_t index = !align ? 4 : std::isnan(*align) || *align < 0 ? 0 : std::min(saturating_count(*align), std::uint64_t{255});
+  const std::array<std::function<void()>, 2> align_from = {[&] { dialog_label(frame, "Align From:"); },
+                                                           [&] { show_align_from_grid(frame, "align", index); }};
+  dialog_line(frame, "ff_align", align_from);
+}
+
+void show_qr_type_choices(DialogFrame& frame) { show_labelled_choices(frame, "type", kQrTypes); }
+
+// "Type:" and its list, the face "Web Hyperlink" for a type it does not hold.
+void show_qr_type_row(DialogFrame& frame) {
+  const std::array<std::function<void()>, 2> type = {
+      [&] { dialog_label(frame, "Type:"); },
+      [&] { labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160, show_qr_type_choices); }};
+  dialog_line(frame, "qr_type_line", type);
+}
+
 }  // namespace
 
 void show_frame_size_body(DialogFrame& frame) {
@@ -232,15 +279,8 @@ void show_fitting_options_body(DialogFrame& frame) {
   edit_json_bool_checkbox(frame, "autoFit", tr(frame, "Auto-Fit"));
   ImGui::Dummy(ImVec2(0, 4));
   dialog_heading(frame, "Content Fitting");
-  const std::array<std::function<void()>, 2> fitting = {
-      [&] { dialog_label(frame, "Fitting:"); },
-      [&] { labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200); }};
-  dialog_line(frame, "ff_fitting", fitting);
-  std::optional<double> align = json_field_number(frame.dialog.fields, "align");
-  const std::uint64_t index = !align ? 4 : std::isnan(*align) || *align < 0 ? 0 : std::min(saturating_count(*align), std::uint64_t{255});
-  const std::array<std::function<void()>, 2> align_from = {[&] { dialog_label(frame, "Align From:"); },
-                                                           [&] { reference_point_grid(frame, "align", index); }};
-  dialog_line(frame, "ff_align", align_from);
+  show_fitting_row(frame);
+  show_reference_point_row(frame);
   dialog_heading(frame, "Crop Amount");
   if (!begin_fitted_grid(frame, "ff_crop", 4)) return;
   show_crop_amount_section(frame);
@@ -254,10 +294,7 @@ void show_polygon_settings_body(DialogFrame& frame) {
 }
 
 void show_qr_code_body(DialogFrame& frame) {
-  const std::array<std::function<void()>, 2> type = {
-      [&] { dialog_label(frame, "Type:"); },
-      [&] { labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160); }};
-  dialog_line(frame, "qr_type_line", type);
+  show_qr_type_row(frame);
   if (!begin_fitted_grid(frame, "qr_fields", 2)) return;
   show_qr_code_fields_section(frame, qr_fields(json_field_text(frame.dialog.fields, "type")));
   end_dialog_grid();

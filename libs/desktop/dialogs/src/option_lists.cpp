@@ -90,7 +90,7 @@ void show_option_list(DialogFrame& frame, OptionList list) {
   }
 }
 
-void option_list_combo(DialogFrame& frame, OptionList list, float width) {
+bool begin_option_list_combo(DialogFrame& frame, OptionList list, float width) {
   const OptionListSpec& spec = option_list(list);
   const std::optional<std::size_t> marked = marked_option(list, frame.dialog.fields.find(spec.key));
   // A value no entry stands for shows the list's fallback: High Quality
@@ -108,8 +108,11 @@ void option_list_combo(DialogFrame& frame, OptionList list, float width) {
   }
   ImGui::SetNextItemWidth(width);
   const std::string combo_id = "##" + std::string(spec.id);
-  const bool open = begin_face_combo(frame, {.name = spec.id}, combo_id, face);
-  if (!open) return;
+  return begin_face_combo(frame, {.name = spec.id}, combo_id, face);
+}
+
+void option_list_combo(DialogFrame& frame, OptionList list, float width) {
+  if (!begin_option_list_combo(frame, list, width)) return;
   show_option_list(frame, list);
   ImGui::EndCombo();
 }

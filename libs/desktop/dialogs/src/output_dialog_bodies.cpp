@@ -157,19 +157,98 @@ void show_print_dialog_body(DialogFrame& frame) {
   end_dialog_grid();
 }
 
-void show_pdf_import_body(DialogFrame& frame) {
-  json::Value& fields = frame.dialog.fields;
-  const std::string file = json_field_text(fields, field_is_true(fields, "async") ? "name" : "path");
-  if (frame.mirrored) dialog_label_text(frame, file);
-  else dialog_text(frame, file);
-  const double pages = json_field_number(fields, "pages").value_or(1);
+namespace {
+
+// "Page (1–count):", the count the file's, then the page to place as typed.
+void show_pdf_page_row(DialogFrame& frame) {
+  const double pages = json_field_number(frame.dialog.fields, "pages").value_or(1);
   char count[32];
   std::snprintf(count, sizeof count, "%g", pages);
   const std::string label = fill_placeholder(tr(frame, "Page (1\u2013{count}):"), "count", count);
   const std::array<std::function<void()>, 2> page = {[&] { dialog_label_text(frame, label, "dialog_page_label"); },
                                                      [&] { edit_json_text_field(frame, "page", 60); }};
   dialog_line(frame, "pdf_import_page", page);
-  dialog_label_line(frame, "pdf_import_crop", "Crop to:", [&] { option_list_combo(frame, OptionList::pdf_crop); });
+}
+
+void show_pdf_crop_choices(DialogFrame& frame) { show_option_list(frame, OptionList::pdf_crop); }
+
+// "Crop to:" and the page box to place.
+void show_pdf_crop_row(DialogFrame& frame) {
+  dialog_label_line(frame, "pdf_import_crop", "Crop to:", [&] {
+    if (!begin_option_list_combo(frame, OptionList::pdf_crop)) return;
+    show_pdf_crop_choices(frame);
+    ImGui::EndCombo();
+  });
+}
+
+// The three ways with incoming styles whose names the document has, side
+// by side, their labels as written; a text none of them holds marks none.
+void show_style_conflict_choice(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string choice = json_field_text(fields, "styleConflicts");
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kChoices = {
+      {{"useExisting", "Use Document Style Definition"}, {"redefine", "Redefine Document Style"}, {"autoRename", "Auto Rename"}}};
+  std::vector<std::function<void()>> radios;
+  for (const auto& [value, label] : kChoices)
+    radios.emplace_back([&, value, label] {
+      if (dialog_radio(frame, "dialog_conflicts_" + std::string(value), tr(frame, label), choice == value))
+        fields.set("styleConflicts", std::string(value));
+    });
+  dialog_line(frame, "import_conflicts", radios);
+}
+
+// The list of one incoming style's drop-down: "(import)" (translated, the
+// row mapped to nothing), then the document's paragraph styles. A pick
+// maps the style, "(import)" takes its mapping away.
+void show_style_mapping_choices(DialogFrame& frame, const std::string& name,
+                                std::span<const std::string> document_styles) {
+  json::Value& fields = frame.dialog.fields;
+  const json::Value* mapped = fields["map"].is_object() ? fields["map"].find(name) : nullptr;
+  std::vector<std::string> values = {""}, labels = {std::string(tr(frame, "(import)"))};
+  for (const std::string& d : document_styles) {
+    values.push_back(d);
+    labels.push_back(d);
+  }
+  if (std::optional<std::string> picked = show_entry_choices(frame, "imp_map" + name, values, labels,
+                                                             mapped ? json_field_text(fields["map"], name) : "");
+      picked && fields["map"].is_object()) {
+    json::Value map = fields["map"];
+    if (picked->empty()) map.as_object()->erase(name);
+    else map.set(name, *picked);
+    fields.set("map", std::move(map));
+  }
+}
+
+// A row for each incoming paragraph style: its name, then the document
+// style it maps to, "(import)" as stored while it maps to none.
+void show_style_mapping_rows(DialogFrame& frame, std::span<const std::string> document_styles) {
+  json::Value& fields = frame.dialog.fields;
+  const json::Array* styles = fields["styles"].as_array();
+  if (!styles) return;
+  for (const json::Value& s : *styles) {
+    const std::string* name = s.as_string();
+    if (!name) continue;
+    dialog_grid_row();
+    dialog_grid_cell();
+    dialog_label(frame, *name);
+    dialog_grid_cell();
+    const json::Value* mapped = fields["map"].is_object() ? fields["map"].find(*name) : nullptr;
+    const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : std::string("(import)");
+    if (!begin_entry_combo(frame, "imp_map" + *name, face, 170)) continue;
+    show_style_mapping_choices(frame, *name, document_styles);
+    ImGui::EndCombo();
+  }
+}
+
+}  // namespace
+
+void show_pdf_import_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string file = json_field_text(fields, field_is_true(fields, "async") ? "name" : "path");
+  if (frame.mirrored) dialog_label_text(frame, file);
+  else dialog_text(frame, file);
+  show_pdf_page_row(frame);
+  show_pdf_crop_row(frame);
 }
 
 void show_import_options_body(DialogFrame& frame) {
@@ -198,24 +277,12 @@ void show_import_options_body(DialogFrame& frame) {
   }
   if (frame.mirrored) dialog_label_text(frame, line);
   else uikit::text(line);
-  const std::string choice = json_field_text(fields, "styleConflicts");
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kChoices = {
-      {{"useExisting", "Use Document Style Definition"}, {"redefine", "Redefine Document Style"}, {"autoRename", "Auto Rename"}}};
-  // Side by side in one row.
-  std::vector<std::function<void()>> radios;
-  for (const auto& [value, label] : kChoices)
-    radios.emplace_back([&, value, label] {
-      if (dialog_radio(frame, "dialog_conflicts_" + std::string(value), tr(frame, label), choice == value))
-        fields.set("styleConflicts", std::string(value));
-    });
-  dialog_line(frame, "import_conflicts", radios);
+  show_style_conflict_choice(frame);
 
   dialog_heading(frame, "Style Mapping");
   std::vector<std::string> document_styles;
   if (const engine::DocumentSlot* slot = engine::active_slot(frame.state.engine); slot && slot->document)
     for (const auto& style : slot->document->styles->paragraph) document_styles.push_back(style.name);
-  // The list's "(import)" is translated; a row's face shows it as stored.
-  const std::string import_label = tr(frame, "(import)");
   // As tall as its rows, at most 180 (then it scrolls).
   std::size_t rows = 0;
   if (const json::Array* styles = fields["styles"].as_array())
@@ -223,30 +290,7 @@ void show_import_options_body(DialogFrame& frame) {
   const float rows_height = static_cast<float>(rows) * (ImGui::GetFrameHeight() + 4) + 4;
   ImGui::BeginChild("imp_map_scroll", ImVec2(0, std::clamp(rows_height, 1.0f, 180.0f)));
   if (begin_dialog_grid(frame, "imp_map", 2, 8, 4)) {
-    if (const json::Array* styles = fields["styles"].as_array())
-      for (const json::Value& s : *styles) {
-        const std::string* name = s.as_string();
-        if (!name) continue;
-        dialog_grid_row();
-        dialog_grid_cell();
-        dialog_label(frame, *name);
-        dialog_grid_cell();
-        const json::Value* mapped = fields["map"].is_object() ? fields["map"].find(*name) : nullptr;
-        const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : std::string("(import)");
-        std::vector<std::string> values = {""}, labels = {import_label};
-        for (const std::string& d : document_styles) {
-          values.push_back(d);
-          labels.push_back(d);
-        }
-        if (std::optional<std::string> picked = entry_combo(frame, "imp_map" + *name, face, values, labels,
-                                                            mapped ? json_field_text(fields["map"], *name) : "", 170);
-            picked && fields["map"].is_object()) {
-          json::Value map = fields["map"];
-          if (picked->empty()) map.as_object()->erase(*name);
-          else map.set(*name, *picked);
-          fields.set("map", std::move(map));
-        }
-      }
+    show_style_mapping_rows(frame, document_styles);
     end_dialog_grid();
   }
   ImGui::EndChild();

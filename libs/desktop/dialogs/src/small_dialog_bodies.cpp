@@ -17,17 +17,21 @@ void field_row(DialogFrame& frame, std::string_view label, std::string_view key,
   dialog_label_line(frame, key, label, [&] { edit_json_text_field(frame, key, width); });
 }
 
+void show_ruby_row(DialogFrame& frame) { field_row(frame, "Ruby:", "text", 200); }
+
+void show_workspace_name_row(DialogFrame& frame) { field_row(frame, "Name:", "name", 220); }
+
 }  // namespace
 
-void show_go_to_page_body(DialogFrame& frame) { field_row(frame, "Page", "page", 80); }
+void show_go_to_page_row(DialogFrame& frame) { field_row(frame, "Page", "page", 80); }
 
 void show_ruby_body(DialogFrame& frame) {
-  field_row(frame, "Ruby:", "text", 200);
+  show_ruby_row(frame);
   dialog_note(frame, tr(frame, "Set over the selected text; empty removes it."));
 }
 
 void show_new_workspace_body(DialogFrame& frame) {
-  field_row(frame, "Name:", "name", 220);
+  show_workspace_name_row(frame);
   dialog_note(frame, tr(frame, "Saves which bars show and where the panels are."));
 }
 

@@ -146,7 +146,7 @@ std::vector<DialogKind> small_dialog_kinds() {
   alert.width = 440;
   kinds.push_back(std::move(alert));
   kinds.push_back(make_dialog_kind("ruby", "Ruby", commit_ruby, show_ruby_body));
-  DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page, show_go_to_page_body);
+  DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page, show_go_to_page_row);
   go.defaults = json::Value::object({{"page", "1"}});
   kinds.push_back(std::move(go));
   DialogKind close = make_dialog_kind("closeDocument", "Unsaved Changes", commit_close_document_dialog,

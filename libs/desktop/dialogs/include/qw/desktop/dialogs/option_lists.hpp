@@ -40,6 +40,9 @@ std::string_view page_box_label(std::string_view language, std::string_view box)
 void show_option_list(DialogFrame& frame, OptionList list);
 // The drop-down with its face and, open, the list.
 void option_list_combo(DialogFrame& frame, OptionList list, float width = 220);
+// Its face alone, as wide as its longest entry and at least `width`: true
+// while the list is open (the caller fills it and ends the combo).
+bool begin_option_list_combo(DialogFrame& frame, OptionList list, float width = 220);
 
 // A text field 50 wide for "adv." + row + column ("superscript" "Size"),
 // then "%" (never translated).
