@@ -126,7 +126,7 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   kinds["footnoteOptions"].normalise = normalise_footnote_options;
   // Applied as they change: OK only closes them.
   for (std::string_view name : {"userDictionary", "keyboardShortcuts", "menus"}) kinds[std::string(name)].commit = close_only;
-  kinds["userDictionary"].body = show_user_dictionary_body;
+  kinds["userDictionary"].body = show_hyphenation_exceptions_dialog_body;
 
   std::vector<DialogKind> families = small_dialog_kinds();
   for (DialogKind& kind : style_options_dialog_kinds()) families.push_back(std::move(kind));

@@ -55,7 +55,7 @@ void show_layer_options_body(DialogFrame& frame);
 namespace qw::desktop {
 
 void show_find_change_body(DialogFrame& frame);
-void show_user_dictionary_body(DialogFrame& frame);
+void show_hyphenation_exceptions_dialog_body(DialogFrame& frame);
 void show_find_font_dialog_body(DialogFrame& frame);
 // The "Replace With" rows of Find/Replace Font: the family from the font
 // list, the style among that family's.

@@ -64,6 +64,19 @@ void show_find_mode_buttons(DialogFrame& frame) {
   dialog_line(frame, "fc_modes", modes);
 }
 
+// The entries of a fill list: the placeholder (no fill asked for), then
+// the document's swatches; a pick is stored under `key`.
+void show_fill_choices(DialogFrame& frame, std::string_view placeholder, std::string_view key,
+                       const std::vector<std::string>& swatches) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
+  if (dialog_selectable(frame, "dialog_" + std::string(key) + "_none", tr(frame, placeholder), current.empty(), true))
+    frame.dialog.fields.set(std::string(key), "");
+  for (std::size_t i = 0; i < swatches.size(); ++i)
+    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), swatches[i],
+                          swatches[i] == current, true))
+      frame.dialog.fields.set(std::string(key), swatches[i]);
+}
+
 void fill_combo(DialogFrame& frame, std::string_view key, std::string_view placeholder,
                 const std::vector<std::string>& swatches) {
   const std::string current = json_field_text(frame.dialog.fields, key);
@@ -72,13 +85,29 @@ void fill_combo(DialogFrame& frame, std::string_view key, std::string_view place
   const bool open = begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, id,
                                     current.empty() ? tr(frame, placeholder) : std::string_view(current));
   if (!open) return;
-  if (dialog_selectable(frame, "dialog_" + std::string(key) + "_none", tr(frame, placeholder), current.empty(), true))
-    frame.dialog.fields.set(std::string(key), "");
-  for (std::size_t i = 0; i < swatches.size(); ++i)
-    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), swatches[i],
-                          swatches[i] == current, true))
-      frame.dialog.fields.set(std::string(key), swatches[i]);
+  show_fill_choices(frame, placeholder, key, swatches);
   ImGui::EndCombo();
+}
+
+// "(any)", then the kinds of object, each stored by its name.
+void show_object_kind_choices(DialogFrame& frame) {
+  const std::string kind = json_field_text(frame.dialog.fields, "objKind");
+  for (std::string_view value : {"", "text", "graphic", "shape", "line", "group"})
+    if (dialog_selectable(frame, "dialog_objKind_" + std::string(value.empty() ? "any" : value),
+                          tr(frame, value.empty() ? "(any)" : value), kind == value, true))
+      frame.dialog.fields.set("objKind", std::string(value));
+}
+
+// Each scope by its name in the list, the stored value apart.
+constexpr std::pair<std::string_view, std::string_view> kScopes[] = {
+    {"document", "Document"}, {"story", "Story"}, {"selection", "Selection"}};
+
+// The scopes; choosing another one ends a search in progress.
+void show_search_scope_choices(DialogFrame& frame) {
+  const std::string scope = json_field_text(frame.dialog.fields, "scope");
+  for (const auto& [value, label] : kScopes)
+    if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, label), scope == value, true))
+      if (set_dialog_field(frame.dialog, "scope", std::string(value))) frame.state.engine.find_state.reset();
 }
 
 void show_find_object_section(DialogFrame& frame) {
@@ -99,10 +128,7 @@ void show_find_object_section(DialogFrame& frame) {
   const bool open = begin_face_combo(frame, {.name = "dialog_objKind"}, "##objKind",
                                     kind.empty() ? tr(frame, "(any)") : std::string_view(kind));
   if (open) {
-    for (std::string_view value : {"", "text", "graphic", "shape", "line", "group"})
-      if (dialog_selectable(frame, "dialog_objKind_" + std::string(value.empty() ? "any" : value),
-                            tr(frame, value.empty() ? "(any)" : value), kind == value, true))
-        frame.dialog.fields.set("objKind", std::string(value));
+    show_object_kind_choices(frame);
     ImGui::EndCombo();
   }
   end_dialog_grid();
@@ -119,23 +145,20 @@ void show_find_text_section(DialogFrame& frame) {
   dialog_grid_row();
   dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
-  // Each scope by its name in the list, the stored value apart.
-  static constexpr std::pair<std::string_view, std::string_view> kScopes[] = {
-      {"document", "Document"}, {"story", "Story"}, {"selection", "Selection"}};
   std::string face = tr(frame, scope);
   for (const auto& [value, label] : kScopes)
     if (value == scope) face = tr(frame, label);
   const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, "##fcscope", face);
   if (open) {
-    for (const auto& [value, label] : kScopes)
-      if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, label), scope == value, true))
-        if (set_dialog_field(frame.dialog, "scope", std::string(value))) frame.state.engine.find_state.reset();
+    show_search_scope_choices(frame);
     ImGui::EndCombo();
   }
   end_dialog_grid();
 }
 
-void text_actions(DialogFrame& frame) {
+// "Find Next", "Change All" and "Count", each leaving its outcome in
+// "status".
+void show_find_text_actions(DialogFrame& frame) {
   const json::Value query = build_find_change_query(frame.dialog);
   // Finding takes no replacement text.
   json::Value search = query;
@@ -162,7 +185,8 @@ void text_actions(DialogFrame& frame) {
   dialog_line(frame, "fc_actions", buttons);
 }
 
-void object_actions(DialogFrame& frame) {
+// "Find All" and "Change All" over the objects the criteria match.
+void show_find_object_actions(DialogFrame& frame) {
   json::Value criteria = json::Value::empty_object();
   for (auto [field, key] : {std::pair{"objFill", "fill"}, {"objKind", "kind"}})
     if (std::string text = json_field_text(frame.dialog.fields, field); !text.empty()) criteria.set(key, text);
@@ -187,6 +211,14 @@ void object_actions(DialogFrame& frame) {
   dialog_line(frame, "fc_object_actions", buttons);
 }
 
+// "Case sensitive" and "Whole word", side by side.
+void show_find_text_options(DialogFrame& frame) {
+  const std::array<std::function<void()>, 2> options = {
+      [&] { edit_json_bool_checkbox(frame, "caseSensitive", tr(frame, "Case sensitive")); },
+      [&] { edit_json_bool_checkbox(frame, "wholeWord", tr(frame, "Whole word")); }};
+  dialog_line(frame, "fc_options", options);
+}
+
 }  // namespace
 
 std::string change_all_status(std::string_view language, const json::Value& result) {
@@ -207,21 +239,19 @@ void show_find_change_body(DialogFrame& frame) {
   if (object) {
     show_find_object_section(frame);
     ImGui::Dummy(ImVec2(0, 6));
-    object_actions(frame);
+    show_find_object_actions(frame);
     return;
   }
   show_find_text_section(frame);
-  const std::array<std::function<void()>, 2> options = {
-      [&] { edit_json_bool_checkbox(frame, "caseSensitive", tr(frame, "Case sensitive")); },
-      [&] { edit_json_bool_checkbox(frame, "wholeWord", tr(frame, "Whole word")); }};
-  dialog_line(frame, "fc_options", options);
+  show_find_text_options(frame);
   ImGui::Dummy(ImVec2(0, 6));
-  text_actions(frame);
+  show_find_text_actions(frame);
 }
 
-void show_user_dictionary_body(DialogFrame& frame) {
-  dialog_heading(frame, "Hyphenation Exceptions");
-  dialog_note(frame, tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated."));
+namespace {
+
+// The word to add, typed with ~ at its breaks, and "Add".
+void show_hyphenation_add_row(DialogFrame& frame) {
   const std::array<std::function<void()>, 2> adding = {
       [&] { edit_json_text_field(frame, "word", 200); },
       [&] {
@@ -234,26 +264,62 @@ void show_user_dictionary_body(DialogFrame& frame) {
         else frame.state.last_command_error = "User Dictionary: " + r.error();
       }};
   dialog_line(frame, "ud_add", adding);
-  engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());
-  const json::Array* words = listed && listed->is_array() ? listed->as_array() : nullptr;
+}
+
+// One exception and its "Remove".
+void show_hyphenation_exception_row(DialogFrame& frame, std::size_t i, const std::string& word) {
+  const std::array<std::function<void()>, 2> row = {
+      [&] {
+        ImGui::AlignTextToFramePadding();
+        dialog_text(frame, word);
+      },
+      [&] {
+        // Removing an exception that is gone already leaves nothing to say.
+        if (dialog_button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
+          (void)run_command_from_gui(frame.state, "hyphenation.removeException", json::Value::object({{"word", word}}));
+      }};
+  dialog_line(frame, "ud_word_" + std::to_string(i), row);
+}
+
+// The document's exceptions in a list as tall as its rows, at most 180.
+void show_hyphenation_exception_rows(DialogFrame& frame, const json::Array* words) {
   ImGui::BeginChild("ud_list", ImVec2(0, list_height(words ? words->size() : 0, ImGui::GetFrameHeightWithSpacing())));
   if (words)
     for (std::size_t i = 0; i < words->size(); ++i) {
       const std::string* text = (*words)[i].as_string();
-      const std::string word = text ? *text : std::string();
-      const std::array<std::function<void()>, 2> row = {
-          [&] {
-            ImGui::AlignTextToFramePadding();
-            dialog_text(frame, word);
-          },
-          [&] {
-            // Removing an exception that is gone already leaves nothing to say.
-            if (dialog_button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
-              (void)run_command_from_gui(frame.state, "hyphenation.removeException", json::Value::object({{"word", word}}));
-          }};
-      dialog_line(frame, "ud_word_" + std::to_string(i), row);
+      show_hyphenation_exception_row(frame, i, text ? *text : std::string());
     }
   ImGui::EndChild();
+}
+
+// A row for each font the document uses, a missing one flagged in red; a
+// click picks it as the font to replace.
+void show_find_font_rows(DialogFrame& frame, const json::Value& fonts) {
+  json::Value& fields = frame.dialog.fields;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const json::Value& f = fonts[i];
+    const std::string family = f.is_object() && f["family"].is_string() ? *f["family"].as_string() : std::string();
+    const std::string style = f.is_object() && f["style"].is_string() ? *f["style"].as_string() : std::string();
+    const bool flagged = font_is_missing(f);
+    if (flagged) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(229, 75, 75, 255));
+    const bool selected = json_field_text(fields, "family") == family && json_field_text(fields, "style") == style;
+    const std::string label = (flagged ? "\u26a0 " : "") + family + " " + style;
+    if (dialog_selectable(frame, "dialog_font_" + std::to_string(i), label, selected, true)) {
+      fields.set("family", family);
+      fields.set("style", style);
+    }
+    if (flagged) ImGui::PopStyleColor();
+  }
+}
+
+}  // namespace
+
+void show_hyphenation_exceptions_dialog_body(DialogFrame& frame) {
+  dialog_heading(frame, "Hyphenation Exceptions");
+  dialog_note(frame, tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated."));
+  show_hyphenation_add_row(frame);
+  engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());
+  show_hyphenation_exception_rows(frame, listed && listed->is_array() ? listed->as_array() : nullptr);
 }
 
 void show_font_replacement_section(DialogFrame& frame) {
@@ -287,20 +353,7 @@ void show_find_font_dialog_body(DialogFrame& frame) {
                        "missing", std::to_string(missing));
   dialog_text(frame, summary);
   ImGui::BeginChild("ff_list", ImVec2(0, list_height(fonts.size(), ImGui::GetTextLineHeightWithSpacing())));
-  for (std::size_t i = 0; i < fonts.size(); ++i) {
-    const json::Value& f = fonts[i];
-    const std::string family = f.is_object() && f["family"].is_string() ? *f["family"].as_string() : std::string();
-    const std::string style = f.is_object() && f["style"].is_string() ? *f["style"].as_string() : std::string();
-    const bool flagged = font_is_missing(f);
-    if (flagged) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(229, 75, 75, 255));
-    const bool selected = json_field_text(fields, "family") == family && json_field_text(fields, "style") == style;
-    const std::string label = (flagged ? "\u26a0 " : "") + family + " " + style;
-    if (dialog_selectable(frame, "dialog_font_" + std::to_string(i), label, selected, true)) {
-      fields.set("family", family);
-      fields.set("style", style);
-    }
-    if (flagged) ImGui::PopStyleColor();
-  }
+  show_find_font_rows(frame, fonts);
   ImGui::EndChild();
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Replace With");
