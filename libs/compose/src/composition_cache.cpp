@@ -130,8 +130,10 @@ struct MarkerScan {
 MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size_t from = 0,
                         std::size_t to = std::string_view::npos) {
   MarkerScan scan;
-  // Every marker of interest starts with the byte 0xEE.
-  for (std::size_t i = text.find('\xEE', from); i < to && i != std::string_view::npos; i = text.find('\xEE', i + 1)) {
+  // Every marker of interest starts with the byte 0xEE; the search stops at
+  // `to`, not at the end of a long story.
+  const std::string_view within = text.substr(0, std::min(to, text.size()));
+  for (std::size_t i = within.find('\xEE', from); i != std::string_view::npos; i = within.find('\xEE', i + 1)) {
     std::size_t at = i;
     char32_t c = utf8::decode(text, at);
     if (c == kSectionMarker) scan.section = true;

@@ -218,9 +218,10 @@ void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_
 
 bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
   // Variable markers (U+E100 to U+E1FF) start with the byte 0xEE, which is
-  // never inside another character: only there is the text decoded.
-  to = std::min(to, text.size());
-  for (std::size_t i = text.find('\xEE', from); i < to; i = text.find('\xEE', i + 1)) {
+  // never inside another character: only there is the text decoded. The
+  // search stops at `to`, not at the end of a long story.
+  const std::string_view within = text.substr(0, std::min(to, text.size()));
+  for (std::size_t i = within.find('\xEE', from); i != std::string_view::npos; i = within.find('\xEE', i + 1)) {
     std::size_t at = i;
     const char32_t c = utf8::decode(text, at);
     if (c >= 0xE100 && c <= 0xE1FF) return true;
