@@ -31,6 +31,11 @@ CommandError invalid(std::string_view id, std::string message) {
   return engine::invalid_params_error_owned(id, std::move(message));
 }
 
+// anchored.insert's own refusal of an id that names no item; the engine
+// refuses such an id before the handler runs, so only a direct call of the
+// handler meets it.
+CommandError no_item_error(ItemId id) { return invalid("anchored.insert", fmt::format("no item {}", id.value)); }
+
 std::uint8_t read_reference_point_param(const DeclaredView& params, std::string_view key, std::uint8_t fallback) {
   if (auto v = engine::uint_member(params, key)) return static_cast<std::uint8_t>(std::min<std::uint64_t>(*v, 8));
   return fallback;
@@ -176,7 +181,7 @@ CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   for (ItemId id : ids) {
     auto loc = doc::locate_item_by_id(d, id);
     auto item = doc::item_by_id(d, id);
-    if (!loc || !item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
+    if (!loc || !item) return fail(no_item_error(id));
     bool no_text = true;
     check_no_text_frames(**item, no_text);
     if (!no_text) return fail(invalid(kId, "text frames can't be anchored yet"));
