@@ -73,26 +73,15 @@ Result<void, CommandError> transform_item(doc::Item& item, const Transform& t, b
   return {};
 }
 
-namespace {
-
-// Transforms the item's path by `m`, a map in its parent's space: the path
-// takes xf⁻¹·M·xf, so the item looks moved by `m` while xf stays.
-Result<void, CommandError> transform_path_in_parent_space(doc::Item& item, const Transform& m) {
+Result<void, CommandError> set_item_geometry(doc::Item& item, const Transform& n) {
+  const Box before = path_bounds(item.path);
   auto inverse = invert_checked(item.xf);
   if (!inverse) return fail(not_invertible());
-  transform_item_path(item, item.xf.then(m).then(*inverse));
-  return {};
-}
-
-}  // namespace
-
-Result<void, CommandError> resize_flex_container(doc::Item& container, const Transform& m) {
-  const Box before = path_bounds(container.path);
-  if (auto done = transform_path_in_parent_space(container, m); !done) return done;
-  if (container.flex) {
-    const Box after = path_bounds(container.path);
-    if (std::abs(after.width() - before.width()) > 1e-6) container.flex->width = doc::FlexSize::kFixed;
-    if (std::abs(after.height() - before.height()) > 1e-6) container.flex->height = doc::FlexSize::kFixed;
+  transform_item_path(item, n.then(*inverse));
+  if (item.flex) {
+    const Box after = path_bounds(item.path);
+    if (std::abs(after.width() - before.width()) > 1e-6) item.flex->width = doc::FlexSize::kFixed;
+    if (std::abs(after.height() - before.height()) > 1e-6) item.flex->height = doc::FlexSize::kFixed;
   }
   return {};
 }
@@ -111,13 +100,12 @@ Box union_bounds_of_ids(const doc::Document& doc, const std::vector<ItemId>& ids
   return box;
 }
 
-std::optional<TransformFrames> item_transform_frames(const doc::Document& doc, ItemId id, bool totals) {
+std::optional<Transform> item_transform_in_spread(const doc::Document& doc, ItemId id, bool with_groups) {
   auto loc = doc::locate_item_by_id(doc, id);
   if (!loc) return std::nullopt;
   const doc::Item* item = doc::item_at(doc, *loc);
   if (!item) return std::nullopt;
-  const Transform measuring = totals ? doc::item_parent_transform(doc, *loc) : Transform{};
-  return TransformFrames{measuring, item->xf.then(measuring)};
+  return with_groups ? item->xf.then(doc::item_parent_transform(doc, *loc)) : item->xf;
 }
 
 namespace {
@@ -302,11 +290,13 @@ CommandResult apply_transform_resize(Engine& engine, const std::vector<ItemId>& 
     } else if (content) {
       if (!transform_item(*item, t, scale_strokes, factor)) return fail(not_invertible("transform.resize"));
     } else if (item->flex) {
-      if (!resize_flex_container(*item, t)) return fail(not_invertible("transform.resize"));
+      if (!set_item_geometry(*item, item->xf.then(t))) return fail(not_invertible("transform.resize"));
     } else if (item->is_group()) {
       item->xf = item->xf.then(t);
     } else {
-      if (!transform_path_in_parent_space(*item, t)) return fail(not_invertible("transform.resize"));
+      auto inverse = invert_checked(item->xf);
+      if (!inverse) return fail(not_invertible("transform.resize"));
+      transform_item_path(*item, item->xf.then(t).then(*inverse));
       if (auto* graphic = item->content.graphic())
         if (auto placed = doc::fit_content_in_frame(*graphic, path_bounds(item->path), graphic->auto_fit))
           graphic->xf = *placed;
@@ -364,11 +354,9 @@ CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids
     for (ItemId id : ids) {
       doc::Item* item = doc::item_by_id_mut(d, id);
       if (!item) continue;
-      if (item->flex) {
-        if (!resize_flex_container(*item, m)) return fail(not_invertible("transform.set"));
-      } else if (item->is_group()) {
+      if (item->is_group() && !item->flex) {
         item->xf = item->xf.then(m);
-      } else if (!transform_path_in_parent_space(*item, m)) {
+      } else if (!set_item_geometry(*item, item->xf.then(m))) {
         return fail(not_invertible("transform.set"));
       }
     }
@@ -390,13 +378,13 @@ CommandResult apply_transform_set_2(Engine& engine, const std::vector<ItemId>& i
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
   for (ItemId id : ids) {
-    auto frames = item_transform_frames(d, id, totals);
-    if (!frames) continue;
-    const Transform& p = frames->measuring;
-    const Transform& f = frames->item;
     auto loc = doc::locate_item_by_id(d, id);
+    if (!loc) continue;
     const doc::Item* found = doc::item_at(d, *loc);
+    if (!found) continue;
     const Transform g = doc::item_parent_transform(d, *loc);
+    const Transform p = totals ? g : Transform{};
+    const Transform f = found->xf.then(p);
     const LinearParts parts = decompose(f.a, f.b, f.c, f.d);
     if (!(parts.sx >= 1e-12)) return fail(engine::invalid_params_error(kId, "the object has no size"));
     auto p_inverse = invert_checked(p);
@@ -620,13 +608,12 @@ CommandResult cmd_transform_info(Engine& engine, const json::Value& params) {
   if (ids->empty()) return fail(engine::invalid_params_error(kId, "nothing selected"));
   const doc::Document& d = *slot->document;
   const bool totals = engine.prefs.transformations_are_totals;
-  auto frames = item_transform_frames(d, ids->front(), totals);
-  if (!frames) return fail(engine::invalid_params_error(kId, "no such object"));
-  const Transform& t = frames->item;
-  json::Value result = transform_values_json(t.a, t.b, t.c, t.d);
+  auto t = item_transform_in_spread(d, ids->front(), totals);
+  if (!t) return fail(engine::invalid_params_error(kId, "no such object"));
+  json::Value result = transform_values_json(t->a, t->b, t->c, t->d);
   const doc::Item& item = **doc::item_by_id(d, ids->front());
   if (const auto* graphic = item.content.graphic()) {
-    const Transform placed = totals ? graphic->xf.then(t) : graphic->xf;
+    const Transform placed = totals ? graphic->xf.then(*t) : graphic->xf;
     result.set("content", transform_values_json(placed.a, placed.b, placed.c, placed.d));
   }
   return result;

@@ -55,20 +55,13 @@ Result<void, engine::CommandError> transform_item(doc::Item& item, const Transfo
                                                   double factor);
 // Multiplies the stroke weights of the item and of everything in it.
 void scale_stroke_weights(doc::Item& item, double factor);
-// Applies `m` (in the container's parent space) to a flex container's
-// path, its transform kept; an axis whose size changes stops sizing itself.
-Result<void, engine::CommandError> resize_flex_container(doc::Item& container, const Transform& m);
+// Bakes `n` into the path so that the item looks as if `n` were its
+// transform; a flex container whose size changes stops sizing itself.
+Result<void, engine::CommandError> set_item_geometry(doc::Item& item, const Transform& n);
 // The union of the bounds of the ids that name items (the zero box for none).
 Box union_bounds_of_ids(const doc::Document& doc, const std::vector<ItemId>& ids);
-// The spaces an item's transform is measured in: `measuring` is the
-// transforms of the groups above it when `totals` is on (else the
-// identity), `item` the item's transform followed by it.
-struct TransformFrames {
-  Transform measuring;
-  Transform item;
-};
-// None when no item has the id.
-std::optional<TransformFrames> item_transform_frames(const doc::Document& doc, ItemId id, bool totals);
+// The item's transform, composed with the groups above it when asked.
+std::optional<Transform> item_transform_in_spread(const doc::Document& doc, ItemId id, bool with_groups);
 // {rotation, scaleX, scaleY, shear} of a linear map, as the transform panel
 // shows them (percent and degrees, 4 decimals).
 json::Value transform_values_json(double a, double b, double c, double d);
