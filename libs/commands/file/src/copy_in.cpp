@@ -17,10 +17,10 @@ void add_missing_by_name(std::vector<Named>& into, const std::vector<Named>& fro
 
 }  // namespace
 
-Result<std::vector<ItemId>, engine::CommandError> copy_items_into_active(engine::Engine& engine,
-                                                                         const doc::Document& source,
-                                                                         const std::vector<ItemId>& ids,
-                                                                         doc::SpreadRef spread, double dx, double dy) {
+Result<std::vector<ItemId>, engine::CommandError> apply_file_place(engine::Engine& engine,
+                                                                   const doc::Document& source,
+                                                                   const std::vector<ItemId>& ids,
+                                                                   doc::SpreadRef spread, double dx, double dy) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);

@@ -16,9 +16,9 @@ namespace qw::commands {
 // paragraph and character styles whose names the document lacks come
 // along first (same-named ones stay as the document has them). The copies
 // become the selection; their ids in order.
-Result<std::vector<ItemId>, engine::CommandError> copy_items_into_active(engine::Engine& engine,
-                                                                         const doc::Document& source,
-                                                                         const std::vector<ItemId>& ids,
-                                                                         doc::SpreadRef spread, double dx, double dy);
+Result<std::vector<ItemId>, engine::CommandError> apply_file_place(engine::Engine& engine,
+                                                                   const doc::Document& source,
+                                                                   const std::vector<ItemId>& ids,
+                                                                   doc::SpreadRef spread, double dx, double dy);
 
 }  // namespace qw::commands

@@ -180,16 +180,25 @@ engine::SelectionState frame_selection(ItemId id) {
   return s;
 }
 
-// Interns the asset as one edit and points the place cursor at it.
-CommandResult load_place_cursor(Engine& engine, doc::Asset asset, const Extent& extent) {
+// Enters the asset in the active document as an edit of its own, the
+// selection kept; the asset's id (an equal asset's when one is there).
+Result<doc::AssetId, CommandError> apply_file_place_5(Engine& engine, doc::Asset asset) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  std::string name = asset.name;
-  auto pixels = asset.pixels.value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   doc::AssetId id = intern(edited, std::move(asset));
   engine::SelectionState selection = (*slot)->selection;
   engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
+  return id;
+}
+
+// Interns the asset as one edit and points the place cursor at it.
+CommandResult load_place_cursor(Engine& engine, doc::Asset asset, const Extent& extent) {
+  std::string name = asset.name;
+  auto pixels = asset.pixels.value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
+  auto entered = apply_file_place_5(engine, std::move(asset));
+  if (!entered) return fail(entered.error());
+  const doc::AssetId id = *entered;
   Engine::PlaceCursor cursor{id, extent.width, extent.height, std::nullopt};
   if (extent.crop) {
     const auto& c = *extent.crop;
@@ -204,42 +213,76 @@ CommandResult load_place_cursor(Engine& engine, doc::Asset asset, const Extent& 
                               {"width", std::uint64_t{pixels.first}}});
 }
 
-CommandResult place_media_file(Engine& engine, const json::Value& params, const std::string& name,
-                               std::string_view mime, std::vector<std::uint8_t> bytes,
-                               const std::optional<std::string>& path) {
+// A video or sound on its way to the page: the file, and where it goes
+// (into `frame`, else onto `spread` at `x`, `y`) at what size.
+struct MediaPlacement {
+  std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::string mime;
+  std::optional<std::string> path;
+  std::optional<ItemId> frame;
+  doc::SpreadRef spread;
+  std::optional<double> x, y;
+  double width = 0, height = 0;
+  LayerId layer;
+};
+
+Result<MediaPlacement, CommandError> read_media_placement(Engine& engine, const json::Value& params,
+                                                          const std::string& name, std::string_view mime,
+                                                          std::vector<std::uint8_t> bytes,
+                                                          const std::optional<std::string>& path) {
   const bool video = mime.starts_with("video/");
   const engine::DeclaredView declared(params);
-  const double width = declared.number("width").value_or(video ? 320 : 200);
-  const double height = declared.number("height").value_or(video ? 180 : 48);
+  MediaPlacement placement{.bytes = std::move(bytes), .name = name, .mime = std::string(mime), .path = path};
+  placement.width = declared.number("width").value_or(video ? 320 : 200);
+  placement.height = declared.number("height").value_or(video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto frame = resolve_place_frame(**slot, params);
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kPlace);
+  placement.layer = LayerId((*slot)->active_layer);
+  placement.frame = resolve_place_frame(**slot, params);
+  auto spread = engine::read_spread_param(declared, kPlace);
   if (!spread) return fail(spread.error());
+  placement.spread = *spread;
+  // Into a frame, the place on the spread is not read.
+  if (!placement.frame) {
+    placement.x = declared.number("x");
+    placement.y = declared.number("y");
+  }
+  return placement;
+}
+
+// Enters the file as an asset and shows it in the frame at the frame's
+// size, or on a new frame of the placement's size, with controls on.
+// {"asset", "id", "media": true}.
+CommandResult apply_file_place_4(Engine& engine, MediaPlacement placement) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  doc::AssetId asset = intern(edited, make_asset(name, std::string(mime), std::move(bytes), path, std::nullopt, 0));
+  doc::AssetId asset = intern(edited, make_asset(placement.name, std::move(placement.mime), std::move(placement.bytes),
+                                                 placement.path, std::nullopt, 0));
   doc::Graphic g;
   g.asset = asset;
   ItemId id;
-  if (frame) {
-    auto target = graphic_target(edited, *frame);
+  if (placement.frame) {
+    auto target = graphic_target(edited, *placement.frame);
     if (!target) return fail(std::move(target.error()));
     doc::Item* item = *target;
     Box b = doc::path_box(item->path);
     g.size = {b.x1 - b.x0, b.y1 - b.y0};
     g.xf = Transform::translate(b.x0, b.y0);
     item->content.value = std::move(g);
-    id = *frame;
+    id = *placement.frame;
   } else {
-    const doc::Spread* target = doc::spread_by_ref(edited, *spread);
-    if (!target) return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
-    if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kPlace); !open)
+    const doc::Spread* target = doc::spread_by_ref(edited, placement.spread);
+    if (!target) return fail(CommandError::message(fmt::format("no spread {}", placement.spread.index)));
+    if (auto open = engine::check_active_layer_takes_items(edited, placement.layer.value, kPlace); !open)
       return fail(open.error());
-    Point corner = new_frame_corner(*target, declared.number("x"), declared.number("y"));
-    g.size = {width, height};
+    Point corner = new_frame_corner(*target, placement.x, placement.y);
+    g.size = {placement.width, placement.height};
     g.xf = Transform::translate(corner.x, corner.y);
-    auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer),
-                                   Box{corner.x, corner.y, corner.x + width, corner.y + height}, std::move(g));
+    auto added = add_graphic_frame(edited, placement.spread, placement.layer,
+                                   Box{corner.x, corner.y, corner.x + placement.width, corner.y + placement.height},
+                                   std::move(g));
     if (!added) return fail(added.error());
     id = *added;
   }
@@ -247,6 +290,16 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
   item->media = doc::MediaOptions{.play_on_page_load = false, .loop = false, .controls = true, .poster = {}};
   engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
   return json::Value::object({{"asset", asset}, {"id", id.value}, {"media", true}});
+}
+
+// A video or sound file onto the page: its placement read from the
+// parameters, then placed as one edit.
+CommandResult place_media_file(Engine& engine, const json::Value& params, const std::string& name,
+                               std::string_view mime, std::vector<std::uint8_t> bytes,
+                               const std::optional<std::string>& path) {
+  auto placement = read_media_placement(engine, params, name, mime, std::move(bytes), path);
+  if (!placement) return fail(placement.error());
+  return apply_file_place_4(engine, std::move(*placement));
 }
 
 }  // namespace
@@ -337,6 +390,61 @@ Result<Extent, CommandError> graphic_extent(const json::Value& params, const std
 
 }  // namespace
 
+namespace {
+
+// A graphic on its way to the page: the file, what was measured of it, and
+// where it goes (into `frame`, else onto `spread` at `x`, `y`).
+struct GraphicPlacement {
+  std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::optional<std::string> path;
+  std::uint32_t page = 0;
+  images::PixelSize pixels;
+  std::optional<double> width;
+  Extent extent;
+  std::optional<ItemId> frame;
+  doc::SpreadRef spread;
+  std::optional<double> x, y;
+  LayerId layer;
+};
+
+// Enters the graphic as an asset and fills the frame with it, or puts it on
+// a new frame no wider than 0.6 of a page; the frame becomes the selection.
+// {"asset", "id"}.
+CommandResult apply_file_place_3(Engine& engine, GraphicPlacement placement) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const Extent& extent = placement.extent;
+  std::string mime(images::sniff_mime_type(placement.bytes));
+  doc::Asset asset = make_asset(placement.name, std::move(mime), std::move(placement.bytes), placement.path,
+                                placement.pixels, placement.page);
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  doc::AssetId asset_id = intern(edited, std::move(asset));
+  ItemId id;
+  if (placement.frame) {
+    if (auto filled = fill_frame(edited, *placement.frame, asset_id, extent.width, extent.height); !filled)
+      return fail(filled.error());
+    id = *placement.frame;
+  } else {
+    const doc::Spread* target = doc::spread_by_ref(edited, placement.spread);
+    if (!target) return fail(invalid(kPlace, "no such spread"));
+    if (auto open = engine::check_active_layer_takes_items(edited, placement.layer.value, kPlace); !open)
+      return fail(open.error());
+    const double placed = placement.width.value_or(std::min(extent.width, kMaxPageShare * edited.settings.page_width));
+    const double s = placed / extent.width;
+    Point corner = new_frame_corner(*target, placement.x, placement.y);
+    Box box{corner.x, corner.y, corner.x + s * extent.shown_width(), corner.y + s * extent.shown_height()};
+    auto added = add_graphic_frame(edited, placement.spread, placement.layer, box,
+                                   scaled_graphic(asset_id, extent, s, corner));
+    if (!added) return fail(added.error());
+    id = *added;
+  }
+  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
+  return json::Value::object({{"asset", asset_id}, {"id", id.value}});
+}
+
+}  // namespace
+
 CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
                                  std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
   if (name.size() >= 12 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 12), ".quirewright"))
@@ -373,34 +481,22 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   if (!spread) return fail(spread.error());
   const engine::DeclaredView declared(params);
   const std::optional<double> x = declared.number("x"), y = declared.number("y"), width = declared.number("width");
-  std::string mime(images::sniff_mime_type(bytes));
-  doc::Asset asset = make_asset(name, std::move(mime), std::move(bytes), path, pixels, page);
-  if (!frame && !x && !y && declared.flag("loadCursor").value_or(false))
-    return load_place_cursor(engine, std::move(asset), extent);
-
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  doc::AssetId asset_id = intern(edited, std::move(asset));
-  ItemId id;
-  if (frame) {
-    if (auto filled = fill_frame(edited, *frame, asset_id, extent.width, extent.height); !filled)
-      return fail(filled.error());
-    id = *frame;
-  } else {
-    const doc::Spread* target = doc::spread_by_ref(edited, *spread);
-    if (!target) return fail(invalid(kPlace, "no such spread"));
-    if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kPlace); !open)
-      return fail(open.error());
-    const double placed = width.value_or(std::min(extent.width, kMaxPageShare * edited.settings.page_width));
-    const double s = placed / extent.width;
-    Point corner = new_frame_corner(*target, x, y);
-    Box box{corner.x, corner.y, corner.x + s * extent.shown_width(), corner.y + s * extent.shown_height()};
-    auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer), box,
-                                   scaled_graphic(asset_id, extent, s, corner));
-    if (!added) return fail(added.error());
-    id = *added;
+  if (!frame && !x && !y && declared.flag("loadCursor").value_or(false)) {
+    std::string mime(images::sniff_mime_type(bytes));
+    return load_place_cursor(engine, make_asset(name, std::move(mime), std::move(bytes), path, pixels, page), extent);
   }
-  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
-  return json::Value::object({{"asset", asset_id}, {"id", id.value}});
+  return apply_file_place_3(engine, GraphicPlacement{.bytes = std::move(bytes),
+                                                     .name = name,
+                                                     .path = path,
+                                                     .page = page,
+                                                     .pixels = *pixels,
+                                                     .width = width,
+                                                     .extent = extent,
+                                                     .frame = frame,
+                                                     .spread = *spread,
+                                                     .x = x,
+                                                     .y = y,
+                                                     .layer = LayerId((*slot)->active_layer)});
 }
 
 CommandResult cmd_place_load(Engine& engine, const json::Value& params) {
@@ -419,6 +515,60 @@ CommandResult cmd_place_load(Engine& engine, const json::Value& params) {
                            extent);
 }
 
+namespace {
+
+// What a drop puts down: the loaded graphic (its natural size, its crop
+// within that size) and where the click or the drag went.
+struct PlaceDrop {
+  std::optional<ItemId> frame;
+  double width = 0, height = 0;
+  doc::AssetId asset = 0;
+  std::optional<Box> crop;
+  std::optional<Box> rect;
+  double x = 0, y = 0;
+  LayerId layer;
+  doc::SpreadRef spread;
+};
+
+// Fills the target frame with the graphic, or makes a frame for it at the
+// click (natural size) or over the drag (the whole source fitted in it);
+// the frame becomes the selection. {"id"}.
+CommandResult apply_place_drop(Engine& engine, const PlaceDrop& drop) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  Extent extent{drop.width, drop.height, std::nullopt};
+  if (drop.crop)
+    extent.crop = images::PageBox{drop.crop->x0, drop.crop->y0, drop.crop->x1 - drop.crop->x0,
+                                  drop.crop->y1 - drop.crop->y0};
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  ItemId id;
+  if (drop.frame) {
+    id = *drop.frame;
+    if (auto filled = fill_frame(edited, id, drop.asset, drop.width, drop.height); !filled)
+      return fail(filled.error());
+  } else {
+    double s = 1;
+    Point corner{drop.x, drop.y};
+    const double w = extent.shown_width(), h = extent.shown_height();
+    if (const auto& rect = drop.rect; rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
+      s = std::min((rect->x1 - rect->x0) / w, (rect->y1 - rect->y0) / h);
+      corner = {rect->x0, rect->y0};
+    }
+    if (!doc::spread_by_ref(edited, drop.spread))
+      return fail(CommandError::message(fmt::format("no spread {}", drop.spread.index)));
+    if (auto open = engine::check_active_layer_takes_items(edited, drop.layer.value, kDrop); !open)
+      return fail(open.error());
+    Box box{corner.x, corner.y, corner.x + s * w, corner.y + s * h};
+    auto added = add_graphic_frame(edited, drop.spread, drop.layer, box, scaled_graphic(drop.asset, extent, s, corner));
+    if (!added) return fail(added.error());
+    id = *added;
+  }
+  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
+  return json::Value::object({{"id", id.value}});
+}
+
+}  // namespace
+
 CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
   if (!engine.place_cursor) return fail(invalid(kDrop, "nothing loaded in the place cursor"));
   auto slot = engine::get_active_document_slot(engine);
@@ -428,41 +578,28 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
     engine.place_cursor.reset();
     return fail(invalid(kDrop, "the loaded graphic is no longer in the document"));
   }
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kDrop);
+  const engine::DeclaredView declared(params);
+  auto spread = engine::read_spread_param(declared, kDrop);
   if (!spread) return fail(spread.error());
-  Extent extent{cursor.width, cursor.height, std::nullopt};
-  if (cursor.crop)
-    extent.crop = images::PageBox{cursor.crop->x0, cursor.crop->y0, cursor.crop->x1 - cursor.crop->x0,
-                                  cursor.crop->y1 - cursor.crop->y0};
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  ItemId id;
-  if (auto frame = read_id_param(engine::DeclaredView(params), "frame")) {
-    id = ItemId{*frame};
-    if (auto filled = fill_frame(edited, id, cursor.asset, cursor.width, cursor.height); !filled)
-      return fail(filled.error());
+  PlaceDrop drop{.width = cursor.width,
+                 .height = cursor.height,
+                 .asset = cursor.asset,
+                 .crop = cursor.crop,
+                 .layer = LayerId((*slot)->active_layer),
+                 .spread = *spread};
+  // A drop into a frame reads no place on the spread.
+  if (auto frame = read_id_param(declared, "frame")) {
+    drop.frame = ItemId{*frame};
   } else {
-    double s = 1;
-    const engine::DeclaredView declared(params);
-    Point corner{declared.number("x").value_or(0), declared.number("y").value_or(0)};
-    const double w = extent.shown_width(), h = extent.shown_height();
-    if (auto rect = engine::read_rect_param(engine::DeclaredView(params), "rect"); rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
-      s = std::min((rect->x1 - rect->x0) / w, (rect->y1 - rect->y0) / h);
-      corner = {rect->x0, rect->y0};
-    }
-    if (!doc::spread_by_ref(edited, *spread))
-      return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
-    if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kDrop); !open)
-      return fail(open.error());
-    Box box{corner.x, corner.y, corner.x + s * w, corner.y + s * h};
-    auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer), box,
-                                   scaled_graphic(cursor.asset, extent, s, corner));
-    if (!added) return fail(added.error());
-    id = *added;
+    drop.x = declared.number("x").value_or(0);
+    drop.y = declared.number("y").value_or(0);
+    drop.rect = engine::read_rect_param(declared, "rect");
   }
-  engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
+  auto dropped = apply_place_drop(engine, drop);
+  if (!dropped) return dropped;
   engine.place_cursor.reset();
   engine::activate_tool(engine, "selection");
-  return json::Value::object({{"id", id.value}});
+  return dropped;
 }
 
 namespace {

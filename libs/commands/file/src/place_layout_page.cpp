@@ -81,7 +81,7 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
   const std::optional<double> x = declared.number("x"), y = declared.number("y");
   const double dx = (x && y ? *x : 0) - page_x, dy = x && y ? *y : 0;
 
-  auto placed = copy_items_into_active(engine, source, ids, *target, dx, dy);
+  auto placed = apply_file_place(engine, source, ids, *target, dx, dy);
   if (!placed) return fail(placed.error());
   json::Array new_ids;
   for (ItemId id : *placed) new_ids.emplace_back(id.value);

@@ -30,7 +30,7 @@ constexpr std::string_view kPlace = "snippet.place";
 // items become the selection.
 CommandResult apply_snippet_place(Engine& engine, const doc::Document& snippet, const std::vector<ItemId>& ids,
                                   doc::SpreadRef spread, double dx, double dy) {
-  auto placed = copy_items_into_active(engine, snippet, ids, spread, dx, dy);
+  auto placed = apply_file_place(engine, snippet, ids, spread, dx, dy);
   if (!placed) return fail(placed.error());
   json::Array out;
   for (ItemId id : *placed) out.emplace_back(id.value);

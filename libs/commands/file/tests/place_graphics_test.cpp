@@ -352,6 +352,14 @@ TEST_F(PlaceGraphics, PlaceCursorLoadsThenDropsIntoADraggedRectangle) {
     EXPECT_DOUBLE_EQ(b.x1 - b.x0, 600 * d.scale);
     EXPECT_FALSE(engine_.place_cursor) << "a drop empties the cursor";
   }
+  // A drop that fails (a frame that is not there) keeps the graphic loaded.
+  engine_.place_cursor = engine::Engine::PlaceCursor{asset, 600, 400, std::nullopt};
+  const std::size_t items = document().spreads[0]->items.size();
+  EXPECT_FALSE(run("place.drop", json::Value::object({{"frame", 99999}})));
+  EXPECT_TRUE(engine_.place_cursor);
+  EXPECT_EQ(document().spreads[0]->items.size(), items);
+  engine_.place_cursor.reset();
+
   auto empty = run("place.drop", json::Value::object({{"x", 1}, {"y", 1}}));
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().display(), "invalid parameters for `place.drop`: nothing loaded in the place cursor");
