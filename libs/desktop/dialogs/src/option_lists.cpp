@@ -134,6 +134,6 @@ void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string
   show_percent_cell(frame, "adv." + std::string(row) + std::string(column));
 }
 
-void show_view_threshold_cell(DialogFrame& frame) { show_percent_cell(frame, "bg.viewThreshold"); }
+void view_threshold_cell(DialogFrame& frame) { show_percent_cell(frame, "bg.viewThreshold"); }
 
 }  // namespace qw::desktop

@@ -29,6 +29,30 @@ void measure_row(DialogFrame& frame, std::string_view label, std::string_view ke
   edit_json_measure_field(frame, key, width);
 }
 
+void margin_top_bottom_rows(DialogFrame& frame) {
+  dialog_grid_row();
+  measure_row(frame, "Top:", "marginTop", 76);
+  dialog_grid_row();
+  measure_row(frame, "Bottom:", "marginBottom", 76);
+}
+
+// Inside and outside on facing pages, left and right otherwise.
+void margin_inside_outside_rows(DialogFrame& frame, bool facing) {
+  dialog_grid_row();
+  measure_row(frame, facing ? "Inside:" : "Left:", "marginInside", 76);
+  dialog_grid_row();
+  measure_row(frame, facing ? "Outside:" : "Right:", "marginOutside", 76);
+}
+
+// The number of rows or columns and the gutter between them.
+void guide_count_gutter_rows(DialogFrame& frame, std::string_view count, std::string_view gutter) {
+  dialog_grid_row();
+  dialog_label_cell(frame, "Number:", "dialog_label_" + std::string(count));
+  edit_json_text_field(frame, count, 70);
+  dialog_grid_row();
+  measure_row(frame, "Gutter:", gutter, 70);
+}
+
 // "Apply to:" with this page, the spread and perhaps every page, and the
 // note naming the page the dialog was opened for.
 void page_scope_row(DialogFrame& frame, bool offer_all) {
@@ -67,10 +91,7 @@ void show_margins_and_columns_groups(DialogFrame& frame) {
   const std::array<std::function<void()>, 3> margins = {
       [&] {
         if (!begin_fitted_grid(frame, "mac_tb", 2)) return;
-        dialog_grid_row();
-        measure_row(frame, "Top:", "marginTop", 76);
-        dialog_grid_row();
-        measure_row(frame, "Bottom:", "marginBottom", 76);
+        margin_top_bottom_rows(frame);
         end_dialog_grid();
       },
       [&] {
@@ -83,10 +104,7 @@ void show_margins_and_columns_groups(DialogFrame& frame) {
       },
       [&] {
         if (!begin_fitted_grid(frame, "mac_io", 2)) return;
-        dialog_grid_row();
-        measure_row(frame, facing ? "Inside:" : "Left:", "marginInside", 76);
-        dialog_grid_row();
-        measure_row(frame, facing ? "Outside:" : "Right:", "marginOutside", 76);
+        margin_inside_outside_rows(frame, facing);
         end_dialog_grid();
       }};
   dialog_group_box(frame, "Margins", [&] { dialog_line(frame, "mac_margins", margins); });
@@ -113,11 +131,7 @@ void show_create_guides_groups(DialogFrame& frame) {
   auto section = [&](std::string_view heading, std::string_view grid, std::string_view count, std::string_view gutter) {
     dialog_group_box(frame, heading, [&] {
       if (!begin_fitted_grid(frame, grid, 2)) return;
-      dialog_grid_row();
-      dialog_label_cell(frame, "Number:", "dialog_label_" + std::string(count));
-      edit_json_text_field(frame, count, 70);
-      dialog_grid_row();
-      measure_row(frame, "Gutter:", gutter, 70);
+      guide_count_gutter_rows(frame, count, gutter);
       end_dialog_grid();
     });
   };

@@ -352,7 +352,7 @@ struct Page {
         dialog_grid_cell();
         adv_type_percent_cell(frame, row.key, "Position");
         break;
-      case Threshold: show_view_threshold_cell(frame); break;
+      case Threshold: view_threshold_cell(frame); break;
       case Choice: choice(row.key, row.choices); break;
       // Without a width of its own, as wide as its longest entry.
       case Listed: option_list_combo(frame, row.list, row.width); break;

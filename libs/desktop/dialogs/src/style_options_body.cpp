@@ -74,23 +74,41 @@ ImU32 weak_text_color(DialogFrame& frame) {
 }
 
 
-// A list of style names for a choice box; a pick stores the name under `key`.
-void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view current, float width,
-                      const std::vector<std::string>& names) {
-  ImGui::SetNextItemWidth(width);
-  const std::string id = "##" + std::string(key);
-  const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key));
-  if (!open) return;
+// The "Based On:" box, its face the current base: true while its list is
+// open (the caller fills it and ends the combo).
+bool begin_based_on_combo(DialogFrame& frame, std::string_view current) {
+  ImGui::SetNextItemWidth(220);
+  return begin_dialog_combo(frame, "##basedOn", shown_style_name(frame, current), "dialog_basedOn");
+}
+
+// The names a style may be based on, the current one marked; a pick stores
+// the name under "basedOn".
+void show_based_on_entries(DialogFrame& frame, std::string_view current, const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), shown_style_name(frame, names[i]),
+    if (dialog_selectable(frame, "dialog_basedOn_" + std::to_string(i), shown_style_name(frame, names[i]),
                           names[i] == current, true))
-      frame.dialog.fields.set(std::string(key), names[i]);
-  ImGui::EndCombo();
+      frame.dialog.fields.set("basedOn", names[i]);
+}
+
+// The paragraph style's candidates, in the order given.
+void show_paragraph_based_on_choices(DialogFrame& frame, std::string_view current,
+                                     const std::vector<std::string>& candidates) {
+  show_based_on_entries(frame, current, candidates);
+}
+
+// The document's character styles the style may be based on, in their
+// order.
+void show_character_based_on_choices(DialogFrame& frame, std::string_view current, const doc::Styles& styles,
+                                     bool is_new, const std::string& name) {
+  std::vector<std::string> candidates;
+  for (const doc::CharacterStyle& s : styles.character)
+    if (is_based_on_candidate(is_new, name, styles.character, s)) candidates.push_back(s.name);
+  show_based_on_entries(frame, current, candidates);
 }
 
 // A copy of the field under `key`, or of `fallback` when the dialog has no
 // such field.
-json::Value dialog_field_or(const json::Value& fields, std::string_view key, const json::Value& fallback) {
+json::Value get_json_field_or_default(const json::Value& fields, std::string_view key, const json::Value& fallback) {
   if (const json::Value* v = fields.find(key)) return *v;
   return fallback;
 }
@@ -106,7 +124,7 @@ struct ParagraphPage {
   json::Value shown(std::string_view attr) const {
     static const json::Value kNone;
     const json::Value* resolved = effective.find(attr);
-    return dialog_field_or(frame.dialog.fields, "p." + std::string(attr), resolved ? *resolved : kNone);
+    return get_json_field_or_default(frame.dialog.fields, "p." + std::string(attr), resolved ? *resolved : kNone);
   }
   void store(std::string_view attr, json::Value value) { frame.dialog.fields.set("p." + std::string(attr), std::move(value)); }
   void row(std::string_view label) {
@@ -161,16 +179,25 @@ struct ParagraphPage {
                          [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
       store(attr, on);
   }
-  void character_style_choice(std::string_view key, std::string_view current, float width,
-                              const std::function<void(const std::string&)>& pick) {
+  // A box of the document's character styles, its face `current`: true
+  // while its list is open (the caller fills it and ends the combo).
+  bool begin_character_style_combo(std::string_view key, std::string_view current, float width) {
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(key);
-    const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key));
-    if (!open) return;
+    return begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key));
+  }
+  // The list's entries, `current` marked; `pick` is given the name clicked.
+  void character_style_entries(std::string_view key, std::string_view current,
+                               const std::function<void(const std::string&)>& pick) {
     for (std::size_t i = 0; i < character_styles.size(); ++i)
       if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i),
                             shown_style_name(frame, character_styles[i]), character_styles[i] == current, true))
         pick(character_styles[i]);
+  }
+  void character_style_choice(std::string_view key, std::string_view current, float width,
+                              const std::function<void(const std::string&)>& pick) {
+    if (!begin_character_style_combo(key, current, width)) return;
+    character_style_entries(key, current, pick);
     ImGui::EndCombo();
   }
 };
@@ -206,7 +233,10 @@ void show_paragraph_style_general_section(ParagraphPage& page, const doc::Paragr
     std::string base = "[No Paragraph Style]";
     if (const json::Value* b = fields.find("basedOn"); b && b->is_string()) base = *b->as_string();
     else if (style.based_on) base = *style.based_on;
-    style_name_combo(frame, "basedOn", base, 220, candidates);
+    if (begin_based_on_combo(frame, base)) {
+      show_paragraph_based_on_choices(frame, base, candidates);
+      ImGui::EndCombo();
+    }
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 8));
@@ -224,6 +254,15 @@ void show_paragraph_style_general_section(ParagraphPage& page, const doc::Paragr
   ImGui::PopStyleColor();
 }
 
+// The nine alignments by their labels, the current one marked; a pick is
+// stored under "p.align".
+void show_alignment_choices(ParagraphPage& page, std::string_view align) {
+  for (const AlignmentLabel& a : alignment_labels())
+    if (dialog_selectable(page.frame, "dialog_p.align_" + std::string(a.value), tr(page.frame, a.label), a.value == align,
+                          true))
+      page.store("align", std::string(a.value));
+}
+
 void show_paragraph_indents_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   if (!begin_dialog_grid(frame, "psi", 2)) return;
@@ -235,9 +274,7 @@ void show_paragraph_indents_section(ParagraphPage& page) {
   ImGui::SetNextItemWidth(240);
   const bool open = begin_dialog_combo(frame, "##psalign", face, "dialog_p.align");
   if (open) {
-    for (const AlignmentLabel& a : alignment_labels())
-      if (dialog_selectable(frame, "dialog_p.align_" + std::string(a.value), tr(frame, a.label), a.value == align, true))
-        page.store("align", std::string(a.value));
+    show_alignment_choices(page, align);
     ImGui::EndCombo();
   }
   for (const auto& [label, attr] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
@@ -369,6 +406,12 @@ constexpr std::array<std::string_view, 11> kUntilKinds = {"sentences", "words", 
                                                           "digits",    "tab",     "forcedLineBreak", "emSpace",
                                                           "enSpace",   "dropcap", "chars"};
 
+// The document's character styles for the drop cap; a pick is stored
+// under "p.dropCapStyle".
+void show_drop_cap_style_choices(ParagraphPage& page, std::string_view current) {
+  page.character_style_entries("p.dropCapStyle", current, [&](const std::string& n) { page.store("dropCapStyle", n); });
+}
+
 // The drop cap's lines, characters and character style, and its two boxes.
 void show_paragraph_drop_caps_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
@@ -381,7 +424,10 @@ void show_paragraph_drop_caps_section(ParagraphPage& page) {
     page.row("Character Style:");
     const json::Value style = page.shown("dropCapStyle");
     const std::string current = style.is_string() && !style.as_string()->empty() ? *style.as_string() : "[None]";
-    page.character_style_choice("p.dropCapStyle", current, 160, [&](const std::string& n) { page.store("dropCapStyle", n); });
+    if (page.begin_character_style_combo("p.dropCapStyle", current, 160)) {
+      show_drop_cap_style_choices(page, current);
+      ImGui::EndCombo();
+    }
     end_dialog_grid();
   }
   page.checkbox("dropCapAlignLeft", "Align Left Edge", false);
@@ -634,6 +680,23 @@ struct CharacterStylePageContext {
   const CharAttrFieldContext& chars;
 };
 
+// "Style Name:" and "Based On:", the rows of the General page's grid.
+void show_character_style_general_section(DialogFrame& frame, const doc::Styles& styles,
+                                          const doc::CharacterStyle& style, bool is_new, const std::string& base) {
+  dialog_grid_row();
+  dialog_grid_cell();
+  dialog_label(frame, "Style Name:");
+  dialog_grid_cell();
+  edit_json_text_field(frame, "rename", 220);
+  dialog_grid_row();
+  dialog_grid_cell();
+  dialog_label(frame, "Based On:");
+  dialog_grid_cell();
+  if (!begin_based_on_combo(frame, base)) return;
+  show_character_based_on_choices(frame, base, styles, is_new, style.name);
+  ImGui::EndCombo();
+}
+
 // The page of `section`; General for any other value.
 void show_character_style_section(const CharacterStylePageContext& page, const std::string& section) {
   DialogFrame& frame = page.frame;
@@ -652,19 +715,7 @@ void show_character_style_section(const CharacterStylePageContext& page, const s
     show_underline_strikethrough_section(frame, context, *document, section);
   else {
     if (begin_dialog_grid(frame, "csg", 2)) {
-      dialog_grid_row();
-      dialog_grid_cell();
-      dialog_label(frame, "Style Name:");
-      dialog_grid_cell();
-      edit_json_text_field(frame, "rename", 220);
-      dialog_grid_row();
-      dialog_grid_cell();
-      dialog_label(frame, "Based On:");
-      dialog_grid_cell();
-      std::vector<std::string> candidates;
-      for (const doc::CharacterStyle& s : styles.character)
-        if (is_based_on_candidate(is_new, style.name, styles.character, s)) candidates.push_back(s.name);
-      style_name_combo(frame, "basedOn", base, 220, candidates);
+      show_character_style_general_section(frame, styles, style, is_new, base);
       end_dialog_grid();
     }
     ImGui::Dummy(ImVec2(0, 8));

@@ -48,6 +48,6 @@ bool begin_option_list_combo(DialogFrame& frame, OptionList list, float width = 
 // then "%" (never translated).
 void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column);
 // A text field 50 wide for "bg.viewThreshold", then "%".
-void show_view_threshold_cell(DialogFrame& frame);
+void view_threshold_cell(DialogFrame& frame);
 
 }  // namespace qw::desktop
