@@ -313,10 +313,21 @@ void show_dialog_title_row(const AppState& state, uikit::Window& window, const s
   dialog_title_drag(window, drag, strip);
 }
 
+// What the dialog's window is given each frame: the frame its body edits,
+// the dialog's kind, the keys read for it, its title and the id its title
+// strip is dragged by.
+struct DialogFrameInput {
+  DialogFrame& frame;
+  const DialogKind* kind;
+  DialogKeys keys;
+  const std::string& title;
+  ImGuiID drag;
+};
+
 // Inside the dialog's window: its title, body, status line and buttons;
 // gives the button (or key) that answers it in this frame.
-DialogAction show_dialog_frame_body(DialogFrame& frame, const DialogKind* kind, DialogKeys keys,
-                                    const std::string& title, ImGuiID drag) {
+DialogAction show_dialog_frame_body(DialogFrameInput input) {
+  auto& [frame, kind, keys, title, drag] = input;
   uikit::Window& window = frame.window;
   const bool opening = dialog_opening(window, frame.dialog.id);
   // An alert without a title is named for what it is.
@@ -386,7 +397,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("dialog", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    action = show_dialog_frame_body(frame, kind, keys, title, drag);
+    action = show_dialog_frame_body({frame, kind, keys, title, drag});
     ImGui::EndPopup();
   }
   answer_dialog(state, std::move(copy), action);
