@@ -29,14 +29,20 @@ constexpr int kScanSpace = 44, kScanC = 6, kScanV = 25, kScanX = 27, kScanReturn
               kScanTab = 43, kScanHome = 74, kScanDelete = 76, kScanEnd = 77, kScanRight = 79, kScanLeft = 80,
               kScanDown = 81, kScanUp = 82, kScanKeypadEnter = 88;
 
+// The hand tool's hold under way: when the press began to be held, and
+// whether it has already turned into an Alt press.
+struct HoldRecord {
+  bool fired = false;
+  double start = 0;
+};
+
 // What the pass keeps between frames, per window.
 struct CanvasGestures {
   bool pointer_down = false;
   bool alt_hand = false;
   bool ime_composing = false;
   std::optional<ClickRecord> clicks;
-  std::optional<double> hold_start;
-  bool hold_fired = false;
+  std::optional<HoldRecord> hold;
   std::optional<GuideDrag> guide_drag;
   bool space = false;  // the Space key is held
   bool space_key = false;   // held while no field of the interface takes it
@@ -295,28 +301,27 @@ std::vector<engine::PointerEvent> tool_pointer_events(CanvasPass& c) {
     g.clicks = ClickRecord{-std::numeric_limits<double>::infinity(), *press_origin, count};
     at(*press_origin, engine::PointerPhase::Down, count, mods);
     gesture = true;
-    g.hold_start.reset();
-    g.hold_fired = false;
+    g.hold.reset();
   }
   if (gesture && !c.pressed && pointer && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) &&
       ImGui::IsMouseDown(ImGuiMouseButton_Left))
     at(*pointer, engine::PointerPhase::Drag, 1, mods);
   std::string tool = c.state.engine.tool ? std::string(c.state.engine.tool->id()) : std::string();
   if (gesture && !c.released && tool == "hand" && !io.KeyAlt) {
-    if (!g.hold_start) g.hold_start = now;
-    if (press_origin && pointer && !g.hold_fired &&
-        std::hypot(pointer->x - press_origin->x, pointer->y - press_origin->y) < 3 && now - *g.hold_start >= 0.5) {
+    if (!g.hold) g.hold = HoldRecord{false, now};
+    if (press_origin && pointer && !g.hold->fired &&
+        std::hypot(pointer->x - press_origin->x, pointer->y - press_origin->y) < 3 && now - g.hold->start >= 0.5) {
       engine::Mods up = mods, down = mods;
       up.alt = false;
       down.alt = true;
       at(*pointer, engine::PointerPhase::Up, 1, up);
       at(*pointer, engine::PointerPhase::Down, 1, down);
-      g.hold_fired = true;
-    } else if (!g.hold_fired) {
+      g.hold->fired = true;
+    } else if (!g.hold->fired) {
       c.window.request_repaint_after(std::chrono::milliseconds(100));
     }
   } else if (!gesture) {
-    g.hold_start.reset();
+    g.hold.reset();
   }
   if (c.released && gesture) {
     ScreenPoint where = pointer ? *pointer : ScreenPoint{(canvas.x0 + canvas.x1) / 2, (canvas.y0 + canvas.y1) / 2};
