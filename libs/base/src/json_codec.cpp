@@ -81,24 +81,33 @@ Result<std::size_t, Error> match_variant_name(std::string_view name,
   return fail(unknown_variant(name, names));
 }
 
+namespace {
+
+// The object form of a unit variant: one key, the variant's name, holding
+// no content. The member count is settled before any name is looked at,
+// and the name before the value.
+Result<std::size_t, Error> deserialize_enum_from_single_key_map(const Value& v, const Object& o,
+                                                                std::span<const std::string_view> names,
+                                                                const ReadContext& ctx) {
+  if (o.size() != 1) return fail(invalid_value(v, "map with a single key", ctx));
+  const Member& m = o.members().front();
+  auto i = match_variant_name(m.key, names);
+  if (!i) return i;
+  bool unit = m.value.is_null();
+  if (!unit && ctx.buffered) {
+    auto* inner = m.value.as_object();
+    unit = inner && inner->empty();
+  }
+  if (!unit) return fail(invalid_type(m.value, "unit", ctx));
+  return *i;
+}
+
+}  // namespace
+
 Result<std::size_t, Error> read_enum_index(const Value& v, std::span<const std::string_view> names,
                                            const ReadContext& ctx) {
   if (auto* s = v.as_string()) return match_variant_name(*s, names);
-  if (auto* o = v.as_object()) {
-    // The member count is settled before any name is looked at, and the
-    // name before the value.
-    if (o->size() != 1) return fail(invalid_value(v, "map with a single key", ctx));
-    const Member& m = o->members().front();
-    auto i = match_variant_name(m.key, names);
-    if (!i) return i;
-    bool unit = m.value.is_null();
-    if (!unit && ctx.buffered) {
-      auto* inner = m.value.as_object();
-      unit = inner && inner->empty();
-    }
-    if (!unit) return fail(invalid_type(m.value, "unit", ctx));
-    return *i;
-  }
+  if (auto* o = v.as_object()) return deserialize_enum_from_single_key_map(v, *o, names, ctx);
   return fail(invalid_type(v, "string or map", ctx));
 }
 
