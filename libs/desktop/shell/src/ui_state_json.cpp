@@ -34,11 +34,19 @@ const std::array<std::string_view, 4>& intent_names() {
   return names;
 }
 
+// An intent by its name, or as an object whose one key is the name.
+Result<color::RenderingIntent, Error> deserialize_rendering_intent_from_value(const Value& v,
+                                                                            const ReadContext& ctx) {
+  auto i = json::read_enum_index(v, intent_names(), ctx);
+  if (!i) return fail(std::move(i.error()));
+  return static_cast<color::RenderingIntent>(*i);
+}
+
 struct IntentJson {
   static Status read(Value& v, color::RenderingIntent& out, const ReadContext& ctx) {
-    auto i = json::read_enum_index(v, intent_names(), ctx);
-    if (!i) return fail(std::move(i.error()));
-    out = static_cast<color::RenderingIntent>(*i);
+    auto intent = deserialize_rendering_intent_from_value(v, ctx);
+    if (!intent) return fail(std::move(intent.error()));
+    out = *intent;
     return {};
   }
   static void write(json::Writer& w, color::RenderingIntent x) { w.string(color::rendering_intent_name(x)); }
