@@ -42,7 +42,7 @@ struct AboutMemory {
 // A paragraph centred in the available width.
 WidgetResponse centred_text(uikit::Window& window, std::string_view id, std::string_view text,
                             const uikit::TextFormat& format) {
-  return text_block(window, id, text, format, RowAlign::Centre);
+  return show_mixed_direction_label(window, id, text, format, RowAlign::Centre);
 }
 
 void centre_next(float width) {
@@ -107,7 +107,7 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
   centre_next(220);
   // This label is not looked up in the translations: it is English or Arabic.
   const char* licences = rtl ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
-  if (text_button(window, "about_licences", licences, ButtonLook::Standard, 220, 30).clicked)
+  if (mixed_direction_button(window, "about_licences", licences, ButtonLook::Standard, 220, 30).clicked)
     request = AboutRequest::ShowLicences;
   return request;
 }
@@ -134,7 +134,7 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
   ImGui::BeginGroup();
   if (s.credits_page) {
     const std::function<void()> back[] = {[&] {
-      if (text_button(window, "about_back", translate_ui_text(s.language, "Back to About"), ButtonLook::Standard)
+      if (mixed_direction_button(window, "about_back", translate_ui_text(s.language, "Back to About"), ButtonLook::Standard)
               .clicked) {
         s.credits_page = false;
         s.credits_tab = 0;
@@ -147,7 +147,7 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
       tabs.push_back([&, t] {
         const std::string id = "about_tab_" + std::to_string(t);
         const bool on = s.credits_tab == t || (t == 0 && s.credits_tab > 2);
-        if (text_button(window, id, translate_ui_text(s.language, kTabs[t]),
+        if (mixed_direction_button(window, id, translate_ui_text(s.language, kTabs[t]),
                         on ? ButtonLook::Selected : ButtonLook::Frameless)
                 .clicked)
           s.credits_tab = static_cast<std::uint8_t>(t);
@@ -188,7 +188,7 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
   }
   ImGui::Separator();
   const std::function<void()> close[] = {[&] {
-    if (text_button(window, "about_close", translate_ui_text(s.language, "  Close  "), ButtonLook::Standard).clicked)
+    if (mixed_direction_button(window, "about_close", translate_ui_text(s.language, "  Close  "), ButtonLook::Standard).clicked)
       s.open = false;
   }};
   uikit::directed_row("about_close_row", rtl, close, same_line);

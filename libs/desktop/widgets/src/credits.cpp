@@ -230,7 +230,7 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
   for (int m = 0; m < 3; ++m)
     show.push_back([&window, &state, m] {
       const std::string id = "credits_mode_" + std::to_string(m);
-      if (text_button(window, id, kModes[m], state.name_mode == m ? ButtonLook::Selected : ButtonLook::Frameless)
+      if (mixed_direction_button(window, id, kModes[m], state.name_mode == m ? ButtonLook::Selected : ButtonLook::Frameless)
               .clicked)
         state.name_mode = static_cast<std::uint8_t>(m);
     });
@@ -244,18 +244,18 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
   });
   sort.push_back([&window, &state] {
     const WidgetResponse r =
-        text_button(window, "credits_direction", state.ascending ? "▲" : "▼", ButtonLook::Frameless);
+        mixed_direction_button(window, "credits_direction", state.ascending ? "▲" : "▼", ButtonLook::Frameless);
     if (r.clicked) state.ascending = !state.ascending;
     if (r.hovered) show_tooltip(window, "Reverse the order");
   });
   std::vector<std::function<void()>> views;
   views.push_back([&window, &state] {
-    if (text_button(window, "credits_grab_bag", "Grab bag", state.table_view ? ButtonLook::Frameless : ButtonLook::Selected)
+    if (mixed_direction_button(window, "credits_grab_bag", "Grab bag", state.table_view ? ButtonLook::Frameless : ButtonLook::Selected)
             .clicked)
       state.table_view = false;
   });
   views.push_back([&window, &state] {
-    if (text_button(window, "credits_table_view", "Table", state.table_view ? ButtonLook::Selected : ButtonLook::Frameless)
+    if (mixed_direction_button(window, "credits_table_view", "Table", state.table_view ? ButtonLook::Selected : ButtonLook::Frameless)
             .clicked)
       state.table_view = true;
   });
@@ -315,7 +315,7 @@ void show_credits_table_body(uikit::Window& window, std::span<const CreditRow* c
     std::string label(credit_column_header(k));
     if (k == state.sort_key) label += state.ascending ? " ▲" : " ▼";
     const WidgetResponse header =
-        text_button(window, "credits_header_" + std::to_string(k), label, ButtonLook::Frameless);
+        mixed_direction_button(window, "credits_header_" + std::to_string(k), label, ButtonLook::Frameless);
     if (header.clicked) click_credit_column(state, k);
     if (header.hovered) show_tooltip(window, credit_sort_name(k));
   }
@@ -342,7 +342,7 @@ void show_credits_table_body(uikit::Window& window, std::span<const CreditRow* c
 void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
                        bool rtl) {
   if (rows.empty()) {
-    text_block(window, {}, "No contributor data was built into this copy.", cell_format(window), reading_start(rtl));
+    show_mixed_direction_label(window, {}, "No contributor data was built into this copy.", cell_format(window), reading_start(rtl));
     return;
   }
   if (state.table_view)
@@ -357,7 +357,7 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   const auto sorted = sort_contributors(rows, state.name_mode, state.sort_key, state.ascending);
   const std::string summary = fmt::format("{} contributors · {} commits", sorted.size(), u64_to_string(total));
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  text_block(window, {}, summary, cell_format(window), reading_start(rtl));
+  show_mixed_direction_label(window, {}, summary, cell_format(window), reading_start(rtl));
   uikit::region({.name = "credits_summary", .value = summary}, at,
                 ImVec2(at.x + ImGui::GetContentRegionAvail().x, ImGui::GetCursorScreenPos().y));
   ImGui::Separator();

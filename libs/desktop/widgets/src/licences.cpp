@@ -75,7 +75,7 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
   const char* hint = arabic ? "حدّد النص لنسخه." : "Select text to copy.";
   const char* copy = arabic ? "نسخ الكل" : "Copy all";
 
-  text_block(window, {}, heading, style_format(window, TextStyle::Body, ColorRole::Strong, 18),
+  show_mixed_direction_label(window, {}, heading, style_format(window, TextStyle::Body, ColorRole::Strong, 18),
              reading_start(rtl));
 
   // The hint row: the hint at the reading start, the button at the far end
@@ -98,7 +98,7 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), align_rows(*hint_text, hint_w, reading_start(rtl)),
                         hint_at);
   ImGui::SetCursorScreenPos(ImVec2(rtl ? row.x : row.x + row_w - button_w, row.y + (row_h - button_h) / 2));
-  if (text_button(window, "om_licences_copy_all", copy, ButtonLook::Standard, 84, 28).clicked)
+  if (mixed_direction_button(window, "om_licences_copy_all", copy, ButtonLook::Standard, 84, 28).clicked)
     ImGui::SetClipboardText(notices_clipboard_text(notices).c_str());
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + row_h + style.ItemSpacing.y));
 

@@ -38,7 +38,7 @@ uikit::BidiText align_rows(const uikit::BidiText& text, float width, RowAlign al
   return out;
 }
 
-WidgetResponse text_block(uikit::Window& window, std::string_view id, std::string_view text,
+WidgetResponse show_mixed_direction_label(uikit::Window& window, std::string_view id, std::string_view text,
                           const uikit::TextFormat& format, RowAlign align) {
   const float avail = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
   uikit::BidiJob job = uikit::single_line_job(std::string(text), format);
@@ -54,7 +54,7 @@ WidgetResponse text_block(uikit::Window& window, std::string_view id, std::strin
   return r;
 }
 
-WidgetResponse text_button(uikit::Window& window, std::string_view id, std::string_view text, ButtonLook look,
+WidgetResponse mixed_direction_button(uikit::Window& window, std::string_view id, std::string_view text, ButtonLook look,
                            float min_width, float min_height) {
   const ImGuiStyle& style = ImGui::GetStyle();
   uikit::TextFormat format = style_format(window, TextStyle::Button, ColorRole::Text);

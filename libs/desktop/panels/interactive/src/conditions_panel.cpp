@@ -168,7 +168,7 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
     condition_row(state, window, c, std::find(applied.begin(), applied.end(), c.name) != applied.end(), caret);
   if (conditions.empty())
     // Wrapped at the panel's width: a docked panel cut it off.
-    text_block(window, {}, tr(state, "No conditions. Create one, then select text and click it to apply."),
+    show_mixed_direction_label(window, {}, tr(state, "No conditions. Create one, then select text and click it to apply."),
                text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
   ImGui::Dummy(ImVec2(0, 6));
   new_condition_row(state, window);

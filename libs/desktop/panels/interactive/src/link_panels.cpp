@@ -67,7 +67,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
     // Wrapped at the panel's width: a narrow panel cut it off.
-    text_block(window, {}, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."),
+    show_mixed_direction_label(window, {}, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."),
                text_format(11, weak), reading_start(right_to_left_language(state.ui.language)));
     return;
   }

@@ -116,7 +116,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
   if (panel_common::line_push_button(state, window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
     (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
-  text_block(window, {}, tr(state, "Transitions play in interactive PDF (full-screen mode)."),
+  show_mixed_direction_label(window, {}, tr(state, "Transitions play in interactive PDF (full-screen mode)."),
              text_format(10.5f, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
 }
 
@@ -206,7 +206,7 @@ void show_states_panel(AppState& state, uikit::Window& window) {
   const json::Value* states = r && r->is_object() ? r->find("states") : nullptr;
   if (!states || !states->is_array() || states->as_array()->empty()) {
     // Wrapped at the panel's width: a narrow panel cut it off.
-    text_block(window, {}, tr(state, "Select two or more objects (or a group) to make a multi-state object."),
+    show_mixed_direction_label(window, {}, tr(state, "Select two or more objects (or a group) to make a multi-state object."),
                text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
     if (panel_common::line_push_button(state, window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
                                        has_selected_objects(state))
@@ -233,7 +233,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
   engine::CommandResult r = engine::execute_command(state.engine, "media.get", json::Value::empty_object());
   if (!r || !r->is_object()) {
     // Wrapped at the panel's width: a docked panel cut it off.
-    text_block(window, {},
+    show_mixed_direction_label(window, {},
                tr(state, "Select a placed video or sound (File \xE2\x80\xBA Place a .mp4, .mov, .mp3, .wav \xE2\x80\xA6)."),
                text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
     return;
@@ -266,7 +266,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
     if (push_button(window, "media_poster_none", tr(state, "None")).clicked)
       (void)run_command_from_gui(state, "media.options", json::Value::object({{"poster", nullptr}}));
   }
-  text_block(window, {}, tr(state, "Plays in EPUB export; print and PDF show the poster."),
+  show_mixed_direction_label(window, {}, tr(state, "Plays in EPUB export; print and PDF show the poster."),
              text_format(10.5f, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
 }
 

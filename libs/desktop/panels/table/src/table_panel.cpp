@@ -59,7 +59,7 @@ void run_plain(AppState& state, std::string_view id, json::Value params) {
 
 void show_empty_state(AppState& state, uikit::Window& window, const PanelColors& c) {
   // Wrapped at the panel's width, as a translation may run longer.
-  text_block(window, {}, tr(state, "Place the insertion point in a table, or create one."), text_format(11, c.weak),
+  show_mixed_direction_label(window, {}, tr(state, "Place the insertion point in a table, or create one."), text_format(11, c.weak),
              reading_start(right_to_left_language(state.ui.language)));
   ImGui::Dummy(ImVec2(0, 6));
   if (text_button(window, "table_create", tr(state, "Create Table\u2026")).clicked) {

@@ -141,7 +141,7 @@ inline WidgetResponse line_heading(const AppState& state, uikit::Window& window,
 // A panel's title or a line of text at the reading edge of the panel.
 inline void edge_text(const AppState& state, uikit::Window& window, std::string_view text,
                       const uikit::TextFormat& format) {
-  (void)text_block(window, {}, text, format, reading_start(rtl(state)));
+  (void)show_mixed_direction_label(window, {}, text, format, reading_start(rtl(state)));
 }
 
 inline const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }

@@ -34,13 +34,13 @@ uikit::BidiText align_rows(const uikit::BidiText& text, float width, RowAlign al
 // A paragraph at the cursor, wrapped at the available width: the block, as
 // wide as its widest row, stands at the `align` side of the space, and its
 // rows within it. With an `id` it can be clicked.
-WidgetResponse text_block(uikit::Window& window, std::string_view id, std::string_view text,
+WidgetResponse show_mixed_direction_label(uikit::Window& window, std::string_view id, std::string_view text,
                           const uikit::TextFormat& format, RowAlign align);
 
 enum class ButtonLook : std::uint8_t { Frameless = 0, Selected = 1, Standard = 2, Accent = 3 };
 // A button as wide as its text and the frame's padding, at least
 // min_width × min_height, the text centred in the button text style.
-WidgetResponse text_button(uikit::Window& window, std::string_view id, std::string_view text, ButtonLook look,
+WidgetResponse mixed_direction_button(uikit::Window& window, std::string_view id, std::string_view text, ButtonLook look,
                            float min_width = 0, float min_height = 0);
 
 }  // namespace qw::desktop
