@@ -246,6 +246,17 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
   return apply_layout_parents_new(engine, params, std::move(name));
 }
 
+// Moves page number `page` (from 1) into spread `spread`. {"spreads"}.
+CommandResult apply_layout_pages_to_spread(Engine& engine, std::uint64_t page, std::uint64_t spread) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  if (auto done = doc::move_page_to_spread(edited, page - 1, spread); !done) return fail(from_doc(done.error()));
+  json::Value result = json::Value::object({{"spreads", edited.spreads.size()}});
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
+
 CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pages.toSpread";
   const engine::DeclaredView view(params);
@@ -253,19 +264,12 @@ CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
   if (!page || *page == 0) return fail(engine::invalid_params_error(kId, "missing page"));
   const auto spread = view.integer<std::uint64_t>("spread");
   if (!spread) return fail(engine::invalid_params_error(kId, "missing spread"));
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
-  if (auto done = doc::move_page_to_spread(edited, *page - 1, *spread); !done) return fail(from_doc(done.error()));
-  json::Value result = json::Value::object({{"spreads", edited.spreads.size()}});
-  engine::commit_document(engine, **slot, std::move(edited));
-  return result;
+  return apply_layout_pages_to_spread(engine, *page, *spread);
 }
 
-CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
-  const bool allow = view.flag("allow").value_or(true);
+// Lets spread `index` take part in page shuffling or not; allowing it
+// repaginates the spreads at once.
+CommandResult apply_layout_spread_shuffle(Engine& engine, std::uint64_t index, bool allow) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (index >= (*slot)->document->spreads.size())
@@ -275,6 +279,12 @@ CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
   if (allow) doc::repaginate_spreads(edited);
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value();
+}
+
+CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  return apply_layout_spread_shuffle(engine, view.integer<std::uint64_t>("spread").value_or(0),
+                                     view.flag("allow").value_or(true));
 }
 
 // ---- page size ----

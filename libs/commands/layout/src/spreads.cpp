@@ -94,12 +94,12 @@ CommandResult cmd_rotate_spread_view(Engine& engine, const json::Value& params) 
   return apply_layout_rotate_spread_view(engine, index, angle);
 }
 
-CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
+// Copies spread `index` (its pages' geometry, guides and liquid rules, and
+// its items) after itself or, `at_end`, after the last spread; with `to`
+// the copied pages then move before the page that had that index.
+CommandResult apply_layout_pages_duplicate_spread(Engine& engine, std::uint64_t index, bool at_end,
+                                                  std::optional<std::uint64_t> to) {
   constexpr std::string_view kId = "layout.pages.duplicateSpread";
-  const engine::DeclaredView view(params);
-  const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
-  const bool at_end = view.flag("atEnd").value_or(false);
-  const std::optional<std::uint64_t> to = view.integer<std::uint64_t>("to");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     if (index >= edited.spreads.size()) return fail(engine::invalid_params_error(kId, "no such spread"));
     const std::size_t total = doc::total_pages(edited);
@@ -155,6 +155,13 @@ CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
     }
     return json::Value::object({{"page", u}});
   });
+}
+
+CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
+  const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
+  const bool at_end = view.flag("atEnd").value_or(false);
+  return apply_layout_pages_duplicate_spread(engine, index, at_end, view.integer<std::uint64_t>("to"));
 }
 
 CommandResult cmd_parents_edit(Engine& engine, const json::Value& params) {
