@@ -141,7 +141,7 @@ CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
                                           json::Value::object({{"rgb", json_field_text(f, "rgb")},
                                                                {"cmyk", json_field_text(f, "cmyk")},
                                                                {"intent", json_field_text(f, "intent")},
-                                                               {"bpc", field_is_true(f, "bpc")}}));
+                                                               {"bpc", get_json_field_as_bool(f, "bpc")}}));
   if (!r) return r;
   // The interface keeps the settings in force, so they are put back at the
   // next start; the page image on the canvas was converted with the old
@@ -239,7 +239,7 @@ CommandOutcome commit_color_picker(AppState& state, DialogState dialog) {
   return run_command_from_gui(state, "object.color",
                               json::Value::object({{"color", json_field_text(f, "hex")},
                                                    {"target", json_field_text(f, "target")},
-                                                   {"text", field_is_true(f, "text")}}));
+                                                   {"text", get_json_field_as_bool(f, "text")}}));
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view la
 }
 
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
-  bool on = field_is_true(frame.dialog.fields, key);
+  bool on = get_json_field_as_bool(frame.dialog.fields, key);
   if (dialog_check_box(frame, widget_name(key), label, [&](const uikit::RecordedAs& as, const std::string& id) {
         return uikit::checkbox(as, id.c_str(), &on);
       }))

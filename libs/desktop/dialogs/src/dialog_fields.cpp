@@ -83,7 +83,7 @@ std::string unescape_caret_codes(std::string_view text) {
   return replace_all(std::move(out), "^>", "\u2002");
 }
 
-bool field_is_true(const json::Value& fields, std::string_view key) {
+bool get_json_field_as_bool(const json::Value& fields, std::string_view key) {
   const json::Value* v = fields.find(key);
   return v && *v == json::Value(true);
 }

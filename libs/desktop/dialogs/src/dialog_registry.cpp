@@ -78,7 +78,7 @@ void build_dialog(const AppState& state, DialogState& dialog) {
   if (kind->normalise) kind->normalise(dialog);
 }
 
-bool object_mode(const DialogState& dialog) { return field_is_true(dialog.fields, "objectMode"); }
+bool object_mode(const DialogState& dialog) { return get_json_field_as_bool(dialog.fields, "objectMode"); }
 
 // What a dialog of the kind holds before anything is given: what each of
 // its fields takes.

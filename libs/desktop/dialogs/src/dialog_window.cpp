@@ -135,7 +135,7 @@ void status_line(DialogFrame& frame) {
   if (!status || !status->is_string() || frame.dialog.id.starts_with("cmd:")) return;
   // Find/Change's object search says what it found in the plain text
   // colour; every other status is a weak note.
-  const bool plain = frame.dialog.id == "findChange" && field_is_true(frame.dialog.fields, "objectMode");
+  const bool plain = frame.dialog.id == "findChange" && get_json_field_as_bool(frame.dialog.fields, "objectMode");
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   if (!plain) ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
   ImGui::PushTextWrapPos(0);

@@ -63,7 +63,7 @@ struct FieldReader {
     if (!n) fail_on(name);
     return n;
   }
-  bool flag(std::string_view key) const { return field_is_true(dialog.fields, key); }
+  bool flag(std::string_view key) const { return get_json_field_as_bool(dialog.fields, key); }
 };
 
 }  // namespace

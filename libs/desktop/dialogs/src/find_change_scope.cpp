@@ -9,9 +9,9 @@ json::Value build_find_change_query(const DialogState& dialog) {
   json::Value query = json::Value::object({
       {"find", json_field_text(dialog.fields, "find")},
       {"change", json_field_text(dialog.fields, "change")},
-      {"grep", field_is_true(dialog.fields, "grep")},
-      {"caseSensitive", field_is_true(dialog.fields, "caseSensitive")},
-      {"wholeWord", field_is_true(dialog.fields, "wholeWord")},
+      {"grep", get_json_field_as_bool(dialog.fields, "grep")},
+      {"caseSensitive", get_json_field_as_bool(dialog.fields, "caseSensitive")},
+      {"wholeWord", get_json_field_as_bool(dialog.fields, "wholeWord")},
       {"scope", json_field_text(dialog.fields, "scope")},
   });
   if (const json::Value* story = dialog.fields.find("story")) query.set("story", *story);

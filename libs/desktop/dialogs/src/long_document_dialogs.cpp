@@ -113,7 +113,7 @@ Result<json::Value, std::string> build_footnote_options_params(const DialogState
   }
   params.set("startAt", start);
   params.set("separator", unescape_caret_codes(json_field_text(fields, "separator")));
-  params.set("spanColumns", field_is_true(fields, "spanColumns"));
+  params.set("spanColumns", get_json_field_as_bool(fields, "spanColumns"));
 
   // An emptied length is left out, so the document keeps it; text that is
   // no length names the field.
@@ -129,7 +129,7 @@ Result<json::Value, std::string> build_footnote_options_params(const DialogState
   length(params, "spaceBefore", "spaceBefore", "space before");
   length(params, "spaceBetween", "spaceBetween", "space between");
   length(params, "firstBaselineMin", "firstBaselineMin", "first baseline minimum");
-  json::Value rule = json::Value::object({{"on", field_is_true(fields, "rule.on")},
+  json::Value rule = json::Value::object({{"on", get_json_field_as_bool(fields, "rule.on")},
                                           {"color", json_field_text(fields, "rule.color")}});
   length(rule, "rule.weight", "weight", "rule weight");
   length(rule, "rule.width", "width", "rule width");

@@ -127,7 +127,7 @@ void show_step_offset_row(DialogFrame& frame) {
 // The repeat's rows: a count, or rows and columns while "Create as a
 // grid" is ticked; then that box.
 void show_repeat_fields(DialogFrame& frame) {
-  if (field_is_true(frame.dialog.fields, "grid")) {
+  if (get_json_field_as_bool(frame.dialog.fields, "grid")) {
     dialog_grid_row();
     label_and_field(frame, "Rows:", "rows", 70);
     dialog_grid_row();

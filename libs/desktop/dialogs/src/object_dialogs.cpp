@@ -123,7 +123,7 @@ Result<json::Value, std::string> build_step_and_repeat_params(const AppState& st
   if (!dy) return fail(dy.error());
   // The copies a step and repeat makes at most.
   constexpr double kMostCopies = 1000;
-  if (field_is_true(fields, "grid")) {
+  if (get_json_field_as_bool(fields, "grid")) {
     Result<std::uint64_t, std::string> rows =
         parse_count_field(fields, "rows", {tr(state, "Rows"), 1, kMostCopies, "", true});
     if (!rows) return fail(rows.error());
@@ -160,7 +160,7 @@ json::Value build_fitting_options_params(const json::Value& fields) {
   json::Value crop = json::Value::empty_array();
   for (std::string_view key : {"cropTop", "cropLeft", "cropBottom", "cropRight"})
     crop.push(finite_or_null(get_json_field_as_points_or_zero(fields, key)));
-  return json::Value::object({{"autoFit", field_is_true(fields, "autoFit")},
+  return json::Value::object({{"autoFit", get_json_field_as_bool(fields, "autoFit")},
                               {"fitting", json_field_text(fields, "fitting")},
                               {"align", whole_number(fields, "align").value_or(4)},
                               {"crop", std::move(crop)}});

@@ -244,7 +244,7 @@ void show_style_mapping_rows(DialogFrame& frame, std::span<const std::string> do
 
 void show_pdf_import_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
-  const std::string file = json_field_text(fields, field_is_true(fields, "async") ? "name" : "path");
+  const std::string file = json_field_text(fields, get_json_field_as_bool(fields, "async") ? "name" : "path");
   if (frame.mirrored) dialog_label_text(frame, file);
   else dialog_text(frame, file);
   show_pdf_page_row(frame);
@@ -263,7 +263,7 @@ void show_import_options_body(DialogFrame& frame) {
   const WidgetResponse shown = bidi_label(frame.window, path, small);
   uikit::region({.name = "dialog_import_path", .label = path, .value = path}, shown.min, shown.max);
   edit_json_bool_checkbox(frame, "removeStyles", tr(frame, "Remove Styles and Formatting from Text and Tables"));
-  if (field_is_true(fields, "removeStyles")) return;
+  if (get_json_field_as_bool(fields, "removeStyles")) return;
 
   dialog_heading(frame, "Style Name Conflicts");
   std::vector<std::string> conflicts;

@@ -53,16 +53,16 @@ PdfExportSettings pdf_settings_from_fields(const json::Value& f) {
   PdfExportSettings s;
   s.preset = json_field_text(f, "preset");
   s.standard = json_field_text(f, "standard");
-  s.compress_images = field_is_true(f, "compressImages");
+  s.compress_images = get_json_field_as_bool(f, "compressImages");
   s.flatten = json_field_text(f, "flatten");
-  s.spreads = field_is_true(f, "spreads");
-  s.bleed = field_is_true(f, "bleed");
-  s.marks_crop = field_is_true(f, "marksCrop");
-  s.marks_bleed = field_is_true(f, "marksBleed");
-  s.marks_page_info = field_is_true(f, "marksPageInfo");
+  s.spreads = get_json_field_as_bool(f, "spreads");
+  s.bleed = get_json_field_as_bool(f, "bleed");
+  s.marks_crop = get_json_field_as_bool(f, "marksCrop");
+  s.marks_bleed = get_json_field_as_bool(f, "marksBleed");
+  s.marks_page_info = get_json_field_as_bool(f, "marksPageInfo");
   s.marks_weight = json_field_text(f, "marksWeight");
   s.marks_offset = json_field_text(f, "marksOffset");
-  s.tagged = field_is_true(f, "tagged");
+  s.tagged = get_json_field_as_bool(f, "tagged");
   return s;
 }
 
@@ -102,13 +102,13 @@ Result<json::Value, std::string> build_pdf_export_params(const DialogState& dial
   if (!offset) return fail(offset.error());
   json::Value params = json::Value::object({
       {"standard", json_field_text(f, "standard")},
-      {"compressImages", field_is_true(f, "compressImages")},
-      {"spreads", field_is_true(f, "spreads")},
-      {"bleed", field_is_true(f, "bleed")},
-      {"tagged", field_is_true(f, "tagged")},
-      {"marks", json::Value::object({{"crop", field_is_true(f, "marksCrop")},
-                                     {"bleed", field_is_true(f, "marksBleed")},
-                                     {"pageInfo", field_is_true(f, "marksPageInfo")},
+      {"compressImages", get_json_field_as_bool(f, "compressImages")},
+      {"spreads", get_json_field_as_bool(f, "spreads")},
+      {"bleed", get_json_field_as_bool(f, "bleed")},
+      {"tagged", get_json_field_as_bool(f, "tagged")},
+      {"marks", json::Value::object({{"crop", get_json_field_as_bool(f, "marksCrop")},
+                                     {"bleed", get_json_field_as_bool(f, "marksBleed")},
+                                     {"pageInfo", get_json_field_as_bool(f, "marksPageInfo")},
                                      {"weight", std::move(*weight)},
                                      {"offset", std::move(*offset)}})},
   });
@@ -131,9 +131,9 @@ Result<json::Value, std::string> build_print_params(const DialogState& dialog) {
       {"pages", json_field_text(f, "range") == "all" ? json::Value() : json::Value(json_field_text(f, "pages"))},
       {"printer", printer.empty() ? json::Value() : json::Value(printer)},
       {"copies", copies},
-      {"spreads", field_is_true(f, "spreads")},
-      {"marks", field_is_true(f, "marks")},
-      {"bleed", field_is_true(f, "bleed")},
+      {"spreads", get_json_field_as_bool(f, "spreads")},
+      {"marks", get_json_field_as_bool(f, "marks")},
+      {"bleed", get_json_field_as_bool(f, "bleed")},
   });
 }
 
@@ -189,7 +189,7 @@ CommandOutcome commit_import_options(AppState& state, DialogState dialog) {
   const json::Value* map = dialog.fields.find("map");
   return run_file_command(state, "file.place",
                           json::Value::object({{"path", json_field_text(dialog.fields, "path")},
-                                               {"removeStyles", field_is_true(dialog.fields, "removeStyles")},
+                                               {"removeStyles", get_json_field_as_bool(dialog.fields, "removeStyles")},
                                                {"styleConflicts", json_field_text(dialog.fields, "styleConflicts")},
                                                {"styleMap", map ? *map : json::Value::empty_object()}}));
 }
@@ -208,7 +208,7 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
     page = std::max<std::uint64_t>(1, saturating_count(*n));
   }
   // The bytes of an asynchronous choice wait in the shell, which places them.
-  if (field_is_true(f, "async")) {
+  if (get_json_field_as_bool(f, "async")) {
     const auto shown_page = static_cast<std::uint32_t>(std::min<std::uint64_t>(page, UINT32_MAX));
     state.dialog = std::move(dialog);
     return commit_pdf_import(state, shown_page, crop);

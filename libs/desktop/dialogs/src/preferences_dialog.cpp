@@ -80,7 +80,7 @@ struct Reader {
   const DialogState& dialog;
   std::optional<std::string> refused;
 
-  bool flag(std::string_view key) const { return field_is_true(dialog.fields, key); }
+  bool flag(std::string_view key) const { return get_json_field_as_bool(dialog.fields, key); }
   bool blank(std::string_view key) const {
     const json::Value* v = dialog.fields.find(key);
     return !v || v->is_null() || field_is_blank(dialog.fields, key);
@@ -448,7 +448,7 @@ CommandOutcome commit_preferences(AppState& state, DialogState dialog) {
   if (!document) return reopen_with_error(state, std::move(dialog), document.error());
   const json::Value& f = dialog.fields;
   if (CommandOutcome r = run_command_from_gui(state, "prefs.set", std::move(*prefs)); !r) return r;
-  state.ui.dynamic_spelling = field_is_true(f, "dynamicSpelling");
+  state.ui.dynamic_spelling = get_json_field_as_bool(f, "dynamicSpelling");
   if (f.find("userWords")) {
     json::Value words = json::Value::empty_array();
     for (std::string& line : split_lines(json_field_text(f, "userWords"))) words.push(std::move(line));
@@ -463,16 +463,18 @@ CommandOutcome commit_preferences(AppState& state, DialogState dialog) {
                                    : quality == "fast"  ? "view.fastDisplay"
                                                         : "view.highQualityDisplay";
   if (CommandOutcome r = run_command_from_gui(state, display, json::Value::empty_object()); !r) return r;
-  if (CommandOutcome r = run_command_from_gui(state, "window.richBlack", json::Value::object({{"on", field_is_true(f, "richBlack")}})); !r)
+  if (CommandOutcome r = run_command_from_gui(state, "window.richBlack",
+                                              json::Value::object({{"on", get_json_field_as_bool(f, "richBlack")}}));
+      !r)
     return r;
   if (std::optional<double> scale = get_json_field_as_number(dialog, "uiScale"))
     if (CommandOutcome r = run_command_from_gui(state, "window.uiScale", json::Value::object({{"scale", finite_or_null(*scale / 100)}})); !r)
       return r;
   if (f.find("snap.alignEdges")) {
-    json::Value snap = json::Value::object({{"alignEdges", field_is_true(f, "snap.alignEdges")},
-                                            {"alignCenters", field_is_true(f, "snap.alignCenters")},
-                                            {"smartDimensions", field_is_true(f, "snap.dimensions")},
-                                            {"smartSpacing", field_is_true(f, "snap.spacing")}});
+    json::Value snap = json::Value::object({{"alignEdges", get_json_field_as_bool(f, "snap.alignEdges")},
+                                            {"alignCenters", get_json_field_as_bool(f, "snap.alignCenters")},
+                                            {"smartDimensions", get_json_field_as_bool(f, "snap.dimensions")},
+                                            {"smartSpacing", get_json_field_as_bool(f, "snap.spacing")}});
     if (std::optional<double> zone = get_json_field_as_number(dialog, "snap.zone")) snap.set("zone", finite_or_null(*zone));
     if (CommandOutcome r = run_command_from_gui(state, "view.snapPreferences", std::move(snap)); !r) return r;
   }

@@ -92,9 +92,10 @@ CommandOutcome commit_go_to_page(AppState& state, DialogState dialog) {
 // Saves or discards the document and closes it; while quitting, the answer
 // goes to the quit confirmation.
 CommandOutcome commit_close_document_dialog(AppState& state, DialogState dialog) {
-  const bool discard = field_is_true(dialog.fields, "discard");
+  const bool discard = get_json_field_as_bool(dialog.fields, "discard");
   if (!dialog.fields["uid"].is_u64()) {
-    if (field_is_true(dialog.fields, "quitting")) return fail(std::string("Missing document in quit confirmation"));
+    if (get_json_field_as_bool(dialog.fields, "quitting"))
+      return fail(std::string("Missing document in quit confirmation"));
     return json::Value();
   }
   state.dialog = std::move(dialog);
@@ -119,7 +120,7 @@ CommandOutcome commit_update_link(AppState& state, DialogState dialog) {
 
 CommandOutcome commit_find_change(AppState& state, DialogState dialog) {
   CommandOutcome outcome = json::Value();
-  if (!field_is_true(dialog.fields, "objectMode"))
+  if (!get_json_field_as_bool(dialog.fields, "objectMode"))
     outcome = run_command_from_gui(state, "find.change", build_find_change_query(dialog));
   state.engine.find_state.reset();
   return outcome;

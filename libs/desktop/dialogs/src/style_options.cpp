@@ -101,7 +101,7 @@ json::Value paragraph_style_command_params(const DialogState& dialog) {
   const std::string based_on = json_field_text(dialog.fields, "basedOn");
   const std::string rename = json_field_text(dialog.fields, "rename");
   json::Value params = json::Value::object({{"para", std::move(attrs.para)}, {"chars", std::move(attrs.chars)}});
-  if (field_is_true(dialog.fields, "new")) {
+  if (get_json_field_as_bool(dialog.fields, "new")) {
     std::string name = trimmed(rename);
     params.set("name", name.empty() ? std::string("Paragraph Style 1") : std::move(name));
     if (!based_on.empty() && based_on != kNoParagraphStyle) params.set("basedOn", based_on);
@@ -121,7 +121,7 @@ json::Value character_style_command_params(const DialogState& dialog) {
   const json::Value* based_on_field = string_field(dialog.fields, "basedOn");
   const std::optional<std::string> based_on =
       based_on_field ? std::optional<std::string>(*based_on_field->as_string()) : std::nullopt;
-  if (field_is_true(dialog.fields, "new")) {
+  if (get_json_field_as_bool(dialog.fields, "new")) {
     // A new style has nothing to unset.
     json::Value kept = json::Value::empty_object();
     for (const json::Member& m : *chars.as_object())
@@ -153,7 +153,7 @@ CommandOutcome reopen_on_general(AppState& state, DialogState dialog, std::strin
 }  // namespace
 
 CommandOutcome commit_paragraph_style_options(AppState& state, DialogState dialog) {
-  const bool is_new = field_is_true(dialog.fields, "new");
+  const bool is_new = get_json_field_as_bool(dialog.fields, "new");
   json::Value params = paragraph_style_command_params(dialog);
   CommandOutcome made =
       run_command_from_gui(state, is_new ? "style.paragraph.create" : "style.paragraph.edit", params);
@@ -177,7 +177,7 @@ CommandOutcome commit_paragraph_style_options(AppState& state, DialogState dialo
 }
 
 CommandOutcome commit_character_style_options(AppState& state, DialogState dialog) {
-  const bool is_new = field_is_true(dialog.fields, "new");
+  const bool is_new = get_json_field_as_bool(dialog.fields, "new");
   CommandOutcome made = run_command_from_gui(state, is_new ? "style.character.create" : "style.character.edit",
                                              character_style_command_params(dialog));
   if (!made) return reopen_on_general(state, std::move(dialog), made.error());

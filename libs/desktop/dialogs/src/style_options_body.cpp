@@ -735,7 +735,7 @@ void show_character_style_section(const CharacterStylePageContext& page, const s
 void show_paragraph_style_options_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string name = json_field_text(fields, "name");
-  const bool is_new = field_is_true(fields, "new");
+  const bool is_new = get_json_field_as_bool(fields, "new");
   const doc::Document* document = active_document(frame.state);
   if (!document) return;
   const doc::Styles& styles = *document->styles;
@@ -763,7 +763,7 @@ void show_paragraph_style_options_body(DialogFrame& frame) {
 void show_character_style_options_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string name = json_field_text(fields, "name");
-  const bool is_new = field_is_true(fields, "new");
+  const bool is_new = get_json_field_as_bool(fields, "new");
   const doc::Document* document = active_document(frame.state);
   if (!document) return;
   const doc::Styles& styles = *document->styles;

@@ -145,7 +145,7 @@ Result<json::Value, std::string> build_text_frame_options_params(AppState& state
   }
   if (read.changed("verticalJustification"))
     read.params.set("verticalJustification", json_field_text(dialog.fields, "verticalJustification"));
-  if (read.changed("columnRule")) read.params.set("columnRule", field_is_true(dialog.fields, "columnRule"));
+  if (read.changed("columnRule")) read.params.set("columnRule", get_json_field_as_bool(dialog.fields, "columnRule"));
   if (read.changed("columnRuleWeight")) {
     if (std::optional<double> w = get_json_map_field_as_points(dialog.fields, "columnRuleWeight"))
       read.params.set("columnRuleWeight", finite_or_null(*w));

@@ -40,8 +40,8 @@ float list_height(std::size_t rows, float row_height) {
 // search in progress.
 void show_find_mode_buttons(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
-  const bool object = field_is_true(fields, "objectMode");
-  const bool grep = field_is_true(fields, "grep");
+  const bool object = get_json_field_as_bool(fields, "objectMode");
+  const bool grep = get_json_field_as_bool(fields, "grep");
   auto to_mode = [&](bool object_mode) {
     if (set_dialog_field(frame.dialog, "objectMode", object_mode)) frame.state.engine.find_state.reset();
   };
@@ -235,7 +235,7 @@ std::string count_status(std::string_view language, const json::Value& result) {
 void show_find_change_body(DialogFrame& frame) {
   show_find_mode_buttons(frame);
   ImGui::Dummy(ImVec2(0, 6));
-  const bool object = field_is_true(frame.dialog.fields, "objectMode");
+  const bool object = get_json_field_as_bool(frame.dialog.fields, "objectMode");
   if (object) {
     show_find_object_section(frame);
     ImGui::Dummy(ImVec2(0, 6));

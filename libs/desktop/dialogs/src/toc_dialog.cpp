@@ -192,7 +192,7 @@ json::Value build_toc_generate_params(const DialogState& dialog, std::optional<s
   const json::Value& fields = dialog.fields;
   json::Value params = json::Value::object({{"title", get_json_field_as_string(dialog, "title")},
                                             {"entries", toc_entries_from_rows(read_toc_rows(fields))},
-                                            {"replace", field_is_true(fields, "replace")}});
+                                            {"replace", get_json_field_as_bool(fields, "replace")}});
   if (std::string style = get_json_field_as_string(dialog, "titleStyle"); !style.empty())
     params.set("titleStyle", std::move(style));
   if (page) params.set("page", *page);

@@ -194,7 +194,7 @@ void show_toc_dialog_body(DialogFrame& frame) {
 
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Options");
-  show_toc_replace_option(frame, field_is_true(fields, "hasToc"));
+  show_toc_replace_option(frame, get_json_field_as_bool(fields, "hasToc"));
 
   if (const std::string* status = fields["status"].as_string()) {
     ImGui::Dummy(ImVec2(0, 6));

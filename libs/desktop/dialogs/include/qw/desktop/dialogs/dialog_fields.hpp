@@ -36,7 +36,7 @@ std::string escape_caret_codes(std::string_view text);
 std::string unescape_caret_codes(std::string_view text);
 
 // Whether a field is the JSON value true.
-bool field_is_true(const json::Value& fields, std::string_view key);
+bool get_json_field_as_bool(const json::Value& fields, std::string_view key);
 // A count as an unsigned number: the fraction dropped, below zero and NaN
 // as 0, past the range its largest value.
 std::uint64_t saturating_count(double n);
