@@ -983,6 +983,22 @@ namespace qw::doc {
 
 json::Value layer_to_value(const Layer& layer) { return json::to_value(layer); }
 
+json::Value export_tag_to_value(const ExportTag& tag) {
+  return json::Value::object({{"tag", tag.tag}, {"class", tag.class_name}});
+}
+
+json::Value xref_format_to_value(const XrefFormat& format) {
+  return json::Value::object({{"name", format.name}, {"definition", format.definition}});
+}
+
+json::Value document_preset_to_value(const DocumentPreset& preset) {
+  return json::Value::object({{"name", preset.name},
+                              {"intent", EnumTraits<Intent>::names[static_cast<std::size_t>(preset.intent)]},
+                              {"width", preset.width},
+                              {"height", preset.height},
+                              {"units", EnumTraits<Unit>::names[static_cast<std::size_t>(preset.unit)]}});
+}
+
 
 json::Value preflight_issue_to_value(const PreflightIssue& issue) {
   json::Value v = json::Value::object(

@@ -9,6 +9,7 @@
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/commands/file/sample.hpp"
+#include "qw/doc/record_values.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
@@ -29,11 +30,6 @@ using engine::kMaxPageSide;
 void discard_recovery_copies(Engine& engine, std::size_t index) {
   const auto& discard = engine.hooks().discard_recovery_copies;
   if (discard) discard(engine, index, engine.recovery_dir);
-}
-
-template <class E>
-std::string_view name_of(E value) {
-  return doc::EnumTraits<E>::names[static_cast<std::size_t>(value)];
 }
 
 std::optional<doc::NewDocumentOptions> preset_options(std::string_view name) {
@@ -108,12 +104,7 @@ CommandResult cmd_file_new_sample(Engine& engine, const json::Value&) {
 
 CommandResult cmd_file_presets(Engine&, const json::Value&) {
   json::Array rows;
-  for (const doc::DocumentPreset& p : document_presets())
-    rows.push_back(json::Value::object({{"name", p.name},
-                                        {"intent", name_of(p.intent)},
-                                        {"width", p.width},
-                                        {"height", p.height},
-                                        {"units", name_of(p.unit)}}));
+  for (const doc::DocumentPreset& p : document_presets()) rows.push_back(doc::document_preset_to_value(p));
   return json::Value(std::move(rows));
 }
 

@@ -7,6 +7,7 @@
 #include "qw/commands/style/style_names.hpp"
 #include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/record_values.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
@@ -132,7 +133,7 @@ CommandResult apply_style_export_tag(Engine& engine, const std::string& name, bo
   doc::ExportTag& entry = mut.export_tags[key];
   if (tag) entry.tag = *tag;
   if (class_name) entry.class_name = *class_name;
-  json::Value result = json::Value::object({{"tag", entry.tag}, {"class", entry.class_name}});
+  json::Value result = doc::export_tag_to_value(entry);
   if (entry.tag.empty() && entry.class_name.empty()) mut.export_tags.erase(key);
   commit(engine, *edit);
   return result;

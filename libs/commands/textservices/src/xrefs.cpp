@@ -10,6 +10,7 @@
 #include "qw/commands/textservices/xref_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/record_values.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/text_values.hpp"
@@ -117,7 +118,7 @@ CommandResult cmd_xref_formats(Engine& engine, const json::Value&) {
   if (!slot) return fail(slot.error());
   json::Value out = json::Value::empty_array();
   for (const doc::XrefFormat& f : (*slot)->document->xref_formats)
-    out.push(json::Value::object({{"name", f.name}, {"definition", f.definition}}));
+    out.push(doc::xref_format_to_value(f));
   return out;
 }
 

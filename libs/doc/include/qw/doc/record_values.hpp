@@ -23,6 +23,12 @@ namespace qw::doc {
 
 // ---- records of the query commands ----
 json::Value layer_to_value(const Layer& layer);
+// {tag, class}: how a style is tagged on export.
+json::Value export_tag_to_value(const ExportTag& tag);
+// {name, definition}.
+json::Value xref_format_to_value(const XrefFormat& format);
+// {name, intent, width, height, units}, the enumerations by their names.
+json::Value document_preset_to_value(const DocumentPreset& preset);
 
 // One problem found by the preflight check.
 struct PreflightIssue {
