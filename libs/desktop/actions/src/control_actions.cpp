@@ -200,7 +200,7 @@ Outcome paragraph_rules(AppState& state, const json::Value& params) {
 Outcome footnote_options(AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return fail(std::string("no document open"));
-  open_dialog_of(state, "footnoteOptions", json::to_value(slot->document->footnote_options));
+  open_dialog_of(state, "footnoteOptions", doc::footnote_options_to_value(slot->document->footnote_options));
   return json::Value();
 }
 

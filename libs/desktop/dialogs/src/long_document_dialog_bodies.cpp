@@ -278,8 +278,10 @@ std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Doc
   return out;
 }
 
-void show_footnote_options_dialog_body(DialogFrame& frame) {
-  const std::string tab = json_field_text(frame.dialog.fields, "tab");
+namespace {
+
+// The two pages' tabs side by side; a click stores the page in "tab".
+void show_footnote_tabs(DialogFrame& frame, std::string_view tab) {
   const std::array<std::function<void()>, 2> tabs = {
       [&] {
         if (dialog_selectable(frame, "dialog_tab_numbering", tr(frame, "Numbering and Formatting"), tab == "numbering"))
@@ -290,6 +292,23 @@ void show_footnote_options_dialog_body(DialogFrame& frame) {
           frame.dialog.fields.set("tab", "layout");
       }};
   dialog_line(frame, "fn_tabs", tabs);
+}
+
+// "Link To:": a paragraph or a text anchor.
+void show_xref_link_to_row(DialogFrame& frame) {
+  dialog_label_line(frame, "xr_link", "Link To:", [&] { edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo)); });
+}
+
+// "Format:" over the document's cross-reference formats.
+void show_xref_format_row(DialogFrame& frame, const std::vector<std::string>& formats) {
+  dialog_label_line(frame, "xr_format", "Format:", [&] { edit_json_choice_combo(frame, "format", format_choices(frame, formats)); });
+}
+
+}  // namespace
+
+void show_footnote_options_dialog_body(DialogFrame& frame) {
+  const std::string tab = json_field_text(frame.dialog.fields, "tab");
+  show_footnote_tabs(frame, tab);
   if (tab == "layout") layout_page(frame);
   else numbering_page(frame);
 }
@@ -298,7 +317,7 @@ void show_cross_reference_dialog_body(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
   if (!d) return;
   json::Value& fields = frame.dialog.fields;
-  dialog_label_line(frame, "xr_link", "Link To:", [&] { edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo)); });
+  show_xref_link_to_row(frame);
   ImGui::Dummy(ImVec2(0, 6));
   if (json_field_text(fields, "linkTo") != "anchor") show_xref_paragraph_panes(frame, *d);
   else show_xref_anchor_list(frame, *d);
@@ -307,7 +326,7 @@ void show_cross_reference_dialog_body(DialogFrame& frame) {
   std::vector<std::string> formats;
   for (const doc::XrefFormat& f : d->xref_formats) formats.push_back(f.name);
   if (json_field_text(fields, "format").empty()) fields.set("format", formats.empty() ? std::string() : formats.front());
-  dialog_label_line(frame, "xr_format", "Format:", [&] { edit_json_choice_combo(frame, "format", format_choices(frame, formats)); });
+  show_xref_format_row(frame, formats);
 }
 
 }  // namespace qw::desktop

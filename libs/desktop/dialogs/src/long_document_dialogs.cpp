@@ -79,7 +79,7 @@ std::string paragraph_label(std::string_view text) {
 std::optional<json::Value> footnote_options_fields(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document) return std::nullopt;
-  json::Value options = json::to_value(slot->document->footnote_options);
+  json::Value options = doc::footnote_options_to_value(slot->document->footnote_options);
   if (!options.is_object()) return std::nullopt;
   json::Value fields = json::Value::empty_object();
   for (const json::Member& m : *options.as_object()) {
