@@ -28,6 +28,16 @@ std::string style_label(const DialogFrame& frame, const std::string& name) {
   return name.starts_with('[') ? tr(frame, name) : name;
 }
 
+// The list of a style box: the placeholder entry (the empty text), then
+// the style names, the edited text's marked; true when a pick changed it.
+bool show_style_choice_list(DialogFrame& frame, std::string_view name, std::span<const std::string> values,
+                            std::span<const std::string> labels, std::string& text) {
+  const std::optional<std::string> picked = show_entry_choices(frame, name, values, labels, text);
+  if (!picked || *picked == text) return false;
+  text = *picked;
+  return true;
+}
+
 // A paragraph style box whose first entry, `placeholder`, stands for the
 // engine's default and empties the text; true when the text changed.
 bool edit_style_choice(DialogFrame& frame, std::string_view salt, const std::vector<std::string>& styles,
@@ -40,11 +50,11 @@ bool edit_style_choice(DialogFrame& frame, std::string_view salt, const std::vec
     labels.push_back(style_label(frame, s));
   }
   const std::string face = text.empty() ? labels.front() : style_label(frame, text);
-  std::optional<std::string> picked =
-      entry_combo(frame, "toc_style_" + std::string(salt), face, values, labels, text, 200);
-  if (!picked || *picked == text) return false;
-  text = *picked;
-  return true;
+  const std::string name = "toc_style_" + std::string(salt);
+  if (!begin_entry_combo(frame, name, face, 200)) return false;
+  const bool changed = show_style_choice_list(frame, name, values, labels, text);
+  ImGui::EndCombo();
+  return changed;
 }
 
 std::vector<std::string> string_list(const json::Value& value) {

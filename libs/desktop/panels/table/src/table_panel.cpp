@@ -105,8 +105,8 @@ std::vector<std::string> style_names(const AppState& state, bool table) {
   return names;
 }
 
-void show_style_row(AppState& state, uikit::Window& window, const TablePanelModel& m, const PanelColors& c,
-                    bool table) {
+void table_style_row(AppState& state, uikit::Window& window, const TablePanelModel& m, const PanelColors& c,
+                     bool table) {
   const std::string_view kind = table ? "table" : "cell";
   row_label(state, window, table ? "Table Style" : "Cell Style", c);
   ImGui::SameLine();
@@ -118,7 +118,7 @@ void show_style_row(AppState& state, uikit::Window& window, const TablePanelMode
   const bool open = kit::begin_shaped_combo(window, {.name = table ? "tp_style_table" : "tp_style_cell"}, "##style",
                                             face, right_to_left_language(state.ui.language));
   if (open) {
-    show_style_choice_list(state, window, style_names(state, table), current, kind, m.table);
+    table_style_list(state, window, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
@@ -150,7 +150,7 @@ void show_cell_text_rows(AppState& state, uikit::Window& window, const TablePane
       run_plain(state, "table.setCell", json::Value::object({{"vj", value}}));
   }
   ImGui::Dummy(ImVec2(0, 4));
-  draw_table_insets_grid(state, window, m.insets, unit);
+  draw_table_insets_grid({state, m.insets, unit}, window);
 }
 
 void show_structure_rows(AppState& state, uikit::Window& window) {
@@ -243,9 +243,9 @@ void show_table_panel(AppState& state, uikit::Window& window) {
 
   show_table_cell_type_row(state, window);
   show_move_row(state, window, m, c);
-  show_style_row(state, window, m, c, true);
-  show_style_row(state, window, m, c, false);
-  draw_table_grid(state, window, m.rows, m.table, m.columns, m.r0, m.c0, unit);
+  table_style_row(state, window, m, c, true);
+  table_style_row(state, window, m, c, false);
+  draw_table_grid({state, m.rows, m.columns, m.table, m.r0, m.c0, unit}, window);
   if (text_button(window, "table_distribute_rows", tr(state, "Distribute Rows Evenly"), true,
                   "Equal fixed heights for the selected rows; cell text may become overset.")
           .clicked)

@@ -95,9 +95,12 @@ void show_table_cell_type_row(AppState& state, uikit::Window& window) {
     (void)run_command_from_gui(state, "table.textCell", json::Value::empty_object());
 }
 
-void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& rows,
-                               const json::Value& table, const json::Value& columns, std::uint64_t r0,
-                               std::uint64_t c0, geom::Unit unit) {
+void draw_table_grid(const TableGridView& view, uikit::Window& window) {
+  AppState& state = view.state;
+  const json::Value& rows = view.rows;
+  const json::Value& columns = view.columns;
+  const json::Value& table = view.table;
+  const geom::Unit unit = view.unit;
   // "Columns" as a table's columns are called (a page's are another word
   // in some languages).
   const std::string columns_label = translate_ui_text_in_context(state.ui.language, "Columns", "table");
@@ -129,7 +132,7 @@ void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& 
     if (std::optional<std::uint64_t> n = table_count_from_field(*x))
       resize = resize_table_command(false, table, column_count, *n);
 
-  const json::Value* row = record_at(rows, r0);
+  const json::Value* row = record_at(rows, view.row);
   const std::optional<double> height = number_of(row, "height");
   const json::Value* mode_value = row ? row->find("mode") : nullptr;
   const bool exactly = mode_value && mode_value->as_string() && *mode_value->as_string() == "exactly";
@@ -137,9 +140,10 @@ void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& 
   grid_label(state, window, "Row Height");
   ImGui::TableNextColumn();
   // The engine takes a mode only with a height: both are sent.
-  const std::array<std::string, 2> modes = {std::string(tr(state, "At Least")), std::string(tr(state, "Exactly"))};
-  std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", modes[exactly ? 1 : 0], modes,
-                                                      exactly ? 1 : 0, 70);
+  const std::array<std::string, 2> row_height_mode_list = {std::string(tr(state, "At Least")),
+                                                           std::string(tr(state, "Exactly"))};
+  std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", row_height_mode_list[exactly ? 1 : 0],
+                                                      row_height_mode_list, exactly ? 1 : 0, 70);
   if (picked && (*picked == 1) != exactly && height)
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *height}, {"mode", *picked == 1 ? "exactly" : "atLeast"}}));
@@ -156,15 +160,17 @@ void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& 
   // An empty cell under the mode list: the width stands under the height.
   if (!narrow) ImGui::TableNextColumn();
   if (std::optional<double> w =
-          grid_field(window, "tp_colw", number_of(record_at(columns, c0), "width"), LengthFormat{unit}, 64))
+          grid_field(window, "tp_colw", number_of(record_at(columns, view.column), "width"), LengthFormat{unit}, 64))
     (void)run_command_from_gui(state, "table.setColumnWidth", json::Value::object({{"width", *w}}));
   end_grid();
 
   if (resize) (void)run_command_from_gui(state, resize->id, std::move(resize->params));
 }
 
-void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
-                            geom::Unit unit) {
+void draw_table_insets_grid(const InsetsView& view, uikit::Window& window) {
+  AppState& state = view.state;
+  const std::vector<double>& insets = view.insets;
+  const geom::Unit unit = view.unit;
   // Four values are sent; any the cell lacks shows empty and is sent as the
   // default 4 points.
   std::array<double, 4> values{4, 4, 4, 4};
@@ -189,9 +195,8 @@ void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::v
   }
 }
 
-void show_style_choice_list(AppState& state, uikit::Window& window, const std::vector<std::string>& names,
-                            std::string_view current,
-                            std::string_view kind, const json::Value& table) {
+void table_style_list(AppState& state, uikit::Window& window, const std::vector<std::string>& names,
+                      std::string_view current, std::string_view kind, const json::Value& table) {
   const std::string command = "style." + std::string(kind) + ".apply";
   // Naming the table would style all of its cells.
   const bool whole_table = kind == "table";

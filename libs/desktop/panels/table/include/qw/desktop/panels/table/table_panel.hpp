@@ -75,21 +75,34 @@ void show_table_panel(AppState& state, uikit::Window& window);
 // Rows that neighbouring panels' controls share with the table panel.
 // The cell type row: "Graphic…" and "Text".
 void show_table_cell_type_row(AppState& state, uikit::Window& window);
-// The grid "table_panel": row and column counts, row height and its mode,
-// column width, lengths in `unit`.
-void draw_table_grid(AppState& state, uikit::Window& window, const json::Value& rows,
-                               const json::Value& table, const json::Value& columns, std::uint64_t r0,
-                               std::uint64_t c0, geom::Unit unit);
-// The grid "table_insets": the current cell's four insets.
-void draw_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
-                            geom::Unit unit);
+// What the grid "table_panel" shows, read from "table.get" each frame: the
+// rows and columns, the table (passed back to the commands that address
+// it), the row and column the selection starts at, and the unit lengths
+// are shown and typed in.
+struct TableGridView {
+  AppState& state;
+  const json::Value& rows;
+  const json::Value& columns;
+  const json::Value& table;
+  std::uint64_t row = 0, column = 0;
+  geom::Unit unit{};
+};
+// The grid: row and column counts, row height and its mode, column width.
+void draw_table_grid(const TableGridView& view, uikit::Window& window);
+// What the grid "table_insets" shows: the current cell's insets in points,
+// top, left, bottom, right (perhaps fewer than four).
+struct InsetsView {
+  AppState& state;
+  const std::vector<double>& insets;
+  geom::Unit unit{};
+};
+void draw_table_insets_grid(const InsetsView& view, uikit::Window& window);
 // The open list of a style combo box: one entry per style name of `kind`
 // ("table" or "cell"); a click applies a table style to the table and a
 // cell style to the cells the selection holds, as "style.cell.apply" does
 // with no table named (the selected cells, the caret's cell, or the whole
 // table from the paragraph that anchors it).
-void show_style_choice_list(AppState& state, uikit::Window& window, const std::vector<std::string>& names,
-                            std::string_view current,
-                            std::string_view kind, const json::Value& table);
+void table_style_list(AppState& state, uikit::Window& window, const std::vector<std::string>& names,
+                      std::string_view current, std::string_view kind, const json::Value& table);
 
 }  // namespace qw::desktop
