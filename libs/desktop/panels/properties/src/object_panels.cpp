@@ -58,8 +58,7 @@ constexpr ArrowheadName kArrowheads[12] = {
 };
 
 // The arrowhead's picture between x0 and x1 on the line y.
-void paint_arrowhead_preview(uikit::Window& window, float x0, float x1, float y, doc::Arrowhead kind, bool start) {
-  const ImU32 colour = bar_colors(window).at(7);
+void paint_arrowhead_preview(ImU32 colour, float x0, float x1, float y, doc::Arrowhead kind, bool start) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   for (const PreviewStroke& p : arrowhead_preview(kind, start, x0, x1, y)) {
     std::vector<ImVec2> points;
@@ -401,9 +400,9 @@ void stroke_option_row(AppState& state, uikit::Window& window, const StrokeColum
 }
 
 // The stroke's type: the built-in types, then the document's stroke styles.
-void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const doc::Stroke& s) {
+void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const doc::StrokeType& type) {
   RowCursor type_row = labelled_row(state, window, "Type:", at.label, 140, at.gap);
-  const std::string shown = stroke_type_shown(s.type);
+  const std::string shown = stroke_type_shown(type);
   std::vector<std::string> entries;
   for (std::size_t i = 0; i < 11; ++i) entries.emplace_back(tr(state, kTypeNames[i]));
   std::vector<std::string> styles;
@@ -411,7 +410,7 @@ void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns
     for (const doc::StrokeStyleDef& def : slot->document->stroke_styles) styles.push_back(def.name);
   for (const std::string& name : styles) entries.push_back(name);
   std::optional<std::size_t> marked;
-  const bool is_style = s.type.kind() == doc::StrokeKind::kStyle;
+  const bool is_style = type.kind() == doc::StrokeKind::kStyle;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string_view english = i < 11 ? kTypeNames[i] : std::string_view(styles[i - 11]);
     if (english == shown && (i >= 11) == is_style) marked = i;
@@ -432,7 +431,7 @@ void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns
 // The arrowhead at the start or the end: a face showing its picture and a
 // list of pictures with their names.
 void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text, const char* id,
-                   doc::Arrowhead current, const char* key) {
+                   doc::Arrowhead current, const char* key, ImU32 preview_color) {
   RowCursor row = labelled_row(state, window, text, at.label, 140, at.gap);
   const bool start = std::string_view(key) == "start";
   std::optional<std::size_t> current_row;
@@ -459,7 +458,7 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
     // in Arabic and Hebrew.
     const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
     const float picture_x = across.x(0, 56);
-    paint_arrowhead_preview(window, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
+    paint_arrowhead_preview(preview_color, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
     const std::string_view shown_name = tr(state, a.shown);
     const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
     paint_bidi_text(window, ImGui::GetWindowDrawList(), shown_name, format,
@@ -481,6 +480,46 @@ void stroke_swatch_row(AppState& state, uikit::Window& window, const StrokeColum
   row.end(21);
 }
 
+// What the stroke panel's rows show, read from the first selected object
+// each frame.
+struct StrokeView {
+  AppState& state;
+  std::string swatch;
+  double weight = 0;
+  doc::StrokeType type;
+  doc::StrokeAlign align{};
+  doc::Cap cap{};
+  doc::Join join{};
+  double miter_limit = 0;
+  doc::Arrowhead start{}, end{};
+  std::string gap_swatch;
+  ImU32 preview_color = 0;  // the arrowhead pictures' colour
+};
+
+// The rows of the stroke panel's two-column grid, a label and its control
+// each.
+void draw_stroke_grid(const StrokeView& view, uikit::Window& window) {
+  AppState& state = view.state;
+  StrokeColumns at;
+  for (const char* text : {"Weight:", "Cap:", "Join:", "Miter Limit:", "Align Stroke:", "Type:", "Start/End:",
+                           "Gap Color:", "Color:"})
+    at.label = label_cell_width(state, window, text, at.label);
+  at.gap = ImGui::GetStyle().ItemSpacing.x;
+  stroke_number_row(state, window, at, "Weight:", "sw", view.weight, " pt", 3, "weight");
+  stroke_option_row(state, window, at, "Cap:", StrokeOptionRow::cap,
+                    [&](float room) { stroke_cap_buttons(state, window, static_cast<std::uint8_t>(view.cap), room); });
+  stroke_option_row(state, window, at, "Join:", StrokeOptionRow::join,
+                    [&](float room) { stroke_join_buttons(state, window, static_cast<std::uint8_t>(view.join), room); });
+  stroke_number_row(state, window, at, "Miter Limit:", "smiter", view.miter_limit, " x", 0, "miterLimit");
+  stroke_option_row(state, window, at, "Align Stroke:", StrokeOptionRow::align,
+                    [&](float room) { stroke_align_buttons(state, window, static_cast<std::uint8_t>(view.align), room); });
+  stroke_type_row(state, window, at, view.type);
+  arrowhead_row(state, window, at, "Start/End:", "start", view.start, "start", view.preview_color);
+  arrowhead_row(state, window, at, "", "end", view.end, "end", view.preview_color);
+  stroke_swatch_row(state, window, at, "Gap Color:", "sgap", SwatchTarget::stroke_gap, view.gap_swatch);
+  stroke_swatch_row(state, window, at, "Color:", "spick", SwatchTarget::object_stroke, view.swatch);
+}
+
 }  // namespace
 
 void show_stroke_panel(AppState& state, uikit::Window& window) {
@@ -490,26 +529,21 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
     return;
   }
   const doc::Stroke& s = item->stroke;
+  const StrokeView view{.state = state,
+                        .swatch = s.swatch,
+                        .weight = s.weight,
+                        .type = s.type,
+                        .align = s.align,
+                        .cap = s.cap,
+                        .join = s.join,
+                        .miter_limit = s.miter_limit,
+                        .start = s.start,
+                        .end = s.end,
+                        .gap_swatch = s.gap_swatch,
+                        .preview_color = bar_colors(window).at(7)};
   ImGui::PushID("stroke_panel");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  StrokeColumns at;
-  for (const char* text : {"Weight:", "Cap:", "Join:", "Miter Limit:", "Align Stroke:", "Type:", "Start/End:",
-                           "Gap Color:", "Color:"})
-    at.label = label_cell_width(state, window, text, at.label);
-  at.gap = ImGui::GetStyle().ItemSpacing.x;
-  stroke_number_row(state, window, at, "Weight:", "sw", s.weight, " pt", 3, "weight");
-  stroke_option_row(state, window, at, "Cap:", StrokeOptionRow::cap,
-                    [&](float room) { stroke_cap_buttons(state, window, static_cast<std::uint8_t>(s.cap), room); });
-  stroke_option_row(state, window, at, "Join:", StrokeOptionRow::join,
-                    [&](float room) { stroke_join_buttons(state, window, static_cast<std::uint8_t>(s.join), room); });
-  stroke_number_row(state, window, at, "Miter Limit:", "smiter", s.miter_limit, " x", 0, "miterLimit");
-  stroke_option_row(state, window, at, "Align Stroke:", StrokeOptionRow::align,
-                    [&](float room) { stroke_align_buttons(state, window, static_cast<std::uint8_t>(s.align), room); });
-  stroke_type_row(state, window, at, s);
-  arrowhead_row(state, window, at, "Start/End:", "start", s.start, "start");
-  arrowhead_row(state, window, at, "", "end", s.end, "end");
-  stroke_swatch_row(state, window, at, "Gap Color:", "sgap", SwatchTarget::stroke_gap, s.gap_swatch);
-  stroke_swatch_row(state, window, at, "Color:", "spick", SwatchTarget::object_stroke, s.swatch);
+  draw_stroke_grid(view, window);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }
