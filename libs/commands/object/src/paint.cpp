@@ -178,70 +178,89 @@ CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& id
   });
 }
 
-CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids, EffectKind kind,
-                                  const json::Value& params) {
+namespace {
+
+// Applies `change` to the effects of every target, with the parameters.
+template <class F>
+CommandResult change_effect(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params, F change) {
   const DeclaredView p(params);
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
     doc::Effects& e = item.effects;
-    switch (kind) {
-      case EffectKind::kDropShadow: {
-        auto& s = e.drop_shadow;
-        switch_effect(p, s.on);
-        take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
-        take(p, "color", s.color);
-        break;
-      }
-      case EffectKind::kInnerShadow: {
-        auto& s = e.inner_shadow;
-        switch_effect(p, s.on);
-        take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
-        take(p, "color", s.color);
-        break;
-      }
-      case EffectKind::kOuterGlow: {
-        auto& s = e.outer_glow;
-        switch_effect(p, s.on);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
-        take(p, "color", s.color);
-        break;
-      }
-      case EffectKind::kInnerGlow: {
-        auto& s = e.inner_glow;
-        switch_effect(p, s.on);
-        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
-        take(p, "center", s.center), take(p, "color", s.color);
-        break;
-      }
-      case EffectKind::kBevel: {
-        auto& s = e.bevel;
-        switch_effect(p, s.on);
-        take_size(p, "size", s.size), take(p, "depth", s.depth), take_angle(p, "angle", s.angle);
-        take(p, "globalLight", s.global_light), take_opacity(p, "highlightOpacity", s.highlight_opacity);
-        take_opacity(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
-        break;
-      }
-      case EffectKind::kSatin: {
-        auto& s = e.satin;
-        switch_effect(p, s.on);
-        take_opacity(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take(p, "distance", s.distance);
-        take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
-        break;
-      }
-      case EffectKind::kDirectionalFeather: {
-        auto& s = e.directional_feather;
-        switch_effect(p, s.on);
-        if (const std::optional<SideValues> sides = read_sides(p, "widths", -engine::kMaxPageSide, engine::kMaxPageSide)) {
-          double* fields[] = {&s.widths.top, &s.widths.left, &s.widths.bottom, &s.widths.right};
-          for (std::size_t k = 0; k < 4; ++k)
-            if ((*sides)[k]) *fields[k] = std::max(*(*sides)[k], 0.0);
-        }
-        const doc::Insets& w = s.widths;
-        if (s.on && !(w.top > 0) && !(w.left > 0) && !(w.bottom > 0) && !(w.right > 0)) s.widths = {9, 9, 9, 9};
-        break;
-      }
+    change(p, e);
+  });
+}
+
+}  // namespace
+
+CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.drop_shadow;
+    switch_effect(p, s.on);
+    take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
+    take(p, "color", s.color);
+  });
+}
+
+CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.inner_shadow;
+    switch_effect(p, s.on);
+    take(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
+    take(p, "color", s.color);
+  });
+}
+
+CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.outer_glow;
+    switch_effect(p, s.on);
+    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread);
+    take(p, "color", s.color);
+  });
+}
+
+CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.inner_glow;
+    switch_effect(p, s.on);
+    take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
+    take(p, "center", s.center), take(p, "color", s.color);
+  });
+}
+
+CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.bevel;
+    switch_effect(p, s.on);
+    take_size(p, "size", s.size), take(p, "depth", s.depth), take_angle(p, "angle", s.angle);
+    take(p, "globalLight", s.global_light), take_opacity(p, "highlightOpacity", s.highlight_opacity);
+    take_opacity(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
+  });
+}
+
+CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.satin;
+    switch_effect(p, s.on);
+    take_opacity(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take(p, "distance", s.distance);
+    take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
+  });
+}
+
+CommandResult apply_object_directional_feather(Engine& engine, const std::vector<ItemId>& ids,
+                                               const json::Value& params) {
+  return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
+    auto& s = e.directional_feather;
+    switch_effect(p, s.on);
+    if (const std::optional<SideValues> sides = read_sides(p, "widths", -engine::kMaxPageSide, engine::kMaxPageSide)) {
+      double* fields[] = {&s.widths.top, &s.widths.left, &s.widths.bottom, &s.widths.right};
+      for (std::size_t k = 0; k < 4; ++k)
+        if ((*sides)[k]) *fields[k] = std::max(*(*sides)[k], 0.0);
     }
+    const doc::Insets& w = s.widths;
+    if (s.on && !(w.top > 0) && !(w.left > 0) && !(w.bottom > 0) && !(w.right > 0)) s.widths = {9, 9, 9, 9};
   });
 }
 
@@ -369,11 +388,34 @@ CommandResult cmd_object_opacity(Engine& engine, const json::Value& params) {
   return apply_object_opacity(engine, *ids, static_cast<float>(opacity), blend);
 }
 
-template <EffectKind kKind>
-CommandResult cmd_object_effect(Engine& engine, const json::Value& params) {
+// The effect commands' run functions: the targets resolved, the whole
+// parameter value handed to the effect's body.
+using EffectBody = CommandResult (*)(Engine&, const std::vector<ItemId>&, const json::Value&);
+CommandResult run_effect(Engine& engine, const json::Value& params, EffectBody body) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_effect(engine, *ids, kKind, params);
+  return body(engine, *ids, params);
+}
+CommandResult cmd_object_drop_shadow(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_drop_shadow);
+}
+CommandResult cmd_object_inner_shadow(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_inner_shadow);
+}
+CommandResult cmd_object_outer_glow(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_outer_glow);
+}
+CommandResult cmd_object_inner_glow(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_inner_glow);
+}
+CommandResult cmd_object_bevel(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_bevel);
+}
+CommandResult cmd_object_satin(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_satin);
+}
+CommandResult cmd_object_directional_feather(Engine& engine, const json::Value& params) {
+  return run_effect(engine, params, apply_object_directional_feather);
 }
 
 CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
@@ -614,26 +656,26 @@ std::vector<engine::CommandDescriptor> paint_rows() {
        require_selection, cmd_object_opacity, true, true, "opacity", &kOpacity},
       {"Cmd+Alt+M", "object.dropShadow", "Drop Shadow", kEffectsMenu,
        "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, spread? (%), color? (swatch), ids?}",
-       require_selection, cmd_object_effect<EffectKind::kDropShadow>, true, true, {}, &kDropShadow},
+       require_selection, cmd_object_drop_shadow, true, true, {}, &kDropShadow},
       {std::nullopt, "object.innerShadow", "Inner Shadow", kEffectsMenu,
        "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, choke? (%), color?, ids?}",
-       require_selection, cmd_object_effect<EffectKind::kInnerShadow>, true, true, {}, &kInnerShadow},
+       require_selection, cmd_object_inner_shadow, true, true, {}, &kInnerShadow},
       {std::nullopt, "object.outerGlow", "Outer Glow", kEffectsMenu,
        "{on?: bool, opacity?, size?, spread? (%), color?, ids?}", require_selection,
-       cmd_object_effect<EffectKind::kOuterGlow>, true, true, {}, &kOuterGlow},
+       cmd_object_outer_glow, true, true, {}, &kOuterGlow},
       {std::nullopt, "object.innerGlow", "Inner Glow", kEffectsMenu,
        "{on?: bool, opacity?, size?, choke? (%), center?: bool (glow from the centre), color?, ids?}",
-       require_selection, cmd_object_effect<EffectKind::kInnerGlow>, true, true, {}, &kInnerGlow},
+       require_selection, cmd_object_inner_glow, true, true, {}, &kInnerGlow},
       {std::nullopt, "object.bevel", "Bevel and Emboss", kEffectsMenu,
        "{on?: bool, size?, depth? (%), angle?, globalLight?: bool, highlight?, highlightOpacity?, shadow?, "
        "shadowOpacity?, ids?}",
-       require_selection, cmd_object_effect<EffectKind::kBevel>, true, true, {}, &kBevel},
+       require_selection, cmd_object_bevel, true, true, {}, &kBevel},
       {std::nullopt, "object.satin", "Satin", kEffectsMenu,
        "{on?: bool, opacity?, angle?, distance?, size?, invert?: bool, color?, ids?}", require_selection,
-       cmd_object_effect<EffectKind::kSatin>, true, true, {}, &kSatin},
+       cmd_object_satin, true, true, {}, &kSatin},
       {std::nullopt, "object.directionalFeather", "Directional Feather", kEffectsMenu,
        "{on?: bool, widths?: [top, left, bottom, right] | number, ids?}", require_selection,
-       cmd_object_effect<EffectKind::kDirectionalFeather>, true, true, {}, &kDirectionalFeather},
+       cmd_object_directional_feather, true, true, {}, &kDirectionalFeather},
       {std::nullopt, "object.feather", "Basic Feather", kEffectsMenu, "{width (0 = off), ids?}", require_selection,
        cmd_object_feather, true, true, "width", &kFeather},
       {std::nullopt, "object.cornerOptions", "Corner Options\u2026", kObjectMenu,

@@ -136,11 +136,17 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
 CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& ids, float opacity,
                                    std::optional<doc::BlendMode> blend);
 
-enum class EffectKind : std::uint8_t { kDropShadow, kInnerShadow, kOuterGlow, kInnerGlow, kBevel, kSatin, kDirectionalFeather };
-// {"changed"}: `on` sets the effect (else it is toggled); the effect's other
-// parameters are stored as given, unclamped.
-CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids, EffectKind kind,
-                                  const json::Value& params);
+// One body per effect, each {"changed"}: `on` sets the effect (else it is
+// toggled); the effect's other parameters are stored as given, unclamped.
+CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+// Widths below 0 count as 0; switched on with no width, all four are 9.
+CommandResult apply_object_directional_feather(Engine& engine, const std::vector<ItemId>& ids,
+                                               const json::Value& params);
 CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width);
 // {"angle"}: the document's light angle, already normalised.
 CommandResult apply_object_global_light(Engine& engine, double angle);
