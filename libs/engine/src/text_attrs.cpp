@@ -273,11 +273,12 @@ CommandResult apply_char_attrs_to_selection(Engine& engine, const json::Value& v
   return json::Value(nullptr);
 }
 
-CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& value) {
-  auto attrs = read_para_attrs(value, doc::default_para_props());
-  if (!attrs) return fail(attrs.error());
-  const std::vector<std::string> clear = null_keys(value);
-  const std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
+namespace {
+
+// The attributes read from `value` (its null members cleared) given to
+// every paragraph the ranges touch, as one edit of the active document.
+CommandResult apply_type_para(Engine& engine, const doc::ParaAttrs& attrs, const json::Value& value,
+                              const std::vector<TextRange>& ranges) {
   auto found = get_active_document_slot(engine);
   if (!found) return fail(found.error());
   DocumentSlot& slot = **found;
@@ -285,12 +286,21 @@ CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& v
   doc::Document edited = clone_document_snapshot(*slot.document);
   SelectionState selection = slot.selection;
   const json::Object* object = value.as_object();
+  const std::vector<std::string> clear = null_keys(value);
   for (const TextRange& range : ranges) {
     doc::Story* text = doc::text_target_mut(edited, range.story, text_sub_target(range.cell));
-    if (text) apply_para_attrs_to_range(*text, range.start, range.end, *attrs, object, clear, *edited.styles);
+    if (text) apply_para_attrs_to_range(*text, range.start, range.end, attrs, object, clear, *edited.styles);
   }
   commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value(nullptr);
+}
+
+}  // namespace
+
+CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& value) {
+  auto attrs = read_para_attrs(value, doc::default_para_props());
+  if (!attrs) return fail(attrs.error());
+  return apply_type_para(engine, *attrs, value, collect_selected_text_ranges(engine));
 }
 
 }  // namespace qw::engine

@@ -21,41 +21,25 @@ namespace qw::commands {
 
 namespace {
 
-CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool bold) {
-  const std::string_view id = bold ? "type.bold" : "type.italic";
-  auto chars = selection_chars(engine);
-  if (!chars) return fail(chars.error());
-  const std::string family = text_member(*chars, "fontFamily");
-  const std::string style = text_member(*chars, "fontStyle");
-  auto found = engine::get_active_document_slot(engine);
-  if (!found) return fail(found.error());
-  engine::DocumentSlot& slot = **found;
-
-  fonts::FontDatabase& database = fonts::font_database();
-  const fonts::FontResolver resolver = fonts::get_font_resolver(database, slot.document->scratch);
-  // Installed families are read in once per command, not once per run.
+// The faces a bold or italic toggle chooses among: the installed fonts and
+// the document's own, a family read in once per command, not once per run.
+struct FaceSearch {
+  fonts::FontDatabase& database;
+  fonts::FontResolver resolver;
   std::set<std::string> loaded;
-  auto load = [&](const std::string& name) {
+  void load(const std::string& name) {
     if (loaded.insert(name).second && !fonts::is_font_family_loaded(database, name))
       (void)fonts::load_font_family_on_demand(database, name);
-  };
-  load(family);
-  const fonts::WeightItalic traits = fonts::lookup_style_traits(resolver, family, style);
-
-  bool wanted = bold ? traits.weight < 650 : !traits.italic;
-  if (const std::optional<bool> on = engine::DeclaredView(params).flag("on")) wanted = *on;
-  fonts::StyleRequest request;
-  (bold ? request.bold : request.italic) = wanted ? fonts::TraitChoice::set : fonts::TraitChoice::clear;
-
-  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
-  if (ranges.size() == 1 && ranges.front().start == ranges.front().end) {
-    const std::optional<std::string> variant = fonts::find_bold_italic_variant(resolver, family, style, request);
-    if (!variant) return fail(engine::invalid_params_error_owned(id, fmt::format("{} has no style for that", family)));
-    auto applied = engine::apply_char_attrs_to_selection(engine, json::Value::object({{"fontStyle", *variant}}));
-    if (!applied) return fail(applied.error());
-    return json::Value::object({{"fontStyle", *variant}, {"on", wanted}});
   }
+};
 
+// Every run of the ranges takes the face of its own family that the
+// request asks for (the trait not asked for kept), as one edit; the number
+// of runs changed, or "nothing to change" under `label` when none did.
+Result<std::uint64_t, engine::CommandError> apply_type_bold(Engine& engine, engine::DocumentSlot& slot,
+                                                             const std::vector<engine::TextRange>& ranges,
+                                                             FaceSearch& faces, const fonts::StyleRequest& request,
+                                                             std::string_view label) {
   TextEdit edit(slot);
   const doc::Styles& styles = *edit.document.styles;
   std::uint64_t changed = 0;
@@ -67,16 +51,50 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
       const doc::CharProps base = doc::resolve_paragraph_attrs(styles, text->paras[i]).chars;
       changed += doc::edit_char_runs_in_range(*text, from, to, [&](doc::CharFormat& format) {
         const doc::CharProps now = doc::resolve_char_attrs(styles, base, format);
-        load(now.font_family);
+        faces.load(now.font_family);
         const std::optional<std::string> variant =
-            fonts::find_bold_italic_variant(resolver, now.font_family, now.font_style, request);
+            fonts::find_bold_italic_variant(faces.resolver, now.font_family, now.font_style, request);
         if (variant && *variant != now.font_style) format.over.font_style = *variant;
       });
     });
   }
-  if (changed == 0) return fail(engine::invalid_params_error(id, "nothing to change"));
+  if (changed == 0) return fail(engine::invalid_params_error(label, "nothing to change"));
   edit.commit(engine);
-  return json::Value::object({{"changed", changed}, {"on", wanted}});
+  return changed;
+}
+
+CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool bold) {
+  const std::string_view id = bold ? "type.bold" : "type.italic";
+  auto chars = selection_chars(engine);
+  if (!chars) return fail(chars.error());
+  const std::string family = text_member(*chars, "fontFamily");
+  const std::string style = text_member(*chars, "fontStyle");
+  auto found = engine::get_active_document_slot(engine);
+  if (!found) return fail(found.error());
+  engine::DocumentSlot& slot = **found;
+
+  fonts::FontDatabase& database = fonts::font_database();
+  FaceSearch faces{database, fonts::get_font_resolver(database, slot.document->scratch), {}};
+  faces.load(family);
+  const fonts::WeightItalic traits = fonts::lookup_style_traits(faces.resolver, family, style);
+
+  bool wanted = bold ? traits.weight < 650 : !traits.italic;
+  if (const std::optional<bool> on = engine::DeclaredView(params).flag("on")) wanted = *on;
+  fonts::StyleRequest request;
+  (bold ? request.bold : request.italic) = wanted ? fonts::TraitChoice::set : fonts::TraitChoice::clear;
+
+  const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
+  if (ranges.size() == 1 && ranges.front().start == ranges.front().end) {
+    const std::optional<std::string> variant = fonts::find_bold_italic_variant(faces.resolver, family, style, request);
+    if (!variant) return fail(engine::invalid_params_error_owned(id, fmt::format("{} has no style for that", family)));
+    auto applied = engine::apply_char_attrs_to_selection(engine, json::Value::object({{"fontStyle", *variant}}));
+    if (!applied) return fail(applied.error());
+    return json::Value::object({{"fontStyle", *variant}, {"on", wanted}});
+  }
+
+  auto changed = apply_type_bold(engine, slot, ranges, faces, request, id);
+  if (!changed) return fail(changed.error());
+  return json::Value::object({{"changed", *changed}, {"on", wanted}});
 }
 
 CommandResult step_point_size(Engine& engine, double step) {
