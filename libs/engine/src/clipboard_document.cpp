@@ -37,6 +37,27 @@ doc::Item graphic_as_frame(const doc::Item& frame, const doc::Graphic& graphic, 
   return copy;
 }
 
+// The filters of a copy: what the copied items do not reach goes.
+
+// Removes every entry whose id is not in `ids`.
+template <class Map, class Id>
+void keep_entries_with_ids(Map& map, const std::set<Id>& ids) {
+  std::erase_if(map, [&](const auto& entry) { return !ids.count(entry.first); });
+}
+
+// Removes every story none of whose frames is in `frames`.
+void keep_stories_shown_in(std::map<StoryId, doc::StoryRef>& stories, const std::set<std::uint64_t>& frames) {
+  std::erase_if(stories, [&](const auto& entry) {
+    const std::vector<std::uint64_t>& own = entry.second->frames;
+    return std::none_of(own.begin(), own.end(), [&](std::uint64_t f) { return frames.count(f); });
+  });
+}
+
+// Keeps the ids that are in `kept`, in their order.
+void keep_ids_in_set(std::vector<std::uint64_t>& ids, const std::set<std::uint64_t>& kept) {
+  std::erase_if(ids, [&](std::uint64_t id) { return !kept.count(id); });
+}
+
 }  // namespace
 
 Result<std::shared_ptr<const doc::Document>, CommandError> build_clipboard_document(const Engine& engine) {
@@ -68,18 +89,9 @@ Result<std::shared_ptr<const doc::Document>, CommandError> build_clipboard_docum
   std::set<std::uint64_t> frames;
   std::set<doc::AssetId> assets;
   for (const auto& item : copies) collect_item_refs(*item, frames, assets);
-  for (auto it = clip.stories.begin(); it != clip.stories.end();) {
-    const auto& story_frames = it->second->frames;
-    bool kept = std::any_of(story_frames.begin(), story_frames.end(), [&](std::uint64_t f) { return frames.count(f); });
-    if (!kept) {
-      it = clip.stories.erase(it);
-      continue;
-    }
-    auto& own = doc::story_make_mut(it->second).frames;
-    std::erase_if(own, [&](std::uint64_t f) { return !frames.count(f); });
-    ++it;
-  }
-  std::erase_if(clip.assets, [&](const auto& entry) { return !assets.count(entry.first); });
+  keep_stories_shown_in(clip.stories, frames);
+  for (auto& [id, story] : clip.stories) keep_ids_in_set(doc::story_make_mut(story).frames, frames);
+  keep_entries_with_ids(clip.assets, assets);
   clip.hyperlinks.clear();
   clip.bookmarks.clear();
   // Data-merge sources hold personal rows and placeholders point into

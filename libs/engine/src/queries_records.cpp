@@ -68,6 +68,10 @@ void append_plain_text(std::string_view text, std::string& out) {
   append_text_without_markers(text, out, '\n', false);
 }
 
+void append_single_line_text(std::string_view text, std::string& out) {
+  append_text_without_markers(text, out, ' ', true);
+}
+
 std::vector<json::Value> spot_ink_rows(const doc::Document& doc) {
   std::vector<json::Value> out;
   for (const auto& swatch : doc.swatches) {

@@ -2,6 +2,7 @@
 
 #include "doc_fixture.hpp"
 #include "qw/doc/table_model.hpp"
+#include "qw/engine/queries_records.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -57,6 +58,28 @@ TEST(TrackedDeletion, RemovesInsertionsAndMarksTheRest) {
     if (c.start >= c.end) {
       EXPECT_EQ(story.rev, rev);
     }
+  }
+}
+
+// Story text as plain text drops the marker characters; a forced line
+// break ends a line, or on one line becomes a space as a tab does.
+TEST(PlainText, MarkersDropAndBreaksFollowTheForm) {
+  struct Case {
+    std::string_view story;
+    std::string_view plain, single_line;
+  };
+  const Case cases[] = {
+      {"a\u2028b\tc", "a\nb\tc", "a b c"},
+      {"\ue00ax\ue1ffy\ue000", "xy", "xy"},
+      {"\ue200\u2029", "\ue200\u2029", "\ue200\u2029"},  // past the markers: kept
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string plain = "<", line = "<";
+    append_plain_text(c.story, plain);
+    append_single_line_text(c.story, line);
+    EXPECT_EQ(plain, "<" + std::string(c.plain)) << c.story;
+    EXPECT_EQ(line, "<" + std::string(c.single_line)) << c.story;
   }
 }
 

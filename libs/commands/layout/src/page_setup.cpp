@@ -54,30 +54,35 @@ bool same_box(const engine::PageMarginBox& a, const engine::PageMarginBox& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Whether `page` is, of the pages of its spread in `pages`, the one that
+// lies nearest to the item's horizontal centre (the first of equally near
+// pages; a centre within a page is at distance 0 from it).
+bool is_nearest_page(const doc::Item& item, const std::vector<engine::PageMarginBox>& pages,
+                     const engine::PageMarginBox& page) {
+  const Box box = doc::item_bounds(item);
+  const double cx = (box.x0 + box.x1) / 2;
+  std::uint64_t nearest = 0;
+  double best = std::numeric_limits<double>::infinity();
+  for (const engine::PageMarginBox& b : pages) {
+    if (b.parent != page.parent || b.spread != page.spread) continue;
+    const double d = cx < b.left ? b.left - cx : cx > b.right ? cx - b.right : 0;
+    if (d < best) {
+      best = d;
+      nearest = b.page_id;
+    }
+  }
+  return nearest == page.page_id;
+}
+
 // The top-level items of the spread that belong to `page`: those whose
 // horizontal centre lies nearest to its old box among the old boxes of
-// the spread's pages (the first of equally near pages).
+// the spread's pages.
 std::vector<ItemId> page_items_by_centre(const std::vector<doc::ItemRef>& items,
                                          const std::vector<engine::PageMarginBox>& before,
                                          const engine::PageMarginBox& page) {
-  auto nearest_page = [&](double cx) {
-    std::uint64_t nearest = 0;
-    double best = std::numeric_limits<double>::infinity();
-    for (const engine::PageMarginBox& b : before) {
-      if (b.parent != page.parent || b.spread != page.spread) continue;
-      const double d = cx < b.left ? b.left - cx : cx > b.right ? cx - b.right : 0;
-      if (d < best) {
-        best = d;
-        nearest = b.page_id;
-      }
-    }
-    return nearest;
-  };
   std::vector<ItemId> own;
-  for (const doc::ItemRef& item : items) {
-    const Box b = doc::item_bounds(*item);
-    if (nearest_page((b.x0 + b.x1) / 2) == page.page_id) own.push_back(item->id);
-  }
+  for (const doc::ItemRef& item : items)
+    if (is_nearest_page(*item, before, page)) own.push_back(item->id);
   return own;
 }
 

@@ -23,6 +23,7 @@
 #include "qw/engine/generated_frames.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/queries_records.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_items.hpp"
@@ -57,34 +58,9 @@ std::string level_style(unsigned level) { return fmt::format("TOC Level {}", lev
 // The paragraph as an entry: markers dropped, tabs and forced line breaks
 // as spaces, trimmed of white space.
 std::string entry_text(std::string_view para) {
-  std::string out;
-  std::vector<std::pair<std::size_t, bool>> marks;  // (byte offset in out, white)
-  for (std::size_t i = 0; i < para.size();) {
-    std::size_t next = i;
-    const char32_t c = utf8::decode(para, next);
-    const std::size_t len = next - i;
-    if (c >= 0xE000 && c <= 0xE1FF) {
-      i += len;
-      continue;
-    }
-    marks.emplace_back(out.size(), false);
-    if (c == U'\t' || c == 0x2028) {
-      out += ' ';
-      marks.back().second = true;
-    } else {
-      out.append(para.substr(i, len));
-      marks.back().second = utf8::is_white_space(c);
-    }
-    i += len;
-  }
-  std::size_t first = 0;
-  while (first < marks.size() && marks[first].second) ++first;
-  std::size_t last = marks.size();
-  while (last > first && marks[last - 1].second) --last;
-  if (first == last) return {};
-  const std::size_t begin = marks[first].first;
-  const std::size_t end = last < marks.size() ? marks[last].first : out.size();
-  return out.substr(begin, end - begin);
+  std::string line;
+  engine::append_single_line_text(para, line);
+  return std::string(utf8::trim_white_space(line));
 }
 
 std::int64_t position_key(double v) { return truncated_int64(v * 10); }

@@ -165,6 +165,30 @@ doc::FlexLayout infer_flex_layout(const std::vector<Box>& boxes) {
   return f;
 }
 
+namespace {
+
+struct NearestItem {
+  std::size_t index = 0;  // in the list
+  Point centre;           // of its bounds
+};
+
+// The item whose bounds' centre lies nearest to `p` (the first of equally
+// near ones), none for an empty list.
+std::optional<NearestItem> nearest_item_to_point(const std::vector<doc::ItemRef>& items, Point p) {
+  if (items.empty()) return std::nullopt;
+  NearestItem nearest;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Point c = doc::item_bounds(*items[i]).center();
+    const double dist = std::hypot(c.x - p.x, c.y - p.y);
+    if (dist < best) best = dist, nearest.index = i;
+  }
+  nearest.centre = doc::item_bounds(*items[nearest.index]).center();
+  return nearest;
+}
+
+}  // namespace
+
 void place_moved_flex_child(doc::Document& d, ItemId id) {
   auto loc = doc::locate_item_by_id(d, id);
   if (!loc || loc->path.size() < 2) return;
@@ -180,21 +204,14 @@ void place_moved_flex_child(doc::Document& d, ItemId id) {
 
   const Point centre = doc::item_bounds(*child).center();
   std::size_t index = 0;
-  if (!group->items.empty()) {
-    std::size_t nearest = 0;
-    double best = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < group->items.size(); ++i) {
-      const Point c = doc::item_bounds(*group->items[i]).center();
-      const double dist = std::hypot(c.x - centre.x, c.y - centre.y);
-      if (dist < best) best = dist, nearest = i;
-    }
+  if (const std::optional<NearestItem> nearest = nearest_item_to_point(group->items, centre)) {
     const doc::FlexDirection dir = parent->flex->direction;
     const bool row = dir == doc::FlexDirection::kRow || dir == doc::FlexDirection::kRowReverse;
     const bool reversed = dir == doc::FlexDirection::kRowReverse || dir == doc::FlexDirection::kColumnReverse;
-    const Point other = doc::item_bounds(*group->items[nearest]).center();
+    const Point other = nearest->centre;
     const bool nearest_greater = row ? other.x > centre.x : other.y > centre.y;
     const bool after = reversed ? nearest_greater : !nearest_greater;
-    index = std::min(nearest + (after ? 1 : 0), group->items.size());
+    index = std::min(nearest->index + (after ? 1 : 0), group->items.size());
   }
   group->items.insert(group->items.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }

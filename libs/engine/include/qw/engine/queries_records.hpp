@@ -51,6 +51,9 @@ using PlainText = std::function<void(std::string_view story_text, std::string& o
 // The default plain-text writer: marker characters U+E000..U+E1FF dropped,
 // a forced line break written as a line feed.
 void append_plain_text(std::string_view story_text, std::string& out);
+// The same on one line: a forced line break and a tab both written as a
+// space (for text given a paragraph at a time).
+void append_single_line_text(std::string_view story_text, std::string& out);
 // {"alias", "name", "process"} per spot colour swatch.
 std::vector<json::Value> spot_ink_rows(const doc::Document& doc);
 
