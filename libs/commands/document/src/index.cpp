@@ -46,6 +46,10 @@ std::optional<std::string> string_param(const engine::DeclaredView& params, std:
   return v && v->is_string() ? std::optional<std::string>(*v->as_string()) : std::nullopt;
 }
 
+// The topic a see or see-also reference points to: `target`, the empty
+// text when it is not given.
+std::string read_target_param(const engine::DeclaredView& params) { return string_param(params, "target").value_or(""); }
+
 // The paragraphs a range spans: as many as a story could hold, where one
 // more was kept as its remainder (4294967297 as 1).
 std::optional<std::uint32_t> paragraph_count(const engine::DeclaredView& params) {
@@ -178,7 +182,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
       range.paragraphs = paragraph_count(view).value_or(1);
     } else if (*kind == "see" || *kind == "seeAlso") {
       range.kind = *kind == "see" ? K::kSee : K::kSeeAlso;
-      range.topic = string_param(view, "target").value_or("");
+      range.topic = read_target_param(view);
     } else {
       return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown range `{}`", *kind)));
     }

@@ -19,6 +19,13 @@ namespace {
 
 constexpr std::string_view kId = "type.fillWithPlaceholder";
 
+// The byte index of the text's last full stop, none without one.
+std::optional<std::size_t> last_period_position(std::string_view text) {
+  const std::size_t at = text.rfind('.');
+  if (at == std::string_view::npos) return std::nullopt;
+  return at;
+}
+
 // The source text split after each ". ", each piece keeping it.
 constexpr std::array<std::string_view, 8> kSentences = {
     "Ovid ellum quisque arcet velut tempora sint, ne veriora pareant laudemque fieri. ",
@@ -69,8 +76,8 @@ Result<std::string, engine::CommandError> build_placeholder(const doc::Document&
     const compose::ComposedStory composed = compose::compose_story(work, story, {});
     if (!composed.overset) continue;
     std::size_t cut = std::min<std::size_t>(text.size(), *composed.overset);
-    if (cut > 0)
-      if (std::size_t stop = text.rfind('.', cut - 1); stop != std::string::npos) cut = stop + 1;
+    if (const std::optional<std::size_t> stop = last_period_position(std::string_view(text).substr(0, cut)))
+      cut = *stop + 1;
     text.resize(cut);
     break;
   }

@@ -95,6 +95,14 @@ bool same_target(const engine::TextCaret& caret, const TextHit& hit) {
   return caret.story == hit.story && caret.cell == hit.cell;
 }
 
+// Whether the hit lies inside the selected range (not at its end) of the
+// same text; an insertion point holds nothing.
+bool hit_in_text_selection(const TextHit& hit, const engine::TextCaret& selection) {
+  const std::size_t start = std::min(selection.anchor, selection.focus);
+  const std::size_t end = std::max(selection.anchor, selection.focus);
+  return same_target(selection, hit) && start < end && start <= hit.offset && hit.offset < end;
+}
+
 json::Value cell_json(const std::optional<CellRef>& cell) {
   if (!cell) return json::Value(nullptr);
   return json::Value::object({{"col", cell->column}, {"row", cell->row}, {"table", cell->table}});
@@ -148,9 +156,7 @@ CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& 
     }
     if (current && same_target(*current, *hit)) anchor = current->anchor;
   } else if (current) {
-    const std::size_t start = std::min(current->anchor, current->focus);
-    const std::size_t end = std::max(current->anchor, current->focus);
-    engine.press_in_selection = same_target(*current, *hit) && start < end && start <= hit->offset && hit->offset < end;
+    engine.press_in_selection = hit_in_text_selection(*hit, *current);
     if (engine.press_in_selection) return json::Value::object({{"dragging", true}, {"story", hit->story.value}});
   } else {
     engine.press_in_selection = false;

@@ -52,6 +52,23 @@ char32_t char_before(std::string_view text, std::size_t offset) {
 
 bool is_word_char(char32_t c) { return c == U'\'' || c == 0x2019 || is_alphanumeric(c); }
 
+namespace {
+
+// What a character is for word selection: part of a word, white space, or
+// anything else (punctuation, symbols).
+enum class WordCharClass : std::uint8_t { kWord, kSpace, kOther };
+
+// The class of the text's first character; the empty text is kOther.
+WordCharClass word_char_class(std::string_view text) {
+  if (text.empty()) return WordCharClass::kOther;
+  std::size_t at = 0;
+  const char32_t c = utf8::decode(text, at);
+  if (is_word_char(c)) return WordCharClass::kWord;
+  return utf8::is_white_space(c) ? WordCharClass::kSpace : WordCharClass::kOther;
+}
+
+}  // namespace
+
 std::size_t next_char_boundary(std::string_view text, std::size_t offset) {
   std::size_t at = utf8::clamp_back(text, offset);
   if (at >= text.size()) return text.size();
@@ -181,18 +198,14 @@ std::pair<std::size_t, std::size_t> word_range_at(std::string_view text, std::si
   // The segment starts.
   const std::vector<std::size_t> bounds = word_boundaries(para);
   if (bounds.size() < 2) return {ps, pe};
-  auto class_of = [&](std::size_t i) {
-    std::size_t at = bounds[i];
-    const char32_t c = utf8::decode(para, at);
-    return is_word_char(c) ? 1 : utf8::is_white_space(c) ? 2 : 0;
-  };
+  auto class_of = [&](std::size_t i) { return word_char_class(para.substr(bounds[i])); };
   const std::size_t rel = pos - ps;
   std::size_t seg = 0;
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
     if (bounds[i] <= rel) seg = i;
-  const int kind = class_of(seg);
+  const WordCharClass kind = class_of(seg);
   std::size_t first = seg, last = seg;
-  if (kind != 0) {
+  if (kind != WordCharClass::kOther) {
     while (first > 0 && class_of(first - 1) == kind) --first;
     while (last + 2 < bounds.size() && class_of(last + 1) == kind) ++last;
   }

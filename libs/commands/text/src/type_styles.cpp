@@ -21,6 +21,12 @@ namespace qw::commands {
 
 namespace {
 
+// A bold or italic toggle's refusal at a caret whose family has no face
+// for the request.
+engine::CommandError no_style_for_family_error(std::string_view id, std::string_view family) {
+  return engine::invalid_params_error_owned(id, fmt::format("{} has no style for that", family));
+}
+
 // The faces a bold or italic toggle chooses among: the installed fonts and
 // the document's own, a family read in once per command, not once per run.
 struct FaceSearch {
@@ -86,7 +92,7 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
   const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
   if (ranges.size() == 1 && ranges.front().start == ranges.front().end) {
     const std::optional<std::string> variant = fonts::find_bold_italic_variant(faces.resolver, family, style, request);
-    if (!variant) return fail(engine::invalid_params_error_owned(id, fmt::format("{} has no style for that", family)));
+    if (!variant) return fail(no_style_for_family_error(id, family));
     auto applied = engine::apply_char_attrs_to_selection(engine, json::Value::object({{"fontStyle", *variant}}));
     if (!applied) return fail(applied.error());
     return json::Value::object({{"fontStyle", *variant}, {"on", wanted}});

@@ -900,6 +900,9 @@ TEST(TextUnits, ParagraphSentenceAndWordBounds) {
       {word_range_at, "don't stop", 7, {6, 10}},
       {word_range_at, "a   b", 2, {1, 4}},  // the run of spaces
       {word_range_at, "x, y", 1, {1, 2}},   // the comma alone
+      {word_range_at, "a\u00A0\u00A0b", 1, {1, 5}},  // no-break spaces are one run of space
+      {word_range_at, "a--b", 2, {2, 3}},  // each hyphen alone, as other punctuation
+      {word_range_at, "a \u216B", 2, {2, 5}},  // a letter number is a word
       {word_range_at, "ab\n\ncd", 3, {3, 3}},
   };
   for (const Case& c : cases) {
