@@ -78,6 +78,10 @@ json::Value describe_item(const doc::Item& item, int depth) {
 
 }  // namespace
 
+json::Value table_cell_ref_to_value(const CellRef& cell) {
+  return json::Value::object({{"table", cell.table}, {"row", cell.row}, {"col", cell.column}});
+}
+
 json::Value describe_item_for_inspection(const doc::Item& item) { return describe_item(item, 0); }
 
 std::vector<json::Value> spread_rows(const doc::Document& doc) {

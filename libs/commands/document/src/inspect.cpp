@@ -50,7 +50,7 @@ json::Value selection_to_json(const engine::SelectionState& selection) {
     json::Value text = json::Value::object({{"story", t.story.value}, {"anchor", t.anchor}, {"focus", t.focus}});
     if (t.frame) text.set("frame", t.frame->value);
     if (t.cell)
-      text.set("cell", json::Value::object({{"table", t.cell->table}, {"row", t.cell->row}, {"col", t.cell->column}}));
+      text.set("cell", engine::table_cell_ref_to_value(*t.cell));
     out.set("text", std::move(text));
   }
   if (selection.cells) {

@@ -17,6 +17,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/inspect_rows.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "text_edit.hpp"
 
@@ -105,7 +106,7 @@ bool hit_in_text_selection(const TextHit& hit, const engine::TextCaret& selectio
 
 json::Value cell_json(const std::optional<CellRef>& cell) {
   if (!cell) return json::Value(nullptr);
-  return json::Value::object({{"col", cell->column}, {"row", cell->row}, {"table", cell->table}});
+  return engine::table_cell_ref_to_value(*cell);
 }
 
 CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& params, bool extend) {

@@ -21,6 +21,9 @@ struct FontResolver;
 
 namespace qw::engine {
 
+// {table, row, col} of a reference to a table cell (or to a footnote, as
+// the reference holds it).
+json::Value table_cell_ref_to_value(const CellRef& cell);
 // The description of one page item: id, name, kind, layer, bounds, fill,
 // stroke, locked and hidden, with the text frame's story and columns, the
 // graphic's asset or a group's children described the same way.
