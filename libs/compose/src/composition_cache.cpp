@@ -170,11 +170,13 @@ const doc::Section* section_of_page(const doc::Document& d, std::uint64_t page) 
   return best;
 }
 
-// Where a frame lies: its spread and the index of the top-level item that
-// holds it.
+// Where a frame lies: its spread, the index of the top-level item that
+// holds it, and the spread's place among the document's spreads followed
+// by its parent spreads.
 struct FrameHome {
   const doc::Spread* spread = nullptr;
   std::size_t top = 0;
+  std::size_t place = 0;
 };
 
 // Where each of the story's frames lies, through the document's item index:
@@ -183,29 +185,34 @@ std::vector<FrameHome> frame_homes(const doc::Document& d, const std::vector<std
   std::vector<FrameHome> homes(frames.size());
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   for (std::size_t i = 0; i < frames.size(); ++i)
-    if (auto top = index->top_level(ItemId(frames[i])))
-      homes[i] = FrameHome{doc::spread_by_ref(d, top->first), top->second};
+    if (auto top = index->top_level(ItemId(frames[i]))) {
+      const doc::SpreadRef ref = top->first;
+      homes[i] = FrameHome{doc::spread_by_ref(d, ref), top->second,
+                           ref.kind == doc::SpreadRef::Kind::kParent ? d.spreads.size() + ref.index : ref.index};
+    }
   return homes;
 }
 
 // Which of the homes is the first on its spread: the spread's wrapping
-// items join the key there. Found by sorting, where a set of the spreads
-// met took an allocation for each of a book's frames on every request.
-std::vector<bool> first_on_spread(const std::vector<FrameHome>& homes) {
-  std::vector<std::pair<const doc::Spread*, std::size_t>> order;
-  order.reserve(homes.size());
-  for (std::size_t i = 0; i < homes.size(); ++i)
-    if (homes[i].spread) order.emplace_back(homes[i].spread, i);
-  std::ranges::sort(order);
+// items join the key there. Found by marking the spreads met by their
+// place, one pass with one list, where a set of the spreads took an
+// allocation for each of a book's frames and a sort n log n steps on every
+// request.
+std::vector<bool> first_on_spread(const doc::Document& d, const std::vector<FrameHome>& homes) {
+  std::vector<bool> met(d.spreads.size() + d.parents.size(), false);
   std::vector<bool> first(homes.size(), false);
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (i == 0 || order[i].first != order[i - 1].first) first[order[i].second] = true;
+  for (std::size_t i = 0; i < homes.size(); ++i) {
+    const FrameHome& home = homes[i];
+    if (!home.spread || home.place >= met.size() || met[home.place]) continue;
+    met[home.place] = true;
+    first[i] = true;
+  }
   return first;
 }
 
 void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& key) {
   const std::vector<FrameHome> homes = frame_homes(d, story.frames);
-  const std::vector<bool> first = first_on_spread(homes);
+  const std::vector<bool> first = first_on_spread(d, homes);
   key.values.reserve(key.values.size() + homes.size() * 3);
   key.refs.reserve(key.refs.size() + homes.size());
   for (std::size_t i = 0; i < homes.size(); ++i) {
