@@ -72,7 +72,15 @@ std::vector<std::optional<std::uint32_t>> list_numbers(const doc::Document& docu
     const bool repeated = para && resolved + 1 == i && same_format && i < same_format->size() && (*same_format)[i];
     if (!repeated) para = doc::resolve_paragraph_attrs(styles, story.paras[i]).para;
     resolved = i;
-    if (para->list_type != doc::ListType::kNumbers || para->list_name.empty()) continue;
+    if (para->list_type != doc::ListType::kNumbers || para->list_name.empty()) {
+      // The paragraphs after it that repeat its format are not numbered
+      // either: a long story of plain text is passed over a run at a time.
+      if (same_format)
+        while (resolved + 1 < first + count && resolved + 1 < same_format->size() && (*same_format)[resolved + 1])
+          ++resolved;
+      i = resolved;
+      continue;
+    }
     // A paragraph of level L counts on its level and starts the deeper
     // levels of its list again.
     const std::size_t level = doc::list_level_of_expression(para->number_expression);

@@ -78,7 +78,11 @@ TEST(ListNumbers, NamedListsCountedOverTheDocument) {
   // Repeated formats resolved once give the same numbers, also across an
   // empty paragraph and around one outside the list.
   const doc::Story runs = numbered_story(4, "p\nq\nr\n\ns\nt\nu", {}, {true, true, true, true, true, false, false});
-  for (const doc::Story* s : {&story, &runs}) {
+  // Runs of paragraphs outside the list, passed over a run at a time,
+  // before, between and after numbered ones.
+  const doc::Story plain_runs =
+      numbered_story(5, "a\nb\nc\nd\ne\nf\n\ng\nh", {}, {false, false, false, true, true, false, false, false, true});
+  for (const doc::Story* s : {&story, &runs, &plain_runs}) {
     std::vector<bool> same(s->paras.size(), false);
     for (std::size_t i = 1; i < s->paras.size(); ++i) same[i] = s->paras[i] == s->paras[i - 1];
     Numbers repeated = named_list_numbers(d, *s, doc::story_paragraph_ranges(*s), same);
@@ -86,6 +90,10 @@ TEST(ListNumbers, NamedListsCountedOverTheDocument) {
     EXPECT_EQ(repeated, named_list_numbers(d, *s)) << s->id;
   }
   EXPECT_EQ(named_list_numbers(d, runs), (Numbers{1, 2, 3, std::nullopt, 4, std::nullopt, std::nullopt}));  // not in the document
+  std::vector<bool> same(plain_runs.paras.size(), false);
+  for (std::size_t i = 1; i < plain_runs.paras.size(); ++i) same[i] = plain_runs.paras[i] == plain_runs.paras[i - 1];
+  EXPECT_EQ(named_list_numbers(d, plain_runs, doc::story_paragraph_ranges(plain_runs), same),
+            (Numbers{std::nullopt, std::nullopt, std::nullopt, 1, 2, std::nullopt, std::nullopt, std::nullopt, 3}));
 
   // Counters carry over between calls of one composition.
   ListCounters counters;
