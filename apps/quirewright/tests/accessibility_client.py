@@ -24,14 +24,16 @@ again.
   accessibility_client.py CLI PORT
 """
 import json
-import subprocess
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
 
+from atspi_helpers import app, children, connect, fail, find, find_all, inspect, ok, pump, until, widget_id
+
 cli, port = sys.argv[1], sys.argv[2]
+connect(cli, port)
 
 # The window events heard, as (event, window name): delivered while the
 # main context is run, which until() does between its tries.
@@ -44,84 +46,6 @@ def listen(event):
     heard.append((event.type, event.any_data if isinstance(event.any_data, str) else ""))
 
 
-def pump():
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def ok(message):
-    print("ok   " + message)
-
-
-def app(*args):
-    out = subprocess.run([cli, "app", "--port", port, *args], check=True, capture_output=True, text=True).stdout
-    return json.loads(out) if out.strip() else None
-
-
-def inspect():
-    return app("--method", "ui.inspect")
-
-
-def until(what, test, seconds=15):
-    """Polls test() until it gives something true; fails naming `what`."""
-    end = time.time() + seconds
-    while True:
-        try:
-            got = test()
-        except Exception:
-            got = None
-        if got:
-            return got
-        if time.time() > end:
-            fail(what() if callable(what) else what)
-        time.sleep(0.1)
-        pump()
-
-
-def widget_id(node):
-    """The name ui.inspect knows the widget by."""
-    for pair in node.getAttributes() or []:
-        key, _, value = pair.partition(":")
-        if key == "id":
-            return value
-    return ""
-
-
-def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
-
-
-def find(root, test, depth=12):
-    """The first node under root, depth first, for which test holds."""
-    for child in children(root):
-        if child is None:
-            continue
-        try:
-            if test(child):
-                return child
-        except Exception:
-            pass
-        if depth > 0:
-            found = find(child, test, depth - 1)
-            if found is not None:
-                return found
-    return None
-
-
-def find_all(root, test, depth=12):
-    out = []
-    for child in children(root):
-        if test(child):
-            out.append(child)
-        if depth > 0:
-            out += find_all(child, test, depth - 1)
-    return out
 
 
 def action(node, name):

@@ -211,7 +211,10 @@ const gchar* get_name(AtkObject* o) {
   return data_of(o).node.name.c_str();
 }
 
-const gchar* get_description(AtkObject*) { return ""; }
+const gchar* get_description(AtkObject* o) {
+  asked();
+  return data_of(o).node.description.c_str();
+}
 
 AtkObject* get_parent(AtkObject* o) {
   asked();
@@ -415,10 +418,29 @@ const gchar* get_keybinding(AtkAction*, gint) { return ""; }
 
 gint get_n_actions(AtkAction* a) { return static_cast<gint>(actions_of(data_of(a)).size()); }
 
+// The action's name a client calls it by, the same in every language.
 const gchar* get_action_name(AtkAction* a, gint i) {
   const std::vector<AccessAction> all = actions_of(data_of(a));
   return i >= 0 && static_cast<std::size_t>(i) < all.size() ? action_name(all[static_cast<std::size_t>(i)]) : nullptr;
 }
+
+// The action's name as a person hears it, or what it does, in the
+// window's language: the window's tree carries both.
+const gchar* action_words(AtkAction* a, gint i, bool description) {
+  const NodeData& d = data_of(a);
+  const std::vector<AccessAction> all = actions_of(d);
+  if (i < 0 || static_cast<std::size_t>(i) >= all.size()) return nullptr;
+  const auto at = static_cast<std::size_t>(all[static_cast<std::size_t>(i)]);
+  if (g_published)
+    if (auto it = g_published->windows.find(d.window); it != g_published->windows.end() && at < kAccessActions) {
+      const std::string& words = description ? it->second.tree.action_descriptions[at] : it->second.tree.action_titles[at];
+      if (!words.empty()) return words.c_str();
+    }
+  return action_name(all[static_cast<std::size_t>(i)]);
+}
+
+const gchar* get_action_localized_name(AtkAction* a, gint i) { return action_words(a, i, false); }
+const gchar* get_action_description(AtkAction* a, gint i) { return action_words(a, i, true); }
 
 gboolean do_action(AtkAction* a, gint i) {
   const NodeData& d = data_of(a);
@@ -432,8 +454,8 @@ void action_init(gpointer iface, gpointer) {
   auto* a = static_cast<AtkActionIface*>(iface);
   a->get_n_actions = get_n_actions;
   a->get_name = get_action_name;
-  a->get_description = get_action_name;
-  a->get_localized_name = get_action_name;
+  a->get_description = get_action_description;
+  a->get_localized_name = get_action_localized_name;
   a->get_keybinding = get_keybinding;
   a->do_action = do_action;
 }
@@ -783,6 +805,7 @@ void announce_children(Published& p, const std::vector<QwAccessible*>& objects, 
 void announce_node_change(QwAccessible* o, const AccessNode& before) {
   const AccessNode& now = o->data->node;
   if (before.name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
+  if (before.description != now.description) g_object_notify(G_OBJECT(o), "accessible-description");
   // A client keeps the role it read; a widget that says what it is only
   // once it is drawn whole (a row first made as a plain button) has to
   // tell it.

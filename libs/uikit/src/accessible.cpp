@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <array>
+#include <atomic>
 #include <map>
 #include <optional>
 
@@ -187,6 +189,60 @@ void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 m
 }
 
 void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = keep; }
+
+bool texts_kept(const WidgetStore& store) {
+  const WidgetRects* all = find_rects(store);
+  return all && all->keep_texts;
+}
+
+void describe_last_widget(WidgetStore& store, std::string_view description) {
+  WidgetRects& all = rects_of(store);
+  if (!all.keep_texts || description.empty() || all.last_record_frame != ImGui::GetFrameCount()) return;
+  // Said of the widget recorded last only where it is the toolkit's last
+  // item too: after a place painted by hand and recorded under no name the
+  // record before is another control's.
+  auto it = all.rects.find(all.last_record);
+  if (it == all.rects.end() || it->second.frame != all.last_record_frame) return;
+  const ImVec2 item_min = ImGui::GetItemRectMin(), item_max = ImGui::GetItemRectMax();
+  const WidgetRect& r = it->second;
+  auto near = [](ImVec2 a, ImVec2 b) { return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f; };
+  if (near(r.drawn_min, item_min) && near(r.drawn_max, item_max)) it->second.description = std::string(description);
+}
+
+namespace {
+
+std::atomic<AccessTextLookup> g_access_text_lookup{nullptr};
+
+}  // namespace
+
+void register_access_text_lookup(AccessTextLookup lookup) { g_access_text_lookup.store(lookup); }
+
+std::string_view access_text(const WidgetStore& store, std::string_view english) {
+  const AccessTextLookup lookup = g_access_text_lookup.load();
+  return lookup ? lookup(store, english) : english;
+}
+
+std::string_view access_action_title(AccessAction action) {
+  switch (action) {
+    case AccessAction::press: return "Press";
+    case AccessAction::focus: return "Focus";
+    case AccessAction::increment: return "Increase";
+    case AccessAction::decrement: return "Decrease";
+    case AccessAction::set_value: return "Set Value";
+  }
+  return {};
+}
+
+std::string_view access_action_description(AccessAction action) {
+  switch (action) {
+    case AccessAction::press: return "Press the control";
+    case AccessAction::focus: return "Move the keyboard focus to the control";
+    case AccessAction::increment: return "Increase the value by a step";
+    case AccessAction::decrement: return "Decrease the value by a step";
+    case AccessAction::set_value: return "Set the value";
+  }
+  return {};
+}
 
 void record_reading_direction(WidgetStore& store, bool right_to_left) {
   rects_of(store).right_to_left = right_to_left;
@@ -423,6 +479,7 @@ struct Builder {
     // Named by its words: the spaces a caption is padded with to widen
     // its button ("  OK  ") are not read.
     if (r.label) node.name = utf8::trim_white_space(*r.label);
+    if (r.description) node.description = utf8::trim_white_space(*r.description);
     node.value = r.value.value_or(std::string());
     node.range = access.range;
     node.states = access.states;
@@ -600,6 +657,11 @@ AccessTree build_access_tree(const WidgetStore& store, std::string_view title, I
   const WidgetRects* all = find_rects(store);
   AccessTree tree;
   tree.nodes.push_back(AccessNode{.id = "window", .role = AccessRole::window, .name = std::string(title), .max = size});
+  for (std::size_t i = 0; i < kAccessActions; ++i) {
+    const auto action = static_cast<AccessAction>(i);
+    tree.action_titles[i] = std::string(access_text(store, access_action_title(action)));
+    tree.action_descriptions[i] = std::string(access_text(store, access_action_description(action)));
+  }
   if (!g || !all) return tree;
   Builder b{*all, *g, std::move(tree), {}, {}, {}, {}, {}, {}};
   // The widgets of the newest frame drawn, in the order they were drawn,

@@ -80,6 +80,10 @@ struct WidgetRects {
   std::string name_prefix;
   // Whether the window reads from the right (see record_reading_direction).
   bool right_to_left = false;
+  // The name of the widget recorded last, with its frame, which a
+  // description is said of.
+  std::string last_record;
+  int last_record_frame = -1;
 };
 
 // `access` with what the toolkit knows of its last item added: disabled,

@@ -240,6 +240,8 @@ void record(WidgetStore& store, const Drawn& drawn, bool given_item) {
     if (drawn.access->range) r.access.range = drawn.access->range;
   }
   if (drawn.item) r.item = drawn.item;
+  all.last_record = name;
+  all.last_record_frame = ImGui::GetFrameCount();
 }
 
 }  // namespace
@@ -274,6 +276,7 @@ WidgetRect& record_rect_as_named(WidgetRects& all, std::string_view name, ImVec2
   if (same_frame) {
     r.value = std::move(it->second.value);
     r.label = std::move(it->second.label);
+    r.description = std::move(it->second.description);
     r.access = it->second.access;
     r.item = it->second.item;
   }

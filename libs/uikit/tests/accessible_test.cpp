@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -591,6 +592,56 @@ TEST(AccessibleTree, PlainTextsAreLabels) {
     text("Pick a size for the grid.");
   });
   EXPECT_FALSE(std::ranges::any_of(f.tree.nodes, [](const AccessNode& n) { return n.id.starts_with("text:"); }));
+}
+
+TEST(AccessibleTree, AWidgetsTooltipIsItsDescription) {
+  Fixture f;
+  bool kept = true;
+  auto draw = [&](Window& w) {
+    keep_texts(w.widget_store(), kept);
+    button("Chain##chain");
+    describe_last_widget(w.widget_store(), "Make all settings the same");
+    button("Close##close");
+    // A place recorded under no name: the description is not the close
+    // button's.
+    ImGui::Dummy(ImVec2(20, 20));
+    describe_last_widget(w.widget_store(), "Fill swatch");
+  };
+  f.frames(draw);
+  EXPECT_EQ(f.node("chain").description, "Make all settings the same");
+  EXPECT_EQ(f.node("close").description, "");
+  // Nothing is kept while no one asks for the window's texts.
+  kept = false;
+  f.frames(draw);
+  EXPECT_EQ(f.node("chain").description, "");
+}
+
+// A lookup as the program registers one: the window's language is kept in
+// its store; this one marks every text.
+std::string_view marked_text(const WidgetStore&, std::string_view english) {
+  static std::map<std::string, std::string, std::less<>> texts;
+  auto it = texts.find(english);
+  if (it == texts.end()) it = texts.emplace(std::string(english), "[" + std::string(english) + "]").first;
+  return it->second;
+}
+
+TEST(AccessibleTree, TheActionsWordsComeThroughTheRegisteredLookup) {
+  Fixture f;
+  f.frames([](Window&) { button("Save##save"); });
+  // Without a lookup, the English.
+  EXPECT_EQ(f.tree.action_titles[static_cast<std::size_t>(AccessAction::press)], "Press");
+  EXPECT_EQ(f.tree.action_descriptions[static_cast<std::size_t>(AccessAction::increment)],
+            "Increase the value by a step");
+  register_access_text_lookup(marked_text);
+  f.frames([](Window&) { button("Save##save"); });
+  register_access_text_lookup(nullptr);
+  for (std::size_t a = 0; a < kAccessActions; ++a) {
+    const auto action = static_cast<AccessAction>(a);
+    EXPECT_EQ(f.tree.action_titles[a], "[" + std::string(access_action_title(action)) + "]");
+    EXPECT_EQ(f.tree.action_descriptions[a], "[" + std::string(access_action_description(action)) + "]");
+  }
+  // Names are the program's own, translated as they were drawn.
+  EXPECT_EQ(f.node("save").name, "Save");
 }
 
 TEST(AccessibleTree, RoleAndStateNames) {

@@ -37,6 +37,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/about_box.hpp"
 #include "qw/engine/execute.hpp"
@@ -171,7 +172,9 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   docking::install_panel_requests(state);
   install_panel_families(state);
   // Screen readers find the window on the desktop's accessibility bus,
-  // where there is one.
+  // where there is one, and hear the toolkit's own words in the
+  // interface's language.
+  install_access_text_lookup();
   if (window.publish_accessibility(std::string(kProductName)))
     log::info("quirewright::access", "publishing the interface on the accessibility bus");
   // Exports run on workers over the document's snapshot: the window keeps

@@ -206,19 +206,28 @@ class DocumentWords {
   const void* document_ = nullptr;
 };
 
+// The window's tree as the accessibility bus hands it out.
+uikit::AccessTree access_tree(ProgramWindow& p) {
+  return uikit::build_access_tree(
+      p.window->widget_store(), p.window->title(),
+      ImVec2(static_cast<float>(p.window->width_points()), static_cast<float>(p.window->height_points())));
+}
+
 // The texts of the last frame that reach a person: the plain texts drawn,
-// and the names and shown values of the widgets as assistive technology
-// gets them (a field's own contents are the user's, not the interface's).
+// and the names, descriptions and shown values of the widgets as assistive
+// technology gets them (a field's own contents are the user's, not the
+// interface's), with the names and descriptions of the actions they take.
 std::vector<std::string> texts_reaching_a_person(ProgramWindow& p) {
   std::vector<std::string> out;
   const uikit::WidgetStore& store = p.window->widget_store();
   for (const uikit::DrawnText& t : uikit::recent_plain_texts(store)) out.push_back(t.text);
-  const uikit::AccessTree tree = uikit::build_access_tree(
-      store, p.window->title(),
-      ImVec2(static_cast<float>(p.window->width_points()), static_cast<float>(p.window->height_points())));
+  const uikit::AccessTree tree = access_tree(p);
+  std::uint8_t actions = 0;
   for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
     const uikit::AccessNode& n = tree.nodes[i];
+    actions |= n.actions;
     out.push_back(n.name);
+    out.push_back(n.description);
     using uikit::AccessRole;
     const bool own_value = n.role == AccessRole::text_field || n.role == AccessRole::spin_field ||
                            n.role == AccessRole::slider || n.role == AccessRole::check_box ||
@@ -228,6 +237,11 @@ std::vector<std::string> texts_reaching_a_person(ProgramWindow& p) {
                            (n.states & uikit::access_state::expandable);
     if (!own_value) out.push_back(n.value);
   }
+  for (std::size_t a = 0; a < uikit::kAccessActions; ++a)
+    if (actions & (1u << a)) {
+      out.push_back(tree.action_titles[a]);
+      out.push_back(tree.action_descriptions[a]);
+    }
   return out;
 }
 
@@ -273,6 +287,9 @@ TEST_P(LanguageWalk, EveryTextHasItsTranslationOrReadsTheSame) {
   // paragraph style options and the Type menu, to be looked at.
   const char* report = std::getenv("QW_TRANSLATION_REPORT");
   const auto look = [&](ProgramWindow& p, const std::string& scene) {
+    // The tree a screen reader gets: its descriptions and the words of its
+    // actions are looked up as it is built.
+    (void)access_tree(p);
     if (!report || !*report) return;
     for (const char* wanted : {"a frame selected, properties docked", "the sample, the dialog paragraphStyleOptions",
                                "the sample, the menu menu:Type"})

@@ -373,7 +373,7 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
     items.emplace_back([&, i] {
       const std::string remove_label = tr(page.frame, "Delete");
       if (uikit::small_button({.name = "dialog_" + prefix + "_remove", .label = remove_label}, "\u00d7")) removed = i;
-      if (ImGui::IsItemHovered()) show_tooltip(page.frame.window, remove_label);
+      control_tooltip(page.frame.window, remove_label, ImGui::IsItemHovered());
     });
     dialog_line(page.frame, prefix + "_line", items);
     ImGui::PopID();

@@ -261,7 +261,7 @@ void draw_floating_close(Frame& f, const PanelId& panel, const DockRect& close) 
   const uikit::Press press = uikit::button_at(
       {.name = "dock.close." + panel, .label = f.in.style.close_label}, id, lo(close), hi(close));
   if (press.pressed) f.add(action::Close{panel});
-  if (press.hovered) show_tooltip(f.window, f.in.style.close_label);
+  control_tooltip(f.window, f.in.style.close_label, press.hovered);
   const ImVec2 size = ImGui::CalcTextSize("\u00d7");
   dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
               f.in.style.text, "\u00d7");

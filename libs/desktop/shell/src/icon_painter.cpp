@@ -260,7 +260,7 @@ IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name,
 IconButtonResponse icon_button(uikit::Window& window, std::string_view name, bool selected,
                                std::optional<std::string_view> tooltip, float size) {
   IconButtonResponse out = icon_button(window.widget_store(), name, selected, std::nullopt, size);
-  if (out.hovered && tooltip) show_tooltip(window, *tooltip);
+  if (tooltip) control_tooltip(window, *tooltip, out.hovered);
   return out;
 }
 
@@ -271,7 +271,7 @@ IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id,
   IconButtonResponse out = icon_button_of(
       window.widget_store(), id, icon, selected, std::nullopt, size,
       {.name = id, .label = tooltip, .states = selected ? uikit::access_state::selected : std::uint16_t{0}});
-  if (out.hovered && tooltip) show_tooltip(window, *tooltip);
+  if (tooltip) control_tooltip(window, *tooltip, out.hovered);
   return out;
 }
 

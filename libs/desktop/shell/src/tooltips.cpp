@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -29,6 +30,11 @@ void show_tooltip(uikit::Window& window, std::string_view text) {
   ImGui::Dummy(ImVec2(laid->width, std::max(laid->height, ImGui::GetTextLineHeight())));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, at);
   ImGui::EndTooltip();
+}
+
+void control_tooltip(uikit::Window& window, std::string_view text, bool hovered) {
+  uikit::describe_last_widget(window.widget_store(), text);
+  if (hovered) show_tooltip(window, text);
 }
 
 }  // namespace qw::desktop

@@ -12,6 +12,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/untranslated_texts.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 #include "translation_tables.hpp"
 
@@ -314,6 +315,13 @@ void set_window_language(uikit::Window& window, std::string_view language) {
 
 std::string_view window_language(uikit::Window& window) {
   return window.widget_store().get<WindowLanguage>(kWindowLanguageId).code;
+}
+
+void install_access_text_lookup() {
+  uikit::register_access_text_lookup([](const uikit::WidgetStore& store, std::string_view english) {
+    const WindowLanguage* language = store.find<WindowLanguage>(kWindowLanguageId);
+    return language ? translate_ui_text(language->code, english) : english;
+  });
 }
 
 std::string_view shown_name(std::string_view language, std::string_view name) {

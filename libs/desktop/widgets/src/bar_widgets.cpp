@@ -398,8 +398,7 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
   const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
   paint_icon(dl, ImVec2(centre.x - side / 2, centre.y - side / 2), ImVec2(centre.x + side / 2, centre.y + side / 2),
              icon, icon_color);
-  if (r.hovered && !hover_text.empty())
-    show_tooltip(window, hover_text);
+  control_tooltip(window, hover_text, r.hovered);
   return r;
 }
 
@@ -417,7 +416,7 @@ bool overflow_menu_button(uikit::Window& window, std::string_view id, std::strin
   for (float from_end : {22.0f, 15.0f, 8.0f})
     dl->AddCircleFilled(ImVec2(mirrored ? row.min.x + from_end : row.max.x - from_end, cy), 1.9f,
                         r.hovered ? c.at(8) : c.at(11));
-  if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
+  control_tooltip(window, tooltip, r.hovered);
   return r.clicked;
 }
 

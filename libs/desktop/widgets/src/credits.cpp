@@ -317,7 +317,7 @@ void show_credits_table_body(uikit::Window& window, std::span<const CreditRow* c
     const WidgetResponse header =
         mixed_direction_button(window, "credits_header_" + std::to_string(k), label, ButtonLook::Frameless);
     if (header.clicked) click_credit_column(state, k);
-    if (header.hovered) show_tooltip(window, credit_sort_name(k));
+    control_tooltip(window, credit_sort_name(k), header.hovered);
   }
   for (const CreditRow* r : rows) {
     ImGui::TableNextRow();

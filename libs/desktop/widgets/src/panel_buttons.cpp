@@ -61,7 +61,7 @@ WidgetResponse text_button(uikit::Window& window, std::string_view name, std::st
   CaptionButtonLook look;
   look.enabled = enabled;
   WidgetResponse r = caption_button(window, name, caption, look);
-  if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
+  control_tooltip(window, tooltip, r.hovered);
   return r;
 }
 

@@ -140,6 +140,9 @@ bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, cons
 }
 
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text) {
+  // What a screen reader hears the control is for, when it is the one
+  // drawn last.
+  uikit::describe_last_widget(window.widget_store(), text);
   if (!response.hovered || text.empty()) return;
   ImGui::BeginTooltip();
   bidi_label(window, text, text_format(11, palette_color(window, kPaletteText, 0xD8D8D8)));

@@ -67,7 +67,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
     paint_stroke_chip(dl, r.min, r.max, p.solid, IM_COL32(0x14, 0x14, 0x14, 0xff));
   else
     paint_fill_chip(dl, r.min, r.max, p);
-  if (r.hovered) show_tooltip(window, shown);
+  control_tooltip(window, shown, r.hovered);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
@@ -177,7 +177,7 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   dl->AddRect(l.min, l.max, c.at(23));
   const float divider = rtl ? segment.max.x : segment.min.x;
   dl->AddLine(ImVec2(divider, l.min.y), ImVec2(divider, l.max.y), c.at(23));
-  if (main.hovered) show_tooltip(window, tr(state, "Fit frame height to text"));
+  control_tooltip(window, tr(state, "Fit frame height to text"), main.hovered);
   if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
   if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
   if (uikit::begin_menu_popup("fit_text_menu")) {
@@ -307,7 +307,7 @@ void task_bar_more_button(AppState& state, uikit::Window& window, ImVec2 offset)
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   const float cy = (r.min.y + r.max.y) / 2;
   for (float dx : {4.0f, 11.0f, 18.0f}) dl->AddCircleFilled(ImVec2(r.min.x + dx, cy), 1.8f, c.at(11));
-  if (r.hovered) show_tooltip(window, tr(state, "More Options"));
+  control_tooltip(window, tr(state, "More Options"), r.hovered);
   if (r.clicked) ImGui::OpenPopup("task_bar_more");
   if (uikit::begin_menu_popup("task_bar_more")) {
     show_task_bar_options_menu(state, window, offset);

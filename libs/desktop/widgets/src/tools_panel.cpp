@@ -157,13 +157,13 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
       allocate("proxy_stroke", kProxySquare, kProxySquare,
                {.label = stroke_tip,
                 .states = state.transients.stroke_front ? uikit::access_state::selected : std::uint16_t{0}});
-  if (on_stroke.hovered) show_tooltip(window, stroke_tip);
+  control_tooltip(window, stroke_tip, on_stroke.hovered);
   ImGui::SetCursorScreenPos(f0);
   WidgetResponse on_fill =
       allocate("proxy_fill", kProxySquare, kProxySquare,
                {.label = fill_tip,
                 .states = state.transients.stroke_front ? std::uint16_t{0} : uikit::access_state::selected});
-  if (on_fill.hovered) show_tooltip(window, fill_tip);
+  control_tooltip(window, fill_tip, on_fill.hovered);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
   if (on_fill.clicked || on_stroke.clicked)
@@ -211,7 +211,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   }
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
              selected ? c.palette[kPaletteStrongText] : c.palette[kPaletteIcon]);
-  if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
+  control_tooltip(window, tooltip, r.hovered);
   return r;
 }
 
@@ -293,13 +293,13 @@ void default_and_swap_row(AppState& state, uikit::Window& window, const FooterPl
   ImGui::SetCursorScreenPos(ImVec2(x0, y));
   const std::string_view default_tip = tr(state, "Default Fill and Stroke (D)");
   WidgetResponse def = allocate("proxy_default", 10, 10, {.label = default_tip});
-  if (def.hovered) show_tooltip(window, default_tip);
+  control_tooltip(window, default_tip, def.hovered);
   if (def.clicked) run(state, "color.defaultFillStroke");
   paint_icon(p.dl, ImVec2(swap_left, y), ImVec2(swap_left + kSwapSize, y + kSwapSize), "swap", p.icon);
   ImGui::SetCursorScreenPos(ImVec2(swap_left, y));
   const std::string_view swap_tip = tr(state, "Swap Fill and Stroke (Shift+X)");
   WidgetResponse swap = allocate("proxy_swap_btn", kSwapSize, kSwapSize, {.label = swap_tip});
-  if (swap.hovered) show_tooltip(window, swap_tip);
+  control_tooltip(window, swap_tip, swap.hovered);
   if (swap.clicked) run(state, "color.swapFillStroke");
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + kSwapSize + 2));
 }
@@ -320,7 +320,7 @@ void formatting_buttons(AppState& state, uikit::Window& window, const FooterPlac
     if (active) highlight(p.dl, r, p.c);
     paint_icon(p.dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
                i == 0 ? "format-container" : "format-text", active ? p.c.palette[kPaletteStrongText] : p.icon);
-    if (r.hovered) show_tooltip(window, tip);
+    control_tooltip(window, tip, r.hovered);
     if (r.clicked) run(state, "app.formattingAffectsText", json::Value::object({{"on", i == 1}}));
   }
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + 13 + 5));
@@ -345,7 +345,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
                    {.label = tip, .states = i == active_entry ? uikit::access_state::selected : std::uint16_t{0}});
       if (i == active_entry) highlight(p.dl, r, p.c);
       paint_apply_icon(p.dl, r.min, r.max, i, last, p.c.at(22));
-      if (r.hovered) show_tooltip(window, tip);
+      control_tooltip(window, tip, r.hovered);
       if (r.clicked) run(state, kApplyEntries[i].action);
     }
   } else {
@@ -355,7 +355,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
     highlight(p.dl, r, p.c);
     paint_apply_icon(p.dl, r.min, r.max, active_entry, last, p.c.at(22));
     corner_triangle(p.dl, r.max, p.icon);
-    if (r.hovered) show_tooltip(window, tip);
+    control_tooltip(window, tip, r.hovered);
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
     if (r.secondary) ImGui::OpenPopup("apply_menu");
     if (uikit::begin_context_menu(window, "apply_menu")) {

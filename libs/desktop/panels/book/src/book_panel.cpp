@@ -156,12 +156,12 @@ void show_book_panel(AppState& state, uikit::Window& window) {
     const float gap = ImGui::GetStyle().ItemSpacing.x;
     if (mirrored) line.next(caption_width(window, marker_glyph));
     const WidgetResponse marker = selectable_text_button(window, fmt::format("book_source_{}", i), marker_glyph, source);
-    if (marker.hovered) show_tooltip(window, tr(state, "Style source"));
+    control_tooltip(window, tr(state, "Style source"), marker.hovered);
     if (marker.clicked) run(state, "book.styleSource", json::Value::object({{"index", i}}));
     if (mirrored) line.next(caption_width(window, name_text), gap);
     else ImGui::SameLine();
     const WidgetResponse name = selectable_text_button(window, fmt::format("book_document_{}", i), name_text, false);
-    if (name.hovered) show_tooltip(window, tr(state, "Open"));
+    control_tooltip(window, tr(state, "Open"), name.hovered);
     if (name.clicked) run(state, "file.open", path_params(row.path));
     const float height = ImGui::GetItemRectSize().y;
     if (mirrored) line.next(panel_common::laid_width(window, range, text_format(10.5f, c.weak)), gap);

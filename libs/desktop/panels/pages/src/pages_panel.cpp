@@ -384,7 +384,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
       case PageMenuEntry::Kind::add_to_previous: {
         const bool pressed = uikit::button({.name = "page_menu." + e.label}, std::string(tr(state, e.label)).c_str());
         if (pressed) act(e);
-        if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, "Spreads of up to 10 pages"));
+        control_tooltip(window, tr(state, "Spreads of up to 10 pages"), ImGui::IsItemHovered());
         break;
       }
       default: item(e, true); break;

@@ -110,7 +110,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                                  std::round((chip.min.y + chip.max.y - laid->height) / 2)));
   }
   // A swatch the user named is shown as named, a built-in one translated.
-  if (chip.hovered) show_tooltip(window, std::string(translate_ui_text(language, label)) + ": " + shown);
+  control_tooltip(window, std::string(translate_ui_text(language, label)) + ": " + shown, chip.hovered);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   // The list hangs from the chip's outer edge: its right edge in a row

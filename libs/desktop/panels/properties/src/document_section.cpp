@@ -196,7 +196,7 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     const std::string_view label = tr(state, r.label);
     WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17, {.label = label, .role = uikit::AccessRole::label});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
-    if (icon.hovered) show_tooltip(window, label);
+    control_tooltip(window, label, icon.hovered);
     const float field = r.x > 0 ? second_field : first_field;
     block.at(r.x + 20, r.y, field);
     SpinFieldSpec spec = length_spec(r.label, r.value, unit, 0, 8000, field);

@@ -316,7 +316,7 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     const std::string_view tip = tr(state, p.tip);
     WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17, {.label = tip, .role = uikit::AccessRole::label});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
-    if (icon.hovered) show_tooltip(window, tip);
+    control_tooltip(window, tip, icon.hovered);
     block.at(p.dx + 20, p.dy, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = current[i];
@@ -354,7 +354,7 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     const std::string_view tip = tr(state, g.tip);
     WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17, {.label = tip, .role = uikit::AccessRole::label});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
-    if (icon.hovered) show_tooltip(window, tip);
+    control_tooltip(window, tip, icon.hovered);
     block.at(g.dx + 20, y, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;

@@ -342,7 +342,7 @@ void align_edge_buttons(AppState& state, uikit::Window& window) {
     const std::string id = std::string("align_") + e.edge;
     if (sized_bidi_button(window, id, e.glyph, 28, 22, tr(state, e.tip)))
       send(state, "object.align", json::Value::object({{"edge", e.edge}}));
-    if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, e.tip));
+    control_tooltip(window, tr(state, e.tip), ImGui::IsItemHovered());
   }
   edges.end(22);
 }

@@ -46,7 +46,7 @@ bool header_button(uikit::Window& window, const char* id, std::string name, ImVe
   ImGui::SetCursorScreenPos(min);
   // Named by its tooltip.
   const bool clicked = uikit::invisible_button({.name = name, .label = tooltip}, id, ImVec2(18, 18));
-  if (ImGui::IsItemHovered()) show_tooltip(window, tooltip);
+  control_tooltip(window, tooltip, ImGui::IsItemHovered());
   return clicked;
 }
 

@@ -72,8 +72,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
   if (front)
     painter->AddRect(ImVec2(r.min.x + 0.75f, r.min.y + 0.75f), ImVec2(r.max.x - 0.75f, r.max.y - 0.75f),
                      palette[kPaletteAccent], 2, 0, 1.5f);
-  if (r.hovered)
-    show_tooltip(window, fmt::format("{}: {} ({})", side, shown, tr(state, "double-click: Color Picker")));
+  control_tooltip(window, fmt::format("{}: {} ({})", side, shown, tr(state, "double-click: Color Picker")), r.hovered);
   if (r.clicked || r.double_clicked) state.transients.stroke_front = stroke;
   if (r.double_clicked)
     state.dialog = new_dialog(state, "colorPicker",

@@ -91,8 +91,7 @@ void draw_gradient_kind_row(AppState& state, uikit::Window& window, color::Gradi
        [&](float width) {
          const WidgetResponse reverse =
              flat_text_button(window, "grad_reverse", tr(state, "Reverse"), width);
-         if (reverse.hovered)
-           show_tooltip(window, tr(state, "Reverse the gradient"));
+         control_tooltip(window, tr(state, "Reverse the gradient"), reverse.hovered);
          if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
        }},
   };

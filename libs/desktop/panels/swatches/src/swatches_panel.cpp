@@ -254,7 +254,7 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
   const WidgetResponse proxy = allocate("swatches_proxy", 27, 27, {.label = proxy_label});
   paint_proxy_square(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
-  if (proxy.hovered) show_tooltip(window, proxy_label);
+  control_tooltip(window, proxy_label, proxy.hovered);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   row.next(20, 4);
   const IconButtonResponse container = named_icon_button(window, "swatches_format_container", "format-container", !affects_text,
@@ -430,7 +430,7 @@ WidgetResponse new_color_group_button(uikit::Window& window, std::string_view la
   const ImU32 icon = palette[kPaletteIcon];
   painter->AddRect(ImVec2(r.min.x + 3, r.min.y + 5), ImVec2(r.min.x + 17, r.min.y + 15), icon, 2, 0, 1.2f);
   painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
-  if (r.hovered) show_tooltip(window, label);
+  control_tooltip(window, label, r.hovered);
   return r;
 }
 

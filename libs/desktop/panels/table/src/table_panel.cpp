@@ -247,7 +247,7 @@ void show_table_panel(AppState& state, uikit::Window& window) {
   table_style_row(state, window, m, c, false);
   draw_table_grid({state, m.rows, m.columns, m.table, m.r0, m.c0, unit}, window);
   if (text_button(window, "table_distribute_rows", tr(state, "Distribute Rows Evenly"), true,
-                  "Equal fixed heights for the selected rows; cell text may become overset.")
+                  tr(state, "Equal fixed heights for the selected rows; cell text may become overset."))
           .clicked)
     run_reported(state, "table.distributeRows", json::Value::empty_object());
   show_cell_text_rows(state, window, m, c, unit);

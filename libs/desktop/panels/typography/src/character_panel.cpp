@@ -63,7 +63,7 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
   const int first_vertex = dl->VtxBuffer.Size;
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2), top));
   if (face == LetterFace::italic) slant_vertices(dl, first_vertex, top + laid->height / 2);
-  if (r.hovered) show_tooltip(window, tooltip);
+  control_tooltip(window, tooltip, r.hovered);
   return r.clicked;
 }
 
@@ -156,7 +156,7 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
   const float opentype = std::clamp(ImGui::GetContentRegionAvail().x - group - 8, 60.0f, 70.0f);
   row.next(opentype, 8);
   if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), opentype).clicked) open_typography_panel(state);
-  if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, "Show the Typography panel"));
+  control_tooltip(window, tr(state, "Show the Typography panel"), ImGui::IsItemHovered());
   row.end(22);
 }
 

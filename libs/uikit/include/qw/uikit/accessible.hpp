@@ -6,6 +6,7 @@
 // frame the records become a tree of accessible nodes: the window, the
 // toolkit windows drawn in it (bars, panels, dialogs, menus), and the
 // widgets in them.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -140,6 +141,31 @@ inline TextInk ink_from_here(const ImDrawList* painter) { return {painter, paint
 void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max, const TextInk& ink = {});
 // Whether the texts drawn from now on are kept, until said otherwise.
 void keep_texts(WidgetStore& store, bool keep);
+// What the widget recorded last in this frame is for, beyond its name: its
+// tooltip ("Make all settings the same" for a chain button), which a
+// screen reader reads after the name (an icon button named by its tooltip
+// has it as both). Kept only while texts are kept, as they are.
+void describe_last_widget(WidgetStore& store, std::string_view description);
+// Whether the texts drawn now are kept (for assistive technology or the
+// checks): a caller that must look a description up first asks this.
+bool texts_kept(const WidgetStore& store);
+
+// The words the toolkit itself hands to assistive technology (the names
+// and descriptions of the actions a node takes) in the language the
+// window's interface is drawn in. The toolkit has no tables of its own:
+// the program registers its lookup once, at start, and is given the
+// window's store (which knows the window's language) and the English.
+// Without one, the English.
+using AccessTextLookup = std::string_view (*)(const WidgetStore& store, std::string_view english);
+void register_access_text_lookup(AccessTextLookup lookup);
+std::string_view access_text(const WidgetStore& store, std::string_view english);
+
+// The English of an action's name as a person hears it ("Press"), and of
+// what it does ("Press the control"): looked up through the registered
+// lookup as the tree is built.
+std::string_view access_action_title(AccessAction action);
+std::string_view access_action_description(AccessAction action);
+
 // Whether the window's widgets are laid out from the right, which tells
 // the side a line's labels stand on (see build_access_tree). The window
 // records it as its direction is set.
@@ -150,6 +176,7 @@ struct AccessNode {
   int parent = -1;  // index of the parent node; -1 for the window
   AccessRole role = AccessRole::unknown;
   std::string name;
+  std::string description;  // what it is for, beyond its name (its tooltip)
   std::string value;
   std::optional<AccessRange> range;
   std::uint16_t states = 0;
@@ -161,7 +188,8 @@ struct AccessNode {
   std::string labelled_by;
   std::vector<std::string> label_for;
   bool operator==(const AccessNode& o) const {
-    return id == o.id && parent == o.parent && role == o.role && name == o.name && value == o.value &&
+    return id == o.id && parent == o.parent && role == o.role && name == o.name && description == o.description &&
+           value == o.value &&
            range == o.range && states == o.states && actions == o.actions && min.x == o.min.x &&
            min.y == o.min.y && max.x == o.max.x && max.y == o.max.y && labelled_by == o.labelled_by &&
            label_for == o.label_for;
@@ -169,8 +197,13 @@ struct AccessNode {
 };
 
 // The window's nodes, each after its parent: the first is the window.
+// Beside them, the name a person hears for each action and what it does,
+// by `AccessAction`, in the window's language (see `access_text`).
+inline constexpr std::size_t kAccessActions = 5;
 struct AccessTree {
   std::vector<AccessNode> nodes;
+  std::array<std::string, kAccessActions> action_titles;
+  std::array<std::string, kAccessActions> action_descriptions;
   bool operator==(const AccessTree&) const = default;
 };
 

@@ -29,6 +29,9 @@ struct WidgetRect {
   // The accessible name the widget reported this frame (a chip's "Fill
   // swatch", a tab's English title), when it reported one.
   std::optional<std::string> label;
+  // What it is for, beyond its name (its tooltip), while texts are kept
+  // (see `describe_last_widget`).
+  std::optional<std::string> description;
   // What it is for assistive technology (see accessible.hpp); the toolkit
   // item it was made as (0 for a place painted by hand), the toolkit
   // window it was drawn in, the access group it was recorded in, and when

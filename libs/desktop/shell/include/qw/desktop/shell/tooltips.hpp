@@ -14,4 +14,9 @@ namespace qw::desktop {
 // frame; nothing for an empty text. Called while the control is hovered.
 void show_tooltip(uikit::Window& window, std::string_view text);
 
+// The tooltip of the control drawn last, which is also what a screen
+// reader hears it is for (its description): said every frame while
+// assistive technology listens, shown while `hovered`.
+void control_tooltip(uikit::Window& window, std::string_view text, bool hovered);
+
 }  // namespace qw::desktop

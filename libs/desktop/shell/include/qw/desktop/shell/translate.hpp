@@ -37,6 +37,11 @@ std::span<const std::string_view> translated_templates(std::string_view language
 void set_window_language(uikit::Window& window, std::string_view language);
 std::string_view window_language(uikit::Window& window);
 
+// Registers the lookup with the toolkit, for the words it hands to
+// assistive technology itself (the actions' names): each in the language
+// the window's frames are drawn in.
+void install_access_text_lookup();
+
 // A name as the interface shows it: a built-in one, in brackets
 // ("[Basic Paragraph]", "[None]", "[Paper]"), translated; any other as it
 // was named.
