@@ -1,6 +1,10 @@
 // The small dialogs' bodies in a window without a display, and the PDF
 // waiting for its page dropped when its dialog goes.
+#include <filesystem>
+#include <fstream>
+
 #include "dialog_driver.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -77,6 +81,43 @@ TEST(SmallDialogs, AnAlertsReasonIsTranslated) {
     EXPECT_EQ(heard.find("the file is empty"), std::string::npos) << language << ": " << heard;
     cancel_dialog(state);
   }
+}
+
+// A file whose JSON is broken is refused with the reader's own words after
+// "not a Quirewright document: ": those read in the interface's language
+// too, with the line and column where the reader stopped.
+TEST(SmallDialogs, ABrokenFilesAlertReadsInTheInterfacesLanguage) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qw-broken-alert.qwd";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "{\"format\": 1,\n  \"spreads\": [}\n";
+  }
+  struct Case {
+    const char* language;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "not a Quirewright document: expected value at line 2 column 15"},
+      {"de", "kein Quirewright-Dokument: Wert erwartet in Zeile 2, Spalte 15"},
+      {"ja", "Quirewright ドキュメントではありません: 値が必要です（2 行 15 列）"},
+  };
+  for (const Case& c : cases) {
+    state.ui.language = c.language;
+    EXPECT_FALSE(run_file_command(state, "file.open", json::Value::object({{"path", file.string()}})));
+    ASSERT_TRUE(state.dialog && state.dialog->id == "alert") << c.language;
+    drive.frames();
+    const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "t", ImVec2(1200, 800));
+    const auto message = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                      [](const uikit::AccessNode& n) { return n.id == "dialog_message"; });
+    ASSERT_NE(message, tree.nodes.end()) << c.language;
+    EXPECT_EQ(message->value, c.reason) << c.language;
+    cancel_dialog(state);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {

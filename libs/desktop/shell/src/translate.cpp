@@ -249,6 +249,10 @@ bool has_translation(std::string_view language, std::string_view english) {
   return shown.data() != english.data() && shown != english;
 }
 
+bool is_placeholder_name(std::string_view name) {
+  return !name.empty() && std::ranges::all_of(name, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+}
+
 std::span<const std::string_view> translated_templates(std::string_view language) {
   static std::mutex lock;
   static std::unordered_map<std::string, std::vector<std::string_view>> kept;
@@ -256,8 +260,16 @@ std::span<const std::string_view> translated_templates(std::string_view language
   if (auto it = kept.find(std::string(language)); it != kept.end()) return it->second;
   std::vector<std::string_view> found;
   const LanguageTables t = tables_of(language);
+  auto holds_placeholder = [](std::string_view english) {
+    for (std::size_t open = english.find('{'); open != std::string_view::npos; open = english.find('{', open + 1)) {
+      const std::size_t close = english.find('}', open + 1);
+      if (close == std::string_view::npos) return false;
+      if (close == open + 1 || is_placeholder_name(english.substr(open + 1, close - open - 1))) return true;
+    }
+    return false;
+  };
   auto take = [&](std::string_view english) {
-    if (english.find("{}") != std::string_view::npos && has_translation(language, english)) found.push_back(english);
+    if (holds_placeholder(english) && has_translation(language, english)) found.push_back(english);
   };
   if (t.own)
     for (const auto& [english, translated] : *t.own) take(english);

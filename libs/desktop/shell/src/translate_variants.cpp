@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qw/desktop/shell/translate.hpp"
+#include "translation_tables.hpp"
 
 namespace qw::desktop {
 
@@ -118,6 +119,27 @@ namespace {
 // a prefix, and so on.
 constexpr int kMessageDepth = 8;
 
+// `text` with each named placeholder ("{count}") made a plain one ("{}"),
+// so that a template is matched by the places of its values; the names in
+// `names`, in order, an empty one for each plain placeholder.
+std::string unnamed_placeholders(std::string_view text, std::vector<std::string>& names) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{')
+      if (const std::size_t close = text.find('}', i + 1);
+          close != std::string_view::npos &&
+          (close == i + 1 || is_placeholder_name(text.substr(i + 1, close - i - 1)))) {
+        names.emplace_back(text.substr(i + 1, close - i - 1));
+        out += "{}";
+        i = close;
+        continue;
+      }
+    out += text[i];
+  }
+  return out;
+}
+
 std::optional<std::string> translated_part(std::string_view language, std::string_view text, int depth);
 
 // `text` made from `english`, a template of the tables, translated: the
@@ -125,26 +147,55 @@ std::optional<std::string> translated_part(std::string_view language, std::strin
 // followed by a message of its own ("command `{}` is not available right
 // now: " and the reason), which is translated as a part in turn; the other
 // values (a command, a count, a file's name) are kept as they are. A value
-// at an end of the template with no text after it (or before it) is one
-// word, so that "page {}" is not read into "page not found".
+// at an end of a template of one value with no text after it (or before
+// it) is one word, so that "page {}" is not read into "page not found". A
+// value the template opens with that is more than a word is a message of
+// its own the tables translate ("expected value" before "{} at line {}
+// column {}"), translated in turn, or the template is not the one.
 std::optional<std::string> from_template(std::string_view language, std::string_view text, std::string_view english,
                                          int depth) {
   const bool open_end = english.ends_with(": ");
-  const std::string pattern = open_end ? std::string(english) + "{}" : std::string(english);
+  std::vector<std::string> names, shown_names;
+  std::string pattern = unnamed_placeholders(english, names);
+  std::string shown = unnamed_placeholders(translate_ui_text(language, english), shown_names);
+  if (open_end) {
+    pattern += "{}";
+    shown += "{}";
+    names.emplace_back();
+    shown_names.emplace_back();
+  }
   std::optional<std::vector<std::string_view>> values = filled_values(text, pattern);
-  if (!values || values->empty()) return std::nullopt;
+  if (!values || values->empty() || values->size() != names.size()) return std::nullopt;
   auto one_word = [](std::string_view v) { return !v.empty() && v.find(' ') == std::string_view::npos; };
-  if (pattern.starts_with("{}") && !one_word(values->front())) return std::nullopt;
-  if (!open_end && pattern.ends_with("{}") && !one_word(values->back())) return std::nullopt;
-  std::string shown(translate_ui_text(language, english));
-  if (open_end) shown += "{}";
+  std::optional<std::string> opening;
+  if (pattern.starts_with("{}") && !one_word(values->front())) {
+    if (values->size() == 1 || !(opening = translated_part(language, values->front(), depth - 1))) return std::nullopt;
+  }
+  if (!open_end && pattern.ends_with("{}") && values->size() == 1 && !one_word(values->back())) return std::nullopt;
+  // Each placeholder of the translation takes the value of the English's
+  // placeholder of its name (a translation may put them in another
+  // order), a plain one the value in its place.
+  std::vector<bool> used(values->size(), false);
+  auto value_for = [&](std::size_t k) -> std::optional<std::size_t> {
+    const std::string& name = k < shown_names.size() ? shown_names[k] : std::string();
+    if (!name.empty()) {
+      for (std::size_t j = 0; j < names.size(); ++j)
+        if (!used[j] && names[j] == name) return j;
+      return std::nullopt;
+    }
+    return k < values->size() ? std::optional(k) : std::nullopt;
+  };
   std::string out;
-  std::size_t next = 0, start = 0;
-  for (std::size_t at; (at = shown.find("{}", start)) != std::string::npos; start = at + 2) {
+  std::size_t k = 0, start = 0;
+  for (std::size_t at; (at = shown.find("{}", start)) != std::string::npos; start = at + 2, ++k) {
     out.append(shown, start, at - start);
-    if (next >= values->size()) continue;
-    const std::string_view value = (*values)[next++];
-    if (open_end && next == values->size())
+    const std::optional<std::size_t> j = value_for(k);
+    if (!j) continue;
+    used[*j] = true;
+    const std::string_view value = (*values)[*j];
+    if (*j == 0 && opening)
+      out += *opening;
+    else if (open_end && *j + 1 == values->size())
       out += translated_part(language, value, depth - 1).value_or(std::string(value));
     else
       out += value;

@@ -25,6 +25,10 @@ struct SameWordList {
 };
 std::span<const SameWordList> same_word_lists();
 
+// Whether `name` (what stands between a placeholder's braces, "count" in
+// "{count}") names a placeholder: lower-case letters and underscores.
+bool is_placeholder_name(std::string_view name);
+
 using TranslationMap = std::unordered_map<std::string_view, std::string_view>;
 // The five-column translations in the order de, fr, es, ja, zh.
 using MultiLanguageMap = std::unordered_map<std::string_view, std::array<std::string_view, 5>>;

@@ -289,6 +289,17 @@ TEST(TranslateMessage, TranslatesTheMessagesMadeFromTemplates) {
        "Befehl `x.y` ist gerade nicht verfügbar: a reason nobody wrote down"},
       // A file's name is not looked up, even where it is a word the tables hold.
       {"de", "Packaged 3 files into Notes", "3 Dateien verpackt in Notes"},
+      // The document reader's details: a reason and where it stopped, the
+      // field or type it names kept; a reason the tables lack stays as it
+      // is, what is around it translated.
+      {"de", "not a Quirewright document: missing field `spreads` at line 1 column 2",
+       "kein Quirewright-Dokument: Feld `spreads` fehlt in Zeile 1, Spalte 2"},
+      {"fr", "not a Quirewright document: invalid type: string \"a\", expected a sequence at line 4 column 9",
+       "pas un document Quirewright : type non valide : string \"a\", attendu : a sequence à la ligne 4, colonne 9"},
+      {"de", "not a Quirewright document: an odd thing at line 1 column 1",
+       "kein Quirewright-Dokument: an odd thing in Zeile 1, Spalte 1"},
+      // A template with a named placeholder.
+      {"ja", "Relinked 3", "3 件を再リンクしました"},
       {"de", "page 12", "Seite 12"},
       {"de", "page not found", "page not found"},
       {"de", "no object with id", "no object with id"},

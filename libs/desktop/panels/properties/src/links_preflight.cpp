@@ -370,7 +370,7 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
       dl->PopClipRect();
       bottom = std::max(bottom, p1.y);
     }
-    if (hovered && path && !path->empty()) show_tooltip(window, *path);
+    if (path) control_tooltip(window, *path, hovered);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text),
@@ -443,7 +443,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
                                         std::max(ImGui::GetContentRegionAvail().x, 130.0f));
   RowBlock(state).at(0, 0, folder_width);
   WidgetResponse folder = flat_text_button_wrapped(window, "link_relink_folder", folder_caption, folder_width);
-  if (folder.hovered) show_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"));
+  control_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"), folder.hovered);
   if (folder.clicked) relink_folder_of_chosen(state);
 }
 
@@ -484,11 +484,28 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
   std::size_t n = 0;
   for (const doc::PreflightIssue& f : findings) {
     const std::string id = "preflight_row" + std::to_string(n++);
+    // The checks' findings, their values (a file's, a font's or a
+    // swatch's name, the characters missing) kept as they are; the list of
+    // missing glyphs ends with how many more there are where it is long.
     static constexpr std::string_view kMessages[] = {
-        "Overset text: {} characters", "Missing link: {}", "Missing font: {}", "Graphic cannot be drawn: {}: {}",
-        "RGB swatch in a print document: {}", "{}: effective {} ppi (< {})"};
+        "Overset text: {} characters",
+        "Missing link: {}",
+        "Missing font: {}",
+        "Graphic cannot be drawn: {}: {}",
+        "RGB swatch in a print document: {}",
+        "{}: effective {} ppi (< {})",
+        "Missing glyphs in {}: {} and {} more",
+        "Missing glyphs in {}: {}",
+        "Arabic justification policy `{}` is preserved; vendor-specific Naskh/Arabic algorithms are not implemented",
+        "Mojikumi `{}` is preserved, but its spacing table is not applied",
+        "Kinsoku priority `{}` is preserved, but push-in/push-out priority is not applied",
+        "Diacritic preset `{}` is preserved; font OpenType anchors and explicit offsets are used",
+        "Unknown positional form `{}` is preserved but not applied"};
+    static constexpr std::string_view kWhole[] = {
+        "Empty text frame", "Missing graphic",
+        "Paragraph Kashida width preset is preserved; automatic elongation uses the engine's bounded allocation"};
     const std::string text = std::string(f.severity == "error" ? "\u26D4" : "\u26A0") + "  " +
-                             (f.message == "Empty text frame" || f.message == "Missing graphic"
+                             (std::ranges::find(kWhole, f.message) != std::end(kWhole)
                                   ? std::string(tr(state, f.message))
                                   : translate_filled_message(state.ui.language, f.message, kMessages));
     // A frameless button, its text at 11 points from the row's reading

@@ -9,6 +9,8 @@
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/links_preflight.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop::properties {
 namespace {
@@ -173,6 +175,51 @@ TEST(PreflightPanel, AFindingsMarkIsDrawn) {
       ink += std::abs(c[0] - background[0]) + std::abs(c[1] - background[1]) + std::abs(c[2] - background[2]) > 120;
     }
   EXPECT_GT(ink, 40);
+}
+
+// The checks' findings read in the interface's language, the values they
+// name (a font, the characters it lacks, how many more) as they are: a
+// missing glyph was told in English in every language.
+TEST(PreflightPanel, FindingsReadInTheInterfacesLanguage) {
+  testing::PanelWindow p(show_preflight_panel, 1400, 300);
+  p.window->keep_plain_texts(true);
+  p.run("file.new");
+  // 22 characters no installed font draws (supplementary private use): the
+  // finding lists 20 and counts the rest.
+  std::string text, listed;
+  for (char32_t c = 0x100000; c < 0x100016; ++c) {
+    utf8::append(text, c);
+    if (c >= 0x100014) continue;
+    if (!listed.empty()) listed += ' ';
+    utf8::append(listed, c);
+  }
+  p.run("frame.create", R"({"rect": [72, 72, 300, 200], "content": "text", "text": ")" + text + R"("})");
+  auto rows = [&] {
+    p.driver.frames(3);
+    std::vector<std::string> out;
+    for (const uikit::DrawnText& t : uikit::recent_plain_texts(p.window->widget_store()))
+      if (t.text.find(listed) != std::string::npos) out.push_back(t.text);
+    return out;
+  };
+  const std::vector<std::string> english = rows();
+  ASSERT_EQ(english.size(), 1u);
+  const std::string_view prefix = "\u26D4  Missing glyphs in ";
+  ASSERT_TRUE(english[0].starts_with(prefix)) << english[0];
+  EXPECT_TRUE(english[0].ends_with(listed + " and 2 more")) << english[0];
+  // The face as the check names it: "Family Style".
+  const std::string face = english[0].substr(prefix.size(), english[0].find(": ") - prefix.size());
+  struct Case {
+    const char* language;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"de", "\u26D4  Fehlende Glyphen in " + face + ": " + listed + " und 2 weitere"},
+      {"ja", "\u26D4  " + face + " に欠落字形: " + listed + " ほか 2 個"},
+  };
+  for (const Case& c : cases) {
+    p.state.ui.language = c.language;
+    EXPECT_EQ(rows(), std::vector<std::string>{c.shown}) << c.language;
+  }
 }
 
 }  // namespace

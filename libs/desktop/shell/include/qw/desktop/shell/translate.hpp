@@ -26,7 +26,7 @@ std::string_view tr(const AppState& state, std::string_view english);
 // Whether the language's tables translate `english`, asked without the
 // lookup's record of the texts it lacks.
 bool has_translation(std::string_view language, std::string_view english);
-// The texts with "{}" placeholders ("no object with id {}") that the
+// The texts with placeholders, "{}" or named ("Relinked {count}"), that the
 // language's tables translate, the longest first: the templates a message
 // made from one can be told by.
 std::span<const std::string_view> translated_templates(std::string_view language);
