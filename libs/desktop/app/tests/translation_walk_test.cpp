@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -286,10 +287,12 @@ TEST_P(LanguageWalk, EveryTextHasItsTranslationOrReadsTheSame) {
   // With the report asked for, pictures of the Properties panel, the
   // paragraph style options and the Type menu, to be looked at.
   const char* report = std::getenv("QW_TRANSLATION_REPORT");
+  // The words a screen reader hears of the actions are looked up as the
+  // tree it gets is built, the same in every scene; the descriptions are
+  // looked up as the controls are drawn.
+  bool tree_built = false;
   const auto look = [&](ProgramWindow& p, const std::string& scene) {
-    // The tree a screen reader gets: its descriptions and the words of its
-    // actions are looked up as it is built.
-    (void)access_tree(p);
+    if (!std::exchange(tree_built, true)) (void)access_tree(p);
     if (!report || !*report) return;
     for (const char* wanted : {"a frame selected, properties docked", "the sample, the dialog paragraphStyleOptions",
                                "the sample, the menu menu:Type"})

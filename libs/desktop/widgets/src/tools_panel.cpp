@@ -400,14 +400,14 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
   if (at.two_columns) {
     ImGui::SetCursorScreenPos(ImVec2(cx - 15 - 14, my - 10.5f));
     WidgetResponse normal = allocate("screen_normal", 28, 21, {.label = tr(state, "Normal")});
+    control_tooltip(window, tr(state, "Normal"), normal.hovered);
     ImGui::SetCursorScreenPos(ImVec2(cx + 15 - 14, my - 10.5f));
     WidgetResponse mode = allocate("screen_mode", 28, 21, {.label = tr(state, "Preview")});
+    control_tooltip(window, tr(state, "Preview (W)"), mode.hovered);
     highlight(p.dl, preview_on ? mode : normal, p.c);
     mode_icon(normal, "screen-normal", !preview_on);
     mode_icon(mode, "screen-preview", preview_on);
     corner_triangle(p.dl, mode.max, p.icon);
-    if (normal.hovered) show_tooltip(window, tr(state, "Normal"));
-    if (mode.hovered) show_tooltip(window, tr(state, "Preview (W)"));
     if (normal.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "normal"}}));
     if (mode.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "preview"}}));
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
@@ -418,8 +418,7 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     highlight(p.dl, mode, p.c);
     mode_icon(mode, preview_on ? "screen-preview" : "screen-normal", true);
     corner_triangle(p.dl, mode.max, p.icon);
-    if (mode.hovered)
-      show_tooltip(window, tr(state, preview_on ? "Preview (W)" : "Normal (W)"));
+    control_tooltip(window, tr(state, preview_on ? "Preview (W)" : "Normal (W)"), mode.hovered);
     if (mode.clicked) run(state, "view.togglePreview");
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(true);
