@@ -678,6 +678,10 @@ struct Harness::Impl {
   engine::CommandResult run_line(Engine& engine, std::vector<json::Value>& results, const std::string& id,
                                  const json::Value& params) {
     lines.push_back(id + " " + json::to_compact(params).value_or("{}"));
+    if (options.trace) {
+      std::fprintf(stderr, "step: %s\n", lines.back().c_str());
+      std::fflush(stderr);
+    }
     auto resolved = engine::resolve_script_references(params, results);
     engine::CommandResult r = resolved ? engine::execute_command(engine, id, *resolved)
                                        : engine::CommandResult(fail(engine::CommandError::message(resolved.error())));
@@ -721,7 +725,11 @@ struct Harness::Impl {
     return std::nullopt;
   }
 
-  std::optional<Failure> run_sequence(Choices& choices) {
+  // One sequence from the fixture: the steps `next` gives (none: the
+  // sequence ends), each checked; the first failure ends it. `next` may
+  // give a failure of its own for a step it cannot make.
+  using NextStep = std::function<std::optional<Step>(Engine&, std::optional<Failure>&)>;
+  std::optional<Failure> run_steps(const NextStep& next) {
     ++counts.sequences;
     // What an earlier sequence saved there (over fixture.quirewright, say)
     // would make a failure hang on the sequences before it, so that it did
@@ -731,15 +739,41 @@ struct Harness::Impl {
     if (fixture_fault) return failure(Invariant::kRefusalChangesNothing, "fixture", "a fixture step failed: " + *fixture_fault);
     Engine engine = fresh();
     std::vector<json::Value> results = fixture_results;
-    Steps steps(choices, options.scratch, rows, [this](const CommandDescriptor& row) { return learn(row); });
     const DocumentSlot* first = engine::active_slot(engine);
     engine::DocumentRef checked = first ? first->document : nullptr;
-    for (std::size_t n = 0; n < options.steps && !choices.exhausted(); ++n) {
-      const Step step = steps.next(engine);
+    std::optional<Failure> unmade;
+    while (std::optional<Step> step = next(engine, unmade)) {
       ++counts.steps;
-      if (std::optional<Failure> f = run_step(engine, results, step, checked)) return f;
+      if (std::optional<Failure> f = run_step(engine, results, *step, checked)) return f;
     }
-    return std::nullopt;
+    return unmade;
+  }
+
+  std::optional<Failure> run_sequence(Choices& choices) {
+    Steps steps(choices, options.scratch, rows, [this](const CommandDescriptor& row) { return learn(row); });
+    std::size_t n = 0;
+    return run_steps([&](Engine& engine, std::optional<Failure>&) -> std::optional<Step> {
+      if (n++ >= options.steps || choices.exhausted()) return std::nullopt;
+      return steps.next(engine);
+    });
+  }
+
+  std::optional<Failure> run_script(std::span<const std::string_view> script) {
+    std::size_t at = 0;
+    return run_steps([&](Engine&, std::optional<Failure>& unmade) -> std::optional<Step> {
+      if (at >= script.size()) return std::nullopt;
+      const std::string_view line = script[at++];
+      const std::size_t space = line.find(' ');
+      Step step{std::string(line.substr(0, space)), json::Value::empty_object()};
+      if (space == std::string_view::npos) return step;
+      auto params = json::parse(line.substr(space + 1));
+      if (!params) {
+        unmade = failure(Invariant::kRefusalChangesNothing, step.command, "the step's parameters do not read");
+        return std::nullopt;
+      }
+      step.params = std::move(*params);
+      return step;
+    });
   }
 
   std::vector<Failure> sweep_edges();
@@ -764,11 +798,23 @@ struct Harness::Impl {
     return std::nullopt;
   }
 
+  // What a step may take for each page of its document: one page drawn at
+  // 144 ppi and encoded, on a busy machine (a fixed-layout EPUB of 9,999
+  // pages takes some 0.05 s a page on a loaded one).
+  static constexpr double kPageSeconds = 0.1;
+
   std::optional<Failure> run_step(Engine& engine, std::vector<json::Value>& results, const Step& step,
                                   engine::DocumentRef& checked) {
     const StateShot before = shoot(engine);
     const DocumentSlot* slot = engine::active_slot(engine);
-    const engine::DocumentRef doc_before = slot ? slot->document : nullptr;
+    engine::DocumentRef doc_before = slot ? slot->document : nullptr;
+    // Text being composed is provisional: the document without it is the
+    // one a step that ends the composition changes (a paste of the same
+    // text in its place adds it for good).
+    const engine::DocumentRef committed =
+        slot && slot->interaction && engine.pending_composition && engine.pending_composition->uid == slot->uid
+            ? slot->interaction->document
+            : nullptr;
     const std::string params_text = json::to_compact(step.params).value_or("{}");
     std::uint64_t input = params_text.size();
     if (doc_before)
@@ -780,12 +826,16 @@ struct Harness::Impl {
         resident_peak_growth([&] { r = run_line(engine, results, step.command, step.params); }).value_or(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    // 5. Bounded in time and memory.
-    const double time_bound = options.step_seconds + static_cast<double>(input) * 1e-5;
+    // 5. Bounded in time and memory. An export that draws every page as a
+    // picture (a fixed-layout EPUB) does a page's work for each, however
+    // few bytes an empty page saves in.
+    const std::size_t pages = doc_before ? doc::total_pages(*doc_before) : 0;
+    const double time_bound =
+        options.step_seconds + static_cast<double>(input) * 1e-5 + static_cast<double>(pages) * kPageSeconds;
     if (seconds > time_bound)
       return failure(Invariant::kBoundedStep, step.command,
-                     fmt::format("the step took {:.1f} s, more than {:.1f} s for {} bytes of input", seconds,
-                                 time_bound, input));
+                     fmt::format("the step took {:.1f} s, more than {:.1f} s for {} bytes of input and {} pages",
+                                 seconds, time_bound, input, pages));
     const std::uint64_t memory_bound = options.step_bytes + 64 * input;
     if (grown > memory_bound)
       return failure(Invariant::kBoundedStep, step.command,
@@ -816,6 +866,7 @@ struct Harness::Impl {
         return failure(Invariant::kSavesAndOpens, step.command, *broken);
       return std::nullopt;
     }
+    if (committed && !engine.pending_composition) doc_before = committed;
     const engine::DocumentRef doc_after = slot->document;
     const bool changed_record = doc_after.get() != doc_before.get();
     const std::string content_before = changed_record ? content_text(*doc_before) : std::string();
@@ -873,6 +924,9 @@ Harness::Harness(Options options) : impl_(std::make_unique<Impl>(std::move(optio
 std::vector<Failure> Harness::sweep_edges() { return impl_->sweep_edges(); }
 Harness::~Harness() = default;
 std::optional<Failure> Harness::run_sequence(Choices& choices) { return impl_->run_sequence(choices); }
+std::optional<Failure> Harness::run_script(std::span<const std::string_view> lines) {
+  return impl_->run_script(lines);
+}
 const Counts& Harness::counts() const { return impl_->counts; }
 
 void fuzz_one(const std::uint8_t* data, std::size_t size) {

@@ -52,12 +52,16 @@ TEST(Harness, AFixedSeedBreaksNothing) {
 // QW_HARNESS_SEED to the first seed and QW_HARNESS_SECONDS to how long to
 // run; seed after seed, each runs a batch of sequences, printed with its
 // counts, and every failure is printed as its script. Skipped otherwise.
+// QW_HARNESS_TRACE=1 prints each step before it runs, for a step that does
+// not end.
 TEST(Harness, FreshSeedsForALongRun) {
   const char* first = std::getenv("QW_HARNESS_SEED");
   const char* seconds = std::getenv("QW_HARNESS_SECONDS");
   if (!first || !seconds) GTEST_SKIP() << "set QW_HARNESS_SEED and QW_HARNESS_SECONDS for a long run";
   Options options;
   options.scratch = scratch("qw-harness-long");
+  const char* trace = std::getenv("QW_HARNESS_TRACE");
+  options.trace = trace && std::string_view(trace) == "1";
   Harness harness(options);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::strtoull(seconds, nullptr, 10));
   std::size_t failed = 0;
@@ -81,6 +85,28 @@ TEST(Harness, FreshSeedsForALongRun) {
   std::printf("long run: %zu sequences, %zu steps (%zu refused), %zu documents checked, %zu failures\n", c.sequences,
               c.steps, c.refused, c.checked, failed);
   if (!failed) std::filesystem::remove_all(options.scratch);
+}
+
+// Text being composed is not yet the document's: a step that ends the
+// composition and puts the same text there for good (a paste, typing) adds
+// it, with its undo step, and that is no change the answer hides.
+TEST(Harness, AStepThatCommitsComposedTextChangesTheDocument) {
+  Options options;
+  options.scratch = scratch("qw-harness-compose");
+  options.exports = false;
+  Harness harness(options);
+  const std::vector<std::vector<std::string_view>> cases = {
+      {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
+       R"(edit.paste {"inPlace":true,"text":"été"})"},
+      {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
+       R"(text.insert {"text":"été"})"},
+      {R"(text.select {"anchor":30,"focus":30,"story":"$1.story"})", R"(text.compose {"text":"été"})",
+       R"(text.compose {"text":"été"})", R"(edit.paste {"text":"été"})", R"(edit.undo {})"},
+  };
+  for (const auto& steps : cases)
+    if (auto f = harness.run_script(steps)) ADD_FAILURE() << f->script;
+  EXPECT_EQ(harness.counts().refused, 0u);
+  std::filesystem::remove_all(options.scratch);
 }
 
 // Every command with each number of its parameters given as the numbers

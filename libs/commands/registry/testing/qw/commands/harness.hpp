@@ -23,8 +23,8 @@
 //      a number no one meant (1e-320); no name that must be found again
 //      could not be typed or shown again, or names two objects of a kind;
 //      and an id list holds each id once;
-//   5. every step ends within a bound of its input's size, in time and in
-//      memory (64 times the input).
+//   5. every step ends within a bound of its input's size, in time (its
+//      bytes and its document's pages) and in memory (64 times the input).
 // A sequence that breaks one is given back as a script that
 // `quirewright-cli script FILE --keep-going` runs.
 //
@@ -128,6 +128,9 @@ struct Options {
   // process by this much, plus 64 times its input (its parameters and the
   // saved document).
   double step_seconds = 30;
+  // Prints each step to the standard error before it runs: a step that
+  // never ends (a long run stopped by hand) is the last one printed.
+  bool trace = false;
   std::uint64_t step_bytes = std::uint64_t{768} << 20;
 };
 
@@ -141,6 +144,10 @@ class Harness {
   // One sequence from the fixture: steps drawn from `choices` until it runs
   // out or the sequence is long enough. The first failure ends it.
   std::optional<Failure> run_sequence(Choices& choices);
+  // The steps of `lines` ("command {params}", as a failure's script writes
+  // them, references to the fixture's results too) as one sequence from
+  // the fixture: a case a run found, kept as a test.
+  std::optional<Failure> run_script(std::span<const std::string_view> lines);
   // Every row once for each number its valid parameters hold (nested ones
   // too), given as each of the numbers callers get wrong (1e40,
   // 2147483648, 1e-320, -5), and once for each name given empty or with a
