@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/jobs.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -65,15 +66,42 @@ bool same_family(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> render_page_png(const doc::Document& doc, compose::CompositionCache& cache,
-                                                         std::size_t page) {
+std::optional<images::Pixmap> render_page_picture(const doc::Document& doc, compose::CompositionCache& cache,
+                                                  std::size_t page) {
   std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
   render::RenderOptions options;
   options.output = true;
-  auto pixmap =
-      render::render_page_to_pixmap(*renderer, doc, render::cached_story_composer(cache), page, false, kPageScale, options);
+  return render::render_page_to_pixmap(*renderer, doc, render::cached_story_composer(cache), page, false, kPageScale,
+                                       options);
+}
+
+std::optional<std::vector<std::uint8_t>> render_page_png(const doc::Document& doc, compose::CompositionCache& cache,
+                                                         std::size_t page) {
+  std::optional<images::Pixmap> pixmap = render_page_picture(doc, cache, page);
   if (!pixmap) return std::nullopt;
   return images::encode_pixmap_png(*pixmap);
+}
+
+// Every page's picture, in order (a page that cannot be drawn left out).
+// Encoding a picture is nine tenths of the work (two minutes a thousand
+// pages on one thread), so the pages are drawn one after another, through
+// the one composition cache, and each batch of pictures is encoded on
+// several threads: a batch's pixels are all that is held at once.
+template <class Each>
+void for_each_page_png(const doc::Document& doc, compose::CompositionCache& cache, std::size_t pages, Each&& each) {
+  constexpr std::size_t kBatch = 8;
+  for (std::size_t from = 0; from < pages; from += kBatch) {
+    const std::size_t count = std::min(kBatch, pages - from);
+    std::vector<std::optional<images::Pixmap>> drawn(count);
+    for (std::size_t k = 0; k < count; ++k) drawn[k] = render_page_picture(doc, cache, from + k);
+    std::vector<std::optional<std::vector<std::uint8_t>>> encoded(count);
+    run_on_threads(count, [&](std::size_t k) {
+      if (drawn[k]) encoded[k] = images::encode_pixmap_png(*drawn[k]);
+      drawn[k].reset();
+    });
+    for (std::size_t k = 0; k < count; ++k)
+      if (encoded[k]) each(from + k, std::move(*encoded[k]));
+  }
 }
 
 // The text of one page: the lines of the story frames on it, story by story.
@@ -275,13 +303,13 @@ engine::CommandResult export_epub(engine::Engine& engine, const json::Value& par
   if (fixed) {
     std::vector<epub::FixedLayoutPage> pages;
     TextLayerLoss lost;
-    std::size_t index = 0;
+    std::vector<const doc::Page*> all;
     for (const doc::SpreadHandle& spread : source.spreads)
-      for (const doc::Page& page : spread->pages) {
-        if (auto png = render_page_png(source, *cache.cache, index))
-          pages.push_back({std::move(*png), page_text(source, *cache.cache, index, lost), page.width, page.height});
-        ++index;
-      }
+      for (const doc::Page& page : spread->pages) all.push_back(&page);
+    for_each_page_png(source, *cache.cache, all.size(), [&](std::size_t index, std::vector<std::uint8_t> png) {
+      pages.push_back({std::move(png), page_text(source, *cache.cache, index, lost), all[index]->width,
+                       all[index]->height});
+    });
     auto bytes = epub::write_fixed_layout_epub(source, pages, options);
     if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
     // The pages' text layer holds the lines of the stories' own frames.

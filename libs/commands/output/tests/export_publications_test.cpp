@@ -18,6 +18,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/images/decode.hpp"
 
 namespace qw::commands {
 namespace {
@@ -219,6 +220,29 @@ TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
     EXPECT_NE(bytes.find("OEBPS/cover.xhtml"), std::string::npos) << c.params;
   }
   std::filesystem::remove_all(dir);
+}
+
+// Each page of a fixed layout is a PNG of the page at 144 ppi: the first
+// shows the frame's text on white, the second is blank.
+TEST_F(PublicationCommands, FixedLayoutPagesArePicturesOfThePages) {
+  testing::ProcessTempDir dir("qw_output_fixed-");
+  const std::string out = (dir.path / "fixed.epub").string();
+  ASSERT_EQ(error_of("file.exportFixedEpub", R"({"path": ")" + out + R"("})"), "ok");
+  const doc::Page& page = engine::active_slot(*engine_)->document->spreads.front()->pages.front();
+  for (const std::string entry : {"OEBPS/pages/p1.png", "OEBPS/pages/p2.png"}) {
+    const std::string png = (dir.path / "page.png").string();
+    testing::run_tool("unzip -p '" + out + "' " + entry + " > '" + png + "'");
+    const std::vector<std::uint8_t> bytes = testing::file_bytes(png);
+    const std::optional<images::DecodedImage> picture = images::decode_image_to_rgba(bytes);
+    ASSERT_TRUE(picture) << entry;
+    EXPECT_EQ(picture->width, static_cast<std::uint32_t>(page.width * 2)) << entry;
+    EXPECT_EQ(picture->height, static_cast<std::uint32_t>(page.height * 2)) << entry;
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4)
+      if (picture->pixels[i] < 128 && picture->pixels[i + 3] == 255) ++inked;
+    EXPECT_EQ(picture->pixels[3], 255) << entry;
+    EXPECT_EQ(inked > 0, entry.ends_with("p1.png")) << entry << ": " << inked << " dark pixels";
+  }
 }
 
 TEST_F(PublicationCommands, CrossReferencesKeepTheTextThePagesShow) {
