@@ -6,6 +6,7 @@
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/prefs_commands.hpp"
 #include "qw/engine/script.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::engine {
 namespace {
@@ -31,8 +32,9 @@ const ParamList kBlendSpace{.members = kBlendSpaceMembers, .not_an_object = "`sp
 // which the Preferences dialog keeps from 0.1 to 60 minutes (a longer one
 // overflowed the timer that wakes the interface).
 constexpr ParamDecl pref_flag(std::string_view name) { return {.name = name, .type = T::kBool, .own_check = true}; }
+// Font families by their names.
 constexpr ParamDecl pref_names(std::string_view name) {
-  return {.name = name, .type = T::kArray, .element = T::kString, .own_check = true};
+  return {.name = name, .type = T::kArray, .element = T::kString, .own_check = true, .length = kNameLength};
 }
 const ParamDecl kPrefsMembers[] = {
     pref_flag("showHiddenCharacters"),

@@ -500,7 +500,7 @@ constexpr engine::ParamDecl kDataOptionMembers[] = {
     // selection's words.
     {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords,
      .own_words = "record {} is out of range"},
-    {.name = "range", .type = T::kString},
+    {.name = "range", .type = T::kString, .length = engine::kNameLength},
     {.name = "perPage", .type = T::kString, .values = kPerPage, .own_check = true},
     {.name = "arrange", .type = T::kString, .values = kArrange, .own_check = true},
     {.name = "insets", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
@@ -523,9 +523,9 @@ constexpr engine::ParamDecl kSourceFileMembers[] = {
     {.name = "path", .type = T::kString},
     {.name = "bytes", .type = T::kString},
     {.name = "base64", .type = T::kString},
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
     {.name = "delimiter", .type = T::kString, .values = kDelimiters, .own_check = true},
-    {.name = "sheet", .type = T::kString},
+    {.name = "sheet", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kSourceSelect{kSourceFileMembers};
 constexpr engine::ParamDecl kGivenSourceMembers[] = {

@@ -394,7 +394,7 @@ const engine::ParamDecl kAddReferenceMembers[] = {
     // words).
     {.name = "paragraphs", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .fallback = "1",
      .own_check = true},
-    {.name = "target", .type = T::kString},
+    {.name = "target", .type = T::kString, .length = engine::kHeadingLength},
 };
 const engine::ParamList kAddReference{kAddReferenceMembers};
 const engine::ParamDecl kGenerateMembers[] = {

@@ -12,6 +12,7 @@
 #include "qw/engine/inspect_rows.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/result_rows.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -126,7 +127,7 @@ namespace {
 
 // The tool's name is checked by the handler ("unknown tool `x`").
 const engine::ParamDecl kToolSelectMembers[] = {
-    {.name = "tool", .type = engine::DeclaredType::kString, .fallback = "\"selection\""},
+    {.name = "tool", .type = engine::DeclaredType::kString, .fallback = "\"selection\"", .length = engine::kNameLength},
 };
 const engine::ParamList kToolSelect{kToolSelectMembers};
 

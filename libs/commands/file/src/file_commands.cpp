@@ -20,7 +20,7 @@ constexpr double kSide = engine::kMaxPageSide;
 // The page size is checked by the handler in its words; a page count or a
 // column count past its range is brought into it.
 const engine::ParamDecl kNewMembers[] = {
-    {.name = "preset", .type = T::kString},
+    {.name = "preset", .type = T::kString, .length = engine::kNameLength},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .own_check = true},
@@ -35,7 +35,7 @@ const engine::ParamDecl kNewMembers[] = {
 };
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOpenBytesMembers[] = {
-    {.name = "name", .type = T::kString, .required = true},
+    {.name = "name", .type = T::kString, .required = true, .length = engine::kNameLength},
     {.name = "base64", .type = T::kString, .required = true},
 };
 const engine::ParamList kOpenBytes{kOpenBytesMembers};
@@ -44,8 +44,10 @@ const engine::ParamDecl kRecoveryMembers[] = {{.name = "dir", .type = T::kString
 const engine::ParamList kRecovery{kRecoveryMembers};
 const engine::ParamDecl kIndexMembers[] = {kIndex};
 const engine::ParamList kCloseIndex{kIndexMembers};
-const engine::ParamDecl kRequiredIndexMembers[] = {kRequiredIndex};
-const engine::ParamList kActivate{kRequiredIndexMembers};
+// Left out, the first document.
+const engine::ParamDecl kActivateMembers[] = {
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true}};
+const engine::ParamList kActivate{kActivateMembers};
 
 }  // namespace
 
@@ -70,8 +72,10 @@ std::vector<engine::CommandDescriptor> file_commands() {
        "{name, base64} \u2014 Omvex Rodove JSON or an IDML package", always_available, cmd_file_open_bytes, true,
        false, {}, &kOpenBytes},
       {"Cmd+S", "file.save", "Save", kFileMenu, "{path?}", require_document, cmd_file_save, true, false, {}, &kPathOnly},
+      // Without a path, to the document's own file (one run function with
+      // file.save).
       {"Cmd+Shift+S", "file.saveAs", "Save As\u2026", kFileMenu, "{path}", require_document, cmd_file_save, true,
-       false, {}, &kRequiredPathOnly},
+       false, "path", &kPathOnly},
       {std::nullopt, "file.saveACopy", "Save a Copy\u2026", kFileMenu,
        "{path} \u2014 writes the document without changing which file it is or its unsaved state", require_document,
        cmd_file_save_acopy, true, false, {}, &kRequiredPathOnly},
@@ -91,7 +95,7 @@ std::vector<engine::CommandDescriptor> file_commands() {
        require_document, cmd_file_serialize, false, false, {}, &engine::kNoParams},
       {"Cmd+W", "file.close", "Close", kFileMenu, "{index?}", require_document, cmd_file_close, true, false, {}, &kCloseIndex},
       {std::nullopt, "file.activate", "Activate Document", {}, "{index}", require_document, cmd_file_activate, true,
-       false, {}, &kActivate},
+       false, "index", &kActivate},
   };
 }
 

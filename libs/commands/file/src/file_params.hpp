@@ -5,6 +5,7 @@
 
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands::file_params {
 
@@ -16,7 +17,8 @@ inline constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 inline constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString};
 inline constexpr engine::ParamDecl kRequiredPath{.name = "path", .type = T::kString, .required = true};
 inline constexpr engine::ParamDecl kBase64{.name = "base64", .type = T::kString};
-inline constexpr engine::ParamDecl kName{.name = "name", .type = T::kString};
+// A file's name, as long as a file system takes one.
+inline constexpr engine::ParamDecl kName{.name = "name", .type = T::kString, .length = engine::kNameLength};
 inline constexpr engine::ParamDecl kX{.name = "x", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"};
 inline constexpr engine::ParamDecl kY{.name = "y", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"};
 // An index read by read_id_param, which refuses one that is no whole

@@ -187,8 +187,9 @@ using T = engine::DeclaredType;
 // last is "no page N", and a name is checked as a name that finds its
 // bookmark again.
 constexpr engine::ParamDecl kLinkId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
-constexpr engine::ParamDecl kUrl{.name = "url", .type = T::kString, .own_check = true};
-constexpr engine::ParamDecl kEmail{.name = "email", .type = T::kString, .own_check = true};
+constexpr engine::ParamDecl kUrl{.name = "url", .type = T::kString, .own_check = true, .length = engine::kAddressLength};
+constexpr engine::ParamDecl kEmail{
+    .name = "email", .type = T::kString, .own_check = true, .length = engine::kAddressLength};
 // 1-based; 0 stays the first page.
 constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
 // A link's and a bookmark's names are shown in the panels' lists; a

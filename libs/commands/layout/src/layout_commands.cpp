@@ -515,7 +515,7 @@ const engine::ParamDecl kPagesMoveMembers[] = {
 };
 const engine::ParamList kPagesMove{kPagesMoveMembers};
 const engine::ParamDecl kDuplicateMembers[] = {
-    kRequiredSpread,
+    kSpreadIndex,
     {.name = "atEnd", .type = T::kBool, .fallback = "false"},
     {.name = "to", .type = T::kInteger, .minimum = 0},
 };
@@ -540,7 +540,7 @@ const engine::ParamDecl kToSpreadMembers[] = {
     kRequiredSpread,
 };
 const engine::ParamList kToSpread{kToSpreadMembers};
-const engine::ParamDecl kShuffleMembers[] = {kRequiredSpread, {.name = "allow", .type = T::kBool, .fallback = "true"}};
+const engine::ParamDecl kShuffleMembers[] = {kSpreadIndex, {.name = "allow", .type = T::kBool, .fallback = "true"}};
 const engine::ParamList kShuffle{kShuffleMembers};
 // A side past its range is brought into it; a preset or an anchor of none
 // is refused in the handler's words.
@@ -548,7 +548,7 @@ const engine::ParamDecl kPageSizeMembers[] = {
     kRequiredPageList,
     {.name = "width", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "preset", .type = T::kString},
+    {.name = "preset", .type = T::kString, .length = engine::kNameLength},
     {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fallback = "0", .nullable = true,
      .own_check = true},
 };
@@ -613,7 +613,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "dropped page there), to?: page index the copied pages move to, in the same undo step (the Pages panel's "
        "Alt-drag)} \u2192 {page: the copy's first page (0-based)} \u2014 the spread's pages (size, margins, columns, "
        "guides, liquid rule) and items",
-       require_document, cmd_duplicate_spread, true, true, {}, &kDuplicate},
+       require_document, cmd_duplicate_spread, true, true, "spread", &kDuplicate},
       {std::nullopt, "layout.pages.applyParent", "Apply Parent to Pages\u2026", kPagesMenu,
        "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true, {}, &kApplyParent},
       {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
@@ -636,7 +636,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        require_document, cmd_pages_to_spread, true, true, {}, &kToSpread},
       {std::nullopt, "layout.spreadShuffle", "Allow Selected Spread to Shuffle", kPagesMenu,
        "{spread (0-based), allow: bool} \u2014 off keeps the spread's pages together when pages are added or removed",
-       require_document, cmd_spread_shuffle, true, true, "allow", &kShuffle},
+       require_document, cmd_spread_shuffle, true, true, "spread allow", &kShuffle},
       {std::nullopt, "layout.pageSize", "Page Size", {},
        "{pages: [1-based page numbers], width?, height?, preset?: \"A4\"|\"Letter\"|\u2026, anchor?: 0\u20138 "
        "(reference point that stays put, row-major from the top-left; default 0)} \u2014 pages of their own size "

@@ -617,8 +617,9 @@ bool is_valid_xml_name(std::string_view name) {
 namespace {
 
 using T = engine::DeclaredType;
-// A tag's name; null (or any value but a name) untags.
-constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .required = true, .nullable = true,
+// A tag's name; null (or any value but a name) untags, and so does a call
+// without one.
+constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .fallback = "null", .nullable = true,
                                  .length = engine::kNameLength};
 constexpr engine::ParamDecl kTagName{.name = "name", .type = T::kString, .required = true,
     .length = engine::kNameLength};
@@ -637,7 +638,8 @@ const engine::ParamDecl kTagFrameMembers[] = {
     {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
 };
 const engine::ParamList kTagFrame{kTagFrameMembers};
-const engine::ParamDecl kMapStyleMembers[] = {{.name = "style", .type = T::kString, .required = true}, kTag};
+const engine::ParamDecl kMapStyleMembers[] = {
+    {.name = "style", .type = T::kString, .required = true, .length = engine::kNameLength}, kTag};
 const engine::ParamList kMapStyle{kMapStyleMembers};
 const engine::ParamDecl kPathMembers[] = {{.name = "path", .type = T::kString}};
 const engine::ParamList kPathOnly{kPathMembers};
@@ -657,14 +659,14 @@ std::vector<engine::CommandDescriptor> xml_commands() {
        cmd_xml_delete_tag, true, true, {}, &kDeleteTag},
       {std::nullopt, "xml.tagText", "Tag Text", {},
        "{tag | null (untag)} \u2014 the selected text becomes an inline element", require_document, cmd_xml_tag_text,
-       true, true, {}, &kTagText},
+       true, true, "tag", &kTagText},
       {std::nullopt, "xml.tag", "Tag Frame", {},
        "{tag (made if new), ids? (default: the selection)} \u2014 `tag: null` untags", require_document, cmd_xml_tag,
-       true, true, {}, &kTagFrame},
+       true, true, "tag", &kTagFrame},
       {std::nullopt, "xml.mapStyle", "Map Styles to Tags", {},
        "{style: paragraph style, tag | null} \u2014 that style's paragraphs export as `<tag>` elements and import "
        "back with it",
-       require_document, cmd_xml_map_style, true, true, {}, &kMapStyle},
+       require_document, cmd_xml_map_style, true, true, "tag", &kMapStyle},
       {std::nullopt, "xml.structure", "Structure", {},
        "{} \u2192 {root, elements: [{tag, id, kind, text?}]} in reading order", require_document, cmd_xml_structure,
        false, false, {}, &engine::kNoParams},

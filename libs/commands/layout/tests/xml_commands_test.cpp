@@ -116,7 +116,7 @@ TEST(XmlTagText, OneEditThatTagsTheRange) {
   EXPECT_EQ(runs[1].format->over.xml_tag, std::optional<std::string>("Pet"));
   // Untagging "and" leaves the tag list alone.
   f.slot().selection.text = engine::TextCaret{StoryId{20}, 5, 8, std::nullopt, std::nullopt};
-  EXPECT_EQ(f.run("xml.tagText", "{}"), err("xml.tagText", "missing `tag`"));
+  EXPECT_EQ(f.run("xml.tagText", "{}"), "null");
   EXPECT_EQ(f.run("xml.tagText", R"({"tag":null})"), "null");
   EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars.size(), 4u);
   EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars[1].format->over.xml_tag, std::optional<std::string>(""));

@@ -29,6 +29,7 @@
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/queries_text.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 
@@ -459,7 +460,7 @@ const engine::ParamDecl kRelinkMembers[] = {
 const engine::ParamList kRelink{kRelinkMembers};
 const engine::ParamDecl kRelinkFolderMembers[] = {
     {.name = "dir", .type = T::kString, .own_check = true},
-    {.name = "extension", .type = T::kString, .own_check = true},
+    {.name = "extension", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
     {.name = "missingOnly", .type = T::kBool, .own_check = true},
 };

@@ -24,6 +24,7 @@
 #include "qw/engine/inspect_rows.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_pages.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/textimport/import.hpp"
 
 namespace qw::commands {
@@ -508,7 +509,7 @@ const std::string_view kStyleConflictRules[] = {"useExisting", "redefine", "auto
 const engine::ParamDecl kPlaceMembers[] = {
     {.name = "path", .type = T::kString},
     {.name = "base64", .type = T::kString},
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
     // A frame to fill, by its id.
     {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true},
     engine::kSpreadParam,

@@ -464,7 +464,7 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
 
 constexpr std::string_view kArrangeTo[] = {"front", "forward", "backward", "back"};
 constexpr engine::ParamDecl kArrangeMembers[] = {
-    {.name = "to", .type = T::kString, .required = true, .values = kArrangeTo, .own_check = true},
+    {.name = "to", .type = T::kString, .fallback = "\"front\"", .values = kArrangeTo, .own_check = true},
 };
 constexpr auto kArrangeParams = joined<kArrangeMembers, kTargetIdMembers>();
 const engine::ParamList kArrange{kArrangeParams};
@@ -507,7 +507,7 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
   using engine::require_selection;
   return {
       {std::nullopt, "object.arrange", "Arrange", kArrangeMenu, "{to: front|forward|backward|back, ids?}",
-       require_selection, cmd_object_arrange, true, true, {}, &kArrange},
+       require_selection, cmd_object_arrange, true, true, "to", &kArrange},
       {"Cmd+Shift+]", "object.bringToFront", "Bring to Front", kArrangeMenu, "{}", require_selection,
        cmd_object_bring_to_front, true, true, {}, &kIgnoresParams},
       {"Cmd+]", "object.bringForward", "Bring Forward", kArrangeMenu, "{}", require_selection,

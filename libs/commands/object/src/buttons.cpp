@@ -201,9 +201,9 @@ namespace {
 constexpr std::string_view kButtonActions[] = {"page",         "firstPage", "lastPage", "nextPage",
                                                "previousPage", "url",       "none"};
 constexpr engine::ParamDecl kButtonMembers[] = {
-    {.name = "action", .type = T::kString, .required = true, .values = kButtonActions, .own_check = true},
+    {.name = "action", .type = T::kString, .fallback = "\"nextPage\"", .values = kButtonActions, .own_check = true},
     {.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "url", .type = T::kString, .own_check = true},
+    {.name = "url", .type = T::kString, .own_check = true, .length = engine::kAddressLength},
 };
 constexpr auto kButtonParams = joined<kButtonMembers, kTargetIdMembers>();
 const engine::ParamList kButton{kButtonParams};
@@ -231,7 +231,7 @@ std::vector<engine::CommandDescriptor> buttons_commands() {
       {std::nullopt, "button.set", "Convert to Button", kInteractiveMenu,
        "{ids?, action: page|firstPage|lastPage|nextPage|previousPage|url|none, page?, url?} \u2014 the selected "
        "objects act on release in interactive PDF",
-       require_selection, cmd_button_set, true, true, {}, &kButton},
+       require_selection, cmd_button_set, true, true, "action", &kButton},
       {std::nullopt, "button.clear", "Convert to Object", kInteractiveMenu, "{ids?}", require_selection,
        cmd_button_clear, true, true, {}, &kTargetsOnly},
       {std::nullopt, "form.set", "Convert to Form Field", kInteractiveMenu,

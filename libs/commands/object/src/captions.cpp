@@ -15,6 +15,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -240,7 +241,7 @@ constexpr engine::ParamDecl kCaptionMembers[] = {
     {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_check = true},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "style", .type = T::kString},
+    {.name = "style", .type = T::kString, .length = engine::kNameLength},
     {.name = "live", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kCaptionParams = joined<kCaptionMembers, kTargetIdMembers>();

@@ -268,8 +268,8 @@ constexpr auto kExportOptionParams = joined<kExportOptionMembers, kTargetIdMembe
 const engine::ParamList kExportOptions{kExportOptionParams};
 
 // A name as the Layers panel lists it; a label and an alternative text as
-// long as a heading.
-constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .required = true,
+// long as a heading. Each left out is the empty text, which clears it.
+constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .fallback = "\"\"",
     .length = engine::kNameLength}};
 constexpr auto kRenameParams = joined<kRenameMembers, kTargetIdMembers>();
 const engine::ParamList kRename{kRenameParams};
@@ -318,11 +318,11 @@ constexpr engine::ParamDecl kAttributeMembers[] = {
 constexpr auto kAttributeParams = joined<kAttributeMembers, kTargetIdMembers>();
 const engine::ParamList kAttributes{kAttributeParams};
 
-constexpr engine::ParamDecl kLabelMembers[] = {{.name = "label", .type = T::kString, .required = true,
+constexpr engine::ParamDecl kLabelMembers[] = {{.name = "label", .type = T::kString, .fallback = "\"\"",
     .length = engine::kHeadingLength}};
 constexpr auto kLabelParams = joined<kLabelMembers, kTargetIdMembers>();
 const engine::ParamList kLabel{kLabelParams};
-constexpr engine::ParamDecl kAltTextMembers[] = {{.name = "text", .type = T::kString, .required = true,
+constexpr engine::ParamDecl kAltTextMembers[] = {{.name = "text", .type = T::kString, .fallback = "\"\"",
     .length = engine::kHeadingLength}};
 constexpr auto kAltTextParams = joined<kAltTextMembers, kTargetIdMembers>();
 const engine::ParamList kAltText{kAltTextParams};
@@ -353,7 +353,7 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        "left|center|right|\"\", pageBreakBefore?: bool, altText?}",
        require_selection, cmd_object_export_options, true, true, {}, &kExportOptions},
       {std::nullopt, "object.rename", "Rename", {}, "{id?, ids?, name} \u2014 without `id` or `ids`, the selection",
-       require_document, cmd_object_rename, true, true, {}, &kRename},
+       require_document, cmd_object_rename, true, true, "name", &kRename},
       {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
        "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
        cmd_object_distribute, true, true, "axis", &kDistribute},
@@ -373,10 +373,10 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        require_selection, cmd_object_attributes, true, true, {}, &kAttributes},
       {std::nullopt, "object.label", "Script Label", kLabelMenu,
        "{label, ids?} \u2014 free text scripts and agents can find objects by", require_selection, cmd_object_label,
-       true, true, {}, &kLabel},
+       true, true, "label", &kLabel},
       {std::nullopt, "object.altText", "Object Export Options", kObjectMenu,
        "{text, ids?} \u2014 alternative text for tagged PDF and EPUB", require_selection, cmd_object_alt_text, true,
-       true, {}, &kAltText},
+       true, "text", &kAltText},
       {std::nullopt, "object.findByLabel", "Find by Script Label", {},
        "{label} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
        false, "label", &kFindByLabel},

@@ -17,6 +17,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/unicode_text.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -463,7 +464,7 @@ CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
 // The Swatches panel's fill: a swatch the document has (refused by name
 // otherwise) and a tint from 0 to 1.
 constexpr engine::ParamDecl kFillMembers[] = {
-    {.name = "swatch", .type = T::kString},
+    {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
 };
 constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
@@ -486,7 +487,7 @@ constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWid
                                             "barbed",       "curved", "circle",     "circleSolid", "square",
                                             "squareSolid", "bar"};
 constexpr engine::ParamDecl kStrokeMembers[] = {
-    {.name = "swatch", .type = T::kString},
+    {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "align", .type = T::kAny, .values = kStrokeAligns},
@@ -496,7 +497,7 @@ constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true},
     {.name = "start", .type = T::kAny, .values = kArrowheads},
     {.name = "end", .type = T::kAny, .values = kArrowheads},
-    {.name = "gapSwatch", .type = T::kString},
+    {.name = "gapSwatch", .type = T::kString, .length = engine::kNameLength},
     {.name = "gapTint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
     {.name = "gapOverprint", .type = T::kBool},
 };
@@ -523,7 +524,7 @@ CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
 // is refused in its words.
 constexpr engine::ParamDecl kOpacityMembers[] = {
     {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .own_check = true},
-    {.name = "blend", .type = T::kString, .own_check = true},
+    {.name = "blend", .type = T::kString, .own_check = true, .length = engine::kNameLength},
 };
 constexpr auto kOpacityParams = joined<kOpacityMembers, kTargetIdMembers>();
 const engine::ParamList kOpacity{kOpacityParams};
@@ -547,7 +548,7 @@ constexpr engine::ParamDecl kEffectSpread{
     .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
 constexpr engine::ParamDecl kEffectChoke{
     .name = "choke", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
-constexpr engine::ParamDecl kEffectColor{.name = "color", .type = T::kString};
+constexpr engine::ParamDecl kEffectColor{.name = "color", .type = T::kString, .length = engine::kNameLength};
 constexpr engine::ParamDecl kDropShadowMembers[] = {kEffectOn,      kEffectDistance, kEffectAngle,  kEffectGlobalLight,
                                                     kEffectOpacity, kEffectSize,     kEffectSpread, kEffectColor};
 constexpr auto kDropShadowParams = joined<kDropShadowMembers, kTargetIdMembers>();
@@ -569,9 +570,9 @@ constexpr engine::ParamDecl kBevelMembers[] = {
     {.name = "depth", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "%"},
     kEffectAngle,
     kEffectGlobalLight,
-    {.name = "highlight", .type = T::kString},
+    {.name = "highlight", .type = T::kString, .length = engine::kNameLength},
     {.name = "highlightOpacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
-    {.name = "shadow", .type = T::kString},
+    {.name = "shadow", .type = T::kString, .length = engine::kNameLength},
     {.name = "shadowOpacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
 };
 constexpr auto kBevelParams = joined<kBevelMembers, kTargetIdMembers>();

@@ -13,6 +13,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/text_utils.hpp"
 #include "qw/engine/unicode_text.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/geom/qr.hpp"
 
 namespace qw::commands {
@@ -192,10 +193,10 @@ constexpr engine::ParamDecl kQrCodeMembers[] = {
     {.name = "body", .type = T::kString},
     {.name = "name", .type = T::kString},
     {.name = "phone", .type = T::kString},
-    {.name = "email", .type = T::kString},
+    {.name = "email", .type = T::kString, .length = engine::kAddressLength},
     {.name = "org", .type = T::kString},
-    {.name = "url", .type = T::kString},
-    {.name = "color", .type = T::kString, .fallback = "\"[Black]\""},
+    {.name = "url", .type = T::kString, .length = engine::kAddressLength},
+    {.name = "color", .type = T::kString, .fallback = "\"[Black]\"", .length = engine::kNameLength},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true},
     engine::kSpreadParam,

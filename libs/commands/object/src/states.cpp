@@ -180,7 +180,8 @@ constexpr engine::ParamList kShowState{kShowStateMembers};
 constexpr engine::ParamDecl kRenameStateMembers[] = {
     kTargetId,
     {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "name", .type = T::kString, .required = true, .length = engine::kNameLength},
+    // Left out, the empty text.
+    {.name = "name", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
 };
 constexpr engine::ParamList kRenameState{kRenameStateMembers};
 
@@ -197,7 +198,7 @@ std::vector<engine::CommandDescriptor> states_commands() {
       {std::nullopt, "states.show", "Show State", {}, "{id?, index? | name?}", require_selection, cmd_states_show, true,
        true, {}, &kShowState},
       {std::nullopt, "states.rename", "State Options", {}, "{id?, index, name}", require_selection, cmd_states_rename,
-       true, true, {}, &kRenameState},
+       true, true, "name", &kRenameState},
       {std::nullopt, "states.release", "Release State to Objects", {},
        "{id?} \u2014 back to a plain group (every state shows)", require_selection, cmd_states_release, true, true, {}, &kStateObject},
   };

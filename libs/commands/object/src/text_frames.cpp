@@ -16,6 +16,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_faults.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -243,7 +244,7 @@ const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "balanceColumns", .type = T::kBool},
     {.name = "columnRule", .type = T::kBool},
     {.name = "columnRuleWeight", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "pt", .own_check = true},
-    {.name = "columnRuleColor", .type = T::kString},
+    {.name = "columnRuleColor", .type = T::kString, .length = engine::kNameLength},
     {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "columnRuleOffset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt", .own_check = true},
     {.name = "columnRuleTopInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",

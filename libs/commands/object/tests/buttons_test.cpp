@@ -37,6 +37,7 @@ TEST(ButtonSet, ActionsAndRefusals) {
       {fmt::format(R"({{"ids":[{}],"action":"nextPage"}})", a), R"({"buttons":1})", R"({"kind":"goToNextPage"})"},
       {fmt::format(R"({{"ids":[{}],"action":"page","page":0}})", a), R"({"buttons":1})",
        R"({"kind":"goToPage","page":0})"},
+      {fmt::format(R"({{"ids":[{}]}})", a), R"({"buttons":1})", R"({"kind":"goToNextPage"})"},  // left out
       {fmt::format(R"j({{"ids":[{}],"action":"url","url":"javascript:x()"}})j", a), R"({"buttons":1})",
        R"j({"kind":"goToUrl","url":"javascript:x()"})j"},  // stored as given
       {fmt::format(R"({{"ids":[{}],"action":"previousPage"}})", a), R"({"buttons":1})",
@@ -44,7 +45,6 @@ TEST(ButtonSet, ActionsAndRefusals) {
       {fmt::format(R"({{"ids":[{}],"action":"page","page":3.5}})", a),
        err("button.set", "`page` must be a non-negative integer"),
        nullptr},
-      {fmt::format(R"({{"ids":[{}]}})", a), err("button.set", "missing `action`"), nullptr},
       {fmt::format(R"({{"ids":[{}],"action":"page","page":99}})", a),
        err("button.set", "no page at index 99"), nullptr},
       {fmt::format(R"({{"ids":[{}],"action":"page","page":-1}})", a),

@@ -81,7 +81,6 @@ TEST(DeclaredParams, Transforms) {
 
 TEST(DeclaredParams, StackingFlagsAndLayers) {
   const Case cases[] = {
-      {"object.arrange", R"({"ids": [$a]})", "missing `to`"},
       {"object.arrange", R"({"to": "front", "layer": 1})", "unknown parameter `layer`"},
       // The shortcuts arrange the selection whatever they are given.
       {"object.bringToFront", R"({"ids": [$a]})", ""},
@@ -133,7 +132,6 @@ TEST(DeclaredParams, FramesPathsAndMetadata) {
       {"object.content", R"({"type": "text", "story": 3})", "unknown parameter `story`"},
       {"object.exportOptions", R"({"align": "middle", "alt": "x"})", "unknown parameter `alt`"},
       {"object.exportOptions", R"({"align": "", "artifact": true})", ""},
-      {"object.label", R"({"ids": [$a]})", "missing `label`"},
       {"object.findByLabel", "{}", ""},
       {"tool.polygonSettings", R"({"sides": 7, "points": 5})", "unknown parameter `points`"},
       {"frame.grid", R"({"rect": [0, 0, 100, 100], "cols": 2, "rows": 2, "caret": true})", "unknown parameter `caret`"},

@@ -244,8 +244,10 @@ TEST(Metadata, NamesLabelsAndFinding) {
             R"({"objects":1})");
   EXPECT_EQ(f.item(a).export_options.align, "middle");
   EXPECT_EQ(f.item(a).alt_text, "A logo");
-  EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), "invalid parameters for `object.altText`: missing `text`");
-  EXPECT_EQ(f.item(a).alt_text, "A logo");
+  // Left out, the text is the empty one, as given empty.
+  EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).alt_text, "");
+  EXPECT_EQ(f.run("object.altText", with_ids(R"({"text":"A logo"})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.run("object.altText", with_ids(R"({"text":""})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.item(a).alt_text, "");
   EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true,"nonprinting":"yes"})", {a})),

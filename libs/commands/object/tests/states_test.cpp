@@ -46,12 +46,12 @@ TEST(States, CreateShowRenameListRelease) {
       {"states.show", R"("index":3)", err("states.show", "no state 3")},
       {"states.show", R"("index":-1)", err("states.show", "`index` must be a non-negative integer")},
       {"states.rename", R"("index":0,"name":"Open")", "null"},
-      {"states.rename", R"("index":1)", err("states.rename", "missing `name`")},
+      {"states.rename", R"("index":1)", "null"},  // left out, the empty name
       {"states.rename", R"("index":2,"name":"Open")", "null"},  // repeated names are allowed
       {"states.rename", R"("name":"x")", err("states.rename", "`index` required")},
       {"states.rename", R"("index":3,"name":"x")", err("states.rename", "no state 3")},
       {"states.show", R"("name":"Open")", R"({"active":0})"},  // the first of two
-      {"states.list", "", R"({"active":0,"states":["Open","State 2","Open"]})"},
+      {"states.list", "", R"({"active":0,"states":["Open","","Open"]})"},
   };
   for (const Case& c : cases) {
     std::string params = *c.params ? fmt::format("{{{},{}}}", id, c.params) : fmt::format("{{{}}}", id);

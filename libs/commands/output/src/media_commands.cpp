@@ -4,6 +4,7 @@
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/source_param.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 #include "output_params.hpp"
@@ -128,7 +129,7 @@ using namespace output_params;
 constexpr engine::ParamDecl kPosterMembers[] = {
     kPath,
     {.name = "base64", .type = T::kString},
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamDecl kMediaOptionMembers[] = {
     engine::kIdsParam,

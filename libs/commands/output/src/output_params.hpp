@@ -3,6 +3,7 @@
 // a PDF (exported or printed) and where an export goes.
 #include <string_view>
 
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
 
@@ -11,9 +12,11 @@ namespace qw::commands::output_params {
 using T = engine::DeclaredType;
 
 inline constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString};
-inline constexpr engine::ParamDecl kTitle{.name = "title", .type = T::kString};
-inline constexpr engine::ParamDecl kAuthor{.name = "author", .type = T::kString};
-inline constexpr engine::ParamDecl kLanguage{.name = "language", .type = T::kString};
+// A publication's metadata, as long as the document's own title; a
+// language tag as long as a name.
+inline constexpr engine::ParamDecl kTitle{.name = "title", .type = T::kString, .length = engine::kHeadingLength};
+inline constexpr engine::ParamDecl kAuthor{.name = "author", .type = T::kString, .length = engine::kHeadingLength};
+inline constexpr engine::ParamDecl kLanguage{.name = "language", .type = T::kString, .length = engine::kNameLength};
 // "1-3,5", a page number or a list of them (1-based positions), read by
 // parse_pages_param in its words.
 inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own_check = true};

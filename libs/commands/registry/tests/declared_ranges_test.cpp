@@ -237,6 +237,11 @@ TEST(DeclaredRanges, TextLengths) {
       {"", "variables.define", R"({"name": "Edition"})", "text", 1024, false},
       {kSelectDeck, "object.label", "{}", "label", 1024, false},
       {kSelectDeck, "object.altText", "{}", "text", 1024, false},
+      {"", "find.find", "{}", "find", 1024, false},
+      {"", "file.exportHtml", "{}", "title", 1024, false},
+      {kSelectDeck, "button.set", R"({"action": "url"})", "url", 2048, false},
+      {"", "font.replace", R"({"toFamily": "Arial"})", "family", 255, false},
+      {"", "hyphenation.addException", "{}", "word", 255, false},
   };
   const auto with = [](std::string_view call, std::string_view key, std::string text) {
     json::Value params = json::parse(call).value();

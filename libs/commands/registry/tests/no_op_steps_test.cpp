@@ -23,8 +23,6 @@ TEST(NoOpSteps, CallsThatChangeNothingLeaveNoUndoStep) {
     bool text;  // with text selected, else frame 25
   };
   const Case cases[] = {
-      {"type.align", "{}", true},
-      {"type.align", "{}", false},
       {"transform.set", "{}", false},
       {"swatch.addUnnamed", "{}", false},
       {"type.char", "{}", true},

@@ -4,11 +4,18 @@
 // empty text, the selection, the front of the stack).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
+#include <fmt/format.h>
+
 #include "qw/commands/registry.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
@@ -104,11 +111,7 @@ TEST(RequiredParams, KeepWhatTheirDefaultsChanged) {
       {"story.setText", R"({"story": 26})", "missing `text`"},
       {"text.insert", "{}", "missing `text`"},
       {"text.insert", R"({"text": null})", "missing `text`"},
-      {"footnote.setText", R"({"story": 26, "id": 1})", "missing `text`"},
-      {"object.arrange", R"({"ids": [25]})", "missing `to`"},
       {"type.changeCase", "{}", "missing `case`"},
-      {"object.label", R"({"ids": [25]})", "missing `label`"},
-      {"find.change", R"({"find": "Grids"})", "missing `change`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
@@ -130,9 +133,116 @@ TEST(RequiredParams, OptionalOnesAndNullValuesKeepTheirMeaning) {
   s.run_ok("selection.set", R"({"ids": [25]})");
   s.run_ok("xml.tag", R"({"tag": "Story"})");
   s.run_ok("xml.tag", R"({"tag": null})");
-  auto r = engine::execute_command(s.engine, "xml.tag", json::parse("{}").value());
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), "invalid parameters for `xml.tag`: missing `tag`");
+  s.run_ok("xml.tag", R"({"tag": "Story"})");
+  s.run_ok("xml.tag", "{}");
+  EXPECT_EQ(doc::item_by_id(*s.slot().document, ItemId{25}).value()->xml_tag, "");
+}
+
+// A parameter whose command reads a call without it as a value of its own
+// is optional: each call below leaves it out and gets what that value
+// gives (after steps that make the default's effect visible).
+TEST(RequiredParams, LeftOutTheyTakeTheValueTheirCommandGivesThem) {
+  struct Case {
+    std::vector<std::pair<std::string_view, std::string_view>> steps;  // the last one leaves the parameter out
+    std::string_view answer;                                            // its answer, as compact JSON
+    std::function<void(Sample&)> check;
+  };
+  auto query = [](Sample& s, std::string_view id, std::string_view params = "{}") {
+    auto r = engine::execute_command(s.engine, id, json::parse(params).value());
+    EXPECT_TRUE(r) << id;
+    return r ? *r : json::Value();
+  };
+  auto item = [](Sample& s, std::uint64_t id) { return *doc::item_by_id(*s.slot().document, ItemId{id}).value(); };
+  auto selected_attrs = [&](Sample& s) { return query(s, "type.selectionAttrs"); };
+  const Case cases[] = {
+      {{{"object.arrange", R"({"ids": [25], "to": "back"})"}, {"object.arrange", R"({"ids": [25]})"}}, "null",
+       [&](Sample& s) {
+         for (const doc::SpreadHandle& spread : s.slot().document->spreads) {
+           if (std::ranges::any_of(spread->items, [](const doc::ItemRef& i) { return i->id.value == 25; })) {
+             EXPECT_EQ(spread->items.back()->id.value, 25u);
+           }
+         }
+       }},
+      {{{"object.rename", R"({"ids": [25], "name": "Cover"})"}, {"object.rename", R"({"ids": [25]})"}},
+       R"({"changed":1})", [&](Sample& s) { EXPECT_EQ(item(s, 25).name, ""); }},
+      {{{"object.label", R"({"ids": [25], "label": "hero"})"}, {"object.label", R"({"ids": [25]})"}},
+       R"({"changed":1})", [&](Sample& s) { EXPECT_EQ(item(s, 25).label, ""); }},
+      {{{"object.altText", R"({"ids": [25], "text": "A grid"})"}, {"object.altText", R"({"ids": [25]})"}},
+       R"({"changed":1})", [&](Sample& s) { EXPECT_EQ(item(s, 25).alt_text, ""); }},
+      {{{"button.set", R"({"ids": [25]})"}}, R"({"buttons":1})",
+       [&](Sample& s) {
+         EXPECT_EQ(json::to_compact(query(s, "button.list")).value_or(""),
+                   R"([{"action":{"kind":"goToNextPage"},"id":25,"name":""}])");
+       }},
+      {{{"xml.tag", R"({"ids": [25], "tag": "Story"})"}, {"xml.tag", R"({"ids": [25]})"}}, "null",
+       [&](Sample& s) { EXPECT_EQ(item(s, 25).xml_tag, ""); }},
+      {{{"xml.tagText", R"({"tag": "Em"})"}, {"xml.tagText", "{}"}}, "null",
+       [&](Sample& s) { EXPECT_EQ(*selected_attrs(s).find("chars")->find("xmlTag")->as_string(), ""); }},
+      {{{"type.align", R"({"align": "center"})"}, {"type.align", "{}"}}, "null",
+       [&](Sample& s) { EXPECT_EQ(*selected_attrs(s).find("para")->find("align")->as_string(), "left"); }},
+      {{{"type.ruby", R"({"text": "ぐりっど"})"}, {"type.ruby", "{}"}}, "null",
+       [&](Sample& s) { EXPECT_EQ(*selected_attrs(s).find("chars")->find("ruby")->as_string(), ""); }},
+      {{{"find.change", R"({"find": "Grids"})"}}, R"({"count":1})",
+       [&](Sample& s) {
+         EXPECT_EQ(doc::story_by_id(*s.slot().document, StoryId{26})->text.find("Grids"), std::string::npos);
+       }},
+      {{{"text.select", R"({"story": 26, "anchor": 3, "focus": 3})"},
+        {"footnote.insert", R"({"text": "A note."})"},
+        {"footnote.setText", R"({"story": 26, "id": 1})"}},
+       "null",
+       [&](Sample& s) {
+         const json::Value notes = query(s, "footnote.list", R"({"story": 26})");
+         ASSERT_EQ(notes.as_array()->size(), 1u);
+         EXPECT_EQ(*notes.as_array()->front().find("text")->as_string(), "");
+       }},
+      {{{"layout.pages.duplicateSpread", "{}"}}, R"({"page":1})",
+       [&](Sample& s) {
+         Sample before;
+         const doc::Document& was = *before.slot().document;
+         EXPECT_EQ(doc::total_pages(*s.slot().document), doc::total_pages(was) + was.spreads[0]->pages.size());
+       }},
+      {{{"layout.spreadShuffle", R"({"allow": false})"}}, "null",
+       [&](Sample& s) { EXPECT_FALSE(s.slot().document->spreads[0]->allow_shuffle); }},
+      {{{"file.new", "{}"}, {"file.activate", "{}"}}, "null", [&](Sample& s) { EXPECT_EQ(s.engine.active, 0u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.steps.back().first) + " " + std::string(c.steps.back().second));
+    Sample s;
+    for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) s.run_ok(c.steps[i].first, c.steps[i].second);
+    auto r = engine::execute_command(s.engine, c.steps.back().first, json::parse(c.steps.back().second).value());
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(json::to_compact(*r).value_or(""), c.answer);
+    c.check(s);
+  }
+}
+
+// A state renamed without a name gets the empty one; Save As without a
+// path saves to the document's own file, and is refused by name when it
+// has none.
+TEST(RequiredParams, LeftOutNamesAndPathsOfTheirOwn) {
+  Sample s;
+  auto a = engine::execute_command(s.engine, "frame.create", json::parse(R"({"rect": [10, 10, 50, 50]})").value());
+  auto b = engine::execute_command(s.engine, "frame.create", json::parse(R"({"rect": [60, 10, 90, 50]})").value());
+  ASSERT_TRUE(a && b);
+  const std::string ids = fmt::format(R"({{"ids": [{}, {}]}})", *a->find("id")->get_u64(), *b->find("id")->get_u64());
+  auto states = engine::execute_command(s.engine, "states.create", json::parse(ids).value());
+  ASSERT_TRUE(states) << states.error().display();
+  const std::uint64_t group = *states->find("id")->get_u64();
+  s.run_ok("states.rename", fmt::format(R"({{"id": {}, "index": 0}})", group));
+  EXPECT_EQ(doc::item_by_id(*s.slot().document, ItemId{group}).value()->states.front(), "");
+
+  auto unsaved = engine::execute_command(s.engine, "file.saveAs", json::Value::empty_object());
+  ASSERT_FALSE(unsaved);
+  EXPECT_EQ(unsaved.error().display(), "invalid parameters for `file.save`: missing `path` (document has never been saved)");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qw-save-as-" + std::to_string(::getpid()) + ".quirewright");
+  s.run_ok("file.saveAs", fmt::format(R"({{"path": "{}"}})", file.string()));
+  s.run_ok("object.label", R"({"ids": [25], "label": "again"})");
+  ASSERT_TRUE(s.slot().modified());
+  s.run_ok("file.saveAs", "{}");
+  EXPECT_FALSE(s.slot().modified());
+  EXPECT_EQ(s.slot().path.value_or(""), file.string());
+  std::filesystem::remove(file);
 }
 
 // A parameter the description writes without "?" but the command reads

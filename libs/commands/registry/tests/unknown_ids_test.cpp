@@ -113,8 +113,11 @@ TEST(UnknownIds, OtherRecordsThatNameNothingChangeNothing) {
       if (std::ranges::find(*keys, u.key) == keys->end()) continue;
       Sample s;
       const engine::DocumentRef before = s.slot().document;
-      const json::Value call =
+      json::Value call =
           call_with(engine::described_required_parameters(row.params, row.defaulted), std::string(u.key), u.value);
+      // A button's page is read for a page action only (left out, the
+      // action goes to the next page).
+      if (row.id == "button.set" && u.key == "page") call.set("action", "page");
       auto r = engine::execute_command(s.engine, row.id, call);
       if (r && s.slot().document.get() != before.get())
         succeeded.push_back(std::string(row.id) + " " + json::to_compact(call).value());

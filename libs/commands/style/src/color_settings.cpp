@@ -15,6 +15,7 @@
 #include "qw/engine/file_access.hpp"
 #include "style_common.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -131,8 +132,8 @@ constexpr std::string_view kModels[] = {"rgb", "cmyk", "gray", "lab"};
 // The profiles are named by the installed ones' names, checked on install;
 // the flag is read by the handler, in its words.
 const engine::ParamDecl kSettingsMembers[] = {
-    {.name = "rgb", .type = T::kString},
-    {.name = "cmyk", .type = T::kString},
+    {.name = "rgb", .type = T::kString, .length = engine::kNameLength},
+    {.name = "cmyk", .type = T::kString, .length = engine::kNameLength},
     {.name = "intent", .type = T::kString, .values = kIntents, .own_check = true},
     {.name = "bpc", .type = T::kBool, .own_check = true},
 };

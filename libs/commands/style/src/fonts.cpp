@@ -17,6 +17,7 @@
 #include "qw/fonts/font_face.hpp"
 #include "style_common.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 
@@ -192,11 +193,12 @@ constexpr std::string_view kTypeMenu[] = {"Type"};
 namespace {
 
 using T = engine::DeclaredType;
+// Families and styles by their names, as the attributes hold them.
 const engine::ParamDecl kFontReplaceMembers[] = {
-    {.name = "family", .type = T::kString, .required = true},
-    {.name = "style", .type = T::kString},
-    {.name = "toFamily", .type = T::kString, .required = true},
-    {.name = "toStyle", .type = T::kString},
+    {.name = "family", .type = T::kString, .required = true, .length = engine::kNameLength},
+    {.name = "style", .type = T::kString, .length = engine::kNameLength},
+    {.name = "toFamily", .type = T::kString, .required = true, .length = engine::kNameLength},
+    {.name = "toStyle", .type = T::kString, .length = engine::kNameLength},
     {.name = "redefineStyles", .type = T::kBool, .fallback = "true"},
 };
 const engine::ParamList kFontReplace{kFontReplaceMembers};

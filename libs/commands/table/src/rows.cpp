@@ -46,16 +46,16 @@ const engine::ParamList kTargetOnly{kTargetMembers};
 // records refuse a member they lack themselves.
 constexpr engine::ParamDecl kTableBorderMembers[] = {
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "color", .type = T::kString, .own_check = true},
+    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "type", .type = T::kAny},
 };
 constexpr engine::ParamDecl kAltFillMembers[] = {
     {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
-    {.name = "firstColor", .type = T::kString, .own_check = true},
+    {.name = "firstColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
-    {.name = "nextColor", .type = T::kString, .own_check = true},
+    {.name = "nextColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
     {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
@@ -138,7 +138,7 @@ constexpr std::string_view kGraphicFits[] = {"proportional", "fill"};
 constexpr engine::ParamDecl kPlaceGraphicOwn[] = {
     {.name = "path", .type = T::kString, .own_check = true},
     {.name = "base64", .type = T::kString, .own_check = true},
-    {.name = "name", .type = T::kString},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
     {.name = "fit", .type = T::kString, .fallback = "\"proportional\"", .values = kGraphicFits, .own_check = true},
 };
 constexpr auto kPlaceGraphicMembers = joined<kTargetMembers, kPlaceGraphicOwn>();
@@ -166,13 +166,13 @@ constexpr std::string_view kCellStrokeTypes[] = {"solid", "dashed", "dotted"};
 constexpr std::string_view kCellEdges[] = {"all", "outer", "inner", "top", "left", "bottom", "right"};
 constexpr engine::ParamDecl kCellStrokeMembers[] = {
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "color", .type = T::kString, .own_check = true},
+    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "type", .type = T::kString, .values = kCellStrokeTypes},
     {.name = "edges", .type = T::kString, .fallback = "\"all\"", .values = kCellEdges},
 };
 constexpr engine::ParamDecl kSetCellOwn[] = {
-    {.name = "fill", .type = T::kString, .own_check = true},
+    {.name = "fill", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "vj", .type = T::kString, .values = kJustifications, .own_check = true},
@@ -212,12 +212,12 @@ const engine::ParamList kSelect{kSelectMembers};
 // free. A base of null is none.
 constexpr engine::ParamDecl kStyleStrokeMembers[] = {
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "color", .type = T::kString},
+    {.name = "color", .type = T::kString, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
 };
 constexpr engine::ParamDecl kCellStyleMembers[] = {
     {.name = "basedOn", .type = T::kAny},
-    {.name = "fill", .type = T::kString},
+    {.name = "fill", .type = T::kString, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "vj", .type = T::kAny, .values = kJustifications},

@@ -7,6 +7,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -62,7 +63,7 @@ const engine::ParamList kDelete{kDeleteMembers};
 constexpr std::string_view kDirections[] = {"left",      "right",   "up",         "down",
                                             "lineStart", "lineEnd", "storyStart", "storyEnd"};
 const engine::ParamDecl kMoveMembers[] = {
-    {.name = "dir", .type = T::kString, .required = true, .values = kDirections, .own_check = true},
+    {.name = "dir", .type = T::kString, .fallback = "\"right\"", .values = kDirections, .own_check = true},
     flag("extend"),
     flag("word")};
 const engine::ParamList kMove{kMoveMembers};
@@ -85,15 +86,16 @@ const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
 const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};
 const engine::ParamDecl kFrameGivenMembers[] = {kFrameGiven};
 const engine::ParamList kFrameOnly{kFrameGivenMembers};
-const engine::ParamDecl kAlignMembers[] = {{.name = "align", .type = T::kString, .required = true,
+// Left out, left aligned.
+const engine::ParamDecl kAlignMembers[] = {{.name = "align", .type = T::kString, .fallback = "\"left\"",
                                             .values = doc::EnumTraits<doc::Align>::names, .own_check = true}};
 const engine::ParamList kAlign{kAlignMembers};
 // Left out, the setting toggles.
 const engine::ParamDecl kOnMembers[] = {kOn};
 const engine::ParamList kToggle{kOnMembers};
-// An empty reading removes the ruby; a reading is as long as the ruby
-// attribute holds.
-const engine::ParamDecl kRubyMembers[] = {{.name = "text", .type = T::kString, .required = true,
+// An empty reading (as a call without one) removes the ruby; a reading is
+// as long as the ruby attribute holds.
+const engine::ParamDecl kRubyMembers[] = {{.name = "text", .type = T::kString, .fallback = "\"\"",
                                            .length = {0, static_cast<std::uint32_t>(doc::kMaxRubyChars)}}};
 const engine::ParamList kRuby{kRubyMembers};
 // Numbers past their ranges are brought into them.
@@ -118,7 +120,7 @@ constexpr std::string_view kFigureStyles[] = {"tabularLining", "proportionalOlds
                                               "tabularOldstyle", "default"};
 // A set number outside 1..20 is passed over.
 const engine::ParamDecl kOpenTypeMembers[] = {
-    {.name = "feature", .type = T::kString, .own_check = true},
+    {.name = "feature", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     kOn,
     {.name = "figures", .type = T::kString, .values = kFigureStyles, .own_check = true},
     {.name = "stylisticSets", .type = T::kArray, .minimum = 1, .maximum = 20, .element = T::kInteger,
@@ -206,7 +208,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
        "the named rule fields change), \u2026}}",
        require_text_target, cmd_type_para, true, true, "attrs", &engine::para_attrs_call()},
       {std::nullopt, "type.align", "Align", {}, "{align: left|center|right|leftJustified|\u2026}", require_text_target,
-       cmd_type_align, true, true, {}, &kAlign},
+       cmd_type_align, true, true, "align", &kAlign},
       {"Cmd+Shift+L", "type.alignLeft", "Align Left", {}, "{}", require_text_target, cmd_type_align_left, true, true,
        {}, &engine::kNoParams},
       {"Cmd+Shift+C", "type.alignCenter", "Align Center", {}, "{}", require_text_target, cmd_type_align_center, true,
@@ -235,7 +237,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
        require_text_target, cmd_type_tate_chu_yoko, true, true, {}, &kToggle},
       {std::nullopt, "type.ruby", "Ruby", {},
        "{text} \u2014 the reading set over the selected text (one group); empty removes it", require_text_target,
-       cmd_type_ruby, true, true, {}, &kRuby},
+       cmd_type_ruby, true, true, "text", &kRuby},
       {std::nullopt, "type.kenten", "Kenten", {},
        "{on?: bool} \u2014 emphasis dots over the selected characters (toggles by default)", require_text_target,
        cmd_type_kenten, true, true, {}, &kToggle},

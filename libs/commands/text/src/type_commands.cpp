@@ -60,10 +60,10 @@ CommandResult cmd_type_para(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_type_align(Engine& engine, const json::Value& params) {
-  // Required (Align Left is type.alignLeft): the declaration refuses a call
-  // without it.
+  // Left out, "left", as Align Left.
   const json::Value* align = engine::DeclaredView(params).value("align");
-  return engine::apply_para_attrs_to_selection(engine, json::Value::object({{"align", align ? *align : json::Value()}}));
+  return engine::apply_para_attrs_to_selection(engine,
+                                               json::Value::object({{"align", align ? *align : json::Value("left")}}));
 }
 
 CommandResult cmd_type_align_left(Engine& engine, const json::Value&) { return set_align(engine, "left"); }

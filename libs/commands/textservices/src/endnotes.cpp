@@ -242,7 +242,7 @@ std::vector<engine::CommandDescriptor> endnote_commands() {
        "\u2192 {story, id, frame}",
        require_text_insertion_point, cmd_endnote_insert, true, true, {}, &kNewNoteParams},
       {std::nullopt, "endnote.edit", "Edit Endnote", {}, "{story, id, text}", engine::require_document,
-       cmd_endnote_edit, true, true, {}, &kNoteTextParams},
+       cmd_endnote_edit, true, true, "text", &kNoteTextParams},
       {std::nullopt, "endnote.delete", "Delete Endnote", {}, "{story, id} \u2014 removes the reference and its text",
        engine::require_document, cmd_endnote_delete, true, true, {}, &kNoteRefParams},
       {std::nullopt, "endnote.list", "Endnotes", {}, "{} \u2192 [{story, id, number, text}] in numbering order",

@@ -2,6 +2,7 @@
 #include "qw/commands/textservices/find_commands.hpp"
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
@@ -14,8 +15,11 @@ using T = engine::DeclaredType;
 
 // What is searched for and where; the pattern and the flags are read in
 // the search's own words ("missing `find`", "`grep` must be true or false").
+// A search text and its replacement are as long as a heading: what the
+// Find/Change fields are for.
 constexpr std::string_view kScopes[] = {"document", "story", "selection"};
-constexpr engine::ParamDecl kFind{.name = "find", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kFind{
+    .name = "find", .type = T::kString, .required = true, .own_check = true, .length = engine::kHeadingLength};
 constexpr engine::ParamDecl kGrep{.name = "grep", .type = T::kBool, .fallback = "false"};
 constexpr engine::ParamDecl kCaseSensitive{.name = "caseSensitive", .type = T::kBool, .fallback = "false"};
 constexpr engine::ParamDecl kWholeWord{.name = "wholeWord", .type = T::kBool, .fallback = "false"};
@@ -27,10 +31,10 @@ constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimu
 const engine::ParamDecl kSearchMembers[] = {kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory};
 const engine::ParamList kSearch{kSearchMembers};
 // The attributes are set by their keys, each held to its range by the
-// attribute reader.
+// attribute reader. Without a replacement, the matches are deleted.
 const engine::ParamDecl kChangeMembers[] = {
     kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory,
-    {.name = "change", .type = T::kString, .required = true, .own_check = true},
+    {.name = "change", .type = T::kString, .fallback = "\"\"", .own_check = true, .length = engine::kHeadingLength},
     {.name = "first", .type = T::kBool, .fallback = "false"},
     {.name = "attrs", .type = T::kObject, .members = engine::char_attr_params(), .open = true, .own_check = true},
 };
@@ -47,7 +51,7 @@ std::vector<engine::CommandDescriptor> find_change_commands() {
       {std::nullopt, "find.change", "Change All", kFindMenu,
        "{find, change, grep?, caseSensitive?, wholeWord?, scope?, story?, first?: bool (change only the first "
        "match), attrs?: {character attributes applied to changed text}} \u2192 {count}",
-       engine::require_document, cmd_find_change, true, true, {}, &kChange},
+       engine::require_document, cmd_find_change, true, true, "change", &kChange},
       {"Cmd+Alt+F", "find.next", "Find Next", kEditMenu,
        "{find, grep?, caseSensitive?, wholeWord?, scope?: document|story|selection, story?} \u2014 Selection starts "
        "at its original beginning; later calls advance within the scope",

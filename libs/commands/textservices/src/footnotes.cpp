@@ -237,7 +237,7 @@ std::vector<engine::CommandDescriptor> footnote_commands() {
       {std::nullopt, "footnote.list", "Footnotes", {}, "{story?} \u2192 [{story, id, index, anchor, text}] in story order",
        engine::require_document, cmd_footnote_list, false, false, {}, &kOneStoryParams},
       {std::nullopt, "footnote.setText", "Set Footnote Text", {}, "{story, id, text} \u2014 replaces the footnote's text",
-       engine::require_document, cmd_footnote_set_text, true, true, {}, &kNoteTextParams},
+       engine::require_document, cmd_footnote_set_text, true, true, "text", &kNoteTextParams},
       {std::nullopt, "footnote.delete", "Delete Footnote", {},
        "{story, id} \u2014 deletes the reference (and so the footnote)", engine::require_document, cmd_footnote_delete,
        true, true, {}, &kNoteRefParams},

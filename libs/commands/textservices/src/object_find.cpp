@@ -10,6 +10,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/item_changes.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
 
@@ -140,14 +141,15 @@ using T = engine::DeclaredType;
 
 constexpr std::string_view kKinds[] = {"text", "graphic", "shape", "line", "group"};
 // What objects are looked for; a layer that no layer is named finds none.
-constexpr engine::ParamDecl kFill{.name = "fill", .type = T::kString};
-constexpr engine::ParamDecl kStroke{.name = "stroke", .type = T::kString};
+// Swatches and layers by their names, a label as long as labels are.
+constexpr engine::ParamDecl kFill{.name = "fill", .type = T::kString, .length = engine::kNameLength};
+constexpr engine::ParamDecl kStroke{.name = "stroke", .type = T::kString, .length = engine::kNameLength};
 constexpr engine::ParamDecl kStrokeWeight{
     .name = "strokeWeight", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"};
 constexpr engine::ParamDecl kOpacity{.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1};
 constexpr engine::ParamDecl kKind{.name = "kind", .type = T::kString, .values = kKinds};
-constexpr engine::ParamDecl kLayer{.name = "layer", .type = T::kString};
-constexpr engine::ParamDecl kLabel{.name = "label", .type = T::kString};
+constexpr engine::ParamDecl kLayer{.name = "layer", .type = T::kString, .length = engine::kNameLength};
+constexpr engine::ParamDecl kLabel{.name = "label", .type = T::kString, .length = engine::kHeadingLength};
 const engine::ParamDecl kFindMembers[] = {kFill,  kStroke, kStrokeWeight, kOpacity, kKind, kLayer, kLabel,
                                           {.name = "select", .type = T::kBool, .fallback = "true"}};
 // Open: parameters that are no object give no criteria, and find every

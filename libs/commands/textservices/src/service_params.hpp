@@ -20,9 +20,9 @@ inline constexpr engine::ParamList kOneStoryParams{kStoryOnlyMembers};
 // {story, id}
 inline constexpr engine::ParamDecl kNoteRefMembers[] = {kStoryRequired, kNoteIdRequired};
 inline constexpr engine::ParamList kNoteRefParams{kNoteRefMembers};
-// {story, id, text}
+// {story, id, text}: left out, the note's text becomes the empty text.
 inline constexpr engine::ParamDecl kNoteTextMembers[] = {
-    kStoryRequired, kNoteIdRequired, {.name = "text", .type = engine::DeclaredType::kString, .required = true}};
+    kStoryRequired, kNoteIdRequired, {.name = "text", .type = engine::DeclaredType::kString, .fallback = "\"\""}};
 inline constexpr engine::ParamList kNoteTextParams{kNoteTextMembers};
 // {text?}: without it, an empty note.
 inline constexpr engine::ParamDecl kNewNoteTextMembers[] = {

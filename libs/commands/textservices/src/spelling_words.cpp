@@ -9,6 +9,7 @@
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -133,8 +134,10 @@ namespace {
 
 using T = engine::DeclaredType;
 
-// A word and a story are read in the handlers' own words ("missing word").
-constexpr engine::ParamDecl kWord{.name = "word", .type = T::kString, .required = true, .own_check = true};
+// A word and a story are read in the handlers' own words ("missing word");
+// a dictionary's word is as long as a name.
+constexpr engine::ParamDecl kWord{
+    .name = "word", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
 constexpr engine::ParamDecl kWordMembers[] = {kWord};
 const engine::ParamList kWordOnly{kWordMembers};
 const engine::ParamDecl kCheckMembers[] = {
@@ -144,14 +147,15 @@ const engine::ParamDecl kCheckMembers[] = {
 const engine::ParamList kCheck{kCheckMembers};
 // Of the words, the strings are taken and the rest passed over.
 const engine::ParamDecl kSetWordsMembers[] = {
-    {.name = "words", .type = T::kArray, .required = true, .element = T::kString, .own_check = true}};
+    {.name = "words", .type = T::kArray, .required = true, .element = T::kString, .own_check = true,
+     .length = engine::kNameLength}};
 const engine::ParamList kSetWords{kSetWordsMembers};
 // Offsets past the story's text are its end; left out, they are 0.
 const engine::ParamDecl kChangeMembers[] = {
     {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
     {.name = "end", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
-    {.name = "to", .type = T::kString, .required = true},
+    {.name = "to", .type = T::kString, .required = true, .length = engine::kHeadingLength},
 };
 const engine::ParamList kChange{kChangeMembers};
 

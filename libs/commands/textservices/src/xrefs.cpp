@@ -260,16 +260,17 @@ const engine::ParamList kDefineFormat{kDefineFormatMembers};
 // paragraph by number; the handler names what it lacks.
 const engine::ParamDecl kXrefInsertMembers[] = {
     {.name = "anchor", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "paragraph", .type = T::kString, .own_check = true},
+    {.name = "paragraph", .type = T::kString, .own_check = true, .length = engine::kHeadingLength},
     kStoryParam,
     {.name = "para", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "format", .type = T::kString, .fallback = "\"Full Paragraph & Page Number\"", .own_check = true},
+    {.name = "format", .type = T::kString, .fallback = "\"Full Paragraph & Page Number\"", .own_check = true,
+     .length = engine::kNameLength},
 };
 const engine::ParamList kXrefInsert{kXrefInsertMembers};
 const engine::ParamDecl kSetFormatMembers[] = {
     kStoryRequired,
     {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "format", .type = T::kString, .required = true, .own_check = true},
+    {.name = "format", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength},
 };
 const engine::ParamList kSetFormat{kSetFormatMembers};
 

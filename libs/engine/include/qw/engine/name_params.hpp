@@ -32,6 +32,9 @@ inline constexpr TextLength kNameLength{0, kMaxNameChars};
 // a generated table of contents.
 inline constexpr TextLength kAffixLength{0, 255};
 inline constexpr TextLength kHeadingLength{0, 1024};
+// A web or mail address a document links to, as long as browsers and
+// PDF readers take one.
+inline constexpr TextLength kAddressLength{0, 2048};
 
 // Why `name` can't be a name that is found again ("must not be empty",
 // "must not be only white space", "must not hold a control character
