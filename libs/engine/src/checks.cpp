@@ -251,6 +251,10 @@ std::optional<Box> rect_of(const json::Value* v, std::string_view key) {
 
 std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key) { return rect_of(view.value(key), key); }
 
+double read_number_param(const DeclaredView& view, std::string_view key, double fallback) {
+  return view.number(key).value_or(fallback);
+}
+
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key) {
   const json::Value* v = typed_param(params, key, ParamType::String);
   if (!v) return std::nullopt;

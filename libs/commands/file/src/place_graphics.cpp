@@ -591,8 +591,8 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
   if (auto frame = read_id_param(declared, "frame")) {
     drop.frame = ItemId{*frame};
   } else {
-    drop.x = declared.number("x").value_or(0);
-    drop.y = declared.number("y").value_or(0);
+    drop.x = engine::read_number_param(declared, "x", 0);
+    drop.y = engine::read_number_param(declared, "y", 0);
     drop.rect = engine::read_rect_param(declared, "rect");
   }
   auto dropped = apply_place_drop(engine, drop);

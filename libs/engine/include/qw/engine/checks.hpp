@@ -86,6 +86,9 @@ Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine
 std::optional<Point> read_point_param(const DeclaredView& view, std::string_view key);
 // [x0, y0, x1, y1] in the order given, each held to a point's bounds.
 std::optional<Box> read_rect_param(const DeclaredView& view, std::string_view key);
+// A number as a double, else `fallback` (the key missing, or a value its
+// declaration let through that is no number).
+double read_number_param(const DeclaredView& view, std::string_view key, double fallback);
 // The string with CR LF and lone CR turned into LF; empty when missing.
 std::string read_text_param_normalized(const DeclaredView& view, std::string_view key);
 // `spread`: an index or {kind: doc|parent, index}; left out, the first
