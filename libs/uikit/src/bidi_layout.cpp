@@ -494,7 +494,7 @@ std::vector<long> BidiText::visual_order() const {
   return out;
 }
 
-BidiJob single_line_job(std::string text, TextFormat format) {
+BidiJob single_line_layout_job(std::string text, TextFormat format) {
   BidiJob job;
   const std::size_t size = text.size();
   job.text = std::move(text);
@@ -561,26 +561,27 @@ BidiText layout_rtl_job(const PieceShaper& shaper, BidiJob job) {
   return lay_out(shaper, std::move(job), odd);
 }
 
-std::optional<BidiTextRef> BidiLayoutCache::lookup(std::uint64_t font_token, std::uint64_t key, const BidiJob& job) {
-  if (!font_token_ || *font_token_ != font_token) {
-    entries_.clear();
-    font_token_ = font_token;
+std::optional<BidiTextRef> RtlLayoutCache::rtl_cache_lookup(std::uint64_t font_token, std::uint64_t key,
+                                                            const BidiJob& job) {
+  if (!font_state_token || *font_state_token != font_token) {
+    entries.clear();
+    font_state_token = font_token;
   }
-  if (use_counter_ != std::numeric_limits<std::uint64_t>::max()) ++use_counter_;
-  auto it = entries_.find(key);
-  if (it == entries_.end() || !it->second.result || !it->second.result->job || !(*it->second.result->job == job))
+  if (use_counter != std::numeric_limits<std::uint64_t>::max()) ++use_counter;
+  auto it = entries.find(key);
+  if (it == entries.end() || !it->second.result || !it->second.result->job || !(*it->second.result->job == job))
     return std::nullopt;
-  it->second.last_use = use_counter_;
+  it->second.last_use = use_counter;
   return it->second.result;
 }
 
-void BidiLayoutCache::insert(std::uint64_t key, BidiTextRef result) {
-  if (entries_.size() >= kCapacity && !entries_.contains(key)) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+void RtlLayoutCache::rtl_cache_insert(std::uint64_t key, BidiTextRef result) {
+  if (entries.size() >= kCapacity && !entries.contains(key)) {
+    auto oldest = std::min_element(entries.begin(), entries.end(),
                                    [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
-    entries_.erase(oldest);
+    entries.erase(oldest);
   }
-  entries_[key] = Entry{std::move(result), use_counter_};
+  entries[key] = Entry{std::move(result), use_counter};
 }
 
 std::uint64_t bidi_job_key(const BidiJob& job) {
@@ -609,14 +610,14 @@ std::uint64_t bidi_job_key(const BidiJob& job) {
   return h;
 }
 
-BidiTextRef layout_bidi_job(const PieceShaper& shaper, BidiLayoutCache& cache, std::uint64_t font_token, BidiJob job) {
+BidiTextRef layout_bidi_job(const PieceShaper& shaper, RtlLayoutCache& cache, std::uint64_t font_token, BidiJob job) {
   if (!text_has_bidi(job.text)) return std::make_shared<const BidiText>(lay_out(shaper, std::move(job), false));
-  if (job.text.size() > BidiLayoutCache::kMaxText || job.sections.size() > BidiLayoutCache::kMaxSections)
+  if (job.text.size() > RtlLayoutCache::kMaxText || job.sections.size() > RtlLayoutCache::kMaxSections)
     return std::make_shared<const BidiText>(layout_rtl_job(shaper, std::move(job)));
   const std::uint64_t key = bidi_job_key(job);
-  if (auto hit = cache.lookup(font_token, key, job)) return *hit;
+  if (auto hit = cache.rtl_cache_lookup(font_token, key, job)) return *hit;
   auto result = std::make_shared<const BidiText>(layout_rtl_job(shaper, std::move(job)));
-  cache.insert(key, result);
+  cache.rtl_cache_insert(key, result);
   return result;
 }
 
@@ -630,9 +631,9 @@ std::uint64_t text_id(std::string_view name) {
 
 }  // namespace
 
-BidiLayoutCache& bidi_layout_cache(Window& window) {
+RtlLayoutCache& bidi_layout_cache(Window& window) {
   static const std::uint64_t id = text_id("quirewright.rtl.layout-cache");
-  return window.widget_store().get<BidiLayoutCache>(id);
+  return window.widget_store().get<RtlLayoutCache>(id);
 }
 
 std::uint64_t font_state_token(Window& window) {
@@ -652,22 +653,22 @@ BidiTextRef layout_bidi_job(Window& window, BidiJob job) {
     // push right-to-left ones out, and a frame like the one before lays
     // out nothing.
     static const std::uint64_t plain_id = text_id("quirewright.plain.layout-cache");
-    BidiLayoutCache& plain = window.widget_store().get<BidiLayoutCache>(plain_id);
+    RtlLayoutCache& plain = window.widget_store().get<RtlLayoutCache>(plain_id);
     const std::uint64_t key = bidi_job_key(job);
-    if (auto hit = plain.lookup(font_state_token(window), key, job)) return *hit;
+    if (auto hit = plain.rtl_cache_lookup(font_state_token(window), key, job)) return *hit;
     auto result = std::make_shared<const BidiText>(lay_out(shaper, std::move(job), false));
-    plain.insert(key, result);
+    plain.rtl_cache_insert(key, result);
     return result;
   }
   return layout_bidi_job(shaper, bidi_layout_cache(window), font_state_token(window), std::move(job));
 }
 
 BidiTextRef layout_bidi_text(Window& window, std::string_view text, const TextFormat& format) {
-  return layout_bidi_job(window, single_line_job(std::string(text), format));
+  return layout_bidi_job(window, single_line_layout_job(std::string(text), format));
 }
 
 BidiTextRef layout_truncated_label(Window& window, std::string_view text, const TextFormat& format, float max_width) {
-  BidiJob job = single_line_job(std::string(text), format);
+  BidiJob job = single_line_layout_job(std::string(text), format);
   job.max_width = std::max(0.0f, max_width);
   job.max_rows = 1;
   return layout_bidi_job(window, std::move(job));

@@ -62,7 +62,7 @@ class BidiLayout : public ::testing::Test {
   std::shared_ptr<FontLibrary> fonts = interface_fonts();
   PieceShaper shaper = library_shaper(*fonts);
   BidiText lay(BidiJob job) { return layout_rtl_job(shaper, std::move(job)); }
-  BidiText line(const std::string& text) { return lay(single_line_job(text, format())); }
+  BidiText line(const std::string& text) { return lay(single_line_layout_job(text, format())); }
 };
 
 TEST_F(BidiLayout, MixedLinesShowInFribidisOrder) {
@@ -140,14 +140,14 @@ TEST_F(BidiLayout, ANeutralRunAtARightToLeftLevelIsMirrored) {
 }
 
 TEST_F(BidiLayout, LineFeeds) {
-  BidiJob kept = single_line_job("שלום\nעולם\n", format("proportional", 14));
+  BidiJob kept = single_line_layout_job("שלום\nעולם\n", format("proportional", 14));
   kept.break_on_newline = true;
   BidiText t = lay(kept);
   ASSERT_EQ(t.rows.size(), 3u);
   EXPECT_GT(t.rows[2].height, 0);  // the empty last row has the font's height
   EXPECT_FLOAT_EQ(t.rows[2].height, t.rows[0].height);
 
-  BidiText joined = lay(single_line_job("مرحبا\nبالعالم", format()));
+  BidiText joined = lay(single_line_layout_job("مرحبا\nبالعالم", format()));
   ASSERT_EQ(joined.rows.size(), 1u);
   EXPECT_EQ(joined.visual_order(), fribidi_order("مرحبا بالعالم"));
 }
@@ -162,7 +162,7 @@ TEST_F(BidiLayout, WrappingAtClustersAndWhiteSpace) {
   };
   const Case cases[] = {{"after white space", false, true}, {"anywhere", true, true}, {"no white space", false, false}};
   for (const Case& c : cases) {
-    BidiJob job = single_line_job(c.spaces ? text : "שלוםעולםיפהמאוד", format());
+    BidiJob job = single_line_layout_job(c.spaces ? text : "שלוםעולםיפהמאוד", format());
     job.max_width = whole * 0.45f;
     job.break_anywhere = c.break_anywhere;
     BidiText t = lay(job);
@@ -202,7 +202,7 @@ TEST_F(BidiLayout, ARowNeverBeginsWithAClosingMark) {
                         {"「コンテンツ配置ツール", "」", "で配置"},
                         {"Abcdefghijklmnop", ",", "qrs"}};
   for (const Case& c : cases) {
-    BidiJob job = single_line_job(std::string(c.before) + c.mark + c.after, format());
+    BidiJob job = single_line_layout_job(std::string(c.before) + c.mark + c.after, format());
     // The row holds what comes before the mark and not the mark itself.
     job.max_width = line(c.before).width + 0.5f;
     BidiText t = lay(job);
@@ -220,7 +220,7 @@ TEST_F(BidiLayout, ARowNeverBeginsWithAClosingMark) {
 
 TEST_F(BidiLayout, ElisionKeepsTheLogicalStartAndPlacesTheEllipsisByDirection) {
   const std::string rtl = "שלום עולם יפה מאוד מאוד";
-  BidiJob job = single_line_job(rtl, format());
+  BidiJob job = single_line_layout_job(rtl, format());
   job.max_width = line(rtl).width / 2;
   job.max_rows = 1;
   BidiText t = lay(job);
@@ -232,7 +232,7 @@ TEST_F(BidiLayout, ElisionKeepsTheLogicalStartAndPlacesTheEllipsisByDirection) {
   EXPECT_EQ(order.front(), -1);  // "…" at the left end of a right-to-left row
   EXPECT_EQ(order.back(), 0);    // the text's first character at the right
 
-  BidiJob ltr = single_line_job("Document שלום title that is long", format());
+  BidiJob ltr = single_line_layout_job("Document שלום title that is long", format());
   ltr.max_width = line(ltr.text).width / 2;
   ltr.max_rows = 1;
   BidiText l = lay(ltr);
@@ -240,7 +240,7 @@ TEST_F(BidiLayout, ElisionKeepsTheLogicalStartAndPlacesTheEllipsisByDirection) {
   EXPECT_EQ(l.visual_order().front(), 0);
   EXPECT_EQ(l.visual_order().back(), -1);
 
-  BidiJob none = single_line_job(rtl, format());
+  BidiJob none = single_line_layout_job(rtl, format());
   none.max_rows = 0;
   BidiText empty = lay(none);
   EXPECT_TRUE(empty.rows.empty());
@@ -248,8 +248,8 @@ TEST_F(BidiLayout, ElisionKeepsTheLogicalStartAndPlacesTheEllipsisByDirection) {
 }
 
 TEST_F(BidiLayout, CacheHitsEvictsAndEmptiesOnFontChange) {
-  BidiLayoutCache cache;
-  auto job = [](int i) { return single_line_job("שלום " + std::to_string(i), format()); };
+  RtlLayoutCache cache;
+  auto job = [](int i) { return single_line_layout_job("שלום " + std::to_string(i), format()); };
   BidiTextRef a = layout_bidi_job(shaper, cache, 1, job(0));
   EXPECT_EQ(layout_bidi_job(shaper, cache, 1, job(0)), a);  // the same shared result
   EXPECT_NE(layout_bidi_job(shaper, cache, 2, job(0)), a);  // new fonts: laid out again
@@ -265,13 +265,13 @@ TEST_F(BidiLayout, CacheHitsEvictsAndEmptiesOnFontChange) {
   EXPECT_EQ(layout_bidi_job(shaper, cache, 2, job(1)), one);
 
   // Too large for the cache, laid out correctly each time.
-  BidiLayoutCache small;
-  BidiJob big = single_line_job("ש" + std::string(4095, 'a'), format());
+  RtlLayoutCache small;
+  BidiJob big = single_line_layout_job("ש" + std::string(4095, 'a'), format());
   ASSERT_EQ(big.text.size(), 4097u);
   BidiTextRef b1 = layout_bidi_job(shaper, small, 1, big);
   EXPECT_NE(layout_bidi_job(shaper, small, 1, big), b1);
   EXPECT_TRUE(b1->right_to_left);
-  BidiJob sections = single_line_job("", format());
+  BidiJob sections = single_line_layout_job("", format());
   sections.text = "ש";
   sections.sections.clear();
   for (int i = 0; i < 257; ++i) sections.sections.push_back({0, 2, 0, format()});

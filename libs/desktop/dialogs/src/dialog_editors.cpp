@@ -160,7 +160,7 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_
     ImGui::PopTextWrapPos();
     return;
   }
-  uikit::BidiJob job = uikit::single_line_job(std::string(text), text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  uikit::BidiJob job = uikit::single_line_layout_job(std::string(text), text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   job.max_width = width;
   uikit::BidiTextRef laid = uikit::layout_bidi_job(frame.window, std::move(job));
   if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));

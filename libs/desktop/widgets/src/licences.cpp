@@ -89,7 +89,7 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
   const float button_h = std::max({28.0f, ImGui::GetFrameHeight(), button_text->height + 2 * style.FramePadding.y});
   uikit::TextFormat hint_format = style_format(window, TextStyle::Small, ColorRole::Text);
   hint_format.color = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-  uikit::BidiJob hint_job = uikit::single_line_job(hint, hint_format);
+  uikit::BidiJob hint_job = uikit::single_line_layout_job(hint, hint_format);
   hint_job.max_width = std::max(row_w - button_w, 10.0f);
   uikit::BidiTextRef hint_text = uikit::layout_bidi_job(window, std::move(hint_job));
   const float hint_w = std::min(hint_text->width, std::max(row_w - button_w, 10.0f));

@@ -41,7 +41,7 @@ uikit::BidiText align_rows(const uikit::BidiText& text, float width, RowAlign al
 WidgetResponse show_mixed_direction_label(uikit::Window& window, std::string_view id, std::string_view text,
                           const uikit::TextFormat& format, RowAlign align) {
   const float avail = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
-  uikit::BidiJob job = uikit::single_line_job(std::string(text), format);
+  uikit::BidiJob job = uikit::single_line_layout_job(std::string(text), format);
   job.max_width = avail;
   job.break_on_newline = true;
   uikit::BidiTextRef laid = uikit::layout_bidi_job(window, std::move(job));

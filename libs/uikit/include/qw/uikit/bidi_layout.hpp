@@ -63,7 +63,7 @@ struct BidiJob {
 };
 
 // A job of one line: no wrapping, one section over the whole text.
-BidiJob single_line_job(std::string text, TextFormat format);
+BidiJob single_line_layout_job(std::string text, TextFormat format);
 
 // One piece of a row, shaped in one family and direction.
 struct TextPiece {
@@ -129,25 +129,26 @@ std::string isolate_rtl_text(std::string_view text);
 // without right-to-left levels, the bidi layout of any other; uncached.
 BidiText layout_rtl_job(const PieceShaper& shaper, BidiJob job);
 
-// Least-recently-used results by job, emptied whenever the fonts change.
-class BidiLayoutCache {
+// Least-recently-used results by job, emptied whenever the fonts change:
+// the right-to-left layouts' cache, and the plain texts' of the same kind.
+class RtlLayoutCache {
  public:
   static constexpr std::size_t kCapacity = 256;
   static constexpr std::size_t kMaxText = 4096;
   static constexpr std::size_t kMaxSections = 256;
 
-  std::optional<BidiTextRef> lookup(std::uint64_t font_token, std::uint64_t key, const BidiJob& job);
-  void insert(std::uint64_t key, BidiTextRef result);
-  std::size_t size() const { return entries_.size(); }
+  std::optional<BidiTextRef> rtl_cache_lookup(std::uint64_t font_token, std::uint64_t key, const BidiJob& job);
+  void rtl_cache_insert(std::uint64_t key, BidiTextRef result);
+  std::size_t size() const { return entries.size(); }
 
  private:
   struct Entry {
     BidiTextRef result;
     std::uint64_t last_use = 0;
   };
-  std::unordered_map<std::uint64_t, Entry> entries_;
-  std::optional<std::uint64_t> font_token_;
-  std::uint64_t use_counter_ = 0;
+  std::unordered_map<std::uint64_t, Entry> entries;
+  std::optional<std::uint64_t> font_state_token;
+  std::uint64_t use_counter = 0;
 };
 
 // A 64-bit hash of every field of the job.
@@ -156,14 +157,14 @@ std::uint64_t bidi_job_key(const BidiJob& job);
 // The entry point: the ordinary layout for a text without bidi characters;
 // otherwise the cached bidi layout (jobs over 4096 bytes or 256 sections
 // are laid out each time). Never fails.
-BidiTextRef layout_bidi_job(const PieceShaper& shaper, BidiLayoutCache& cache, std::uint64_t font_token, BidiJob job);
+BidiTextRef layout_bidi_job(const PieceShaper& shaper, RtlLayoutCache& cache, std::uint64_t font_token, BidiJob job);
 // The same with the window's fonts and its cache.
 BidiTextRef layout_bidi_job(Window& window, BidiJob job);
 BidiTextRef layout_bidi_text(Window& window, std::string_view text, const TextFormat& format);
 // One line cut at `max_width` (never below 0) with "…".
 BidiTextRef layout_truncated_label(Window& window, std::string_view text, const TextFormat& format, float max_width);
 // The window's cache, and what changes whenever its fonts or scale do.
-BidiLayoutCache& bidi_layout_cache(Window& window);
+RtlLayoutCache& bidi_layout_cache(Window& window);
 std::uint64_t font_state_token(Window& window);
 
 // Paints the layout with its top-left corner at `origin`, each piece in its
