@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -84,9 +85,15 @@ struct MenuPass {
     skipped += show_menu_items(children, path);
   }
 
-  // Inside a top-level menu's popup: its items and, when some are hidden,
-  // "Show All Menu Items".
+  // A top-level menu's popup, known as its title's: its content.
   void show_menu_bar_menu_body(const Menu& menu, const std::string& title) {
+    uikit::record_popup_owner(window.widget_store(), "menu:" + title);
+    show_top_menu_content(menu, title);
+  }
+
+  // A top-level menu's items and, when some are hidden, "Show All Menu
+  // Items".
+  void show_top_menu_content(const Menu& menu, const std::string& title) {
     const int skipped = show_menu_items(menu.nodes, title);
     if (skipped > 0 && !state.ui.show_full_menus) {
       ImGui::Separator();
@@ -158,7 +165,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     const std::string popup = "menu_popup_" + title;
     // The title laid out as the bars lay out their texts (shaped and in
     // reading order in Arabic).
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, tr(state, title), format);
+    uikit::BidiTextRef laid = bidi_widget_text(window, tr(state, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
     WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22,
                                 {.label = tr(state, title), .role = uikit::AccessRole::menu});
@@ -181,7 +188,6 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     const float room = screen->Pos.y + screen->Size.y - ImGui::GetStyle().DisplaySafeAreaPadding.y - r.max.y;
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, std::max(room, 60.0f)));
     if (uikit::begin_menu_popup(popup.c_str())) {
-      uikit::record_popup_owner(window.widget_store(), "menu:" + title);
       pass.show_menu_bar_menu_body(*menu, title);
       ImGui::EndPopup();
     }

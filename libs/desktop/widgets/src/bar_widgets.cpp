@@ -130,21 +130,20 @@ WidgetResponse allocate_disclosure(std::string_view id, float width, float heigh
 
 uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
                                    const uikit::TextFormat& format, ImVec2 at) {
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, format);
+  uikit::BidiTextRef laid = bidi_widget_text(window, text, format);
   uikit::draw_bidi_text(window, painter, *laid, at);
   return laid;
 }
 
 void field_label(uikit::Window& window, std::string_view text) {
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, bar_colors(window).at(7)));
+  uikit::BidiTextRef laid = bidi_widget_text(window, text, text_format(11, bar_colors(window).at(7)));
   WidgetResponse r = allocate({}, laid->width, 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                         ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
 }
 
 WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool elide) {
-  uikit::BidiTextRef laid = elide ? uikit::layout_truncated_label(window, text, format, ImGui::GetContentRegionAvail().x)
-                                  : uikit::layout_bidi_text(window, text, format);
+  uikit::BidiTextRef laid = bidi_widget_text_for_label(window, text, format, elide);
   // Beside a framed widget on the same line (a check box, a field) the
   // toolkit's own labels move down to the frame's text; a laid label puts its
   // first baseline on that text's baseline, whatever its script's line box.
@@ -169,8 +168,18 @@ WidgetResponse bidi_label_from_str(uikit::Window& window, std::string_view text)
   return bidi_label(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
+uikit::BidiTextRef bidi_widget_text(uikit::Window& window, std::string_view text, const uikit::TextFormat& format) {
+  return uikit::layout_bidi_text(window, text, format);
+}
+
+uikit::BidiTextRef bidi_widget_text_for_label(uikit::Window& window, std::string_view text,
+                                              const uikit::TextFormat& format, bool elide) {
+  if (elide) return uikit::layout_truncated_label(window, text, format, ImGui::GetContentRegionAvail().x);
+  return bidi_widget_text(window, text, format);
+}
+
 uikit::BidiTextRef bidi_widget_text_from_str(uikit::Window& window, std::string_view text) {
-  return uikit::layout_bidi_text(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  return bidi_widget_text(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
@@ -180,7 +189,7 @@ bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_v
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
   dl->AddRectFilled(r.min, r.max, fill, 2.0f);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  uikit::BidiTextRef laid = bidi_widget_text(window, text, text_format(11, c.at(7)));
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
@@ -315,7 +324,7 @@ WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std:
   WidgetResponse r = allocate(id_text(id), width, 20, {.label = label.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  uikit::BidiTextRef laid = bidi_widget_text(window, text, text_format(11, c.at(7)));
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
