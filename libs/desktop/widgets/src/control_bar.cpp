@@ -85,14 +85,20 @@ struct FieldCell {
   const char* name = nullptr;
 };
 
+// An icon 16 points square, in a cell as high as a field, that shows
+// `hover_text` while the pointer is over it.
+void hint_icon(uikit::Window& window, const char* icon, std::string_view hover_text, ImU32 colour) {
+  WidgetResponse r = allocate({}, 16, 21);
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(r.min.x, r.min.y + 2.5f), ImVec2(r.min.x + 16, r.min.y + 18.5f), icon,
+             colour);
+  if (r.hovered) show_tooltip(window, hover_text);
+}
+
 // A cell's label or icon, right-aligned towards its field (left-aligned
 // after it in a right-to-left bar).
 void cell_label(uikit::Window& window, AppState& state, const FieldCell& cell, const BarColors& c, bool rtl) {
   if (cell.icon) {
-    WidgetResponse r = allocate({}, 16, 21);
-    paint_icon(ImGui::GetWindowDrawList(), ImVec2(r.min.x, r.min.y + 2.5f), ImVec2(r.min.x + 16, r.min.y + 18.5f),
-               cell.icon, c.at(11));
-    if (r.hovered) show_tooltip(window, tr(state, cell.label));
+    hint_icon(window, cell.icon, tr(state, cell.label), c.at(11));
     return;
   }
   const std::string_view text = cell.glyph ? std::string_view(cell.label) : tr(state, cell.label);
@@ -378,28 +384,31 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   ImGui::EndGroup();
 }
 
+// The page's X, Y, W and H: X and Y read only; W and H resize the page
+// about the reference point.
+void page_geometry_grid(uikit::Window& window, AppState& state, const PageGeometry& page, geom::Unit unit,
+                        const BarColors& c) {
+  const FieldCell cells[4] = {
+      {"X:", false, nullptr, "cpx", page.x, LengthFormat{unit}, 64, false},
+      {"Y:", false, nullptr, "cpy", page.y, LengthFormat{unit}, 64, false},
+      {"W:", false, nullptr, "cpw", page.width, LengthFormat{unit}, 64, true},
+      {"H:", false, nullptr, "cph", page.height, LengthFormat{unit}, 64, true},
+  };
+  grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
+    if (i < 2) return;
+    send(state, "layout.pageSize",
+         json::Value::object({{"pages", json::Value::array({page.number})},
+                              {i == 2 ? "width" : "height", number_or_null(v)},
+                              {"anchor", static_cast<std::uint64_t>(page.reference)}}));
+  });
+}
+
 void show_page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   std::optional<PageGeometry> page = current_page_geometry(state);
   if (!page) return;
   const geom::Unit unit = display_unit(state);
   const PageOptions options{page->width, page->height, page->number, page->rule, page->show_parent_overlay,
                             page->reference};
-  // X and Y read only; W and H resize the page about the reference point.
-  const auto control_bar_page_fields = [&] {
-    const FieldCell cells[4] = {
-        {"X:", false, nullptr, "cpx", page->x, LengthFormat{unit}, 64, false},
-        {"Y:", false, nullptr, "cpy", page->y, LengthFormat{unit}, 64, false},
-        {"W:", false, nullptr, "cpw", page->width, LengthFormat{unit}, 64, true},
-        {"H:", false, nullptr, "cph", page->height, LengthFormat{unit}, 64, true},
-    };
-    grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
-      if (i < 2) return;
-      send(state, "layout.pageSize",
-           json::Value::object({{"pages", json::Value::array({page->number})},
-                                {i == 2 ? "width" : "height", number_or_null(v)},
-                                {"anchor", static_cast<std::uint64_t>(page->reference)}}));
-    });
-  };
   const std::function<void()> groups[] = {
       [&] {
         ImGui::BeginGroup();
@@ -410,7 +419,7 @@ void show_page_controls(AppState& state, uikit::Window& window, const BarColors&
           state.ui.ref_point = *picked;
         ImGui::EndGroup();
       },
-      control_bar_page_fields,
+      [&] { page_geometry_grid(window, state, *page, unit, c); },
       [&] {
         ImGui::BeginGroup();
         page_preset_combo(state, window, options);
@@ -433,6 +442,43 @@ void type_mode_glyphs(uikit::Window& window, ImU32 first, ImU32 second) {
   ImGui::EndGroup();
 }
 
+// Font size, leading, tracking and horizontal scale.
+void character_fields_grid(uikit::Window& window, AppState& state, const json::Value& chars, const json::Value& para,
+                           const BarColors& c) {
+  const FieldCell chars_cells[4] = {
+      {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54, true, 0.1, 1296,
+       "Font Size"},
+      {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54, true, 0, 5000,
+       "Leading"},
+      {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
+      {"IT", false, nullptr, "chs", percent_of(json_number(chars, "hScale")), NumberFormat{"%", 0}, 48},
+  };
+  grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
+    if (i == 1) {
+      send(state, "type.char", attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
+      return;
+    }
+    static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
+    // The scale is kept as a factor (1 unscaled) and shown in percent.
+    send(state, "type.char", attrs(kKeys[i], number_or_null(i == 3 ? v / 100 : v)));
+  });
+}
+
+// Left and first-line indents, space before and after.
+void paragraph_fields_grid(uikit::Window& window, AppState& state, const json::Value& para, geom::Unit unit,
+                           const BarColors& c) {
+  const FieldCell para_cells[4] = {
+      {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54},
+      {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54},
+      {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
+      {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
+  };
+  grid(window, state, "ctl_para", para_cells, c, [&](int i, double v) {
+    static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
+    send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
+  });
+}
+
 void show_text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   json::Value chars, para, selection_attrs;
   auto result = engine::execute_command(state.engine, "type.selectionAttrs", json::Value::empty_object());
@@ -447,43 +493,46 @@ void show_text_controls(AppState& state, uikit::Window& window, const BarColors&
   // at the end.
   const std::function<void()> own[] = {
       [&] { type_mode_glyphs(window, c.at(8), c.at(9)); },
-      [&] {
-        const FieldCell chars_cells[4] = {
-            {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54, true, 0.1,
-             1296, "Font Size"},
-            {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54, true, 0,
-             5000, "Leading"},
-            {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
-            {"IT", false, nullptr, "chs", percent_of(json_number(chars, "hScale")), NumberFormat{"%", 0}, 48},
-        };
-        grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
-          if (i == 1) {
-            send(state, "type.char",
-                 attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
-            return;
-          }
-          static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
-          // The scale is kept as a factor (1 unscaled) and shown in percent.
-          send(state, "type.char", attrs(kKeys[i], number_or_null(i == 3 ? v / 100 : v)));
-        });
-      },
-      [&] {
-        const FieldCell para_cells[4] = {
-            {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54},
-            {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54},
-            {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
-            {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
-        };
-        grid(window, state, "ctl_para", para_cells, c, [&](int i, double v) {
-          static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
-          send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
-        });
-      }};
+      [&] { character_fields_grid(window, state, chars, para, c); },
+      [&] { paragraph_fields_grid(window, state, para, unit, c); }};
   std::vector<std::function<void()>> groups{own[0]};
   add_slot_groups(groups, state, window, ControlBarSlot::character, selection_attrs);
   groups.insert(groups.end(), {own[1], own[2]});
   add_slot_groups(groups, state, window, ControlBarSlot::paragraph, selection_attrs);
   bar_groups(window, state, "ctl_text_row", groups, false);
+}
+
+// The selection's X, Y, W and H.
+void object_geometry_grid(uikit::Window& window, AppState& state, std::optional<double> x, std::optional<double> y,
+                          std::optional<double> w, std::optional<double> h, geom::Unit unit, const BarColors& c) {
+  const FieldCell geometry[4] = {
+      {"X:", false, nullptr, "cx", x, LengthFormat{unit}, 64},
+      {"Y:", false, nullptr, "cy", y, LengthFormat{unit}, 64},
+      {"W:", false, nullptr, "cw", w, LengthFormat{unit}, 64},
+      {"H:", false, nullptr, "ch", h, LengthFormat{unit}, 64},
+  };
+  grid(window, state, "ctl_xywh", geometry, c, [&](int i, double v) {
+    static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
+    json::Object params;
+    params.set(kKeys[i], number_or_null(v));
+    send(state, "transform.set", json::Value(std::move(params)));
+  });
+}
+
+// The selection's scales, rotation and shear, from "transform.info".
+void transform_fields_grid(uikit::Window& window, AppState& state, const json::Value& info, const BarColors& c) {
+  const FieldCell transform[4] = {
+      {"Scale X Percentage", false, "tool-scale", "csx", json_number(info, "scaleX"), NumberFormat{"%", 1}, 56},
+      {"Scale Y Percentage", false, "tool-scale", "csy", json_number(info, "scaleY"), NumberFormat{"%", 1}, 56},
+      {"Rotation Angle", false, "tool-rotate", "crot", json_number(info, "rotation"), NumberFormat{"\u00B0", 1}, 50},
+      {"Shear X Angle", false, "tool-shear", "cshr", json_number(info, "shear"), NumberFormat{"\u00B0", 1}, 50},
+  };
+  grid(window, state, "ctl_srs", transform, c, [&](int i, double v) {
+    static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
+    json::Object params;
+    params.set(kKeys[i], number_or_null(v));
+    send(state, "transform.set", json::Value(std::move(params)));
+  });
 }
 
 void show_object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
@@ -509,35 +558,8 @@ void show_object_controls(AppState& state, uikit::Window& window, const BarColor
         dl->AddRectFilled(ImVec2(centre.x - 7.8f - 2, centre.y - 7.8f - 2),
                           ImVec2(centre.x - 7.8f + 2, centre.y - 7.8f + 2), c.at(8));
       },
-      [&] {
-        const FieldCell geometry[4] = {
-            {"X:", false, nullptr, "cx", x, LengthFormat{unit}, 64},
-            {"Y:", false, nullptr, "cy", y, LengthFormat{unit}, 64},
-            {"W:", false, nullptr, "cw", w, LengthFormat{unit}, 64},
-            {"H:", false, nullptr, "ch", h, LengthFormat{unit}, 64},
-        };
-        grid(window, state, "ctl_xywh", geometry, c, [&](int i, double v) {
-          static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
-          json::Object params;
-          params.set(kKeys[i], number_or_null(v));
-          send(state, "transform.set", json::Value(std::move(params)));
-        });
-      },
-      [&] {
-        const FieldCell transform[4] = {
-            {"Scale X Percentage", false, "tool-scale", "csx", json_number(info, "scaleX"), NumberFormat{"%", 1}, 56},
-            {"Scale Y Percentage", false, "tool-scale", "csy", json_number(info, "scaleY"), NumberFormat{"%", 1}, 56},
-            {"Rotation Angle", false, "tool-rotate", "crot", json_number(info, "rotation"), NumberFormat{"\u00B0", 1},
-             50},
-            {"Shear X Angle", false, "tool-shear", "cshr", json_number(info, "shear"), NumberFormat{"\u00B0", 1}, 50},
-        };
-        grid(window, state, "ctl_srs", transform, c, [&](int i, double v) {
-          static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
-          json::Object params;
-          params.set(kKeys[i], number_or_null(v));
-          send(state, "transform.set", json::Value(std::move(params)));
-        });
-      },
+      [&] { object_geometry_grid(window, state, x, y, w, h, unit, c); },
+      [&] { transform_fields_grid(window, state, info, c); },
       [&] { rotate_flip_rows(state, window); },
       [&] { fill_stroke_row(state, window, summary, c); },
       [&] { opacity_shadow_row(state, window, summary, c); },
