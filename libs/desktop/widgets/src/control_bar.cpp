@@ -535,6 +535,16 @@ void transform_fields_grid(uikit::Window& window, AppState& state, const json::V
   });
 }
 
+// The frame fitting buttons, three a row.
+void fitting_buttons(AppState& state, uikit::Window& window) {
+  button_rows(state, window, "ctl_fit", frame_fitting_actions(), 3, -1);
+}
+
+// The text wrap buttons, three a row, the selection's mode selected.
+void text_wrap_buttons(AppState& state, uikit::Window& window, const std::optional<SelectionSummary>& summary) {
+  button_rows(state, window, "ctl_wrap", text_wrap_actions(), 3, summary ? text_wrap_action_index(summary->wrap_mode) : -1);
+}
+
 void show_object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   const geom::Unit unit = display_unit(state);
   const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
@@ -563,14 +573,26 @@ void show_object_controls(AppState& state, uikit::Window& window, const BarColor
       [&] { rotate_flip_rows(state, window); },
       [&] { fill_stroke_row(state, window, summary, c); },
       [&] { opacity_shadow_row(state, window, summary, c); },
-      [&] { button_rows(state, window, "ctl_fit", frame_fitting_actions(), 3, -1); },
-      [&] {
-        button_rows(state, window, "ctl_wrap", text_wrap_actions(), 3,
-                    summary ? text_wrap_action_index(summary->wrap_mode) : -1);
-      }};
+      [&] { fitting_buttons(state, window); },
+      [&] { text_wrap_buttons(state, window, summary); }};
   const json::Value no_attrs;
   add_slot_groups(groups, state, window, ControlBarSlot::text_frame, no_attrs);
   bar_groups(window, state, "ctl_object_row", groups, true);
+}
+
+// The bar's row in the mode of the moment.
+void control_bar_contents(AppState& state, uikit::Window& window, const BarColors& c) {
+  switch (control_bar_mode(state)) {
+    case ControlBarMode::page:
+      show_page_controls(state, window, c);
+      break;
+    case ControlBarMode::text:
+      show_text_controls(state, window, c);
+      break;
+    case ControlBarMode::object:
+      show_object_controls(state, window, c);
+      break;
+  }
 }
 
 }  // namespace
@@ -712,17 +734,7 @@ void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const auto control_bar_scroll_area = [&](const ImRect& content) {
     bar_scroll_area("control_bar_scroll", content, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-      switch (control_bar_mode(state)) {
-        case ControlBarMode::page:
-          show_page_controls(state, window, c);
-          break;
-        case ControlBarMode::text:
-          show_text_controls(state, window, c);
-          break;
-        case ControlBarMode::object:
-          show_object_controls(state, window, c);
-          break;
-      }
+      control_bar_contents(state, window, c);
       ImGui::PopStyleVar();
     });
   };
