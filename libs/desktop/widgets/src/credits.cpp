@@ -112,21 +112,21 @@ std::span<const ModelCreditRow> built_in_model_rows() {
   return rows;
 }
 
-std::string_view credit_sort_name(int key) {
+std::string_view credit_sort_name(CreditsSortColumn key) {
   return key >= 0 && key < kCreditSortKeys ? kSortKeys[static_cast<std::size_t>(key)].name : std::string_view();
 }
 
-std::string_view credit_column_header(int key) {
+std::string_view credit_column_header(CreditsSortColumn key) {
   return key >= 0 && key < kCreditSortKeys ? kSortKeys[static_cast<std::size_t>(key)].header : std::string_view();
 }
 
-void pick_credit_sort_key(CreditsViewState& state, int key) {
+void pick_credit_sort_key(CreditsViewState& state, CreditsSortColumn key) {
   if (key < 0 || key >= kCreditSortKeys) return;
   state.sort_key = static_cast<std::uint8_t>(key);
   state.ascending = kSortKeys[static_cast<std::size_t>(key)].ascending_when_picked;
 }
 
-void click_credit_column(CreditsViewState& state, int key) {
+void click_credit_column(CreditsViewState& state, CreditsSortColumn key) {
   if (key == state.sort_key) state.ascending = !state.ascending;
   else pick_credit_sort_key(state, key);
 }
@@ -137,7 +137,7 @@ std::string credit_shown_name(const CreditRow& row, std::uint8_t name_mode) {
   return "@" + row.username;
 }
 
-int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t name_mode, int column) {
+int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t name_mode, CreditsSortColumn column) {
   switch (column) {
     case 0: return three_way(name_key(a, name_mode), name_key(b, name_mode));
     case 1: return three_way(a.merged_prs, b.merged_prs);
@@ -153,8 +153,8 @@ int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t na
   }
 }
 
-std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows, std::uint8_t name_mode, int column,
-                                                bool ascending) {
+std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows, std::uint8_t name_mode,
+                                                CreditsSortColumn column, bool ascending) {
   std::vector<const CreditRow*> out;
   out.reserve(rows.size());
   for (const CreditRow& r : rows) out.push_back(&r);

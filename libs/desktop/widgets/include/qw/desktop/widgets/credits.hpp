@@ -50,10 +50,13 @@ inline constexpr std::uint64_t kModelShareTotal = 282;
 
 // 0 user names, 1 display names, 2 full names.
 enum class CreditsNameMode : std::uint8_t { Username = 0, DisplayName = 1, RealName = 2 };
-// The ten sort keys, 0 name to 9 last commit.
-inline constexpr int kCreditSortKeys = 10;
-std::string_view credit_sort_name(int key);    // "Name (A–Z)", "Merged PRs" …
-std::string_view credit_column_header(int key);  // "Name", "PRs" …
+// A sort key, which is also the key's column in the table: 0 name, 1
+// merged PRs, 2 commits, 3 lines added, 4 lines deleted, 5 line delta, 6
+// and 7 binary assets added and removed, 8 first commit, 9 last commit.
+using CreditsSortColumn = int;
+inline constexpr CreditsSortColumn kCreditSortKeys = 10;
+std::string_view credit_sort_name(CreditsSortColumn key);    // "Name (A–Z)", "Merged PRs" …
+std::string_view credit_column_header(CreditsSortColumn key);  // "Name", "PRs" …
 
 // What the Contributors tab keeps while the program runs.
 struct CreditsViewState {
@@ -64,20 +67,20 @@ struct CreditsViewState {
 };
 // Picking a key from the sort list: names and dates ascending, counts
 // descending.
-void pick_credit_sort_key(CreditsViewState& state, int key);
+void pick_credit_sort_key(CreditsViewState& state, CreditsSortColumn key);
 // A click on a column header: the current key turns its direction, another
 // key is picked.
-void click_credit_column(CreditsViewState& state, int key);
+void click_credit_column(CreditsViewState& state, CreditsSortColumn key);
 
 // The display name or full name when the mode asks for it and the row has
 // one, else "@" and the user name.
 std::string credit_shown_name(const CreditRow& row, std::uint8_t name_mode);
 // Less (−1), equal (0) or greater (1) by one column, ascending.
-int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t name_mode, int column);
+int compare_contributors(const CreditRow& a, const CreditRow& b, std::uint8_t name_mode, CreditsSortColumn column);
 // The rows in display order: by the column in the direction asked, ties by
 // name and then by user name, both ascending. The rows are not changed.
-std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows, std::uint8_t name_mode, int column,
-                                                bool ascending);
+std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows, std::uint8_t name_mode,
+                                                CreditsSortColumn column, bool ascending);
 
 // 12345 → "12,345".
 std::string u64_to_string(std::uint64_t n);
