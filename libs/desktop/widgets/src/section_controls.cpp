@@ -12,7 +12,7 @@
 
 namespace qw::desktop {
 
-WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
+WidgetResponse link_label(uikit::Window& window, std::string_view id, std::string_view text, float width) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id, width, 21, {.label = text, .value = text});
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -55,7 +55,7 @@ float wrapped_field_width(RowBlock& row, const AppearanceRow& plan) {
   if (!plan.wrapped) return 69;
   return std::clamp(std::floor(row.across.width - 6 - 36), 40.0f, 69.0f);
 }
-// The width each label takes, as link_label_button draws it.
+// The width each label takes, as link_label draws it.
 float label_text_width(uikit::Window& window, std::string_view text) {
   return std::ceil(laid_width(window, text, text_format(11, 0)));
 }
@@ -213,7 +213,7 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const Appe
   if (auto picked = swatch_chip(window, row, "strokechip", document, summary.stroke, true, "Stroke", false))
     send(state, "object.stroke", one_key("swatch", *picked));
   row.at(kLabelX, 0, plan.label_width);
-  if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), plan.label_width).clicked)
+  if (link_label(window, "appearance_stroke", tr(state, "Stroke"), plan.label_width).clicked)
     open_panel(state, "stroke");
   row.at(plan.field_x, 0, field);
   std::optional<double> weight;
@@ -246,7 +246,7 @@ bool icon_and_link(AppState& state, uikit::Window& window, const RowBlock& row, 
   const ImVec2 at = row.point(3, 1, 19);
   paint_icon(ImGui::GetWindowDrawList(), at, ImVec2(at.x + 19, at.y + 19), icon, colour);
   row.at(kLabelX, 0, plan.label_width);
-  return link_label_button(window, id, tr(state, label), plan.label_width).clicked;
+  return link_label(window, id, tr(state, label), plan.label_width).clicked;
 }
 
 void corner_row(AppState& state, uikit::Window& window, RowBlock row, const AppearanceRow& plan,
@@ -481,7 +481,7 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   if (auto picked = swatch_chip(window, second, "tchip1", *document, shown.stroke, true, "Stroke", false))
     send(state, "type.char", attrs("stroke", *picked));
   second.at(kLabelX, 0, plan.label_width);
-  if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), plan.label_width).clicked)
+  if (link_label(window, "tappearance_stroke", tr(state, "Stroke"), plan.label_width).clicked)
     open_panel(state, "stroke");
   second.at(plan.field_x, 0, 69);
   SpinFieldSpec weight = spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true);

@@ -21,7 +21,7 @@ namespace qw::desktop {
 
 // A clickable text `width` wide and 21 high at size 11, underlined 6.5
 // below its middle, dim until hovered. Its rectangle is recorded under `id`.
-WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
+WidgetResponse link_label(uikit::Window& window, std::string_view id, std::string_view text, float width);
 
 // The segments of a switch `width` wide from `left`: n equal parts side by
 // side (none for an empty list).
