@@ -165,7 +165,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     const std::string popup = "menu_popup_" + title;
     // The title laid out as the bars lay out their texts (shaped and in
     // reading order in Arabic).
-    uikit::BidiTextRef laid = bidi_widget_text(window, tr(state, title), format);
+    uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, tr(state, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
     WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22,
                                 {.label = tr(state, title), .role = uikit::AccessRole::menu});

@@ -162,7 +162,7 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_
   }
   uikit::BidiJob job = uikit::single_line_layout_job(std::string(text), text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   job.max_width = width;
-  uikit::BidiTextRef laid = uikit::layout_bidi_job(frame.window, std::move(job));
+  uikit::BidiTextRef laid = bidi_widget_text(frame.window, std::move(job));
   if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(laid->width, std::max(laid->height, ImGui::GetTextLineHeight())));

@@ -130,13 +130,13 @@ WidgetResponse allocate_disclosure(std::string_view id, float width, float heigh
 
 uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
                                    const uikit::TextFormat& format, ImVec2 at) {
-  uikit::BidiTextRef laid = bidi_widget_text(window, text, format);
+  uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, format);
   uikit::draw_bidi_text(window, painter, *laid, at);
   return laid;
 }
 
 void field_label(uikit::Window& window, std::string_view text) {
-  uikit::BidiTextRef laid = bidi_widget_text(window, text, text_format(11, bar_colors(window).at(7)));
+  uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, text_format(11, bar_colors(window).at(7)));
   WidgetResponse r = allocate({}, laid->width, 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                         ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
@@ -168,18 +168,24 @@ WidgetResponse bidi_label_from_str(uikit::Window& window, std::string_view text)
   return bidi_label(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
-uikit::BidiTextRef bidi_widget_text(uikit::Window& window, std::string_view text, const uikit::TextFormat& format) {
-  return uikit::layout_bidi_text(window, text, format);
+uikit::BidiTextRef bidi_widget_text(uikit::Window& window, uikit::BidiJob job) {
+  return uikit::layout_bidi_job(window, std::move(job));
+}
+
+uikit::BidiTextRef bidi_widget_text_from_rich_text(uikit::Window& window, std::string_view text,
+                                                   const uikit::TextFormat& format) {
+  return bidi_widget_text(window, uikit::single_line_layout_job(std::string(text), format));
 }
 
 uikit::BidiTextRef bidi_widget_text_for_label(uikit::Window& window, std::string_view text,
                                               const uikit::TextFormat& format, bool elide) {
   if (elide) return uikit::layout_truncated_label(window, text, format, ImGui::GetContentRegionAvail().x);
-  return bidi_widget_text(window, text, format);
+  return bidi_widget_text_from_rich_text(window, text, format);
 }
 
 uikit::BidiTextRef bidi_widget_text_from_str(uikit::Window& window, std::string_view text) {
-  return bidi_widget_text(window, text, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  return bidi_widget_text_from_rich_text(window, text,
+                                         text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
@@ -189,7 +195,7 @@ bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_v
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
   dl->AddRectFilled(r.min, r.max, fill, 2.0f);
-  uikit::BidiTextRef laid = bidi_widget_text(window, text, text_format(11, c.at(7)));
+  uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, text_format(11, c.at(7)));
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
@@ -324,7 +330,7 @@ WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std:
   WidgetResponse r = allocate(id_text(id), width, 20, {.label = label.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
-  uikit::BidiTextRef laid = bidi_widget_text(window, text, text_format(11, c.at(7)));
+  uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, text_format(11, c.at(7)));
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));

@@ -8,6 +8,7 @@
 
 #include "notice_data.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -91,7 +92,7 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
   hint_format.color = ImGui::GetColorU32(ImGuiCol_TextDisabled);
   uikit::BidiJob hint_job = uikit::single_line_layout_job(hint, hint_format);
   hint_job.max_width = std::max(row_w - button_w, 10.0f);
-  uikit::BidiTextRef hint_text = uikit::layout_bidi_job(window, std::move(hint_job));
+  uikit::BidiTextRef hint_text = bidi_widget_text(window, std::move(hint_job));
   const float hint_w = std::min(hint_text->width, std::max(row_w - button_w, 10.0f));
   const float row_h = std::max(ImGui::GetFrameHeight(), button_h);
   const ImVec2 hint_at(rtl ? row.x + row_w - hint_w : row.x, row.y + (row_h - hint_text->height) / 2);

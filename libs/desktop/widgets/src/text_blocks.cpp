@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -44,7 +45,7 @@ WidgetResponse show_mixed_direction_label(uikit::Window& window, std::string_vie
   uikit::BidiJob job = uikit::single_line_layout_job(std::string(text), format);
   job.max_width = avail;
   job.break_on_newline = true;
-  uikit::BidiTextRef laid = uikit::layout_bidi_job(window, std::move(job));
+  uikit::BidiTextRef laid = bidi_widget_text(window, std::move(job));
   const float w = std::min(laid->width, avail);
   const float offset = align == RowAlign::Left ? 0 : align == RowAlign::Centre ? std::round((avail - w) / 2) : avail - w;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + offset);

@@ -17,9 +17,13 @@ WidgetResponse bidi_label_from_rich_text(uikit::Window& window, std::string_view
 // The label of a plain text: the window's text size and colour.
 WidgetResponse bidi_label_from_str(uikit::Window& window, std::string_view text);
 
-// A text laid out as a widget's caption in `format`: shaped and in reading
-// order where it holds right-to-left text, else as the toolkit lays it out.
-uikit::BidiTextRef bidi_widget_text(uikit::Window& window, std::string_view text, const uikit::TextFormat& format);
+// A text job laid out as a widget's caption, its wrapping as the job says:
+// shaped and in reading order where it holds right-to-left text, else as
+// the toolkit lays it out.
+uikit::BidiTextRef bidi_widget_text(uikit::Window& window, uikit::BidiJob job);
+// The caption of a text in a format of its own, on one line.
+uikit::BidiTextRef bidi_widget_text_from_rich_text(uikit::Window& window, std::string_view text,
+                                                   const uikit::TextFormat& format);
 // The caption of a label: with `elide`, one line cut with "…" at the
 // available width.
 uikit::BidiTextRef bidi_widget_text_for_label(uikit::Window& window, std::string_view text,
