@@ -215,6 +215,27 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   return picked;
 }
 
+std::optional<PickedCommand> panel_stroke_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                        const std::string& current, std::string_view label) {
+  return swatch_chip_picker(state, window, id, SwatchTarget::object_stroke, current, {}, label);
+}
+
+std::optional<PickedCommand> stroke_gap_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                      const std::string& current, std::string_view label) {
+  return swatch_chip_picker(state, window, id, SwatchTarget::stroke_gap, current, {}, label);
+}
+
+std::optional<PickedCommand> char_line_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                     const std::string& current, std::string_view prefix,
+                                                     std::string_view label) {
+  return swatch_chip_picker(state, window, id, SwatchTarget::text_attribute, current, prefix, label);
+}
+
+std::optional<PickedCommand> char_fill_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                     const std::string& current, std::string_view label) {
+  return swatch_chip_picker(state, window, id, SwatchTarget::text_fill, current, {}, label);
+}
+
 std::string kerning_face_text(const json::Value& kerning) {
   const std::string_view kind = string_at(kerning, "kind").value_or("metrics");
   if (kind == "manual") {

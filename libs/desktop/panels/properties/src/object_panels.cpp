@@ -471,12 +471,14 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
   ImGui::EndPopup();
 }
 
-// A swatch of the stroke (its colour or its gap's).
+using StrokeSwatchPicker = std::optional<PickedCommand> (*)(AppState&, uikit::Window&, const std::string&,
+                                                            const std::string&, std::string_view);
+
+// A swatch of the stroke (its colour or its gap's), picked by `picker`.
 void stroke_swatch_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
-                       const char* id, SwatchTarget target, const std::string& swatch) {
+                       const char* id, StrokeSwatchPicker picker, const std::string& swatch) {
   RowCursor row = labelled_row(state, window, text, at.label, kSwatchPickerWidth, at.gap);
-  if (auto pick = swatch_chip_picker(state, window, id, target, swatch, {}, tr(state, text)))
-    send(state, pick->id, std::move(pick->params));
+  if (auto pick = picker(state, window, id, swatch, tr(state, text))) send(state, pick->id, std::move(pick->params));
   row.end(21);
 }
 
@@ -516,8 +518,8 @@ void draw_stroke_grid(const StrokeView& view, uikit::Window& window) {
   stroke_type_row(state, window, at, view.type);
   arrowhead_row(state, window, at, "Start/End:", "start", view.start, "start", view.preview_color);
   arrowhead_row(state, window, at, "", "end", view.end, "end", view.preview_color);
-  stroke_swatch_row(state, window, at, "Gap Color:", "sgap", SwatchTarget::stroke_gap, view.gap_swatch);
-  stroke_swatch_row(state, window, at, "Color:", "spick", SwatchTarget::object_stroke, view.swatch);
+  stroke_swatch_row(state, window, at, "Gap Color:", "sgap", stroke_gap_swatch_picker, view.gap_swatch);
+  stroke_swatch_row(state, window, at, "Color:", "spick", panel_stroke_swatch_picker, view.swatch);
 }
 
 }  // namespace

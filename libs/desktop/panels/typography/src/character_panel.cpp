@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -101,17 +102,17 @@ void digits_row(AppState& state, uikit::Window& window, const std::string& digit
   labelled_row(state, window, cells);
 }
 
-// The swatch chip after "Color" and the swatch's name after the chip.
-void colour_row(AppState& state, uikit::Window& window, const std::string& id, SwatchTarget target,
-                const std::optional<std::string>& colour, std::string_view attribute, const std::string& shown) {
+// The swatch chip after "Color", drawn by `picker` (given the row's label),
+// and the swatch's name after the chip.
+void colour_row(AppState& state, uikit::Window& window,
+                const std::function<std::optional<PickedCommand>(std::string_view label)>& picker,
+                const std::string& shown) {
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   const float name_width = uikit::layout_bidi_text(window, shown, format)->width;
   const LabelledCell cells[] = {
       {"Color", 40, kSwatchPickerWidth,
        [&](float) {
-         if (std::optional<PickedCommand> pick =
-                 swatch_chip_picker(state, window, id, target, colour.value_or(""), attribute, tr(state, "Color")))
-           send(state, pick->id, std::move(pick->params));
+         if (std::optional<PickedCommand> pick = picker(tr(state, "Color"))) send(state, pick->id, std::move(pick->params));
        }},
       {{}, 0, name_width, [&](float) { bidi_label(window, shown, format); }},
   };
@@ -166,8 +167,11 @@ void line_options(AppState& state, uikit::Window& window, const json::Value& cha
   ImGui::PushID(std::string(prefix).c_str());
   line_weight_offset_row(state, window, chars, prefix, size, d.offset);
   const std::string key = std::string(prefix) + "Color";
-  colour_row(state, window, key, SwatchTarget::text_attribute, string_at(chars, key), prefix,
-             line_colour_shown(state.ui.language, prefix, chars));
+  const std::string current = string_at(chars, key).value_or("");
+  colour_row(
+      state, window,
+      [&](std::string_view label) { return char_line_swatch_picker(state, window, key, current, prefix, label); },
+      line_colour_shown(state.ui.language, prefix, chars));
   ImGui::PopID();
 }
 
@@ -416,7 +420,10 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   draw_char_grid({.state = state, .chars = chars, .attrs = *result}, window);
 
   const std::optional<std::string> fill = string_at(chars, "fill");
-  colour_row(state, window, "tfill", SwatchTarget::text_fill, fill, {}, fill.value_or(""));
+  colour_row(
+      state, window,
+      [&](std::string_view label) { return char_fill_swatch_picker(state, window, "tfill", fill.value_or(""), label); },
+      fill.value_or(""));
 
   style_buttons(state, window, chars);
   if (true_at(chars, "underline") &&

@@ -78,6 +78,20 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
                                                 SwatchTarget target, const std::string& current,
                                                 std::string_view attribute = {},
                                                 std::optional<std::string_view> label = std::nullopt);
+// The panels' pickers of one attribute each, named `label`: the stroke
+// panel's stroke colour ("object.stroke" {"swatch"}) and gap colour
+// ("object.stroke" {"gapSwatch"}); the character panel's underline or
+// strikethrough colour ("type.char" {prefix + "Color"}) and text fill
+// ("type.char" {"fill"}).
+std::optional<PickedCommand> panel_stroke_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                        const std::string& current, std::string_view label);
+std::optional<PickedCommand> stroke_gap_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                      const std::string& current, std::string_view label);
+std::optional<PickedCommand> char_line_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                     const std::string& current, std::string_view prefix,
+                                                     std::string_view label);
+std::optional<PickedCommand> char_fill_swatch_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                     const std::string& current, std::string_view label);
 // The picker's face alone, drawn with `document`'s colours of `current`:
 // its click opens whatever list the caller hangs below it.
 WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
