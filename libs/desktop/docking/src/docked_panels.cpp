@@ -159,6 +159,33 @@ DockRect begin_right_side_area(const char* name, DockRect& region, float width, 
   return side;
 }
 
+// A button for every panel the layout as drawn does not show, sized so
+// that all of them fit the strip.
+void panel_icon_buttons(AppState& state, uikit::Window& window, const DockLayout& drawn, const DockRect& strip) {
+  std::size_t count = 0;
+  for (const PanelDescriptor& p : panel_registry())
+    if (!layout_contains_panel(drawn, p.id)) ++count;
+  // Every icon in the window, down to 16 points a side: 30 panels at 29
+  // points each ran off a window 900 high, the Book icon under its foot.
+  const float side = fit_icon_column(std::max(strip.height() - 4, 1.0f), count, 0).side;
+  for (const PanelDescriptor& p : panel_registry()) {
+    if (layout_contains_panel(drawn, p.id)) continue;
+    ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - side) / 2, ImGui::GetCursorScreenPos().y));
+    ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
+    const std::string title = panel_display_title(state.ui.language, p.id);
+    const std::string name = "icon_" + std::string(p.id);
+    const IconButtonResponse r = named_icon_button(window, name, p.icon, false, title, side);
+    const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
+    ImGui::PopID();
+    if (r.clicked)
+      if (auto done = run_command_from_gui(state, "window.panel.activate", json::Value::object({{"panel", p.id}}));
+          !done)
+        state.last_command_error = done.error();
+    drag_panel_into_dock(state, window, p.id, drag_started, strip, DockRect{r.min.x, r.min.y, r.max.x, r.max.y});
+    ImGui::Dummy(ImVec2(1, 1));
+  }
+}
+
 // The strip of panel icons left of the docked area, 38 points wide, with a
 // button for every panel the layout as drawn does not show (so one docked
 // in a collapsed dock has one, a floating one never): a click shows the
@@ -179,28 +206,7 @@ void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLa
     ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false);
     ImGui::PopStyleVar(2);
     mark_scroll_area(store);
-    std::size_t count = 0;
-    for (const PanelDescriptor& p : panel_registry())
-      if (!layout_contains_panel(drawn, p.id)) ++count;
-    // Every icon in the window, down to 16 points a side: 30 panels at 29
-    // points each ran off a window 900 high, the Book icon under its foot.
-    const float side = fit_icon_column(std::max(strip.height() - 4, 1.0f), count, 0).side;
-    for (const PanelDescriptor& p : panel_registry()) {
-      if (layout_contains_panel(drawn, p.id)) continue;
-      ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - side) / 2, ImGui::GetCursorScreenPos().y));
-      ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
-      const std::string title = panel_display_title(state.ui.language, p.id);
-      const std::string name = "icon_" + std::string(p.id);
-      const IconButtonResponse r = named_icon_button(window, name, p.icon, false, title, side);
-      const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
-      ImGui::PopID();
-      if (r.clicked)
-        if (auto done = run_command_from_gui(state, "window.panel.activate", json::Value::object({{"panel", p.id}}));
-            !done)
-          state.last_command_error = done.error();
-      drag_panel_into_dock(state, window, p.id, drag_started, strip, DockRect{r.min.x, r.min.y, r.max.x, r.max.y});
-      ImGui::Dummy(ImVec2(1, 1));
-    }
+    panel_icon_buttons(state, window, drawn, strip);
     ImGui::EndChild();
   }
   ImGui::PopStyleVar();
@@ -271,7 +277,7 @@ bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
   const DockAreaResult result = show_floating_groups(window, pending->layout, in, std::move(pending->pass));
 
   if (result.activated) state.focused_panel = result.activated;
-  if (result.error) state.last_command_error = std::string(error_message(*result.error));
+  if (result.error) state.last_command_error = std::string(docking_error_text(*result.error));
   if (ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left]) {
     if (std::any_of(result.actions.begin(), result.actions.end(), is_drop))
       store.remove<DragOrigin>(drag_origin_id());

@@ -30,7 +30,7 @@ class IdCheck {
 
 }  // namespace
 
-std::string_view error_message(DockingError e) {
+std::string_view docking_error_text(DockingError e) {
   switch (e) {
     case DockingError::LimitExceeded: return "docking layout exceeds its size or depth limit";
     case DockingError::DuplicatePanel: return "panel occurs in more than one docking location";

@@ -18,7 +18,7 @@ using json::Value;
 using Outcome = Result<json::Value, std::string>;
 
 std::unexpected<std::string> refuse(std::string text) { return std::unexpected<std::string>(std::move(text)); }
-std::unexpected<std::string> refuse(DockingError e) { return refuse(std::string(error_message(e))); }
+std::unexpected<std::string> refuse(DockingError e) { return refuse(std::string(docking_error_text(e))); }
 
 constexpr std::string_view kInvalidSaved = "saved panel layout is invalid; reset the workspace first";
 

@@ -71,10 +71,20 @@ std::optional<PanelDescriptor> find_panel_info(std::string_view id) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether a name given for a panel names this row: trimmed of white space,
+// its id or its English title, ASCII letters in either case.
+bool panel_name_matches(std::string_view name, const PanelDescriptor& row) {
+  const std::string_view t = trim(name);
+  return equal_ignoring_ascii_case(t, row.id) || equal_ignoring_ascii_case(t, row.title);
+}
+
+}  // namespace
+
 std::optional<std::string_view> panel_kind_from_id(std::string_view text) {
-  const std::string_view t = trim(text);
   for (const PanelDescriptor& p : kPanels)
-    if (equal_ignoring_ascii_case(t, p.id) || equal_ignoring_ascii_case(t, p.title)) return p.id;
+    if (panel_name_matches(text, p)) return p.id;
   return std::nullopt;
 }
 
@@ -125,7 +135,7 @@ std::optional<PanelId> first_other_panel(const DockLayout& layout, std::string_v
 
 Status open_panel_in_layout(DockLayout& layout, std::string_view panel) {
   if (auto e = apply_docking_action(layout, action::Open{PanelId(panel), first_other_panel(layout, panel)}))
-    return error(std::string(error_message(*e)));
+    return error(std::string(docking_error_text(*e)));
   return {};
 }
 

@@ -26,7 +26,7 @@ void run(const ActionCase& c) {
     EXPECT_EQ(e, c.error) << c.name;
     EXPECT_EQ(l, original) << c.name << ": a refused action changed the layout";
   } else {
-    EXPECT_EQ(e, std::nullopt) << c.name << ": " << (e ? error_message(*e) : "");
+    EXPECT_EQ(e, std::nullopt) << c.name << ": " << (e ? docking_error_text(*e) : "");
     EXPECT_EQ(text_of(l), normal(c.after)) << c.name;
   }
 }

@@ -5,7 +5,7 @@
 // and leaves the layout exactly as it was.
 //
 //   DockingAction a = action::Move{"layers", "pages", Placement::split(Zone::Left)};
-//   if (auto e = apply_docking_action(layout, std::move(a))) status = error_message(*e);
+//   if (auto e = apply_docking_action(layout, std::move(a))) status = docking_error_text(*e);
 #include <functional>
 #include <optional>
 #include <string_view>

@@ -6,7 +6,7 @@
 //
 //   DockLayout layout;                       // nothing docked, nothing floating
 //   layout.root = Node::tabs({"properties", "pages"});
-//   if (auto e = validate_layout(layout)) report(error_message(*e));
+//   if (auto e = validate_layout(layout)) report(docking_error_text(*e));
 //
 // A layout is changed only through the actions (actions.hpp), each applied
 // to a copy that must pass validate_layout before it replaces the original.
@@ -43,7 +43,7 @@ enum class DockingError : std::uint8_t {
 };
 
 // What the user or an automation client is told.
-std::string_view error_message(DockingError e);
+std::string_view docking_error_text(DockingError e);
 
 // ---- checks and queries ----
 
