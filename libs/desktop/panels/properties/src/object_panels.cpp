@@ -577,54 +577,70 @@ void show_attributes_panel(AppState& state, uikit::Window& window) {
   ImGui::PopID();
 }
 
+namespace {
+
+constexpr ActionButton kPaths[] = {
+    {"path-join", "Join Path", "path.join", "{}"},
+    {"path-open", "Open Path", "object.convertShape", R"({"to": "openPath"})"},
+    {"path-close", "Close Path", "object.convertShape", R"({"to": "closedPath"})"},
+    {"path-reverse", "Reverse Path", "path.reverse", "{}"},
+};
+constexpr ActionButton kShapes[] = {
+    {"shape-rect", "Rectangle", "object.convertShape", R"({"to": "rectangle"})"},
+    {"shape-rounded", "Rounded Rectangle", "object.convertShape", R"({"to": "roundedRectangle"})"},
+    {"shape-beveled", "Beveled Rectangle", "object.convertShape", R"({"to": "beveledRectangle"})"},
+    {"shape-inverse", "Inverse Rounded Rectangle", "object.convertShape", R"({"to": "inverseRoundedRectangle"})"},
+    {"shape-ellipse", "Ellipse", "object.convertShape", R"({"to": "ellipse"})"},
+    {"shape-triangle", "Triangle", "object.convertShape", R"({"to": "triangle"})"},
+    {"shape-polygon", "Polygon", "object.convertShape", R"({"to": "polygon"})"},
+    {"shape-line", "Line", "object.convertShape", R"({"to": "line"})"},
+    {"shape-orthogonal", "Orthogonal Line", "object.convertShape", R"({"to": "orthogonalLine"})"},
+};
+constexpr ActionButton kPoints[] = {
+    {"point-plain", "Plain", "path.convertPoints", R"({"kind": "plain"})"},
+    {"point-corner", "Corner", "path.convertPoints", R"({"kind": "corner"})"},
+    {"point-smooth", "Smooth", "path.convertPoints", R"({"kind": "smooth"})"},
+    {"point-symmetrical", "Symmetrical", "path.convertPoints", R"({"kind": "symmetrical"})"},
+};
+
+// The Pathfinder panel's sections besides the pathfinder operations.
+std::span<const ActionButton> paths_buttons() { return kPaths; }
+std::span<const ActionButton> convert_shape_buttons() { return kShapes; }
+std::span<const ActionButton> convert_point_buttons() { return kPoints; }
+
+// One section's buttons, 12 apart across and 8 down, in lines that wrap
+// where the panel ends; each line starts at the row's start and keeps the
+// section's order.
+void pathfinder_section_row(AppState& state, uikit::Window& window, std::string_view id,
+                            std::span<const ActionButton> buttons, float width) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12, 8));
+  const std::size_t per_row = std::max<std::size_t>(1, static_cast<std::size_t>((width + 12) / 35));
+  for (std::size_t i = 0; i < buttons.size(); i += per_row) {
+    const std::span<const ActionButton> line = buttons.subspan(i, std::min(per_row, buttons.size() - i));
+    button_group_row(state, window, std::string(id) + std::to_string(i / per_row) + "_", line, 12);
+  }
+  ImGui::PopStyleVar();
+}
+
+}  // namespace
+
 void show_pathfinder_panel(AppState& state, uikit::Window& window) {
-  static constexpr ActionButton kPaths[] = {
-      {"path-join", "Join Path", "path.join", "{}"},
-      {"path-open", "Open Path", "object.convertShape", R"({"to": "openPath"})"},
-      {"path-close", "Close Path", "object.convertShape", R"({"to": "closedPath"})"},
-      {"path-reverse", "Reverse Path", "path.reverse", "{}"},
-  };
-  static constexpr ActionButton kShapes[] = {
-      {"shape-rect", "Rectangle", "object.convertShape", R"({"to": "rectangle"})"},
-      {"shape-rounded", "Rounded Rectangle", "object.convertShape", R"({"to": "roundedRectangle"})"},
-      {"shape-beveled", "Beveled Rectangle", "object.convertShape", R"({"to": "beveledRectangle"})"},
-      {"shape-inverse", "Inverse Rounded Rectangle", "object.convertShape", R"({"to": "inverseRoundedRectangle"})"},
-      {"shape-ellipse", "Ellipse", "object.convertShape", R"({"to": "ellipse"})"},
-      {"shape-triangle", "Triangle", "object.convertShape", R"({"to": "triangle"})"},
-      {"shape-polygon", "Polygon", "object.convertShape", R"({"to": "polygon"})"},
-      {"shape-line", "Line", "object.convertShape", R"({"to": "line"})"},
-      {"shape-orthogonal", "Orthogonal Line", "object.convertShape", R"({"to": "orthogonalLine"})"},
-  };
-  static constexpr ActionButton kPoints[] = {
-      {"point-plain", "Plain", "path.convertPoints", R"({"kind": "plain"})"},
-      {"point-corner", "Corner", "path.convertPoints", R"({"kind": "corner"})"},
-      {"point-smooth", "Smooth", "path.convertPoints", R"({"kind": "smooth"})"},
-      {"point-symmetrical", "Symmetrical", "path.convertPoints", R"({"kind": "symmetrical"})"},
-  };
   struct Section {
     const char* label;
     const char* id;
     std::span<const ActionButton> buttons;
   };
-  const Section sections[4] = {{"Paths:", "pf_paths", kPaths},
+  const Section sections[4] = {{"Paths:", "pf_paths", paths_buttons()},
                                {"Pathfinder:", "pf_ops", pathfinder_buttons()},
-                               {"Convert Shape:", "pf_shapes", kShapes},
-                               {"Convert Point:", "pf_points", kPoints}};
+                               {"Convert Shape:", "pf_shapes", convert_shape_buttons()},
+                               {"Convert Point:", "pf_points", convert_point_buttons()}};
   const float width = ImGui::GetContentRegionAvail().x;
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   for (const Section& s : sections) {
     ImGui::Dummy(ImVec2(1, 4));
     line_label(state, window, tr(state, s.label), format);
     ImGui::Dummy(ImVec2(1, 2));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12, 8));
-    // The row wraps where the panel ends; each line of buttons starts at
-    // the row's start and keeps the section's order.
-    const std::size_t per_row = std::max<std::size_t>(1, static_cast<std::size_t>((width + 12) / 35));
-    for (std::size_t i = 0; i < s.buttons.size(); i += per_row) {
-      const std::span<const ActionButton> line = s.buttons.subspan(i, std::min(per_row, s.buttons.size() - i));
-      button_group_row(state, window, std::string(s.id) + std::to_string(i / per_row) + "_", line, 12);
-    }
-    ImGui::PopStyleVar();
+    pathfinder_section_row(state, window, s.id, s.buttons, width);
   }
 }
 
