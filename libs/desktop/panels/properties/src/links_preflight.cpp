@@ -123,7 +123,7 @@ void relink_folder_of_chosen(AppState& state) {
   }));
 }
 
-void link_actions(AppState& state, uikit::Window& window, const json::Value& list, std::uint64_t selected) {
+void link_action_row(AppState& state, uikit::Window& window, const json::Value& list, std::uint64_t selected) {
   const json::Value target = link_target(list, selected);
   const bool text_file = target.find("story") != nullptr;
   // The four buttons follow each other from the row's start, each as wide
@@ -243,33 +243,35 @@ namespace {
 
 // The stories linked to other stories, each with "out of date" and its
 // Update while its source changed.
+// One linked story: the story, its state and its button from the row's
+// start.
+void linked_story_row(AppState& state, uikit::Window& window, const json::Value& e, const BarColors& c) {
+  const json::Value* story = e.is_object() ? e.find("story") : nullptr;
+  const json::Value* parent = e.is_object() ? e.find("parent") : nullptr;
+  RowCursor row(state);
+  const std::string text = "Story " + json_text(story) + " \u2190 story " + json_text(parent);
+  const uikit::TextFormat plain = text_format(11, c.at(7));
+  row.next(laid_width(window, text, plain));
+  const float top = ImGui::GetCursorScreenPos().y;
+  bidi_label(window, text, plain);
+  float bottom = last_item_bottom();
+  if (e.is_object() && e.find("outOfDate") && e["outOfDate"].get_bool() == std::optional<bool>(true)) {
+    const std::string_view stale = tr(state, "\u26A0 out of date");
+    const uikit::TextFormat orange = text_format(11, IM_COL32(230, 160, 40, 255));
+    row.next(laid_width(window, stale, orange), 6);
+    bidi_label(window, stale, orange);
+    row.next(60, 6);
+    if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60).clicked)
+      send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
+    bottom = std::max(bottom, last_item_bottom());
+  }
+  row.end(bottom - top);
+}
+
 void linked_story_rows(AppState& state, uikit::Window& window, const json::Value& linked) {
   const BarColors c = bar_colors(window);
   line_label(state, window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
-  for (const json::Value& e : *linked.as_array()) {
-    const json::Value* story = e.is_object() ? e.find("story") : nullptr;
-    const json::Value* parent = e.is_object() ? e.find("parent") : nullptr;
-    // The story, its state and its button from the row's start.
-    RowCursor row(state);
-    const std::string text = "Story " + json_text(story) + " \u2190 story " + json_text(parent);
-    const uikit::TextFormat plain = text_format(11, c.at(7));
-    row.next(laid_width(window, text, plain));
-    const float top = ImGui::GetCursorScreenPos().y;
-    bidi_label(window, text, plain);
-    float bottom = last_item_bottom();
-    if (e.is_object() && e.find("outOfDate") && e["outOfDate"].get_bool() == std::optional<bool>(true)) {
-      const std::string_view stale = tr(state, "\u26A0 out of date");
-      const uikit::TextFormat orange = text_format(11, IM_COL32(230, 160, 40, 255));
-      row.next(laid_width(window, stale, orange), 6);
-      bidi_label(window, stale, orange);
-      row.next(60, 6);
-      if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60)
-              .clicked)
-        send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
-      bottom = std::max(bottom, last_item_bottom());
-    }
-    row.end(bottom - top);
-  }
+  for (const json::Value& e : *linked.as_array()) linked_story_row(state, window, e, c);
 }
 
 // Where the links table's columns stand from its start: the name column at
@@ -386,6 +388,18 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
   }
 }
 
+// "Relink to Folder…", as wide as its caption needs (at least 130) and the
+// panel gives; in a panel narrower than that, on two lines.
+void relink_to_folder_button(AppState& state, uikit::Window& window) {
+  const std::string_view folder_caption = tr(state, "Relink to Folder\u2026");
+  const float folder_width = std::clamp(laid_width(window, folder_caption, text_format(11, 0)) + 12, 130.0f,
+                                        std::max(ImGui::GetContentRegionAvail().x, 130.0f));
+  RowBlock(state).at(0, 0, folder_width);
+  WidgetResponse folder = flat_text_button_wrapped(window, "link_relink_folder", folder_caption, folder_width);
+  control_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"), folder.hovered);
+  if (folder.clicked) relink_folder_of_chosen(state);
+}
+
 // The selected link's path and its actions, or a line asking to choose one.
 void selected_link_rows(AppState& state, uikit::Window& window, const json::Value& list,
                         std::optional<std::uint64_t> selected, ImU32 weak) {
@@ -399,7 +413,7 @@ void selected_link_rows(AppState& state, uikit::Window& window, const json::Valu
         line_label(state, window, *path, text_format(11, weak));
         ImGui::Dummy(ImVec2(1, 6));
       }
-  link_actions(state, window, list, *selected);
+  link_action_row(state, window, list, *selected);
 }
 
 }  // namespace
@@ -436,15 +450,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
   ImGui::Dummy(ImVec2(1, 6));
   selected_link_rows(state, window, list, selected, weak);
-  // As wide as its caption needs (at least 130) and the panel gives; in a
-  // panel narrower than that, on two lines.
-  const std::string_view folder_caption = tr(state, "Relink to Folder\u2026");
-  const float folder_width = std::clamp(laid_width(window, folder_caption, text_format(11, 0)) + 12, 130.0f,
-                                        std::max(ImGui::GetContentRegionAvail().x, 130.0f));
-  RowBlock(state).at(0, 0, folder_width);
-  WidgetResponse folder = flat_text_button_wrapped(window, "link_relink_folder", folder_caption, folder_width);
-  control_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"), folder.hovered);
-  if (folder.clicked) relink_folder_of_chosen(state);
+  relink_to_folder_button(state, window);
 }
 
 namespace {
