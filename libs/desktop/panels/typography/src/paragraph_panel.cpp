@@ -183,29 +183,36 @@ void show_paragraph_panel_menu(AppState& state, uikit::Window& window) {
   }
 }
 
-void paragraph_title_row(AppState& state, uikit::Window& window) {
-  const BarColors c = bar_colors(window);
-  {
-    const RowBlock block(state);
-    const uikit::TextFormat title_format = semibold_format(12, c.at(8));
-    const std::string title(tr(state, "Paragraph"));
-    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, title_format);
-    block.at(0, 0, laid->width);
-    bidi_label(window, title, title_format);
-    block.at(std::max(block.across.width - 24, laid->width + 8), 0, 24);
-    if (flat_text_button(window, "para_menu", "\u2630", 24, tr(state, "Panel Menu")).clicked)
-      ImGui::OpenPopup("para_menu_popup");
-    block.end(std::max(laid->height, 21.0f));
-  }
+// The "☰" button and the panel menu it opens.
+void paragraph_panel_menu_button(AppState& state, uikit::Window& window) {
+  if (flat_text_button(window, "para_menu", "\u2630", 24, tr(state, "Panel Menu")).clicked)
+    ImGui::OpenPopup("para_menu_popup");
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
     show_paragraph_panel_menu(state, window);
     ImGui::EndPopup();
   }
 }
 
-// The five alignment buttons, the one in force lit, and the direction.
-void alignment_rows(AppState& state, uikit::Window& window, const json::Value& para) {
-  const std::uint8_t align = para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
+// "Paragraph" and, at the row's far end, the panel menu's button.
+void show_paragraph_heading_row(AppState& state, uikit::Window& window) {
+  const BarColors c = bar_colors(window);
+  const RowBlock block(state);
+  const uikit::TextFormat title_format = semibold_format(12, c.at(8));
+  const std::string title(tr(state, "Paragraph"));
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, title_format);
+  block.at(0, 0, laid->width);
+  bidi_label(window, title, title_format);
+  block.at(std::max(block.across.width - 24, laid->width + 8), 0, 24);
+  paragraph_panel_menu_button(state, window);
+  block.end(std::max(laid->height, 21.0f));
+}
+
+std::uint8_t paragraph_align(const json::Value& para) {
+  return para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
+}
+
+// The five alignment buttons, the one in force lit.
+void show_paragraph_alignment_row(AppState& state, uikit::Window& window, std::uint8_t align) {
   struct AlignButton {
     std::uint8_t index;
     const char* icon;
@@ -226,16 +233,18 @@ void alignment_rows(AppState& state, uikit::Window& window, const json::Value& p
     if (icon_toggle_button(window, "ppalign" + std::to_string(b.index), b.icon, align == b.index, tr(state, b.tip), 24, 24).clicked)
       send(state, "type.para", attrs("align", std::string(align_to_json_string(b.index))));
   }
+}
 
+// Left to Right or Right to Left.
+void show_direction_row(AppState& state, uikit::Window& window, const json::Value& para, std::uint8_t align) {
   const bool paragraph_rtl = string_at(para, "direction") == std::optional<std::string>("rightToLeft");
   if (auto clicked = choice_row(state, window, "Direction", "pdir", {"Left to Right", "Right to Left"},
                                 paragraph_rtl ? 1 : 0))
     if (auto params = direction_params(paragraph_rtl, align, *clicked == 1)) send(state, "type.para", std::move(*params));
 }
 
-// Hyphenate and Align to baseline grid (on one row where it holds both),
-// Optical Margin Alignment, and the composer.
-void composition_rows(AppState& state, uikit::Window& window, const json::Value& para) {
+// Hyphenate and Align to baseline grid, on one row where it holds both.
+void show_hyphenation_grid_row(AppState& state, uikit::Window& window, const json::Value& para) {
   const bool reading_rtl = rtl(state);
   {
     const std::string hyphen_text(tr(state, "Hyphenate")), grid_text = std::string(tr(state, "Align to baseline grid"));
@@ -260,15 +269,33 @@ void composition_rows(AppState& state, uikit::Window& window, const json::Value&
       send(state, "type.para", attrs("gridAlign", grid ? "allLines" : "none"));
     row.end(21);
   }
+}
+
+void show_optical_margin_row(AppState& state, uikit::Window& window, const json::Value& para) {
+  const bool reading_rtl = rtl(state);
   const std::string optical_text(tr(state, "Optical Margin Alignment"));
   RowBlock(state).at(0, 0, check_box_width(window, optical_text));
   bool optical = true_at(para, "opticalMargin");
   if (check_box(window, "p_optical", optical, optical_text, reading_rtl).changed)
     send(state, "type.para", attrs("opticalMargin", optical));
+}
 
+// Paragraph or Single-line.
+void show_composer_row(AppState& state, uikit::Window& window, const json::Value& para) {
   const bool single = string_at(para, "composer") == std::optional<std::string>("singleLine");
   if (auto clicked = choice_row(state, window, "Composer", "pcomp", {"Paragraph", "Single-line"}, single ? 1 : 0))
     send(state, "type.para", attrs("composer", *clicked == 1 ? "singleLine" : "paragraph"));
+}
+
+// The border's offsets, else the shading's.
+void show_shading_border_offsets_row(AppState& state, uikit::Window& window, const json::Value& para) {
+  std::optional<double> offset = first_number(para, "borderOffsets");
+  if (!offset) offset = first_number(para, "shadingOffsets");
+  const LabelledCell cells[] = {{"Offsets", 0, 50, [&](float) {
+    if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
+      send(state, "type.para", border_offset_params(*v));
+  }}};
+  labelled_row(state, window, cells);
 }
 
 // Shading and Border, each on or off with its swatch, and their offsets
@@ -277,20 +304,12 @@ void shading_border_rows(AppState& state, uikit::Window& window, const json::Val
   const std::vector<std::string> swatches = shown_swatch_names(state);
   show_shading_border_row(state, window, para, "shadingOn", "shadingColor", "Shading", swatches);
   show_shading_border_row(state, window, para, "borderOn", "borderColor", "Border", swatches);
-  if (true_at(para, "shadingOn") || true_at(para, "borderOn")) {
-    std::optional<double> offset = first_number(para, "borderOffsets");
-    if (!offset) offset = first_number(para, "shadingOffsets");
-    const LabelledCell cells[] = {{"Offsets", 0, 50, [&](float) {
-      if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
-        send(state, "type.para", border_offset_params(*v));
-    }}};
-    labelled_row(state, window, cells);
-  }
+  if (true_at(para, "shadingOn") || true_at(para, "borderOn")) show_shading_border_offsets_row(state, window, para);
 }
 
 // The paragraph style in force ("+" after it with overrides) and the
 // document's paragraph styles to apply.
-void paragraph_style_row(AppState& state, uikit::Window& window, const json::Value& result) {
+void show_paragraph_style_row(AppState& state, uikit::Window& window, const json::Value& result) {
   const std::string style = string_at(result, "paragraphStyle").value_or("");
   auto count = [&](std::string_view key) -> std::uint64_t {
     const json::Value* v = result.find(key);
@@ -323,16 +342,20 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
     return;
   }
   const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
-  paragraph_title_row(state, window);
-  alignment_rows(state, window, para);
+  show_paragraph_heading_row(state, window);
+  const std::uint8_t align = paragraph_align(para);
+  show_paragraph_alignment_row(state, window, align);
+  show_direction_row(state, window, para, align);
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   draw_para_grid({.state = state,
                   .para = para,
                   .unit = slot && slot->document ? slot->document->settings.horizontal_units : geom::Unit::kPicas},
                  window);
-  composition_rows(state, window, para);
+  show_hyphenation_grid_row(state, window, para);
+  show_optical_margin_row(state, window, para);
+  show_composer_row(state, window, para);
   shading_border_rows(state, window, para);
-  paragraph_style_row(state, window, *result);
+  show_paragraph_style_row(state, window, *result);
 }
 
 }  // namespace qw::desktop::typography
