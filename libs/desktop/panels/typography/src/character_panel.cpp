@@ -68,7 +68,16 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
   return r.clicked;
 }
 
-void language_row(AppState& state, uikit::Window& window, const std::string& language) {
+// The language combo's popup, when open: the language list, scrolling.
+void language_combo_popup(AppState& state, const std::string& language) {
+  if (!uikit::begin_menu_popup("char_language_popup")) return;
+  ImGui::BeginChild("char_language_list", ImVec2(200, 320));
+  show_language_list(state, language);
+  ImGui::EndChild();
+  ImGui::EndPopup();
+}
+
+void show_language_row(AppState& state, uikit::Window& window, const std::string& language) {
   const LabelledCell cells[] = {{"Language", 60, 170, [&](float width) {
     WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), width, 21, rtl(state));
     if (face.clicked) ImGui::OpenPopup("char_language_popup");
@@ -77,17 +86,12 @@ void language_row(AppState& state, uikit::Window& window, const std::string& lan
       ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Always, ImVec2(1, 0));
     else
       ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
-    if (uikit::begin_menu_popup("char_language_popup")) {
-      ImGui::BeginChild("char_language_list", ImVec2(200, 320));
-      show_language_list(state, language);
-      ImGui::EndChild();
-      ImGui::EndPopup();
-    }
+    language_combo_popup(state, language);
   }, 120}};
   labelled_row(state, window, cells);
 }
 
-void digits_row(AppState& state, uikit::Window& window, const std::string& digits) {
+void show_digits_row(AppState& state, uikit::Window& window, const std::string& digits) {
   std::vector<std::string> labels;
   std::optional<std::size_t> marked;
   for (const DigitOption& d : digit_options()) {
@@ -119,7 +123,27 @@ void colour_row(AppState& state, uikit::Window& window,
   labelled_row(state, window, cells);
 }
 
-void style_buttons(AppState& state, uikit::Window& window, const json::Value& chars) {
+// The text's fill: its swatch chip and name.
+void show_text_color_row(AppState& state, uikit::Window& window, const json::Value& chars) {
+  const std::optional<std::string> fill = string_at(chars, "fill");
+  colour_row(
+      state, window,
+      [&](std::string_view label) { return char_fill_swatch_picker(state, window, "tfill", fill.value_or(""), label); },
+      fill.value_or(""));
+}
+
+// The colour of an underline or a strikethrough (`prefix`): its swatch
+// chip and name, or "(Text Color)".
+void show_line_color_row(AppState& state, uikit::Window& window, const json::Value& chars, std::string_view prefix) {
+  const std::string key = std::string(prefix) + "Color";
+  const std::string current = string_at(chars, key).value_or("");
+  colour_row(
+      state, window,
+      [&](std::string_view label) { return char_line_swatch_picker(state, window, key, current, prefix, label); },
+      line_colour_shown(state.ui.language, prefix, chars));
+}
+
+void show_type_style_buttons(AppState& state, uikit::Window& window, const json::Value& chars) {
   const std::string family = string_at(chars, "fontFamily").value_or("");
   const std::string style = string_at(chars, "fontStyle").value_or("");
   const StyleTraitsShown traits = font_style_traits(state, family, style);
@@ -166,12 +190,7 @@ void line_options(AppState& state, uikit::Window& window, const json::Value& cha
   const double size = number_at(chars, "size").value_or(12);
   ImGui::PushID(std::string(prefix).c_str());
   line_weight_offset_row(state, window, chars, prefix, size, d.offset);
-  const std::string key = std::string(prefix) + "Color";
-  const std::string current = string_at(chars, key).value_or("");
-  colour_row(
-      state, window,
-      [&](std::string_view label) { return char_line_swatch_picker(state, window, key, current, prefix, label); },
-      line_colour_shown(state.ui.language, prefix, chars));
+  show_line_color_row(state, window, chars, prefix);
   ImGui::PopID();
 }
 
@@ -413,19 +432,14 @@ void show_character_panel(AppState& state, uikit::Window& window) {
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   if (string_at(chars, "fontFamily")) variable_font_block(state, window, family, style.value_or("Regular"));
 
-  language_row(state, window, string_at(chars, "language").value_or("English: USA"));
+  show_language_row(state, window, string_at(chars, "language").value_or("English: USA"));
   const std::string digits = string_at(chars, "digits").value_or("default");
   if (digits != "default" || string_at(para, "direction") == std::optional<std::string>("rightToLeft"))
-    digits_row(state, window, digits);
+    show_digits_row(state, window, digits);
   draw_char_grid({.state = state, .chars = chars, .attrs = *result}, window);
 
-  const std::optional<std::string> fill = string_at(chars, "fill");
-  colour_row(
-      state, window,
-      [&](std::string_view label) { return char_fill_swatch_picker(state, window, "tfill", fill.value_or(""), label); },
-      fill.value_or(""));
-
-  style_buttons(state, window, chars);
+  show_text_color_row(state, window, chars);
+  show_type_style_buttons(state, window, chars);
   if (true_at(chars, "underline") &&
       collapsing_heading(window, "char_underline_options", tr(state, "Underline Options"), false, rtl(state)))
     line_options(state, window, chars, "underline");
