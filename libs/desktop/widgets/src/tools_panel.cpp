@@ -83,7 +83,7 @@ constexpr ApplyEntry kApplyEntries[] = {
     {"Apply None (/)", "color.applyNone"},
 };
 
-void paint_apply_icon(ImDrawList* dl, ImVec2 min, ImVec2 max, int entry, std::optional<ImU32> last, ImU32 outline) {
+void paint_apply_chip(ImDrawList* dl, ImVec2 min, ImVec2 max, int entry, std::optional<ImU32> last, ImU32 outline) {
   const ImVec2 c((min.x + max.x) / 2, (min.y + max.y) / 2);
   const ImVec2 a(c.x - 6.5f, c.y - 6.5f), b(c.x + 6.5f, c.y + 6.5f);
   if (entry == 0)
@@ -344,7 +344,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
           allocate(fmt::format("proxy_apply{}", i), 18, 18,
                    {.label = tip, .states = i == active_entry ? uikit::access_state::selected : std::uint16_t{0}});
       if (i == active_entry) highlight(p.dl, r, p.c);
-      paint_apply_icon(p.dl, r.min, r.max, i, last, p.c.at(22));
+      paint_apply_chip(p.dl, r.min, r.max, i, last, p.c.at(22));
       control_tooltip(window, tip, r.hovered);
       if (r.clicked) run(state, kApplyEntries[i].action);
     }
@@ -353,7 +353,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
     const std::string_view tip = tr(state, kApplyEntries[active_entry].label);
     WidgetResponse r = allocate("proxy_apply", 28, 21, {.label = tip});
     highlight(p.dl, r, p.c);
-    paint_apply_icon(p.dl, r.min, r.max, active_entry, last, p.c.at(22));
+    paint_apply_chip(p.dl, r.min, r.max, active_entry, last, p.c.at(22));
     corner_triangle(p.dl, r.max, p.icon);
     control_tooltip(window, tip, r.hovered);
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
@@ -490,7 +490,7 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
 
 // The tool cells: one per group in rows of `columns`, a separator ending
 // the row; in two columns the content tools take a cell each.
-void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsColumns& layout) {
+void show_tool_buttons(AppState& state, uikit::Window& window, const ToolsColumns& layout) {
   const int columns = layout.columns;
   const float width = layout.width;
   const BarColors c = bar_colors(window);
@@ -597,7 +597,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   const float available = region.GetHeight() - 2;
   const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
   BarPanel panel{"tools", BarSide::left, layout.width, bar_fill(c.palette), 1.0f, c.at(2), 0, 0, 0, 0};
-  const auto tools_panel_scroll = [&](const ImRect&) {
+  const auto show_tools_panel_contents = [&](const ImRect&) {
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Tools"));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
@@ -610,7 +610,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
     ImGui::PopStyleVar(2);
     if (scrolled) {
       const float top = ImGui::GetCursorScreenPos().y;
-      tools_panel_contents(state, window, layout);
+      show_tool_buttons(state, window, layout);
       if (layout.columns == 1) {
         const float content = ImGui::GetCursorScreenPos().y - top;
         store.insert(height_id, content);
@@ -626,7 +626,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
   };
-  const ImRect r = show_flyout_panel(panel, region, tools_panel_scroll);
+  const ImRect r = show_flyout_panel(panel, region, show_tools_panel_contents);
   if (std::getenv("QUIREWRIGHT_DEBUG_LAYOUT"))
     std::fprintf(stderr, "tools panel rect [[%g %g] - [%g %g]] (wanted width %g); remaining [[%g %g] - [%g %g]]\n",
                  snap(r.Min.x), snap(r.Min.y), snap(r.Max.x), snap(r.Max.y), layout.width, snap(region.Min.x),
