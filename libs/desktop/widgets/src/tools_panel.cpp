@@ -490,6 +490,34 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
 
 // The tool cells: one per group in rows of `columns`, a separator ending
 // the row; in two columns the content tools take a cell each.
+// The 16-point button that switches between one and two columns, greyed
+// and deaf while it is not `enabled`.
+WidgetResponse tools_column_toggle_button(uikit::Window& window, bool enabled, int columns, std::string_view language) {
+  ImGui::BeginDisabled(!enabled);
+  const WidgetResponse r =
+      icon_toggle_button(window, "tools_column_toggle", columns == 2 ? "double-chevron-left" : "double-chevron-right",
+                         false, translate_ui_text(language, "Toggle double column"), 16, 16);
+  ImGui::EndDisabled();
+  return r;
+}
+
+// A tool group's flyout `flyout`, when open, at `at`: a row per tool, the
+// active one marked; the tool picked.
+std::optional<std::string> tool_group_flyout(AppState& state, uikit::Window& window, const BarColors& c,
+                                             const std::string& flyout, ImVec2 at,
+                                             std::span<const engine::ToolInfo> group, std::string_view current) {
+  ImGui::SetNextWindowPos(at);
+  if (!uikit::begin_menu_popup(flyout.c_str())) return std::nullopt;
+  std::optional<std::string> picked;
+  for (const engine::ToolInfo& t : group)
+    if (tool_flyout_row(state, window, c, t, t.id == current)) {
+      picked = std::string(t.id);
+      ImGui::CloseCurrentPopup();
+    }
+  ImGui::EndPopup();
+  return picked;
+}
+
 void show_tool_buttons(AppState& state, uikit::Window& window, const ToolsColumns& layout) {
   const int columns = layout.columns;
   const float width = layout.width;
@@ -502,13 +530,8 @@ void show_tool_buttons(AppState& state, uikit::Window& window, const ToolsColumn
   // not fit.
   const float top = ImGui::GetCursorScreenPos().y + 3;
   ImGui::SetCursorScreenPos(ImVec2(left + width / 2 - 8, top));
-  ImGui::BeginDisabled(layout.does_not_fit);
-  if (icon_toggle_button(window, "tools_column_toggle", columns == 2 ? "double-chevron-left" : "double-chevron-right",
-                         false, tr(state, "Toggle double column"), 16, 16)
-          .clicked &&
-      !layout.does_not_fit)
+  if (tools_column_toggle_button(window, !layout.does_not_fit, columns, state.ui.language).clicked && !layout.does_not_fit)
     state.ui.tools_double_column = !state.ui.tools_double_column;
-  ImGui::EndDisabled();
   // Rows of 24-point buttons one point apart, as the column's item
   // spacing, after 2 points under the toggle.
   float y = top + 16 + 1 + 2;
@@ -555,15 +578,9 @@ void show_tool_buttons(AppState& state, uikit::Window& window, const ToolsColumn
       ImGui::OpenPopup(flyout.c_str());
     // Held down, the button asks for frames until the hold opens the flyout.
     if (r.held && group.size() > 1) window.request_repaint_after(std::chrono::milliseconds(50));
-    ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
-    if (uikit::begin_menu_popup(flyout.c_str())) {
-      for (const engine::ToolInfo& t : group)
-        if (tool_flyout_row(state, window, c, t, t.id == current)) {
-          chosen = std::string(t.id);
-          ImGui::CloseCurrentPopup();
-        }
-      ImGui::EndPopup();
-    }
+    if (std::optional<std::string> picked =
+            tool_group_flyout(state, window, c, flyout, ImVec2(r.max.x + 4, r.min.y), group, current))
+      chosen = std::move(picked);
     if (++in_row >= columns) end_row();
   };
   for (const std::vector<engine::ToolInfo>& group : engine::tool_groups()) {
