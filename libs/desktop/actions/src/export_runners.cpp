@@ -59,7 +59,7 @@ ExportOutcome to_target(AppState& state, const json::Value& params, std::string_
                         const std::string& default_name, PathRunner run) {
   if (params.is_object())
     if (std::optional<std::string_view> path = params["path"].get_string()) return run(state, params, std::string(*path));
-  if (!state.hooks.choose_file && !state.in_control_request)
+  if (!state.hooks.file_chooser && !state.in_control_request)
     if (const engine::DocumentSlot* slot = active_document_slot(state))
       if (std::optional<std::string> beside = beside_document(*slot, default_name)) return run(state, params, *beside);
   return choose_file_to_save(state, action, default_name,

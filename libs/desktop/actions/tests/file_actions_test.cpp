@@ -38,7 +38,7 @@ struct Fixture {
   explicit Fixture(std::uint64_t pages = 1, std::string title = "Brochure") {
     state.command_record.emplace();
     // Dialogs that answer at once.
-    state.hooks.choose_file = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+    state.hooks.file_chooser = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
       (r.save ? offered : asked).push_back(r.save ? r.suggested : r.purpose);
       answer(r.save ? chosen : opened);
     };
@@ -302,7 +302,7 @@ TEST(FileActions, PlacingWithOptionsOpensImportOptionsForWordAndRtf) {
   f.state.command_record->clear();
   EXPECT_EQ(f.run("app.placeWithOptions"), json::Value());
   EXPECT_EQ(f.state.command_record->size(), 1u);
-  f.state.hooks.choose_file = nullptr;
+  f.state.hooks.file_chooser = nullptr;
   EXPECT_EQ(error_of(f.run("app.graphicCell")),
             "Place Graphic in Cell: this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen");
 }
@@ -338,7 +338,7 @@ TEST(FileActions, LoadingSwatchesLoadsTheChosenFile) {
 // do without a chosen file, and says in the status line why not otherwise.
 TEST(FileActions, WithoutFileDialogsEachActionWorksOrSaysWhyNot) {
   Fixture f(2, "Leaflet");
-  f.state.hooks.choose_file = nullptr;
+  f.state.hooks.file_chooser = nullptr;
   const std::string reason = ": this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen";
   for (const char* action : {"app.save", "app.saveDialog", "app.saveCopyDialog", "app.packageDialog", "app.exportPdf",
                              "app.exportIdml", "app.openDialog", "app.placeDialog", "app.loadSwatches"}) {

@@ -120,7 +120,7 @@ PlatformHooks desktop_platform_hooks(std::shared_ptr<WakeTarget> wake) {
   // answering its control port while the dialog is open; a dialog left open
   // at the exit ends with the process.
   if (!file_choosers_disabled())
-    hooks.choose_file = [wake](FileChooserRequest request, std::function<void(std::optional<std::string>)> answer) {
+    hooks.file_chooser = [wake](FileChooserRequest request, std::function<void(std::optional<std::string>)> answer) {
       std::thread([wake, request = std::move(request), answer = std::move(answer)] {
         answer(request.save ? pick_file_to_save(request.suggested) : pick_file_to_open(request.purpose));
         std::lock_guard lock(wake->mutex);

@@ -148,7 +148,7 @@ TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
 
   std::optional<std::string> picked;
   std::vector<std::string> purposes;
-  state.hooks.choose_file = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+  state.hooks.file_chooser = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
     purposes.push_back(r.purpose);
     answer(picked);
   };

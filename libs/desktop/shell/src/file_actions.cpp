@@ -126,13 +126,13 @@ CommandOutcome ask_for_file(AppState& state, std::string_view action, FileChoose
   const std::string name(action);
   if (state.in_control_request)
     return say_why_not(state, name + ": a control request opens no file dialog; give the file's \"path\"");
-  if (!state.hooks.choose_file)
+  if (!state.hooks.file_chooser)
     return say_why_not(state, name + ": this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen");
   if (state.file_choice) return say_why_not(state, name + ": a file dialog is already open; answer it first");
   if (!state.hooks.file_inbox) state.hooks.file_inbox = std::make_shared<FileInbox>();
   const std::uint64_t ticket = ++state.file_choice_tickets;
   state.file_choice = PendingFileChoice{ticket, name, active_uid(state), std::move(then), std::move(cancelled)};
-  state.hooks.choose_file(std::move(request), [inbox = state.hooks.file_inbox, ticket](std::optional<std::string> path) {
+  state.hooks.file_chooser(std::move(request), [inbox = state.hooks.file_inbox, ticket](std::optional<std::string> path) {
     std::lock_guard lock(inbox->mutex);
     inbox->choices.push_back(FileChoiceAnswer{ticket, std::move(path)});
   });

@@ -26,7 +26,7 @@ TEST(AfterCommand, RequestsAreCarriedOutInTheOrderTheyWereLeft) {
   state.services.apply_view_request = [&](AppState& s, const json::Value& v) {
     order.push_back("view " + json::to_compact(v).value() + (s.dialog ? " after " + s.dialog->id : ""));
   };
-  state.hooks.choose_file = [&](FileChooserRequest r, auto) { order.push_back("choose " + r.purpose); };
+  state.hooks.file_chooser = [&](FileChooserRequest r, auto) { order.push_back("choose " + r.purpose); };
   state.engine.interface_requests = {parse(R"({"kind": "dialog", "id": "textFrameOptions", "params": {"columns": 2}})"),
                                      parse(R"({"kind": "view", "params": {"zoomAt": [1, 2], "factor": 2}})"),
                                      parse(R"({"kind": "pick", "purpose": "place", "params": {}})")};
@@ -67,7 +67,7 @@ struct Chooser {
   Chooser() {
     state.command_record.emplace();
     // A dialog that answers at once.
-    state.hooks.choose_file = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> reply) {
+    state.hooks.file_chooser = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> reply) {
       asked.push_back(r.purpose);
       reply(answer);
     };
@@ -118,7 +118,7 @@ TEST(FileDialog, AnAnswerThatComesLaterIsFollowedInTheDocumentThatAsked) {
   state.command_record.emplace();
   std::vector<FileChooserRequest> asked;
   std::function<void(std::optional<std::string>)> reply;
-  state.hooks.choose_file = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+  state.hooks.file_chooser = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
     asked.push_back(std::move(r));
     reply = std::move(answer);
   };
@@ -175,7 +175,7 @@ TEST(FileDialog, WithoutAFileDialogTheReasonIsTheAnswerAndTheStatusLine) {
   EXPECT_EQ(state.last_command_error, none.error());
   EXPECT_FALSE(request_file_dialog(state, "place"));
   EXPECT_TRUE(state.last_command_error.starts_with("Place: this run has no file dialogs")) << state.last_command_error;
-  state.hooks.choose_file = [](FileChooserRequest, auto) { ADD_FAILURE() << "asked for a control request"; };
+  state.hooks.file_chooser = [](FileChooserRequest, auto) { ADD_FAILURE() << "asked for a control request"; };
   state.in_control_request = true;
   CommandOutcome control = choose_file_to_open(state, "Open", "open", never);
   ASSERT_FALSE(control);

@@ -81,7 +81,7 @@ struct FakeFiles {
   PlatformHooks hooks() {
     PlatformHooks h;
     // A file dialog that answers at once.
-    h.choose_file = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+    h.file_chooser = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
       asked.push_back(r.save ? "save " + r.suggested : "open " + r.purpose);
       answer(r.save ? next_save : next_open);
     };

@@ -62,7 +62,7 @@ TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
   std::vector<FileChooserRequest> asked;
   std::function<void(std::optional<std::string>)> reply;
   bool at_once = true;
-  h.state.hooks.choose_file = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+  h.state.hooks.file_chooser = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
     asked.push_back(std::move(r));
     if (at_once) answer(std::nullopt);
     else reply = std::move(answer);

@@ -318,7 +318,7 @@ TEST(MediaPanel, APosterThatFailsNamesThePanel) {
   h.frame();
   ASSERT_TRUE(h.widget("media_loop"));
   // The chooser answers at once with a poster that is not there.
-  h.state.hooks.choose_file = [](FileChooserRequest, std::function<void(std::optional<std::string>)> answer) {
+  h.state.hooks.file_chooser = [](FileChooserRequest, std::function<void(std::optional<std::string>)> answer) {
     answer(std::string("/nonexistent/poster.png"));
   };
   h.sent();

@@ -110,7 +110,7 @@ struct PlatformHooks {
   // on drawing and answering: `answer` is called once, from any thread,
   // with the chosen path (none when cancelled or the dialog could not
   // run). Absent in a run without file dialogs.
-  std::function<void(FileChooserRequest, std::function<void(std::optional<std::string>)> answer)> choose_file;
+  std::function<void(FileChooserRequest, std::function<void(std::optional<std::string>)> answer)> file_chooser;
   std::function<Result<std::vector<std::uint8_t>, std::string>(std::string_view path)> read_file;
   std::function<Result<void, std::string>(std::string_view path, std::span<const std::uint8_t> bytes)> write_file;
   // The system clipboard's text.
