@@ -69,7 +69,7 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
 }
 
 // The language combo's popup, when open: the language list, scrolling.
-void language_combo_popup(AppState& state, const std::string& language) {
+void language_choice_list(AppState& state, const std::string& language) {
   if (!uikit::begin_menu_popup("char_language_popup")) return;
   ImGui::BeginChild("char_language_list", ImVec2(200, 320));
   show_language_list(state, language);
@@ -86,7 +86,7 @@ void show_language_row(AppState& state, uikit::Window& window, const std::string
       ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Always, ImVec2(1, 0));
     else
       ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
-    language_combo_popup(state, language);
+    language_choice_list(state, language);
   }, 120}};
   labelled_row(state, window, cells);
 }
