@@ -428,6 +428,37 @@ void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns
   type_row.end(21);
 }
 
+// One entry of the arrowhead list: the picture 56 wide, the name after it,
+// from the entry's right end in Arabic and Hebrew; whether it was picked.
+bool arrowhead_choice_row(AppState& state, uikit::Window& window, const char* id, const ArrowheadName& a,
+                          bool selected, bool mirrored, bool start, ImU32 preview_color) {
+  const ImVec2 entry_at = ImGui::GetCursorScreenPos();
+  const std::string entry = "##" + std::string(a.sent);
+  const std::string name = std::string(id) + ":" + std::string(a.sent);
+  const bool picked =
+      uikit::selectable({.name = name, .label = tr(state, a.shown)}, entry.c_str(), selected, 0, ImVec2(170, 16));
+  const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
+  const float picture_x = across.x(0, 56);
+  paint_arrowhead_preview(preview_color, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
+  const std::string_view shown_name = tr(state, a.shown);
+  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+  paint_bidi_text(window, ImGui::GetWindowDrawList(), shown_name, format,
+                  ImVec2(across.x(62, laid_width(window, shown_name, format)), entry_at.y + 1));
+  return picked;
+}
+
+// The open list of arrowheads: a pick sets the arrowhead under `key` and
+// closes the list.
+void arrowhead_choice_list(AppState& state, uikit::Window& window, const char* id, std::optional<std::size_t> current_row,
+                           const char* key, bool mirrored, ImU32 preview_color) {
+  const bool start = std::string_view(key) == "start";
+  for (std::size_t i = 0; i < std::size(kArrowheads); ++i)
+    if (arrowhead_choice_row(state, window, id, kArrowheads[i], current_row == i, mirrored, start, preview_color)) {
+      send(state, "object.stroke", one_key(key, std::string(kArrowheads[i].sent)));
+      ImGui::CloseCurrentPopup();
+    }
+}
+
 // The arrowhead at the start or the end: a face showing its picture and a
 // list of pictures with their names.
 void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text, const char* id,
@@ -447,27 +478,7 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
   if (face.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(face, mirrored);
   if (!uikit::begin_menu_popup(popup.c_str())) return;
-  for (std::size_t i = 0; i < std::size(kArrowheads); ++i) {
-    const ArrowheadName& a = kArrowheads[i];
-    const ImVec2 entry_at = ImGui::GetCursorScreenPos();
-    const std::string entry = "##" + std::string(a.sent);
-    const std::string name = std::string(id) + ":" + std::string(a.sent);
-    const bool picked =
-        uikit::selectable({.name = name, .label = tr(state, a.shown)}, entry.c_str(), current_row == i, 0, ImVec2(170, 16));
-    // The picture 56 wide, the name after it: from the entry's right end
-    // in Arabic and Hebrew.
-    const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
-    const float picture_x = across.x(0, 56);
-    paint_arrowhead_preview(preview_color, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
-    const std::string_view shown_name = tr(state, a.shown);
-    const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
-    paint_bidi_text(window, ImGui::GetWindowDrawList(), shown_name, format,
-                    ImVec2(across.x(62, laid_width(window, shown_name, format)), entry_at.y + 1));
-    if (picked) {
-      send(state, "object.stroke", one_key(key, std::string(a.sent)));
-      ImGui::CloseCurrentPopup();
-    }
-  }
+  arrowhead_choice_list(state, window, id, current_row, key, mirrored, preview_color);
   ImGui::EndPopup();
 }
 
