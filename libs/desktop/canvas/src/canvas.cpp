@@ -163,13 +163,13 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
     else if (mouse.x < c.x0 && mouse.x >= c.x0 - k && mouse.y >= c.y0 && mouse.y <= c.y1)
       ImGui::OpenPopup("ruler_units_verticalUnits");
   }
-  auto units_menu = [&](const char* id, std::string_view key, geom::Unit current) {
+  auto show_ruler_units_popup = [&](const char* id, std::string_view key, geom::Unit current) {
     if (!uikit::begin_context_menu(window, id)) return;
     show_ruler_units_menu(state, window, key, current);
     ImGui::EndPopup();
   };
-  units_menu("ruler_units_horizontalUnits", "horizontalUnits", d.settings.horizontal_units);
-  units_menu("ruler_units_verticalUnits", "verticalUnits", d.settings.vertical_units);
+  show_ruler_units_popup("ruler_units_horizontalUnits", "horizontalUnits", d.settings.horizontal_units);
+  show_ruler_units_popup("ruler_units_verticalUnits", "verticalUnits", d.settings.vertical_units);
 }
 
 // What the scroll bars scroll over, in screen points: the pasteboard of
