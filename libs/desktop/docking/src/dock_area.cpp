@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <imgui_internal.h>
 
@@ -51,10 +52,10 @@ std::string joined(const std::vector<PanelId>& panels) {
 }
 
 // What one call of show_dock_area builds up.
-struct Frame {
+struct DockFrame {
   uikit::Window& window;
   const DockLayout& layout;
-  const DockAreaInput& in;
+  const DockAreaOptions& in;
   AreaMetrics metrics;
   std::vector<DropRegion> regions;
   OwnedInteractions owned;
@@ -74,10 +75,10 @@ struct Frame {
   void add(DockingAction a) { result.actions.push_back(std::move(a)); }
 };
 
-// A menu's list of panels stands in a scroll area at most 360 high, wide
-// enough for the widest title; recorded under `name`. End it with
-// end_panel_list whatever this returns.
-bool begin_panel_list(Frame& f, const std::string& name, const std::vector<std::string>& titles) {
+// A menu's list of panels: `body` in a scroll area at most 360 high, wide
+// enough for the widest title, recorded under `name`.
+void show_scrolling_list(DockFrame& f, const std::string& name, const std::vector<std::string>& titles,
+                         const std::function<void()>& body) {
   const ImGuiStyle& style = ImGui::GetStyle();
   float widest = 0;
   for (const std::string& t : titles) widest = std::max(widest, ImGui::CalcTextSize(t.c_str()).x);
@@ -85,12 +86,13 @@ bool begin_panel_list(Frame& f, const std::string& name, const std::vector<std::
   const float tall = rows * ImGui::GetTextLineHeight() + std::max(rows - 1, 0.0f) * style.ItemSpacing.y;
   const float height = std::min(std::max(tall, 1.0f), kMenuListHeight);
   const float width = widest + 2 * style.ItemSpacing.x + (tall > kMenuListHeight ? style.ScrollbarSize : 0);
-  const bool open = uikit::begin_child({.name = name, .role = uikit::AccessRole::list}, name.c_str(),
-                                        ImVec2(std::max(width, 1.0f), height));
-  if (open) mark_scroll_area(f.store());
-  return open;
+  if (uikit::begin_child({.name = name, .role = uikit::AccessRole::list}, name.c_str(),
+                         ImVec2(std::max(width, 1.0f), height))) {
+    mark_scroll_area(f.store());
+    body();
+  }
+  ImGui::EndChild();
 }
-void end_panel_list() { ImGui::EndChild(); }
 
 // A handle's place and accessible name, recorded under `name`.
 void record_handle(const std::string& name, const DockRect& rect, std::string_view label, ImGuiID item) {
@@ -98,14 +100,14 @@ void record_handle(const std::string& name, const DockRect& rect, std::string_vi
 }
 
 // A tab's title laid out in the interface font at the toolkit's size.
-uikit::BidiTextRef tab_title_layout(Frame& f, std::string_view panel, ImU32 color) {
+uikit::BidiTextRef tab_title(DockFrame& f, std::string_view panel, ImU32 color) {
   return uikit::layout_bidi_text(f.window, f.title(panel), text_format(f.window.font_size_points(), color));
 }
 
 StateId drag_record_id(StateId dock) { return state_id(dock, "drag"); }
 StateId group_record_id(StateId dock) { return state_id(dock, "group-drag"); }
 
-void draw_body(Frame& f, std::string_view panel, DockRect body) {
+void draw_dock_body(DockFrame& f, std::string_view panel, DockRect body) {
   if (!rect_is_usable(body)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(lo(body), hi(body), f.in.style.fill);
@@ -130,7 +132,7 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
     f.result.activated = PanelId(panel);
 }
 
-void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
+void show_tab_context_menu(DockFrame& f, std::string_view panel, const DockRect& group) {
   const PanelPermissions p = f.permissions(panel);
   // Entries are shaped at the menus' label size, as the other menus' are;
   // read from the right they stand at the menu's right edge.
@@ -155,20 +157,27 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
       others.emplace_back(other);
       titles.push_back(f.title(other));
     }
-    if (begin_panel_list(f, "dock.tab_menu.group_list", titles))
+    show_scrolling_list(f, "dock.tab_menu.group_list", titles, [&] {
       for (std::size_t i = 0; i < others.size(); ++i)
         if (item(titles[i], "group." + others[i])) {
           f.add(action::Move{PanelId(panel), others[i], Placement::tab()});
           ImGui::CloseCurrentPopup();
         }
-    end_panel_list();
+    });
     ImGui::EndMenu();
   }
   if (p.closable && item(f.in.style.close_label, "close")) f.add(action::Close{PanelId(panel)});
 }
 
+// The tab's context menu `menu`, when open.
+void show_tab_context_menu_popup(DockFrame& f, const std::string& menu, std::string_view panel, const DockRect& group) {
+  if (!uikit::begin_context_menu(f.window, menu.c_str())) return;
+  show_tab_context_menu(f, panel, group);
+  ImGui::EndPopup();
+}
+
 // One tab or stack header; `source` is the group or entry a drag takes.
-void draw_panel_tab(Frame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
+void draw_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
   if (!rect_is_usable(rect)) return;
   const PanelPermissions p = f.permissions(panel);
   const ImGuiID id = f.widget("tab", panel);
@@ -188,7 +197,7 @@ void draw_panel_tab(Frame& f, std::string_view panel, DockRect rect, bool active
   // (a long translation in a narrow dock) ends in "…", its whole title
   // shown on hover.
   const ImU32 title_color = active ? f.in.style.text : f.in.inactive_text;
-  uikit::BidiTextRef title = tab_title_layout(f, panel, title_color);
+  uikit::BidiTextRef title = tab_title(f, panel, title_color);
   const float title_room = std::max(rect.width() - 8, 0.0f);
   const bool elided = title->width > title_room;
   if (elided)
@@ -219,15 +228,12 @@ void draw_panel_tab(Frame& f, std::string_view panel, DockRect rect, bool active
   }
   const std::string menu = "dock-tab-menu-" + std::string(panel);
   if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(menu.c_str());
-  if (uikit::begin_context_menu(f.window, menu.c_str())) {
-    tab_context_menu(f, panel, source);
-    ImGui::EndPopup();
-  }
+  show_tab_context_menu_popup(f, menu, panel, source);
 }
 
 // A floating group's grip at `x` in its header bar, that drags the group
 // where its panels may move. Its width.
-float draw_floating_grip(Frame& f, const std::vector<PanelId>& panels, DockRect rect, const DockRect& bar, float x) {
+float draw_floating_grip(DockFrame& f, const std::vector<PanelId>& panels, DockRect rect, const DockRect& bar, float x) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float w = std::min(kGripWidth, bar.width());
   const DockRect grip{x, bar.min_y, x + w, bar.max_y};
@@ -255,7 +261,7 @@ float draw_floating_grip(Frame& f, const std::vector<PanelId>& panels, DockRect 
 
 // A floating window's "×" at the end of its header bar, which closes the
 // panel it shows.
-void draw_floating_close(Frame& f, const PanelId& panel, const DockRect& close) {
+void draw_floating_close(DockFrame& f, const PanelId& panel, const DockRect& close) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImGuiID id = f.widget("close-floating", panel);
   const uikit::Press press = uikit::button_at(
@@ -269,7 +275,7 @@ void draw_floating_close(Frame& f, const PanelId& panel, const DockRect& close) 
 
 // The "…" button in `button` of a header whose tabs don't all fit, and
 // the menu of the panels whose tabs are not `shown`.
-void draw_tab_overflow(Frame& f, const std::vector<PanelId>& panels, std::size_t active, const std::vector<bool>& shown,
+void draw_tab_overflow(DockFrame& f, const std::vector<PanelId>& panels, std::size_t active, const std::vector<bool>& shown,
                        const DockRect& button) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImGuiID id = f.widget("overflow", panels[active]);
@@ -288,7 +294,7 @@ void draw_tab_overflow(Frame& f, const std::vector<PanelId>& panels, std::size_t
         hidden.push_back(i);
         titles.push_back(f.title(panels[i]));
       }
-    if (begin_panel_list(f, "dock.overflow_list", titles))
+    show_scrolling_list(f, "dock.overflow_list", titles, [&] {
       for (std::size_t k = 0; k < hidden.size(); ++k) {
         const PanelId& p = panels[hidden[k]];
         // Read from the right, shaped against the list's right edge.
@@ -298,12 +304,12 @@ void draw_tab_overflow(Frame& f, const std::vector<PanelId>& panels, std::size_t
           ImGui::CloseCurrentPopup();
         }
       }
-    end_panel_list();
+    });
     ImGui::EndPopup();
   }
 }
 
-void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect, bool floating) {
+void draw_tab_group(DockFrame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect, bool floating) {
   if (panels.empty() || active >= panels.size() || !rect_is_usable(rect)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   DropRegion region;
@@ -311,7 +317,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
   region.group = rect;
   region.docked = !floating;
   if (!group_shows_header(panels, f.in.permissions)) {
-    draw_body(f, panels[active], rect);
+    draw_dock_body(f, panels[active], rect);
     region.accepts_tabs = false;
     f.regions.push_back(std::move(region));
     return;
@@ -337,7 +343,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     draw_floating_close(f, panels[active], close);
   }
   std::vector<float> wanted;
-  for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
+  for (const PanelId& p : panels) wanted.push_back(tab_title(f, p, f.in.style.text)->width + kTabPadding);
   const TabFit fit = fit_tabs(wanted, active, end - start);
   std::vector<bool> shown(panels.size(), false);
   uikit::EdgeCursor cursor{mirrored ? end : start, mirrored};
@@ -358,11 +364,11 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
   region.tabs_from_right = mirrored;
   region.accepts_tabs = f.permissions(panels[active]).accepts_tabs;
   f.regions.push_back(std::move(region));
-  draw_body(f, panels[active], DockRect{rect.min_x, bar.max_y, rect.max_x, rect.max_y});
+  draw_dock_body(f, panels[active], DockRect{rect.min_x, bar.max_y, rect.max_x, rect.max_y});
   dl->AddRect(lo(rect), hi(rect), f.in.style.separator.color, 0, 0, std::max(f.in.style.separator.width, 1.0f));
 }
 
-DividerSpec divider(Frame& f, DockRect rect, ImGuiID id, bool horizontal) {
+DividerSpec divider(DockFrame& f, DockRect rect, ImGuiID id, bool horizontal) {
   DividerSpec d;
   d.rect = rect;
   d.id = id;
@@ -380,9 +386,9 @@ std::string path_key(const std::vector<bool>& path) {
   return s.empty() ? "root" : s;
 }
 
-void draw_node(Frame& f, const Node& node, DockRect rect);
+void draw_dock_node(DockFrame& f, const Node& node, DockRect rect);
 
-void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
+void draw_split(DockFrame& f, const SplitNode& s, DockRect rect) {
   auto g = split_rect(rect, s.axis, s.size.kind, s.size.value, f.metrics.gap, 0);
   if (!g) return;
   const NodeLimits a = node_size_limits(*s.first, f.metrics, f.in.permissions);
@@ -394,9 +400,9 @@ void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
   g = split_rect(rect, s.axis, SplitKind::FixedFirst, extent, f.metrics.gap, 0);
   if (!g) return;
   f.path.push_back(false);
-  draw_node(f, *s.first, g->first);
+  draw_dock_node(f, *s.first, g->first);
   f.path.back() = true;
-  draw_node(f, *s.second, g->second);
+  draw_dock_node(f, *s.second, g->second);
   f.path.pop_back();
   const ImGuiID id = f.widget("split", path_key(f.path));
   DividerResponse r = divider_handle(ImGui::GetWindowDrawList(), divider(f, g->divider, id, !h));
@@ -407,7 +413,7 @@ void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
       f.add(action::ResizeSplit{f.path, SplitSize{value->first, value->second}});
 }
 
-void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
+void draw_stack(DockFrame& f, const StackNode& k, DockRect rect) {
   const StackGeometry g = stack_geometry(k, rect, f.metrics);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   for (std::size_t i = 0; i < k.entries.size(); ++i) {
@@ -431,7 +437,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
       dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                   f.in.style.text, glyph);
     }
-    if (e.open) draw_body(f, e.panel, DockRect{row.entry.min_x, row.header.max_y, row.entry.max_x, row.entry.max_y});
+    if (e.open) draw_dock_body(f, e.panel, DockRect{row.entry.min_x, row.header.max_y, row.entry.max_x, row.entry.max_y});
     DropRegion region;
     region.anchor = e.panel;
     region.tabs.emplace_back(e.panel, row.header);
@@ -453,7 +459,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
   }
 }
 
-void draw_node(Frame& f, const Node& node, DockRect rect) {
+void draw_dock_node(DockFrame& f, const Node& node, DockRect rect) {
   if (!rect_is_usable(rect)) return;
   if (const SplitNode* s = node.as_split()) draw_split(f, *s, rect);
   else if (const StackNode* k = node.as_stack()) draw_stack(f, *k, rect);
@@ -464,7 +470,7 @@ std::string floating_window_name(StateId dock, const Floating& g) {
   return "##floating-" + std::to_string(toolkit_id(state_id(state_id(dock, "floating"), g.panels.front())));
 }
 
-void draw_floating(Frame& f) {
+void draw_floating(DockFrame& f) {
   if (!rect_is_usable(f.in.screen)) return;
   ImGuiContext& g = *ImGui::GetCurrentContext();
   std::vector<std::pair<std::size_t, std::size_t>> order;  // (layer position, group index)
@@ -531,7 +537,7 @@ void draw_floating(Frame& f) {
   }
 }
 
-void group_drag(Frame& f) {
+void group_drag(DockFrame& f) {
   const StateId rid = group_record_id(f.in.dock_id);
   const GroupDragState* d = f.store().find<GroupDragState>(rid);
   if (!d) return;
@@ -579,7 +585,7 @@ bool in_floating_group(const DockLayout& l, std::string_view panel) {
   });
 }
 
-void panel_drag(Frame& f) {
+void panel_drag(DockFrame& f) {
   const PanelDragState* d = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id));
   if (!d) return;
   const PanelDragState drag = *d;
@@ -628,7 +634,7 @@ void panel_drag(Frame& f) {
   f.result.activated = drag.panel;
 }
 
-AreaMetrics frame_metrics(const DockAreaInput& in) {
+AreaMetrics frame_metrics(const DockAreaOptions& in) {
   return AreaMetrics{in.style.tab_height, 4.0f, in.style.min_entry_height};
 }
 
@@ -647,7 +653,7 @@ void cancel_dock_drags(uikit::Window& window, StateId dock_id) {
   if (reset_docking_interaction(window.widget_store(), dock_id, dragged)) ImGui::ClearActiveID();
 }
 
-DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in) {
+DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, const DockAreaOptions& in) {
   auto snap = [](float v) { return std::round(v * 32.0f) * 0.03125f; };
   std::optional<DockingError> error = validate_layout(layout);
   std::optional<DockRect> area;
@@ -660,18 +666,18 @@ DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, c
     failed.result.error = error;
     return failed;
   }
-  Frame f{window, layout, in, frame_metrics(in), {}, {}, {}, {}};
+  DockFrame f{window, layout, in, frame_metrics(in), {}, {}, {}, {}};
   if (layout.root && area) {
-    draw_node(f, *layout.root, *area);
+    draw_dock_node(f, *layout.root, *area);
     uikit::region({.name = "dock.area"}, lo(*area), hi(*area));
   }
   return DockAreaPass{std::move(f.regions), std::move(f.owned), std::move(f.result)};
 }
 
-DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in,
+DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& layout, const DockAreaOptions& in,
                                     DockAreaPass pass) {
   if (pass.result.error) return std::move(pass.result);
-  Frame f{window, layout, in, frame_metrics(in), std::move(pass.regions), std::move(pass.owned),
+  DockFrame f{window, layout, in, frame_metrics(in), std::move(pass.regions), std::move(pass.owned),
           std::move(pass.result), {}};
   draw_floating(f);
   group_drag(f);

@@ -118,8 +118,8 @@ struct PendingDockFrame {
 
 StateId pending_frame_id() { return state_id(main_docking_id(), "pending-frame"); }
 
-DockAreaInput main_dock_input(AppState& state, uikit::Window& window, std::optional<PanelId> raise) {
-  DockAreaInput in;
+DockAreaOptions main_dock_input(AppState& state, uikit::Window& window, std::optional<PanelId> raise) {
+  DockAreaOptions in;
   in.dock_id = main_docking_id();
   in.screen = {0, 0, static_cast<float>(window.width_points()), static_cast<float>(window.height_points())};
   if (state.dialog) in.excluded.push_back(in.screen);
@@ -240,7 +240,7 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   const DockLayout& layout = pending.layout;
 
   if (layout.root) {
-    DockAreaInput in = main_dock_input(state, window, pending.raise);
+    DockAreaOptions in = main_dock_input(state, window, pending.raise);
     const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
     float& width = side_width(store);
     width = std::min(width, std::max(region.width(), 0.0f));
@@ -273,7 +273,7 @@ bool show_dock_floating_windows(AppState& state, uikit::Window& window) {
   uikit::WidgetStore& store = window.widget_store();
   std::optional<PendingDockFrame> pending = store.take<PendingDockFrame>(pending_frame_id());
   if (!pending || pending->frame != ImGui::GetFrameCount()) return false;
-  const DockAreaInput in = main_dock_input(state, window, pending->raise);
+  const DockAreaOptions in = main_dock_input(state, window, pending->raise);
   const DockAreaResult result = show_floating_groups(window, pending->layout, in, std::move(pending->pass));
 
   if (result.activated) state.focused_panel = result.activated;

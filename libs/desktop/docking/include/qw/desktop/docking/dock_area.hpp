@@ -32,7 +32,7 @@ class Window;
 
 namespace qw::desktop::docking {
 
-struct DockAreaInput {
+struct DockAreaOptions {
   StateId dock_id = 0;
   std::optional<DockRect> tree_rect;  // none: the floating groups only
   DockRect screen;                    // the window content, which floating groups stay in
@@ -67,8 +67,8 @@ struct DockAreaPass {
   OwnedInteractions owned;
   DockAreaResult result;
 };
-DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input);
-DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input,
+DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, const DockAreaOptions& input);
+DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& layout, const DockAreaOptions& input,
                                     DockAreaPass pass);
 
 // Clears the area's drag records and stops the toolkit's drag when the
