@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 #include <imgui_internal.h>
 
@@ -273,6 +274,35 @@ void draw_floating_close(DockFrame& f, const PanelId& panel, const DockRect& clo
               f.in.style.text, "\u00d7");
 }
 
+// An entry for each panel of `hidden` (titled `titles`): a pick shows it.
+void list_hidden_tabs(DockFrame& f, std::span<const PanelId> hidden, const std::vector<std::string>& titles) {
+  for (std::size_t k = 0; k < hidden.size(); ++k) {
+    const PanelId& p = hidden[k];
+    // Read from the right, shaped against the list's right edge.
+    if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left())) {
+      f.add(action::Activate{p});
+      f.result.activated = p;
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+// The overflow menu `menu`, when open: the panels whose tabs are not
+// `shown`, in a scrolled list.
+void show_tab_overflow_menu(DockFrame& f, const std::string& menu, const std::vector<PanelId>& panels,
+                            const std::vector<bool>& shown) {
+  if (!uikit::begin_menu_popup(menu.c_str())) return;
+  std::vector<PanelId> hidden;
+  std::vector<std::string> titles;
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    if (!shown[i]) {
+      hidden.push_back(panels[i]);
+      titles.push_back(f.title(panels[i]));
+    }
+  show_scrolling_list(f, "dock.overflow_list", titles, [&] { list_hidden_tabs(f, hidden, titles); });
+  ImGui::EndPopup();
+}
+
 // The "…" button in `button` of a header whose tabs don't all fit, and
 // the menu of the panels whose tabs are not `shown`.
 void draw_tab_overflow(DockFrame& f, const std::vector<PanelId>& panels, std::size_t active, const std::vector<bool>& shown,
@@ -286,27 +316,7 @@ void draw_tab_overflow(DockFrame& f, const std::vector<PanelId>& panels, std::si
   const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
   dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
               f.in.style.text, "\xe2\x80\xa6");
-  if (uikit::begin_menu_popup(menu.c_str())) {
-    std::vector<std::size_t> hidden;
-    std::vector<std::string> titles;
-    for (std::size_t i = 0; i < panels.size(); ++i)
-      if (!shown[i]) {
-        hidden.push_back(i);
-        titles.push_back(f.title(panels[i]));
-      }
-    show_scrolling_list(f, "dock.overflow_list", titles, [&] {
-      for (std::size_t k = 0; k < hidden.size(); ++k) {
-        const PanelId& p = panels[hidden[k]];
-        // Read from the right, shaped against the list's right edge.
-        if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left())) {
-          f.add(action::Activate{p});
-          f.result.activated = p;
-          ImGui::CloseCurrentPopup();
-        }
-      }
-    });
-    ImGui::EndPopup();
-  }
+  show_tab_overflow_menu(f, menu, panels, shown);
 }
 
 void draw_tab_group(DockFrame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect, bool floating) {
