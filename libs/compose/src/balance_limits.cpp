@@ -21,12 +21,12 @@ void set_limit(std::shared_ptr<std::vector<BalanceLimit<K>>>& list, const std::a
 
 }  // namespace
 
-void set_column_limit(SpanBalanceLimits& list, std::array<std::uint64_t, 2> key, std::optional<double> limit) {
+void set_span_balance_limit(SpanBalanceLimits& list, std::array<std::uint64_t, 2> key, std::optional<double> limit) {
   set_limit(list, key, limit);
 }
 
-void set_split_limit(SplitBalanceLimits& list, std::array<std::uint64_t, 3> key,
-                     std::optional<double> limit) {
+void set_split_balance_limit(SplitBalanceLimits& list, std::array<std::uint64_t, 3> key,
+                             std::optional<double> limit) {
   set_limit(list, key, limit);
 }
 

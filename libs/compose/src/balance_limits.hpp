@@ -30,9 +30,9 @@ using SplitBalanceLimits = std::shared_ptr<std::vector<SplitBalanceEntry>>;
 
 // Removes the key's entry and, when a limit is given, appends (key, limit)
 // at the end: a key stands at most once, last after a call with a limit.
-void set_column_limit(SpanBalanceLimits& list, std::array<std::uint64_t, 2> key,
-                      std::optional<double> limit);
-void set_split_limit(SplitBalanceLimits& list, std::array<std::uint64_t, 3> key,
-                     std::optional<double> limit);
+void set_span_balance_limit(SpanBalanceLimits& list, std::array<std::uint64_t, 2> key,
+                            std::optional<double> limit);
+void set_split_balance_limit(SplitBalanceLimits& list, std::array<std::uint64_t, 3> key,
+                             std::optional<double> limit);
 
 }  // namespace qw::compose

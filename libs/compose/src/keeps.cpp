@@ -162,7 +162,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 struct SpanLimitsOf {
   SpanBalanceLimits& list;
   void set(const std::array<std::uint64_t, 3>& key, std::optional<double> limit) const {
-    set_column_limit(list, {key[0], key[1]}, limit);
+    set_span_balance_limit(list, {key[0], key[1]}, limit);
   }
   std::optional<double> get(const std::array<std::uint64_t, 3>& key) const {
     return span_limit_for(list, key[0], key[1]);
@@ -172,7 +172,7 @@ struct SpanLimitsOf {
 struct SplitLimitsOf {
   SplitBalanceLimits& list;
   void set(const std::array<std::uint64_t, 3>& key, std::optional<double> limit) const {
-    set_split_limit(list, key, limit);
+    set_split_balance_limit(list, key, limit);
   }
   std::optional<double> get(const std::array<std::uint64_t, 3>& key) const {
     return split_limit_for(list, key[0], key[1], key[2]);

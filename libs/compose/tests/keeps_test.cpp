@@ -316,7 +316,7 @@ TEST(SplitBalancing, StartsOnlyForRegionsWorthBalancing) {
 
 TEST(SplitBalancing, SettledLimitThatNoLongerFitsIsLifted) {
   SplitBalanceLimits limits;
-  set_split_limit(limits, {1, 0, 2}, 60.0);
+  set_split_balance_limit(limits, {1, 0, 2}, 60.0);
   BalanceRun run = start_balance_run(0, 1);
   EXPECT_EQ(split_region_overflow(1, 0, 2, run, limits), (BalanceOutcome{true, 2}));
   EXPECT_EQ(split_limit_for(limits, 1, 0, 2), kInf);
