@@ -104,8 +104,8 @@ Result<std::size_t, Error> deserialize_enum_from_single_key_map(const Value& v, 
 
 }  // namespace
 
-Result<std::size_t, Error> read_enum_index(const Value& v, std::span<const std::string_view> names,
-                                           const ReadContext& ctx) {
+Result<std::size_t, Error> read_enumeration(const Value& v, std::span<const std::string_view> names,
+                                            const ReadContext& ctx) {
   if (auto* s = v.as_string()) return match_variant_name(*s, names);
   if (auto* o = v.as_object()) return deserialize_enum_from_single_key_map(v, *o, names, ctx);
   return fail(invalid_type(v, "string or map", ctx));

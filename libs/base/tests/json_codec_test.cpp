@@ -243,7 +243,7 @@ template <class T>
 std::string read_error(std::string_view text, ReadContext ctx = {}) {
   auto v = parse(text);
   if (!v) return "parse: " + v.error().message;
-  auto r = decode<T>(std::move(*v), ctx);
+  auto r = read_from_value<T>(std::move(*v), ctx);
   if (r) return "ok";
   return r.error().message;
 }
@@ -365,7 +365,7 @@ TEST(JsonCodecRecord, NumbersAndWidths) {
 
   // A value built by code may hold a non-finite number: refused on reading.
   Value built = Value::object({{"title", "t"}, {"list", Value::array({std::nan("")})}});
-  auto r = decode<Sample>(built);
+  auto r = read_from_value<Sample>(built);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message, "invalid value: floating point `NaN`, expected a finite f64");
 }
@@ -641,7 +641,7 @@ TEST(JsonCodecTagged, Writing) {
   EXPECT_EQ(encode_compact(c).value(), R"({"model":"rgb","r":0.1,"g":0.5,"b":1.0})");
   for (const SwatchValue& v : {tint, SwatchValue{}, SwatchValue{SwatchValue::Spot{c, {1, 2}, Cap::kProjecting}}}) {
     EXPECT_EQ(decode_text<SwatchValue>(encode_pretty(v).value()).value(), v);
-    EXPECT_EQ(decode<SwatchValue>(to_value(v)).value(), v);
+    EXPECT_EQ(read_from_value<SwatchValue>(to_value(v)).value(), v);
   }
 }
 
@@ -715,7 +715,7 @@ TEST(JsonCodecRecord, ThreeStateMembersSurviveARoundTrip) {
   EXPECT_EQ(set.aki, std::optional<std::optional<double>>(3.0));
   for (const Sample& s : {unset, none, set}) {
     EXPECT_EQ(decode_text<Sample>(encode_pretty(s).value()).value(), s);
-    EXPECT_EQ(decode<Sample>(to_value(s)).value(), s);
+    EXPECT_EQ(read_from_value<Sample>(to_value(s)).value(), s);
   }
   EXPECT_EQ(encode_compact(none).value(),
             R"({"title":"t","tint":1.0,"aki":null,"pasteboard":[72.0,72.0],"relativeTo":"topOfPage","count":null})");

@@ -67,7 +67,7 @@ TEST(ExternalTags, ReadingErrors) {
   for (const auto& c : cases) {
     auto v = parse(c.text);
     ASSERT_TRUE(v) << c.text;
-    auto r = decode<Shape>(std::move(*v));
+    auto r = read_from_value<Shape>(std::move(*v));
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().message, c.error) << c.text;
   }

@@ -106,7 +106,7 @@ Res<FourNumbers> read_four_numbers(const json::Value& v) {
 // ---- enumerations ----
 
 Res<std::size_t> read_enum_index(const json::Value& v, std::span<const std::string_view> names) {
-  return json::read_enum_index(v, names, {});
+  return json::read_enumeration(v, names, {});
 }
 
 namespace {
@@ -119,7 +119,7 @@ template <class T>
 Res<T> decode_copy(const json::Value& v) {
   json::ReadContext strict;
   strict.unknown_fields_are_errors = true;
-  return json::decode<T>(json::Value(v), strict);
+  return json::read_from_value<T>(json::Value(v), strict);
 }
 
 }  // namespace

@@ -262,16 +262,16 @@ std::string_view align_to_json_string(Align align) {
 }
 
 Res<Align> deserialize_align_from_json(const json::Value& value) {
-  auto i = json::read_enum_index(value, EnumTraits<Align>::names, json::ReadContext{});
+  auto i = json::read_enumeration(value, EnumTraits<Align>::names, json::ReadContext{});
   if (!i) return fail(std::move(i.error()));
   return static_cast<Align>(*i);
 }
 
 Res<CharProps> char_props_from_json(const json::Value& value) {
-  return json::decode<CharProps>(json::Value(value));
+  return json::read_from_value<CharProps>(json::Value(value));
 }
 Res<ParaProps> para_props_from_json(const json::Value& value) {
-  return json::decode<ParaProps>(json::Value(value));
+  return json::read_from_value<ParaProps>(json::Value(value));
 }
 
 }  // namespace qw::doc

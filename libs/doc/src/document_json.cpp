@@ -606,7 +606,7 @@ json::Value article_to_value(const Article& article) { return j::to_value(articl
 j::Value doc_settings_to_value(const DocSettings& settings) { return j::to_value(settings); }
 
 Res<DocSettings> doc_settings_from_value(j::Value value) {
-  return j::decode<DocSettings>(std::move(value));
+  return j::read_from_value<DocSettings>(std::move(value));
 }
 
 }  // namespace qw::doc
@@ -777,7 +777,7 @@ class TextOrderReader {
     std::size_t end = value_end(p);
     auto v = j::parse(text_.substr(p, end - p));
     if (!v) return fail(positioned(v.error().message, p));
-    auto r = j::decode<T>(std::move(*v));
+    auto r = j::read_from_value<T>(std::move(*v));
     if (!r) return fail(positioned(r.error().message, at(p) == '[' || at(p) == '{' ? p : end));
     out = std::move(*r);
     return end;
@@ -1022,7 +1022,7 @@ json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues)
 }
 
 Res<std::vector<TocEntry>> toc_entries_from_array(json::Value value) {
-  return json::decode<std::vector<TocEntry>>(std::move(value));
+  return json::read_from_value<std::vector<TocEntry>>(std::move(value));
 }
 
 

@@ -550,7 +550,7 @@ Error naming_the_member(const Options& current, const json::Value& params, Error
   for (const json::Member& m : *params.as_object()) {
     json::Value one = json::to_value(current);
     merge_json_deep(one, json::Value::object({{m.key, m.value}}));
-    if (!json::decode<Options>(std::move(one), strict_reading())) {
+    if (!json::read_from_value<Options>(std::move(one), strict_reading())) {
       error.message = fmt::format("`{}`: {}", printable_key(m.key), error.message);
       break;
     }
@@ -569,7 +569,7 @@ Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const
   for (const json::Member& m : *params.as_object())
     if (!v.find(m.key)) return error("unknown option " + printable_key(m.key));
   merge_json_deep(v, params);
-  auto read = json::decode<FootnoteOptions>(std::move(v), strict_reading());
+  auto read = json::read_from_value<FootnoteOptions>(std::move(v), strict_reading());
   if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
   return read;
 }
@@ -582,7 +582,7 @@ Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, cons
     if (!slot) return error("unknown option " + printable_key(m.key));
     *slot = m.value;
   }
-  auto read = json::decode<EndnoteOptions>(json::Value(v), strict_reading());
+  auto read = json::read_from_value<EndnoteOptions>(json::Value(v), strict_reading());
   if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
   return EndnoteOptionsEdit{std::move(*read), std::move(v)};
 }

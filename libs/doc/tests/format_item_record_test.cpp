@@ -228,7 +228,7 @@ TEST(FormatItemRecord, TooDeepGroupsFailWithAClearError) {
   json::Value tree = json::to_value(nested_group(kMaxItemDepth));
   json::Value outer = json::to_value(new_item(ItemId{99}, LayerId{1}, Shape::kGroup, PathData{}));
   outer.set("content", json::Value::object({{"type", "group"}, {"items", json::Value::array({tree})}}));
-  auto read = json::decode<Item>(outer);
+  auto read = json::read_from_value<Item>(outer);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message, "groups nested deeper than 64 levels");
   // Groups within the model's limit but beyond the text's nesting limit are

@@ -76,7 +76,7 @@ TEST(FormatItemValues, EnumerationNamesInOrder) {
   // Every name reads back to the value that wrote it.
   for (std::size_t i = 0; i < enum_names<BlendMode>().size(); ++i) {
     auto mode = static_cast<BlendMode>(i);
-    EXPECT_EQ(json::decode<BlendMode>(json::to_value(mode)).value(), mode) << i;
+    EXPECT_EQ(json::read_from_value<BlendMode>(json::to_value(mode)).value(), mode) << i;
   }
 }
 

@@ -309,7 +309,7 @@ TEST(FormatTextAttrs, ParagraphArrayFormPositions) {
     for (std::size_t i = 0; i < n; ++i) a.push(i == at ? json::Value(text) : json::Value());
     return a;
   };
-  auto read = [](json::Value v) { return json::decode<ParaAttrs>(std::move(v)); };
+  auto read = [](json::Value v) { return json::read_from_value<ParaAttrs>(std::move(v)); };
 
   auto eighty = read(array_of(80, 61, ";"));
   ASSERT_TRUE(eighty) << eighty.error().message;

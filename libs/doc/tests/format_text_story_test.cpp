@@ -445,7 +445,7 @@ TEST(FormatTextStory, AnchoredObjects) {
   // Without a position the object sits inline with no offset.
   json::Value v = json::parse(text).value();
   v.as_object()->erase("position");
-  EXPECT_EQ(json::decode<AnchoredObject>(v).value().position, AnchorPosition{InlinePosition{}});
+  EXPECT_EQ(json::read_from_value<AnchoredObject>(v).value().position, AnchorPosition{InlinePosition{}});
   EXPECT_EQ(json::decode_text<AnchoredObject>("[]").error().message,
             "invalid length 0, expected struct AnchoredObject with 2 elements");
 }

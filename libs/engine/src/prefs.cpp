@@ -130,6 +130,6 @@ const json::Record<Prefs>& describe_json(json::Of<Prefs>) {
   return r;
 }
 
-Res<Prefs> prefs_from_value(const json::Value& value) { return json::decode<Prefs>(value); }
+Res<Prefs> prefs_from_value(const json::Value& value) { return json::read_from_value<Prefs>(value); }
 
 }  // namespace qw::engine

@@ -108,7 +108,7 @@ CommandResult cmd_document_preferences(Engine& engine, const json::Value& params
 CommandResult cmd_edit_transparency_blend_space(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "edit.transparencyBlendSpace";
   const json::Value* space = params.find("space");
-  auto index = space ? json::read_enum_index(*space, doc::EnumTraits<doc::BlendSpace>::names, {})
+  auto index = space ? json::read_enumeration(*space, doc::EnumTraits<doc::BlendSpace>::names, {})
                      : Result<std::size_t, Error>(fail(Error{}));
   if (!index) return fail(invalid_params_error(kId, "`space`: cmyk or rgb"));
   auto slot = get_active_document_slot(engine);

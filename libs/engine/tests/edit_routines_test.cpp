@@ -14,7 +14,7 @@ namespace {
 // An arrowhead parameter is read by the record codec (read_record_param):
 // a name of the twelve kinds, or the object form {"name": null}.
 TEST(EditRoutines, ArrowheadNames) {
-  auto read_arrowhead = [](const json::Value& v) { return json::decode<doc::Arrowhead>(json::Value(v)); };
+  auto read_arrowhead = [](const json::Value& v) { return json::read_from_value<doc::Arrowhead>(json::Value(v)); };
   EXPECT_EQ(read_arrowhead(json::Value("barbed")).value(), doc::Arrowhead::kBarbed);
   EXPECT_EQ(read_arrowhead(json::Value::object({{"bar", nullptr}})).value(), doc::Arrowhead::kBar);
   auto upper = read_arrowhead(json::Value("Bar"));

@@ -394,7 +394,7 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const js
   }
   // A style of null names none and is refused, as the decoder words it.
   if (const json::Value* v = view.given_as_null("style") ? &kNullStyle : view.value("style")) {
-    auto style = json::decode<doc::NumberStyle>(*v);
+    auto style = json::read_from_value<doc::NumberStyle>(*v);
     if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
     section.style = *style;
   }

@@ -35,7 +35,7 @@ Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const engine::Decla
   static const json::Value kNone;
   static const json::Value kOff("off");
   const json::Value* v = view.given_as_null("rule") ? &kNone : view.value("rule");
-  auto rule = json::decode<doc::LiquidRule>(v ? *v : kOff);
+  auto rule = json::read_from_value<doc::LiquidRule>(v ? *v : kOff);
   if (!rule)
     return fail(engine::invalid_params_error(id, "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent"));
   return *rule;

@@ -87,7 +87,7 @@ std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids);
 template <class T>
 std::optional<T> read_record(const json::Value* v) {
   if (!v) return std::nullopt;
-  auto read = json::decode<T>(*v);
+  auto read = json::read_from_value<T>(*v);
   if (!read) return std::nullopt;
   return *read;
 }

@@ -481,7 +481,7 @@ CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
   // read is refused with the reader's error rather than taken as absent.
   std::optional<doc::SpreadRef> to_spread;
   if (const json::Value* v = view.value("toSpread")) {
-    auto read = json::decode<doc::SpreadRef>(*v);
+    auto read = json::read_from_value<doc::SpreadRef>(*v);
     if (!read)
       return fail(engine::invalid_params_error_owned("transform.move", fmt::format("`toSpread`: {}", read.error().message)));
     to_spread = *read;

@@ -142,7 +142,7 @@ Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const 
                                                                          std::string_view command) {
   const json::Value* v = params.value("align");
   if (!v) return std::optional<doc::PathAlign>();
-  auto read = json::decode<doc::PathAlign>(*v);
+  auto read = json::read_from_value<doc::PathAlign>(*v);
   if (!read) return fail(engine::invalid_params_error_owned(command, "align: " + read.error().message));
   return std::optional<doc::PathAlign>(*read);
 }

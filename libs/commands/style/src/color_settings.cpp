@@ -98,7 +98,7 @@ CommandResult cmd_color_convert(Engine&, const json::Value& params) {
   constexpr std::string_view kId = "color.convert";
   const engine::DeclaredView view(params);
   const json::Value* given = view.value("color");
-  auto colour = json::decode<color::Color>(given ? *given : json::Value());
+  auto colour = json::read_from_value<color::Color>(given ? *given : json::Value());
   if (!colour) return fail(invalid(kId, colour.error().message));
   const color::ColorEngineRef engine = color::get_color_engine();
   const color::RenderingIntent intent = engine->settings.intent;

@@ -76,7 +76,7 @@ Result<color::Color, std::string> read_color_param_checked(const json::Value& va
   // The document form has a reader of its own, whose reason is worth more
   // than "bad color" to whoever wrote {"model": "Gray"}.
   if (const json::Object* o = value.as_object(); o && o->contains("model")) {
-    auto decoded = json::decode<color::Color>(value);
+    auto decoded = json::read_from_value<color::Color>(value);
     if (!decoded) return fail(decoded.error().message);
     return *decoded;
   }
@@ -100,7 +100,7 @@ std::optional<color::Color> read_color_param(const json::Value& value) {
   }
   if (const json::Object* o = value.as_object()) {
     if (o->contains("model")) {
-      auto decoded = json::decode<color::Color>(value);
+      auto decoded = json::read_from_value<color::Color>(value);
       if (!decoded) return std::nullopt;
       return *decoded;
     }

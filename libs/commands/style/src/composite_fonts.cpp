@@ -60,7 +60,7 @@ CommandResult cmd_style_composite_font_set(Engine& engine, const json::Value& pa
   doc::CompositeFont font;
   font.name = std::string(view.text("name").value_or(""));
   for (const json::Value& given : view.list("entries")) {
-    auto entry = json::decode<doc::CompositeFontEntry>(given);
+    auto entry = json::read_from_value<doc::CompositeFontEntry>(given);
     if (!entry) return fail(invalid(kId, entry.error().message));
     font.entries.push_back(std::move(*entry));
   }

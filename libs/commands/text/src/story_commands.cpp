@@ -153,7 +153,7 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
   if (!id) return fail(engine::invalid_params_error(kId, "no story"));
   const json::Value* given = view.value("direction");
   if (!given) return fail(engine::invalid_params_error(kId, "missing direction"));
-  auto direction = json::decode<doc::TextDirection>(*given);
+  auto direction = json::read_from_value<doc::TextDirection>(*given);
   if (!direction) return fail(engine::invalid_params_error_owned(kId, direction.error().message));
   return apply_story_set_direction(engine, *id, *direction);
 }

@@ -101,7 +101,7 @@ CheckState menu_entry_check_state(const AppState& state, std::string_view id, co
     std::optional<std::string_view> mode = text_of(params, "mode");
     if (!mode) return CheckState::plain;
     // Named as ui.json names it, exactly.
-    Res<ScreenMode> named = json::decode<ScreenMode>(json::Value(std::string(*mode)));
+    Res<ScreenMode> named = json::read_from_value<ScreenMode>(json::Value(std::string(*mode)));
     return named ? flag(*named == ui.screen_mode) : CheckState::plain;
   }
   if (id == "window.brightness") return flag(text_of(params, "brightness") == brightness_name(ui.brightness));

@@ -154,7 +154,7 @@ ActionOutcome snap_preferences(AppState& state, const json::Value& params) {
 // gives normal.
 ScreenMode screen_mode_named(std::optional<std::string> mode) {
   if (!mode) return ScreenMode::normal;
-  Res<ScreenMode> named = json::decode<ScreenMode>(json::Value(std::move(*mode)));
+  Res<ScreenMode> named = json::read_from_value<ScreenMode>(json::Value(std::move(*mode)));
   return named ? *named : ScreenMode::normal;
 }
 

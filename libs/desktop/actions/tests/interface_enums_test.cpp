@@ -26,8 +26,8 @@ TEST(InterfaceEnums, UnitsAndThemesReadByExactName) {
   }
   EXPECT_EQ(geom::kUnitNames[9], "q");
   EXPECT_EQ(geom::kUnitNames[10], "ha");
-  EXPECT_TRUE(json::decode<Brightness>(parse(R"("HighContrast")")));
-  EXPECT_FALSE(json::decode<Brightness>(parse(R"("highContrast")")));
+  EXPECT_TRUE(json::read_from_value<Brightness>(parse(R"("HighContrast")")));
+  EXPECT_FALSE(json::read_from_value<Brightness>(parse(R"("highContrast")")));
 }
 
 json::Value layout_with_size(std::string_view size) {

@@ -37,7 +37,7 @@ const std::array<std::string_view, 4>& intent_names() {
 // An intent by its name, or as an object whose one key is the name.
 Result<color::RenderingIntent, Error> deserialize_rendering_intent_from_value(const Value& v,
                                                                             const ReadContext& ctx) {
-  auto i = json::read_enum_index(v, intent_names(), ctx);
+  auto i = json::read_enumeration(v, intent_names(), ctx);
   if (!i) return fail(std::move(i.error()));
   return static_cast<color::RenderingIntent>(*i);
 }
@@ -313,7 +313,7 @@ Res<UiState> ui_state_from_json(Value value) {
 }
 
 Res<UiState> ui_state_from_repaired_json(Value value) {
-  Res<UiState> state = json::decode<UiState>(std::move(value));
+  Res<UiState> state = json::read_from_value<UiState>(std::move(value));
   if (!state) return state;
   if (auto bad = unusable_value(*state)) return fail(std::move(*bad));
   return state;

@@ -359,11 +359,11 @@ TEST(UiStateFile, ProofSetupReader) {
 }
 
 TEST(UiStateFile, DisplayQualityReader) {
-  EXPECT_EQ(json::decode<DisplayQuality>(json::Value("typical")).value(), DisplayQuality::typical);
-  EXPECT_EQ(json::decode<DisplayQuality>(json::Value("best")).error().message,
+  EXPECT_EQ(json::read_from_value<DisplayQuality>(json::Value("typical")).value(), DisplayQuality::typical);
+  EXPECT_EQ(json::read_from_value<DisplayQuality>(json::Value("best")).error().message,
             "unknown variant `best`, expected one of `fast`, `typical`, `high`");
-  EXPECT_FALSE(json::decode<DisplayQuality>(json::Value(std::uint64_t{1})));
-  EXPECT_FALSE(json::decode<DisplayQuality>(*json::parse(R"({"high": true})")));
+  EXPECT_FALSE(json::read_from_value<DisplayQuality>(json::Value(std::uint64_t{1})));
+  EXPECT_FALSE(json::read_from_value<DisplayQuality>(*json::parse(R"({"high": true})")));
 }
 
 TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {

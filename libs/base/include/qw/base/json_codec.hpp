@@ -31,8 +31,8 @@
 //     return r;
 //   }
 //
-//   Res<Layer> l = json::decode<Layer>(std::move(value));   // from a value tree
-//   Res<Layer> k = json::decode_text<Layer>(text);          // parse errors carry a position
+//   Res<Layer> l = json::read_from_value<Layer>(std::move(value));  // from a value tree
+//   Res<Layer> k = json::decode_text<Layer>(text);  // parse errors carry a position
 //   Res<std::string> pretty = json::encode_pretty(layer);  // document.json layout
 //   Res<std::string> compact = json::encode_compact(layer);
 //   json::Value v = json::to_value(layer);                  // command results
@@ -90,8 +90,8 @@
 // json::ReadContext{.null_as_unit_value = true}, so that null is described
 // as "unit value" in their messages.
 //
-// The hooks are found where decode/encode/to_value are used, so the header
-// that declares them must be included there.
+// The hooks are found where read_from_value/encode/to_value are used, so
+// the header that declares them must be included there.
 //
 // ---- Tagged records ----
 //
@@ -209,8 +209,8 @@ Result<std::size_t, Error> match_variant_name(std::string_view name,
                                               std::span<const std::string_view> names);
 // A plain enumeration value: a name, or an object with one member named
 // after the variant whose value is null (or {} on a buffered copy).
-Result<std::size_t, Error> read_enum_index(const Value& v, std::span<const std::string_view> names,
-                                           const ReadContext& ctx);
+Result<std::size_t, Error> read_enumeration(const Value& v, std::span<const std::string_view> names,
+                                            const ReadContext& ctx);
 // The tag of a tagged record: a name, or on a buffered copy a variant index.
 Result<std::size_t, Error> read_variant_tag(const Value& v, std::span<const std::string_view> names,
                                             const ReadContext& ctx);
@@ -854,7 +854,7 @@ std::span<const std::string_view> enum_names() {
 template <class E>
 struct Codec<E, std::enable_if_t<detail::EnumDescribed<E>>> {
   static Status read(Value& v, E& out, const ReadContext& ctx) {
-    auto i = read_enum_index(v, enum_names<E>(), ctx);
+    auto i = read_enumeration(v, enum_names<E>(), ctx);
     if (!i) return fail(std::move(i.error()));
     out = static_cast<E>(*i);
     return detail::ok();
@@ -1535,7 +1535,7 @@ class Adjacent {
         if (m.key == s.tag) {
           // On a buffered copy the tag may also be the variant's index.
           auto i = ctx.buffered && m.value.is_u64() ? read_variant_tag(m.value, s.name_views, ctx)
-                                                    : read_enum_index(m.value, s.name_views, ctx);
+                                                    : read_enumeration(m.value, s.name_views, ctx);
           if (!i) return fail(std::move(i.error()));
           which = *i;
         } else if (m.key == s.content) {
@@ -2010,7 +2010,7 @@ struct Streamed<Codec<SharedMember<T>>> {
 
 // Reads T from a value tree (consumed).
 template <class T>
-Res<T> decode(Value v, const ReadContext& ctx = {}) {
+Res<T> read_from_value(Value v, const ReadContext& ctx = {}) {
   T out{};
   if (auto s = Codec<T>::read(v, out, ctx); !s) return fail(std::move(s.error()));
   return out;
@@ -2031,7 +2031,7 @@ template <class T>
 Res<T> decode_text(std::string_view text, const ReadContext& ctx = {}) {
   auto v = parse(text);
   if (!v) return fail(std::move(v.error()));
-  return decode<T>(std::move(*v), ctx);
+  return read_from_value<T>(std::move(*v), ctx);
 }
 
 // Text order (the library and book files): a key given twice in one object
@@ -2041,7 +2041,7 @@ template <class T>
 Res<T> decode_text_strict(std::string_view text, const ReadContext& ctx = {}) {
   auto v = parse_text(text, ParseOptions{.duplicate_keys_are_errors = true});
   if (!v) return fail(Error{v.error().message()});
-  auto r = decode<T>(std::move(*v), ctx);
+  auto r = read_from_value<T>(std::move(*v), ctx);
   if (!r) return fail(Error{r.error().message + detail::end_of_value_position(text)});
   return r;
 }

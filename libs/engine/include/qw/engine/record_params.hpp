@@ -28,7 +28,7 @@ std::optional<T> read_record_param(const DeclaredView& view, std::string_view ke
   if (!v) return std::nullopt;
   json::ReadContext strict;
   strict.unknown_fields_are_errors = true;
-  auto read = json::decode<T>(*v, strict);
+  auto read = json::read_from_value<T>(*v, strict);
   if (!read) {
     note_record_fault(key, read.error().message);
     return std::nullopt;
