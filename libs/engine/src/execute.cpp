@@ -176,6 +176,11 @@ struct GuardKeep {
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
                           const ParamFaultScope& faults);
 
+// The slot list as the guard keeps it: every slot's document and saved
+// document shared with the slot it copies (records are never changed in
+// place), its undo and redo steps shared, everything else copied.
+std::vector<DocumentSlot> clone_document_slots(const std::vector<DocumentSlot>& slots) { return slots; }
+
 thread_local std::uint64_t t_unrun_refusals = 0;
 
 // A refusal before the handler runs, counted.
@@ -283,15 +288,15 @@ void record_transform_again(Engine& engine, DocumentSlot& slot, std::string_view
     obj->erase("ids");
     obj->erase("id");
   }
-  if (engine.transform_history.selection == selection) {
-    if (in_interaction && engine.transform_in_interaction && !engine.transform_history.steps.empty() &&
-        engine.transform_history.steps.back().id == id)
-      engine.transform_history.steps.pop_back();
+  if (engine.transform_selection == selection) {
+    if (in_interaction && engine.transform_in_interaction && !engine.transform_history.empty() &&
+        engine.transform_history.back().id == id)
+      engine.transform_history.pop_back();
   } else {
-    engine.transform_history.steps.clear();
-    engine.transform_history.selection = std::move(selection);
+    engine.transform_history.clear();
+    engine.transform_selection = std::move(selection);
   }
-  engine.transform_history.steps.push_back({std::string(id), std::move(p)});
+  engine.transform_history.push_back({std::string(id), std::move(p)});
   engine.transform_in_interaction = in_interaction;
 }
 
@@ -447,7 +452,7 @@ std::optional<CommandResult> refusal_by_check(Engine& engine, const CommandDescr
   std::optional<std::string> refusal = row.check(engine);
   if (!refusal) return std::nullopt;
   std::vector<std::uint64_t> ids;
-  if (*refusal == "nothing selected") ids = explicit_target_ids(row, params);
+  if (*refusal == "nothing selected") ids = selection_waiver_ids(row, params);
   if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
   if (ids.empty()) return refused_unrun(CommandError::not_available(std::string(id), *refusal));
   const DocumentSlot* slot = active_slot(engine);
@@ -599,7 +604,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
 std::uint64_t unrun_refusals_on_this_thread() { return t_unrun_refusals; }
 
-std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params) {
+std::vector<std::uint64_t> selection_waiver_ids(const CommandDescriptor& row, const json::Value& params) {
   std::vector<std::uint64_t> ids;
   if (!params_text_names_ids(row.params) || !params.is_object()) return ids;
   if (const json::Value* list = given_param(params, "ids")) {
@@ -671,7 +676,7 @@ void abort_pending_interaction(Engine& engine) {
 
 CommandResult execute_command(Engine& engine, std::string_view id, const json::Value& params) {
   GuardKeep keep;
-  keep.slots = engine.slots;
+  keep.slots = clone_document_slots(engine.slots);
   keep.active = engine.active;
   if (const DocumentSlot* slot = active_slot(engine)) keep.generation = slot->generation;
   keep.journal_length = engine.journal.size();

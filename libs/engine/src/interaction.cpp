@@ -62,7 +62,7 @@ std::string_view cursor_kind_name(CursorKind kind) {
   return i < std::size(kNames) ? kNames[i] : std::string_view("Arrow");
 }
 
-std::optional<ToolContext> make_tool_context(const Engine& engine, const ToolView& view) {
+std::optional<ToolContext> make_tool_context(const Engine& engine, const ViewSettings& view) {
   const DocumentSlot* slot = active_slot(engine);
   if (!slot || !slot->document) return std::nullopt;
   ToolContext ctx;
@@ -118,6 +118,15 @@ Result<void, CommandError> finish_interaction(Engine& engine) {
   return {};
 }
 
+std::optional<CompositionRange> get_composition_range(const Engine& engine) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (!engine.pending_composition || !slot || slot->uid != engine.pending_composition->uid) return std::nullopt;
+  const std::optional<TextCaret>& caret = slot->selection.text;
+  const std::size_t length = engine.pending_composition->length;
+  if (!caret || caret->focus < length) return std::nullopt;
+  return CompositionRange{caret->story, caret->cell, caret->focus - length, caret->focus};
+}
+
 void cancel_interaction(Engine& engine) {
   DocumentSlot* slot = active_slot(engine);
   if (!slot || !slot->interaction) return;
@@ -127,7 +136,7 @@ void cancel_interaction(Engine& engine) {
   slot->selection = std::move(snap.selection);
   slot->generation = saturating_add(slot->generation, 1);
   if (engine.transform_in_interaction) {
-    if (!engine.transform_history.steps.empty()) engine.transform_history.steps.pop_back();
+    if (!engine.transform_history.empty()) engine.transform_history.pop_back();
     engine.transform_in_interaction = false;
   }
 }
@@ -181,7 +190,7 @@ Result<void, CommandError> apply_tool_outcome(Engine& engine, ToolOutcome action
   return {};
 }
 
-Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const PointerEvent& ev, const ToolView& view) {
+Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const PointerEvent& ev, const ViewSettings& view) {
   std::optional<ToolContext> ctx = make_tool_context(engine, view);
   if (!ctx || !engine.tool) return {};
   // The tool may be replaced while its outcome is applied; keep it alive.
@@ -192,7 +201,8 @@ Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const Point
   return apply_tool_outcome(engine, tool->on_pointer(*ctx, ev));
 }
 
-Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, const Mods& mods, const ToolView& view) {
+Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, const Mods& mods,
+                                                 const ViewSettings& view) {
   std::optional<ToolContext> ctx = make_tool_context(engine, view);
   if (!ctx || !engine.tool) return false;
   std::shared_ptr<Tool> tool = engine.tool;
@@ -202,19 +212,19 @@ Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, co
   return any;
 }
 
-CursorKind query_tool_cursor(Engine& engine, Point at, const Mods& mods, const ToolView& view) {
+CursorKind query_tool_cursor(Engine& engine, Point at, const Mods& mods, const ViewSettings& view) {
   std::optional<ToolContext> ctx = make_tool_context(engine, view);
   if (!ctx || !engine.tool) return CursorKind::Arrow;
   return engine.tool->cursor_at(*ctx, at, mods);
 }
 
-std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ToolView& view) {
+std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ViewSettings& view) {
   std::optional<ToolContext> ctx = make_tool_context(engine, view);
   if (!ctx || !engine.tool) return {};
   return engine.tool->overlay(*ctx);
 }
 
-bool check_tool_captures_keyboard(Engine& engine, const ToolView& view) {
+bool check_tool_captures_keyboard(Engine& engine, const ViewSettings& view) {
   std::optional<ToolContext> ctx = make_tool_context(engine, view);
   if (!ctx || !engine.tool) return false;
   return engine.tool->takes_keyboard(*ctx);

@@ -255,19 +255,19 @@ TEST(Execute, TransformAgainReplacesInsideInteraction) {
   auto p = json::Value::object({{"dx", 10}, {"dy", 0}, {"ids", json::Value::array({1})}});
   ASSERT_TRUE(execute_command(e, "transform.move", p));
   ASSERT_TRUE(execute_command(e, "transform.move", p));
-  EXPECT_EQ(e.transform_history.steps.size(), 2u);  // appended without an interaction
-  EXPECT_EQ(e.transform_history.steps[0].params.find("ids"), nullptr);
+  EXPECT_EQ(e.transform_history.size(), 2u);  // appended without an interaction
+  EXPECT_EQ(e.transform_history[0].params.find("ids"), nullptr);
 
   e.slots[0].interaction = InteractionSnapshot{"Move", e.slots[0].document, {}, {}};
   ASSERT_TRUE(execute_command(e, "transform.move", p));
   ASSERT_TRUE(execute_command(e, "transform.move", p));
-  EXPECT_EQ(e.transform_history.steps.size(), 3u);  // the second replaced the first
+  EXPECT_EQ(e.transform_history.size(), 3u);  // the second replaced the first
   e.slots[0].interaction.reset();
 
   e.slots[0].selection.items = {2};
   ASSERT_TRUE(execute_command(e, "transform.move", p));
-  EXPECT_EQ(e.transform_history.steps.size(), 1u);  // new selection starts afresh
-  EXPECT_EQ(e.transform_history.selection, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(e.transform_history.size(), 1u);  // new selection starts afresh
+  EXPECT_EQ(e.transform_selection, std::vector<std::uint64_t>{2});
 }
 
 TEST(Slots, AddActivateClose) {

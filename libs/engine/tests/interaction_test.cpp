@@ -56,7 +56,7 @@ TEST(Interaction, UpdatesCollapseIntoOneUndoStep) {
   EXPECT_EQ(s.document->title, "moved 20");
   ASSERT_EQ(e.journal.size(), 1u);
   EXPECT_EQ(e.journal[0].params["dx"].get_i64(), 20);
-  EXPECT_EQ(e.transform_history.steps.size(), 1u);
+  EXPECT_EQ(e.transform_history.size(), 1u);
   EXPECT_FALSE(e.transform_in_interaction);
 }
 
@@ -97,7 +97,7 @@ TEST(Interaction, CancelRestoresAndRaisesGeneration) {
   EXPECT_EQ(e.slots[0].document.get(), before.get());
   EXPECT_EQ(e.slots[0].selection.items, std::vector<std::uint64_t>{7});
   EXPECT_GT(e.slots[0].generation, gen);
-  EXPECT_TRUE(e.transform_history.steps.empty());
+  EXPECT_TRUE(e.transform_history.empty());
   EXPECT_TRUE(e.slots[0].undo.empty());
 }
 
@@ -139,6 +139,23 @@ TEST(Interaction, ToolActivation) {
   activate_tool(e, "selection");
   EXPECT_FALSE(e.slots[0].selection.text);
   EXPECT_EQ(e.slots[0].selection.items, std::vector<std::uint64_t>{9});
+}
+
+// The composed text ends at the caret of the slot it was typed into; a
+// caret nearer the start than its length, another active slot or no
+// pending composition gives none.
+TEST(Interaction, CompositionRangeEndsAtTheCaret) {
+  Engine e = make();
+  EXPECT_FALSE(get_composition_range(e));
+  e.slots[0].selection.text = TextCaret{.story = StoryId{4}, .anchor = 9, .focus = 9};
+  e.pending_composition = PendingComposition{e.slots[0].uid, 3};
+  EXPECT_EQ(get_composition_range(e), (CompositionRange{StoryId{4}, std::nullopt, 6, 9}));
+  e.slots[0].selection.text->focus = e.slots[0].selection.text->anchor = 2;
+  EXPECT_FALSE(get_composition_range(e));
+  e.slots[0].selection.text->focus = 3;
+  EXPECT_EQ(get_composition_range(e), (CompositionRange{StoryId{4}, std::nullopt, 0, 3}));
+  e.pending_composition->uid += 1;
+  EXPECT_FALSE(get_composition_range(e));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ Answer run_engine_command(engine::Engine& engine, std::string_view id, const jso
   // Nothing here can open a dialog, change a view or let the user pick a
   // file; a command that needed a pick did not do its work.
   bool wanted_pick = false;
-  for (const json::Value& request : engine.interface_requests)
+  for (const engine::InterfaceRequest& request : engine.interface_requests)
     if (request["kind"].get_string() == std::string_view("pick")) wanted_pick = true;
   engine.interface_requests.clear();
   if (!result) {

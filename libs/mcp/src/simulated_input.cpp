@@ -43,8 +43,8 @@ std::optional<engine::ToolKey> tool_key_code(std::string_view key) {
 
 // The fixed view of the headless engine: zoom 1, snap zone 4, snapping to
 // guides and every smart guide on, the first units and colour target.
-engine::ToolView headless_view() {
-  engine::ToolView view;
+engine::ViewSettings headless_view() {
+  engine::ViewSettings view;
   view.zoom = 1.0;
   view.snap_distance = 4.0;
   view.snap = engine::SnapSwitches{};

@@ -92,7 +92,7 @@ TEST(ToolOutcomes, FailingActionStopsTheWalkAndKeepsTheTool) {
 
 TEST(ToolOutcomes, NoDocumentAnswersDefaults) {
   engine::Engine e = make_engine();
-  engine::ToolView view;
+  engine::ViewSettings view;
   EXPECT_TRUE(engine::handle_tool_pointer_event(e, ev(PointerPhase::Down, 0, 0), view));
   EXPECT_EQ(engine::handle_tool_key_event(e, ToolKey::Escape, {}, view).value(), false);
   EXPECT_EQ(engine::query_tool_cursor(e, {0, 0}, {}, view), engine::CursorKind::Arrow);

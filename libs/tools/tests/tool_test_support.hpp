@@ -73,7 +73,7 @@ inline engine::Mods alt() { return {false, true, false, false, false}; }
 
 struct Fixture {
   engine::Engine engine = make_engine();
-  engine::ToolView view;
+  engine::ViewSettings view;
 
   explicit Fixture(std::uint64_t pages = 1, bool facing = false) {
     doc::NewDocumentOptions options;

@@ -234,8 +234,8 @@ Result<MediaPlacement, CommandError> read_media_placement(Engine& engine, const 
   const bool video = mime.starts_with("video/");
   const engine::DeclaredView declared(params);
   MediaPlacement placement{.bytes = std::move(bytes), .name = name, .mime = std::string(mime), .path = path};
-  placement.width = declared.number("width").value_or(video ? 320 : 200);
-  placement.height = declared.number("height").value_or(video ? 180 : 48);
+  placement.width = engine::read_number_param(declared, "width", video ? 320 : 200);
+  placement.height = engine::read_number_param(declared, "height", video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   placement.layer = LayerId((*slot)->active_layer);

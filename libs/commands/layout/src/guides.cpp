@@ -189,7 +189,7 @@ CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
     page_index = static_cast<std::size_t>(std::min<std::uint64_t>(**page, SIZE_MAX));
   } else if (!spread_guide) {
     double x = **position;
-    if (orientation == doc::Orientation::kHorizontal) x = view.number("at").value_or(0);
+    if (orientation == doc::Orientation::kHorizontal) x = engine::read_number_param(view, "at", 0);
     if (const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref))
       page_index = doc::spread_page_at_x(*spread, x).value_or(0);
   }

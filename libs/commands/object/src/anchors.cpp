@@ -368,7 +368,7 @@ Result<AnchorParams, CommandError> read_anchor_ref_params(const DeclaredView& pa
                       static_cast<std::size_t>(*anchor)};
 }
 
-double tolerance_param(const DeclaredView& params) { return params.number("tolerance").value_or(4); }
+double tolerance_param(const DeclaredView& params) { return engine::read_number_param(params, "tolerance", 4); }
 
 CommandResult cmd_add_anchor(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.addAnchor";

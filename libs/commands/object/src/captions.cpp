@@ -134,7 +134,7 @@ CommandResult cmd_object_caption(Engine& engine, const json::Value& params) {
   s.position = own_string(view, "position").value_or("below");
   if (s.position != "left" && s.position != "below" && s.position != "above" && s.position != "right")
     return fail(invalid(fmt::format("unknown position `{}`", s.position)));
-  s.offset = view.number("offset").value_or(0);
+  s.offset = engine::read_number_param(view, "offset", 0);
   if (auto h = engine::read_length_param(view, "height")) s.height = std::max(*h, 1.0);
   s.style = text_param(view, "style");
   s.live = view.flag("live").value_or(false);

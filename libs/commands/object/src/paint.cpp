@@ -446,7 +446,7 @@ CommandResult cmd_object_corner_options(Engine& engine, const json::Value& param
   const DeclaredView view(params);
   const doc::CornerShape shape = engine::read_record_param<doc::CornerShape>(view, "shape").value_or(doc::CornerShape::kRounded);
   // A corner is cut or rounded inward by its size: none below 0.
-  const double size = view.number("size").value_or(12);
+  const double size = engine::read_number_param(view, "size", 12);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_corner_options(engine, *ids, size, shape);

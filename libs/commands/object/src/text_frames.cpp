@@ -222,7 +222,7 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
       anchors.emplace_back(*(*a)[0].as_u64(), *(*a)[1].as_u64());
     }
   }
-  const Point delta{view.number("dx").value_or(0), view.number("dy").value_or(0)};
+  const Point delta{engine::read_number_param(view, "dx", 0), engine::read_number_param(view, "dy", 0)};
   if (engine::running_command_param_fault()) return fail(engine::invalid_params_error("path.moveAnchors", "bad move"));
   std::optional<std::string> handle = text_param(view, "handle");
   return apply_path_move_anchors(engine, ItemId(*id), delta, anchors, handle);

@@ -474,8 +474,8 @@ constexpr double kMaxOffset = 1e9;
 
 CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  const double dx = view.number("dx").value_or(0);
-  const double dy = view.number("dy").value_or(0);
+  const double dx = engine::read_number_param(view, "dx", 0);
+  const double dy = engine::read_number_param(view, "dy", 0);
   const bool copy = view.flag("copy").value_or(false);
   // A spread reference as the document file writes one; one that does not
   // read is refused with the reader's error rather than taken as absent.
@@ -513,7 +513,7 @@ CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_transform_rotate(Engine& engine, const json::Value& params) {
-  const double angle = DeclaredView(params).number("angle").value_or(0);
+  const double angle = engine::read_number_param(DeclaredView(params), "angle", 0);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   const double th = angle * kDegree;
@@ -522,8 +522,8 @@ CommandResult cmd_transform_rotate(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_transform_scale(Engine& engine, const json::Value& params) {
   const DeclaredView view(params);
-  const double sx = view.number("sx").value_or(1);
-  const double sy = view.number("sy").value_or(sx);
+  const double sx = engine::read_number_param(view, "sx", 1);
+  const double sy = engine::read_number_param(view, "sy", sx);
   if (!(std::abs(sx) >= 0.0001) || !(std::abs(sy) >= 0.0001))
     return fail(engine::invalid_params_error("transform.scale", "scale too small"));
   auto ids = resolve_targets(engine, params);
@@ -623,9 +623,9 @@ CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "transform.again";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  if (engine.transform_history.steps.empty()) return fail(engine::invalid_params_error(kId, "no transform to repeat"));
+  if (engine.transform_history.empty()) return fail(engine::invalid_params_error(kId, "no transform to repeat"));
   // The steps run below the entry point, so the history stays as it was.
-  const std::vector<engine::TransformAgainEntry> history = engine.transform_history.steps;
+  const std::vector<engine::TransformAgainEntry> history = engine.transform_history;
   std::vector<engine::TransformAgainEntry> steps;
   const DeclaredView view(params);
   if (view.flag("sequence").value_or(false))

@@ -245,7 +245,7 @@ TEST(TransformAgain, RepeatsTheRecordedStepsOnTheSelection) {
   ASSERT_EQ(f.run("transform.move", R"({"dx":5,"dy":0})"), fmt::format(R"({{"ids":[{}],"moved":1}})", id.value));
   EXPECT_EQ(f.run("transform.again", "{}"), R"({"repeated":1})");
   EXPECT_EQ(box_text(f.bounds(id)), "10 0 20 10");
-  EXPECT_EQ(f.engine.transform_history.steps.size(), 1u);
+  EXPECT_EQ(f.engine.transform_history.size(), 1u);
 
   // A copying move followed by a rotation: again in sequence rotates the new copies.
   ASSERT_NE(f.run("transform.move", R"({"dx":20,"dy":0,"copy":true})").find("ids"), std::string::npos);

@@ -77,8 +77,8 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
   TextSelectionInput input;
   input.text = slot.selection.text;
   input.cells = slot.selection.cells;
-  if (state.engine.pending_composition && state.engine.pending_composition->uid == slot.uid)
-    input.composition = state.engine.pending_composition->length;
+  if (const std::optional<engine::CompositionRange> composing = engine::get_composition_range(state.engine))
+    input.composition = composing->end - composing->start;
   input.document = slot.uid;
   input.snapshot = slot.document.get();
   input.generation = slot.generation;

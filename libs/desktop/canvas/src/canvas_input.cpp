@@ -134,9 +134,9 @@ std::optional<ToolKeyPress> tool_key_press(int scancode, std::uint16_t mods) {
   return ToolKeyPress{*key, m};
 }
 
-engine::ToolView canvas_tool_view(const AppState& state) {
+engine::ViewSettings canvas_tool_view(const AppState& state) {
   CanvasViewSettings s = canvas_view_settings(state);
-  engine::ToolView v;
+  engine::ViewSettings v;
   v.zoom = std::max(s.zoom, 1e-6);
   v.snap_distance = s.snap_zone;
   v.snap = {s.snap_to_guides, s.snap_to_document_grid, s.guides_shown, s.smart_guides,
@@ -340,7 +340,7 @@ std::vector<engine::PointerEvent> tool_pointer_events(CanvasPass& c) {
 
 void run_tool_pointer_events(AppState& state, const std::vector<engine::PointerEvent>& events) {
   if (events.empty()) return;
-  engine::ToolView tv = canvas_tool_view(state);
+  engine::ViewSettings tv = canvas_tool_view(state);
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const engine::DocumentRef before = slot ? slot->document : nullptr;
   bool refused = false;

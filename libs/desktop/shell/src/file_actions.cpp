@@ -59,7 +59,7 @@ std::uint64_t absolute_page_number(const doc::Document& d, std::size_t spread, d
 }  // namespace
 
 void after_command_update(AppState& state) {
-  std::vector<json::Value> requests = std::move(state.engine.interface_requests);
+  std::vector<engine::InterfaceRequest> requests = std::move(state.engine.interface_requests);
   state.engine.interface_requests.clear();
   for (json::Value& request : requests) {
     const bool find_change_before = find_change_open(state);

@@ -174,12 +174,11 @@ struct CommandCall {
 };
 using JournalEntry = CommandCall;
 using TransformAgainEntry = CommandCall;
-// The transform steps "transform.again" repeats, each a command with its
-// parameters less the target ids, and the selection they were applied to.
-struct TransformHistory {
-  std::vector<TransformAgainEntry> steps;
-  std::vector<std::uint64_t> selection;
-};
+
+// A request left for the interface, a JSON object whose "kind" says what
+// it asks: a notice with its text, a dialog to open, a change of the view,
+// or a file to pick (with its purpose, "place" for "file.place").
+using InterfaceRequest = json::Value;
 
 struct InteractionSnapshot {
   std::string label;
@@ -292,8 +291,11 @@ struct Engine {
   std::optional<TypingFormat> caret_format;
   std::optional<SearchCursor> find_state;
   std::optional<std::string> recovery_dir;
-  std::vector<json::Value> interface_requests;
-  TransformHistory transform_history;
+  std::vector<InterfaceRequest> interface_requests;
+  // The transform steps "transform.again" repeats, each a command with its
+  // parameters less the target ids, and the selection they were applied to.
+  std::vector<TransformAgainEntry> transform_history;
+  std::vector<std::uint64_t> transform_selection;
   bool transform_in_interaction = false;
   std::optional<PendingComposition> pending_composition;
   // A press landed inside the selected text: the release decides between

@@ -37,8 +37,9 @@ void install_guard_hook();
 // Removes composed text that "text.compose" left pending.
 void abort_pending_interaction(Engine& engine);
 
-// The ids a command is given in place of a selection: only when its
-// parameter text names `ids`.
-std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params);
+// The ids a command is given in place of a selection, for which execute
+// waives a "nothing selected" refusal: only when its parameter text names
+// `ids`; empty for none.
+std::vector<std::uint64_t> selection_waiver_ids(const CommandDescriptor& row, const json::Value& params);
 
 }  // namespace qw::engine

@@ -22,6 +22,20 @@ CommandResult update_interaction(Engine& engine, std::string_view id, const json
 Result<void, CommandError> finish_interaction(Engine& engine);
 void cancel_interaction(Engine& engine);
 
+// The text an input method is composing at the caret of the active slot:
+// the caret's story (and cell) and the bytes [start, end) composed so far,
+// which end at the caret.
+struct CompositionRange {
+  StoryId story;
+  std::optional<CellRef> cell;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const CompositionRange&) const = default;
+};
+// None unless a composition is pending for the active slot and its caret
+// lies at least the composed length into the text.
+std::optional<CompositionRange> get_composition_range(const Engine& engine);
+
 Tool* active_tool(Engine& engine);
 // Makes the tool with that id active unless it already is: a pending
 // interaction is aborted and the tool maker builds the new tool.
@@ -30,12 +44,13 @@ void activate_tool(Engine& engine, std::string_view tool_id);
 // walk and its error is returned.
 Result<void, CommandError> apply_tool_outcome(Engine& engine, ToolOutcome actions);
 // The context the active tool sees for the active slot and this view.
-std::optional<ToolContext> make_tool_context(const Engine& engine, const ToolView& view);
-Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const PointerEvent& ev, const ToolView& view);
+std::optional<ToolContext> make_tool_context(const Engine& engine, const ViewSettings& view);
+Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const PointerEvent& ev, const ViewSettings& view);
 // True when the tool consumed the key (its outcome was not empty).
-Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, const Mods& mods, const ToolView& view);
-CursorKind query_tool_cursor(Engine& engine, Point at, const Mods& mods, const ToolView& view);
-std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ToolView& view);
-bool check_tool_captures_keyboard(Engine& engine, const ToolView& view = {});
+Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, const Mods& mods,
+                                                 const ViewSettings& view);
+CursorKind query_tool_cursor(Engine& engine, Point at, const Mods& mods, const ViewSettings& view);
+std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ViewSettings& view);
+bool check_tool_captures_keyboard(Engine& engine, const ViewSettings& view = {});
 
 }  // namespace qw::engine

@@ -87,7 +87,7 @@ struct SnapSwitches {
 };
 
 // What the canvas (or the headless engine) hands in about its view.
-struct ToolView {
+struct ViewSettings {
   double zoom = 1.0;
   double snap_distance = 4.0;  // screen pixels
   SnapSwitches snap;

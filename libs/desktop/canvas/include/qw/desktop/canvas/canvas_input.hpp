@@ -61,7 +61,7 @@ struct ToolKeyPress {
 std::optional<ToolKeyPress> tool_key_press(int scancode, std::uint16_t mods);
 
 // The settings handed to the tool with each event.
-engine::ToolView canvas_tool_view(const AppState& state);
+engine::ViewSettings canvas_tool_view(const AppState& state);
 
 // The frame's input of the canvas widget just laid out (the last item):
 // `widget` holds the rulers, `canvas` is the view-frame rectangle.
