@@ -205,7 +205,7 @@ bool is_reserved_device_name(std::string_view stem) {
   const std::string f = folded(stem);
   if (f == "con" || f == "prn" || f == "aux" || f == "nul") return true;
   for (int digit = 1; digit <= 9; ++digit)
-    if (is_numbered_device_name(f, digit)) return true;
+    if (reserved_device_name(f, digit)) return true;
   return false;
 }
 

@@ -64,6 +64,39 @@ void append_text_without_markers(std::string_view text, std::string& out, char l
 
 }  // namespace
 
+std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std::vector<ItemId>& ids) {
+  std::vector<TaggedFrame> out;
+  for (ItemId id : ids)
+    if (std::optional<doc::ItemRef> item = doc::item_by_id(doc, id))
+      if (const doc::TextFrame* tf = (*item)->content.text()) out.push_back({(*item)->xml_tag, tf->story, false});
+  return out;
+}
+
+std::vector<json::Value> structure_element_rows(const doc::Document& doc, const std::vector<ItemId>& ids,
+                                                const PlainText& plain_text) {
+  std::vector<json::Value> rows;
+  for (ItemId id : ids) {
+    auto item = doc::item_by_id(doc, id);
+    if (!item) continue;
+    json::Value text;
+    std::string kind = "object";
+    if (const doc::TextFrame* tf = (*item)->content.text()) {
+      kind = "text";
+      if (auto story = doc.stories.find(tf->story); story != doc.stories.end()) {
+        std::string plain;
+        plain_text(story->second->text, plain);
+        text = json::Value(std::move(plain));
+      }
+    } else if ((*item)->content.graphic()) {
+      kind = "graphic";
+    }
+    json::Value row = json::Value::object({{"tag", (*item)->xml_tag}, {"id", id.value}, {"kind", kind}});
+    if (kind == "text") row.set("text", std::move(text));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 void append_plain_text(std::string_view text, std::string& out) {
   append_text_without_markers(text, out, '\n', false);
 }

@@ -233,6 +233,18 @@ std::vector<XmlParagraphElement> xml_paragraph_elements(
   return out;
 }
 
+std::vector<std::optional<doc::PageTransition>> page_transition_records(const doc::Document& doc,
+                                                                        const std::vector<std::uint64_t>& spreads) {
+  std::vector<std::optional<doc::PageTransition>> out;
+  out.reserve(spreads.size());
+  for (std::uint64_t si : spreads) {
+    std::optional<doc::PageTransition> t;
+    if (si < doc.spreads.size() && !doc.spreads[si]->pages.empty()) t = doc.spreads[si]->pages.front().transition;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
 std::vector<std::string> content_model_names(const std::vector<std::string>& tokens) {
   constexpr std::string_view kPunctuation = "()|*";
   std::vector<std::string> out;
@@ -241,7 +253,7 @@ std::vector<std::string> content_model_names(const std::vector<std::string>& tok
   return out;
 }
 
-bool is_numbered_device_name(std::string_view name, int digit) {
+bool reserved_device_name(std::string_view name, int digit) {
   if (name.size() != 4 || name[3] != static_cast<char>('0' + digit)) return false;
   std::string head;
   for (char c : name.substr(0, 3)) head.push_back(lower_ascii(c));

@@ -60,9 +60,26 @@ TEST(ResultRows, RowsAndWarnings) {
 
   EXPECT_EQ(content_model_names({"(", "title", "|", "#PCDATA", ")", "para", ")|*", ""}),
             (std::vector<std::string>{"title", "para"}));
-  EXPECT_TRUE(is_numbered_device_name("COM1", 1));
-  EXPECT_TRUE(is_numbered_device_name("Lpt9", 9));
-  for (int d = 1; d <= 9; ++d) EXPECT_FALSE(is_numbered_device_name("com10", d));
+  EXPECT_TRUE(reserved_device_name("COM1", 1));
+  EXPECT_TRUE(reserved_device_name("Lpt9", 9));
+  for (int d = 1; d <= 9; ++d) EXPECT_FALSE(reserved_device_name("com10", d));
+}
+
+// Each exported PDF page takes the transition of its spread's first page,
+// and nothing for a spread without one or an index past the spreads.
+TEST(ResultRows, PageTransitionRecordsFollowTheExportedSpreads) {
+  doc::Document d = doc::new_document({});
+  d.spreads.push_back(doc::SpreadHandle(testing::spread_with_pages({{0, 612}, {612, 612}})));
+  doc::PageTransition wipe;
+  wipe.duration = 2;
+  d.spreads[1].mut().pages[0].transition = wipe;
+  d.spreads[1].mut().pages[1].transition = doc::PageTransition{};
+  const auto records = page_transition_records(d, {1, 0, 7, 1});
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0], wipe);
+  EXPECT_FALSE(records[1]);
+  EXPECT_FALSE(records[2]);
+  EXPECT_EQ(records[3], wipe);
 }
 
 }  // namespace

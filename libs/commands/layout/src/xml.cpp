@@ -263,26 +263,7 @@ CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
-  json::Array elements;
-  for (ItemId id : reading_order_ids(d)) {
-    auto item = doc::item_by_id(d, id);
-    if (!item) continue;
-    json::Value text;
-    std::string kind = "object";
-    if (const doc::TextFrame* tf = (*item)->content.text()) {
-      kind = "text";
-      if (auto story = d.stories.find(tf->story); story != d.stories.end()) {
-        std::string plain;
-        engine::append_plain_text(story->second->text, plain);
-        text = json::Value(std::move(plain));
-      }
-    } else if ((*item)->content.graphic()) {
-      kind = "graphic";
-    }
-    json::Value element = json::Value::object({{"tag", (*item)->xml_tag}, {"id", id.value}, {"kind", kind}});
-    if (kind == "text") element.set("text", std::move(text));
-    elements.push_back(std::move(element));
-  }
+  json::Array elements = engine::structure_element_rows(d, reading_order_ids(d), engine::append_plain_text);
   return json::Value::object({{"root", root_name(d)}, {"elements", json::Value(std::move(elements))}});
 }
 
@@ -506,21 +487,14 @@ struct XmlPlacement {
 
 std::vector<XmlPlacement> match_xml_records(const doc::Document& d, const std::vector<XmlRecord>& records,
                                             std::size_t& unmatched) {
-  struct Entry {
-    std::string tag;
-    StoryId story;
-    bool used = false;
-  };
-  std::vector<Entry> entries;
-  for (ItemId id : reading_order_ids(d))
-    if (auto item = doc::item_by_id(d, id))
-      if (const doc::TextFrame* tf = (*item)->content.text()) entries.push_back({(*item)->xml_tag, tf->story});
+  std::vector<engine::TaggedFrame> entries = engine::tagged_text_frames(d, reading_order_ids(d));
   // The first pair naming a tag gives its style.
   std::vector<std::pair<std::string, std::string>> tag_to_style;
   for (const auto& [style, tag] : d.xml.style_map) tag_to_style.emplace_back(tag, style);
   std::vector<XmlPlacement> placements;
   for (const XmlRecord& record : records) {
-    auto entry = std::ranges::find_if(entries, [&](const Entry& e) { return !e.used && e.tag == record.name; });
+    auto entry =
+        std::ranges::find_if(entries, [&](const engine::TaggedFrame& e) { return !e.used && e.tag == record.name; });
     if (entry == entries.end()) {
       ++unmatched;
       continue;

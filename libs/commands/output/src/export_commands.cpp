@@ -17,6 +17,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_lists.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "output_params.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
@@ -254,13 +255,8 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
   }
 
   // Page transitions: each PDF page takes its spread's first page's.
-  std::vector<std::optional<doc::PageTransition>> transitions;
-  for (std::uint64_t si : spreads) {
-    std::optional<doc::PageTransition> t;
-    if (si < exported.spreads.size() && !exported.spreads[si]->pages.empty())
-      t = exported.spreads[si]->pages.front().transition;
-    transitions.push_back(t);
-  }
+  const std::vector<std::optional<doc::PageTransition>> transitions =
+      engine::page_transition_records(exported, spreads);
   if (std::any_of(transitions.begin(), transitions.end(), [](const auto& t) { return t.has_value(); })) {
     if (auto out = pdf::add_page_transitions(bytes, transitions)) bytes = std::move(*out);
     else warnings.emplace_back("page transitions couldn't be added to this PDF");

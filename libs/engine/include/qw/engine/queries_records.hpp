@@ -45,9 +45,14 @@ struct TaggedFrame {
   bool used = false;
   bool operator==(const TaggedFrame&) const = default;
 };
+// The text frames among the ids, in the order of the ids, each with its
+// XML tag (empty when it has none) and the story it shows, none used yet.
+std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std::vector<ItemId>& ids);
 // {"id", "kind", "tag", "text"} per id that names an item; `plain_text`
 // writes a story's text as plain text.
 using PlainText = std::function<void(std::string_view story_text, std::string& out)>;
+std::vector<json::Value> structure_element_rows(const doc::Document& doc, const std::vector<ItemId>& ids,
+                                                const PlainText& plain_text);
 // The default plain-text writer: marker characters U+E000..U+E1FF dropped,
 // a forced line break written as a line feed.
 void append_plain_text(std::string_view story_text, std::string& out);

@@ -103,9 +103,14 @@ struct XmlParagraphElement {
 std::vector<XmlParagraphElement> xml_paragraph_elements(
     const doc::Story& story, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
     const std::vector<std::pair<std::string, std::string>>& style_map);
+// The transition of each exported PDF page, in their order: a page shows
+// one spread (by index) and takes its first page's; none for an index past
+// the spreads and for a page without one.
+std::vector<std::optional<doc::PageTransition>> page_transition_records(const doc::Document& doc,
+                                                                        const std::vector<std::uint64_t>& spreads);
 // The element names among the tokens of a content model.
 std::vector<std::string> content_model_names(const std::vector<std::string>& tokens);
 // "com{n}" or "lpt{n}", ignoring letter case.
-bool is_numbered_device_name(std::string_view name, int digit);
+bool reserved_device_name(std::string_view name, int digit);
 
 }  // namespace qw::engine
