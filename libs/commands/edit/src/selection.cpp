@@ -39,6 +39,17 @@ bool selectable(const doc::Document& d, const doc::Item& item) {
   return layer == d.layers.end() || (layer->visible && !layer->locked);
 }
 
+// The spreads "edit.selectAll" takes: every document spread, or every
+// parent spread while the parent spreads are edited.
+std::vector<doc::SpreadRef> select_all_spread_refs(std::size_t doc_spreads, std::size_t parent_spreads,
+                                                   bool parent_view) {
+  std::vector<doc::SpreadRef> refs;
+  const std::size_t n = parent_view ? parent_spreads : doc_spreads;
+  refs.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) refs.push_back(parent_view ? doc::SpreadRef::parent(i) : doc::SpreadRef::doc(i));
+  return refs;
+}
+
 }  // namespace
 
 engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Value& params) {
@@ -113,7 +124,8 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
     if (!spread) return fail(engine::invalid_params_error("edit.selectAll", "no such spread"));
     take(*spread);
   } else {
-    for (const auto& spread : s.show_parents ? d.parents : d.spreads) take(*spread);
+    for (doc::SpreadRef ref : select_all_spread_refs(d.spreads.size(), d.parents.size(), s.show_parents))
+      take(*doc::spread_by_ref(d, ref));
   }
   select_items(s, std::move(items), false);
   return json::Value();

@@ -18,6 +18,14 @@
 namespace qw::commands {
 namespace {
 
+// The ids of `list` that `others` does not hold, in `list`'s order.
+std::vector<ItemId> ids_not_in_list(const std::vector<ItemId>& list, const std::vector<std::uint64_t>& others) {
+  std::vector<ItemId> kept;
+  for (ItemId id : list)
+    if (std::ranges::find(others, id.value) == others.end()) kept.push_back(id);
+  return kept;
+}
+
 using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
@@ -158,8 +166,7 @@ Result<void, CommandError> apply_article_options(doc::Document& d, const std::st
     std::vector<ItemId> items;
     for (std::uint64_t id : *order)
       if (std::ranges::find(a->items, ItemId(id)) != a->items.end()) items.push_back(ItemId(id));
-    for (ItemId id : a->items)
-      if (std::ranges::find(*order, id.value) == order->end()) items.push_back(id);
+    for (ItemId id : ids_not_in_list(a->items, *order)) items.push_back(id);
     a->items = std::move(items);
   }
   if (to) a->name = *to;

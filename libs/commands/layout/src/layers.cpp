@@ -26,6 +26,27 @@ doc::Layer* find_layer(doc::Document& document, std::uint64_t id) {
   return it == document.layers.end() ? nullptr : &*it;
 }
 
+// The top-level objects on the layer: of the document spreads first, then
+// of the parent spreads, locked and hidden ones too.
+std::vector<ItemId> item_ids_on_layer(const doc::Document& document, std::uint64_t layer) {
+  std::vector<ItemId> ids;
+  for (const auto* list : {&document.spreads, &document.parents})
+    for (const doc::SpreadHandle& spread : *list)
+      for (const doc::ItemRef& item : spread->items)
+        if (item->layer.value == layer) ids.push_back(item->id);
+  return ids;
+}
+
+// The top-level objects on the layer that a selection may take: unlocked
+// ones of the document spreads only.
+std::vector<std::uint64_t> selectable_item_ids_on_layer(const doc::Document& document, std::uint64_t layer) {
+  std::vector<std::uint64_t> ids;
+  for (const doc::SpreadHandle& spread : document.spreads)
+    for (const doc::ItemRef& item : spread->items)
+      if (item->layer.value == layer && !item->locked) ids.push_back(item->id.value);
+  return ids;
+}
+
 bool has_layer(const doc::Document& document, std::uint64_t id) {
   return std::ranges::any_of(document.layers, [&](const doc::Layer& l) { return l.id.value == id; });
 }
@@ -119,13 +140,8 @@ CommandResult apply_layer_delete(Engine& engine, std::uint64_t id) {
     return fail(engine::invalid_params_error("layer.delete", "a document needs at least one layer"));
   if (!has_layer(current, id)) return fail(engine::invalid_params_error("layer.delete", "no such layer"));
 
-  // The layer's objects go with it: top-level objects of the document
-  // spreads first, then of the parent spreads.
-  std::vector<ItemId> doomed;
-  for (const auto* list : {&current.spreads, &current.parents})
-    for (const doc::SpreadHandle& spread : *list)
-      for (const doc::ItemRef& item : spread->items)
-        if (item->layer.value == id) doomed.push_back(item->id);
+  // The layer's objects go with it.
+  const std::vector<ItemId> doomed = item_ids_on_layer(current, id);
   doc::Document edited = engine::clone_document_snapshot(current);
   for (ItemId item : doomed) (void)doc::remove_item_by_id(edited, item);
   std::erase_if(edited.layers, [&](const doc::Layer& l) { return l.id.value == id; });
@@ -277,12 +293,7 @@ CommandResult cmd_layer_select_items(Engine& engine, const json::Value& params) 
   if (!slot) return fail(slot.error());
   if (!has_layer(*(*slot)->document, id))
     return fail(engine::invalid_params_error("layer.selectItems", "no such layer"));
-  // Unlocked top-level objects of the document spreads only.
-  std::vector<std::uint64_t> ids;
-  for (const doc::SpreadHandle& spread : (*slot)->document->spreads)
-    for (const doc::ItemRef& item : spread->items)
-      if (item->layer.value == id && !item->locked) ids.push_back(item->id.value);
-  select_objects(**slot, std::move(ids));
+  select_objects(**slot, selectable_item_ids_on_layer(*(*slot)->document, id));
   ++(*slot)->generation;
   return json::Value();
 }

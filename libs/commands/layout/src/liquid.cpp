@@ -130,7 +130,7 @@ CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
 // The top-level items of page `k` of the spread, in stacking order: their
 // horizontal centre lies over the page, the first page taking everything
 // left of it and the last everything right of it.
-std::vector<ItemId> items_of_page(const doc::Spread& spread, std::size_t k) {
+std::vector<ItemId> items_centred_on_page(const doc::Spread& spread, std::size_t k) {
   const doc::Page& page = spread.pages[k];
   std::vector<ItemId> ids;
   for (const doc::ItemRef& item : spread.items) {
@@ -188,7 +188,7 @@ CommandResult apply_layout_create_alternate(Engine& engine, const std::string& n
       c.guides = p.guides;
       for (doc::Guide& guide : c.guides)
         if (guide.orientation == doc::Orientation::kVertical) guide.position += dx;
-      const std::vector<ItemId> ids = items_of_page(source_spread, from->second);
+      const std::vector<ItemId> ids = items_centred_on_page(source_spread, from->second);
       auto copies = engine::duplicate_items(edited, source, ids, doc::SpreadRef::doc(to->first), dx, 0, stories);
       if (!copies) return fail(from_doc(copies.error()));
       link_copied_stories(edited, source, ids, *copies);

@@ -193,7 +193,7 @@ std::vector<PageBand> page_shift_bands(const std::vector<doc::Page>& pages, cons
 
 // The positions in `items` of the items whose horizontal centre lies in
 // [from, to).
-std::vector<std::size_t> page_items_by_range(const std::vector<doc::ItemRef>& items, double from, double to) {
+std::vector<std::size_t> item_indices_centred_in_band(const std::vector<doc::ItemRef>& items, double from, double to) {
   std::vector<std::size_t> found;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const double c = centre_x(*items[k]);
@@ -249,7 +249,7 @@ void resize_pages(doc::Document& document, const std::vector<std::uint64_t>& pag
     const PageBox old_page = box_of(spread.pages[pi]);
     const double catch_from = pi == 0 ? -kInf : old_page.x0;
     const double catch_to = pi + 1 == n ? kInf : old_page.x1;
-    const std::vector<std::size_t> own = page_items_by_range(spread.items, catch_from, catch_to);
+    const std::vector<std::size_t> own = item_indices_centred_in_band(spread.items, catch_from, catch_to);
 
     doc::Page& page = spread.pages[pi];
     const double dx = width ? *width - page.width : 0;

@@ -42,6 +42,16 @@ bool item_exists(const doc::Document& document, std::uint64_t id) {
   return doc::item_by_id(document, ItemId(id)).has_value();
 }
 
+// The ids that name an item, in their order; an id given twice is kept
+// twice.
+std::vector<std::uint64_t> collect_existing_item_ids(const doc::Document& document,
+                                                     const std::vector<std::uint64_t>& ids) {
+  std::vector<std::uint64_t> existing;
+  for (std::uint64_t id : ids)
+    if (item_exists(document, id)) existing.push_back(id);
+  return existing;
+}
+
 // The first page of spread `index` turned on screen by `angle` (a multiple
 // of 90; 0 turns it back); the rotation now.
 CommandResult apply_layout_rotate_spread_view(Engine& engine, std::uint64_t index, std::int64_t angle) {
@@ -200,10 +210,7 @@ CommandResult cmd_select_page(Engine& engine, const json::Value& params) {
   const auto n = v->is_integer() ? v->get_u64() : std::nullopt;
   if (!n || *n == 0 || *n > total)
     return fail(engine::invalid_params_error_owned("layout.selectPage", fmt::format("`page`: 1\u2013{}", total)));
-  std::vector<std::uint64_t> ids;
-  for (std::uint64_t id : uint_list_param(view, "ids"))
-    if (item_exists(document, id)) ids.push_back(id);
-  select_objects(**slot, std::move(ids));
+  select_objects(**slot, collect_existing_item_ids(document, uint_list_param(view, "ids")));
   (*slot)->selection.page = static_cast<std::size_t>(*n - 1);
   ++(*slot)->generation;
   return json::Value::object({{"page", *n}});

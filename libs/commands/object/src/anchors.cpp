@@ -208,7 +208,7 @@ namespace {
 
 // The targets "path.join" works on, in target order: items of the document
 // that are not locked themselves, hold no text and are no group.
-std::vector<ItemId> open_path_join_candidates(const doc::Document& d, const std::vector<ItemId>& ids) {
+std::vector<ItemId> keep_joinable_path_ids(const doc::Document& d, const std::vector<ItemId>& ids) {
   std::vector<ItemId> targets;
   for (ItemId id : ids) {
     // One item named twice is one target.
@@ -227,7 +227,7 @@ CommandResult apply_path_join(Engine& engine, const std::vector<ItemId>& ids) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  const std::vector<ItemId> targets = open_path_join_candidates(d, ids);
+  const std::vector<ItemId> targets = keep_joinable_path_ids(d, ids);
   if (targets.size() == 1) {
     doc::Item* item = doc::item_by_id_mut(d, targets.front());
     std::size_t closed = 0;

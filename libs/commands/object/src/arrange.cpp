@@ -39,6 +39,15 @@ std::optional<Box> margin_box_at(const doc::Spread& spread, double x) {
   return engine::page_margin_box(spread.pages[*page]);
 }
 
+// Where each of the ids lies when it names a top-level item, in the set's
+// order (the caller sorts them).
+std::vector<doc::ItemLocation> top_level_item_locations(const doc::Document& d, const std::set<ItemId>& ids) {
+  std::vector<doc::ItemLocation> places;
+  for (ItemId id : ids)
+    if (auto loc = doc::locate_item_by_id(d, id); loc && loc->path.size() == 1) places.push_back(*loc);
+  return places;
+}
+
 }  // namespace
 
 std::optional<Box> align_reference_box(const doc::Document& doc, const std::vector<ItemId>& ids, std::string_view to,
@@ -80,9 +89,7 @@ CommandResult apply_object_arrange(Engine& engine, const std::vector<ItemId>& id
   doc::Document& d = edit->doc;
   if (to == "forward" || to == "backward") {
     const std::set<ItemId> targets(ids.begin(), ids.end());
-    std::vector<doc::ItemLocation> places;
-    for (ItemId id : targets)
-      if (auto loc = doc::locate_item_by_id(d, id); loc && loc->path.size() == 1) places.push_back(*loc);
+    std::vector<doc::ItemLocation> places = top_level_item_locations(d, targets);
     std::stable_sort(places.begin(), places.end(), [](const doc::ItemLocation& a, const doc::ItemLocation& b) {
       return std::tuple(a.spread.kind, a.spread.index, a.path[0]) < std::tuple(b.spread.kind, b.spread.index, b.path[0]);
     });
@@ -216,7 +223,7 @@ namespace {
 
 // The candidates whose far edge along `axis` lies within 0.5 pt of `edge`,
 // in candidate order.
-std::vector<ItemId> items_ending_at(const std::vector<GapCandidate>& candidates, GapAxis axis, double edge) {
+std::vector<ItemId> gap_low_side_ids(const std::vector<GapCandidate>& candidates, GapAxis axis, double edge) {
   std::vector<ItemId> ids;
   for (const GapCandidate& c : candidates)
     if (std::abs((axis == GapAxis::kHorizontal ? c.box.x1 : c.box.y1) - edge) < 0.5) ids.push_back(c.id);
@@ -224,7 +231,7 @@ std::vector<ItemId> items_ending_at(const std::vector<GapCandidate>& candidates,
 }
 
 // The candidates whose near edge along `axis` lies within 0.5 pt of `edge`.
-std::vector<ItemId> items_starting_at(const std::vector<GapCandidate>& candidates, GapAxis axis, double edge) {
+std::vector<ItemId> gap_high_side_ids(const std::vector<GapCandidate>& candidates, GapAxis axis, double edge) {
   std::vector<ItemId> ids;
   for (const GapCandidate& c : candidates)
     if (std::abs((axis == GapAxis::kHorizontal ? c.box.x0 : c.box.y0) - edge) < 0.5) ids.push_back(c.id);
@@ -251,8 +258,8 @@ std::optional<Gap> find_gap_along_axis(Point point, const Box& page, const std::
     if (far_edge(c.box) <= p) gap.lower = std::max(gap.lower, far_edge(c.box));
     if (near_edge(c.box) >= p) gap.upper = std::min(gap.upper, near_edge(c.box));
   }
-  gap.before = items_ending_at(spanning, axis, gap.lower);
-  gap.after = items_starting_at(spanning, axis, gap.upper);
+  gap.before = gap_low_side_ids(spanning, axis, gap.lower);
+  gap.after = gap_high_side_ids(spanning, axis, gap.upper);
   if (gap.before.empty() && gap.after.empty()) return std::nullopt;
   return gap;
 }
@@ -402,7 +409,7 @@ CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
 
 // The top-level items of the spread that are neither hidden nor locked, on
 // a layer that is visible and not locked, with their bounds.
-std::vector<GapCandidate> collect_gap_candidates(const doc::Document& d, const doc::Spread& spread) {
+std::vector<GapCandidate> gap_item_bounds(const doc::Document& d, const doc::Spread& spread) {
   std::vector<GapCandidate> candidates;
   for (const doc::ItemRef& item : spread.items) {
     if (item->hidden || item->locked) continue;
@@ -442,7 +449,7 @@ Result<FoundGap, CommandError> find_gap_at_point(Engine& engine, const json::Val
   if (!spread) return fail(no_gap);
   auto page = page_box_at(*spread, at->x);
   if (!page) return fail(no_gap);
-  const std::vector<GapCandidate> candidates = collect_gap_candidates(d, *spread);
+  const std::vector<GapCandidate> candidates = gap_item_bounds(d, *spread);
   for (const GapCandidate& c : candidates)
     if (c.box.x0 <= at->x && at->x < c.box.x1 && c.box.y0 <= at->y && at->y < c.box.y1) return fail(no_gap);
   auto across_x = find_gap_along_axis(*at, *page, candidates, GapAxis::kHorizontal);

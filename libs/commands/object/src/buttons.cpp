@@ -95,6 +95,14 @@ std::optional<std::string> form_field_name_of_item(const doc::Document& d, ItemI
   return (*item)->form_field->name;
 }
 
+// The names of the form fields among the items, in the ids' order.
+std::vector<std::string> form_field_names_of_items(const doc::Document& d, const std::vector<ItemId>& ids) {
+  std::vector<std::string> names;
+  for (ItemId id : ids)
+    if (std::optional<std::string> name = form_field_name_of_item(d, id)) names.push_back(std::move(*name));
+  return names;
+}
+
 std::optional<json::Value> form_field_summary(const doc::Document& d, ItemId id) {
   auto item = doc::item_by_id(d, id);
   if (!item || !(*item)->form_field) return std::nullopt;
@@ -146,9 +154,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  std::vector<std::string> in_use;
-  for (ItemId id : document_item_ids(d))
-    if (std::optional<std::string> name = form_field_name_of_item(d, id)) in_use.push_back(std::move(*name));
+  std::vector<std::string> in_use = form_field_names_of_items(d, document_item_ids(d));
 
   const DeclaredView view(params);
   const auto given_name = text_param(view, "name");

@@ -522,6 +522,26 @@ CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
                                p, in, out);
 }
 
+namespace {
+
+// The targets "path.reverse" may change, in their order: those that are
+// not locked, nor in a locked group or on a locked layer. The first
+// refusal is kept for when none is left.
+std::vector<ItemId> keep_reversible_path_ids(const doc::Document& d, const std::vector<ItemId>& ids,
+                                             std::optional<CommandError>& first_error) {
+  std::vector<ItemId> kept;
+  for (ItemId id : ids) {
+    auto unlocked = ensure_path_unlocked(d, id, "path.reverse");
+    if (unlocked)
+      kept.push_back(id);
+    else if (!first_error)
+      first_error = unlocked.error();
+  }
+  return kept;
+}
+
+}  // namespace
+
 CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.reverse";
   auto ids = resolve_targets(engine, params);
@@ -536,15 +556,8 @@ CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
         return fail(engine::invalid_params_error(kId, "no such subpath"));
       targets.resize(1);
     }
-    std::vector<ItemId> kept;
     std::optional<CommandError> first_error;
-    for (ItemId id : targets) {
-      auto unlocked = ensure_path_unlocked(d, id, kId);
-      if (unlocked)
-        kept.push_back(id);
-      else if (!first_error)
-        first_error = unlocked.error();
-    }
+    std::vector<ItemId> kept = keep_reversible_path_ids(d, targets, first_error);
     if (kept.empty()) return fail(*first_error);
     targets = std::move(kept);
   }

@@ -68,6 +68,18 @@ CommandResult apply_object_primary_text_frame(Engine& engine, bool on, StoryId s
   return json::Value::object({{"primary", on}, {"story", story.value}});
 }
 
+namespace {
+
+// The bounds of each id that names an item, in the ids' order.
+std::vector<std::pair<ItemId, Box>> item_bounds_for_ids(const doc::Document& d, const std::vector<ItemId>& ids) {
+  std::vector<std::pair<ItemId, Box>> boxes;
+  for (ItemId id : ids)
+    if (auto item = doc::item_by_id(d, id)) boxes.emplace_back(id, doc::item_bounds(**item));
+  return boxes;
+}
+
+}  // namespace
+
 CommandResult apply_object_distribute(Engine& engine, const std::vector<ItemId>& ids, bool horizontal, bool by_spacing,
                                       std::optional<double> spacing) {
   auto edit = begin_edit(engine);
@@ -78,11 +90,8 @@ CommandResult apply_object_distribute(Engine& engine, const std::vector<ItemId>&
     double lo, hi;
   };
   std::vector<Entry> entries;
-  for (ItemId id : ids)
-    if (auto item = doc::item_by_id(d, id)) {
-      const Box b = doc::item_bounds(**item);
-      entries.push_back({id, horizontal ? b.x0 : b.y0, horizontal ? b.x1 : b.y1});
-    }
+  for (const auto& [id, b] : item_bounds_for_ids(d, ids))
+    entries.push_back({id, horizontal ? b.x0 : b.y0, horizontal ? b.x1 : b.y1});
   if (entries.size() >= 2) {
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
       return std::strong_order(a.lo, b.lo) < 0;

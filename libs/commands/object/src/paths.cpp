@@ -131,6 +131,19 @@ doc::Item piece_of(doc::Document& d, const doc::Item& item, doc::PathData path) 
   return piece;
 }
 
+// The targets the pathfinder combines, in the spread's stacking order
+// whatever the order they were named in: those that hold no text and are
+// no group.
+std::vector<ItemId> pathfinder_operand_ids(const std::vector<doc::ItemRef>& items, const std::set<ItemId>& targets) {
+  std::vector<ItemId> operands;
+  for (const doc::ItemRef& ref : items) {
+    const doc::ContentKind kind = ref->content.kind();
+    if (targets.contains(ref->id) && (kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kGraphic))
+      operands.push_back(ref->id);
+  }
+  return operands;
+}
+
 }  // namespace
 
 CommandResult apply_object_pathfinder(Engine& engine, const std::vector<ItemId>& ids, geom::PathfinderOp op) {
@@ -142,17 +155,10 @@ CommandResult apply_object_pathfinder(Engine& engine, const std::vector<ItemId>&
   auto first = doc::locate_item_by_id(d, ids.front());
   if (!first) return fail(no_item(ids.front()));
   const doc::Spread* spread = doc::spread_by_ref(d, first->spread);
-  const std::set<ItemId> wanted(ids.begin(), ids.end());
   std::vector<ItemId> operands;
+  if (spread) operands = pathfinder_operand_ids(spread->items, std::set<ItemId>(ids.begin(), ids.end()));
   std::vector<doc::PathData> paths;
-  if (spread)
-    for (const doc::ItemRef& ref : spread->items) {
-      const doc::ContentKind kind = ref->content.kind();
-      if (!wanted.contains(ref->id) || (kind != doc::ContentKind::kUnassigned && kind != doc::ContentKind::kGraphic))
-        continue;
-      operands.push_back(ref->id);
-      paths.push_back(*item_path_in_spread(d, ref->id));
-    }
+  for (ItemId id : operands) paths.push_back(*item_path_in_spread(d, id));
   if (operands.size() < 2)
     return fail(engine::invalid_params_error(kId, "select two or more shapes on one spread (not text frames or groups)"));
   const ItemId keeper = op == geom::PathfinderOp::kSubtract ? operands.front() : operands.back();

@@ -60,6 +60,16 @@ void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, c
   if (rule.bottom_inset) o.column_rule_bottom_inset = *rule.bottom_inset;
 }
 
+// The story of each text frame among the ids, in their order; two frames
+// of one story give it twice.
+std::vector<StoryId> text_frame_story_ids(const doc::Document& d, const std::vector<ItemId>& ids) {
+  std::vector<StoryId> stories;
+  for (ItemId id : ids)
+    if (auto found = doc::item_by_id(d, id))
+      if (const doc::TextFrame* frame = (*found)->content.text()) stories.push_back(frame->story);
+  return stories;
+}
+
 }  // namespace
 
 CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<ItemId>& ids,
@@ -78,7 +88,7 @@ CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<
   }
   std::vector<StoryId> turned;
   if (auto vertical = view.flag("vertical"))
-    for (const auto& [id, story] : frames)
+    for (StoryId story : text_frame_story_ids(d, ids))
       if (const doc::Story* s = doc::story_by_id(d, story); s && s->vertical != *vertical) {
         doc::Story& changed = *doc::story_by_id_mut(d, story);
         changed.vertical = *vertical;

@@ -692,6 +692,29 @@ Result<std::vector<Point>, CommandError> step_and_repeat_offsets(std::uint64_t c
   return out;
 }
 
+namespace {
+
+// A selected item and where it lies.
+struct LocatedId {
+  ItemId id;
+  doc::ItemLocation loc;
+};
+
+// The selected items that lie in no selected group, in selection order.
+std::vector<ItemId> selection_without_nested(const std::vector<LocatedId>& selection) {
+  auto inside = [](const doc::ItemLocation& outer, const doc::ItemLocation& inner) {
+    return outer.spread == inner.spread && outer.path.size() < inner.path.size() &&
+           std::equal(outer.path.begin(), outer.path.end(), inner.path.begin());
+  };
+  std::vector<ItemId> roots;
+  for (const LocatedId& t : selection)
+    if (std::none_of(selection.begin(), selection.end(), [&](const LocatedId& o) { return inside(o.loc, t.loc); }))
+      roots.push_back(t.id);
+  return roots;
+}
+
+}  // namespace
+
 CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "edit.stepAndRepeat";
   auto ids = resolve_targets(engine, params);
@@ -727,27 +750,15 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
-  struct Located {
-    ItemId id;
-    doc::ItemLocation loc;
-  };
-  std::vector<Located> targets;
+  std::vector<LocatedId> targets;
   for (ItemId id : *ids) {
-    if (std::any_of(targets.begin(), targets.end(), [&](const Located& t) { return t.id == id; })) continue;
+    if (std::any_of(targets.begin(), targets.end(), [&](const LocatedId& t) { return t.id == id; })) continue;
     if (auto loc = doc::locate_item_by_id(d, id)) targets.push_back({id, *loc});
   }
   if (targets.empty()) return fail(engine::invalid_params_error(kId, "nothing to repeat"));
-  auto inside = [](const doc::ItemLocation& outer, const doc::ItemLocation& inner) {
-    return outer.spread == inner.spread && outer.path.size() < inner.path.size() &&
-           std::equal(outer.path.begin(), outer.path.end(), inner.path.begin());
-  };
-  std::vector<ItemId> roots;
+  const std::vector<ItemId> roots = selection_without_nested(targets);
   std::set<ItemId> tree;
-  for (const Located& t : targets) {
-    if (std::any_of(targets.begin(), targets.end(), [&](const Located& o) { return inside(o.loc, t.loc); })) continue;
-    roots.push_back(t.id);
-    collect_item_tree_ids(**doc::item_by_id(d, t.id), tree);
-  }
+  for (ItemId root : roots) collect_item_tree_ids(**doc::item_by_id(d, root), tree);
   if (offsets.size() * tree.size() > kMaxRepeat)
     return fail(engine::invalid_params_error_owned(
         kId, fmt::format("a single command may create at most {} items, including group contents", kMaxRepeat)));

@@ -175,6 +175,26 @@ std::vector<RasterCandidate> top_level_candidates(const doc::Document& doc,
   return out;
 }
 
+// The items an EPUB goes in with as pictures of themselves: those marked
+// for rasterising.
+std::vector<RasterCandidate> epub_rasterized_items(const doc::Document& doc) {
+  return top_level_candidates(doc, [](const doc::Item& item) { return item.export_options.rasterize; });
+}
+
+// The items a presentation goes in with as pictures: those marked for
+// rasterising and, with the export's `rasterize` option, those the slide
+// format cannot show, unless they are frames of a story that runs on into
+// other frames.
+std::vector<RasterCandidate> pptx_rasterized_items(const doc::Document& doc, bool rasterize_option) {
+  return top_level_candidates(doc, [&](const doc::Item& item) {
+    if (item.export_options.rasterize) return true;
+    if (!rasterize_option || !pptx::needs_rasterising(doc, item)) return false;
+    const doc::TextFrame* tf = item.content.text();
+    const auto it = tf ? doc.stories.find(tf->story) : doc.stories.end();
+    return it == doc.stories.end() || it->second->frames.size() < 2;
+  });
+}
+
 }  // namespace
 
 std::map<std::string, std::string> css_generic_families(const doc::Document& doc) {
@@ -334,8 +354,7 @@ engine::CommandResult export_epub(engine::Engine& engine, const json::Value& par
   }
 
   // Items marked for rasterising go in as pictures of themselves.
-  const auto candidates =
-      top_level_candidates(source, [](const doc::Item& item) { return item.export_options.rasterize; });
+  const auto candidates = epub_rasterized_items(source);
   std::optional<doc::Document> copy;
   if (!candidates.empty()) copy = rasterize_export_objects(source, *cache.cache, candidates, kEpubRasterScale).first;
   const doc::Document& exported = copy ? *copy : source;
@@ -442,14 +461,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   const bool rasterize = bool_param(params, "rasterize", true);
 
   ExportCache cache(engine);
-  const auto candidates = top_level_candidates(source, [&](const doc::Item& item) {
-    if (item.export_options.rasterize) return true;
-    if (!rasterize || !pptx::needs_rasterising(source, item)) return false;
-    // A frame whose story runs on into other frames stays text.
-    const doc::TextFrame* tf = item.content.text();
-    const auto it = tf ? source.stories.find(tf->story) : source.stories.end();
-    return it == source.stories.end() || it->second->frames.size() < 2;
-  });
+  const auto candidates = pptx_rasterized_items(source, rasterize);
   std::optional<doc::Document> copy;
   std::size_t replaced = 0;
   if (!candidates.empty()) std::tie(copy, replaced) = rasterize_export_objects(source, *cache.cache, candidates, kPptxRasterScale);

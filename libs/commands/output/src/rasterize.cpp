@@ -580,6 +580,20 @@ std::size_t picture_hidden_pdf_layers(const doc::Document& source, PreparedExpor
   return layered;
 }
 
+// The top-level items of a spread that a PDF shows as pictures of their
+// soft effects: shown and printing, with a soft effect, not a frame of a
+// story that runs through several frames, and on a parent spread not one
+// that shows text.
+std::vector<RasterCandidate> pdf_effect_items(const doc::Document& d, const doc::Spread& spread, std::size_t index,
+                                              bool parent) {
+  std::vector<RasterCandidate> found;
+  for (const doc::ItemRef& it : spread.items)
+    if (!it->hidden && !it->nonprinting && has_soft_effect(*it) && !item_in_multi_frame_story(d, *it) &&
+        !(parent && shows_text(*it)))
+      found.push_back({index, it->id, parent, casts_shadows_only(*it)});
+  return found;
+}
+
 // Soft effects: each candidate drawn alone at 300 ppi, only those the
 // exported spreads show; a parent's item once, however many pages show it.
 // A nonprinting item is left out with its effects. The objects replaced
@@ -596,10 +610,7 @@ std::pair<std::size_t, std::size_t> picture_soft_effects(const doc::Document& so
   std::vector<bool> parent_shown(base->parents.size(), false);
   std::vector<RasterCandidate> candidates;
   auto add_candidates = [&](const doc::Spread& spread, std::size_t index, bool parent) {
-    for (const doc::ItemRef& it : spread.items)
-      if (!it->hidden && !it->nonprinting && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it) &&
-          !(parent && shows_text(*it)))
-        candidates.push_back({index, it->id, parent, casts_shadows_only(*it)});
+    for (RasterCandidate& c : pdf_effect_items(*base, spread, index, parent)) candidates.push_back(std::move(c));
   };
   for (std::size_t si = 0; si < base->spreads.size(); ++si) {
     if (!exported[si]) continue;

@@ -122,8 +122,8 @@ CommandResult apply_story_place_and_link(Engine& engine, std::uint64_t parent, c
 // The (child, parent) pairs to refresh, in story id order: the linked story
 // `only` whether out of date or not, else every link whose parent exists
 // and has changed since it was copied.
-std::vector<std::pair<StoryId, StoryId>> select_stories_to_update(const doc::Document& document,
-                                                                  std::optional<std::uint64_t> only) {
+std::vector<std::pair<StoryId, StoryId>> out_of_date_linked_stories(const doc::Document& document,
+                                                                    std::optional<std::uint64_t> only) {
   std::vector<std::pair<StoryId, StoryId>> pairs;
   for (const auto& [id, story] : document.stories) {
     if (!story->link) continue;
@@ -155,7 +155,7 @@ CommandResult apply_story_update_link(Engine& engine, std::optional<std::uint64_
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  const std::vector<std::pair<StoryId, StoryId>> pairs = select_stories_to_update(edited, only);
+  const std::vector<std::pair<StoryId, StoryId>> pairs = out_of_date_linked_stories(edited, only);
   std::size_t updated = 0;
   for (const auto& [child, parent] : pairs) {
     const doc::StoryRef was = edited.stories.at(child);

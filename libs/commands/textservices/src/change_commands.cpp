@@ -114,8 +114,8 @@ CommandResult apply_changes_accept_all(engine::Engine& engine, std::optional<std
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> marked_run_ranges(const std::vector<doc::CharRun>& runs,
-                                                                   doc::ChangeMark mark) {
+std::vector<std::pair<std::size_t, std::size_t>> change_mark_ranges(const std::vector<doc::CharRun>& runs,
+                                                                    doc::ChangeMark mark) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   std::size_t start = 0;
   for (const doc::CharRun& run : runs) {
@@ -133,7 +133,7 @@ void clear_change_marks(doc::Story& story, std::size_t start, std::size_t end) {
 std::uint64_t resolve_story_changes(doc::Story& story, bool accept) {
   const doc::ChangeMark remove = accept ? doc::ChangeMark::kDeleted : doc::ChangeMark::kInserted;
   const doc::ChangeMark keep = accept ? doc::ChangeMark::kInserted : doc::ChangeMark::kDeleted;
-  const auto ranges = marked_run_ranges(story.chars, remove);
+  const auto ranges = change_mark_ranges(story.chars, remove);
   const auto kept = std::ranges::count_if(story.chars, [&](const doc::CharRun& r) { return r.format->over.change == keep; });
   for (const auto& [start, end] : ranges) doc::delete_story_range(story, start, end);
   clear_change_marks(story, 0, story.text.size());

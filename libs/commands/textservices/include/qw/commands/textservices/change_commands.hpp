@@ -17,8 +17,8 @@ namespace qw::commands {
 std::vector<engine::CommandDescriptor> change_commands();
 
 // The ranges of the runs marked `mark`, highest start first.
-std::vector<std::pair<std::size_t, std::size_t>> marked_run_ranges(const std::vector<doc::CharRun>& runs,
-                                                                   doc::ChangeMark mark);
+std::vector<std::pair<std::size_t, std::size_t>> change_mark_ranges(const std::vector<doc::CharRun>& runs,
+                                                                    doc::ChangeMark mark);
 // Unsets the change mark of the runs in [start, end).
 void clear_change_marks(doc::Story& story, std::size_t start, std::size_t end);
 // Settles every change of the story: accepting drops deleted text and
