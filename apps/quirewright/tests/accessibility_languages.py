@@ -12,8 +12,10 @@ English unless the language lists the English as reading the same.
 """
 import json
 import sys
+import time
 
 import pyatspi
+from gi.repository import GLib
 
 from atspi_helpers import app, connect, fail, ok, until, widget_id
 
@@ -59,7 +61,18 @@ def table(language):
 
 
 def heard(window):
-    """Each widget's description, and the actions heard, by widget id."""
+    """Each widget's description, and the actions heard, by widget id; read
+    again when a node went while it was read (the window was still drawing
+    what the last request changed)."""
+    for attempt in range(5):
+        try:
+            return heard_once(window)
+        except GLib.GError:
+            time.sleep(0.5)
+    return heard_once(window)
+
+
+def heard_once(window):
     descriptions, actions = {}, {}
     stack = [window]
     while stack:
