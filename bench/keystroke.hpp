@@ -13,7 +13,7 @@ inline void time_typed_character(benchmark::State& state, engine::Engine& engine
   for (auto _ : state) {
     state.PauseTiming();
     engine.slots[0].document = original;
-    engine.slots[0].undo.clear();
+    engine.slots[0].undo_list.clear();
     (void)engine::execute_command(engine, "text.select", caret);
     state.ResumeTiming();
     auto typed = engine::execute_command(engine, "text.insert", type);

@@ -169,9 +169,9 @@ void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
   std::optional<TextEditNote> told = std::exchange(slot.text_edit, std::nullopt);
   if (told && is_record(told->before, entry.document) && is_record(told->after, slot.document))
     entry.edit_after = std::move(told);
-  push_history_entry(slot.undo, std::move(entry), slot.saved_document);
-  slot.redo.clear();
-  if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.pop_front();
+  push_history_entry(slot.undo_list, std::move(entry), slot.saved_document);
+  slot.redo_list.clear();
+  if (slot.undo_list.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo_list.pop_front();
 }
 
 void note_text_edit(DocumentSlot& slot, const DocumentRef& before, StoryId story, std::size_t at,

@@ -226,7 +226,7 @@ bool documents_changed(const Engine& engine, const GuardKeep& keep) {
   for (std::size_t i = 0; i < keep.slots.size(); ++i) {
     const DocumentSlot &now = engine.slots[i], &was = keep.slots[i];
     if (now.uid != was.uid || now.document.get() != was.document.get() || !(now.selection == was.selection) ||
-        now.undo.size() != was.undo.size() || now.redo.size() != was.redo.size())
+        now.undo_list.size() != was.undo_list.size() || now.redo_list.size() != was.redo_list.size())
       return true;
   }
   return false;
@@ -438,7 +438,7 @@ bool same_content(const doc::Document& after, const doc::Document& before) {
 // history itself, or put back the saved record, is left as it is.
 bool kept_unchanged_document(DocumentSlot& slot, const DocumentRef& before, std::size_t undo_length,
                              std::size_t redo_length) {
-  if (slot.undo.size() != undo_length || slot.redo.size() != redo_length) return false;
+  if (slot.undo_list.size() != undo_length || slot.redo_list.size() != redo_length) return false;
   if (slot.document.get() == slot.saved_document.get() || !same_content(*slot.document, *before)) return false;
   slot.document = before;
   return true;
@@ -488,7 +488,7 @@ struct DocumentBefore {
 bool caption_takes_back(Engine& engine, const DocumentBefore& before) {
   const auto* slot = active_slot(engine);
   if (!slot || slot->uid != before.uid || slot->document.get() == before.document.get() || slot->interaction ||
-      slot->undo.size() != before.undo_length || slot->redo.size() != before.redo_length ||
+      slot->undo_list.size() != before.undo_length || slot->redo_list.size() != before.redo_length ||
       !has_live_caption_items(*slot->document) || same_content(*slot->document, *before.document))
     return false;
   doc::Document clone = clone_document_snapshot(*slot->document);
@@ -551,7 +551,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   clear_stale_search_cursor(engine);
 
   DocumentBefore before;
-  if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo.size(), slot->redo.size()};
+  if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo_list.size(), slot->redo_list.size()};
 
   const bool inside_an_edit = t_editing_runs > 0;
   CommandResult result = [&] {

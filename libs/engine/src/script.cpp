@@ -294,13 +294,13 @@ CommandResult cmd_script_run(Engine& engine, const json::Value& params) {
     std::uint64_t uid;
     DocumentRef document;
     SelectionState selection;
-    UndoList undo;
-    UndoList redo;
+    UndoList undo_list;
+    UndoList redo_list;
     std::uint64_t undo_limit;
   };
   std::optional<Snapshot> snap;
   if (const DocumentSlot* slot = active_slot(engine))
-    snap = Snapshot{slot->uid, slot->document, slot->selection, slot->undo, slot->redo, slot->undo_limit};
+    snap = Snapshot{slot->uid, slot->document, slot->selection, slot->undo_list, slot->redo_list, slot->undo_limit};
 
   ScriptReport report = run_script_steps(engine, *script);
 
@@ -308,12 +308,12 @@ CommandResult cmd_script_run(Engine& engine, const json::Value& params) {
   if (snap && slot && slot->uid == snap->uid) {
     if (!report.failure) {
       // The steps' own undo entries go; execute records one for the script.
-      cut_history(slot->undo, snap->undo.size());
+      cut_history(slot->undo_list, snap->undo_list.size());
     } else {
       slot->document = std::move(snap->document);
       slot->selection = std::move(snap->selection);
-      slot->undo = std::move(snap->undo);
-      slot->redo = std::move(snap->redo);
+      slot->undo_list = std::move(snap->undo_list);
+      slot->redo_list = std::move(snap->redo_list);
       slot->undo_limit = snap->undo_limit;
       slot->generation = saturating_add(slot->generation, 1);
     }

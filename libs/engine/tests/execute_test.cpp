@@ -120,20 +120,20 @@ TEST(Execute, UndoOnlyWhenDocumentIdentityChanges) {
   DocumentSlot& slot = e.slots[0];
   ASSERT_TRUE(execute_command(e, "doc.count", json::Value()));
   ASSERT_TRUE(execute_command(e, "doc.select", json::Value::object({{"id", 5}})));
-  EXPECT_TRUE(slot.undo.empty());
+  EXPECT_TRUE(slot.undo_list.empty());
   ASSERT_EQ(e.journal.size(), 1u);  // state-only command journaled, query not
   auto before = slot.document;
   ASSERT_TRUE(execute_command(e, "doc.rename", json::Value::object({{"title", "New"}})));
-  ASSERT_EQ(slot.undo.size(), 1u);
-  EXPECT_EQ(slot.undo[0].label, "Rename");
-  EXPECT_EQ(slot.undo[0].document.get(), before.get());
+  ASSERT_EQ(slot.undo_list.size(), 1u);
+  EXPECT_EQ(slot.undo_list[0].label, "Rename");
+  EXPECT_EQ(slot.undo_list[0].document.get(), before.get());
   EXPECT_EQ(slot.document->title, "New");
   EXPECT_EQ(e.journal.size(), 2u);
   // A handler error changes nothing further.
   auto r = execute_command(e, "doc.refuse", json::Value());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "invalid parameters for `doc.refuse`: `x` required");
-  EXPECT_EQ(slot.undo.size(), 1u);
+  EXPECT_EQ(slot.undo_list.size(), 1u);
   EXPECT_EQ(e.journal.size(), 2u);
 }
 
@@ -150,7 +150,7 @@ TEST(Execute, ARefusalLeavesNoChangeMadeOnTheWay) {
   EXPECT_EQ(r.error().display(), "invalid parameters for `doc.refuse`: `x` required");
   EXPECT_EQ(e.slots[0].document.get(), before.get());
   EXPECT_EQ(e.slots[0].selection, selection);
-  EXPECT_TRUE(e.slots[0].undo.empty());
+  EXPECT_TRUE(e.slots[0].undo_list.empty());
   EXPECT_FALSE(e.slots[0].modified());
   EXPECT_EQ(e.journal.size(), journal);
 }
@@ -295,11 +295,11 @@ TEST(Slots, UndoLimitAndDisplayName) {
   slot.path.reset();
   EXPECT_EQ(get_document_display_name(slot), "Untitled-1");
   slot.undo_limit = 2;
-  slot.redo.push_back(UndoEntry{});
+  slot.redo_list.push_back(UndoEntry{});
   for (int i = 0; i < 3; ++i) push_undo_entry(slot, UndoEntry{std::to_string(i), nullptr, {}});
-  ASSERT_EQ(slot.undo.size(), 2u);
-  EXPECT_EQ(slot.undo[0].label, "1");
-  EXPECT_TRUE(slot.redo.empty());
+  ASSERT_EQ(slot.undo_list.size(), 2u);
+  EXPECT_EQ(slot.undo_list[0].label, "1");
+  EXPECT_TRUE(slot.redo_list.empty());
 }
 
 TEST(Slots, SnapshotSharesSpreadsAndStories) {

@@ -50,9 +50,9 @@ TEST(Interaction, UpdatesCollapseIntoOneUndoStep) {
   ASSERT_TRUE(update_interaction(e, "transform.move", dx(20)));
   ASSERT_TRUE(finish_interaction(e));
   const DocumentSlot& s = e.slots[0];
-  ASSERT_EQ(s.undo.size(), 1u);
-  EXPECT_EQ(s.undo[0].label, "Drag");
-  EXPECT_EQ(s.undo[0].document->title, "Untitled-1");
+  ASSERT_EQ(s.undo_list.size(), 1u);
+  EXPECT_EQ(s.undo_list[0].label, "Drag");
+  EXPECT_EQ(s.undo_list[0].document->title, "Untitled-1");
   EXPECT_EQ(s.document->title, "moved 20");
   ASSERT_EQ(e.journal.size(), 1u);
   EXPECT_EQ(e.journal[0].params["dx"].get_i64(), 20);
@@ -82,7 +82,7 @@ TEST(Interaction, EmptyInteractionAddsNothing) {
   Engine e = make();
   ASSERT_TRUE(begin_interaction(e, "Drag"));
   ASSERT_TRUE(finish_interaction(e));
-  EXPECT_TRUE(e.slots[0].undo.empty());
+  EXPECT_TRUE(e.slots[0].undo_list.empty());
   EXPECT_TRUE(e.journal.empty());
 }
 
@@ -98,7 +98,7 @@ TEST(Interaction, CancelRestoresAndRaisesGeneration) {
   EXPECT_EQ(e.slots[0].selection.items, std::vector<std::uint64_t>{7});
   EXPECT_GT(e.slots[0].generation, gen);
   EXPECT_TRUE(e.transform_history.empty());
-  EXPECT_TRUE(e.slots[0].undo.empty());
+  EXPECT_TRUE(e.slots[0].undo_list.empty());
 }
 
 TEST(Interaction, ErrorsAndFailedUpdate) {

@@ -170,7 +170,7 @@ TEST(RequiredParameters, AreRefusedByTheEngineWithNothingKept) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "invalid parameters for `doc.rename`: missing `title`");
   EXPECT_EQ(active_slot(engine)->document.get(), before.get());
-  EXPECT_TRUE(active_slot(engine)->undo.empty());
+  EXPECT_TRUE(active_slot(engine)->undo_list.empty());
   EXPECT_TRUE(execute_command(engine, "doc.rename", json::parse(R"({"title": "x"})").value()));
   EXPECT_NE(active_slot(engine)->document.get(), before.get());
 

@@ -101,7 +101,7 @@ TEST(PrefsCommands, DocumentPreferences) {
   ASSERT_TRUE(all) << all.error().display();
   EXPECT_EQ(all->size(), 13u);
   EXPECT_EQ(slot.document.get(), doc_before.get());
-  EXPECT_TRUE(slot.undo.empty());
+  EXPECT_TRUE(slot.undo_list.empty());
 
   std::uint32_t before_sub = slot.document->settings.grid.subdivisions;
   double before_h = slot.document->settings.grid.horizontal;
@@ -110,8 +110,8 @@ TEST(PrefsCommands, DocumentPreferences) {
   ASSERT_TRUE(grid) << grid.error().display();
   EXPECT_EQ(slot.document->settings.grid.subdivisions, before_sub + 3);
   EXPECT_EQ(slot.document->settings.grid.horizontal, before_h);
-  ASSERT_EQ(slot.undo.size(), 1u);
-  EXPECT_EQ(slot.undo[0].label, "Document Preferences");
+  ASSERT_EQ(slot.undo_list.size(), 1u);
+  EXPECT_EQ(slot.undo_list[0].label, "Document Preferences");
 
   auto doc_now = slot.document;
   for (std::string_view key : {"pageWidth", "intent"}) {

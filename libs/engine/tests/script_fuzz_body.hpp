@@ -56,10 +56,10 @@ inline void fuzz_script_one(const std::uint8_t* data, std::size_t size) {
   if (!utf8::is_valid(text)) return;
   Engine engine = create_engine(fuzz_script_table());
   add_document_slot(engine, make_document_slot(doc::new_document({}), {}));
-  const auto before = engine.slots[0].undo.size();
+  const auto before = engine.slots[0].undo_list.size();
   auto ran = execute_command(engine, "script.run", json::Value::object({{"text", std::string(text)}}));
   // All of a script's edits are one undo step, or none when a step fails.
-  if (engine.slots[0].undo.size() > before + 1 || (!ran && engine.slots[0].undo.size() != before)) std::abort();
+  if (engine.slots[0].undo_list.size() > before + 1 || (!ran && engine.slots[0].undo_list.size() != before)) std::abort();
 }
 
 }  // namespace qw::engine::test

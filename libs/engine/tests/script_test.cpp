@@ -148,7 +148,7 @@ TEST(Script, RunKeepsAllOrNothing) {
   DocumentSlot& slot = e.slots[0];
   ASSERT_TRUE(execute_command(e, "doc.rename", json::Value::object({{"title", "First"}})));
   auto kept_doc = slot.document;
-  auto kept_undo = slot.undo.size();
+  auto kept_undo = slot.undo_list.size();
   auto kept_gen = slot.generation;
   SelectionState kept_sel = slot.selection;
 
@@ -158,8 +158,8 @@ TEST(Script, RunKeepsAllOrNothing) {
   EXPECT_EQ(failed.error().display(), "invalid parameters for `script.run`: step 2 (doc.refuse): nope");
   EXPECT_EQ(slot.document.get(), kept_doc.get());
   EXPECT_EQ(slot.selection, kept_sel);
-  EXPECT_EQ(slot.undo.size(), kept_undo);
-  EXPECT_TRUE(slot.redo.empty());
+  EXPECT_EQ(slot.undo_list.size(), kept_undo);
+  EXPECT_TRUE(slot.redo_list.empty());
   EXPECT_GT(slot.generation, kept_gen);
 
   auto ok = execute_command(e, "script.run",
@@ -168,14 +168,14 @@ TEST(Script, RunKeepsAllOrNothing) {
   EXPECT_EQ((*ok)["steps"], json::Value(2));
   EXPECT_EQ((*ok)["results"][1], json::Value::object({{"title", "AB"}}));
   EXPECT_EQ(slot.document->title, "AB");
-  ASSERT_EQ(slot.undo.size(), kept_undo + 1);
-  EXPECT_EQ(slot.undo.back().label, "Run Script");
-  EXPECT_EQ(slot.undo.back().document.get(), kept_doc.get());
+  ASSERT_EQ(slot.undo_list.size(), kept_undo + 1);
+  EXPECT_EQ(slot.undo_list.back().label, "Run Script");
+  EXPECT_EQ(slot.undo_list.back().document.get(), kept_doc.get());
 
   auto empty = execute_command(e, "script.run", json::Value::object({{"text", ""}}));
   ASSERT_TRUE(empty);
   EXPECT_EQ(*empty, json::Value::object({{"results", json::Value::empty_array()}, {"steps", 0}}));
-  EXPECT_EQ(slot.undo.size(), kept_undo + 1);  // nothing changed, no step
+  EXPECT_EQ(slot.undo_list.size(), kept_undo + 1);  // nothing changed, no step
 
   auto missing = execute_command(e, "script.run", json::Value::object({{"script", ""}}));
   EXPECT_EQ(missing.error().display(), "invalid parameters for `script.run`: `text` required");

@@ -120,7 +120,7 @@ TEST(UndoHistory, EntriesBelowTheTopKeepLongTextsAsDifferencesAndComeBackWhole) 
     const UndoEntry entry = pop_history_entry(list);
     EXPECT_TRUE(entry.left_out.empty());
     EXPECT_EQ(entry.label, std::to_string(i));
-    EXPECT_EQ(entry.selection.items, std::vector<std::uint64_t>{i});
+    EXPECT_EQ(entry.selection_state.items, std::vector<std::uint64_t>{i});
     EXPECT_EQ(*entry.document, *all[i]);
   }
 }

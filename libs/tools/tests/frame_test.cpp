@@ -230,12 +230,12 @@ TEST(DrawingCommands, RefuseALockedOrHiddenActiveLayer) {
 TEST(FrameTool, DrawnFrameIsOneUndoStep) {
   Fixture f;
   ASSERT_EQ(f.run("tool.select", R"({"tool":"rectangleFrame"})"), R"({"tool":"rectangleFrame"})");
-  const std::size_t undo_before = f.slot().undo.size();
+  const std::size_t undo_before = f.slot().undo_list.size();
   EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 72), "");
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, 72 + 22.8 * i, 72 + 12.8 * i), "");
   EXPECT_EQ(f.pointer(PointerPhase::Up, 300, 200), "");
-  ASSERT_EQ(f.slot().undo.size(), undo_before + 1);
-  EXPECT_EQ(f.slot().undo.back().label, "Create Rectangle Frame");
+  ASSERT_EQ(f.slot().undo_list.size(), undo_before + 1);
+  EXPECT_EQ(f.slot().undo_list.back().label, "Create Rectangle Frame");
   const auto& items = f.doc().spreads[0]->items;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_FALSE(f.slot().interaction);

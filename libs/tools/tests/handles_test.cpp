@@ -64,12 +64,12 @@ TEST(SelectionHandles, ResizeByHandles) {
   }
   // Through the engine: one undo step, the frame at its new size.
   ASSERT_EQ(f.run("tool.select", R"({"tool":"selection"})"), R"({"tool":"selection"})");
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   EXPECT_EQ(f.pointer(P::Down, 300, 200), "");
   EXPECT_EQ(f.pointer(P::Drag, 350, 260), "");
   EXPECT_EQ(f.pointer(P::Up, 350, 260), "");
-  EXPECT_EQ(f.slot().undo.size(), undo + 1);
-  EXPECT_EQ(f.slot().undo.back().label, "Resize");
+  EXPECT_EQ(f.slot().undo_list.size(), undo + 1);
+  EXPECT_EQ(f.slot().undo_list.back().label, "Resize");
 }
 
 TEST(SelectionHandles, SizeMatchCountsTheStroke) {

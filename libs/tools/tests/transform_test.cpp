@@ -78,13 +78,13 @@ TEST(TransformTools, NothingSelectedBeginsNothingAndAScaleIsOneUndoStep) {
 
   TransformFixture f;
   ASSERT_EQ(f.run("tool.select", R"({"tool":"scale"})"), R"({"tool":"scale"})");
-  const std::size_t undo_before = f.slot().undo.size();
+  const std::size_t undo_before = f.slot().undo_list.size();
   EXPECT_EQ(f.pointer(P::Down, 300, 200), "");
   EXPECT_EQ(f.pointer(P::Drag, 350, 225), "");
   EXPECT_EQ(f.pointer(P::Drag, 400, 250), "");
   EXPECT_EQ(f.pointer(P::Up, 400, 250), "");
-  ASSERT_EQ(f.slot().undo.size(), undo_before + 1);
-  EXPECT_EQ(f.slot().undo.back().label, "Scale");
+  ASSERT_EQ(f.slot().undo_list.size(), undo_before + 1);
+  EXPECT_EQ(f.slot().undo_list.back().label, "Scale");
   auto b = doc::item_bounds(*f.doc().spreads[0]->items[0]);
   EXPECT_NEAR(b.width(), 400, 1e-6);
   EXPECT_NEAR(b.height(), 200, 1e-6);

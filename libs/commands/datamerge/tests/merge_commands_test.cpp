@@ -347,10 +347,10 @@ TEST(Preview, RecordNumbersAndRestore) {
     EXPECT_EQ(f.run("data.preview", c.params), c.record) << c.params;
     EXPECT_EQ(f.text(), c.text) << c.params;
   }
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   EXPECT_EQ(f.run("data.preview.stop"), "null");
   EXPECT_EQ(f.text(), "<<Name>>");
-  EXPECT_EQ(f.slot().undo.size(), undo);
+  EXPECT_EQ(f.slot().undo_list.size(), undo);
   EXPECT_EQ(f.run("data.preview.stop"), "null");
   // An edit during a preview lands in the template.
   EXPECT_EQ(f.run("data.preview", R"({"record":5})"), R"({"record":5})");
@@ -426,14 +426,14 @@ TEST(Merge, MissingLinkedFileUsesCachedRows) {
   ASSERT_NE(f.run_value("data.source.select", json::Value::object({{"path", file.string()}})).find("records"),
             std::string::npos);
   fs::remove(file);
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   const std::string result = f.run("data.merge");
   EXPECT_NE(result.find(R"("warnings":["The data file is missing. This merge used the cached rows."])"),
             std::string::npos)
       << result;
   EXPECT_NE(result.find(R"("pages":2)"), std::string::npos) << result;
   EXPECT_EQ(f.engine.slots[0].document->data_merge.sources[0].status, doc::SourceStatus::kMissing);
-  EXPECT_EQ(f.engine.slots[0].undo.size(), undo);  // the status is no step to undo
+  EXPECT_EQ(f.engine.slots[0].undo_list.size(), undo);  // the status is no step to undo
 }
 
 TEST(Merge, SeveralRecordsOnOnePage) {

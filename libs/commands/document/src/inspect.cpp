@@ -94,7 +94,7 @@ engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::V
       {"selection", selection_to_json(slot->selection)},
       {"activeLayer", slot->active_layer},
       {"tool", engine.tool ? std::string(engine.tool->id()) : std::string("selection")},
-      {"canUndo", !slot->undo.empty()},
+      {"canUndo", !slot->undo_list.empty()},
   });
 }
 
@@ -120,7 +120,7 @@ engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Valu
 engine::CommandResult cmd_document_history(engine::Engine& engine, const json::Value&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
-  return json::Value::object({{"undo", labels(slot->undo)}, {"redo", labels(slot->redo)}});
+  return json::Value::object({{"undo", labels(slot->undo_list)}, {"redo", labels(slot->redo_list)}});
 }
 
 namespace {

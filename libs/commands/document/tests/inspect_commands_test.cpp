@@ -73,7 +73,7 @@ TEST(DocumentInspect, NewDocumentThenOneEdit) {
   EXPECT_NE(text.find(",\"tool\":\"selection\"}"), std::string::npos) << text;
 
   // Inspecting changes nothing; one edit makes the document dirty and undoable.
-  EXPECT_TRUE(f.engine.slots[0].undo.empty());
+  EXPECT_TRUE(f.engine.slots[0].undo_list.empty());
   f.ok("edit.transparencyBlendSpace", R"({"space":"rgb"})");
   v = f.ok("document.inspect");
   EXPECT_EQ(v["dirty"], json::Value(true));
@@ -129,8 +129,8 @@ TEST(DocumentHistory, LabelsOldestFirstAndRedo) {
             json::parse(R"({"redo":[],"undo":["Transparency Blend Space","Document Preferences"]})").value());
   // An entry moved to the redo list keeps its label.
   engine::DocumentSlot& slot = f.engine.slots[0];
-  slot.redo.push_back(slot.undo.back());
-  slot.undo.pop_back();
+  slot.redo_list.push_back(slot.undo_list.back());
+  slot.undo_list.pop_back();
   EXPECT_EQ(f.ok("document.history"),
             json::parse(R"({"redo":["Document Preferences"],"undo":["Transparency Blend Space"]})").value());
 }

@@ -21,7 +21,7 @@ std::string step(engine::Engine& engine, DocumentSlot& slot, engine::UndoList& f
   UndoEntry entry = engine::pop_history_entry(from);
   engine::push_history_entry(to, UndoEntry{entry.label, slot.document, slot.selection}, slot.saved_document);
   slot.document = std::move(entry.document);
-  slot.selection = std::move(entry.selection);
+  slot.selection = std::move(entry.selection_state);
   slot.generation = engine::saturating_add(slot.generation, 1);
   engine.pending_composition.reset();
   return std::move(entry.label);
@@ -36,8 +36,8 @@ engine::CommandResult walk_history(engine::Engine& engine, std::string_view id, 
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   bool undo = way == History::kUndo;
-  engine::UndoList& from = undo ? s.undo : s.redo;
-  engine::UndoList& to = undo ? s.redo : s.undo;
+  engine::UndoList& from = undo ? s.undo_list : s.redo_list;
+  engine::UndoList& to = undo ? s.redo_list : s.undo_list;
   if (from.empty()) return fail(engine::invalid_params_error(id, undo ? "nothing to undo" : "nothing to redo"));
   return json::Value::object({{undo ? "undone" : "redone", step(engine, s, from, to)}});
 }
@@ -54,13 +54,13 @@ engine::CommandResult cmd_edit_duplicate(engine::Engine& engine, const json::Val
 
 std::optional<std::string> check_undo_available(const engine::Engine& engine) {
   const DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot || slot->undo.empty()) return "nothing to undo";
+  if (!slot || slot->undo_list.empty()) return "nothing to undo";
   return std::nullopt;
 }
 
 std::optional<std::string> check_redo_available(const engine::Engine& engine) {
   const DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot || slot->redo.empty()) return "nothing to redo";
+  if (!slot || slot->redo_list.empty()) return "nothing to redo";
   return std::nullopt;
 }
 

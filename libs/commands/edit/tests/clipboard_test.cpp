@@ -339,7 +339,7 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
     EXPECT_NE(r.error().display().find(c.message), std::string::npos) << r.error().display();
     EXPECT_TRUE(f.e.slots[0].document.get() == before.get()) << c.id;
     EXPECT_EQ(f.e.slots[0].generation, generation) << c.id;
-    EXPECT_TRUE(f.e.slots[0].undo.empty()) << c.id;
+    EXPECT_TRUE(f.e.slots[0].undo_list.empty()) << c.id;
   }
   EXPECT_FALSE(f.e.clipboard_document);
   EXPECT_FALSE(f.e.clipboard_text);

@@ -72,7 +72,7 @@ TEST(EditUndo, TheHistoryKeepsTheLastThousandSteps) {
   Engine e = engine_with_document();
   for (int i = 0; i < 1001; ++i) run(e, "test.edit");
   engine::DocumentSlot& slot = e.slots[0];
-  EXPECT_EQ(slot.undo.size(), 1000u);
+  EXPECT_EQ(slot.undo_list.size(), 1000u);
   EXPECT_EQ(slot.document->title, "1001");
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(run(e, "edit.undo"), json::Value::object({{"undone", "Nudge"}}));
   // Back to the document after the first edit, not the one before it.
@@ -80,7 +80,7 @@ TEST(EditUndo, TheHistoryKeepsTheLastThousandSteps) {
   auto refused = engine::execute_command(e, "edit.undo", json::Value::empty_object());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "command `edit.undo` is not available right now: nothing to undo");
-  EXPECT_EQ(slot.redo.size(), 1000u);
+  EXPECT_EQ(slot.redo_list.size(), 1000u);
 }
 
 TEST(EditUndo, UndoThenRedoRestoresTheSameRecordAndSelection) {
@@ -100,7 +100,7 @@ TEST(EditUndo, UndoThenRedoRestoresTheSameRecordAndSelection) {
   EXPECT_EQ(slot.document.get(), before.get());
   EXPECT_EQ(slot.selection, selection);
   EXPECT_EQ(slot.generation, generation + 2);
-  EXPECT_EQ(slot.undo.size(), 2u);
+  EXPECT_EQ(slot.undo_list.size(), 2u);
 
   // Undo, redo, undo again answers as the first undo did.
   EXPECT_EQ(run(e, "edit.undo"), json::Value::object({{"undone", "Nudge"}}));
@@ -112,8 +112,8 @@ TEST(EditUndo, OnlyANewEditEmptiesTheRedoSide) {
   run(e, "test.edit");
   run(e, "edit.undo");
   run(e, "test.select");  // changes state, records nothing
-  EXPECT_EQ(e.slots[0].redo.size(), 1u);
-  EXPECT_TRUE(e.slots[0].undo.empty());
+  EXPECT_EQ(e.slots[0].redo_list.size(), 1u);
+  EXPECT_TRUE(e.slots[0].undo_list.empty());
   run(e, "test.edit");
   auto refused = engine::execute_command(e, "edit.redo", json::Value::empty_object());
   ASSERT_FALSE(refused);
@@ -141,15 +141,15 @@ TEST(EditUndo, NestedRunsMakeOneStep) {
   Engine e = engine_with_document();
   run(e, "test.twice");
   const auto& slot = *engine::active_slot(e);
-  ASSERT_EQ(slot.undo.size(), 1u);
-  EXPECT_EQ(slot.undo.back().label, "Nudge Twice");
+  ASSERT_EQ(slot.undo_list.size(), 1u);
+  EXPECT_EQ(slot.undo_list.back().label, "Nudge Twice");
   EXPECT_EQ(slot.document->title, "2");
   ASSERT_EQ(e.journal.size(), 1u);
   EXPECT_EQ(e.journal.back().id, "test.twice");
   run(e, "edit.undo");
   EXPECT_EQ(engine::active_slot(e)->document->title, "0");
   run(e, "test.edit");  // outside any run again: its own step
-  EXPECT_EQ(engine::active_slot(e)->undo.back().label, "Nudge");
+  EXPECT_EQ(engine::active_slot(e)->undo_list.back().label, "Nudge");
 }
 
 TEST(EditDuplicate, MovesCopiesTwelvePointsAsOneStep) {
@@ -164,8 +164,8 @@ TEST(EditDuplicate, MovesCopiesTwelvePointsAsOneStep) {
   EXPECT_EQ(moved["dy"].get_f64(), 12.0);
   EXPECT_EQ(moved["copy"].get_bool(), true);
   const auto& slot = *engine::active_slot(e);
-  ASSERT_EQ(slot.undo.size(), 1u);
-  EXPECT_EQ(slot.undo.back().label, "Duplicate");
+  ASSERT_EQ(slot.undo_list.size(), 1u);
+  EXPECT_EQ(slot.undo_list.back().label, "Duplicate");
 }
 
 // The Edit block of the command table as the menus, `describe` and the

@@ -106,7 +106,7 @@ TEST(Selection, SetKeepsItemsOfTheDocumentInOrder) {
   EXPECT_EQ(slot.selection.items, Ids{12});
   run(e, "selection.set", json::Value::object({{"ids", json::Value::empty_array()}}));
   EXPECT_EQ(slot.selection.items, Ids{});
-  EXPECT_TRUE(slot.undo.empty());
+  EXPECT_TRUE(slot.undo_list.empty());
 }
 
 TEST(Selection, ToggleAddsOrRemovesOneId) {

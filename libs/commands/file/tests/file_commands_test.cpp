@@ -255,7 +255,7 @@ TEST_F(FileCommands, SaveSaveAsAndRevert) {
   EXPECT_EQ(*engine_.active, 0u);
   EXPECT_EQ(active().uid, uid);
   EXPECT_EQ(active().generation, generation + 1);
-  EXPECT_TRUE(active().undo.empty());
+  EXPECT_TRUE(active().undo_list.empty());
   EXPECT_EQ(active().document->title, "Untitled-1 (edited)");
   EXPECT_FALSE(active().modified());
 }

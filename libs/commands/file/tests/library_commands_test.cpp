@@ -301,7 +301,7 @@ TEST_F(Libraries, ARefusedPlacingKeepsTheConveyor) {
   select({frame_});
   ASSERT_TRUE(run("conveyor.collect"));
   const engine::DocumentRef before = engine_.slots[0].document;
-  const std::size_t undo = engine_.slots[0].undo.size();
+  const std::size_t undo = engine_.slots[0].undo_list.size();
   for (const char* params : {R"({"index": "abc"})", R"({"x": "abc", "y": 0})", R"({"keep": "yes"})"}) {
     SCOPED_TRACE(params);
     auto r = run("conveyor.place", *json::parse(params));
@@ -309,7 +309,7 @@ TEST_F(Libraries, ARefusedPlacingKeepsTheConveyor) {
     EXPECT_EQ(r.error().kind, engine::CommandError::Kind::InvalidParams) << r.error().display();
     EXPECT_EQ(*run("conveyor.list"), *json::parse(R"(["<text frame>"])"));
     EXPECT_EQ(engine_.slots[0].document.get(), before.get());
-    EXPECT_EQ(engine_.slots[0].undo.size(), undo);
+    EXPECT_EQ(engine_.slots[0].undo_list.size(), undo);
   }
 }
 

@@ -104,9 +104,9 @@ TEST(XmlTagText, OneEditThatTagsTheRange) {
   EXPECT_EQ(f.run("xml.tagText", R"({"tag":"Pet"})"), err("xml.tagText", "select some text"));
   f.slot().selection.text = engine::TextCaret{StoryId{20}, 13, 9, std::nullopt, std::nullopt};  // "dogs"
   EXPECT_EQ(f.run("xml.tagText", R"({"tag":"1x"})"), err("xml.tagText", "`1x` isn't a valid XML name"));
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   EXPECT_EQ(f.run("xml.tagText", R"({"tag":"Pet"})"), "null");
-  EXPECT_EQ(f.slot().undo.size(), undo + 1);  // the new tag and the tagged text: one step
+  EXPECT_EQ(f.slot().undo_list.size(), undo + 1);  // the new tag and the tagged text: one step
   ASSERT_EQ(f.doc().xml.tags.size(), 1u);
   const auto& runs = f.doc().stories.at(StoryId{20})->chars;
   ASSERT_EQ(runs.size(), 2u);

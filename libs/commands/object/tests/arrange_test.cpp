@@ -52,13 +52,13 @@ TEST(Arrange, ForwardStepsPastTheNextItemOfTheSameLayerAndMovesBlocks) {
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{c.value});
   EXPECT_EQ(stack(f), (std::vector<std::uint64_t>{a.value, c.value, x.value, b.value}));
   const auto before_back = f.slot().document;
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   ASSERT_EQ(f.run("object.sendToBack", "{}"), "null");
   EXPECT_EQ(stack(f).front(), c.value);
   // One undo step, under the shortcut's own label, takes the order back.
-  ASSERT_EQ(f.slot().undo.size(), undo + 1);
-  EXPECT_EQ(f.slot().undo.back().document.get(), before_back.get());
-  EXPECT_EQ(f.slot().undo.back().label, "Send to Back");
+  ASSERT_EQ(f.slot().undo_list.size(), undo + 1);
+  EXPECT_EQ(f.slot().undo_list.back().document.get(), before_back.get());
+  EXPECT_EQ(f.slot().undo_list.back().label, "Send to Back");
 }
 
 TEST(Group, BuildsWhereTheTopMemberStoodAndUngroupRestoresThePlaces) {

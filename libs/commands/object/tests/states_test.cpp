@@ -84,7 +84,7 @@ TEST(States, SeveralObjectsAreGroupedAndConvertedInOneEdit) {
   StatesFixture f;
   const ItemId a = f.rect({0, 0, 10, 10}), b = f.rect({20, 0, 30, 10});
   const auto before = f.slot().document;
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   const std::string made = f.run("states.create", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value));
   const json::Value v = testing::parse(made);
   ASSERT_TRUE(v["id"].get_u64()) << made;
@@ -93,9 +93,9 @@ TEST(States, SeveralObjectsAreGroupedAndConvertedInOneEdit) {
   EXPECT_TRUE(f.item(g).is_group());
   EXPECT_EQ(f.item(g).states.size(), 2u);
   // One undo step takes the document back to before the grouping.
-  ASSERT_EQ(f.slot().undo.size(), undo + 1);
-  EXPECT_EQ(f.slot().undo.back().document.get(), before.get());
-  EXPECT_EQ(f.slot().undo.back().label, "Convert Selection to Multi-State Object");
+  ASSERT_EQ(f.slot().undo_list.size(), undo + 1);
+  EXPECT_EQ(f.slot().undo_list.back().document.get(), before.get());
+  EXPECT_EQ(f.slot().undo_list.back().label, "Convert Selection to Multi-State Object");
 }
 
 TEST(States, RefusalsForTargets) {

@@ -50,7 +50,7 @@ TEST(TransformMove, ToSpreadIsReadOrRefused) {
   const ItemId a = f.rect({0, 0, 10, 10});
   auto spread_of = [&](ItemId id) { return doc::locate_item_by_id(*f.slot().document, id).value().spread; };
   ASSERT_EQ(spread_of(a), doc::SpreadRef::doc(0));
-  const std::size_t undo = f.slot().undo.size();
+  const std::size_t undo = f.slot().undo_list.size();
   const struct {
     const char* to;
     const char* error;
@@ -67,13 +67,13 @@ TEST(TransformMove, ToSpreadIsReadOrRefused) {
     EXPECT_EQ(spread_of(a), doc::SpreadRef::doc(0)) << c.to;
     EXPECT_EQ(box_text(f.bounds(a)), "0 0 10 10") << c.to;
   }
-  EXPECT_EQ(f.slot().undo.size(), undo);
+  EXPECT_EQ(f.slot().undo_list.size(), undo);
 
   EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":0,"dy":0,"toSpread":{{"kind":"doc","index":1}},"ids":[{}]}})", a.value)),
             fmt::format(R"({{"ids":[{}],"moved":1}})", a.value));
   EXPECT_EQ(spread_of(a), doc::SpreadRef::doc(1));
   EXPECT_EQ(box_text(f.bounds(a)), "0 0 10 10");
-  EXPECT_EQ(f.slot().undo.size(), undo + 1);
+  EXPECT_EQ(f.slot().undo_list.size(), undo + 1);
 }
 
 TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {

@@ -151,8 +151,8 @@ struct StateShot {
 StateShot shoot(const Engine& engine) {
   StateShot shot;
   for (const DocumentSlot& s : engine.slots)
-    shot.slots.push_back({s.document, s.selection, s.undo.size(), s.redo.size(),
-                          s.undo.empty() ? nullptr : s.undo.back().document.get(), s.modified(), s.uid});
+    shot.slots.push_back({s.document, s.selection, s.undo_list.size(), s.redo_list.size(),
+                          s.undo_list.empty() ? nullptr : s.undo_list.back().document.get(), s.modified(), s.uid});
   shot.active = engine.active;
   for (const Engine::ConveyorEntry& e : engine.conveyor) shot.conveyor.emplace_back(e.name, e.snippet.get());
   shot.clipboard_text = engine.clipboard_text ? engine.clipboard_text->slice.get() : nullptr;
@@ -875,7 +875,7 @@ struct Harness::Impl {
 
     // 3. What the answer names, the documents show.
     const StateShot::Slot& was = before.slots[*before.active];
-    if (!changed && (slot->undo.size() > was.undo || (slot->modified() && !was.modified)))
+    if (!changed && (slot->undo_list.size() > was.undo || (slot->modified() && !was.modified)))
       return failure(Invariant::kAnswerShowsChange, step.command,
                      "the document holds what it held, yet an undo step or the modified flag was added");
     if (std::optional<std::string> lie = answer_mismatch(step, *r, *doc_before, *doc_after, changed))

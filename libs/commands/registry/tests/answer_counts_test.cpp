@@ -103,7 +103,7 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
     }
     engine::DocumentSlot& slot = *engine::active_slot(engine);
     const engine::DocumentRef before = slot.document;
-    const std::size_t undo = slot.undo.size();
+    const std::size_t undo = slot.undo_list.size();
     auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
     ASSERT_TRUE(r) << r.error().display();
     const std::optional<std::uint64_t> count = (*r)[c.count].get_u64();
@@ -112,7 +112,7 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
     if (c.expected >= 0) {
       EXPECT_EQ(*count, static_cast<std::uint64_t>(c.expected));
     }
-    EXPECT_EQ(slot.undo.size(), undo + (*count > 0 ? 1 : 0));
+    EXPECT_EQ(slot.undo_list.size(), undo + (*count > 0 ? 1 : 0));
     if (*count == 0) {
       EXPECT_EQ(slot.document.get(), before.get());
     }

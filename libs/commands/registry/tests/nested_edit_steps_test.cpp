@@ -26,10 +26,10 @@ TEST(NestedEditSteps, ACaretInAnEmptyFrameConvertsItInAStepOfItsOwn) {
       run("frame.create", json::Value::object({{"rect", json::Value::array({100.0, 100.0, 300.0, 300.0})},
                                                {"content", "unassigned"}}));
   const ItemId frame{made["id"].get_u64().value_or(0)};
-  const std::size_t steps = slot.undo.size();
+  const std::size_t steps = slot.undo_list.size();
   run("text.placeCaret", json::Value::object({{"frame", frame.value}, {"point", json::Value::array({150.0, 150.0})}}));
-  ASSERT_EQ(slot.undo.size(), steps + 1);
-  EXPECT_EQ(slot.undo.back().label, "Content");
+  ASSERT_EQ(slot.undo_list.size(), steps + 1);
+  EXPECT_EQ(slot.undo_list.back().label, "Content");
 
   run("edit.undo");
   const std::optional<doc::ItemRef> item = doc::item_by_id(*slot.document, frame);

@@ -37,10 +37,10 @@ TEST(NoOpSteps, CallsThatChangeNothingLeaveNoUndoStep) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
     Sample s(c.text);
     const engine::DocumentRef before = s.slot().document;
-    const std::size_t undo = s.slot().undo.size();
+    const std::size_t undo = s.slot().undo_list.size();
     (void)s.run(c.id, c.params);  // succeeding or not, nothing may change
     EXPECT_EQ(s.slot().document.get(), before.get());
-    EXPECT_EQ(s.slot().undo.size(), undo);
+    EXPECT_EQ(s.slot().undo_list.size(), undo);
   }
 }
 
@@ -71,10 +71,10 @@ TEST(NoOpSteps, NoCommandOfTheRegistryLeavesAStepThatUndoesNothing) {
     for (bool text : {false, true}) {
       Sample s(text);
       const engine::DocumentRef before = s.slot().document;
-      const std::size_t undo = s.slot().undo.size();
+      const std::size_t undo = s.slot().undo_list.size();
       (void)engine::execute_command(s.engine, row.id, json::Value::empty_object());
       if (!engine::active_slot(s.engine) || s.slot().uid != engine::active_slot(s.engine)->uid) continue;
-      const bool moved = s.slot().undo.size() != undo || s.slot().document.get() != before.get();
+      const bool moved = s.slot().undo_list.size() != undo || s.slot().document.get() != before.get();
       if (moved && content_of(*s.slot().document) == sample[text])
         steps.push_back(std::string(row.id) + (text ? " (text selected)" : " (frame selected)"));
     }
@@ -103,11 +103,11 @@ TEST(NoOpSteps, AFormatGivenAgainToAnEmptyCellOrNoteLeavesNoStep) {
       ASSERT_TRUE(s.run(id, params));  // the first time, the empty text's run takes the format
       ASSERT_NE(content_of(*s.slot().document), text_before);
       const engine::DocumentRef before = s.slot().document;
-      const std::size_t undo = s.slot().undo.size();
+      const std::size_t undo = s.slot().undo_list.size();
       const engine::CommandResult again = s.run(id, params);
       ASSERT_TRUE(again) << again.error().display();
       EXPECT_EQ(s.slot().document.get(), before.get());
-      EXPECT_EQ(s.slot().undo.size(), undo);
+      EXPECT_EQ(s.slot().undo_list.size(), undo);
     }
   }
 }
@@ -125,12 +125,12 @@ TEST(NoOpSteps, BoldOverTheEndnoteStoryChangesNothingAndSaysSo) {
   for (std::string_view id : {"type.bold", "type.italic"}) {
     SCOPED_TRACE(id);
     const engine::DocumentRef before = s.slot().document;
-    const std::size_t undo = s.slot().undo.size();
+    const std::size_t undo = s.slot().undo_list.size();
     const engine::CommandResult r = s.run(id, R"({"on": true})");
     ASSERT_FALSE(r) << json::to_compact(*r).value_or("");
     EXPECT_EQ(r.error().display(), fmt::format("invalid parameters for `{}`: nothing to change", id));
     EXPECT_EQ(s.slot().document.get(), before.get());
-    EXPECT_EQ(s.slot().undo.size(), undo);
+    EXPECT_EQ(s.slot().undo_list.size(), undo);
   }
 }
 
@@ -158,7 +158,7 @@ TEST(NoOpSteps, TextTypedIntoALiveCaptionIsRefused) {
   for (const auto& t : typed) {
     SCOPED_TRACE(std::string(t.id) + " " + t.params);
     const engine::DocumentRef before = s.slot().document;
-    const std::size_t undo = s.slot().undo.size();
+    const std::size_t undo = s.slot().undo_list.size();
     const engine::SelectionState selection = s.slot().selection;
     const engine::CommandResult r = s.run(t.id, t.params);
     ASSERT_FALSE(r);
@@ -166,14 +166,14 @@ TEST(NoOpSteps, TextTypedIntoALiveCaptionIsRefused) {
                                                "follows its source",
                                                t.id));
     EXPECT_EQ(s.slot().document.get(), before.get());
-    EXPECT_EQ(s.slot().undo.size(), undo);
+    EXPECT_EQ(s.slot().undo_list.size(), undo);
     EXPECT_EQ(s.slot().selection, selection);
   }
   ASSERT_TRUE(s.run("selection.set", R"({"ids": [25]})"));
   ASSERT_TRUE(s.run("edit.clear", "{}"));
-  const std::size_t undo = s.slot().undo.size();
+  const std::size_t undo = s.slot().undo_list.size();
   ASSERT_TRUE(s.run("story.setText", fmt::format(R"({{"story": {}, "text": "typed"}})", story)));
-  EXPECT_EQ(s.slot().undo.size(), undo + 1);
+  EXPECT_EQ(s.slot().undo_list.size(), undo + 1);
   EXPECT_EQ(*(*s.run("story.get", fmt::format(R"({{"story": {}}})", story)))["text"].as_string(), "typed");
 }
 

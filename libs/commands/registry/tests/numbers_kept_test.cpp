@@ -67,7 +67,7 @@ TEST(NumbersKept, ANumberBeyondSinglePrecisionIsRefusedByName) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
     engine::Engine engine = sample_with(c.setup);
     const engine::DocumentRef before = engine::active_slot(engine)->document;
-    const std::size_t undo = engine::active_slot(engine)->undo.size();
+    const std::size_t undo = engine::active_slot(engine)->undo_list.size();
     auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, engine::CommandError::Kind::InvalidParams);
@@ -75,7 +75,7 @@ TEST(NumbersKept, ANumberBeyondSinglePrecisionIsRefusedByName) {
     if (c.message.ends_with("` ")) expected += kTintF32;
     EXPECT_EQ(r.error().display(), expected);
     EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
-    EXPECT_EQ(engine::active_slot(engine)->undo.size(), undo);
+    EXPECT_EQ(engine::active_slot(engine)->undo_list.size(), undo);
   }
 }
 

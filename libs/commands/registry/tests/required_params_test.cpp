@@ -66,7 +66,7 @@ TEST(RequiredParams, EachLeftOutIsRefusedByNameByEveryCommand) {
     if (!s) continue;
     ++commands;
     const engine::DocumentRef before = s->slot().document;
-    const std::size_t undo = s->slot().undo.size();
+    const std::size_t undo = s->slot().undo_list.size();
     const std::size_t journal = s->engine.journal.size();
     for (const auto& form : required.forms)
       for (std::size_t i = 0; i < form.size(); ++i) {
@@ -90,7 +90,7 @@ TEST(RequiredParams, EachLeftOutIsRefusedByNameByEveryCommand) {
           EXPECT_NE(r.error().text.find(first), std::string::npos) << r.error().text;
           ASSERT_EQ(s->engine.active, std::optional<std::size_t>(0));
           EXPECT_EQ(s->slot().document.get(), before.get());
-          EXPECT_EQ(s->slot().undo.size(), undo);
+          EXPECT_EQ(s->slot().undo_list.size(), undo);
           EXPECT_EQ(s->engine.journal.size(), journal);
         }
       }

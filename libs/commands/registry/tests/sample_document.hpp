@@ -86,11 +86,11 @@ inline void run_call_cases(std::span<const CallCase> cases) {
     if (!run_sample_setup(engine, c.setup)) continue;
     const engine::DocumentSlot& slot = *engine::active_slot(engine);
     const engine::DocumentRef before = slot.document;
-    const std::size_t undo = slot.undo.size();
+    const std::size_t undo = slot.undo_list.size();
     auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
     if (!refused_as_expected(r, c.error)) continue;
     EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
-    EXPECT_EQ(engine::active_slot(engine)->undo.size(), undo);
+    EXPECT_EQ(engine::active_slot(engine)->undo_list.size(), undo);
   }
 }
 

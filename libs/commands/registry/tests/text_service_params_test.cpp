@@ -37,10 +37,10 @@ void expect_calls(std::span<const Call> calls) {
     for (const engine::ScriptStep& step : *steps)
       ASSERT_TRUE(engine::execute_command(sample.engine, step.command, step.params)) << step.command;
     const engine::DocumentRef document = sample.slot().document;
-    const std::size_t steps_before = sample.slot().undo.size();
+    const std::size_t steps_before = sample.slot().undo_list.size();
     if (!refused_as_expected(sample.run(c.id, c.params), c.refusal)) continue;
     EXPECT_EQ(sample.slot().document.get(), document.get()) << "a refusal changed the document";
-    EXPECT_EQ(sample.slot().undo.size(), steps_before);
+    EXPECT_EQ(sample.slot().undo_list.size(), steps_before);
   }
 }
 

@@ -41,7 +41,7 @@ class TypingUndo : public ::testing::Test {
   // it stood after its command, with the step its command left on top.
   void type_a_run() {
     states_.push_back({slot().document, slot().selection, {}});
-    auto keep = [&] { states_.push_back({slot().document, slot().selection, slot().undo.back()}); };
+    auto keep = [&] { states_.push_back({slot().document, slot().selection, slot().undo_list.back()}); };
     for (std::string_view letter : {"a", "b", " ", "c", "\n", "d"}) {
       type(letter);
       keep();
@@ -72,37 +72,37 @@ class TypingUndo : public ::testing::Test {
 TEST_F(TypingUndo, EveryKeystrokeUndoesAndRedoesToTheStateItWas) {
   type_a_run();
   const std::size_t last = states_.size() - 1;
-  ASSERT_EQ(slot().undo.size(), last);
+  ASSERT_EQ(slot().undo_list.size(), last);
   std::size_t thin = 0;
-  for (const engine::UndoEntry& e : slot().undo) thin += !e.left_out.empty();
+  for (const engine::UndoEntry& e : slot().undo_list) thin += !e.left_out.empty();
   // All but the top keep the story as a difference, and the bottom one too,
   // the document as opened: the saved document is kept whole.
   EXPECT_EQ(thin, last - 2);
-  EXPECT_TRUE(slot().undo.front().left_out.empty());
-  EXPECT_EQ(slot().undo.front().document, slot().saved_document);
+  EXPECT_TRUE(slot().undo_list.front().left_out.empty());
+  EXPECT_EQ(slot().undo_list.front().document, slot().saved_document);
 
   for (std::size_t i = last; i > 0; --i) {
     SCOPED_TRACE(i);
     const engine::SelectionState selection_now = slot().selection;
     run("edit.undo");
     EXPECT_EQ(*slot().document, *states_[i - 1].document);
-    EXPECT_EQ(slot().selection, states_[i].step.selection);
-    EXPECT_EQ(slot().redo.back().selection, selection_now);
-    EXPECT_EQ(slot().redo.back().label, states_[i].step.label);
+    EXPECT_EQ(slot().selection, states_[i].step.selection_state);
+    EXPECT_EQ(slot().redo_list.back().selection_state, selection_now);
+    EXPECT_EQ(slot().redo_list.back().label, states_[i].step.label);
   }
-  EXPECT_TRUE(slot().undo.empty());
+  EXPECT_TRUE(slot().undo_list.empty());
   for (std::size_t i = 1; i <= last; ++i) {
     SCOPED_TRACE(i);
     run("edit.redo");
     EXPECT_EQ(*slot().document, *states_[i].document);
   }
-  EXPECT_TRUE(slot().redo.empty());
+  EXPECT_TRUE(slot().redo_list.empty());
 
   for (int k = 0; k < 4; ++k) run("edit.undo");
   EXPECT_EQ(*slot().document, *states_[last - 4].document);
   select(kCaret);
   type("g");
-  EXPECT_TRUE(slot().redo.empty());
+  EXPECT_TRUE(slot().redo_list.empty());
   EXPECT_EQ(text(), states_[last - 4].document->stories.at(StoryId{1})->text.substr(0, kCaret) + "g" +
                         states_[last - 4].document->stories.at(StoryId{1})->text.substr(kCaret));
   run("edit.undo");
@@ -126,7 +126,7 @@ TEST_F(TypingUndo, AStepKeepsTheDifferenceItsEditTold) {
     states.push_back(slot().document);
   }
   ASSERT_EQ(text().substr(kCaret, 5), "the z");
-  const engine::UndoEntry& before_space = slot().undo[3];
+  const engine::UndoEntry& before_space = slot().undo_list[3];
   ASSERT_EQ(before_space.left_out.size(), 1u);
   EXPECT_EQ(before_space.left_out[0].at, kCaret);
   EXPECT_EQ(before_space.left_out[0].bytes, "teh");
@@ -150,7 +150,7 @@ TEST_F(TypingUndo, AStepKeepsTheDifferenceItsEditTold) {
 TEST_F(TypingUndo, TheLimitDropsTheOldestKeystrokes) {
   slot().undo_limit = 3;
   type_a_run();
-  ASSERT_EQ(slot().undo.size(), 3u);
+  ASSERT_EQ(slot().undo_list.size(), 3u);
   for (int k = 0; k < 3; ++k) run("edit.undo");
   EXPECT_EQ(*slot().document, *states_[states_.size() - 4].document);
   auto refused = engine::execute_command(engine_, "edit.undo", json::Value::empty_object());
@@ -186,7 +186,7 @@ TEST_F(TypingUndo, AScriptThatRedoesLeavesTheStepsBelowWhole) {
   run("edit.undo");
   run("script.run", json::Value::object({{"text", "edit.redo"}}));
   EXPECT_EQ(*slot().document, *states_[last - 1].document);
-  ASSERT_EQ(slot().undo.size(), last - 1);
+  ASSERT_EQ(slot().undo_list.size(), last - 1);
   run("edit.undo");
   EXPECT_EQ(*slot().document, *states_[last - 2].document);
   run("edit.undo");

@@ -53,7 +53,7 @@ TEST(UnknownIds, NamedCasesAreRefusedOrSayNothingWasDone) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
     Sample s;
     const engine::DocumentRef before = s.slot().document;
-    const std::size_t undo = s.slot().undo.size();
+    const std::size_t undo = s.slot().undo_list.size();
     auto r = s.run(c.id, c.params);
     if (c.error.empty()) {
       ASSERT_TRUE(r) << r.error().display();
@@ -63,7 +63,7 @@ TEST(UnknownIds, NamedCasesAreRefusedOrSayNothingWasDone) {
       EXPECT_EQ(r.error().display(), c.error);
     }
     EXPECT_EQ(s.slot().document.get(), before.get());
-    EXPECT_EQ(s.slot().undo.size(), undo);
+    EXPECT_EQ(s.slot().undo_list.size(), undo);
   }
 }
 
@@ -191,7 +191,7 @@ TEST(UnknownIds, NamesAndIdsThatNameNothingAreRefusedByName) {
       if (std::ranges::find(not_lookups, what) != std::end(not_lookups)) continue;
       Sample s;
       const engine::DocumentRef before = s.slot().document;
-      const std::size_t undo = s.slot().undo.size();
+      const std::size_t undo = s.slot().undo_list.size();
       json::Value call =
           call_with(engine::described_required_parameters(row.params, row.defaulted), std::string(u.key), u.value);
       for (const auto& [key, value] : workable)
@@ -200,10 +200,10 @@ TEST(UnknownIds, NamesAndIdsThatNameNothingAreRefusedByName) {
       const std::string shown = std::string(row.id) + " " + json::to_compact(call).value();
       if (!r) {
         const std::string text = r.error().display();
-        if (s.slot().document.get() != before.get() || s.slot().undo.size() != undo)
+        if (s.slot().document.get() != before.get() || s.slot().undo_list.size() != undo)
           faults.push_back(shown + ": refused but changed the document");
       } else if (std::ranges::find(passed_over, what) != std::end(passed_over)) {
-        if (s.slot().document.get() != before.get() || s.slot().undo.size() != undo)
+        if (s.slot().document.get() != before.get() || s.slot().undo_list.size() != undo)
           faults.push_back(shown + ": passed over but changed the document");
       } else if (s.slot().document.get() == before.get() ||
                  doc::document_to_json_pretty(*s.slot().document).value().find(u.shown) == std::string::npos) {

@@ -89,7 +89,7 @@ TEST(WrongTypeParams, AreRefusedByNameAndChangeNothing) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
     Sample s(c.setup);
     const engine::DocumentRef before = s.slot().document;
-    const std::size_t undo = s.slot().undo.size();
+    const std::size_t undo = s.slot().undo_list.size();
     const std::size_t documents = s.engine.slots.size();
     const std::size_t journal = s.engine.journal.size();
     auto r = engine::execute_command(s.engine, c.id, json::parse(c.params).value());
@@ -98,7 +98,7 @@ TEST(WrongTypeParams, AreRefusedByNameAndChangeNothing) {
     EXPECT_EQ(r.error().display(), "invalid parameters for `" + std::string(c.id) + "`: " + std::string(c.message));
     EXPECT_EQ(s.engine.slots.size(), documents);
     EXPECT_EQ(s.slot().document.get(), before.get());
-    EXPECT_EQ(s.slot().undo.size(), undo);
+    EXPECT_EQ(s.slot().undo_list.size(), undo);
     EXPECT_EQ(s.engine.journal.size(), journal);
   }
 }
@@ -118,11 +118,11 @@ TEST(WrongTypeParams, KeepTheTextThatLenientReadingDeleted) {
 // null is a parameter left out: the command runs as without it.
 TEST(WrongTypeParams, NullCountsAsAbsent) {
   Sample s(kSelectFrame);
-  const std::size_t undo = s.slot().undo.size();
+  const std::size_t undo = s.slot().undo_list.size();
   auto moved =
       engine::execute_command(s.engine, "transform.move", json::parse(R"({"dx": 0, "dy": 12, "copy": null})").value());
   ASSERT_TRUE(moved) << moved.error().display();
-  EXPECT_EQ(s.slot().undo.size(), undo + 1);
+  EXPECT_EQ(s.slot().undo_list.size(), undo + 1);
   auto made = engine::execute_command(
       s.engine, "frame.create", json::parse(R"({"rect": [10, 10, 80, 80], "content": "text", "text": null})").value());
   ASSERT_TRUE(made) << made.error().display();
@@ -144,7 +144,7 @@ TEST(WrongTypeParams, NumbersOutOfRangeAreStillClamped) {
 TEST(WrongTypeParams, InsideAScriptStopTheScriptWithNothingChanged) {
   Sample s("");
   const engine::DocumentRef before = s.slot().document;
-  const std::size_t undo = s.slot().undo.size();
+  const std::size_t undo = s.slot().undo_list.size();
   auto r = engine::execute_command(
       s.engine, "script.run",
       json::parse(R"({"text": "frame.create {\"rect\": [10, 10, 80, 80]}\nlayout.pages.insert {\"count\": \"3\"}"})")
@@ -154,7 +154,7 @@ TEST(WrongTypeParams, InsideAScriptStopTheScriptWithNothingChanged) {
             "invalid parameters for `script.run`: step 1 (layout.pages.insert): invalid parameters for "
             "`layout.pages.insert`: `count` must be a non-negative integer");
   EXPECT_EQ(s.slot().document.get(), before.get());
-  EXPECT_EQ(s.slot().undo.size(), undo);
+  EXPECT_EQ(s.slot().undo_list.size(), undo);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ TEST_F(TextFixture, PlaceholderFillsTheFrameUpToTheLastFullStopThatFits) {
   EXPECT_EQ(text.find("old text"), std::string::npos);
   EXPECT_GT(text.size(), 200u);
   EXPECT_LT(text.size(), 5000u);
-  EXPECT_EQ(slot().undo.size(), 1u);
-  EXPECT_EQ(slot().undo.back().label, "Fill with Placeholder Text");
+  EXPECT_EQ(slot().undo_list.size(), 1u);
+  EXPECT_EQ(slot().undo_list.back().label, "Fill with Placeholder Text");
 
   // The caret's frame serves when nothing is selected; a story given alone
   // is filled too.

@@ -100,14 +100,14 @@ TEST_F(TextFixture, ComposedTextIsReplacedAndGoneBeforeTheFinalTyping) {
   r = run("text.compose", json::Value::object({{"text", "\u00E9"}}));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(story().text, "a\u00E9b");  // the accent is gone, the letter shows
-  EXPECT_EQ(slot().undo.size(), 0u);
+  EXPECT_EQ(slot().undo_list.size(), 0u);
   r = run("text.insert", json::Value::object({{"text", "\u00E9"}}));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(story().text, "a\u00E9b");
   EXPECT_EQ(range(), (Range{3, 3}));
   EXPECT_FALSE(engine_.pending_composition);
-  ASSERT_EQ(slot().undo.size(), 1u);
-  EXPECT_EQ(slot().undo.back().document.get(), before.get());  // one step back to before composing
+  ASSERT_EQ(slot().undo_list.size(), 1u);
+  EXPECT_EQ(slot().undo_list.back().document.get(), before.get());  // one step back to before composing
 
   // An empty text drops what is being composed.
   ASSERT_TRUE(run("text.compose", json::Value::object({{"text", "x"}})));

@@ -253,9 +253,9 @@ TEST_F(TextFixture, InsertReplacesTheRangeAndPutsTheCaretAfterTheText) {
     EXPECT_EQ(range(), std::make_pair(c.want_pos, c.want_pos));
     EXPECT_EQ(slot().generation, generation + 1);
     // Typing nothing at a caret changes nothing and leaves nothing to undo.
-    ASSERT_EQ(slot().undo.size(), c.want == c.text ? 0u : 1u);
+    ASSERT_EQ(slot().undo_list.size(), c.want == c.text ? 0u : 1u);
     if (c.want != c.text) {
-      EXPECT_EQ(slot().undo.back().label, "Type");
+      EXPECT_EQ(slot().undo_list.back().label, "Type");
     }
   }
 }
@@ -403,7 +403,7 @@ TEST_F(TextFixture, DeleteByCharacterAndWord) {
     EXPECT_EQ(range(), std::make_pair(c.caret, c.caret));
     EXPECT_EQ(slot().generation, generation + 1);
     // Backspace at the story's start deletes nothing: nothing to undo.
-    EXPECT_EQ(slot().undo.size(), c.want == c.text ? 0u : 1u);
+    EXPECT_EQ(slot().undo_list.size(), c.want == c.text ? 0u : 1u);
   }
 }
 
@@ -644,14 +644,14 @@ TEST_F(TextFixture, SetDirectionByIdOrSelectionCommitsWhatChanges) {
   for (const Case& c : cases) {
     const engine::DocumentRef before = slot().document;
     const std::uint64_t rev = story().rev;
-    const std::size_t undo = slot().undo.size();
+    const std::size_t undo = slot().undo_list.size();
     auto r = run("story.setDirection", c.params);
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_TRUE(r->is_null());
     EXPECT_EQ(slot().document.get() != before.get(), c.changes);
     EXPECT_EQ(story().direction, c.want);
     EXPECT_EQ(story().rev, c.changes ? rev + 1 : rev);
-    EXPECT_EQ(slot().undo.size(), c.changes ? undo + 1 : undo);
+    EXPECT_EQ(slot().undo_list.size(), c.changes ? undo + 1 : undo);
     EXPECT_EQ(range(), (Range{2, 2}));
   }
 }

@@ -381,8 +381,8 @@ std::optional<engine::ReflowOutcome> smart_text_reflow(Engine& engine, engine::D
   // Only frames that held text before this command can have been emptied
   // by it; without them there is nothing to give back.
   const doc::Document* before = nullptr;
-  if (!slot.undo.empty() && slot.undo.back().left_out.empty() && slot.undo.back().document != slot.document)
-    before = slot.undo.back().document.get();
+  if (!slot.undo_list.empty() && slot.undo_list.back().left_out.empty() && slot.undo_list.back().document != slot.document)
+    before = slot.undo_list.back().document.get();
   std::vector<std::uint64_t> emptied;
   if (shrink && before && doc::story_by_id(*before, *primary)) emptied = frames_holding_text(*compose_in(*before));
   if (shrink && std::find(emptied.begin(), emptied.end(), story.frames.back()) == emptied.end()) shrink = false;

@@ -34,7 +34,7 @@ TEST_F(NoteOptionsTest, FootnoteOptionsReadWithoutChange) {
     EXPECT_EQ((*r)["rule"]["weight"], json::Value(1.0));
   }
   EXPECT_EQ(slot().document.get(), before.get());
-  EXPECT_TRUE(slot().undo.empty());
+  EXPECT_TRUE(slot().undo_list.empty());
 }
 
 TEST_F(NoteOptionsTest, FootnoteOptionsMergeNestedAndCommitOnce) {
@@ -45,14 +45,14 @@ TEST_F(NoteOptionsTest, FootnoteOptionsMergeNestedAndCommitOnce) {
   EXPECT_EQ(o.rule, (doc::NoteRule{false}));  // the other six rule fields kept
   EXPECT_EQ(o.start_at, 3u);
   EXPECT_EQ((*r)["rule"]["on"], json::Value(false));
-  ASSERT_EQ(slot().undo.size(), 1u);
-  EXPECT_EQ(slot().undo[0].label, "Document Footnote Options\u2026");
+  ASSERT_EQ(slot().undo_list.size(), 1u);
+  EXPECT_EQ(slot().undo_list[0].label, "Document Footnote Options\u2026");
 
   // The same values again change nothing.
   auto same = slot().document;
   ASSERT_TRUE(execute_command(e, "footnote.options", parse(R"({"startAt":3})")));
   EXPECT_EQ(slot().document.get(), same.get());
-  EXPECT_EQ(slot().undo.size(), 1u);
+  EXPECT_EQ(slot().undo_list.size(), 1u);
 }
 
 TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
@@ -80,7 +80,7 @@ TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
   ASSERT_FALSE(prefix);
   EXPECT_NE(prefix.error().display().find("invalid type: null"), std::string::npos);
   EXPECT_EQ(slot().document.get(), before.get());
-  EXPECT_TRUE(slot().undo.empty());
+  EXPECT_TRUE(slot().undo_list.empty());
 }
 
 TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
@@ -103,7 +103,7 @@ TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
   EXPECT_EQ((*notes)["style"], parse(R"({"upperRoman":null})"));  // the laid-over value as given
   EXPECT_EQ(slot().document->endnote_options.heading, "Notes");
   EXPECT_EQ(slot().document->endnote_options.style, doc::NumberStyle::kUpperRoman);
-  EXPECT_EQ(slot().undo.size(), 1u);
+  EXPECT_EQ(slot().undo_list.size(), 1u);
 }
 
 // The texts the options hold have a length: at it they are taken, one

@@ -178,10 +178,10 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
   EXPECT_EQ(g.run("endnote.list"), R"([{"id":1,"number":5,"story":2,"text":"c"},{"id":1,"number":6,"story":1,"text":"a"},)"
                                    R"({"id":2,"number":7,"story":1,"text":"b"}])");
   // An unchanged value and a misspelt key record nothing.
-  const std::size_t undo = g.slot().undo.size();
+  const std::size_t undo = g.slot().undo_list.size();
   ASSERT_NE(g.run("endnote.options", R"({"startAt":5})").find("startAt"), std::string::npos);
   EXPECT_TRUE(g.run("endnote.options", R"({"headings":"x"})").starts_with(invalid("endnote.options", "unknown option")));
-  EXPECT_EQ(g.slot().undo.size(), undo);
+  EXPECT_EQ(g.slot().undo_list.size(), undo);
 
   ASSERT_EQ(g.run("endnote.edit", R"({"story":1,"id":2,"text":"two\nlines"})"), "null");
   EXPECT_EQ(g.story(1).endnotes[1]->text.text, "two\nlines");

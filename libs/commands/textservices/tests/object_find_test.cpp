@@ -126,7 +126,7 @@ TEST(FindObjects, ChangeObjects) {
   }
   EXPECT_EQ(f.run("find.changeObjects", R"({"label":"pic","change":{"stroke":"Gold","other":1}})"), R"({"changed":1})");
   EXPECT_EQ((*doc::item_by_id(*f.slot().document, ItemId{24}))->stroke.swatch, "Gold");
-  EXPECT_EQ(f.slot().undo.size(), 2u);
+  EXPECT_EQ(f.slot().undo_list.size(), 2u);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST(Autoflow, AddsPagesUntilTheStoryFitsAndStopsAtItsLimit) {
   // estimated from: the pages left empty went again, so every frame holds
   // text.
   EXPECT_EQ(story_overset_state(f.doc(), StoryId{11}).filled_frames, thread.size());
-  EXPECT_EQ(f.slot().undo.size(), 1u);
+  EXPECT_EQ(f.slot().undo_list.size(), 1u);
 
   // A story that fits adds nothing; a limit too small stops with a message.
   ThreadFixture g(words(5), false);
@@ -238,7 +238,7 @@ TEST(Autoflow, PagesThatTakeNoTextStopTheFlow) {
   EXPECT_TRUE(story_overset_state(g.doc(), StoryId{11}).overset);
   ASSERT_EQ(g.run("condition.new", R"({"name":"B"})"), R"({"name":"B"})");
   EXPECT_EQ(doc::total_pages(g.doc()), 1u);
-  EXPECT_EQ(g.slot().undo.size(), 2u);
+  EXPECT_EQ(g.slot().undo_list.size(), 2u);
 }
 
 TEST(SmartReflow, PrimaryStoryGrowsAndShrinks) {
@@ -251,7 +251,7 @@ TEST(SmartReflow, PrimaryStoryGrowsAndShrinks) {
   const std::size_t pages = doc::total_pages(f.doc());
   EXPECT_GT(pages, 1u);
   EXPECT_FALSE(story_overset_state(f.doc(), StoryId{11}).overset);
-  ASSERT_EQ(f.slot().undo.size(), 1u);  // one step with the command
+  ASSERT_EQ(f.slot().undo_list.size(), 1u);  // one step with the command
 
   // An edit that leaves the last pages empty gives them back.
   ASSERT_EQ(f.run("test.cut", "{}"), "null");

@@ -96,8 +96,8 @@ TEST(Variables, InsertTypesTheMarkerOverTheSelection) {
   ASSERT_EQ(f.run("variables.insert", R"({"name":"Mine"})"), "null");
   EXPECT_EQ(f.story(1).text, "a" + var(7) + "d");
   EXPECT_EQ(f.slot().selection.text->focus, 4u);
-  EXPECT_EQ(f.slot().undo.size(), 2u);
-  EXPECT_EQ(f.slot().undo.back().label, "Insert Variable");
+  EXPECT_EQ(f.slot().undo_list.size(), 2u);
+  EXPECT_EQ(f.slot().undo_list.back().label, "Insert Variable");
 }
 
 // Deleting variable 2 of five: its markers become "(x)", markers 3 and 4
@@ -126,7 +126,7 @@ TEST(Variables, DeleteRenumbersStoryFootnoteAndCellMarkers) {
   EXPECT_TRUE(f.doc().stories.at(StoryId{2}).same_as(untouched));
   ASSERT_EQ(f.doc().text_variables.size(), 4u);
   EXPECT_EQ(f.doc().text_variables[2].name, "v3");
-  EXPECT_EQ(f.slot().undo.size(), 1u);
+  EXPECT_EQ(f.slot().undo_list.size(), 1u);
 }
 
 TEST(Variables, DeletingARunningHeaderLeavesNoText) {

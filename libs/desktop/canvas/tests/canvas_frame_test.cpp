@@ -458,14 +458,14 @@ TEST(CanvasInput, AnOpenDialogTakesEveryKey) {
                         {"Shift+Down", uikit::key_press(kDown, uikit::kModShift)},
                         {"Ctrl+X", uikit::key_press(kX, uikit::kModCtrl)}};
   state.dialog = DialogState{"textFrameOptions", json::Value::empty_object()};
-  const std::size_t steps = d.slot().undo.size();
+  const std::size_t steps = d.slot().undo_list.size();
   const Box before = doc::item_bounds(**doc::item_by_id(d.d(), id));
   for (const Case& c : cases) {
     canvas_frame(**w, state, {c.press});
     const std::optional<doc::ItemRef> item = doc::item_by_id(d.d(), id);
     ASSERT_TRUE(item) << c.name << " took the frame away";
     EXPECT_EQ(doc::item_bounds(**item), before) << c.name << " moved the frame";
-    EXPECT_EQ(d.slot().undo.size(), steps) << c.name;
+    EXPECT_EQ(d.slot().undo_list.size(), steps) << c.name;
     EXPECT_EQ(d.slot().selection.items, std::vector<std::uint64_t>{id.value}) << c.name;
   }
   state.dialog.reset();

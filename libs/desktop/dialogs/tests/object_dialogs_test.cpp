@@ -58,7 +58,7 @@ TEST(StepAndRepeat, PreviewThenCancelLeavesTheItemsAndOkMakesTheCopiesOnce) {
   AppState state = dialog_state(1);
   make_frame(state);
   const std::size_t before = item_count(state);
-  const std::size_t undo_before = state.engine.slots[0].undo.size();
+  const std::size_t undo_before = state.engine.slots[0].undo_list.size();
   auto preview_frame = [&] {
     run_layout_preview(state, *state.dialog, "edit.stepAndRepeat", "Step and Repeat",
                      build_step_and_repeat_params(state, state.dialog->fields));
@@ -79,7 +79,7 @@ TEST(StepAndRepeat, PreviewThenCancelLeavesTheItemsAndOkMakesTheCopiesOnce) {
   preview_frame();
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_EQ(item_count(state), before + 3);
-  EXPECT_EQ(state.engine.slots[0].undo.size(), undo_before + 1);
+  EXPECT_EQ(state.engine.slots[0].undo_list.size(), undo_before + 1);
 
   // A count the command refuses keeps the dialog open with its message.
   open_dialog(state, "cmd:edit.stepAndRepeat", parse(R"({"count": "5000", "preview": true})"));

@@ -183,7 +183,7 @@ void preview_frame(AppState& state) {
 TEST(LivePreview, RunsOncePerChangeAndCancelRestoresTheDocument) {
   AppState state = six_pages(0);
   const auto before = state.engine.slots[0].document;
-  const std::size_t undo_before = state.engine.slots[0].undo.size();
+  const std::size_t undo_before = state.engine.slots[0].undo_list.size();
   open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   set_dialog_field(*state.dialog, "marginTop", "6p");
   preview_frame(state);
@@ -214,14 +214,14 @@ TEST(LivePreview, RunsOncePerChangeAndCancelRestoresTheDocument) {
   EXPECT_EQ(page_of(state, 0).margins.top, 96);
   cancel_dialog(state);
   EXPECT_EQ(state.engine.slots[0].document, before);
-  EXPECT_EQ(state.engine.slots[0].undo.size(), undo_before);
+  EXPECT_EQ(state.engine.slots[0].undo_list.size(), undo_before);
   EXPECT_FALSE(state.engine.slots[0].interaction);
   EXPECT_TRUE(state.command_record->empty());
 }
 
 TEST(LivePreview, OkRestoresThenRunsTheCommandOnce) {
   AppState state = six_pages(0);
-  const std::size_t undo_before = state.engine.slots[0].undo.size();
+  const std::size_t undo_before = state.engine.slots[0].undo_list.size();
   open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   set_dialog_field(*state.dialog, "preview", true);
   set_dialog_field(*state.dialog, "columns", 3);
@@ -231,7 +231,7 @@ TEST(LivePreview, OkRestoresThenRunsTheCommandOnce) {
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_FALSE(state.dialog);
   EXPECT_EQ(page_of(state, 0).columns.count, 2u);
-  EXPECT_EQ(state.engine.slots[0].undo.size(), undo_before + 1);
+  EXPECT_EQ(state.engine.slots[0].undo_list.size(), undo_before + 1);
   EXPECT_FALSE(state.engine.slots[0].interaction);
   ASSERT_EQ(command_calls(state).size(), 1u);
   EXPECT_EQ(command_calls(state)[0].first, "layout.marginsAndColumns");

@@ -130,7 +130,7 @@ TEST_F(ColorPanelFrame, ADragOnAStripSendsOneCommandOnReleaseAndItIsOneUndoStep)
   select_a_frame();
   ASSERT_TRUE(run_command_from_gui(state, "object.fill", Value::object({{"swatch", "C=100 M=0 Y=0 K=0"}})));
   state.command_record->clear();
-  const std::size_t undo_before = engine::active_slot(state.engine)->undo.size();
+  const std::size_t undo_before = engine::active_slot(state.engine)->undo_list.size();
   frame();
   frame();
   auto strip = rect("color_strip_M");
@@ -146,7 +146,7 @@ TEST_F(ColorPanelFrame, ADragOnAStripSendsOneCommandOnReleaseAndItIsOneUndoStep)
   EXPECT_EQ(c.id, "object.color");
   EXPECT_NEAR(*c.params["color"]["c"].get_f64(), 100, 0.01);
   EXPECT_NEAR(*c.params["color"]["m"].get_f64(), 50, 2);
-  EXPECT_EQ(engine::active_slot(state.engine)->undo.size(), undo_before + 1);
+  EXPECT_EQ(engine::active_slot(state.engine)->undo_list.size(), undo_before + 1);
 }
 
 TEST_F(ColorPanelFrame, TheStrokeChipSwitchesTheTargetAndADoubleClickOpensThePicker) {

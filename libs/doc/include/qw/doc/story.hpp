@@ -91,6 +91,10 @@ struct CharRun {
   bool operator==(const CharRun&) const = default;
 };
 
+// The link of a linked story to its parent: (parent story id, the parent's
+// rev when its content was last copied in).
+using StoryLink = std::pair<std::uint64_t, std::uint64_t>;
+
 // The link of a story to the text file it was placed from.
 struct TextFileLink {
   static constexpr std::string_view kRecordName = "struct TextFileLink";
@@ -125,8 +129,7 @@ struct Story {
   std::vector<qw::Shared<IndexRef>> index_refs;
   std::vector<qw::Shared<AnchoredObject>> objects;
   std::vector<qw::Shared<EditorialNote>> editorial;
-  // (parent story id, the parent's rev when its content was last copied in)
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> link;
+  std::optional<StoryLink> link;
   std::optional<TextFileLink> file_link;
   bool operator==(const Story&) const = default;
 };

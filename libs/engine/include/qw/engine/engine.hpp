@@ -155,7 +155,7 @@ struct TextEditNote {
 struct UndoEntry {
   std::string label;
   DocumentRef document;
-  SelectionState selection;
+  SelectionState selection_state;
   std::vector<TextLeftOut> left_out;
   // The edit from this step's document to the one that followed it, when
   // the command that made the step told it.
@@ -203,8 +203,8 @@ struct PendingComposition {
 struct DocumentSlot {
   DocumentRef document;
   SelectionState selection;
-  UndoList undo;
-  UndoList redo;
+  UndoList undo_list;
+  UndoList redo_list;
   std::uint64_t undo_limit = 1000;
   std::optional<std::string> path;
   std::uint64_t generation = 1;
@@ -278,6 +278,11 @@ struct EngineContext {
   std::shared_ptr<const CommandTable> table;
   EngineHooks hooks;
 };
+
+// A request a command leaves for the interface, in its JSON form: an object
+// whose "kind" is "dialog" (with "id" and "params"), "view" (with "params"),
+// "pick" (with "purpose" and "params") or "notice" (with "text").
+using InterfaceRequest = json::Value;
 
 // The state of the other subsystems that the engine carries for them; each
 // is created empty here and given meaning by the commands that use it.
