@@ -85,10 +85,15 @@ XmlElement PropertyList::add_typed(std::string_view name, std::string_view type,
 void PropertyList::finish() {
   if (done_) return;
   done_ = true;
-  if (holder_.first_child())
-    element_.prepend_move(holder_);
+  with_properties(element_, holder_);
+}
+
+XmlElement with_properties(XmlElement element, XmlElement properties) {
+  if (properties.first_child())
+    element.prepend_move(properties);
   else
-    element_.remove_child(holder_);
+    element.remove_child(properties);
+  return element;
 }
 
 XmlElement append_typed(XmlElement parent, std::string_view name, std::string_view type, std::string_view text) {

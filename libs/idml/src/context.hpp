@@ -68,6 +68,11 @@ std::string swatch_ref(const ExportContext& ctx, std::string_view name);
 XmlElement new_part_root(pugi::xml_document& doc, std::string_view name);
 inline constexpr std::string_view kPackagingNamespace = "http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging";
 
+// Moves `properties` in front of all of the element's other children, or
+// drops it when it holds nothing (an empty Properties element is never
+// written). Gives the element.
+XmlElement with_properties(XmlElement element, XmlElement properties);
+
 // The Properties list of an element under construction: collected at the
 // end of the element and, on finish, moved in front of all its children,
 // or dropped when empty (an empty Properties element is never written).

@@ -3,8 +3,11 @@
 // their building blocks and the index with its topic tree.
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "writers.hpp"
 
@@ -343,6 +346,14 @@ void write_root_color_group(ExportContext& ctx, XmlElement root) {
   }
 }
 
+// The stories' self references, in ascending id order.
+std::vector<std::string> story_self_ids(const std::map<StoryId, doc::StoryRef>& stories) {
+  std::vector<std::string> out;
+  out.reserve(stories.size());
+  for (const auto& [id, story] : stories) out.push_back(u_ref(id.value));
+  return out;
+}
+
 }  // namespace
 
 std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> parents,
@@ -353,9 +364,7 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
   set_attr(root, "xmlns:idPkg", kPackagingNamespace);
   set_attr(root, "DOMVersion", "16.0");
   set_attr(root, "Self", "d");
-  std::string story_list;
-  for (const auto& [id, story] : d.stories) story_list += (story_list.empty() ? "" : " ") + u_ref(id.value);
-  set_attr(root, "StoryList", story_list);
+  set_attr(root, "StoryList", fmt::format("{}", fmt::join(story_self_ids(d.stories), " ")));
   set_attr(root, "Name", d.title + ".indd");
   set_attr(root, "ZeroPoint", "0 0");
   set_attr(root, "ActiveLayer", d.layers.empty() ? std::string("n") : u_ref(d.layers.front().id.value));

@@ -22,29 +22,29 @@ namespace qw::idml {
 // ---- errors ----
 
 IdmlError IdmlError::package(std::string message) {
-  return {Kind::kNotAPackage, {}, std::move(message)};
+  return {Kind::NotAPackage, {}, std::move(message)};
 }
 IdmlError IdmlError::part_error(std::string_view part, std::string message) {
-  return {Kind::kPackagePart, std::string(part), std::move(message)};
+  return {Kind::PackagePart, std::string(part), std::move(message)};
 }
 IdmlError IdmlError::document(std::string message) {
-  return {Kind::kInvalidDocument, {}, std::move(message)};
+  return {Kind::InvalidDocument, {}, std::move(message)};
 }
 
 std::string IdmlError::display() const {
   switch (kind) {
-    case Kind::kNotAPackage:
+    case Kind::NotAPackage:
       return fmt::format("not an IDML package: {}", message);
-    case Kind::kPackagePart:
+    case Kind::PackagePart:
       return fmt::format("IDML part {}: {}", part, message);
-    case Kind::kInvalidDocument:
+    case Kind::InvalidDocument:
       break;
   }
   return fmt::format("invalid IDML document: {}", message);
 }
 
 IdmlError IdmlError::with_warnings(const std::vector<std::string>& warnings) const {
-  if (kind != Kind::kInvalidDocument || warnings.empty()) return *this;
+  if (kind != Kind::InvalidDocument || warnings.empty()) return *this;
   return document(fmt::format("{} ({})", message, fmt::join(warnings, "; ")));
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -207,6 +208,13 @@ std::unordered_map<std::uint64_t, std::uint64_t> text_frame_stories(const IdmlIm
   return out;
 }
 
+// The story of the text frame of that id, when the walk found one.
+std::optional<std::uint64_t> find_text_frame_story(const std::unordered_map<std::uint64_t, std::uint64_t>& stories,
+                                                   std::uint64_t frame) {
+  if (auto found = stories.find(frame); found != stories.end()) return found->second;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void order_story_frames(IdmlImportContext& ctx) {
@@ -215,7 +223,7 @@ void order_story_frames(IdmlImportContext& ctx) {
   const std::unordered_map<std::uint64_t, std::uint64_t> stories = text_frame_stories(ctx);
   std::map<std::uint64_t, std::vector<const ThreadRecord*>> groups;
   for (const auto& r : records)
-    if (auto story = stories.find(r.item); story != stories.end()) groups[story->second].push_back(&r);
+    if (auto story = find_text_frame_story(stories, r.item)) groups[*story].push_back(&r);
   for (const auto& [story_id, group] : groups) {
     std::set<std::uint64_t> frames;
     for (const auto* r : group) frames.insert(r->item);

@@ -570,9 +570,10 @@ std::optional<std::pair<double, double>> svg_intrinsic_size(const std::vector<st
   if (start == std::string_view::npos || text[start] != '<') return std::nullopt;
   auto root = read_idml_xml(text.substr(start));
   if (!root || element_local_name(*root) != "svg") return std::nullopt;
+  const auto svg_root_attribute = [&](std::string_view name) { return element_attr(*root, name); };
   for (std::string_view name : {"width", "height"})
-    if (auto v = element_attr(*root, name); v && !trim_ascii_space(*v).ends_with('%')) return std::nullopt;
-  auto box = element_attr(*root, "viewBox");
+    if (auto v = svg_root_attribute(name); v && !trim_ascii_space(*v).ends_with('%')) return std::nullopt;
+  auto box = svg_root_attribute("viewBox");
   if (!box) return std::nullopt;
   const auto n = parse_view_box_numbers(*box);
   if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !std::isfinite(n[2]) || !std::isfinite(n[3])) return std::nullopt;

@@ -466,6 +466,17 @@ TEST(IdmlDesignmap, IndexTopics) {
   EXPECT_EQ(attr_values(text, "ReferencedTopic"), std::vector<std::string>{"ixTopicnCats"});
 }
 
+TEST(IdmlDesignmap, StoryListInIdOrder) {
+  doc::Document d;
+  for (std::uint64_t id : {31, 26, 3}) {
+    doc::Story st;
+    st.id = id;
+    d.stories.emplace(StoryId(id), doc::StoryRef(std::move(st)));
+  }
+  ExportContext ctx(d, true);
+  EXPECT_EQ(attr_values(write_designmap(ctx, {}, {}, {}), "StoryList"), std::vector<std::string>{"u3 u1a u1f"});
+}
+
 TEST(IdmlDesignmap, EmptyDocument) {
   doc::Document d;
   ExportContext ctx(d, true);

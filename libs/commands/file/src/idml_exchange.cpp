@@ -26,9 +26,9 @@ Result<IdmlImport, IdmlImportError> read_idml(std::span<const std::uint8_t> byte
   if (!imported) {
     const auto& e = imported.error();
     IdmlImportError out;
-    out.kind = e.kind == idml::IdmlError::Kind::kNotAPackage   ? IdmlImportError::Kind::kNotAPackage
-               : e.kind == idml::IdmlError::Kind::kPackagePart ? IdmlImportError::Kind::kPart
-                                                               : IdmlImportError::Kind::kInvalid;
+    out.kind = e.kind == idml::IdmlError::Kind::NotAPackage   ? IdmlImportError::Kind::kNotAPackage
+               : e.kind == idml::IdmlError::Kind::PackagePart ? IdmlImportError::Kind::kPart
+                                                              : IdmlImportError::Kind::kInvalid;
     out.part = e.part;
     out.message = e.message;
     return fail(std::move(out));

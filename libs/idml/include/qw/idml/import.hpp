@@ -17,9 +17,9 @@ namespace qw::idml {
 
 // Why an import failed. Its display text is the whole message.
 struct IdmlError {
-  enum class Kind { kNotAPackage, kPackagePart, kInvalidDocument };
-  Kind kind = Kind::kInvalidDocument;
-  std::string part;  // kPackagePart: the part's path in the package
+  enum class Kind { NotAPackage, PackagePart, InvalidDocument };
+  Kind kind = Kind::InvalidDocument;
+  std::string part;  // PackagePart: the part's path in the package
   std::string message;
 
   static IdmlError package(std::string message);
