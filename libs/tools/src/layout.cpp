@@ -7,6 +7,7 @@
 
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/tools/tools.hpp"
 #include "tool_base.hpp"
 
@@ -227,6 +228,32 @@ std::optional<std::pair<SpreadRef, std::uint64_t>> hit_test_at(const ToolContext
     const doc::Item& item = **it;
     if (item.locked) continue;
     if (doc::item_contains_point(item, at->second, tolerance)) return std::pair{at->first, item.id.value};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<std::size_t, std::uint64_t>> parent_item_at(const ToolContext& ctx, Point p) {
+  auto at = canvas_point_to_spread(ctx.layout, p);
+  if (!at || !ctx.document || at->first.kind != SpreadRef::Kind::kDoc) return std::nullopt;
+  const doc::Document& d = *ctx.document;
+  if (at->first.index >= d.spreads.size()) return std::nullopt;
+  const doc::Spread& spread = *d.spreads[at->first.index];
+  const std::optional<std::size_t> in_spread = doc::spread_page_at_x(spread, at->second.x);
+  if (!in_spread) return std::nullopt;
+  std::size_t index = *in_spread;
+  for (std::size_t s = 0; s < at->first.index; ++s) index += d.spreads[s]->pages.size();
+  const auto parent = doc::parent_page_of_page(d, index);
+  if (!parent) return std::nullopt;
+  const doc::Spread& parent_spread = *d.parents[parent->first];
+  const doc::Page& page = spread.pages[*in_spread];
+  // The parent page sits where the document page does.
+  const Point q{at->second.x - (page.x - parent_spread.pages[parent->second].x), at->second.y};
+  const double tolerance = 4.0 / std::max(ctx.zoom, 1e-9);
+  for (auto it = parent_spread.items.rbegin(); it != parent_spread.items.rend(); ++it) {
+    const doc::Item& item = **it;
+    if (item.locked || std::find(page.overridden.begin(), page.overridden.end(), item.id) != page.overridden.end())
+      continue;
+    if (doc::item_contains_point(item, q, tolerance)) return std::pair{index, item.id.value};
   }
   return std::nullopt;
 }

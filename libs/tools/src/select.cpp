@@ -1,9 +1,10 @@
 // The selection and direct selection tools: click and Shift-click
 // selection, marquee selection, moving and Alt-duplicating the selection
 // (also onto another spread), resizing and rotating by the selection's
-// handles, dragging path anchors (direct selection) and the brackets of
-// text on a path, nudging with the arrow keys, deleting, text threading by the frames' ports, and a second click
-// into a text frame to start typing.
+// handles, overriding a parent-page item with Cmd+Shift-click, dragging
+// path anchors (direct selection) and the brackets of text on a path,
+// nudging with the arrow keys, deleting, text threading by the frames'
+// ports, and a second click into a text frame to start typing.
 #include <cmath>
 #include <numbers>
 
@@ -346,6 +347,15 @@ class SelectionTool final : public Tool {
     }
     drag_ = SelectDrag::Pressed;
     auto hit = hit_test_at(ctx, p);
+    // Cmd+Shift on a parent-page item shown on a document page overrides it
+    // there; the copy is then selected and can be dragged at once.
+    if (!hit && mods.cmd && mods.shift)
+      if (auto parent_item = parent_item_at(ctx, p)) {
+        on_item_ = true;
+        return {run_action("layout.overrideParentItems",
+                           json::Value::object({{"page", json::Value(parent_item->first)},
+                                                {"ids", json::Value::array({json::Value(parent_item->second)})}}))};
+      }
     if (!hit) {
       on_item_ = false;
       if (mods.shift) return {};

@@ -1,8 +1,11 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
 #include "tool_test_support.hpp"
 
 namespace qw::tools::testing {
@@ -161,6 +164,95 @@ TEST(ToolJson, NonFiniteNumbersAreNull) {
   EXPECT_EQ(compact(json_spread_ref(SpreadRef::parent(2))), R"({"index":2,"kind":"parent"})");
   const std::uint64_t ids[] = {3, 1};
   EXPECT_EQ(compact(json_ids(ids)), "[3,1]");
+}
+
+// Four facing pages (spreads [0], [1 2], [3]) under parent A, whose left
+// and right pages each hold a 40-point square 50 points in.
+struct ParentItemFixture : Fixture {
+  std::uint64_t on_left = 0, on_right = 0;
+  ParentItemFixture() : Fixture(4, true) {
+    const double right_x = doc().parents[0]->pages[1].x;
+    for (auto [x, id] : {std::pair{50.0, &on_left}, std::pair{right_x + 50, &on_right}}) {
+      run("frame.create", fmt::format(R"({{"spread":{{"kind":"parent","index":0}},"rect":[{},50,{},90]}})", x, x + 40));
+      *id = doc().parents[0]->items.back()->id.value;
+    }
+  }
+  // The canvas point 70 points into a document page, both ways.
+  Point on_page(std::size_t index) {
+    const auto [spread, in_spread] = *doc::page_position(doc(), index);
+    const doc::Page& page = doc().spreads[spread]->pages[in_spread];
+    return spread_transform(ctx().layout, SpreadRef::doc(spread)).apply({page.x + 70, 70});
+  }
+  void edit(const std::function<void(doc::Document&)>& change) {
+    doc::Document d = engine::clone_document_snapshot(doc());
+    change(d);
+    slot().document = std::make_shared<doc::Document>(std::move(d));
+  }
+};
+
+TEST(ParentItemAt, FindsTheItemOfTheParentPageThePageShows) {
+  ParentItemFixture f;
+  using Found = std::optional<std::pair<std::size_t, std::uint64_t>>;
+  // Page 2 is the right page of its spread: the parent's second page.
+  ASSERT_EQ(doc::page_at(f.doc(), 2)->side, doc::PageSide::kRight);
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(2)), (Found{{2, f.on_right}}));
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(1)), (Found{{1, f.on_left}}));
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(3)), (Found{{3, f.on_left}}));
+  // Beside the squares there is nothing.
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(2) + Point{200, 0}), Found{});
+
+  // Overridden on page 2 it is passed over there, and only there.
+  f.edit([&](doc::Document& d) {
+    const auto [spread, in_spread] = *doc::page_position(d, 2);
+    d.spreads[spread].mut().pages[in_spread].overridden.push_back(ItemId(f.on_right));
+  });
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(2)), Found{});
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(0)), (Found{{0, f.on_right}}));
+
+  // A locked parent item is never found.
+  f.edit([&](doc::Document& d) { d.parents[0].mut().items.front().mut().locked = true; });
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(1)), Found{});
+
+  // A page without a parent, and an empty layout, give none.
+  f.edit([&](doc::Document& d) {
+    const auto [spread, in_spread] = *doc::page_position(d, 0);
+    d.spreads[spread].mut().pages[in_spread].parent.reset();
+  });
+  EXPECT_EQ(parent_item_at(f.ctx(), f.on_page(0)), Found{});
+  engine::ToolContext empty = f.ctx();
+  empty.layout = {};
+  EXPECT_EQ(parent_item_at(empty, f.on_page(2)), Found{});
+}
+
+TEST(ParentItemAt, CmdShiftClickOverridesTheParentItem) {
+  ParentItemFixture f;
+  const engine::Mods cmd_shift{true, false, true, false, false};
+  const Point at = f.on_page(2);
+  struct Case {
+    engine::Mods mods;
+    std::string outcome;
+  } cases[] = {
+      {cmd_shift, fmt::format(R"(Run(layout.overrideParentItems {{"ids":[{}],"page":2}}))", f.on_right)},
+      // Without both modifiers a click there only deselects (or, with
+      // Shift, does nothing): a parent item is not selectable.
+      {shift(), ""},
+      {{false, false, true, false, false}, R"(Run(selection.set {"ids":[]}))"},
+  };
+  for (const Case& c : cases) {
+    auto tool = make_tool("selection");
+    EXPECT_EQ(outcome_text(tool->on_pointer(f.ctx(), ev(PointerPhase::Down, at.x, at.y, c.mods))), c.outcome)
+        << c.mods.shift << c.mods.cmd;
+  }
+
+  // Through the engine the page gets its own copy, which is selected.
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"selection"})"), R"({"tool":"selection"})");
+  ASSERT_TRUE(engine::handle_tool_pointer_event(f.engine, ev(PointerPhase::Down, at.x, at.y, cmd_shift), f.view));
+  ASSERT_TRUE(engine::handle_tool_pointer_event(f.engine, ev(PointerPhase::Up, at.x, at.y, cmd_shift), f.view));
+  EXPECT_EQ(doc::page_at(f.doc(), 2)->overridden, std::vector<ItemId>{ItemId(f.on_right)});
+  ASSERT_EQ(f.slot().selection.items.size(), 1u);
+  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(f.slot().selection.items.front())))->overrides, ItemId(f.on_right));
+  // A second Cmd+Shift-click there finds nothing more to override.
+  EXPECT_EQ(parent_item_at(f.ctx(), at), std::nullopt);
 }
 
 }  // namespace

@@ -93,6 +93,11 @@ std::optional<Box> item_snap_bounds(const doc::Item& item);
 
 // The topmost page item under a canvas point (4 screen pixels of tolerance).
 std::optional<std::pair<SpreadRef, std::uint64_t>> hit_test_at(const ToolContext& ctx, Point p);
+// The parent-page item shown under a canvas point on a document page, as
+// (absolute page index, item id): the topmost item of the page's parent
+// page that is neither locked nor already overridden on that page (4
+// screen pixels of tolerance).
+std::optional<std::pair<std::size_t, std::uint64_t>> parent_item_at(const ToolContext& ctx, Point p);
 // The selected items' geometric bounds on the canvas.
 std::optional<Box> selection_canvas_bounds(const ToolContext& ctx);
 json::Value json_number(double v);  // null when not finite
