@@ -246,9 +246,9 @@ std::vector<std::string> lp_arguments(const PrintJob& job) {
   if (job.sides) {
     args.emplace_back("-o");
     switch (*job.sides) {
-      case Sides::kOneSided: args.emplace_back("sides=one-sided"); break;
-      case Sides::kTwoSidedLongEdge: args.emplace_back("sides=two-sided-long-edge"); break;
-      case Sides::kTwoSidedShortEdge: args.emplace_back("sides=two-sided-short-edge"); break;
+      case Sides::OneSided: args.emplace_back("sides=one-sided"); break;
+      case Sides::TwoSidedLongEdge: args.emplace_back("sides=two-sided-long-edge"); break;
+      case Sides::TwoSidedShortEdge: args.emplace_back("sides=two-sided-short-edge"); break;
     }
   }
   if (job.monochrome) {

@@ -36,7 +36,7 @@ TEST(LpArguments, StandardOptionsInOrder) {
   full.destination = "office";
   full.copy_count = 1000;
   full.job_title = "Brochure";
-  full.sides = Sides::kTwoSidedShortEdge;
+  full.sides = Sides::TwoSidedShortEdge;
   full.monochrome = true;
   EXPECT_EQ(lp_arguments(full),
             (Args{"-d", "office", "-n", "999", "-t", "Brochure", "-o", "collate=true", "-o",

@@ -14,7 +14,7 @@
 
 namespace qw::print {
 
-enum class Sides { kOneSided, kTwoSidedLongEdge, kTwoSidedShortEdge };
+enum class Sides { OneSided, TwoSidedLongEdge, TwoSidedShortEdge };
 
 struct PrintJob {
   std::string job_title;  // sent even when empty
