@@ -65,11 +65,11 @@ TEST(InterfaceFonts, StartWithTheEmbeddedFacesAndAddTheSystemsOnceScanned) {
 
   InterfaceFontsState state;
   EXPECT_TRUE(refresh_interface_fonts(*w, state, "zh", *db));
-  EXPECT_FALSE(state.complete);
+  EXPECT_FALSE(state.fonts_complete);
   EXPECT_FALSE(refresh_interface_fonts(*w, state, "zh", *db)) << "nothing new until the scan ends";
   fonts::ensure_font_catalogue(*db);
   EXPECT_TRUE(refresh_interface_fonts(*w, state, "zh", *db));
-  EXPECT_TRUE(state.complete);
+  EXPECT_TRUE(state.fonts_complete);
   EXPECT_FALSE(refresh_interface_fonts(*w, state, "zh", *db));
   const std::string file = std::string(translate_ui_text("zh", "File"));
   auto draw = [&](uikit::Window& win) {

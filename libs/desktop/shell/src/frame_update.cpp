@@ -122,7 +122,7 @@ void apply_interface_scale(AppState& state, uikit::Window& window) {
 }
 
 void update_interface_fonts(AppState& state, uikit::Window& window) {
-  const bool first = !state.fonts.language;
+  const bool first = !state.fonts.fonts_initialised();
   // The toolkit has no keyboard zoom of its own to switch off: the
   // interface scale is the settings' alone. (The result says whether the
   // fonts changed; a font that cannot be loaded is logged there.)

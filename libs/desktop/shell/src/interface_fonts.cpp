@@ -396,8 +396,8 @@ bool setup_interface_fonts(uikit::Window& window, std::string_view language) {
 }
 
 bool interface_fonts_due(const InterfaceFontsState& state, std::string_view language, bool database_ready) {
-  if (!state.language || *state.language != language) return true;
-  return !state.complete && database_ready;
+  if (!state.fonts_initialised() || *state.language != language) return true;
+  return !state.fonts_complete && database_ready;
 }
 
 bool refresh_interface_fonts(uikit::Window& window, InterfaceFontsState& state, std::string_view language,
@@ -405,7 +405,7 @@ bool refresh_interface_fonts(uikit::Window& window, InterfaceFontsState& state, 
   const bool ready = database.walk_state.load(std::memory_order_acquire) == 2;
   const bool due = interface_fonts_due(state, language, ready);
   if (due) state = {std::string(language), setup_interface_fonts(window, language, database)};
-  if (!state.complete) window.request_repaint_after(std::chrono::milliseconds(250));
+  if (!state.fonts_complete) window.request_repaint_after(std::chrono::milliseconds(250));
   return due;
 }
 

@@ -113,7 +113,10 @@ bool setup_interface_fonts(uikit::Window& window, std::string_view language);
 // What the frame update remembers of the last font set-up.
 struct InterfaceFontsState {
   std::optional<std::string> language;  // the fonts were made for it; none before the first set-up
-  bool complete = false;
+  // The last set-up found the system fonts available.
+  bool fonts_complete = false;
+  // The fonts were set up at least once.
+  bool fonts_initialised() const { return language.has_value(); }
 };
 
 // Whether the fonts are to be set up this frame: on the first frame, when
