@@ -47,25 +47,24 @@ std::string char_style_ref(std::string_view name) {
   return format_idml_ref("CharacterStyle", kCharacterStyleNames, name);
 }
 
-void write_paragraph_rule(const ExportContext& ctx, XmlElement e, PropertyList& props, std::string_view prefix,
+void write_paragraph_rule(const ExportContext& ctx, XmlElement e, PropertyList& props, const RuleAttrNames& names,
                           const doc::Rule& rule) {
-  auto name = [&](std::string_view suffix) { return fmt::format("{}{}", prefix, suffix); };
-  set_attr(e, prefix, flag(rule.on));
-  set_attr(e, name("LineWeight"), num(rule.weight));
-  set_attr(e, name("Tint"), pct(rule.tint));
-  set_attr(e, name("Width"), rule.column_width ? "ColumnWidth" : "TextWidth");
-  set_attr(e, name("Offset"), num(rule.offset));
-  set_attr(e, name("LeftIndent"), num(rule.left_indent));
-  set_attr(e, name("RightIndent"), num(rule.right_indent));
+  set_attr(e, names.on, flag(rule.on));
+  set_attr(e, names.line_weight, num(rule.weight));
+  set_attr(e, names.tint, pct(rule.tint));
+  set_attr(e, names.width, rule.column_width ? "ColumnWidth" : "TextWidth");
+  set_attr(e, names.offset, num(rule.offset));
+  set_attr(e, names.left_indent, num(rule.left_indent));
+  set_attr(e, names.right_indent, num(rule.right_indent));
   if (rule.color == "Text Color")
-    props.add_typed(name("Color"), "string", "Text Color");
+    props.add_typed(names.color, "string", "Text Color");
   else
-    props.add_typed(name("Color"), "object", swatch_ref(ctx, rule.color));
+    props.add_typed(names.color, "object", swatch_ref(ctx, rule.color));
 }
 
-void write_four(XmlElement e, std::string_view head, std::string_view tail, const doc::FourNumbers& values) {
-  static constexpr std::string_view kSides[] = {"Top", "Left", "Bottom", "Right"};
-  for (std::size_t i = 0; i < 4; ++i) set_attr(e, fmt::format("{}{}{}", head, kSides[i], tail), num(values[i]));
+// Top, left, bottom and right.
+void write_four(XmlElement e, const std::array<std::string_view, 4>& names, const doc::FourNumbers& values) {
+  for (std::size_t i = 0; i < 4; ++i) set_attr(e, names[i], num(values[i]));
 }
 
 bool starts_drop_cap(const std::vector<doc::NestedStyle>& list) {
@@ -274,8 +273,8 @@ void write_keeps_and_columns(XmlElement e, PropertyList& props, const doc::ParaA
 
 // Rules, tab stops, bullets and numbering.
 void write_rules_tabs_and_bullets(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a) {
-  if (a.rule_above) write_paragraph_rule(ctx, e, props, "RuleAbove", *a.rule_above);
-  if (a.rule_below) write_paragraph_rule(ctx, e, props, "RuleBelow", *a.rule_below);
+  if (a.rule_above) write_paragraph_rule(ctx, e, props, kRuleAboveNames, *a.rule_above);
+  if (a.rule_below) write_paragraph_rule(ctx, e, props, kRuleBelowNames, *a.rule_below);
   if (a.tabs) {
     XmlElement list = props.add("TabList");
     set_attr(list, "type", "list");
@@ -316,12 +315,12 @@ void write_shading_and_border(ExportContext& ctx, XmlElement e, PropertyList& pr
   if (a.shading_on) set_attr(e, "ParagraphShadingOn", flag(*a.shading_on));
   if (a.shading_color) props.add_typed("ParagraphShadingColor", "object", swatch_ref(ctx, *a.shading_color));
   if (a.shading_tint) set_attr(e, "ParagraphShadingTint", pct(*a.shading_tint));
-  if (a.shading_offsets) write_four(e, "ParagraphShading", "Offset", *a.shading_offsets);
+  if (a.shading_offsets) write_four(e, kParagraphShadingOffsetNames, *a.shading_offsets);
   if (a.border_on) set_attr(e, "ParagraphBorderOn", flag(*a.border_on));
   if (a.border_color) props.add_typed("ParagraphBorderColor", "object", swatch_ref(ctx, *a.border_color));
   if (a.border_tint) set_attr(e, "ParagraphBorderTint", pct(*a.border_tint));
-  if (a.border_weights) write_four(e, "ParagraphBorder", "LineWeight", *a.border_weights);
-  if (a.border_offsets) write_four(e, "ParagraphBorder", "Offset", *a.border_offsets);
+  if (a.border_weights) write_four(e, kParagraphBorderLineWeightNames, *a.border_weights);
+  if (a.border_offsets) write_four(e, kParagraphBorderOffsetNames, *a.border_offsets);
 }
 
 // A number of the line or spacing settings, or the word that stands for

@@ -54,6 +54,12 @@ void insert_name_mapping(std::unordered_map<std::string, std::string>& map, std:
   map.insert_or_assign(std::move(key), std::move(value));
 }
 
+std::optional<std::string> lookup_ref_name(const std::unordered_map<std::string, std::string>& map,
+                                           std::string_view ref) {
+  if (auto found = map.find(std::string(ref)); found != map.end()) return found->second;
+  return std::nullopt;
+}
+
 void register_topic(IdmlImportContext& ctx, std::string self,
                     std::pair<std::vector<std::string>, std::vector<std::string>> levels) {
   ctx.topics.insert_or_assign(std::move(self), std::move(levels));
@@ -75,7 +81,7 @@ std::string_view strip_leading_repeated(std::string_view text, std::string_view 
 
 // ---- shared readers ----
 
-std::vector<const IdmlElement*> children_named(const IdmlElement& e, std::string_view name) {
+std::vector<const IdmlElement*> collect_named_children(const IdmlElement& e, std::string_view name) {
   std::vector<const IdmlElement*> out;
   for (const IdmlElement* c : e.elements())
     if (element_local_name(*c) == name) out.push_back(c);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "attr_names.hpp"
 #include "qw/base/memory_budget.hpp"
 #include "qw/base/record_pool.hpp"
 #include "qw/doc/document.hpp"
@@ -171,6 +172,10 @@ Result<doc::Document, IdmlError> finish_document(
 // Stores key -> value in one of the context's name maps (IDML Self to the
 // model's name); a later pair replaces an earlier one.
 void insert_name_mapping(std::unordered_map<std::string, std::string>& map, std::string key, std::string value);
+// The name stored under exactly that reference in one of those maps, or
+// none.
+std::optional<std::string> lookup_ref_name(const std::unordered_map<std::string, std::string>& map,
+                                           std::string_view ref);
 // Stores a topic's levels and sort keys under its Self; a later entry
 // replaces an earlier one.
 void register_topic(IdmlImportContext& ctx, std::string self,
@@ -192,7 +197,7 @@ std::string_view strip_leading_repeated(std::string_view text, std::string_view 
 // ---- readers shared by the steps ----
 
 // The element children of that local name, in document order.
-std::vector<const IdmlElement*> children_named(const IdmlElement& e, std::string_view name);
+std::vector<const IdmlElement*> collect_named_children(const IdmlElement& e, std::string_view name);
 // White-space separated numbers, tokens that are no number skipped.
 std::vector<double> parse_number_list(std::string_view text);
 // The same list as the reader takes it: one holding a value that is not
@@ -220,7 +225,7 @@ float idml_tint(double v);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 // The text split at runs of Unicode white space.
 std::vector<std::string> split_white_space(std::string_view text);
-std::vector<std::string> read_applied_conditions(const IdmlImportContext& ctx, std::string_view value);
+std::vector<std::string> read_condition_names(const IdmlImportContext& ctx, std::string_view value);
 doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e);
 doc::ParaAttrs read_para_attrs(IdmlImportContext& ctx, const IdmlElement& e);
 std::vector<doc::NestedStyle> read_nested_styles(IdmlImportContext& ctx, const IdmlElement& list);
@@ -234,9 +239,13 @@ std::string resolve_paragraph_style_ref(const IdmlImportContext& ctx, std::strin
 std::string resolve_character_style_ref(const IdmlImportContext& ctx, std::string_view value);
 std::string resolve_cell_style_ref(const IdmlImportContext& ctx, std::string_view value);
 std::string resolve_table_style_ref(const IdmlImportContext& ctx, std::string_view value);
-doc::CellStrokeAttrs read_stroke_spec(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix);
-doc::AltFillsAttrs read_alternating_fills(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind);
-doc::AltStrokesAttrs read_alternating_strokes(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind);
+doc::CellStrokeAttrs read_stroke_spec(IdmlImportContext& ctx, const IdmlElement& e, const StrokeAttrNames& names);
+// Four strokes, one for each of the names (top, left, bottom, right).
+doc::PerEdge<doc::CellStrokeAttrs> read_edge_strokes(IdmlImportContext& ctx, const IdmlElement& e,
+                                                     const std::array<StrokeAttrNames, 4>& names);
+doc::AltFillsAttrs read_alternating_fills(IdmlImportContext& ctx, const IdmlElement& e, const AltFillAttrNames& names);
+doc::AltStrokesAttrs read_alternating_strokes(IdmlImportContext& ctx, const IdmlElement& e,
+                                              const AltStrokeAttrNames& names);
 // The single stroke when all four sides are complete and equal.
 std::optional<doc::CellStroke> uniform_border(const doc::PerEdge<doc::CellStrokeAttrs>& sides);
 void import_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);

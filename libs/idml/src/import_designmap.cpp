@@ -24,6 +24,14 @@ void for_each_named(const std::vector<IdmlElement>& elements, std::string_view n
     if (element_local_name(e) == name) f(e);
 }
 
+// The MasterSpread elements among the contents, in order.
+std::vector<const IdmlElement*> collect_master_spread_elements(const std::vector<IdmlElement>& elements) {
+  std::vector<const IdmlElement*> out;
+  for (const IdmlElement& e : elements)
+    if (element_local_name(e) == "MasterSpread") out.push_back(&e);
+  return out;
+}
+
 void set_number(const IdmlElement& e, std::string_view name, double& out) {
   if (auto v = attr_or_property_finite(e, name)) out = *v;
 }
@@ -208,6 +216,17 @@ std::unordered_map<std::uint64_t, std::uint64_t> text_frame_stories(const IdmlIm
   return out;
 }
 
+// Frame id -> next frame id for one story's threading records: a next
+// frame counts only when it is one of the story's own frames, and a later
+// record of a frame replaces an earlier one.
+void link_next_frames(const std::vector<const ThreadRecord*>& group, const std::set<std::uint64_t>& frames,
+                      const std::unordered_map<std::string, std::uint64_t>& item_ids,
+                      std::map<std::uint64_t, std::uint64_t>& next) {
+  for (const ThreadRecord* r : group)
+    if (auto found = item_ids.find(r->next); found != item_ids.end() && frames.contains(found->second))
+      next[r->item] = found->second;
+}
+
 // The story of the text frame of that id, when the walk found one.
 std::optional<std::uint64_t> find_text_frame_story(const std::unordered_map<std::uint64_t, std::uint64_t>& stories,
                                                    std::uint64_t frame) {
@@ -228,9 +247,7 @@ void order_story_frames(IdmlImportContext& ctx) {
     std::set<std::uint64_t> frames;
     for (const auto* r : group) frames.insert(r->item);
     std::map<std::uint64_t, std::uint64_t> next;
-    for (const auto* r : group)
-      if (auto found = item_ids.find(r->next); found != item_ids.end() && frames.contains(found->second))
-        next[r->item] = found->second;
+    link_next_frames(group, frames, item_ids, next);
     std::set<std::uint64_t> targets;
     for (const auto& [from, to] : next) targets.insert(to);
     std::vector<std::uint64_t> out;
@@ -417,11 +434,11 @@ void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlEle
   // Parent spreads are all numbered before any is read, so that a parent
   // may be based on one that comes later.
   std::vector<std::pair<const IdmlElement*, std::uint64_t>> parents;
-  for_each_named(elements, "MasterSpread", [&](const IdmlElement& e) {
+  for (const IdmlElement* e : collect_master_spread_elements(elements)) {
     const std::uint64_t id = ctx.take_id();
-    if (auto self = element_attr(e, "Self")) insert_id_mapping(ctx.parent_ids, std::string(*self), id);
-    parents.emplace_back(&e, id);
-  });
+    if (auto self = element_attr(*e, "Self")) insert_id_mapping(ctx.parent_ids, std::string(*self), id);
+    parents.emplace_back(e, id);
+  }
   for (const auto& [e, id] : parents) ctx.parents.push_back(import_spread(ctx, *e, id, true));
   for_each_named(elements, "Spread", [&](const IdmlElement& e) {
     const std::uint64_t id = ctx.take_id();

@@ -37,6 +37,21 @@ using Levels = std::pair<std::vector<std::string>, std::vector<std::string>>;
 constexpr std::size_t kMaxTocEntries = 64;
 constexpr std::size_t kMaxTocTitleChars = 1024;
 
+// The text without its line and paragraph breaks, cut after `limit`
+// characters.
+std::string single_line_text(std::string_view text, std::size_t limit) {
+  std::string out;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size() && kept < limit;) {
+    const std::size_t at = i;
+    const char32_t c = utf8::decode(text, i);
+    if (c == '\n' || c == '\r' || c == 0x2029) continue;
+    out.append(text.substr(at, i - at));
+    ++kept;
+  }
+  return out;
+}
+
 std::string building_block_text(const IdmlElement& b) {
   const std::string_view type = raw_attr(b, "BlockType");
   if (type == "FullParagraphBuildingBlock") return "<fullPara />";
@@ -210,7 +225,7 @@ namespace {
 
 // The entries of a TOCStyle's TOCStyleEntry children in order, those that
 // give none skipped, at most kMaxTocEntries.
-std::vector<doc::TocEntry> collect_toc_entries(const IdmlImportContext& ctx, const IdmlElement& toc) {
+std::vector<doc::TocEntry> read_toc_style_entries(const IdmlImportContext& ctx, const IdmlElement& toc) {
   std::vector<doc::TocEntry> out;
   for (const IdmlElement* c : toc.elements()) {
     if (out.size() == kMaxTocEntries) break;
@@ -240,18 +255,8 @@ std::optional<doc::Toc> import_toc(IdmlImportContext& ctx, const std::vector<Idm
     if (id == ctx.story_ids.end()) continue;
     doc::Toc out;
     out.story = id->second;
-    out.entries = collect_toc_entries(ctx, toc);
-    std::string title;
-    const std::string_view t = raw_attr(toc, "Title");
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < t.size() && kept < kMaxTocTitleChars;) {
-      const std::size_t at = i;
-      const char32_t c = utf8::decode(t, i);
-      if (c == '\n' || c == '\r' || c == 0x2029) continue;
-      title.append(t.substr(at, i - at));
-      ++kept;
-    }
-    out.title = std::move(title);
+    out.entries = read_toc_style_entries(ctx, toc);
+    out.title = single_line_text(raw_attr(toc, "Title"), kMaxTocTitleChars);
     if (auto style = element_attr(toc, "TitleStyle")) {
       std::string name = resolve_paragraph_style_ref(ctx, *style);
       if (doc::find_paragraph_style(ctx.styles.paragraph, name) && name != "TOC Title") out.title_style = std::move(name);

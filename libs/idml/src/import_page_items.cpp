@@ -399,7 +399,7 @@ bool is_page_item_name(std::string_view n) {
 // to this one, each keeping its place on the page (those of deeper levels
 // have already given up theirs), so every object comes over and the
 // document saves.
-std::vector<doc::ItemRef> import_nested_page_items(IdmlImportContext& ctx, const IdmlElement& e) {
+std::vector<doc::ItemRef> read_group_items(IdmlImportContext& ctx, const IdmlElement& e) {
   std::vector<doc::ItemRef> out;
   ++ctx.group_depth;
   const bool deepest = ctx.group_depth >= doc::kMaxSavedGroupDepth;
@@ -493,8 +493,8 @@ std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElem
     if (auto found = ctx.item_ids.find(std::string(*o)); found != ctx.item_ids.end() && held_by_parent_spread(ctx, found->second))
       item.overrides = ItemId{found->second};
   if (auto style = element_attr(e, "AppliedObjectStyle")) {
-    if (auto found = ctx.object_styles.find(std::string(*style)); found != ctx.object_styles.end()) {
-      item.object_style = found->second;
+    if (auto name = lookup_ref_name(ctx.object_styles, *style)) {
+      item.object_style = std::move(*name);
     } else {
       item.object_style =
           style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(strip_leading_repeated(*style, "ObjectStyle/")));
@@ -506,7 +506,7 @@ std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElem
 
   if (name != "TextFrame") read_text_path(ctx, e, item);
   if (*shape == doc::Shape::kGroup) {
-    item.content.value = doc::Content::Group{import_nested_page_items(ctx, e)};
+    item.content.value = doc::Content::Group{read_group_items(ctx, e)};
     item.fill = doc::Fill{};
     item.stroke = doc::default_stroke();
     return item;
@@ -522,7 +522,7 @@ std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElem
       return item;
     }
   }
-  auto children = import_nested_page_items(ctx, e);
+  auto children = read_group_items(ctx, e);
   if (!children.empty()) item.content.value = doc::Content::Group{std::move(children)};
   return item;
 }

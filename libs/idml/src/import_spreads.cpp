@@ -43,7 +43,7 @@ auto map_named_children(const std::vector<const IdmlElement*>& children, std::st
 }
 
 // For each page, the white-space separated tokens of its OverrideList.
-std::vector<std::vector<std::string>> split_override_lists(const std::vector<PageRect>& pages) {
+std::vector<std::vector<std::string>> page_override_lists(const std::vector<PageRect>& pages) {
   std::vector<std::vector<std::string>> out;
   for (const PageRect& page : pages) out.push_back(split_white_space(raw_attr(*page.element, "OverrideList")));
   return out;
@@ -51,7 +51,7 @@ std::vector<std::vector<std::string>> split_override_lists(const std::vector<Pag
 
 // The ids of the tokens that name items of the parent spreads imported so
 // far, in token order.
-std::vector<ItemId> resolve_parent_item_ids(const std::vector<std::string>& tokens, const IdmlImportContext& ctx) {
+std::vector<ItemId> resolve_override_ids(const std::vector<std::string>& tokens, const IdmlImportContext& ctx) {
   std::vector<ItemId> out;
   for (const std::string& token : tokens)
     if (auto found = ctx.item_ids.find(token); found != ctx.item_ids.end() && held_by_parent_spread(ctx, found->second))
@@ -82,6 +82,14 @@ std::optional<doc::Guide> read_guide(const IdmlImportContext& ctx, const IdmlEle
   }
   g.liquid = false;
   return g;
+}
+
+// The guides of a page element: each Guide child through read_guide, those
+// that give none dropped.
+std::vector<doc::Guide> read_guides(const IdmlImportContext& ctx, const IdmlElement& page, double x, double y,
+                                    double spine) {
+  return map_named_children(page.elements(), "Guide",
+                            [&](const IdmlElement& g) { return read_guide(ctx, g, x, y, spine); });
 }
 
 std::optional<std::uint64_t> lookup_parent(const IdmlImportContext& ctx, std::optional<std::string_view> ref) {
@@ -184,8 +192,7 @@ doc::Page import_page(IdmlImportContext& ctx, const PageRect& r, std::size_t i, 
   const double y = std::isfinite(r.min_y - origin_y) ? r.min_y - origin_y : 0;
   page.width = r.max_x - r.min_x;
   page.height = r.max_y - r.min_y;
-  page.guides = map_named_children(r.element->elements(), "Guide",
-                                   [&](const IdmlElement& g) { return read_guide(ctx, g, page.x, y, spine); });
+  page.guides = read_guides(ctx, *r.element, page.x, y, spine);
   page.liquid = liquid_rule(raw_attr(*r.element, "LayoutRule"));
   return page;
 }
@@ -261,9 +268,9 @@ doc::Spread import_spread(IdmlImportContext& ctx, const IdmlElement& e, std::uin
   const Transform to_spread = Transform::translate(-origin_x, -origin_y);
   for (const IdmlElement* child : e.elements())
     if (auto item = import_page_item(ctx, *child, to_spread)) spread.items.emplace_back(std::move(*item));
-  const std::vector<std::vector<std::string>> overrides = split_override_lists(rects);
+  const std::vector<std::vector<std::string>> overrides = page_override_lists(rects);
   for (std::size_t i = 0; i < rects.size(); ++i)
-    spread.pages[i].overridden = resolve_parent_item_ids(overrides[i], ctx);
+    spread.pages[i].overridden = resolve_override_ids(overrides[i], ctx);
 
   if (is_parent) {
     spread.parent = parent_info(ctx, e, rects, id);

@@ -414,9 +414,8 @@ void assemble_records(IdmlImportContext& ctx, std::uint64_t id, StoryBuilder& b,
   for (std::size_t i = 0; i < b.xref_sources.size(); ++i) {
     const auto& [self, format] = b.xref_sources[i];
     ctx.xref_sources[self] = XrefSourcePlace{ctx.current_place, i};
-    std::string format_name = "Full Paragraph & Page Number";
-    if (auto found = ctx.xref_format_names.find(format); found != ctx.xref_format_names.end())
-      format_name = found->second;
+    std::string format_name =
+        lookup_ref_name(ctx.xref_format_names, format).value_or("Full Paragraph & Page Number");
     story.xrefs.emplace_back(doc::CrossRef{0, std::move(format_name)});
   }
   for (auto& ref : b.index_refs) story.index_refs.emplace_back(std::move(ref));

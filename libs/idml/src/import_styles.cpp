@@ -38,7 +38,7 @@ void upsert(std::vector<Style>& list, Style style) {
   list.push_back(std::move(style));
 }
 
-std::optional<std::uint32_t> count_of(const IdmlElement& e, const std::string& name) {
+std::optional<std::uint32_t> count_of(const IdmlElement& e, std::string_view name) {
   return attr_or_property_f64(e, name).transform([](double v) { return clamp_u32(v, 0, 4294967295.0); });
 }
 
@@ -68,12 +68,23 @@ void import_numbering_lists(IdmlImportContext& ctx, const std::vector<IdmlElemen
   }
 }
 
+enum class TextStyleKind { kParagraph, kCharacter };
+
+// The style a paragraph or character style is based on: none without a
+// BasedOn; for a character style, none when it is "[None]" too.
+std::optional<std::string> read_style_based_on(IdmlImportContext& ctx, const IdmlElement& e, TextStyleKind kind) {
+  auto based = attr_or_property(e, "BasedOn");
+  if (!based) return std::nullopt;
+  if (kind == TextStyleKind::kParagraph) return resolve_paragraph_style_ref(ctx, trim_ascii_space(*based));
+  std::string name = resolve_character_style_ref(ctx, trim_ascii_space(*based));
+  if (name == "[None]") return std::nullopt;
+  return name;
+}
+
 doc::ParagraphStyle read_paragraph_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::ParagraphStyle s;
   s.name = style_name_from_idml(kParagraphStyleNames, raw_attr(e, "Name"));
-  if (s.name != "[No Paragraph Style]")
-    if (auto based = attr_or_property(e, "BasedOn"))
-      s.based_on = resolve_paragraph_style_ref(ctx, trim_ascii_space(*based));
+  if (s.name != "[No Paragraph Style]") s.based_on = read_style_based_on(ctx, e, TextStyleKind::kParagraph);
   if (auto next = element_attr(e, "NextStyle")) {
     std::string n = resolve_paragraph_style_ref(ctx, *next);
     if (n != s.name) s.next_style = std::move(n);
@@ -87,11 +98,7 @@ doc::ParagraphStyle read_paragraph_style(IdmlImportContext& ctx, const IdmlEleme
 doc::CharacterStyle read_character_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::CharacterStyle s;
   s.name = style_name_from_idml(kCharacterStyleNames, raw_attr(e, "Name"));
-  if (s.name != "[None]")
-    if (auto based = attr_or_property(e, "BasedOn")) {
-      std::string b = resolve_character_style_ref(ctx, trim_ascii_space(*based));
-      if (b != "[None]") s.based_on = std::move(b);
-    }
+  if (s.name != "[None]") s.based_on = read_style_based_on(ctx, e, TextStyleKind::kCharacter);
   s.chars = read_char_attrs(ctx, e);
   return s;
 }
@@ -116,8 +123,7 @@ doc::CellStyle read_cell_style(IdmlImportContext& ctx, const IdmlElement& e) {
            : *vj == "CenterAlign" ? doc::VerticalJustification::kCenter
            : *vj == "BottomAlign" ? doc::VerticalJustification::kBottom
                                   : doc::VerticalJustification::kTop;
-  const std::string_view edges[] = {"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
-  for (std::size_t i = 0; i < 4; ++i) s.strokes[i] = read_stroke_spec(ctx, e, edges[i]);
+  s.strokes = read_edge_strokes(ctx, e, kEdgeStrokeNames);
   if (auto uniform = uniform_border(s.strokes)) {
     s.stroke = std::move(uniform);
     s.strokes = {};
@@ -148,16 +154,15 @@ doc::TableStyle read_table_style(IdmlImportContext& ctx, const IdmlElement& e) {
   s.footer_same_as_body = attr_or_property_bool(e, "FooterRegionSameAsBodyRegion");
   s.left_column_same_as_body = attr_or_property_bool(e, "LeftColumnRegionSameAsBodyRegion");
   s.right_column_same_as_body = attr_or_property_bool(e, "RightColumnRegionSameAsBodyRegion");
-  const std::string_view borders[] = {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"};
-  for (std::size_t i = 0; i < 4; ++i) s.borders[i] = read_stroke_spec(ctx, e, borders[i]);
+  s.borders = read_edge_strokes(ctx, e, kBorderStrokeNames);
   if (auto uniform = uniform_border(s.borders)) {
     s.border = std::move(uniform);
     s.borders = {};
   }
-  s.row_fills = read_alternating_fills(ctx, e, "Row");
-  s.column_fills = read_alternating_fills(ctx, e, "Column");
-  s.row_strokes = read_alternating_strokes(ctx, e, "Row");
-  s.column_strokes = read_alternating_strokes(ctx, e, "Column");
+  s.row_fills = read_alternating_fills(ctx, e, kRowFillNames);
+  s.column_fills = read_alternating_fills(ctx, e, kColumnFillNames);
+  s.row_strokes = read_alternating_strokes(ctx, e, kRowStrokeNames);
+  s.column_strokes = read_alternating_strokes(ctx, e, kColumnStrokeNames);
   s.space_before = attr_or_property_finite(e, "SpaceBefore");
   s.space_after = attr_or_property_finite(e, "SpaceAfter");
   return s;
@@ -175,8 +180,8 @@ doc::ObjectStyle read_object_style(IdmlImportContext& ctx, const IdmlElement& e)
   s.name = style_name_from_idml(kObjectStyleNames, raw_attr(e, "Name"));
   if (auto based = attr_or_property(e, "BasedOn")) {
     std::string name;
-    if (auto found = ctx.object_styles.find(*based); found != ctx.object_styles.end()) {
-      name = found->second;
+    if (auto found = lookup_ref_name(ctx.object_styles, *based)) {
+      name = std::move(*found);
     } else {
       name =
           style_name_from_idml(kObjectStyleNames, decode_idml_ref_name(strip_leading_repeated(*based, "ObjectStyle/")));
@@ -203,41 +208,47 @@ doc::ObjectStyle read_object_style(IdmlImportContext& ctx, const IdmlElement& e)
 
 }  // namespace
 
-doc::CellStrokeAttrs read_stroke_spec(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
-  const std::string p(prefix);
+doc::CellStrokeAttrs read_stroke_spec(IdmlImportContext& ctx, const IdmlElement& e, const StrokeAttrNames& names) {
   doc::CellStrokeAttrs s;
-  s.weight = attr_or_property_finite(e, p + "StrokeWeight").transform([](double v) { return v < 0 ? 0.0 : v; });
-  if (auto c = attr_or_property(e, p + "StrokeColor")) s.color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
-  s.tint = attr_or_property_f64(e, p + "StrokeTint").transform(idml_tint);
-  if (auto t = attr_or_property(e, p + "StrokeType")) s.kind = parse_stroke_type(trim_ascii_space(*t));
+  s.weight = attr_or_property_finite(e, names.weight).transform([](double v) { return v < 0 ? 0.0 : v; });
+  if (auto c = attr_or_property(e, names.color)) s.color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
+  s.tint = attr_or_property_f64(e, names.tint).transform(idml_tint);
+  if (auto t = attr_or_property(e, names.type)) s.kind = parse_stroke_type(trim_ascii_space(*t));
   return s;
 }
 
-doc::AltFillsAttrs read_alternating_fills(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind) {
-  const std::string k(kind);
+doc::PerEdge<doc::CellStrokeAttrs> read_edge_strokes(IdmlImportContext& ctx, const IdmlElement& e,
+                                                     const std::array<StrokeAttrNames, 4>& names) {
+  doc::PerEdge<doc::CellStrokeAttrs> out;
+  for (std::size_t i = 0; i < 4; ++i) out[i] = read_stroke_spec(ctx, e, names[i]);
+  return out;
+}
+
+doc::AltFillsAttrs read_alternating_fills(IdmlImportContext& ctx, const IdmlElement& e, const AltFillAttrNames& names) {
   doc::AltFillsAttrs f;
-  f.first = count_of(e, "Start" + k + "FillCount");
-  if (auto c = attr_or_property(e, "Start" + k + "FillColor")) f.first_color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
-  f.first_tint = attr_or_property_f64(e, "Start" + k + "FillTint").transform(idml_tint);
-  f.next = count_of(e, "End" + k + "FillCount");
-  if (auto c = attr_or_property(e, "End" + k + "FillColor")) f.next_color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
-  f.next_tint = attr_or_property_f64(e, "End" + k + "FillTint").transform(idml_tint);
-  f.skip_first = count_of(e, "SkipFirstAlternatingFill" + k + "s");
-  f.skip_last = count_of(e, "SkipLastAlternatingFill" + k + "s");
+  f.first = count_of(e, names.first_count);
+  if (auto c = attr_or_property(e, names.first_color)) f.first_color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
+  f.first_tint = attr_or_property_f64(e, names.first_tint).transform(idml_tint);
+  f.next = count_of(e, names.next_count);
+  if (auto c = attr_or_property(e, names.next_color)) f.next_color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
+  f.next_tint = attr_or_property_f64(e, names.next_tint).transform(idml_tint);
+  f.skip_first = count_of(e, names.skip_first);
+  f.skip_last = count_of(e, names.skip_last);
   return f;
 }
 
-doc::AltStrokesAttrs read_alternating_strokes(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind) {
-  const std::string k(kind);
+doc::AltStrokesAttrs read_alternating_strokes(IdmlImportContext& ctx, const IdmlElement& e,
+                                              const AltStrokeAttrNames& names) {
   doc::AltStrokesAttrs s;
-  s.first_stroke = read_stroke_spec(ctx, e, "Start" + k);
-  s.next_stroke = read_stroke_spec(ctx, e, "End" + k);
-  if (k == "Column")
-    if (auto style = attr_or_property(e, "EndColumnLineStyle")) s.next_stroke.kind = parse_stroke_type(trim_ascii_space(*style));
-  s.first = count_of(e, "Start" + k + "StrokeCount");
-  s.next = count_of(e, "End" + k + "StrokeCount");
-  s.skip_first = count_of(e, "SkipFirstAlternatingStroke" + k + "s");
-  s.skip_last = count_of(e, "SkipLastAlternatingStroke" + k + "s");
+  s.first_stroke = read_stroke_spec(ctx, e, names.first_stroke);
+  s.next_stroke = read_stroke_spec(ctx, e, names.next_stroke);
+  if (!names.next_line_style.empty())
+    if (auto style = attr_or_property(e, names.next_line_style))
+      s.next_stroke.kind = parse_stroke_type(trim_ascii_space(*style));
+  s.first = count_of(e, names.first_count);
+  s.next = count_of(e, names.next_count);
+  s.skip_first = count_of(e, names.skip_first);
+  s.skip_last = count_of(e, names.skip_last);
   return s;
 }
 

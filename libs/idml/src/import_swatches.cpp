@@ -112,7 +112,7 @@ std::string color_value_name(const color::Color& c) {
 
 std::string resolve_swatch_ref(IdmlImportContext& ctx, std::string_view text) {
   const std::string key(text);
-  if (auto found = ctx.swatch_names.find(key); found != ctx.swatch_names.end()) return found->second;
+  if (auto name = lookup_ref_name(ctx.swatch_names, key)) return std::move(*name);
   if (text.empty() || text == "n") return "[None]";
   if (auto pending = ctx.pending_gradients.find(key); pending != ctx.pending_gradients.end()) {
     color::Swatch swatch = std::move(pending->second);
@@ -307,11 +307,11 @@ void import_gradients(IdmlImportContext& ctx, const std::vector<IdmlElement>& el
 
 // Every SwatchItemRef of every ColorGroupSwatch of every ColorGroup (the
 // root group's included), in document order.
-std::vector<std::string> collect_swatch_order(const std::vector<IdmlElement>& elements) {
+std::vector<std::string> collect_color_group_swatch_refs(const std::vector<IdmlElement>& elements) {
   std::vector<std::string> order;
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "ColorGroup") continue;
-    for (const IdmlElement* m : children_named(e, "ColorGroupSwatch"))
+    for (const IdmlElement* m : collect_named_children(e, "ColorGroupSwatch"))
       if (auto ref = element_attr(*m, "SwatchItemRef")) order.emplace_back(*ref);
   }
   return order;
@@ -325,13 +325,18 @@ std::vector<std::string> collect_name_list(const std::vector<const IdmlElement*>
   for (const IdmlElement* child : children)
     if (element_local_name(*child) == name)
       if (auto ref = element_attr(*child, "SwatchItemRef"))
-        if (auto f = names.find(std::string(*ref)); f != names.end()) out.push_back(f->second);
+        if (auto found = lookup_ref_name(names, *ref)) out.push_back(std::move(*found));
   return out;
+}
+
+// The names of the swatches a colour group holds, in its order.
+std::vector<std::string> read_color_group_swatch_names(const IdmlElement& group, const IdmlImportContext& ctx) {
+  return collect_name_list(group.elements(), "ColorGroupSwatch", ctx.swatch_names);
 }
 
 // The swatches in the order of the colour groups, when the package gives one.
 void sort_by_color_groups(const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
-  const std::vector<std::string> order = collect_swatch_order(elements);
+  const std::vector<std::string> order = collect_color_group_swatch_refs(elements);
   if (!order.empty()) {
     std::unordered_map<std::string, std::size_t> rank;
     for (std::size_t i = 0; i < order.size(); ++i) rank.try_emplace(order[i], i);
@@ -351,7 +356,7 @@ void import_color_groups(IdmlImportContext& ctx, const std::vector<IdmlElement>&
     color::ColorGroup group;
     auto name = element_attr(e, "Name");
     group.name = name ? std::string(*name) : std::string("Color Group");
-    group.swatches = collect_name_list(e.elements(), "ColorGroupSwatch", ctx.swatch_names);
+    group.swatches = read_color_group_swatch_names(e, ctx);
     ctx.color_groups.push_back(std::move(group));
   }
 }

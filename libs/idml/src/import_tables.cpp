@@ -40,9 +40,8 @@ std::uint32_t saturating_count(std::optional<double> v) {
 }
 
 void apply_borders(IdmlImportContext& ctx, const IdmlElement& e, doc::TableOptions& o) {
-  const std::string_view prefixes[] = {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"};
   for (std::size_t i = 0; i < 4; ++i) {
-    const doc::CellStrokeAttrs attrs = read_stroke_spec(ctx, e, prefixes[i]);
+    const doc::CellStrokeAttrs attrs = read_stroke_spec(ctx, e, kBorderStrokeNames[i]);
     if (doc::cell_stroke_attrs_is_empty(attrs)) continue;
     doc::CellStroke s = o.borders[i].value_or(o.border);
     doc::apply_cell_stroke_attrs(s, attrs);
@@ -98,12 +97,11 @@ void read_cell(IdmlImportContext& ctx, doc::Table& t, const IdmlElement& e, std:
               : *vj == "JustifyAlign" ? doc::VerticalJustification::kJustify
                                       : doc::VerticalJustification::kTop;
   if (auto r = attr_or_property_finite(e, "RotationAngle")) cell.rotation = *r;
-  const std::string_view edges[] = {"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
   for (std::size_t i = 0; i < 4; ++i) {
-    const doc::CellStrokeAttrs attrs = read_stroke_spec(ctx, e, edges[i]);
+    const doc::CellStrokeAttrs attrs = read_stroke_spec(ctx, e, kEdgeStrokeNames[i]);
     doc::apply_cell_stroke_attrs(cell.strokes[i], attrs);
     if (!doc::cell_stroke_attrs_is_empty(attrs)) cell.stroke_defined[i] = true;
-    const std::int32_t priority = parse_priority(attr_or_property(e, std::string(edges[i]) + "StrokePriority"));
+    const std::int32_t priority = parse_priority(attr_or_property(e, kEdgeStrokePriorityNames[i]));
     cell.stroke_priorities[i] = priority;
     if (priority > 0) cell.border_overrides[i] = true;
   }
@@ -116,7 +114,7 @@ void read_cell(IdmlImportContext& ctx, doc::Table& t, const IdmlElement& e, std:
 
 doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e) {
   const std::uint64_t id = ctx.take_id();
-  std::vector<const IdmlElement*> rows = children_named(e, "Row"), cols = children_named(e, "Column");
+  std::vector<const IdmlElement*> rows = collect_named_children(e, "Row"), cols = collect_named_children(e, "Column");
   // The limits of tables the text import takes: wider or larger tables are
   // cut, the cells outside the kept grid dropped.
   const std::size_t col_count = std::min(std::max<std::size_t>(cols.size(), 1), kMaxTableColumns);
@@ -164,15 +162,15 @@ doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e) {
   if (auto v = attr_or_property_finite(e, "SpaceAfter")) t.options.space_after = *v;
   t.options.repeat_header = raw_attr(e, "HeaderBehavior") != "RepeatOnce";
   t.options.repeat_footer = raw_attr(e, "FooterBehavior") != "RepeatOnce";
-  doc::apply_alt_fills_attrs(read_alternating_fills(ctx, e, "Row"), t.options.alt_rows);
-  doc::apply_alt_fills_attrs(read_alternating_fills(ctx, e, "Column"), t.options.alt_cols);
-  doc::apply_alt_strokes_attrs(read_alternating_strokes(ctx, e, "Row"), t.options.row_strokes);
-  doc::apply_alt_strokes_attrs(read_alternating_strokes(ctx, e, "Column"), t.options.column_strokes);
+  doc::apply_alt_fills_attrs(read_alternating_fills(ctx, e, kRowFillNames), t.options.alt_rows);
+  doc::apply_alt_fills_attrs(read_alternating_fills(ctx, e, kColumnFillNames), t.options.alt_cols);
+  doc::apply_alt_strokes_attrs(read_alternating_strokes(ctx, e, kRowStrokeNames), t.options.row_strokes);
+  doc::apply_alt_strokes_attrs(read_alternating_strokes(ctx, e, kColumnStrokeNames), t.options.column_strokes);
   // The model names the basic table style by leaving the name empty.
   t.style = style == "[Basic Table]" ? std::string() : style;
 
   std::vector<Merge> merges;
-  for (const IdmlElement* c : children_named(e, "Cell")) read_cell(ctx, t, *c, merges);
+  for (const IdmlElement* c : collect_named_children(e, "Cell")) read_cell(ctx, t, *c, merges);
   for (const Merge& m : merges)
     if (auto merged = doc::merge_table_cells(t, doc::CellRange{m.r0, m.c0, m.r1, m.c1}); !merged) continue;
   return t;

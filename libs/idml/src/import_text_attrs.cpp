@@ -38,6 +38,19 @@ std::optional<T> lookup(std::optional<std::string> value, const std::pair<std::s
 
 const IdmlElement* child_named(const IdmlElement& e, std::string_view local) { return find_child(e, local); }
 
+// The diacritic position a trimmed IDML value names exactly, or none.
+std::optional<doc::DiacriticPosition> parse_diacritic_position(std::optional<std::string> value) {
+  using doc::DiacriticPosition;
+  static constexpr std::pair<std::string_view, DiacriticPosition> kDiacritics[] = {
+      {"DefaultPosition", DiacriticPosition::kDefault},
+      {"OpentypePosition", DiacriticPosition::kOpenType},
+      {"OpentypePositionFromBaseline", DiacriticPosition::kOpenTypeFromBaseline},
+      {"LoosePosition", DiacriticPosition::kLoose},
+      {"MediumPosition", DiacriticPosition::kMedium},
+      {"TightPosition", DiacriticPosition::kTight}};
+  return lookup(std::move(value), kDiacritics);
+}
+
 std::string child_text(const IdmlElement& e, std::string_view local) {
   const IdmlElement* c = child_named(e, local);
   return c ? element_text(*c) : std::string();
@@ -157,11 +170,10 @@ std::optional<std::uint32_t> parse_u32(std::string_view t) {
 
 float idml_tint(double v) { return v >= 0 ? static_cast<float>(std::min(v / 100, 1.0)) : 1.0f; }
 
-std::vector<std::string> read_applied_conditions(const IdmlImportContext& ctx, std::string_view value) {
+std::vector<std::string> read_condition_names(const IdmlImportContext& ctx, std::string_view value) {
   std::vector<std::string> out;
   for (const std::string& token : split_white_space(value))
-    if (auto found = ctx.condition_names.find(token); found != ctx.condition_names.end())
-      out.push_back(found->second);
+    if (auto name = lookup_ref_name(ctx.condition_names, token)) out.push_back(std::move(*name));
   return out;
 }
 
@@ -249,19 +261,12 @@ doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
     if (*v == "KashidasOff") a.allow_kashidas = false;
     else if (*v == "DefaultKashidas") a.allow_kashidas = true;
   }
-  static constexpr std::pair<std::string_view, DiacriticPosition> kDiacritics[] = {
-      {"DefaultPosition", DiacriticPosition::kDefault},
-      {"OpentypePosition", DiacriticPosition::kOpenType},
-      {"OpentypePositionFromBaseline", DiacriticPosition::kOpenTypeFromBaseline},
-      {"LoosePosition", DiacriticPosition::kLoose},
-      {"MediumPosition", DiacriticPosition::kMedium},
-      {"TightPosition", DiacriticPosition::kTight}};
-  a.diacritic_position = lookup(trimmed_value(e, "DiacriticPosition"), kDiacritics);
+  a.diacritic_position = parse_diacritic_position(trimmed_value(e, "DiacriticPosition"));
   a.diacritic_x_offset = attr_or_property_finite(e, "XOffsetDiacritic");
   a.diacritic_y_offset = attr_or_property_finite(e, "YOffsetDiacritic");
   if (auto v = text_value(e, "PositionalForm")) a.positional_form = *v;
   if (auto v = element_attr(e, "AppliedConditions")) {
-    auto names = read_applied_conditions(ctx, *v);
+    auto names = read_condition_names(ctx, *v);
     if (!names.empty()) a.conditions = std::move(names);
   }
   if (auto v = trimmed_value(e, "AppliedLanguage")) {
@@ -274,30 +279,30 @@ doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
 
 namespace {
 
-std::optional<doc::Rule> read_paragraph_rule(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
-  const std::string p(prefix);
-  auto on = attr_or_property_bool(e, p);
-  auto weight = attr_or_property_finite(e, p + "LineWeight");
+std::optional<doc::Rule> read_paragraph_rule(IdmlImportContext& ctx, const IdmlElement& e, const RuleAttrNames& names) {
+  auto on = attr_or_property_bool(e, names.on);
+  auto weight = attr_or_property_finite(e, names.line_weight);
   if (!on && !weight) return std::nullopt;
   doc::Rule r;
   r.on = on.value_or(false);
   r.weight = weight.value_or(1);
-  std::string color = trimmed_value(e, p + "Color").value_or("");
+  std::string color = trimmed_value(e, names.color).value_or("");
   r.color = color.find('/') != std::string::npos ? resolve_swatch_ref(ctx, color) : std::string("Text Color");
-  r.tint = attr_or_property_f64(e, p + "Tint").transform(idml_tint).value_or(1.0f);
-  r.column_width = trimmed_value(e, p + "Width") != "TextWidth";
-  r.offset = attr_or_property_finite(e, p + "Offset").value_or(0);
-  r.left_indent = attr_or_property_finite(e, p + "LeftIndent").value_or(0);
-  r.right_indent = attr_or_property_finite(e, p + "RightIndent").value_or(0);
+  r.tint = attr_or_property_f64(e, names.tint).transform(idml_tint).value_or(1.0f);
+  r.column_width = trimmed_value(e, names.width) != "TextWidth";
+  r.offset = attr_or_property_finite(e, names.offset).value_or(0);
+  r.left_indent = attr_or_property_finite(e, names.left_indent).value_or(0);
+  r.right_indent = attr_or_property_finite(e, names.right_indent).value_or(0);
   return r;
 }
 
-std::optional<doc::FourNumbers> read_four_sides(const IdmlElement& e, std::string_view prefix, std::string_view suffix) {
+// Top, left, bottom and right, when any of the four is given (the others
+// are then 0).
+std::optional<doc::FourNumbers> read_side_values(const IdmlElement& e, const std::array<std::string_view, 4>& names) {
   doc::FourNumbers out{0, 0, 0, 0};
   bool any = false;
-  const std::string_view sides[] = {"Top", "Left", "Bottom", "Right"};
   for (std::size_t i = 0; i < 4; ++i)
-    if (auto v = attr_or_property_finite(e, std::string(prefix) + std::string(sides[i]) + std::string(suffix))) {
+    if (auto v = attr_or_property_finite(e, names[i])) {
       out[i] = *v;
       any = true;
     }
@@ -489,8 +494,8 @@ doc::ParaAttrs read_para_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
   }
   a.split_inside_gutter = attr_or_property_finite(e, "SplitColumnInsideGutter");
   a.split_outside_gutter = attr_or_property_finite(e, "SplitColumnOutsideGutter");
-  a.rule_above = read_paragraph_rule(ctx, e, "RuleAbove");
-  a.rule_below = read_paragraph_rule(ctx, e, "RuleBelow");
+  a.rule_above = read_paragraph_rule(ctx, e, kRuleAboveNames);
+  a.rule_below = read_paragraph_rule(ctx, e, kRuleBelowNames);
   if (const IdmlElement* tabs = find_property_element(e, "TabList")) a.tabs = read_tab_list(*tabs);
   if (auto v = trimmed_value(e, "BulletsAndNumberingListType"))
     a.list_type = *v == "NumberedList" ? ListType::kNumbers : *v == "BulletList" ? ListType::kBullets : ListType::kNone;
@@ -503,12 +508,12 @@ doc::ParaAttrs read_para_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
   a.shading_on = attr_or_property_bool(e, "ParagraphShadingOn");
   if (auto v = trimmed_value(e, "ParagraphShadingColor")) a.shading_color = resolve_swatch_ref(ctx, *v);
   a.shading_tint = attr_or_property_f64(e, "ParagraphShadingTint").transform(idml_tint);
-  a.shading_offsets = read_four_sides(e, "ParagraphShading", "Offset");
+  a.shading_offsets = read_side_values(e, kParagraphShadingOffsetNames);
   a.border_on = attr_or_property_bool(e, "ParagraphBorderOn");
   if (auto v = trimmed_value(e, "ParagraphBorderColor")) a.border_color = resolve_swatch_ref(ctx, *v);
   a.border_tint = attr_or_property_f64(e, "ParagraphBorderTint").transform(idml_tint);
-  a.border_weights = read_four_sides(e, "ParagraphBorder", "LineWeight");
-  a.border_offsets = read_four_sides(e, "ParagraphBorder", "Offset");
+  a.border_weights = read_side_values(e, kParagraphBorderLineWeightNames);
+  a.border_offsets = read_side_values(e, kParagraphBorderOffsetNames);
   return a;
 }
 
@@ -518,7 +523,7 @@ namespace {
 
 std::string resolve_ref(const std::unordered_map<std::string, std::string>& map, std::string_view value,
                         std::string_view prefix, StyleNameTable table) {
-  if (auto found = map.find(std::string(value)); found != map.end()) return found->second;
+  if (auto name = lookup_ref_name(map, value)) return std::move(*name);
   return style_name_from_idml(table, decode_idml_ref_name(strip_leading_repeated(value, prefix)));
 }
 

@@ -8,8 +8,6 @@
 namespace qw::idml {
 namespace {
 
-constexpr std::string_view kEdges[] = {"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
-constexpr std::string_view kBorders[] = {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"};
 constexpr std::string_view kInsets[] = {"TopInset", "LeftInset", "BottomInset", "RightInset"};
 
 std::string_view vertical_justification(doc::VerticalJustification vj) {
@@ -17,40 +15,40 @@ std::string_view vertical_justification(doc::VerticalJustification vj) {
   return kNames[std::min<std::size_t>(static_cast<std::size_t>(vj), 3)];
 }
 
-void write_edge_stroke_overrides(const ExportContext& ctx, XmlElement e, std::string_view edge,
+void write_edge_stroke_overrides(const ExportContext& ctx, XmlElement e, const StrokeAttrNames& names,
                                  const doc::CellStrokeAttrs& s) {
-  if (s.weight) set_attr(e, fmt::format("{}StrokeWeight", edge), num(*s.weight));
-  if (s.color) set_attr(e, fmt::format("{}StrokeColor", edge), swatch_ref(ctx, *s.color));
-  if (s.tint) set_attr(e, fmt::format("{}StrokeTint", edge), pct(*s.tint));
-  if (s.kind) set_attr(e, fmt::format("{}StrokeType", edge), stroke_type_reference(*s.kind));
+  if (s.weight) set_attr(e, names.weight, num(*s.weight));
+  if (s.color) set_attr(e, names.color, swatch_ref(ctx, *s.color));
+  if (s.tint) set_attr(e, names.tint, pct(*s.tint));
+  if (s.kind) set_attr(e, names.type, stroke_type_reference(*s.kind));
 }
 
-void write_alternating_fills(const ExportContext& ctx, XmlElement e, std::string_view x,
+void write_alternating_fills(const ExportContext& ctx, XmlElement e, const AltFillAttrNames& names,
                              const doc::AltFillsAttrs& f) {
-  if (f.first) set_attr(e, fmt::format("Start{}FillCount", x), dec(*f.first));
-  if (f.first_color) set_attr(e, fmt::format("Start{}FillColor", x), swatch_ref(ctx, *f.first_color));
-  if (f.first_tint) set_attr(e, fmt::format("Start{}FillTint", x), pct(*f.first_tint));
-  if (f.next) set_attr(e, fmt::format("End{}FillCount", x), dec(*f.next));
-  if (f.next_color) set_attr(e, fmt::format("End{}FillColor", x), swatch_ref(ctx, *f.next_color));
-  if (f.next_tint) set_attr(e, fmt::format("End{}FillTint", x), pct(*f.next_tint));
-  if (f.skip_first) set_attr(e, fmt::format("SkipFirstAlternatingFill{}s", x), dec(*f.skip_first));
-  if (f.skip_last) set_attr(e, fmt::format("SkipLastAlternatingFill{}s", x), dec(*f.skip_last));
+  if (f.first) set_attr(e, names.first_count, dec(*f.first));
+  if (f.first_color) set_attr(e, names.first_color, swatch_ref(ctx, *f.first_color));
+  if (f.first_tint) set_attr(e, names.first_tint, pct(*f.first_tint));
+  if (f.next) set_attr(e, names.next_count, dec(*f.next));
+  if (f.next_color) set_attr(e, names.next_color, swatch_ref(ctx, *f.next_color));
+  if (f.next_tint) set_attr(e, names.next_tint, pct(*f.next_tint));
+  if (f.skip_first) set_attr(e, names.skip_first, dec(*f.skip_first));
+  if (f.skip_last) set_attr(e, names.skip_last, dec(*f.skip_last));
 }
 
-void write_alternating_strokes(const ExportContext& ctx, XmlElement e, std::string_view x,
+void write_alternating_strokes(const ExportContext& ctx, XmlElement e, const AltStrokeAttrNames& names,
                                const doc::AltStrokesAttrs& s) {
-  if (s.first) set_attr(e, fmt::format("Start{}StrokeCount", x), dec(*s.first));
-  if (s.next) set_attr(e, fmt::format("End{}StrokeCount", x), dec(*s.next));
-  write_edge_stroke_overrides(ctx, e, fmt::format("Start{}", x), s.first_stroke);
-  write_edge_stroke_overrides(ctx, e, fmt::format("End{}", x), s.next_stroke);
-  if (x == "Column" && s.next_stroke.kind) {
+  if (s.first) set_attr(e, names.first_count, dec(*s.first));
+  if (s.next) set_attr(e, names.next_count, dec(*s.next));
+  write_edge_stroke_overrides(ctx, e, names.first_stroke, s.first_stroke);
+  write_edge_stroke_overrides(ctx, e, names.next_stroke, s.next_stroke);
+  if (!names.next_line_style.empty() && s.next_stroke.kind) {
     // The end column stroke type is carried by EndColumnLineStyle only.
-    while (e.remove_attribute("EndColumnStrokeType")) {
+    while (e.remove_attribute(names.next_stroke.type.data())) {
     }
-    set_attr(e, "EndColumnLineStyle", stroke_type_reference(*s.next_stroke.kind));
+    set_attr(e, names.next_line_style, stroke_type_reference(*s.next_stroke.kind));
   }
-  if (s.skip_first) set_attr(e, fmt::format("SkipFirstAlternatingStroke{}s", x), dec(*s.skip_first));
-  if (s.skip_last) set_attr(e, fmt::format("SkipLastAlternatingStroke{}s", x), dec(*s.skip_last));
+  if (s.skip_first) set_attr(e, names.skip_first, dec(*s.skip_first));
+  if (s.skip_last) set_attr(e, names.skip_last, dec(*s.skip_last));
 }
 
 bool is_default_stroke(const doc::CellStroke& s) {
@@ -79,11 +77,11 @@ std::string stroke_type_reference(const doc::StrokeType& type) {
   return "StrokeStyle/$ID/Solid";
 }
 
-void write_edge_stroke(const ExportContext& ctx, XmlElement e, std::string_view edge, const doc::CellStroke& s) {
-  set_attr(e, fmt::format("{}StrokeWeight", edge), num(s.weight));
-  set_attr(e, fmt::format("{}StrokeColor", edge), swatch_ref(ctx, s.color));
-  set_attr(e, fmt::format("{}StrokeTint", edge), pct(s.tint));
-  set_attr(e, fmt::format("{}StrokeType", edge), stroke_type_reference(s.kind));
+void write_edge_stroke(const ExportContext& ctx, XmlElement e, const StrokeAttrNames& names, const doc::CellStroke& s) {
+  set_attr(e, names.weight, num(s.weight));
+  set_attr(e, names.color, swatch_ref(ctx, s.color));
+  set_attr(e, names.tint, pct(s.tint));
+  set_attr(e, names.type, stroke_type_reference(s.kind));
 }
 
 void write_cell_styles(ExportContext& ctx, XmlElement parent, const doc::Styles& styles) {
@@ -109,8 +107,8 @@ void write_cell_styles(ExportContext& ctx, XmlElement parent, const doc::Styles&
       if (style.inset_overrides[i]) set_attr(e, kInsets[i], num(*style.inset_overrides[i]));
     if (style.vj) set_attr(e, "VerticalJustification", vertical_justification(*style.vj));
     if (style.stroke)
-      for (auto edge : kEdges) write_edge_stroke(ctx, e, edge, *style.stroke);
-    for (int i = 0; i < 4; ++i) write_edge_stroke_overrides(ctx, e, kEdges[i], style.strokes[i]);
+      for (const StrokeAttrNames& edge : kEdgeStrokeNames) write_edge_stroke(ctx, e, edge, *style.stroke);
+    for (int i = 0; i < 4; ++i) write_edge_stroke_overrides(ctx, e, kEdgeStrokeNames[i], style.strokes[i]);
     if (style.paragraph_style)
       set_attr(e, "AppliedParagraphStyle", format_idml_ref("ParagraphStyle", kParagraphStyleNames, *style.paragraph_style));
     PropertyList props(e);
@@ -161,21 +159,21 @@ void write_table_styles(ExportContext& ctx, XmlElement parent, const doc::Styles
     for (auto [name, value] : same)
       if (*value) set_attr(e, name, flag(**value));
     if (style.border)
-      for (auto side : kBorders) write_edge_stroke(ctx, e, side, *style.border);
-    for (int i = 0; i < 4; ++i) write_edge_stroke_overrides(ctx, e, kBorders[i], style.borders[i]);
+      for (const StrokeAttrNames& side : kBorderStrokeNames) write_edge_stroke(ctx, e, side, *style.border);
+    for (int i = 0; i < 4; ++i) write_edge_stroke_overrides(ctx, e, kBorderStrokeNames[i], style.borders[i]);
     if (style.alt_rows) {
       const auto& f = *style.alt_rows;
-      set_attr(e, "StartRowFillColor", swatch_ref(ctx, f.first_color));
-      set_attr(e, "StartRowFillCount", dec(f.first));
-      set_attr(e, "StartRowFillTint", pct(f.first_tint));
-      set_attr(e, "EndRowFillColor", swatch_ref(ctx, f.next_color));
-      set_attr(e, "EndRowFillCount", dec(f.next));
-      set_attr(e, "EndRowFillTint", pct(f.next_tint));
+      set_attr(e, kRowFillNames.first_color, swatch_ref(ctx, f.first_color));
+      set_attr(e, kRowFillNames.first_count, dec(f.first));
+      set_attr(e, kRowFillNames.first_tint, pct(f.first_tint));
+      set_attr(e, kRowFillNames.next_color, swatch_ref(ctx, f.next_color));
+      set_attr(e, kRowFillNames.next_count, dec(f.next));
+      set_attr(e, kRowFillNames.next_tint, pct(f.next_tint));
     }
-    write_alternating_fills(ctx, e, "Row", style.row_fills);
-    write_alternating_fills(ctx, e, "Column", style.column_fills);
-    write_alternating_strokes(ctx, e, "Row", style.row_strokes);
-    write_alternating_strokes(ctx, e, "Column", style.column_strokes);
+    write_alternating_fills(ctx, e, kRowFillNames, style.row_fills);
+    write_alternating_fills(ctx, e, kColumnFillNames, style.column_fills);
+    write_alternating_strokes(ctx, e, kRowStrokeNames, style.row_strokes);
+    write_alternating_strokes(ctx, e, kColumnStrokeNames, style.column_strokes);
     if (style.space_before) set_attr(e, "SpaceBefore", num(*style.space_before));
     if (style.space_after) set_attr(e, "SpaceAfter", num(*style.space_after));
     if (style.name == "[No table style]") continue;
@@ -191,43 +189,43 @@ namespace {
 
 // The alternating row and column fills, or none.
 void write_alternating_fills(const ExportContext& ctx, XmlElement e, const doc::TableOptions& o) {
-  for (auto [x, fills] : {std::pair{std::string_view("Row"), &o.alt_rows}, std::pair{std::string_view("Column"), &o.alt_cols}}) {
+  for (auto [names, fills] : {std::pair{&kRowFillNames, &o.alt_rows}, std::pair{&kColumnFillNames, &o.alt_cols}}) {
     if (*fills) {
       const auto& f = **fills;
-      set_attr(e, fmt::format("Start{}FillColor", x), swatch_ref(ctx, f.first_color));
-      set_attr(e, fmt::format("Start{}FillCount", x), dec(f.first));
-      set_attr(e, fmt::format("Start{}FillTint", x), pct(f.first_tint));
-      set_attr(e, fmt::format("End{}FillColor", x), swatch_ref(ctx, f.next_color));
-      set_attr(e, fmt::format("End{}FillCount", x), dec(f.next));
-      set_attr(e, fmt::format("End{}FillTint", x), pct(f.next_tint));
-      set_attr(e, fmt::format("SkipFirstAlternatingFill{}s", x), dec(f.skip_first));
-      set_attr(e, fmt::format("SkipLastAlternatingFill{}s", x), dec(f.skip_last));
+      set_attr(e, names->first_color, swatch_ref(ctx, f.first_color));
+      set_attr(e, names->first_count, dec(f.first));
+      set_attr(e, names->first_tint, pct(f.first_tint));
+      set_attr(e, names->next_color, swatch_ref(ctx, f.next_color));
+      set_attr(e, names->next_count, dec(f.next));
+      set_attr(e, names->next_tint, pct(f.next_tint));
+      set_attr(e, names->skip_first, dec(f.skip_first));
+      set_attr(e, names->skip_last, dec(f.skip_last));
     } else {
-      set_attr(e, fmt::format("Start{}FillCount", x), "0");
-      set_attr(e, fmt::format("End{}FillCount", x), "0");
+      set_attr(e, names->first_count, "0");
+      set_attr(e, names->next_count, "0");
     }
   }
 }
 
 // The alternating row and column strokes, or none.
 void write_alternating_strokes(const ExportContext& ctx, XmlElement e, const doc::TableOptions& o) {
-  for (auto [x, strokes] :
-       {std::pair{std::string_view("Row"), &o.row_strokes}, std::pair{std::string_view("Column"), &o.column_strokes}}) {
+  for (auto [names, strokes] :
+       {std::pair{&kRowStrokeNames, &o.row_strokes}, std::pair{&kColumnStrokeNames, &o.column_strokes}}) {
     if (*strokes) {
       const auto& s = **strokes;
-      set_attr(e, fmt::format("Start{}StrokeCount", x), dec(s.first));
-      set_attr(e, fmt::format("End{}StrokeCount", x), dec(s.next));
-      write_edge_stroke(ctx, e, fmt::format("Start{}", x), s.first_stroke);
-      write_edge_stroke(ctx, e, fmt::format("End{}", x), s.next_stroke);
-      if (x == "Column") {
-        e.remove_attribute("EndColumnStrokeType");
-        set_attr(e, "EndColumnLineStyle", stroke_type_reference(s.next_stroke.kind));
+      set_attr(e, names->first_count, dec(s.first));
+      set_attr(e, names->next_count, dec(s.next));
+      write_edge_stroke(ctx, e, names->first_stroke, s.first_stroke);
+      write_edge_stroke(ctx, e, names->next_stroke, s.next_stroke);
+      if (!names->next_line_style.empty()) {
+        e.remove_attribute(names->next_stroke.type.data());
+        set_attr(e, names->next_line_style, stroke_type_reference(s.next_stroke.kind));
       }
-      set_attr(e, fmt::format("SkipFirstAlternatingStroke{}s", x), dec(s.skip_first));
-      set_attr(e, fmt::format("SkipLastAlternatingStroke{}s", x), dec(s.skip_last));
+      set_attr(e, names->skip_first, dec(s.skip_first));
+      set_attr(e, names->skip_last, dec(s.skip_last));
     } else {
-      set_attr(e, fmt::format("Start{}StrokeCount", x), "0");
-      set_attr(e, fmt::format("End{}StrokeCount", x), "0");
+      set_attr(e, names->first_count, "0");
+      set_attr(e, names->next_count, "0");
     }
   }
 }
@@ -257,8 +255,8 @@ void write_cell(ExportContext& ctx, XmlElement e, const std::string& t, const do
     const bool overrides = cell.border_overrides[i];
     const std::int32_t priority = cell.stroke_priorities[i];
     if (!defined && !overrides && priority == 0 && is_default_stroke(cell.strokes[i])) continue;
-    write_edge_stroke(ctx, x, kEdges[i], cell.strokes[i]);
-    const auto name = fmt::format("{}StrokePriority", kEdges[i]);
+    write_edge_stroke(ctx, x, kEdgeStrokeNames[i], cell.strokes[i]);
+    const std::string_view name = kEdgeStrokePriorityNames[i];
     if (overrides && !defined)
       set_attr(x, name, std::to_string(priority < 2 ? 1 : priority));
     else if (priority != 0)
@@ -292,7 +290,7 @@ XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& 
   set_attr(e, "SpaceAfter", num(o.space_after));
   set_attr(e, "HeaderBehavior", o.repeat_header ? "RepeatOnEachTextColumn" : "RepeatOnce");
   set_attr(e, "FooterBehavior", o.repeat_footer ? "RepeatOnEachTextColumn" : "RepeatOnce");
-  for (int i = 0; i < 4; ++i) write_edge_stroke(ctx, e, kBorders[i], o.borders[i] ? *o.borders[i] : o.border);
+  for (int i = 0; i < 4; ++i) write_edge_stroke(ctx, e, kBorderStrokeNames[i], o.borders[i] ? *o.borders[i] : o.border);
   write_alternating_fills(ctx, e, o);
   write_alternating_strokes(ctx, e, o);
   for (std::size_t i = 0; i < rows.size(); ++i) {

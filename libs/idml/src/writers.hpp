@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attr_names.hpp"
 #include "context.hpp"
 #include "qw/idml/export.hpp"
 #include "qw/base/geom.hpp"
@@ -29,7 +30,8 @@ void write_char_attrs(ExportContext& ctx, XmlElement element, PropertyList& prop
 // ---- styles ----
 std::string write_styles_part(ExportContext& ctx);
 std::string stroke_type_reference(const doc::StrokeType& type);
-void write_edge_stroke(const ExportContext& ctx, XmlElement element, std::string_view edge, const doc::CellStroke& stroke);
+void write_edge_stroke(const ExportContext& ctx, XmlElement element, const StrokeAttrNames& names,
+                       const doc::CellStroke& stroke);
 void write_cell_styles(ExportContext& ctx, XmlElement parent, const doc::Styles& styles);
 void write_table_styles(ExportContext& ctx, XmlElement parent, const doc::Styles& styles);
 
