@@ -79,9 +79,10 @@ std::set<doc::AssetId> placed_asset_ids(const doc::Document& doc) {
 
 std::vector<std::uint64_t> asset_use_ids(const doc::Document& doc, doc::AssetId asset) {
   std::vector<std::uint64_t> out;
-  walk_spread_items(doc, [&](const doc::Item& item) {
+  const auto collect_asset_uses = [&](const doc::Item& item) {
     if (const doc::Graphic* g = item.content.graphic(); g && g->asset == asset) out.push_back(item.id.value);
-  });
+  };
+  walk_spread_items(doc, collect_asset_uses);
   return out;
 }
 

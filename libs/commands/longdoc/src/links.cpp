@@ -408,7 +408,7 @@ CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
 
 }  // namespace
 
-std::string asset_link_status(const doc::Asset& asset) {
+LinkStatus asset_link_status(const doc::Asset& asset) {
   if (!asset.link) return "embedded";
   // The confinement's refusal and a path that can't be looked at are both
   // missing; so is a folder or FIFO, which can't be read as the file.
@@ -422,7 +422,7 @@ std::string asset_link_status(const doc::Asset& asset) {
 
 bool mtime_is_settled(std::int64_t mtime, std::int64_t now) { return mtime > now || now - mtime >= 2; }
 
-std::string text_file_link_status(const doc::TextFileLink& link) {
+LinkStatus text_file_link_status(const doc::TextFileLink& link) {
   auto meta = engine::file_metadata_checked(link.path);
   if (!meta || meta->type != std::filesystem::file_type::regular) return "missing";
   if (meta->size != link.size) return "modified";
@@ -432,7 +432,7 @@ std::string text_file_link_status(const doc::TextFileLink& link) {
     if (meta->size > kMaxLinkedText) return "tooLarge";
     auto file = read_linked_text_file(link.path);
     if (!file) return "missing";
-    hash = json::fnv1a_64_hex(file->bytes);
+    hash = file_content_hash(file->bytes);
     // A file written in the last two seconds may change again within its
     // second without its time changing: its hash is not kept.
     if (mtime_is_settled(file->fingerprint.mtime, now_seconds()))

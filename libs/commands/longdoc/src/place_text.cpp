@@ -392,6 +392,8 @@ void fill_story_with_import(doc::Story& story, const doc::Story& imported) {
   ++story.rev;
 }
 
+std::string file_content_hash(std::string_view bytes) { return json::fnv1a_64_hex(bytes); }
+
 doc::TextFileLink make_text_file_link(const std::string& path, std::string_view bytes,
                                       const std::optional<FileFingerprint>& fingerprint, const StyleMap& renames,
                                       StyleConflicts rule, bool remove_styles, const doc::Story& story,
@@ -399,7 +401,7 @@ doc::TextFileLink make_text_file_link(const std::string& path, std::string_view 
   doc::TextFileLink link;
   link.path = path;
   link.size = bytes.size();
-  link.hash = json::fnv1a_64_hex(bytes);
+  link.hash = file_content_hash(bytes);
   if (fingerprint && fingerprint->size == link.size) {
     const std::int64_t age = now - fingerprint->mtime;
     // A file changed within the last second may change again in the same

@@ -24,15 +24,20 @@ std::vector<engine::CommandDescriptor> links_commands();
 // to the copies (with the package and print rows).
 std::vector<engine::CommandDescriptor> link_copy_commands();
 
+// The status of a link as the Links panel shows it: "ok", "modified",
+// "missing", "embedded" (placed graphics only) or "tooLarge" (linked text
+// files only).
+using LinkStatus = std::string;
+
 // The status of a placed graphic's link: "embedded" without a link,
 // "missing" when its file is refused or can't be looked at or read,
 // "modified" when the file's bytes differ from the copy kept, else "ok".
-std::string asset_link_status(const doc::Asset& asset);
+LinkStatus asset_link_status(const doc::Asset& asset);
 // The status of a story's text-file link: "missing", "modified" (size,
 // then time, then content hash), "tooLarge" (same size, another time, over
 // 256 MiB) or "ok". Hashes of files whose time has settled are kept by
 // path, size and time.
-std::string text_file_link_status(const doc::TextFileLink& link);
+LinkStatus text_file_link_status(const doc::TextFileLink& link);
 // Whether a file's time lies at least two seconds before `now` (or after
 // it): only then can a later change not hide within the same second.
 bool mtime_is_settled(std::int64_t mtime, std::int64_t now);

@@ -62,6 +62,10 @@ struct FileFingerprint {
   std::int64_t mtime = 0;
 };
 
+// The content hash a text-file link keeps of its file: the 64-bit FNV-1a
+// hash of the bytes in 16 lowercase hexadecimal digits.
+std::string file_content_hash(std::string_view bytes);
+
 // `now` is seconds since 1970; a time 0 or 1 second before it is kept as 0.
 doc::TextFileLink make_text_file_link(const std::string& path, std::string_view bytes,
                                       const std::optional<FileFingerprint>& fingerprint, const StyleMap& renames,
