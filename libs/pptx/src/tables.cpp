@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,39 @@ struct Slot {
   bool h_merge = false, v_merge = false;
 };
 
+// The column and row lines a table's cells make, and what each slot of
+// that grid holds (slot r × columns + c).
+struct TableGrid {
+  std::vector<double> xs, ys;
+  std::vector<Slot> slots;
+  std::size_t columns() const { return xs.size() - 1; }
+  std::size_t rows() const { return ys.size() - 1; }
+};
+
+// The grid of a table, or none when its cells give fewer than two lines
+// either way. A cell whose edges meet on one line is not placed.
+std::optional<TableGrid> table_grid(const compose::PlacedTable& table) {
+  std::vector<double> x_edges, y_edges;
+  for (const auto& c : table.cells) {
+    x_edges.insert(x_edges.end(), {c.box.x0, c.box.x1});
+    y_edges.insert(y_edges.end(), {c.box.y0, c.box.y1});
+  }
+  TableGrid grid{grid_lines(x_edges), grid_lines(y_edges), {}};
+  if (grid.xs.size() < 2 || grid.ys.size() < 2) return std::nullopt;
+  const std::size_t cols = grid.columns();
+  grid.slots.resize(grid.rows() * cols);
+  for (const auto& c : table.cells) {
+    const std::size_t c0 = nearest(grid.xs, c.box.x0), c1 = nearest(grid.xs, c.box.x1);
+    const std::size_t r0 = nearest(grid.ys, c.box.y0), r1 = nearest(grid.ys, c.box.y1);
+    if (c0 >= c1 || r0 >= r1) continue;
+    grid.slots[r0 * cols + c0] = {&c, c1 - c0, r1 - r0, false, false};
+    for (std::size_t r = r0; r < r1; ++r)
+      for (std::size_t k = c0; k < c1; ++k)
+        if (r != r0 || k != c0) grid.slots[r * cols + k] = {nullptr, 1, 1, k > c0, r > r0};
+  }
+  return grid;
+}
+
 constexpr std::string_view kEmptyParagraph = R"(<a:p><a:endParaRPr lang="en-US" dirty="0"/></a:p>)";
 
 std::string border(SlideWriter& w, std::string_view element, const compose::PlacedTable& table, bool vertical,
@@ -64,16 +98,13 @@ std::string border(SlideWriter& w, std::string_view element, const compose::Plac
   return fmt::format(R"(<a:{0} w="0"><a:noFill/></a:{0}>)", element);
 }
 
-// The cell's paragraphs and the margins that put them where the layout did;
-// `record` (none: unknown) is the cell's own, whose paragraphs say which run
-// from right to left.
-std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::PlacedCell& cell,
-                                              const doc::Cell* record, double s, double opacity) {
-  const std::string zero = R"( marL="0" marR="0" marT="0" marB="0")";
-  if (!cell.text || cell.text->frames.empty()) return {std::string(kEmptyParagraph), zero};
+// The lines of a cell's text, in the text's coordinates, with the left of
+// the first and the largest right; `record` as below.
+LineBox cell_text_lines(SlideWriter& w, const compose::PlacedCell& cell, const doc::Cell* record) {
+  LineBox box;
+  if (!cell.text || cell.text->frames.empty()) return box;
   const compose::ComposedFrame& frame = cell.text->frames.front();
   const std::string text = cell.plain_text ? *cell.plain_text : std::string();
-  LineBox box;
   for (const auto& line : frame.lines) {
     LineRecord rec = build_line_record(w, *cell.text, line, text);
     if (box.lines.empty()) box.left = line.x0, box.right = line.x1;
@@ -81,6 +112,16 @@ std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::Pla
     box.lines.push_back(std::move(rec));
   }
   if (record) mark_right_to_left_lines(w, record->text, std::span(&box, 1));
+  return box;
+}
+
+// The cell's paragraphs and the margins that put them where the layout did;
+// `record` (none: unknown) is the cell's own, whose paragraphs say which run
+// from right to left.
+std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::PlacedCell& cell,
+                                              const doc::Cell* record, double s, double opacity) {
+  const std::string zero = R"( marL="0" marR="0" marT="0" marB="0")";
+  const LineBox box = cell_text_lines(w, cell, record);
   if (box.lines.empty() || std::ranges::all_of(box.lines, [](const LineRecord& r) { return r.runs.empty(); }))
     return {std::string(kEmptyParagraph), zero};
   const double left = box.left, right = std::max(box.right, box.left + 1);
@@ -97,8 +138,8 @@ std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::Pla
 
 }  // namespace
 
-void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const doc::Story* story,
-                        const Transform& m, double s, double opacity) {
+void write_table_frame(SlideWriter& w, const compose::ComposedFrame& frame, const doc::Story* story,
+                       const Transform& m, double s, double opacity) {
   for (const auto& placed : frame.tables) {
     if (!placed || placed->cells.empty()) continue;
     const compose::PlacedTable& table = *placed;
@@ -115,27 +156,14 @@ void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, con
     if (!placement) continue;
     if (std::abs(std::remainder(placement->rotation, 360.0)) > 0.01 || placement->flip_v)
       add_warning(w, "tables in rotated or flipped frames are exported upright");
-    std::vector<double> x_edges, y_edges;
-    for (const auto& c : table.cells) {
-      x_edges.insert(x_edges.end(), {c.box.x0, c.box.x1});
-      y_edges.insert(y_edges.end(), {c.box.y0, c.box.y1});
-    }
-    const std::vector<double> xs = grid_lines(x_edges), ys = grid_lines(y_edges);
-    if (xs.size() < 2 || ys.size() < 2) continue;
-    const std::size_t cols = xs.size() - 1, rows = ys.size() - 1;
-    std::vector<Slot> slots(rows * cols);
-    bool graphic = false;
-    for (const auto& c : table.cells) {
-      if (c.graphic) graphic = true;
-      const std::size_t c0 = nearest(xs, c.box.x0), c1 = nearest(xs, c.box.x1);
-      const std::size_t r0 = nearest(ys, c.box.y0), r1 = nearest(ys, c.box.y1);
-      if (c0 >= c1 || r0 >= r1) continue;
-      slots[r0 * cols + c0] = {&c, c1 - c0, r1 - r0, false, false};
-      for (std::size_t r = r0; r < r1; ++r)
-        for (std::size_t k = c0; k < c1; ++k)
-          if (r != r0 || k != c0) slots[r * cols + k] = {nullptr, 1, 1, k > c0, r > r0};
-    }
-    if (graphic) add_warning(w, "graphic cells are exported empty");
+    const std::optional<TableGrid> grid = table_grid(table);
+    if (!grid) continue;
+    const std::vector<double>& xs = grid->xs;
+    const std::vector<double>& ys = grid->ys;
+    const std::size_t cols = grid->columns(), rows = grid->rows();
+    const std::vector<Slot>& slots = grid->slots;
+    if (std::ranges::any_of(table.cells, [](const compose::PlacedCell& c) { return c.graphic.has_value(); }))
+      add_warning(w, "graphic cells are exported empty");
     const std::uint32_t id = take_id(w);
     std::string out = fmt::format(
         R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="{0}" name="Table {0}"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x="{1}" y="{2}"/><a:ext cx="{3}" cy="{4}"/></p:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr/><a:tblGrid>)",

@@ -820,7 +820,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
     write_paragraph_shading(w, nf.rects, mn, opacity);
     for (const LineBox& box : note_boxes) write_text_box_shape(w, box, mn, "Footnote", s, opacity);
   }
-  write_frame_tables(w, *frame, story, m, s, opacity);
+  write_table_frame(w, *frame, story, m, s, opacity);
   write_anchored_objects(w, tf.story, frame->anchors, t, opacity);
 }
 

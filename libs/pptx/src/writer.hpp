@@ -210,8 +210,8 @@ void mark_right_to_left_lines(SlideWriter& w, const doc::Story& story, std::span
 // Sorted, without values closer than 0.25 pt to the last one kept.
 std::vector<double> grid_lines(std::vector<double> values);
 // `story` (none: unknown) holds the tables' records.
-void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const doc::Story* story,
-                        const Transform& m, double s, double opacity);
+void write_table_frame(SlideWriter& w, const compose::ComposedFrame& frame, const doc::Story* story,
+                       const Transform& m, double s, double opacity);
 
 // ---- package ----
 
