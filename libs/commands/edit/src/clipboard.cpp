@@ -76,7 +76,8 @@ void clear_text(doc::Document& edited, engine::TextCaret& caret) {
   }
 }
 
-engine::CommandResult clear_selected_text(Engine& engine, DocumentSlot& slot) {
+// The selected text deleted (marked deleted with change tracking on).
+engine::CommandResult apply_edit_clear_2(Engine& engine, DocumentSlot& slot) {
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   SelectionState selection = slot.selection;
   clear_text(edited, *selection.text);
@@ -146,19 +147,17 @@ Result<std::optional<std::string>, engine::CommandError> copy_text_selection(Eng
   return std::optional<std::string>(std::move(plain));
 }
 
-engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) {
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  DocumentSlot& s = **slot;
-  bool ids_given = engine::DeclaredView(params).has("ids");
-  if (s.selection.text && !ids_given) return clear_selected_text(engine, s);
-  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
-  if (!ids) return fail(ids.error());
-  bool content_mode = s.selection.content && !ids_given;
+namespace {
+
+// The items deleted; in content mode a graphic frame loses only its graphic
+// (its content becomes unassigned) and the frames that did are selected.
+// Ids that name nothing are skipped.
+engine::CommandResult apply_edit_clear(Engine& engine, DocumentSlot& s, const std::vector<std::uint64_t>& ids,
+                                       bool content_mode) {
   doc::Document edited = engine::clone_document_snapshot(*s.document);
   SelectionState selection;
   std::uint64_t deleted = 0;
-  for (std::uint64_t raw : *ids) {
+  for (std::uint64_t raw : ids) {
     ItemId id{raw};
     if (content_mode) {
       doc::Item* item = doc::item_by_id_mut(edited, id);
@@ -180,6 +179,19 @@ engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) 
   return json::Value::object({{"deleted", deleted}});
 }
 
+}  // namespace
+
+engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  bool ids_given = engine::DeclaredView(params).has("ids");
+  if (s.selection.text && !ids_given) return apply_edit_clear_2(engine, s);
+  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
+  if (!ids) return fail(ids.error());
+  return apply_edit_clear(engine, s, *ids, s.selection.content && !ids_given);
+}
+
 engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
   auto text = copy_text_selection(engine);
   if (!text) return fail(text.error());
@@ -197,7 +209,7 @@ engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
   if (*text) {
     auto slot = engine::get_active_document_slot(engine);
     if (!slot) return fail(slot.error());
-    auto cleared = clear_selected_text(engine, **slot);
+    auto cleared = apply_edit_clear_2(engine, **slot);
     if (!cleared) return cleared;
     return json::Value::object({{"text", **text}});
   }
@@ -217,7 +229,8 @@ engine::CommandResult paste_plain(Engine& engine, std::string_view text) {
   return run_nested(engine, "text.insert", json::Value::object({{"text", *plain}, {"raw", true}}));
 }
 
-engine::CommandResult paste_slice(Engine& engine, DocumentSlot& slot, const doc::StorySlice& copied) {
+engine::CommandResult apply_edit_paste_formatted_slice(Engine& engine, DocumentSlot& slot,
+                                                       const doc::StorySlice& copied) {
   engine::TextCaret caret = *slot.selection.text;
   bool nested = caret.cell.has_value();
   doc::StorySlice slice = nested ? strip_nested_markers(copied) : copied;
@@ -235,7 +248,7 @@ engine::CommandResult paste_slice(Engine& engine, DocumentSlot& slot, const doc:
 
 // Copies of the clipboard's items become inline anchored objects at the
 // insertion point, replacing the selected text.
-engine::CommandResult paste_anchored(Engine& engine, DocumentSlot& slot, const doc::Document& clip) {
+engine::CommandResult apply_edit_paste_anchored_objects(Engine& engine, DocumentSlot& slot, const doc::Document& clip) {
   engine::TextCaret caret = *slot.selection.text;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   engine::StoryCopyTable stories;
@@ -298,9 +311,9 @@ std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, 
 // under `at` (else of the spread's first page) and as high as the margins
 // leave, centred on `at` or on that area, then only as high as its text
 // needs (never below 12 points).
-engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, doc::SpreadRef spread,
-                                       const json::Value& params, const std::string& text,
-                                       const doc::StorySlice* formatted) {
+engine::CommandResult apply_edit_paste_2(Engine& engine, DocumentSlot& slot, doc::SpreadRef spread,
+                                         const json::Value& params, const std::string& text,
+                                         const doc::StorySlice* formatted) {
   constexpr double kMinSide = 12;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   const doc::Spread* target = doc::spread_by_ref(edited, spread);
@@ -354,9 +367,10 @@ engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std
     // holds none.
     if (s.selection.text->cell) return fail(engine::invalid_params_error("edit.paste", "select text outside tables"));
     auto objects = engine.clipboard_document;
-    return paste_anchored(engine, s, *objects);
+    return apply_edit_paste_anchored_objects(engine, s, *objects);
   }
-  if (with_formatting && clip && (!text || replace_crlf(*text) == clip->plain)) return paste_slice(engine, s, *clip->slice);
+  if (with_formatting && clip && (!text || replace_crlf(*text) == clip->plain))
+    return apply_edit_paste_formatted_slice(engine, s, *clip->slice);
   if (text) return paste_plain(engine, *text);
   if (clip) return paste_plain(engine, clip->plain);
   return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
@@ -372,6 +386,30 @@ void follow_moved_toc(doc::Document& edited, const doc::Document& clip, const en
   if (auto pasted = stories.find(StoryId(clip.toc->story)); pasted != stories.end())
     edited.toc->story = pasted->second.value;
 }
+
+namespace {
+
+// Copies of the clipboard document's items `ids` on `spread`, moved by
+// (dx, dy), on the active layer, and selected.
+engine::CommandResult apply_edit_paste(Engine& engine, DocumentSlot& s, const doc::Document& clip,
+                                       const std::vector<ItemId>& ids, doc::SpreadRef spread, double dx, double dy) {
+  doc::Document edited = engine::clone_document_snapshot(*s.document);
+  engine::StoryCopyTable stories;
+  auto pasted = engine::duplicate_items(edited, clip, ids, spread, dx, dy, stories);
+  if (!pasted) return fail(engine::command_error_from_doc_error(pasted.error()));
+  follow_moved_toc(edited, clip, stories);
+  // The copies land on the active layer, whatever layer they were copied
+  // from, as drawn objects do.
+  if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id.value == s.active_layer; }))
+    for (ItemId id : *pasted)
+      if (doc::Item* item = doc::item_by_id_mut(edited, id)) item->layer = LayerId(s.active_layer);
+  json::Array out;
+  for (ItemId id : *pasted) out.emplace_back(id.value);
+  engine::commit_document(engine, s, std::move(edited), items_selection(*pasted));
+  return json::Value::object({{"ids", json::Value(std::move(out))}});
+}
+
+}  // namespace
 
 engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
@@ -392,10 +430,10 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
     if (!spread) return fail(spread.error());
     auto clip_text = engine.clipboard_text;
     if (clip_text && replace_crlf(*text) == clip_text->plain)
-      return paste_text_frame(engine, s, *spread, params, clip_text->plain, clip_text->slice.get());
+      return apply_edit_paste_2(engine, s, *spread, params, clip_text->plain, clip_text->slice.get());
     auto plain = plain_text_for_paste(*text);
     if (!plain) return fail(plain.error());
-    return paste_text_frame(engine, s, *spread, params, *plain, nullptr);
+    return apply_edit_paste_2(engine, s, *spread, params, *plain, nullptr);
   }
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
@@ -418,20 +456,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
     dx = std::clamp(at->x, -100000.0, 100000.0) - copied.center().x;
     dy = std::clamp(at->y, -100000.0, 100000.0) - copied.center().y;
   }
-  doc::Document edited = engine::clone_document_snapshot(*s.document);
-  engine::StoryCopyTable stories;
-  auto pasted = engine::duplicate_items(edited, *clip, ids, *spread, dx, dy, stories);
-  if (!pasted) return fail(engine::command_error_from_doc_error(pasted.error()));
-  follow_moved_toc(edited, *clip, stories);
-  // The copies land on the active layer, whatever layer they were copied
-  // from, as drawn objects do.
-  if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id.value == s.active_layer; }))
-    for (ItemId id : *pasted)
-      if (doc::Item* item = doc::item_by_id_mut(edited, id)) item->layer = LayerId(s.active_layer);
-  json::Array out;
-  for (ItemId id : *pasted) out.emplace_back(id.value);
-  engine::commit_document(engine, s, std::move(edited), items_selection(*pasted));
-  return json::Value::object({{"ids", json::Value(std::move(out))}});
+  return apply_edit_paste(engine, s, *clip, ids, *spread, dx, dy);
 }
 
 engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value& params) {
@@ -456,35 +481,25 @@ Box mapped_box(const Box& box, const Transform& xf) {
   return out;
 }
 
+constexpr std::string_view kPasteIntoId = "edit.pasteInto";
+
 bool overlaps_with_area(const Box& a, const Box& b) {
   return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
 }
 
-}  // namespace
-
-engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& params) {
-  constexpr std::string_view kId = "edit.pasteInto";
-  std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
-  if (!clip) return fail(engine::invalid_params_error(kId, "the clipboard holds no objects"));
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  DocumentSlot& s = **slot;
-  ItemId frame_id;
-  if (const std::optional<std::uint64_t> id = engine::DeclaredView(params).integer<std::uint64_t>("id")) {
-    frame_id = ItemId{*id};
-  } else {
-    if (s.selection.items.size() != 1) return fail(engine::invalid_params_error(kId, "select one frame to paste into"));
-    frame_id = ItemId{s.selection.items.front()};
-  }
-  if (clip->spreads.empty() || clip->spreads.front()->items.empty())
-    return fail(engine::invalid_params_error(kId, "the clipboard holds no objects"));
+// The clipboard's items moved into the graphic or empty frame `frame_id`
+// as its content: where they lie when their box overlaps the frame's,
+// else centred on it.
+engine::CommandResult apply_edit_paste_into(Engine& engine, DocumentSlot& s, ItemId frame_id,
+                                            const doc::Document& clip) {
   doc::Document edited = engine::clone_document_snapshot(*s.document);
   auto where = doc::locate_item_by_id(edited, frame_id);
   doc::Item* frame = where ? doc::item_by_id_mut(edited, frame_id) : nullptr;
   if (!frame) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(frame_id)));
   auto kind = frame->content.kind();
   if (kind == doc::ContentKind::kText || kind == doc::ContentKind::kGroup)
-    return fail(engine::invalid_params_error(kId, "paste into a graphic or empty frame (not a group or text frame)"));
+    return fail(
+        engine::invalid_params_error(kPasteIntoId, "paste into a graphic or empty frame (not a group or text frame)"));
   Transform full = frame->xf.then(doc::item_parent_transform(edited, *where));
   auto inverse = full.invert();
   if (!inverse) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(frame_id)));
@@ -494,9 +509,9 @@ engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& par
   std::vector<doc::ItemRef> copies;
   Box copied_box;
   bool first = true;
-  for (const auto& item : clip->spreads.front()->items) {
+  for (const auto& item : clip.spreads.front()->items) {
     doc::Item copy = *item;
-    engine::renew_item_ids(edited, *clip, copy, stories);
+    engine::renew_item_ids(edited, clip, copy, stories);
     Box b = doc::item_bounds(copy);
     copied_box = first ? b : copied_box.united(b);
     first = false;
@@ -517,6 +532,27 @@ engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& par
   selection.items = {frame_id.value};
   engine::commit_document(engine, s, std::move(edited), std::move(selection));
   return json::Value::object({{"id", frame_id.value}, {"items", static_cast<std::uint64_t>(count)}});
+}
+
+}  // namespace
+
+engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& params) {
+  std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
+  if (!clip) return fail(engine::invalid_params_error(kPasteIntoId, "the clipboard holds no objects"));
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  DocumentSlot& s = **slot;
+  ItemId frame_id;
+  if (const std::optional<std::uint64_t> id = engine::DeclaredView(params).integer<std::uint64_t>("id")) {
+    frame_id = ItemId{*id};
+  } else {
+    if (s.selection.items.size() != 1)
+      return fail(engine::invalid_params_error(kPasteIntoId, "select one frame to paste into"));
+    frame_id = ItemId{s.selection.items.front()};
+  }
+  if (clip->spreads.empty() || clip->spreads.front()->items.empty())
+    return fail(engine::invalid_params_error(kPasteIntoId, "the clipboard holds no objects"));
+  return apply_edit_paste_into(engine, s, frame_id, *clip);
 }
 
 }  // namespace qw::commands
