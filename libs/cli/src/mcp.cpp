@@ -93,7 +93,7 @@ Outcome run_mcp_subcommand(Console& console, Args args) {
     // paths) pass the same confinement.
     engine::install_automation_policy(policy);
   } else {
-    auto headless = std::make_unique<mcp::HeadlessBackend>();
+    auto headless = mcp::new_headless_backend();
     if (options->sample)
       if (auto opened = engine::execute_command(headless->engine(), "file.newSample", json::Value::empty_object());
           !opened)

@@ -157,7 +157,7 @@ Outcome subcommand_script(Console& console, Args args) {
     if (!connection) return fail(connection.error());
     backend = std::move(*connection);
   } else {
-    backend = std::make_unique<mcp::HeadlessBackend>();
+    backend = mcp::new_headless_backend();
   }
   for (const engine::ScriptStep& step : options->opening)
     if (auto r = call_engine_execute(*backend, step.command, step.params); !r) return fail(r.error());

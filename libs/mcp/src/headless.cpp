@@ -78,6 +78,8 @@ HeadlessBackend::HeadlessBackend(engine::Engine engine)
 
 HeadlessBackend::~HeadlessBackend() = default;
 
+std::unique_ptr<HeadlessBackend> new_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+
 void HeadlessBackend::set_headless_confinement(engine::AutomationPolicyRef policy) { policy_ = std::move(policy); }
 
 std::string HeadlessBackend::describe() const { return "headless (in-process engine, no window)"; }

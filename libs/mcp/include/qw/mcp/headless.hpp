@@ -53,6 +53,10 @@ class HeadlessBackend final : public EngineBackend {
   engine::AutomationPolicyRef policy_;
 };
 
+// The back end the command line serves and runs scripts on: over the
+// process's command table, with one untitled document open.
+std::unique_ptr<HeadlessBackend> new_headless_backend();
+
 // Runs one command on the engine the way every headless method does: a UI
 // command the table lacks ("app.", "view.", "window.") is refused with the
 // desktop-app hint; a command that leaves a file pick (no file chooser
