@@ -133,8 +133,8 @@ Outcome write_swatches(AppState& state, const std::string& path) {
   // A swatch file always has a header: no bytes means nothing came back,
   // and an existing file is left as it is.
   if (bytes.empty()) return fail(std::string("the swatch export produced no content, so nothing was written"));
-  if (!state.hooks.write_file) return fail(std::string("no writer"));
-  if (auto written = state.hooks.write_file(path, bytes); !written) return fail(written.error());
+  if (!state.hooks.write_file_bytes) return fail(std::string("no writer"));
+  if (auto written = state.hooks.write_file_bytes(path, bytes); !written) return fail(written.error());
   return json::Value::object({{"bytes", bytes.size()}, {"path", path}});
 }
 

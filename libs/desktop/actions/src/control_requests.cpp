@@ -487,8 +487,8 @@ Outcome render_page_request(AppState& state, const json::Value& raw) {
   std::optional<std::vector<std::uint8_t>> png = images::encode_pixmap_png(*picture);
   if (!png) return fail(std::string("no such page"));
   if (std::optional<std::string> path = string_param(params, "path")) {
-    if (!state.hooks.write_file) return fail(std::string("no writer"));
-    if (auto written = state.hooks.write_file(*path, *png); !written) return fail(written.error());
+    if (!state.hooks.write_file_bytes) return fail(std::string("no writer"));
+    if (auto written = state.hooks.write_file_bytes(*path, *png); !written) return fail(written.error());
     return path_written_result(*path, picture->width, picture->height);
   }
   return json::Value::object(

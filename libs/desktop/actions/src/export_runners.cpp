@@ -87,8 +87,8 @@ Bytes content_of(const json::Value& result) {
 // an existing target keeps what it holds.
 Result<void, std::string> write_content(AppState& state, const std::string& path, const Bytes& bytes) {
   if (bytes.empty()) return fail(std::string("the export produced no content, so nothing was written"));
-  if (!state.hooks.write_file) return fail(std::string("no writer"));
-  return state.hooks.write_file(path, bytes);
+  if (!state.hooks.write_file_bytes) return fail(std::string("no writer"));
+  return state.hooks.write_file_bytes(path, bytes);
 }
 
 json::Value member_or_null(const json::Value& result, std::string_view key) {

@@ -42,7 +42,8 @@ struct Fixture {
       (r.save ? offered : asked).push_back(r.save ? r.suggested : r.purpose);
       answer(r.save ? chosen : opened);
     };
-    state.hooks.write_file = [this](std::string_view path, std::span<const std::uint8_t> bytes) -> Result<void, std::string> {
+    state.hooks.write_file_bytes = [this](std::string_view path,
+                                          std::span<const std::uint8_t> bytes) -> Result<void, std::string> {
       if (path.starts_with("/refused/")) return fail(std::string("permission denied"));
       files[std::string(path)].assign(bytes.begin(), bytes.end());
       return {};
@@ -156,7 +157,7 @@ TEST(ExportRunners, ContentMissingOrUnwritableLeavesTheTargetAlone) {
   EXPECT_EQ(f.files.at("/out/keep.pdf"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 
   EXPECT_EQ(error_of(f.run("app.exportIdml", R"({"path": "/refused/a.idml"})")), "permission denied");
-  f.state.hooks.write_file = nullptr;
+  f.state.hooks.write_file_bytes = nullptr;
   EXPECT_EQ(error_of(f.run("app.exportIdml", R"({"path": "/out/a.idml"})")), "no writer");
 
   Fixture none(0);

@@ -127,8 +127,8 @@ PlatformHooks desktop_platform_hooks(std::shared_ptr<WakeTarget> wake) {
         if (wake->window) wake->window->request_repaint();
       }).detach();
     };
-  hooks.read_file = [](std::string_view path) { return engine::read_file_checked(path); };
-  hooks.write_file = [](std::string_view path, std::span<const std::uint8_t> bytes) {
+  hooks.read_file_bytes = [](std::string_view path) { return engine::read_file_checked(path); };
+  hooks.write_file_bytes = [](std::string_view path, std::span<const std::uint8_t> bytes) {
     return engine::write_file_checked(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   };
   hooks.read_clipboard_text = [] { return uikit::read_clipboard_text(); };

@@ -30,8 +30,8 @@ bool find_change_open(const AppState& state) { return state.dialog && state.dial
 // The page count of a PDF to be placed, when it has two or more; a file
 // that cannot be read or counted counts as one page.
 std::optional<std::uint32_t> pages_to_choose(AppState& state, std::string_view path) {
-  if (!state.hooks.read_file) return std::nullopt;
-  auto bytes = state.hooks.read_file(path);
+  if (!state.hooks.read_file_bytes) return std::nullopt;
+  auto bytes = state.hooks.read_file_bytes(path);
   if (!bytes) return std::nullopt;
   std::optional<std::uint32_t> pages = images::count_pdf_pages(images::Bytes(bytes->data(), bytes->size()));
   if (!pages || *pages < 2) return std::nullopt;

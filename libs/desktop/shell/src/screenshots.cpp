@@ -44,8 +44,8 @@ json::Value build_screenshot_reply(const AppState& state, const uikit::Image& im
   if (!path)
     return control_ok_reply(
         json::Value::object({{"height", height}, {"png", engine::encode_base64(*png)}, {"width", width}}));
-  if (!state.hooks.write_file) return control_error_reply("no writer configured");
-  if (auto written = state.hooks.write_file(*path, *png); !written) return control_error_reply(written.error());
+  if (!state.hooks.write_file_bytes) return control_error_reply("no writer configured");
+  if (auto written = state.hooks.write_file_bytes(*path, *png); !written) return control_error_reply(written.error());
   // Written and sent as well: the caller need not read the file back.
   json::Value reply = path_written_result(*path, width, height);
   if (inline_png) reply.set("png", engine::encode_base64(*png));

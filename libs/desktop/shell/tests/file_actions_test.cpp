@@ -71,7 +71,7 @@ struct Chooser {
       asked.push_back(r.purpose);
       reply(answer);
     };
-    state.hooks.read_file = [this](std::string_view path) -> Result<std::vector<std::uint8_t>, std::string> {
+    state.hooks.read_file_bytes = [this](std::string_view path) -> Result<std::vector<std::uint8_t>, std::string> {
       auto it = files.find(std::string(path));
       if (it == files.end()) return fail(std::string(path) + ": no such file");
       return it->second;

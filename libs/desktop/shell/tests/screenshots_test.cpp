@@ -66,7 +66,8 @@ TEST(Screenshots, RepliesGiveTheSizeOrWriteThePngThroughTheInterfacesWriter) {
   EXPECT_EQ(build_screenshot_reply(state, image, "/tmp/x.png"), control_error_reply("no writer configured"));
 
   std::vector<std::uint8_t> written;
-  state.hooks.write_file = [&](std::string_view path, std::span<const std::uint8_t> bytes) -> Result<void, std::string> {
+  state.hooks.write_file_bytes = [&](std::string_view path,
+                                     std::span<const std::uint8_t> bytes) -> Result<void, std::string> {
     if (path == "/refused.png") return fail(std::string("automation path rejected: outside the write root"));
     written.assign(bytes.begin(), bytes.end());
     return {};

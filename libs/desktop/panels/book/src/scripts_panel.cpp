@@ -79,12 +79,12 @@ std::optional<std::string> utf8_error_text(std::span<const std::uint8_t> b) {
 std::string new_script_title(std::size_t scripts) { return fmt::format("Script {}", scripts + 1); }
 
 Result<LoadedScript, std::string> load_script_file(AppState& state, std::string_view path) {
-  if (!state.hooks.read_file) return std::unexpected(std::string("no file access"));
+  if (!state.hooks.read_file_bytes) return std::unexpected(std::string("no file access"));
   // A file plainly too large is refused before it is read.
   std::error_code ec;
   const auto size = std::filesystem::file_size(std::filesystem::path(std::string(path)), ec);
   if (!ec && size > kMostScriptBytes) return std::unexpected(std::string("file too large"));
-  Result<std::vector<std::uint8_t>, std::string> bytes = state.hooks.read_file(path);
+  Result<std::vector<std::uint8_t>, std::string> bytes = state.hooks.read_file_bytes(path);
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() > kMostScriptBytes) return std::unexpected(std::string("file too large"));
   if (std::optional<std::string> bad = utf8_error_text(*bytes)) return std::unexpected(std::move(*bad));

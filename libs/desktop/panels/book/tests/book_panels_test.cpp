@@ -85,7 +85,7 @@ struct FakeFiles {
       asked.push_back(r.save ? "save " + r.suggested : "open " + r.purpose);
       answer(r.save ? next_save : next_open);
     };
-    h.read_file = [this](std::string_view path) -> Result<std::vector<std::uint8_t>, std::string> {
+    h.read_file_bytes = [this](std::string_view path) -> Result<std::vector<std::uint8_t>, std::string> {
       auto it = files.find(std::string(path));
       if (it == files.end()) return std::unexpected(std::string("No such file or directory"));
       return it->second;

@@ -111,8 +111,9 @@ struct PlatformHooks {
   // with the chosen path (none when cancelled or the dialog could not
   // run). Absent in a run without file dialogs.
   std::function<void(FileChooserRequest, std::function<void(std::optional<std::string>)> answer)> file_chooser;
-  std::function<Result<std::vector<std::uint8_t>, std::string>(std::string_view path)> read_file;
-  std::function<Result<void, std::string>(std::string_view path, std::span<const std::uint8_t> bytes)> write_file;
+  // A file's whole bytes, and bytes written in a file's place.
+  std::function<Result<std::vector<std::uint8_t>, std::string>(std::string_view path)> read_file_bytes;
+  std::function<Result<void, std::string>(std::string_view path, std::span<const std::uint8_t> bytes)> write_file_bytes;
   // The system clipboard's text.
   std::function<std::optional<std::string>()> read_clipboard_text;
   // The file inbox that other threads fill: files to open or place, and the
