@@ -310,8 +310,8 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
   const std::string menu = "panel-button-menu-" + std::string(*kind);
   ImGui::OpenPopupOnItemClick(menu.c_str(), ImGuiPopupFlags_MouseButtonRight);
   if (uikit::begin_context_menu(window, menu.c_str())) {
-    if (tab && show_panel_menu_head(state, window, *kind)) ImGui::Separator();
-    panel_tab_context_menu(state, window, *kind);
+    if (tab) show_panel_header_tab_menu(state, window, *kind);
+    else panel_tab_context_menu(state, window, *kind);
     ImGui::EndPopup();
   }
   if (!drag_started) return;
@@ -329,41 +329,58 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
   state.ui.open_panel.reset();
 }
 
+namespace {
+
+// A tab menu's command; a refusal is left on the status line. Whether it
+// ran.
+bool run_tab_menu_command(AppState& state, std::string_view id, json::Value params) {
+  CommandOutcome r = run_command_from_gui(state, id, std::move(params));
+  if (!r) state.last_command_error = r.error();
+  return r.has_value();
+}
+
+}  // namespace
+
 void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_view panel) {
   auto kind = panel_kind_from_id(panel);
   if (!kind) return;
   const std::string& language = state.ui.language;
-  auto run = [&](std::string_view id, json::Value params) {
-    auto r = run_command_from_gui(state, id, std::move(params));
-    if (!r) state.last_command_error = r.error();
-    return r.has_value();
-  };
   // Each entry recorded under "panel_menu.<what>", for real input.
   const PreparedMenuEntry float_entry{"panel_menu.float", std::string(tr(state, "Float Panel")), {},
                                       true, right_to_left_language(language)};
   if (add_prepared_widget(window, float_entry).clicked) {
-    run("window.panel.float", json::Value::object({{"panel", *kind}}));
+    run_tab_menu_command(state, "window.panel.float", json::Value::object({{"panel", *kind}}));
     ImGui::CloseCurrentPopup();
   }
   const MenuEntryResponse grouping = shaped_begin_menu(window, "panel_menu.group", tr(state, "Group with"),
                                                        true, right_to_left_language(language));
   if (grouping.open) {
-    ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
-    for (const PanelDescriptor& p : panel_registry()) {
-      if (p.id == *kind) continue;
-      // Shaped, and read from the right against the list's right edge.
-      const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
-      const bool chosen = shaped_menu_item(window, name, title, {}, true, right_to_left_language(language));
-      if (chosen) {
-        // A panel that could not be brought forward has no group to join.
-        if (run("window.panel.activate", json::Value::object({{"panel", p.id}})))
-          run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
-        ImGui::CloseCurrentPopup();
-      }
-    }
-    ImGui::EndChild();
+    show_group_with_menu(state, window, *kind);
     ImGui::EndMenu();
   }
+}
+
+void show_group_with_menu(AppState& state, uikit::Window& window, std::string_view panel) {
+  const std::string& language = state.ui.language;
+  ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
+  for (const PanelDescriptor& p : panel_registry()) {
+    if (p.id == panel) continue;
+    // Shaped, and read from the right against the list's right edge.
+    const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
+    if (shaped_menu_item(window, name, title, {}, true, right_to_left_language(language))) {
+      // A panel that could not be brought forward has no group to join.
+      if (run_tab_menu_command(state, "window.panel.activate", json::Value::object({{"panel", p.id}})))
+        run_tab_menu_command(state, "window.panel.move",
+                             json::Value::object({{"panel", std::string(panel)}, {"anchor", p.id}}));
+      ImGui::CloseCurrentPopup();
+    }
+  }
+  ImGui::EndChild();
+}
+
+void show_panel_header_tab_menu(AppState& state, uikit::Window& window, std::string_view panel) {
+  if (show_panel_menu_head(state, window, panel)) ImGui::Separator();
+  panel_tab_context_menu(state, window, panel);
 }
 
 bool restore_drag_origin(AppState& state, uikit::Window& window) {

@@ -359,18 +359,25 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
         shaped_begin_menu(window, name, tr(state, e.label), true, right_to_left_language(lang));
     return sub.open;
   };
+  // The parents by their names as built, "[None]" translated.
+  auto show_apply_parent_submenu = [&] {
+    for (const PageMenuEntry& sub : apply_parent_entries(document, page)) item(sub, sub.label == "[None]");
+  };
+  auto show_parent_pages_submenu = [&] {
+    for (const PageMenuEntry& sub : parent_pages_entries(page)) item(sub, true);
+  };
   for (const PageMenuEntry& e : page_menu_entries(document, page, spread)) {
     switch (e.kind) {
       case PageMenuEntry::Kind::separator: ImGui::Separator(); break;
       case PageMenuEntry::Kind::apply_parent:
         if (submenu(e)) {
-          for (const PageMenuEntry& sub : apply_parent_entries(document, page)) item(sub, sub.label == "[None]");
+          show_apply_parent_submenu();
           ImGui::EndMenu();
         }
         break;
       case PageMenuEntry::Kind::parent_pages:
         if (submenu(e)) {
-          for (const PageMenuEntry& sub : parent_pages_entries(page)) item(sub, true);
+          show_parent_pages_submenu();
           ImGui::EndMenu();
         }
         break;
@@ -392,7 +399,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   }
 }
 
-void pages_panel_menu(AppState& state, uikit::Window& window) {
+void show_pages_panel_menu(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return;
   const std::shared_ptr<const doc::Document> document = slot->document;
@@ -457,7 +464,7 @@ void install_pages_panel(AppState& state) {
   docking::register_panel_body(state, "pages", [](AppState& state, uikit::Window& window, std::string_view) {
     show_pages_panel(state, window);
   });
-  docking::register_panel_menu_head(state, "pages", pages_panel_menu);
+  docking::register_panel_menu_head(state, "pages", show_pages_panel_menu);
 }
 
 }  // namespace qw::desktop::pages

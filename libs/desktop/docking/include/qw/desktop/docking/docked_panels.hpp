@@ -78,6 +78,12 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
 // The context menu's body for a panel button: "Float Panel" and the
 // "Group with" submenu of every other registered panel.
 void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_view panel);
+// Its "Group with" submenu: every other registered panel; the one chosen
+// comes forward and takes the panel into its stack.
+void show_group_with_menu(AppState& state, uikit::Window& window, std::string_view panel);
+// The context menu of a tab in a panel window's header: the panel's own
+// entries (the page menu for Pages) and a separator, then the common ones.
+void show_panel_header_tab_menu(AppState& state, uikit::Window& window, std::string_view panel);
 
 // Puts back the layout kept when a drag from a panel button began; false
 // when none was kept, or when the layout has changed since (then it is

@@ -105,7 +105,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
                     std::size_t spread);
 // The menu for the page at the view's centre (page 0 without a view);
 // nothing when no document is active or no spread holds that page.
-void pages_panel_menu(AppState& state, uikit::Window& window);
+void show_pages_panel_menu(AppState& state, uikit::Window& window);
 
 // ---- the panel ----
 
