@@ -15,6 +15,7 @@
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -81,24 +82,32 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
                                              {"text", text}}));
 }
 
+constexpr ColorPanelMode kListedModes[] = {ColorPanelMode::lab, ColorPanelMode::cmyk, ColorPanelMode::rgb};
+
+// The mode list: Lab first, then CMYK and RGB, each recorded as
+// "color_mode:<index>" and the current one checked; a pick sets `mode`.
+void show_color_mode_choices(AppState& state, uikit::Window& window, ColorPanelMode& mode, bool mirrored) {
+  static constexpr std::string_view kLabels[] = {"Lab", "CMYK", "RGB"};
+  for (std::size_t i = 0; i < 3; ++i)
+    if (shaped_menu_item(window, "color_mode:" + std::to_string(i), tr(state, kLabels[i]), {}, true, mirrored,
+                         kListedModes[i] == mode)) {
+      mode = kListedModes[i];
+      ImGui::CloseCurrentPopup();
+    }
+}
+
 // The mode drop-down, 64 wide: its face the mode, its list Lab, CMYK and
 // RGB.
 void color_mode_combo(AppState& state, uikit::Window& window, ColorPanelMode& mode, bool right_to_left) {
   static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
-  // The list offers Lab first; its entries map onto the modes.
-  const std::string color_mode_list[] = {std::string(tr(state, "Lab")), std::string(tr(state, "CMYK")),
-                                         std::string(tr(state, "RGB"))};
-  static constexpr ColorPanelMode kModes[] = {ColorPanelMode::lab, ColorPanelMode::cmyk, ColorPanelMode::rgb};
-  std::size_t current = 0;
-  for (std::size_t i = 0; i < 3; ++i)
-    if (kModes[i] == mode) current = i;
   // Named for what it chooses: the face shows only the mode, and the label
   // before it is the swatch's name.
   const std::string label(tr(state, "Color Mode"));
-  if (std::optional<std::size_t> chosen =
-          dropdown_select(window, "color_mode", tr(state, kFaces[static_cast<std::size_t>(mode)]), color_mode_list,
-                          current, 64, right_to_left, label))
-    mode = kModes[*chosen];
+  const WidgetResponse face = combo_button_face(window, "color_mode", tr(state, kFaces[static_cast<std::size_t>(mode)]),
+                                                64, 21, right_to_left, label);
+  if (!begin_face_popup(window, face, "color_mode_popup", 64, 320, right_to_left)) return;
+  show_color_mode_choices(state, window, mode, face_mirrored(window, right_to_left));
+  ImGui::EndPopup();
 }
 
 void color_panel_header(AppState& state, uikit::Window& window, const doc::Document& document, const SelectionFillStroke& now,

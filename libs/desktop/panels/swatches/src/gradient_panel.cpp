@@ -67,7 +67,7 @@ void send(AppState& state, std::string_view target, Value extra) {
 }
 
 Value stops_with(std::span<const GradientStop> stops, std::size_t index, std::string_view key, Value value) {
-  Value list = gradient_stops_value(stops);
+  Value list = gradient_stops_to_json(stops);
   if (json::Array* a = list.as_array(); a && index < a->size()) (*a)[index].set(std::string(key), std::move(value));
   return list;
 }
@@ -228,7 +228,7 @@ void draw_gradient_stop_color_row(AppState& state, uikit::Window& window, std::s
 
 }  // namespace
 
-Value gradient_stops_value(std::span<const GradientStop> stops) {
+Value gradient_stops_to_json(std::span<const GradientStop> stops) {
   json::Array list;
   for (const GradientStop& s : stops) list.push_back(stop_value(s));
   return Value(std::move(list));
@@ -255,7 +255,7 @@ std::optional<std::size_t> stop_near(std::span<const GradientStop> stops, float 
 
 AddedStop stops_with_added(std::span<const GradientStop> stops, float l) {
   const color::GradientSample s = color::evaluate_gradient(stops, l);
-  Value list = gradient_stops_value(stops);
+  Value list = gradient_stops_to_json(stops);
   list.as_array()->push_back(Value::object({{"location", finite_number(static_cast<double>(l) * 100)},
                                             {"color", color::format_color_hex(s.color)},
                                             {"opacity", finite_number(static_cast<double>(s.opacity) * 100)},

@@ -77,6 +77,27 @@ bool menu_entry(const AppState& state, uikit::Window& window, std::string_view l
       .clicked;
 }
 
+// "(Top Level)", then the document's colour groups by their names as
+// stored; the one chosen takes the swatch.
+void show_move_to_color_group_menu(AppState& state, const std::string& swatch, const doc::Document& document,
+                                   uikit::Window& window) {
+  if (menu_entry(state, window, tr(state, "(Top Level)"), "swatch_menu.group.top")) {
+    run_panel_command(state, "swatch.moveToGroup",
+                      Value::object({{"swatches", Value::array({swatch})}, {"group", Value()}}));
+    ImGui::CloseCurrentPopup();
+  }
+  for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
+    const std::string& name = document.color_groups[g].name;
+    ImGui::PushID(static_cast<int>(g));
+    if (menu_entry(state, window, name, "swatch_menu.group." + name)) {
+      run_panel_command(state, "swatch.moveToGroup",
+                        Value::object({{"swatches", Value::array({swatch})}, {"group", name}}));
+      ImGui::CloseCurrentPopup();
+    }
+    ImGui::PopID();
+  }
+}
+
 void show_swatch_context_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
   if (menu_entry(state, window, tr(state, "Apply to Stroke"), "swatch_menu.stroke")) {
     (void)selection_queries(state).apply_swatch_to_selection(state, PaintSide::stroke, swatch.name, std::nullopt);
@@ -86,21 +107,7 @@ void show_swatch_context_menu(AppState& state, uikit::Window& window, const doc:
   const MenuEntryResponse moving = shaped_begin_menu(window, "swatch_menu.group", tr(state, "Move to Color Group"),
                                                      true, right_to_left_language(state.ui.language));
   if (moving.open) {
-    if (menu_entry(state, window, tr(state, "(Top Level)"), "swatch_menu.group.top")) {
-      run_panel_command(state, "swatch.moveToGroup",
-                        Value::object({{"swatches", Value::array({swatch.name})}, {"group", Value()}}));
-      ImGui::CloseCurrentPopup();
-    }
-    for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
-      const std::string& name = document.color_groups[g].name;
-      ImGui::PushID(static_cast<int>(g));
-      if (menu_entry(state, window, name, "swatch_menu.group." + name)) {
-        run_panel_command(state, "swatch.moveToGroup",
-                          Value::object({{"swatches", Value::array({swatch.name})}, {"group", name}}));
-        ImGui::CloseCurrentPopup();
-      }
-      ImGui::PopID();
-    }
+    show_move_to_color_group_menu(state, swatch.name, document, window);
     ImGui::EndMenu();
   }
   if (menu_entry(state, window, tr(state, "New Color Group with Swatch"), "swatch_menu.newGroup")) {
@@ -183,6 +190,14 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   ImGui::PopID();
 }
 
+// A colour group header's menu: "Ungroup Color Group".
+void show_color_group_context_menu(AppState& state, const color::ColorGroup& group, uikit::Window& window) {
+  if (menu_entry(state, window, tr(state, "Ungroup Color Group"), "color_group_menu.ungroup")) {
+    run_panel_command(state, "swatch.ungroupColorGroup", Value::object({{"name", group.name}}));
+    ImGui::CloseCurrentPopup();
+  }
+}
+
 void draw_group_header(AppState& state, uikit::Window& window, const color::ColorGroup& group, std::size_t index,
                        const UiPalette& palette) {
   ImGui::PushID(static_cast<int>(index));
@@ -207,10 +222,7 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   record_part("swatch_group_name:", group.name, name);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
   if (uikit::begin_context_menu(window, "color-group-menu")) {
-    if (menu_entry(state, window, tr(state, "Ungroup Color Group"), "color_group_menu.ungroup")) {
-      run_panel_command(state, "swatch.ungroupColorGroup", Value::object({{"name", group.name}}));
-      ImGui::CloseCurrentPopup();
-    }
+    show_color_group_context_menu(state, group, window);
     ImGui::EndPopup();
   }
   ImGui::PopID();
@@ -306,21 +318,23 @@ void show_swatch_panel_menu(AppState& state, uikit::Window& window) {
     run_panel_command(state, "app.saveSwatches", Value::empty_object());
 }
 
-void draw_swatches_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
-  uikit::WidgetStore& store = window.widget_store();
-  // The buttons from the reading edge: delete, new, new group, the menu.
-  // From the right edge they keep clear of a floating window's resize
-  // grip in its bottom-right corner, which stood over the delete button.
-  constexpr float kGripRoom = 6;
-  RowCursor row(state, ImGui::GetContentRegionAvail().x - (right_to_left_language(state.ui.language) ? kGripRoom : 0));
-  row.next(20);
+// The trash button, 20 points, disabled without a picked swatch; a click
+// deletes the picked one. A failed delete keeps the pick (its reason is
+// on the status line), so the same swatch can be deleted once what stood
+// in the way is gone.
+void delete_swatch_button(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
   ImGui::BeginDisabled(!picked);
   const IconButtonResponse trash = named_icon_button(window, "swatch_delete", "trash", false, tr(state, "Delete Swatch"), 20);
   ImGui::EndDisabled();
-  // A failed delete keeps the pick (its reason is on the status line), so
-  // the same swatch can be deleted once what stood in the way is gone.
   if (trash.clicked && picked && run_command_from_gui(state, "swatch.delete", Value::object({{"name", *picked}})))
-    store.remove<PickedSwatch>(picked_id());
+    window.widget_store().remove<PickedSwatch>(picked_id());
+}
+
+// The buttons from the reading edge: delete, new, new group, the menu.
+void show_swatch_panel_toolbar(const std::optional<std::string>& picked, AppState& state, uikit::Window& window,
+                               RowCursor& row) {
+  row.next(20);
+  delete_swatch_button(state, window, picked);
   row.next(20, 2);
   const IconButtonResponse plus = named_icon_button(window, "swatch_new", "plus", false, tr(state, "New Swatch"), 20);
   if (plus.clicked)
@@ -336,6 +350,15 @@ void draw_swatches_footer(AppState& state, uikit::Window& window, const std::opt
     show_swatch_panel_menu(state, window);
     ImGui::EndPopup();
   }
+}
+
+void draw_swatches_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
+  // From the right edge the buttons keep clear of a floating window's
+  // resize grip in its bottom-right corner, which stood over the delete
+  // button.
+  constexpr float kGripRoom = 6;
+  RowCursor row(state, ImGui::GetContentRegionAvail().x - (right_to_left_language(state.ui.language) ? kGripRoom : 0));
+  show_swatch_panel_toolbar(picked, state, window, row);
   row.end(kFooterHeight);
 }
 

@@ -23,13 +23,13 @@ GradientStop stop(float at, Color c) { return GradientStop{at, c, 1, 0.5f}; }
 
 TEST(GradientPanel, StopsAreSentInPercentWithDisplayColours) {
   const std::vector<GradientStop> stops = {stop(0, Color::cmyk(0, 0, 0, 1)), {0.25f, Color::rgb(1, 0, 0), 0.5f, 0.3f}};
-  const Value v = gradient_stops_value(stops);
+  const Value v = gradient_stops_to_json(stops);
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[1], Value::object({{"location", 25.0}, {"color", "#ff0000"}, {"opacity", 50.0},
                                  {"midpoint", static_cast<double>(0.3f) * 100}}));
   EXPECT_TRUE(v[0]["color"].as_string()->starts_with("#"));  // CMYK goes as RGB
   const std::vector<GradientStop> bad = {{std::nanf(""), Color::rgb(0, 0, 0), 1, 0.5f}};
-  EXPECT_EQ(gradient_stops_value(bad)[0]["location"], Value());
+  EXPECT_EQ(gradient_stops_to_json(bad)[0]["location"], Value());
 }
 
 TEST(GradientPanel, TheAngleFieldReadsTheVectorFirst) {

@@ -253,7 +253,7 @@ TEST_F(SwatchesPanelFrame, TheGradientAStopEditMakesIsListedAndApplies) {
   const std::vector<color::GradientStop> stops = {{0, color::Color::rgb(1, 0, 0), 1, 0.5f},
                                                   {1, color::Color::rgb(0, 0, 1), 1, 0.5f}};
   CommandOutcome edited = run_command_from_gui(
-      state, "object.gradient", Value::object({{"target", "fill"}, {"stops", gradient_stops_value(stops)}}));
+      state, "object.gradient", Value::object({{"target", "fill"}, {"stops", gradient_stops_to_json(stops)}}));
   ASSERT_TRUE(edited);
   const std::string gradient(*(*edited)["swatch"].get_string());
   frame();

@@ -23,7 +23,7 @@ namespace qw::desktop::panels {
 
 // The stops as the command takes them: locations, opacities and midpoints
 // in percent (null when not finite), colours as "#rrggbb" display RGB.
-json::Value gradient_stops_value(std::span<const color::GradientStop> stops);
+json::Value gradient_stops_to_json(std::span<const color::GradientStop> stops);
 // The angle the field shows: the vector's (the vertical axis pointing
 // down), else the stored angle, else 0.
 double gradient_field_angle(const std::optional<doc::PointPair>& vector, const std::optional<double>& angle);
