@@ -33,27 +33,63 @@ void show_pdf_export_section_heading(DialogFrame& frame, std::string_view title)
 
 }  // namespace
 
-void show_pdf_export_dialog_body(DialogFrame& frame) {
-  json::Value& fields = frame.dialog.fields;
-  const json::Value before = fields;
-  bool preset_chosen = false;
+namespace {
 
-  show_pdf_export_section_heading(frame, "General");
-  const std::string current = json_field_text(fields, "preset");
+// The presets in the preset box's list, the current one marked.
+std::optional<std::string> pdf_preset_choice_list(DialogFrame& frame, std::string_view current) {
   std::vector<std::string> values, labels;
   for (std::string_view p : kPresetNames) {
     values.emplace_back(p);
     labels.push_back(tr(frame, p));
   }
+  return show_entry_choices(frame, "dialog_preset", values, labels, current);
+}
+
+// "Preset:" and its box; a preset chosen is applied at once. Whether one
+// was chosen.
+bool pdf_export_preset_row(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const std::string current = json_field_text(fields, "preset");
+  bool chosen = false;
   dialog_label_line(frame, "pdf_preset", "Preset:", [&] {
-    if (std::optional<std::string> picked =
-            entry_combo(frame, "dialog_preset", tr(frame, current), values, labels, current, 200)) {
+    if (!begin_entry_combo(frame, "dialog_preset", tr(frame, current), 200)) return;
+    if (std::optional<std::string> picked = pdf_preset_choice_list(frame, current)) {
       fields.set("preset", *picked);
       apply_pdf_preset(fields, *picked);
-      preset_chosen = true;
+      chosen = true;
     }
+    ImGui::EndCombo();
   });
+  return chosen;
+}
+
+void pdf_export_page_range_row(DialogFrame& frame) {
   dialog_label_line(frame, "pdf_pages", "Page Range:", [&] { edit_json_text_field(frame, "pages", 160); });
+}
+
+// The marks' weight and offset, the toolkit's spacing and 8 points more
+// between the pairs.
+void pdf_export_marks_row(DialogFrame& frame) {
+  dialog_label_pairs(
+      frame, "pdf_marks", "Weight:", [&] { edit_json_text_field(frame, "marksWeight", 60); }, "Offset:",
+      [&] { edit_json_text_field(frame, "marksOffset", 60); }, ImGui::GetStyle().ItemSpacing.x * 2 + 8);
+}
+
+void pdf_export_standard_row(DialogFrame& frame) {
+  const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", tr(frame, "PDF/X-4")},
+                                                 {"a2b", tr(frame, "PDF/A-2b")}};
+  dialog_label_line(frame, "pdf_standard", "Standard:", [&] { edit_json_choice_combo(frame, "standard", standards); });
+}
+
+}  // namespace
+
+void show_pdf_export_dialog_body(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
+  const json::Value before = fields;
+
+  show_pdf_export_section_heading(frame, "General");
+  const bool preset_chosen = pdf_export_preset_row(frame);
+  pdf_export_page_range_row(frame);
   edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads"));
 
   show_pdf_export_section_heading(frame, "Compression");
@@ -64,15 +100,10 @@ void show_pdf_export_dialog_body(DialogFrame& frame) {
   edit_json_bool_checkbox(frame, "marksCrop", tr(frame, "Crop Marks"));
   edit_json_bool_checkbox(frame, "marksBleed", tr(frame, "Bleed Marks"));
   edit_json_bool_checkbox(frame, "marksPageInfo", tr(frame, "Page Information"));
-  // The toolkit's spacing and 8 points more between the pairs.
-  dialog_label_pairs(
-      frame, "pdf_marks", "Weight:", [&] { edit_json_text_field(frame, "marksWeight", 60); }, "Offset:",
-      [&] { edit_json_text_field(frame, "marksOffset", 60); }, ImGui::GetStyle().ItemSpacing.x * 2 + 8);
+  pdf_export_marks_row(frame);
 
   show_pdf_export_section_heading(frame, "Advanced");
-  const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", tr(frame, "PDF/X-4")},
-                                                 {"a2b", tr(frame, "PDF/A-2b")}};
-  dialog_label_line(frame, "pdf_standard", "Standard:", [&] { edit_json_choice_combo(frame, "standard", standards); });
+  pdf_export_standard_row(frame);
   edit_json_bool_checkbox(frame, "tagged", tr(frame, "Tagged PDF"));
 
   // Any other change makes the settings no longer those of a preset.
@@ -114,6 +145,13 @@ void show_print_output_options(DialogFrame& frame) {
   dialog_line(frame, "print_options", options);
 }
 
+// The printers by their names, the current one marked; a pick is stored
+// under "printer".
+void printer_choice_list(DialogFrame& frame, const std::vector<std::string>& printers, std::string_view current) {
+  if (std::optional<std::string> picked = show_entry_choices(frame, "dialog_printer", printers, printers, current))
+    frame.dialog.fields.set("printer", *picked);
+}
+
 // The printer (the system's default when none is listed), the copies, the
 // pages and the output options.
 void show_print_section(DialogFrame& frame, const std::vector<std::string>& printers) {
@@ -125,9 +163,9 @@ void show_print_section(DialogFrame& frame, const std::vector<std::string>& prin
   const std::string printer = json_field_text(fields, "printer");
   if (printers.empty()) {
     dialog_label(frame, "System default");
-  } else if (std::optional<std::string> picked =
-                 entry_combo(frame, "dialog_printer", printer, printers, printers, printer, 220)) {
-    fields.set("printer", *picked);
+  } else if (begin_entry_combo(frame, "dialog_printer", printer, 220)) {
+    printer_choice_list(frame, printers, printer);
+    ImGui::EndCombo();
   }
   dialog_grid_row();
   dialog_grid_cell();
@@ -240,6 +278,13 @@ void show_style_mapping_rows(DialogFrame& frame, std::span<const std::string> do
   }
 }
 
+// The grid "imp_map" of the mapping rows.
+void style_mapping_grid(DialogFrame& frame, std::span<const std::string> document_styles) {
+  if (!begin_dialog_grid(frame, "imp_map", 2, 8, 4)) return;
+  show_style_mapping_rows(frame, document_styles);
+  end_dialog_grid();
+}
+
 }  // namespace
 
 void show_pdf_import_body(DialogFrame& frame) {
@@ -289,10 +334,7 @@ void show_import_options_body(DialogFrame& frame) {
     for (const json::Value& s : *styles) rows += s.is_string() ? 1 : 0;
   const float rows_height = static_cast<float>(rows) * (ImGui::GetFrameHeight() + 4) + 4;
   ImGui::BeginChild("imp_map_scroll", ImVec2(0, std::clamp(rows_height, 1.0f, 180.0f)));
-  if (begin_dialog_grid(frame, "imp_map", 2, 8, 4)) {
-    show_style_mapping_rows(frame, document_styles);
-    end_dialog_grid();
-  }
+  style_mapping_grid(frame, document_styles);
   ImGui::EndChild();
 }
 
