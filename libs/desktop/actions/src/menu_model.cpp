@@ -624,11 +624,23 @@ MenuSubmenu panels_submenu() {
   return menu;
 }
 
+// An entry for each workspace name, choosing it by name.
+void workspace_menu_entries(std::span<const std::string_view> names, std::vector<MenuNode>& entries) {
+  for (std::string_view name : names)
+    entries.push_back(item_node(
+        plain_item("window.workspace", std::string(name), json::Value::object({{"name", std::string(name)}}))));
+}
+
+// An entry for each interface brightness, by its label.
+void brightness_menu_entries(std::span<const Brightness> values, std::vector<MenuNode>& entries) {
+  for (const Brightness& b : values)
+    entries.push_back(item_node(plain_item("window.brightness", std::string(b.label),
+                                           json::Value::object({{"brightness", std::string(b.name)}}))));
+}
+
 MenuSubmenu workspace_submenu(const engine::CommandTable& table) {
   MenuSubmenu menu{"Workspace", {}};
-  for (std::string_view name : builtin_workspace_names())
-    menu.children.push_back(item_node(
-        plain_item("window.workspace", std::string(name), json::Value::object({{"name", std::string(name)}}))));
+  workspace_menu_entries(builtin_workspace_names(), menu.children);
   menu.children.push_back(MenuNode{MenuSeparator{}});
   menu.children.push_back(item_node(make_menu_item(table, "window.resetWorkspace", json::Value())));
   menu.children.push_back(item_node(make_menu_item(table, "window.newWorkspace", json::Value())));
@@ -637,9 +649,7 @@ MenuSubmenu workspace_submenu(const engine::CommandTable& table) {
 
 MenuSubmenu brightness_submenu() {
   MenuSubmenu menu{"Interface Color Theme", {}};
-  for (const Brightness& b : kBrightness)
-    menu.children.push_back(item_node(plain_item("window.brightness", std::string(b.label),
-                                                 json::Value::object({{"brightness", std::string(b.name)}}))));
+  brightness_menu_entries(kBrightness, menu.children);
   return menu;
 }
 

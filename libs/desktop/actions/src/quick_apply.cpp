@@ -34,6 +34,21 @@ struct Pick {
 
 bool pressed(int key) { return ImGui::IsKeyPressed(key, false); }
 
+// A row for each match, its shortcut or kind at the far end; Enter (this
+// frame) picks the first, a click the one clicked.
+void show_search_result_rows(const AppState& state, uikit::Window& window, const std::vector<SearchResult>& matches,
+                             bool enter, std::optional<Pick>& pick) {
+  const bool rtl = right_to_left_language(state.ui.language);
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const SearchResult& m = matches[i];
+    if (enter && i == 0) pick = Pick{m.id, m.params};
+    const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut) : m.kind;
+    if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
+                        ImVec2(kRowWidth, kRowHeight), rtl))
+      pick = Pick{m.id, m.params};
+  }
+}
+
 // The palette's body: the query field, edited in place, and the matches;
 // a chosen match goes into `pick`, Escape sets `close`.
 void show_quick_apply_body(AppState& state, uikit::Window& window, std::string& query, std::optional<Pick>& pick,
@@ -48,19 +63,11 @@ void show_quick_apply_body(AppState& state, uikit::Window& window, std::string& 
   }
 
   const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
-  const bool rtl = right_to_left_language(state.ui.language);
   const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);
   const float list_height = std::min(kListHeight, static_cast<float>(matches.size()) * (kRowHeight + 4));
   if (!matches.empty() && ImGui::BeginChild("##quick_apply_matches", ImVec2(0, list_height))) {
     mark_scroll_area(window.widget_store());
-    for (std::size_t i = 0; i < matches.size(); ++i) {
-      const SearchResult& m = matches[i];
-      if (enter && i == 0) pick = Pick{m.id, m.params};
-      const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut) : m.kind;
-      if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
-                          ImVec2(kRowWidth, kRowHeight), rtl))
-        pick = Pick{m.id, m.params};
-    }
+    show_search_result_rows(state, window, matches, enter, pick);
   }
   if (!matches.empty()) ImGui::EndChild();
   if (pressed(uikit::kKeyEscape)) close = true;

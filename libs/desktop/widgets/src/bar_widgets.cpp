@@ -275,6 +275,30 @@ bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const s
   return uikit::begin_menu_popup(popup.c_str());
 }
 
+namespace {
+
+// A dropdown's options in its open list, shaped and, in a mirrored
+// dropdown (`rtl`), at the list's right edge as the menus' entries are;
+// the current one marked. A click sets `chosen` and closes the list.
+void show_dropdown_options(uikit::Window& window, std::string_view id, std::span<const std::string> options,
+                           std::optional<std::size_t> current, std::span<const std::size_t> separators_before, bool rtl,
+                           std::optional<std::size_t>& chosen) {
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    // Each option named "<id>:<index>", for control clients.
+    const std::string name = std::string(id) + ":" + std::to_string(i);
+    if (std::ranges::find(separators_before, i) != separators_before.end()) {
+      ImGui::Separator();
+      uikit::region({.name = std::string(id) + ":separator:" + std::to_string(i)});
+    }
+    if (shaped_menu_item(window, name, options[i], {}, true, rtl, current == i)) {
+      chosen = i;
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::optional<bool> mirrored,
@@ -291,21 +315,7 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
   WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored, label);
   std::optional<std::size_t> chosen;
   if (begin_face_popup(window, r, popup, std::max(width, least_list_width), 320, mirrored)) {
-    // The options are shaped and, in a mirrored dropdown, stand at the
-    // popup's right edge, as the menus' entries do.
-    const bool rtl = face_mirrored(window, mirrored);
-    for (std::size_t i = 0; i < options.size(); ++i) {
-      // Each option named "<id>:<index>", for control clients.
-      const std::string name = std::string(id) + ":" + std::to_string(i);
-      if (std::ranges::find(separators_before, i) != separators_before.end()) {
-        ImGui::Separator();
-        uikit::region({.name = std::string(id) + ":separator:" + std::to_string(i)});
-      }
-      if (shaped_menu_item(window, name, options[i], {}, true, rtl, current == i)) {
-        chosen = i;
-        ImGui::CloseCurrentPopup();
-      }
-    }
+    show_dropdown_options(window, id, options, current, separators_before, face_mirrored(window, mirrored), chosen);
     ImGui::EndPopup();
   }
   return chosen;

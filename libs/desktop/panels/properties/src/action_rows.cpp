@@ -97,7 +97,7 @@ void convert_shape_menu(AppState& state, uikit::Window& window, std::string_view
   menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
 }
 
-void change_case_menu(AppState& state, uikit::Window& window, std::string_view popup) {
+void show_change_case_menu(AppState& state, uikit::Window& window, std::string_view popup) {
   for (const auto& [label, value] : kCases)
     if (popup_entry(state, window, popup, label, value)) {
       send(state, "type.char", attrs("capitalization", std::string(value)));
@@ -134,16 +134,31 @@ void button_group_row(AppState& state, uikit::Window& window, std::string_view i
   row.end(21);
 }
 
+namespace {
+
+constexpr std::pair<const char*, const char*> kAlignTargets[] = {
+    {"Align to Selection", "selection"}, {"Align to Key Object", "keyObject"}, {"Align to Margins", "margins"},
+    {"Align to Page", "page"},           {"Align to Spread", "spread"}};
+
+// The align-to targets, the current one marked; the one chosen is kept in
+// the interface state.
+void show_align_to_menu(AppState& state, uikit::Window& window, std::string_view target) {
+  for (const auto& [label, value] : kAlignTargets)
+    if (popup_entry(state, window, "align_to_menu", label, value, target == value)) {
+      state.ui.align_to = value;
+      ImGui::CloseCurrentPopup();
+    }
+}
+
+}  // namespace
+
 void align_to_row(AppState& state, uikit::Window& window) {
   const std::string target = state.ui.align_to.empty() ? "selection" : state.ui.align_to;
   const float room = ImGui::GetContentRegionAvail().x;
-  static constexpr std::pair<const char*, const char*> kTargets[] = {
-      {"Align to Selection", "selection"}, {"Align to Key Object", "keyObject"}, {"Align to Margins", "margins"},
-      {"Align to Page", "page"},           {"Align to Spread", "spread"}};
   // The button is named by the entry chosen in its menu, in the
   // interface's language.
-  std::string_view chosen = kTargets[0].first;
-  for (const auto& [label, value] : kTargets)
+  std::string_view chosen = kAlignTargets[0].first;
+  for (const auto& [label, value] : kAlignTargets)
     if (target == value) chosen = label;
   RowCursor row(state);
   row.next(23);
@@ -151,11 +166,7 @@ void align_to_row(AppState& state, uikit::Window& window) {
   if (to.clicked) ImGui::OpenPopup("align_to_menu");
   hang_popup_below(to, rtl(state));
   if (uikit::begin_menu_popup("align_to_menu")) {
-    for (const auto& [label, value] : kTargets)
-      if (popup_entry(state, window, "align_to_menu", label, value, target == value)) {
-        state.ui.align_to = value;
-        ImGui::CloseCurrentPopup();
-      }
+    show_align_to_menu(state, window, target);
     ImGui::EndPopup();
   }
   row.next(1, 8);
@@ -356,7 +367,7 @@ void change_case_story_editor_row(AppState& state, uikit::Window& window, float 
   QuickPair pair(state, window, width, "Change Case", "Story Editor");
   const float first = pair.first();
   menu_button(state, window, "quick_case", "Change Case", first,
-              [&](const std::string& popup) { change_case_menu(state, window, popup); });
+              [&](const std::string& popup) { show_change_case_menu(state, window, popup); });
   const float second = pair.second();
   if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), second).clicked)
     send(state, "app.storyEditor", json::Value::empty_object());

@@ -197,7 +197,7 @@ void stroke_type_choices(AppState& state, uikit::Window& window, std::string_vie
 
 // The corner shape box's list, the selection's shape marked; a pick runs
 // "object.cornerOptions" with the shape and closes the list.
-void corner_shape_choices(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
+void show_corner_shape_menu(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
   const std::string_view current = corner_shape_to_string(summary.corner_shape);
   for (const CornerChoice& choice : kCornerChoices)
     if (popup_row(window, "cornershape:" + std::string(choice.shape), tr(state, choice.label),
@@ -268,7 +268,7 @@ void corner_row(AppState& state, uikit::Window& window, RowBlock row, const Appe
   ImGui::GetWindowDrawList()->AddPolyline(points.data(), static_cast<int>(points.size()), kBlack, ImDrawFlags_None,
                                           1.5f);
   if (uikit::begin_menu_popup("cornershape_popup")) {
-    corner_shape_choices(state, window, summary);
+    show_corner_shape_menu(state, window, summary);
     ImGui::EndPopup();
   }
 }

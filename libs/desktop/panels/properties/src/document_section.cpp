@@ -257,7 +257,7 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
   block.end(21);
 }
 
-void view_toggles(AppState& state, uikit::Window& window, std::string_view title, std::array<const char*, 3> ids,
+void labelled_property_row(AppState& state, uikit::Window& window, std::string_view title, std::array<const char*, 3> ids,
                   std::array<const char*, 3> icons, std::array<const char*, 3> tips, std::array<bool*, 3> flags) {
   // After the 100-point label cell and 4 points, 14 points apart; under
   // the title in a panel too narrow for them beside it.
@@ -276,13 +276,13 @@ void view_toggles(AppState& state, uikit::Window& window, std::string_view title
 
 // The two rows of view toggles, each flag a copy the caller sends on.
 void rulers_grids_row(AppState& state, uikit::Window& window, bool& document_grid, bool& baseline, bool& rulers) {
-  view_toggles(state, window, tr(state, "Rulers & Grids"), {"grid_document", "grid_baseline", "show_rulers"},
+  labelled_property_row(state, window, tr(state, "Rulers & Grids"), {"grid_document", "grid_baseline", "show_rulers"},
                {"grid-document", "grid-baseline", "rulers"},
                {"Show Document Grid", "Show Baseline Grid", "Show Rulers"}, {&document_grid, &baseline, &rulers});
 }
 
 void guides_row(AppState& state, uikit::Window& window, bool& smart, bool& locked, bool& guides) {
-  view_toggles(state, window, tr(state, "Guides"), {"guides_smart", "guides_lock", "guides_show"},
+  labelled_property_row(state, window, tr(state, "Guides"), {"guides_smart", "guides_lock", "guides_show"},
                {"guides-smart", "guides-lock", "guides-show"}, {"Smart Guides", "Lock Guides", "Show Guides"},
                {&smart, &locked, &guides});
 }

@@ -250,6 +250,19 @@ WidgetResponse justify_face(uikit::Window& window, const char* icon, std::string
   return r;
 }
 
+// The six justifications, each its icon and label, the current one
+// marked; the one chosen is left in `pending` for the row to send.
+void show_flex_justify_menu(AppState& state, uikit::Window& window, ImU32 icon_color, std::string_view current,
+                            std::optional<json::Value>& pending) {
+  for (int i = 0; i < 6; ++i)
+    if (icon_option_row(window, std::string("flex_justify_") + kJustifyNames[i], kJustifyIcons[i], icon_color, current,
+                        kJustifyNames[i], state.ui.language, kJustifyLabels[i])
+            .clicked) {
+      pending = one_key("justify", kJustifyNames[i]);
+      ImGui::CloseCurrentPopup();
+    }
+}
+
 void flex_arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
                           std::optional<json::Value>& pending) {
   const RowBlock block(state);
@@ -260,14 +273,7 @@ void flex_arrangement_row(AppState& state, uikit::Window& window, const std::opt
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
   hang_popup_below(face, block.right_to_left());
   if (uikit::begin_menu_popup("flex_justify_popup")) {
-    for (int i = 0; i < 6; ++i)
-      if (icon_option_row(window, std::string("flex_justify_") + kJustifyNames[i], kJustifyIcons[i],
-                          bar_colors(window).at(11), flex ? kJustifyNames[justify] : "", kJustifyNames[i],
-                          state.ui.language, kJustifyLabels[i])
-              .clicked) {
-        pending = one_key("justify", kJustifyNames[i]);
-        ImGui::CloseCurrentPopup();
-      }
+    show_flex_justify_menu(state, window, bar_colors(window).at(11), flex ? kJustifyNames[justify] : "", pending);
     ImGui::EndPopup();
   }
   // The directions are one group: they keep their order in either direction.
