@@ -14,6 +14,7 @@
 #include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
@@ -76,6 +77,20 @@ SpinFieldSpec length_spec(std::string id, double value, geom::Unit unit, double 
 
 ImU32 icon_colour(uikit::Window& window) { return bar_colors(window).at(11); }
 
+// The page size presets by their names, the one the page has checked,
+// each recorded as "page_size:<index>"; the index chosen.
+std::optional<std::size_t> show_document_page_size_menu(uikit::Window& window, std::span<const std::string> names,
+                                                        std::optional<std::size_t> current) {
+  const bool mirrored = face_mirrored(window);
+  std::optional<std::size_t> chosen;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (shaped_menu_item(window, "page_size:" + std::to_string(i), names[i], {}, true, mirrored, current == i)) {
+      chosen = i;
+      ImGui::CloseCurrentPopup();
+    }
+  return chosen;
+}
+
 void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   const double w = d.settings.page_width, h = d.settings.page_height;
   // In a panel too narrow for them beside the preset list, the
@@ -93,8 +108,14 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   // The preset names as the language says them; their list is at least
   // 140 points wide, wider than the face. No label stands beside it: it
   // names itself to assistive technology.
-  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", tr(state, current), page_size_preset_list,
-                                                          marked, 93, {}, std::nullopt, 140, tr(state, "Page Size"))) {
+  const WidgetResponse face = combo_button_face(window, "page_size", tr(state, current), 93, 21, std::nullopt,
+                                                tr(state, "Page Size"));
+  std::optional<std::size_t> picked;
+  if (begin_face_popup(window, face, "page_size_popup", 140, 320)) {
+    picked = show_document_page_size_menu(window, page_size_preset_list, marked);
+    ImGui::EndPopup();
+  }
+  if (picked) {
     const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
     send(state, "layout.documentSetup",

@@ -36,8 +36,8 @@ std::uint64_t count_at(const json::Value& attrs, std::string_view key) {
 }
 
 // The face's popup: the styles in a list at most 320 high; the name picked.
-std::optional<std::string> style_list(uikit::Window& window, const std::vector<StyleChoice>& styles,
-                                      std::string_view current, float width) {
+std::optional<std::string> show_style_name_options(uikit::Window& window, const std::vector<StyleChoice>& styles,
+                                                   std::string_view current, float width) {
   std::optional<std::string> picked;
   ImGui::BeginChild("style_list", ImVec2(width, std::min(320.0f, styles.size() * ImGui::GetFrameHeight() + 8)));
   for (const StyleChoice& s : styles) {
@@ -142,7 +142,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
   }
   hang_popup_below(r, inside.right_to_left);
   if (uikit::begin_menu_popup("textstyle_popup")) {
-    if (auto picked = style_list(window, styles, face.name, width)) {
+    if (auto picked = show_style_name_options(window, styles, face.name, width)) {
       const StyleCommand command = apply_style_command(tab, *picked);
       send(state, command.id, command.params);
       ImGui::CloseCurrentPopup();
