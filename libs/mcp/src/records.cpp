@@ -15,14 +15,9 @@ json::Value command_info_json(const engine::Engine& engine) {
   return json::Value(std::move(out));
 }
 
-json::Value selection_json(const engine::SelectionState& selection) {
-  // The form "document.inspect" reports, with the key object and the page
-  // the Page tool chose.
-  json::Value out = commands::selection_to_json(selection);
-  if (selection.key) out.set("key", *selection.key);
-  if (selection.page) out.set("page", *selection.page);
-  return out;
-}
+// The form "document.inspect" reports, the key object and the page the
+// Page tool chose among it.
+json::Value selection_json(const engine::SelectionState& selection) { return commands::selection_to_json(selection); }
 
 json::Value active_selection_json(const engine::Engine& engine) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);

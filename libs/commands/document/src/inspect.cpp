@@ -61,6 +61,10 @@ json::Value selection_to_json(const engine::SelectionState& selection) {
                                  {"table", c.table},
                                  {"range", engine::cell_range_to_value(doc::CellRange{c.r0, c.c0, c.r1, c.c1})}}));
   }
+  // The key object alignment keeps in place and the page layout.selectPage
+  // chose, each only when there is one.
+  if (selection.key) out.set("key", *selection.key);
+  if (selection.page) out.set("page", static_cast<std::uint64_t>(*selection.page));
   return out;
 }
 

@@ -102,6 +102,13 @@ TEST(DocumentInspect, SelectionForm) {
   s.text->frame.reset();
   s.text->cell.reset();
   EXPECT_EQ(selection_to_json(s)["text"], json::parse(R"({"story":7,"anchor":1,"focus":3})").value());
+  // The key object and the selected page only when there is one.
+  EXPECT_FALSE(selection_to_json(s).find("key"));
+  EXPECT_FALSE(selection_to_json(s).find("page"));
+  s.key = 2;
+  s.page = 0;
+  EXPECT_EQ(selection_to_json(s)["key"], json::Value(std::uint64_t{2}));
+  EXPECT_EQ(selection_to_json(s)["page"], json::Value(std::uint64_t{0}));
 }
 
 TEST(DocumentList, MarksOnlyTheActiveSlot) {
