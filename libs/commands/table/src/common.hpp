@@ -25,6 +25,11 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
+// The most cells a table holds: what converting text makes and what
+// inserting rows or columns grows one to, so that no call builds a table
+// the program cannot hold or draw.
+inline constexpr std::size_t kMaxTableCells = 140'000;
+
 struct TableTarget {
   StoryId story;
   std::uint64_t table = 0;

@@ -22,7 +22,6 @@ constexpr double kFallbackWidth = 300;
 constexpr std::uint64_t kMaxBodyRows = 500;
 constexpr std::uint64_t kMaxColumns = 200;
 constexpr std::uint64_t kMaxHeaderRows = 100;
-constexpr std::size_t kMaxCells = 140'000;
 
 // The width of the first text column of the frame the caret was placed in
 // (else the story's first frame).
@@ -120,7 +119,7 @@ CommandResult apply_table_convert_from_text(Engine& engine, const engine::TextCa
   std::size_t columns = 1;
   for (const std::vector<std::string>& row : rows) columns = std::max(columns, row.size());
   if (columns > kMaxColumns) return fail(invalid(kName, "too many cells for one table"));
-  if (rows.size() * columns > kMaxCells) return fail(invalid(kName, "too many cells for one table"));
+  if (rows.size() * columns > kMaxTableCells) return fail(invalid(kName, "too many cells for one table"));
 
   const std::uint64_t id = ++edit->doc.next_id;
   const double w = width.value_or(default_table_width(engine, *engine::active_slot(engine)->document, caret));

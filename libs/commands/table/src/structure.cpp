@@ -33,6 +33,8 @@ enum class Side { kBefore, kAfter };
 CommandResult apply_table_insert_row(Engine& engine, const TableTarget& target, std::size_t at, std::size_t count) {
   auto edit = begin_table_edit(engine, target.story, target.table, "table.insertRow");
   if (!edit) return fail(edit.error());
+  if ((edit->table->rows.size() + count) * edit->table->columns.size() > kMaxTableCells)
+    return fail(engine::invalid_params_error("table.insertRow", "too many cells for one table"));
   doc::insert_table_rows(*edit->table, at, count);
   engine::SelectionState& sel = edit->selection;
   if (sel.text && sel.text->cell && sel.text->cell->table == target.table && sel.text->cell->row >= at)
@@ -63,6 +65,8 @@ CommandResult apply_table_insert_column(Engine& engine, const TableTarget& targe
   auto edit = begin_table_edit(engine, target.story, target.table, "table.insertColumn");
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
+  if (t.rows.size() * (t.columns.size() + count) > kMaxTableCells)
+    return fail(engine::invalid_params_error("table.insertColumn", "too many cells for one table"));
   const bool rtl = t.options.direction == doc::TextDirection::kRightToLeft;
   const std::size_t at = rtl != left ? target.c0 : target.c1 + 1;
   const double w = width.value_or(t.columns[std::min(at, t.columns.size() - 1)].width);

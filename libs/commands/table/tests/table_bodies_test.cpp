@@ -127,6 +127,27 @@ TEST_F(TableBodies, ConvertingTooManyCellsIsRefused) {
   }
 }
 
+TEST_F(TableBodies, InsertingPastTheCellLimitIsRefused) {
+  open();
+  const std::uint64_t id = make_table(2, 200);
+  caret_in_cell(id, 0, 0);
+  // 1,002 rows of 200 cells would pass the 140,000 a table holds.
+  const RefusedCase wide[] = {
+      {"table.insertRow", json::Value::object({{"count", 1000}}),
+       "invalid parameters for `table.insertRow`: too many cells for one table"},
+  };
+  expect_refused(wide);
+  const std::uint64_t narrow = make_table(2, 2);
+  caret_in_cell(narrow, 0, 0);
+  EXPECT_EQ(ok("table.insertRow", json::Value::object({{"count", 1000}})), json::Value::object({{"rows", 1002}}));
+  const RefusedCase tall[] = {
+      {"table.insertColumn", json::Value::object({{"count", 1000}}),
+       "invalid parameters for `table.insertColumn`: too many cells for one table"},
+  };
+  expect_refused(tall);
+  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 100}})), json::Value::object({{"columns", 102}}));
+}
+
 TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   open();
   const std::uint64_t id = make_table(3, 4);
