@@ -222,7 +222,7 @@ void BM_InterfaceFrameDuringAPdfExport(benchmark::State& st) {
   Interface ui(true);
   ui.state.exports_in_background = true;
   std::size_t written = 0;
-  ui.state.hooks.write_file = [&written](std::string_view, std::span<const std::uint8_t> bytes)
+  ui.state.hooks.write_file_bytes = [&written](std::string_view, std::span<const std::uint8_t> bytes)
       -> qw::Result<void, std::string> {
     written = bytes.size();
     return {};

@@ -53,7 +53,7 @@ void BM_MoveAcrossTheDeepestTree(benchmark::State& st) {
     auto error = apply_docking_action_checked(
         layout, action::Move{back ? "p1" : "p0", back ? "p3" : "p2", Placement::split(Zone::Left)}, kAnyPanel);
     if (error) {
-      st.SkipWithError(std::string(error_message(*error)).c_str());
+      st.SkipWithError(std::string(docking_error_text(*error)).c_str());
       break;
     }
     back = !back;
