@@ -149,16 +149,25 @@ CommandResult apply_table_convert_to_text(Engine& engine, const TableTarget& tar
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
+// The caret of the active document's text selection, where a table goes
+// or text becomes one: refused in the command's words without a text
+// selection or inside a table cell.
+Result<engine::TextCaret, CommandError> caret_outside_cells(Engine& engine, std::string_view name,
+                                                            std::string_view no_caret, std::string_view in_cell) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  if (!(*slot)->selection.text) return fail(invalid(name, std::string(no_caret)));
+  const engine::TextCaret caret = *(*slot)->selection.text;
+  if (caret.cell) return fail(invalid(name, std::string(in_cell)));
+  return caret;
+}
+
 }  // namespace
 
 CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  constexpr std::string_view kName = "table.insert";
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  if (!(*slot)->selection.text) return fail(invalid(kName, "no insertion point"));
-  const engine::TextCaret caret = *(*slot)->selection.text;
-  if (caret.cell) return fail(invalid(kName, "tables can't be nested in cells"));
+  auto caret = caret_outside_cells(engine, "table.insert", "no insertion point", "tables can't be nested in cells");
+  if (!caret) return fail(caret.error());
 
   const std::uint64_t rows = read_limited(view, "rows", 4, kMaxBodyRows, true);
   const std::uint64_t cols = member(view, "cols") ? read_limited(view, "cols", 4, kMaxColumns, true)
@@ -167,21 +176,17 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
   const std::uint64_t footer = read_limited(view, "footerRows", 0, kMaxHeaderRows, false);
   std::optional<double> width = length_member(view, "width");
 
-  return apply_table_insert(engine, caret, {rows, cols, header, footer, width});
+  return apply_table_insert(engine, *caret, {rows, cols, header, footer, width});
 }
 
 CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  constexpr std::string_view kName = "table.convertFromText";
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  if (!(*slot)->selection.text) return fail(invalid(kName, "no text selected"));
-  const engine::TextCaret caret = *(*slot)->selection.text;
-  if (caret.cell) return fail(invalid(kName, "select text outside tables"));
+  auto caret = caret_outside_cells(engine, "table.convertFromText", "no text selected", "select text outside tables");
+  if (!caret) return fail(caret.error());
   const char separator = string_member(view, "columnSeparator") == "comma" ? ',' : '\t';
   std::optional<double> width = length_member(view, "width");
 
-  return apply_table_convert_from_text(engine, caret, separator, width);
+  return apply_table_convert_from_text(engine, *caret, separator, width);
 }
 
 CommandResult cmd_table_convert_to_text(Engine& engine, const json::Value& params) {
