@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "handlers.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/list_edits.hpp"
 #include "qw/engine/name_params.hpp"
@@ -145,8 +146,9 @@ CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& p
   const std::string name = string_param(view, "name").value_or("");
   std::string to = string_param(view, "to").value_or("");
   if (!to.empty() && !engine::check_found_name("to", to)) return fail(invalid(kId, "bad name"));
-  const auto first = to.find_first_not_of(" \t\r\n\f\v");
-  to = first == std::string::npos ? std::string() : to.substr(first, to.find_last_not_of(" \t\r\n\f\v") - first + 1);
+  // Every Unicode white space at either end goes, a no-break or an
+  // ideographic space as well as a blank.
+  to = std::string(utf8::trim_white_space(to));
   return apply_swatch_rename_color_group(engine, name, to);
 }
 

@@ -276,6 +276,9 @@ TEST_F(StyleFixture, ColourGroupsHoldEachSwatchOnce) {
   EXPECT_TRUE(document().color_groups[0].swatches.empty());
   ok("swatch.renameColorGroup", Value::object({{"name", "Color Group 1"}, {"to", "  Blues "}}));
   EXPECT_EQ(document().color_groups[1].name, "Blues");
+  // No-break and ideographic spaces are white space too.
+  ok("swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "\u00A0Greens\u3000"}}));
+  EXPECT_EQ(document().color_groups[1].name, "Greens");
 }
 
 TEST_F(StyleFixture, InkManagerListsSpotInksAndTheirOutput) {
