@@ -68,4 +68,8 @@ std::string replace_crlf(std::string_view text) {
   return out;
 }
 
+std::string strip_private_markers(std::string_view text) {
+  return filter_chars(text, [](char32_t c) { return c < 0xE000 || c > 0xE1FF; });
+}
+
 }  // namespace qw::engine

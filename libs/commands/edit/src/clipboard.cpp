@@ -112,8 +112,9 @@ doc::StorySlice strip_nested_markers(const doc::StorySlice& slice) {
 Result<std::string, engine::CommandError> plain_text_for_paste(std::string_view text) {
   std::string lf = replace_crlf(text);
   std::replace(lf.begin(), lf.end(), '\r', '\n');
-  std::string out;
-  engine::append_plain_text(lf, out);
+  // Markers go; a forced line break stays one (a paragraph end is a line
+  // feed, so turning it into one split the paragraph).
+  std::string out = engine::strip_private_markers(lf);
   if (out.empty()) return fail(engine::invalid_params_error("edit.paste", "the clipboard holds no text"));
   return out;
 }

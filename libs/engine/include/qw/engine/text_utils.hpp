@@ -22,5 +22,8 @@ std::string first_word(std::string_view text);
 std::string first_chars(std::string_view text, std::size_t n);
 // Every carriage return and line feed pair as a single line feed.
 std::string replace_crlf(std::string_view text);
+// The text without the characters that stand for story markers (U+E000 to
+// U+E1FF); everything else is kept, forced line breaks (U+2028) too.
+std::string strip_private_markers(std::string_view text);
 
 }  // namespace qw::engine
