@@ -176,9 +176,12 @@ std::vector<RasterCandidate> top_level_candidates(const doc::Document& doc,
 }
 
 // The items an EPUB goes in with as pictures of themselves: those marked
-// for rasterising.
+// for rasterising, unless they are frames of a story that runs on into
+// other frames (the book's text holds that story whole).
 std::vector<RasterCandidate> epub_rasterized_items(const doc::Document& doc) {
-  return top_level_candidates(doc, [](const doc::Item& item) { return item.export_options.rasterize; });
+  return top_level_candidates(doc, [&](const doc::Item& item) {
+    return item.export_options.rasterize && !frame_of_threaded_story(doc, item);
+  });
 }
 
 // The items a presentation goes in with as pictures: those marked for
@@ -187,11 +190,8 @@ std::vector<RasterCandidate> epub_rasterized_items(const doc::Document& doc) {
 // other frames.
 std::vector<RasterCandidate> pptx_rasterized_items(const doc::Document& doc, bool rasterize_option) {
   return top_level_candidates(doc, [&](const doc::Item& item) {
-    if (item.export_options.rasterize) return true;
-    if (!rasterize_option || !pptx::needs_rasterising(doc, item)) return false;
-    const doc::TextFrame* tf = item.content.text();
-    const auto it = tf ? doc.stories.find(tf->story) : doc.stories.end();
-    return it == doc.stories.end() || it->second->frames.size() < 2;
+    if (frame_of_threaded_story(doc, item)) return false;
+    return item.export_options.rasterize || (rasterize_option && pptx::needs_rasterising(doc, item));
   });
 }
 

@@ -90,13 +90,6 @@ images::Pixmap draw_region(render::PageRenderer& renderer, const doc::Document& 
                                 Transform{k, 0, 0, k, -k * region.x0, -k * region.y0}, options);
 }
 
-bool item_in_multi_frame_story(const doc::Document& d, const doc::Item& item) {
-  const doc::TextFrame* tf = item.content.text();
-  if (tf == nullptr) return false;
-  auto it = d.stories.find(tf->story);
-  return it != d.stories.end() && it->second->frames.size() >= 2;
-}
-
 doc::SpreadRef spread_of(const RasterCandidate& c) {
   return c.parent ? doc::SpreadRef::parent(c.spread) : doc::SpreadRef::doc(c.spread);
 }
@@ -433,6 +426,13 @@ double shadow_picture_scale(const doc::Item& item, double k) {
   return std::clamp(5.0 / sharpest, 1.0, k);
 }
 
+bool frame_of_threaded_story(const doc::Document& d, const doc::Item& item) {
+  const doc::TextFrame* tf = item.content.text();
+  if (tf == nullptr) return false;
+  auto it = d.stories.find(tf->story);
+  return it != d.stories.end() && it->second->frames.size() >= 2;
+}
+
 bool has_soft_effect(const doc::Item& item) {
   const doc::Effects& fx = item.effects;
   return fx.drop_shadow.on || fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on ||
@@ -588,7 +588,7 @@ std::vector<RasterCandidate> pdf_effect_items(const doc::Document& d, const doc:
                                               bool parent) {
   std::vector<RasterCandidate> found;
   for (const doc::ItemRef& it : spread.items)
-    if (!it->hidden && !it->nonprinting && has_soft_effect(*it) && !item_in_multi_frame_story(d, *it) &&
+    if (!it->hidden && !it->nonprinting && has_soft_effect(*it) && !frame_of_threaded_story(d, *it) &&
         !(parent && shows_text(*it)))
       found.push_back({index, it->id, parent, casts_shadows_only(*it)});
   return found;

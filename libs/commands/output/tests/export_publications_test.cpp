@@ -289,5 +289,62 @@ TEST_F(PublicationCommands, GenericFamiliesComeFromTheFontDatabase) {
   EXPECT_FALSE(families.contains("No Such Family"));
 }
 
+// Frames marked to go in as pictures: a frame whose story runs on into
+// another frame stays text (as a picture the story's other frames lost
+// their text with it), a frame holding its story alone becomes a picture.
+TEST_F(PublicationCommands, FramesOfAThreadedStoryAreNeverPictures) {
+  {
+    engine::DocumentSlot& slot = *engine::active_slot(*engine_);
+    doc::Document d = *slot.document;
+    const LayerId layer = d.layers.front().id;
+    auto text_frame = [&](std::uint64_t id, StoryId story, Point p0, Point p1) {
+      doc::Item frame = doc::new_item(ItemId{id}, layer, doc::Shape::kRectangle, geom::make_rect_path(p0, p1));
+      doc::TextFrame tf;
+      tf.story = story;
+      tf.options = doc::default_text_frame_options();
+      frame.content.value = tf;
+      frame.export_options.rasterize = true;
+      return doc::ItemRef(std::move(frame));
+    };
+    auto& items = d.spreads.front().mut().items;
+    items.front().mut().export_options.rasterize = true;
+    items.push_back(text_frame(11, StoryId{1}, {72, 400}, {400, 600}));
+    items.push_back(text_frame(12, StoryId{2}, {72, 650}, {400, 700}));
+    d.stories[StoryId{1}].mut().frames = {10, 11};
+    doc::Story alone = doc::new_story_with_text(2, "Alone here", {});
+    alone.frames = {12};
+    d.stories[StoryId{2}] = std::move(alone);
+    d.next_id = std::max<std::uint64_t>(d.next_id, 100);  // the pictures' ids come after these
+    slot.document = std::make_shared<doc::Document>(std::move(d));
+  }
+  const qw::testing::ProcessTempDir dir("qw_output_threaded_");
+  struct Case {
+    std::string command, file, pictures;
+  };
+  const Case cases[] = {
+      {"file.exportEpub", "book.epub", "OEBPS/images/"},
+      {"file.exportPptx", "deck.pptx", "ppt/media/"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir.path / c.file).string();
+    auto r = run(c.command, R"({"path": ")" + path + R"("})");
+    ASSERT_TRUE(r) << c.command << ": " << r.error().display();
+    std::size_t pictures = 0;
+    const std::string listing = qw::testing::run_tool("unzip -Z1 '" + path + "'");
+    for (std::size_t at = listing.find(c.pictures); at != std::string::npos; at = listing.find(c.pictures, at + 1))
+      ++pictures;
+    EXPECT_EQ(pictures, 1u) << c.command << ":\n" << listing;
+  }
+  const std::string epub = (dir.path / "book.epub").string();
+  const std::string chapter = qw::testing::zip_entry_text(epub, "OEBPS/content.xhtml");
+  EXPECT_NE(chapter.find("Hello reader"), std::string::npos) << chapter;
+  EXPECT_EQ(chapter.find("Alone here"), std::string::npos) << chapter;
+  const std::string jar = "/usr/share/java/epubcheck.jar";
+  if (!std::filesystem::exists(jar) || qw::testing::run_tool("command -v java").empty())
+    GTEST_SKIP() << "epubcheck is not installed";
+  const std::string report = qw::testing::run_tool("java -jar " + jar + " '" + epub + "'");
+  EXPECT_NE(report.find("No errors or warnings detected."), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace qw::commands

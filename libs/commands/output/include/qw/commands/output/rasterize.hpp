@@ -74,6 +74,12 @@ struct ExportObjectPictures {
 ExportObjectPictures draw_export_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
                                                  const std::vector<RasterCandidate>& candidates, double k);
 
+// Whether the item is a text frame of a story that runs through two or more
+// frames: a picture of it would show one frame's share of a text the
+// export writes elsewhere too, so the exports never draw it as a picture.
+// A frame whose story is missing is none.
+bool frame_of_threaded_story(const doc::Document& d, const doc::Item& item);
+
 // Whether an item carries an effect the PDF drawing leaves out (shadows,
 // glows, feathers, bevel, satin) or is a knockout group.
 bool has_soft_effect(const doc::Item& item);
