@@ -9,6 +9,9 @@
 namespace qw::desktop {
 
 namespace {
+// The keyboard's scan codes of the left modifier keys.
+constexpr int kScanLeftCtrl = 224, kScanLeftShift = 225, kScanLeftAlt = 226, kScanLeftSuper = 227;
+
 bool is_pointer(const uikit::Event& e) {
   return e.kind == uikit::EventKind::mouse_move || e.kind == uikit::EventKind::mouse_down ||
          e.kind == uikit::EventKind::mouse_up;
@@ -19,6 +22,14 @@ std::optional<std::string> filter_control_clipboard_paste(const std::atomic<bool
                                                           const std::string& text) {
   if (control_clipboard && control_clipboard->load()) return std::nullopt;
   return text;
+}
+// The key of the first modifier held: the keyboard's left Shift, Ctrl,
+// Alt or Super.
+int modifier_key(std::uint16_t mods) {
+  if (mods & uikit::kModShift) return kScanLeftShift;
+  if (mods & uikit::kModCtrl) return kScanLeftCtrl;
+  if (mods & uikit::kModAlt) return kScanLeftAlt;
+  return kScanLeftSuper;
 }
 }  // namespace
 
@@ -40,6 +51,12 @@ void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& con
   frame.insert(frame.end(), std::make_move_iterator(queue.begin()),
                std::make_move_iterator(queue.begin() + static_cast<std::ptrdiff_t>(n)));
   queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
+  // A queued key holds its modifiers only while it is down; the keyboard
+  // would let them go after it, so the toolkit is told so. Without that it
+  // kept Ctrl held after a queued Ctrl+A: text typed next was dropped as a
+  // shortcut's and the next click counted as a Ctrl-click.
+  const uikit::Event& last = frame.back();
+  if (last.kind == uikit::EventKind::key_up && last.mods != 0) frame.push_back(uikit::key_release(modifier_key(last.mods)));
 }
 
 void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,

@@ -56,6 +56,31 @@ TEST(ControlInput, KeysArriveTogetherUpToTheFirstRelease) {
   ASSERT_EQ(frames.size(), 1u) << "no release: all of it";
 }
 
+// A queued key with modifiers lets them go after its release, as the
+// keyboard would: the toolkit otherwise kept Ctrl held after Ctrl+A, and
+// the text typed next was dropped.
+TEST(ControlInput, ModifiersOfAQueuedKeyAreLetGoAfterIt) {
+  auto frames = frames_of({key_press(kKeyA, kModCtrl), key_release(kKeyA, kModCtrl), typed_text("red")});
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames[0].size(), 3u);
+  EXPECT_EQ(frames[0][1], key_release(kKeyA, kModCtrl));
+  EXPECT_EQ(frames[0][2].kind, EventKind::key_up);
+  EXPECT_EQ(frames[0][2].mods, 0u);
+  EXPECT_EQ(frames[0][2].key, 224) << "the left Ctrl key";
+  EXPECT_EQ(frames[1], (std::vector<Event>{typed_text("red")}));
+
+  // Shift and Alt together: one release with nothing held.
+  frames = frames_of({key_press(kKeyA, kModShift | kModAlt), key_release(kKeyA, kModShift | kModAlt)});
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_EQ(frames[0].size(), 3u);
+  EXPECT_EQ(frames[0][2].mods, 0u);
+
+  // A key without modifiers is followed by nothing.
+  frames = frames_of({key_press(kKeyA), key_release(kKeyA)});
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].size(), 2u);
+}
+
 TEST(ControlInput, TheBatchRule) {
   EXPECT_EQ(control_input_batch({}), 0u);
   EXPECT_EQ(control_input_batch({mouse_press(0, 0), mouse_release(0, 0)}), 1u);

@@ -23,7 +23,8 @@ std::size_t control_input_batch(const std::vector<uikit::Event>& queue);
 
 // The raw-input step of a frame: sets the control clipboard flag to whether
 // control input waits, then moves one batch from the queue to the end of
-// the frame's events, a pointer event preceded by a move to its position.
+// the frame's events, a pointer event preceded by a move to its position,
+// and a key released with modifiers followed by the modifiers' release.
 void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& control_clipboard,
                         std::vector<uikit::Event>& frame);
 
