@@ -90,9 +90,9 @@ std::vector<json::Value> structure_element_rows(const doc::Document& doc, const 
     } else if ((*item)->content.graphic()) {
       kind = "graphic";
     }
-    json::Value row = json::Value::object({{"tag", (*item)->xml_tag}, {"id", id.value}, {"kind", kind}});
-    if (kind == "text") row.set("text", std::move(text));
-    rows.push_back(std::move(row));
+    // Every row names its text: null where there is none to show.
+    rows.push_back(json::Value::object(
+        {{"tag", (*item)->xml_tag}, {"id", id.value}, {"kind", kind}, {"text", std::move(text)}}));
   }
   return rows;
 }

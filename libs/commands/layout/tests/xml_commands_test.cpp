@@ -81,7 +81,8 @@ TEST(XmlTags, FramesStructureAndStyleMap) {
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Main","ids":[4]})"), "null");
   // Reading order: 7 is higher on the page than 4.
   EXPECT_EQ(f.run("xml.structure"),
-            R"({"elements":[{"id":7,"kind":"object","tag":"Side"},{"id":4,"kind":"object","tag":"Main"}],"root":"Root"})");
+            R"({"elements":[{"id":7,"kind":"object","tag":"Side","text":null},)"
+            R"({"id":4,"kind":"object","tag":"Main","text":null}],"root":"Root"})");
   EXPECT_EQ(f.run("xml.tag", R"({"tag":null,"ids":[4]})"), "null");
   EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->xml_tag, "");
 
