@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/anchored_json.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attrs_json.hpp"
@@ -221,6 +222,10 @@ const json::Record<IndexRef>& describe_json(json::Of<IndexRef>) {
 }
 
 Res<std::string> story_content_text(const Story& story) {
+  // The text only feeds the story's fingerprint, never a file: a number that
+  // is not finite stands as null there, so such a story still has a
+  // fingerprint of its own and a change to it still shows.
+  json::NullForNonFinite nulls;
   json::Writer w(json::Style::compact);
   w.begin_array();
   w.string(story.text);

@@ -512,13 +512,23 @@ TEST(FormatTextStory, ContentTextAndFingerprint) {
   EXPECT_EQ(story_fingerprint(s), hex);
   EXPECT_EQ(json::fnv1a_64_hex("abc"), "e71fa2190541574b");
 
-  // Whatever the content, a change shows; a story that cannot be written
-  // has the hash of no bytes.
+  // Whatever the content, a change shows.
   Story changed = s;
   changed.chars[0].format.mut().style = "Emphasis";
   EXPECT_NE(story_fingerprint(changed), story_fingerprint(s));
-  changed.chars[0].format.mut().over.size = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(story_fingerprint(changed), "cbf29ce484222325");
+
+  // A number that is not finite stands as null, so such a story has a
+  // fingerprint of its own and its changes still show.
+  Story odd = s;
+  odd.chars[0].format.mut().over.size = std::numeric_limits<double>::infinity();
+  const std::string with_null =
+      "[\"a\\n\\t\\\"\\u0001\xC3\xA9\",[{\"style\":\"[Basic Paragraph]\"},{\"style\":\"[Basic Paragraph]\"}],"
+      "[{\"len\":7,\"style\":\"[None]\",\"over\":{\"size\":null,\"fillTint\":0.1}}]]";
+  EXPECT_EQ(story_content_text(odd).value(), with_null);
+  EXPECT_EQ(story_fingerprint(odd), json::fnv1a_64_hex(with_null));
+  Story odd_edited = odd;
+  odd_edited.text[0] = 'b';
+  EXPECT_NE(story_fingerprint(odd_edited), story_fingerprint(odd));
 }
 
 }  // namespace
