@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
 
 namespace qw::desktop {
@@ -11,7 +12,11 @@ std::string file_display_name(std::string_view path) {
   const std::filesystem::path name = std::filesystem::path(std::string(p)).filename();
   const std::string text = name.string();
   if (text.empty() || text == "." || text == "..") return {};
-  return name.stem().string();
+  // Shown as text: a byte that begins no character stands as U+FFFD.
+  const std::string stem = name.stem().string();
+  std::string shown;
+  for (std::size_t i = 0; i < stem.size();) utf8::append(shown, utf8::decode(stem, i));
+  return shown;
 }
 
 std::string_view fallback_script_name() { return "Script"; }

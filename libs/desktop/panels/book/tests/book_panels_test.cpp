@@ -20,7 +20,9 @@ TEST(FileNames, DisplayNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"/books/Intro.quirewright", "Intro"}, {"/books/a.b.quirewright", "a.b"}, {"/books/.hidden", ".hidden"},
       {"/books/..", ""},                     {"", ""},                           {"/", ""},
-      {"/home/u/macros.json", "macros"},     {"name", "name"},                    {"/books/Intro/", "Intro"}};
+      {"/home/u/macros.json", "macros"},     {"name", "name"},                    {"/books/Intro/", "Intro"},
+      // A name that is no UTF-8 shows the replacement character for the byte.
+      {"/books/Caf\xE9.quirewright", "Caf\uFFFD"}};
   for (const auto& [path, name] : cases) EXPECT_EQ(file_display_name(path), name) << path;
 }
 
