@@ -119,5 +119,45 @@ TEST(FormatItemInteractive, HyperlinksAndBookmarks) {
   EXPECT_EQ(reread<Bookmark>(R"({"name":"A","page":-2})"), "error: invalid value: integer `-2`, expected usize");
 }
 
+// The three shapes the link records take: a source tagged by its "kind"
+// beside its members, a destination whose "kind" and "value" come in either
+// order, and the bookmark's optional children; arrays go by position.
+TEST(FormatItemInteractive, LinkSourcesDestinationsAndBookmarkArrays) {
+  check_cases<HyperlinkDest>({
+      {R"({"value":2,"kind":"page"})", R"({"kind":"page","value":2})"},
+      {R"({"note":0,"kind":"url","value":"x","after":[1]})", R"({"kind":"url","value":"x"})"},
+      {R"({"value":"x"})", "error: missing field `kind`"},
+      {R"({"kind":"url"})", "error: missing field `value`"},
+      {R"({"kind":"page","value":"3"})", "error: invalid type: string \"3\", expected usize"},
+      {R"({"kind":"link","value":"x"})", "error: unknown variant `link`, expected one of `url`, `email`, `page`"},
+      {R"(["page",3])", R"({"kind":"page","value":3})"},
+      {"[]", "error: invalid length 0, expected adjacently tagged enum HyperlinkDest"},
+      {R"(["page"])", "error: invalid length 1, expected adjacently tagged enum HyperlinkDest"},
+      {R"(["page",3,4])", "error: invalid length 3, expected fewer elements in array"},
+      {"7", "error: invalid type: integer `7`, expected adjacently tagged enum HyperlinkDest"},
+  });
+  check_cases<HyperlinkSource>({
+      {R"({"id":5,"kind":"item"})", R"({"kind":"item","id":5})"},
+      {R"({"kind":1,"id":5})", "error: invalid type: integer `1`, expected variant identifier"},
+      {R"({"id":5})", "error: missing field `kind`"},
+      {R"({"kind":"text","story":3,"start":1})", "error: missing field `end`"},
+      {R"(["text",3,10,25])", R"({"kind":"text","story":3,"start":10,"end":25})"},
+      {"[]", "error: missing field `kind`"},
+      {R"(["item"])", "error: invalid length 0, expected struct variant HyperlinkSource::Item with 1 element"},
+      {R"(["text",3])", "error: invalid length 1, expected struct variant HyperlinkSource::Text with 3 elements"},
+      {R"(["item",5,6])", "error: invalid length 2, expected 1 element in sequence"},
+      {R"(["text",3,10,25,1])", "error: invalid length 4, expected 3 elements in sequence"},
+  });
+  check_cases<Bookmark>({
+      {R"(["Intro",0])", R"({"name":"Intro","page":0})"},
+      {R"(["Intro"])", "error: invalid length 1, expected struct Bookmark with 3 elements"},
+      {R"(["Intro",0,[],1])", "error: invalid length 4, expected fewer elements in array"},
+  });
+  check_cases<Hyperlink>({
+      {R"([1,"a",["item",5]])", "error: invalid length 3, expected struct Hyperlink with 4 elements"},
+      {R"([1,"a",["item",5],["page",0],0])", "error: invalid length 5, expected fewer elements in array"},
+  });
+}
+
 }  // namespace
 }  // namespace qw::doc
