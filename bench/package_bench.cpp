@@ -1,13 +1,18 @@
 // Saving and reopening a large document package: 200 pages, one story of
 // about a million characters threaded through them, and 25 placed PNG
-// images of 800 × 600 pixels (already compressed, so stored as they are).
+// images of 800 × 600 pixels (already compressed, so stored as they are);
+// and the 1,000-page synthetic document of perf, whose rows also give the
+// processor time of every thread of the process ("cpu_ms") beside the wall
+// time, and the size of the package ("bytes").
 //
 //   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_package_bench
 //   build-bench/bench/qw_package_bench
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
+#include "qw/cli/perf.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_text.hpp"
 #include "qw/package/package.hpp"
@@ -89,6 +94,61 @@ void BM_LoadPackage(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes->size());
 }
 BENCHMARK(BM_LoadPackage)->Unit(benchmark::kMillisecond);
+
+// The processor time of every thread of the process so far, in ms.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+const doc::Document& perf_document() {
+  static const doc::Document d = [] {
+    cli::PerfOptions options;
+    options.pages = 1000;
+    return cli::build_synthetic_document(options).value();
+  }();
+  return d;
+}
+
+void BM_SavePerfDocument1000(benchmark::State& state) {
+  const doc::Document& d = perf_document();
+  double cpu = 0;
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const double before = process_cpu_ms();
+    auto bytes = package::save_document_package(d);
+    cpu += process_cpu_ms() - before;
+    if (!bytes) state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
+    else size = bytes->size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_SavePerfDocument1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenPerfDocument1000(benchmark::State& state) {
+  auto bytes = package::save_document_package(perf_document());
+  if (!bytes) {
+    state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
+    return;
+  }
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = process_cpu_ms();
+    {
+      // Let go of within the row, as perf's does.
+      auto loaded = package::load_document_package(*bytes);
+      if (!loaded) state.SkipWithError(package::fmt_package_error(loaded.error()).c_str());
+      benchmark::DoNotOptimize(loaded);
+    }
+    cpu += process_cpu_ms() - before;
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = static_cast<double>(bytes->size());
+}
+BENCHMARK(BM_OpenPerfDocument1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

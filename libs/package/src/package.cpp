@@ -2,6 +2,7 @@
 #include "qw/package/crc32.hpp"
 #include "qw/package/zip_writer.hpp"
 
+#include <libdeflate.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -198,6 +199,34 @@ std::unexpected<PackageError> over_limit(std::string_view name, std::uint64_t li
                            name, limit, total));
 }
 
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Inflates one piece of an indexed entry into `out`, which it must fill
+// exactly, using every byte of the piece: the last piece ends the stream,
+// every other ends on the empty stored block of a sync flush. A whole
+// buffer inflater takes a stream that ends, so a piece not the last is
+// given an empty final block after its own bytes; one that ended the
+// stream early leaves those bytes unread and is refused.
+bool inflate_piece(std::span<const std::uint8_t> piece, bool last, std::span<std::uint8_t> out) {
+  thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return false;
+  std::span<const std::uint8_t> in = piece;
+  thread_local std::vector<std::uint8_t> ended;
+  if (!last) {
+    // The empty final block, with fixed codes: its header, then the
+    // seven-bit end-of-block code.
+    ended.assign(piece.begin(), piece.end());
+    ended.insert(ended.end(), {0x03, 0x00});
+    in = ended;
+  }
+  std::size_t used = 0;
+  const libdeflate_result r =
+      libdeflate_deflate_decompress_ex(inflater.get(), in.data(), in.size(), out.data(), out.size(), &used, nullptr);
+  return r == LIBDEFLATE_SUCCESS && used == in.size();
+}
+
 // An indexed entry's pieces inflated side by side, when its piece index is
 // whole and agrees with the entry: none otherwise (and on any failure of
 // the pieces), when the entry is read in one stream instead, which finds
@@ -241,26 +270,9 @@ std::optional<Inflated> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zi
   run_on_threads(count, [&](std::size_t i) {
     const std::uint64_t from = i * piece, size = std::min<std::uint64_t>(piece, st.size - from);
     const bool last = i + 1 == count;
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return;
-    z.next_in = packed.data() + starts[i];
-    z.avail_in = static_cast<uInt>(starts[i + 1] - starts[i]);
-    z.next_out = out + from;
-    z.avail_out = static_cast<uInt>(size);
-    int r = inflate(&z, Z_NO_FLUSH);
-    bool fine = z.avail_out == 0 && (r == Z_OK || r == Z_STREAM_END);
-    if (fine && r != Z_STREAM_END) {
-      // The rest of the piece gives no more bytes: the end of its last
-      // block and the empty block that closes it (or the final block).
-      std::uint8_t spare = 0;
-      z.next_out = &spare;
-      z.avail_out = 1;
-      r = inflate(&z, Z_NO_FLUSH);
-      fine = z.avail_out == 1 && (r == Z_OK || r == Z_BUF_ERROR || r == Z_STREAM_END);
-    }
-    fine = fine && z.avail_in == 0 && (r == Z_STREAM_END) == last;
-    inflateEnd(&z);
-    if (!fine) return;
+    if (!inflate_piece({packed.data() + starts[i], static_cast<std::size_t>(starts[i + 1] - starts[i])}, last,
+                       {out + from, static_cast<std::size_t>(size)}))
+      return;
     crcs[i] = crc32_of(0, {out + from, static_cast<std::size_t>(size)});
     ok[i] = 1;
   });

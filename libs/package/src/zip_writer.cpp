@@ -4,14 +4,17 @@
 #include "qw/package/crc32.hpp"
 #include "qw/package/zip_writer.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "deflate_blocks.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/utf8.hpp"
 
@@ -149,14 +152,41 @@ bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::sp
   return ok;
 }
 
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Deflates a piece that starts afresh as a whole stream of its own, in one
+// call of a compressor that takes little more than half zlib's time at the
+// same level (a long document's text comes out some 5 % larger), then
+// turns the stream's end into a sync flush unless the piece is its entry's
+// last. Such a compressor takes no window to start from, so primed pieces
+// are left to zlib. False when it could not be done (the caller deflates
+// the piece with zlib).
+bool deflate_fresh_piece(std::span<const std::uint8_t> input, Piece& p) {
+  thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+      libdeflate_alloc_compressor(kDeflateLevel));
+  if (!compressor) return false;
+  thread_local std::vector<std::uint8_t> scratch;
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), input.size());
+  if (scratch.size() < bound) scratch.resize(bound);
+  const std::size_t n = libdeflate_deflate_compress(compressor.get(), input.data(), input.size(), scratch.data(), bound);
+  if (n == 0) return false;
+  p.out.reserve(n + 5);
+  p.out.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+  return p.last || continue_after(p.out);
+}
+
 void run_piece(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, Piece& p) {
   const std::size_t before = p.primed && !stored[p.entry] ? std::min(p.from, kWindow) : 0;
-  std::vector<std::uint8_t> gathered;
-  const std::span<const std::uint8_t> window = data[p.entry].range(p.from - before, p.from, gathered);
+  thread_local std::vector<std::uint8_t> gathered;
   const std::vector<std::span<const std::uint8_t>> input = data[p.entry].spans(p.from, p.to);
   p.crc = 0;
   for (const std::span<const std::uint8_t>& part : input) p.crc = crc32_of(p.crc, part);
-  if (!stored[p.entry]) p.failed = !deflate_piece(window, input, p);
+  if (stored[p.entry]) return;
+  if (!p.primed && deflate_fresh_piece(data[p.entry].range(p.from, p.to, gathered), p)) return;
+  const std::span<const std::uint8_t> window = data[p.entry].range(p.from - before, p.from, gathered);
+  p.failed = !deflate_piece(window, input, p);
 }
 
 // Runs every piece, on threads when there is enough to compress.

@@ -144,8 +144,10 @@ TEST(PackageSave, DISABLED_WriteFixture) {
   ASSERT_TRUE(out);
 }
 
-// A package kept beside the tests loads and saves to the same bytes.
-TEST(PackageSave, FixtureSavesByteIdentical) {
+// A package kept beside the tests, written by an earlier build whose
+// compressor was another, loads and saves to the same entries: names,
+// order, methods, modes and contents (the compressed bytes may differ).
+TEST(PackageSave, FixtureSavesTheSameEntries) {
   std::ifstream in(std::string(QW_TEST_DATA_DIR) + "/sample.quirewright", std::ios::binary);
   ASSERT_TRUE(in) << "fixture missing";
   Bytes fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -154,7 +156,16 @@ TEST(PackageSave, FixtureSavesByteIdentical) {
   EXPECT_EQ(loaded->title, "Sample");
   auto saved = save_document_package(*loaded);
   ASSERT_TRUE(saved);
-  EXPECT_TRUE(*saved == fixture) << "re-saved fixture differs";
+  const std::vector<EntryInfo> want = entries_of(fixture), got = entries_of(*saved);
+  ASSERT_EQ(got.size(), want.size());
+  ASSERT_EQ(want.size(), 5u);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].name, want[i].name);
+    EXPECT_EQ(got[i].method, want[i].method) << want[i].name;
+    EXPECT_EQ(got[i].mode, want[i].mode) << want[i].name;
+    EXPECT_EQ(got[i].opsys, want[i].opsys) << want[i].name;
+    EXPECT_EQ(got[i].data, want[i].data) << want[i].name;
+  }
 }
 
 // A document that needs many pieces: a long story of text that does not

@@ -210,16 +210,16 @@ TEST(ZipWriter, EntriesInPartsGiveTheBytesOfTheJoinedEntry) {
   }
 }
 
-// The entry deflated piece by piece, each piece with a stream made for it:
-// primed with the 32 KiB before it unless the entry is indexed, ended by a
-// sync flush or, the last piece, by the final block.
-std::string deflated_by_new_streams(const std::string& text, bool primed) {
+// The entry deflated piece by piece, each piece with a zlib stream made for
+// it, primed with the 32 KiB before it, ended by a sync flush or, the last
+// piece, by the final block.
+std::string deflated_by_new_streams(const std::string& text) {
   std::string out;
   for (std::size_t from = 0;; from += kDeflatePiece) {
     const std::size_t to = std::min(text.size(), from + kDeflatePiece);
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    const std::size_t window = primed ? std::min<std::size_t>(from, 32768) : 0;
+    const std::size_t window = std::min<std::size_t>(from, 32768);
     if (window > 0) {
       EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(text.data() + from - window),
                                      static_cast<uInt>(window)),
@@ -237,14 +237,54 @@ std::string deflated_by_new_streams(const std::string& text, bool primed) {
   }
 }
 
+// The compressed sizes of an indexed entry's pieces, from the piece index
+// of the only entry's central directory record.
+std::vector<std::size_t> piece_sizes(const std::vector<std::uint8_t>& zip) {
+  const std::size_t directory = get(zip, zip.size() - 22 + 16, 4);
+  const std::size_t name = get(zip, directory + 28, 2), extra = get(zip, directory + 30, 2);
+  std::vector<std::size_t> sizes;
+  for (std::size_t at = directory + 46 + name; at + 4 <= directory + 46 + name + extra;) {
+    const std::size_t id = get(zip, at, 2), length = get(zip, at + 2, 2);
+    if (id == kPieceIndexField) {
+      EXPECT_EQ(get(zip, at + 4, 4), kDeflatePiece);
+      for (std::size_t k = 8; k < 4 + length; k += 4) sizes.push_back(get(zip, at + k, 4));
+    }
+    at += 4 + length;
+  }
+  return sizes;
+}
+
+// A piece inflated by a stream of its own: its bytes, and whether the
+// stream ended with it.
+std::pair<std::string, bool> inflate_alone(std::string_view piece, std::size_t size) {
+  std::string out(size + 1, '\0');
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+  z.avail_in = static_cast<uInt>(piece.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int r = inflate(&z, Z_SYNC_FLUSH);
+  EXPECT_TRUE(r == Z_OK || r == Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return {out, r == Z_STREAM_END};
+}
+
 // Each thread deflates its pieces with one stream set back to its start
-// for each: the data is that of a stream made for every piece, archive
-// after archive, primed and indexed entries alike.
+// for each: a primed entry's data is that of a zlib stream made for every
+// piece, archive after archive. An indexed entry's pieces each inflate on
+// their own to their bytes, every one but the last ending on the empty
+// block of a sync flush, and the same text gives the same data after any
+// other.
 TEST(ZipWriter, PiecesAreDeflatedAsByAStreamOfTheirOwn) {
   const std::string text = mixed_text(6 * kDeflatePiece + 999);
   const std::string other = mixed_text(2 * kDeflatePiece + 3).substr(77) + "tail";
   for (bool indexed : {false, true}) {
+    std::string first_data;
     for (const std::string* t : {&text, &other, &text}) {
+      SCOPED_TRACE(testing::Message() << "indexed " << indexed << " size " << t->size());
       ZipWriter zip;
       ASSERT_TRUE(zip.add("a.txt", {reinterpret_cast<const std::uint8_t*>(t->data()), t->size()}, false, indexed));
       auto bytes = zip.finish();
@@ -253,7 +293,30 @@ TEST(ZipWriter, PiecesAreDeflatedAsByAStreamOfTheirOwn) {
       const std::size_t compressed = get(*bytes, 18, 4);
       const std::string data(bytes->begin() + 30 + 5, bytes->begin() + 30 + 5 + static_cast<std::ptrdiff_t>(compressed));
       EXPECT_EQ(get(*bytes, 28, 2), 0u);
-      EXPECT_EQ(data, deflated_by_new_streams(*t, !indexed)) << "indexed " << indexed << " size " << t->size();
+      if (!indexed) {
+        EXPECT_EQ(data, deflated_by_new_streams(*t));
+        continue;
+      }
+      const std::vector<std::size_t> sizes = piece_sizes(*bytes);
+      ASSERT_EQ(sizes.size(), (t->size() + kDeflatePiece - 1) / kDeflatePiece);
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const bool last = i + 1 == sizes.size();
+        const std::string_view piece = std::string_view(data).substr(at, sizes[i]);
+        const auto [out, ended] = inflate_alone(piece, kDeflatePiece);
+        EXPECT_EQ(out, t->substr(i * kDeflatePiece, kDeflatePiece)) << "piece " << i;
+        EXPECT_EQ(ended, last) << "piece " << i;
+        if (!last) {
+          EXPECT_EQ(piece.substr(piece.size() - 4), std::string_view("\0\0\xFF\xFF", 4)) << "piece " << i;
+        }
+        at += sizes[i];
+      }
+      EXPECT_EQ(at, data.size());
+      if (t == &text && first_data.empty()) {
+        first_data = data;
+      } else if (t == &text) {
+        EXPECT_EQ(data, first_data);
+      }
     }
   }
 }

@@ -13,7 +13,9 @@
 // afresh (no priming) and its central directory entry carries their
 // compressed sizes (extra field kPieceIndexField), so that a reader of
 // ours can inflate the pieces side by side; for any other reader it is one
-// ordinary deflate stream.
+// ordinary deflate stream. Such pieces go through libdeflate, whose whole
+// streams are joined by turning each one's final block into a sync flush;
+// primed pieces need zlib's window, and keep zlib's bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
