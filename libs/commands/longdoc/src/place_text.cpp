@@ -354,6 +354,13 @@ std::string_view style_conflicts_name(StyleConflicts rule) {
   return "useExisting";
 }
 
+StyleMap keep_mappings_to_existing_styles(StyleMap map, const doc::Styles& styles) {
+  std::erase_if(map, [&](const auto& entry) {
+    return !has_style(styles.paragraph, entry.second) && !has_style(styles.character, entry.second);
+  });
+  return map;
+}
+
 StyleMap build_style_rename_map(const doc::Styles& styles, textimport::ImportedText& imported,
                                 const StyleMap& style_map, StyleConflicts rule) {
   StyleMap renames = style_map;
@@ -444,7 +451,12 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   }
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
-  p.renames = build_style_rename_map(*slot->document->styles, p.imported, style_map, p.rule);
+  // A mapping to a style the document lacks is left out: the imported
+  // style then comes in as it would without one, where its paragraphs
+  // were given a style no document holds.
+  const doc::Styles& styles = *slot->document->styles;
+  p.renames = build_style_rename_map(styles, p.imported, keep_mappings_to_existing_styles(std::move(style_map), styles),
+                                     p.rule);
   const bool link = declared.flag("link").value_or(engine.prefs.link_text_files);
   if (path && link) {
     if (bytes.size() > kMaxLinkedBytes) {
@@ -479,7 +491,9 @@ Result<std::vector<std::string>, CommandError> reimport_text_file_into_story(
   if (link.remove_styles) strip_styles(*imported);
   auto rule = parse_style_conflicts(link.style_conflicts);
   if (!rule) return fail(engine::invalid_params_error_owned("links.update", rule.error()));
-  const StyleMap renames = build_style_rename_map(*document.styles, *imported, link.style_map, *rule);
+  // A style the stored map names may have been deleted since.
+  const StyleMap renames = build_style_rename_map(
+      *document.styles, *imported, keep_mappings_to_existing_styles(link.style_map, *document.styles), *rule);
   apply_imported_styles(document, *imported, *rule);
   doc::Story* s = doc::story_by_id_mut(document, story);
   if (!s) return fail(CommandError::message(fmt::format("no such story {}", story)));

@@ -45,6 +45,10 @@ std::string_view style_conflicts_name(StyleConflicts rule);
 
 using StyleMap = std::map<std::string, std::string>;
 
+// The entries of `map` whose target, byte for byte, names one of the
+// document's paragraph or character styles; the keys are not looked at.
+StyleMap keep_mappings_to_existing_styles(StyleMap map, const doc::Styles& styles);
+
 // The rename map (imported name → document name) after applying it to the
 // imported styles and text: styles named by `style_map` are dropped, the
 // others and every paragraph and run reference are renamed; "autoRename"
