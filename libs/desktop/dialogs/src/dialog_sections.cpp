@@ -2,11 +2,14 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -66,6 +69,15 @@ void dialog_note(DialogFrame& frame, std::string_view text) {
     uikit::text(text);
   }
   ImGui::PopStyleColor();
+}
+
+void dialog_note(DialogFrame& frame, std::string_view text, float size) {
+  const uikit::TextFormat format = text_format(size, palette_colour(frame, kPaletteWeakText, IM_COL32(163, 163, 163, 255)));
+  if (frame.mirrored)
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                         std::max(0.f, ImGui::GetContentRegionAvail().x - uikit::layout_bidi_text(frame.window, text, format)->width));
+  const WidgetResponse shown = bidi_label(frame.window, text, format);
+  uikit::region({.name = "dialog_note", .label = text, .value = text}, shown.min, shown.max);
 }
 
 bool begin_entry_combo(DialogFrame& frame, std::string_view name, const std::string& face, float width) {

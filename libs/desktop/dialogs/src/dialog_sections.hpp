@@ -26,6 +26,9 @@ void dialog_group_box(DialogFrame& frame, std::string_view title, const std::fun
 // mirrored page, or Arabic, through the right-to-left layout and ending at
 // the right edge of the space.
 void dialog_note(DialogFrame& frame, std::string_view text);
+// The same at `size` points, laid out in any script and named "dialog_note";
+// in a mirrored page it ends at the right edge.
+void dialog_note(DialogFrame& frame, std::string_view text, float size);
 
 // A grid as `begin_dialog_grid`'s, only as wide as its columns, so more
 // can follow it on the same line; its rows begun with `dialog_grid_row`,

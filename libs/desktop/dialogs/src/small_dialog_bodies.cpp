@@ -27,12 +27,12 @@ void show_go_to_page_row(DialogFrame& frame) { field_row(frame, "Page", "page", 
 
 void show_ruby_body(DialogFrame& frame) {
   show_ruby_row(frame);
-  dialog_note(frame, tr(frame, "Set over the selected text; empty removes it."));
+  dialog_note(frame, tr(frame, "Set over the selected text; empty removes it."), 11);
 }
 
 void show_new_workspace_body(DialogFrame& frame) {
   show_workspace_name_row(frame);
-  dialog_note(frame, tr(frame, "Saves which bars show and where the panels are."));
+  dialog_note(frame, tr(frame, "Saves which bars show and where the panels are."), 10.5f);
 }
 
 // Warns that updating replaces the edits made in the layout, naming the

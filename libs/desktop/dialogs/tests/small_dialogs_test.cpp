@@ -32,6 +32,29 @@ TEST(SmallDialogs, TheOneFieldBodiesEditTheirField) {
   }
 }
 
+// Under its field Ruby says what the text does, at 11 points, and New
+// Workspace what a workspace keeps, at 10.5.
+TEST(SmallDialogs, TheNotesUnderTheFieldsTakeTheirSizes) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  struct Case {
+    std::string_view kind, note;
+    float size;
+  };
+  for (const Case& c : {Case{"ruby", "Set over the selected text; empty removes it.", 11},
+                        Case{"newWorkspace", "Saves which bars show and where the panels are.", 10.5f}}) {
+    open_dialog(state, std::string(c.kind), json::Value::empty_object());
+    drive.frames();
+    const WidgetRect note = drive.rect("dialog_note"), field = drive.rect(c.kind == "ruby" ? "dialog_text" : "dialog_name");
+    const float laid = uikit::layout_bidi_text(*window, c.note, text_format(c.size, 0))->width;
+    EXPECT_NEAR(note.max.x - note.min.x, laid, 0.5f) << c.kind;
+    EXPECT_GT(note.min.y, field.max.y - 1) << c.kind;
+    cancel_dialog(state);
+  }
+}
+
 // "Can't Open the File" and its kin say what went wrong, as the status
 // line does: the file's name, then the reason below it.
 TEST(SmallDialogs, AnAlertShowsTheFileAndTheReason) {
