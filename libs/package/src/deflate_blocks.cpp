@@ -114,6 +114,8 @@ class Bits {
     }
   }
   std::uint64_t bits() const { return buffer_; }
+  // The bits in hand.
+  unsigned held() const { return count_; }
   void skip(unsigned n) {
     buffer_ >>= n;
     count_ -= n;
@@ -165,17 +167,32 @@ inline std::optional<std::uint16_t> next_entry(const Code& c, const Bits& b, Alp
   return decode_slowly(c, b.bits(), alphabet);
 }
 
-// The codes of a block up to and with its end-of-block code. A length and
-// its distance take at most 48 bits with their extra bits, so one refill
-// a step serves.
+// The codes of a block up to and with its end-of-block code. Most codes
+// are literals of the table, taken one after another while the bits in
+// hand hold a code of the table; a length and its distance take at most
+// 48 bits with their extra bits, which one refill gives.
 bool skip_symbols(const Code& literals, const Code& distances, Bits& b) {
+  constexpr std::uint64_t kTable = (1u << kFastBits) - 1;
   for (;;) {
     b.refill();
     if (b.over()) return false;
-    const std::optional<std::uint16_t> e = next_entry(literals, b, Alphabet::kLiterals);
-    if (!e) return false;
-    b.skip(*e & 31);
-    const unsigned kind = (*e >> 5) & 3;
+    std::uint16_t e = literals.fast[b.bits() & kTable];
+    while (((e >> 5) & 3) == kLiteral) {
+      b.skip(e & 31);
+      if (b.held() < kFastBits) {
+        b.refill();
+        if (b.over()) return false;
+      }
+      e = literals.fast[b.bits() & kTable];
+    }
+    b.refill();
+    if (((e >> 5) & 3) == kSlow) {
+      const std::optional<std::uint16_t> slow = decode_slowly(literals, b.bits(), Alphabet::kLiterals);
+      if (!slow) return false;
+      e = *slow;
+    }
+    b.skip(e & 31);
+    const unsigned kind = (e >> 5) & 3;
     if (kind == kLiteral) continue;
     if (kind == kEnd) return !b.over();
     const std::optional<std::uint16_t> d = next_entry(distances, b, Alphabet::kDistances);

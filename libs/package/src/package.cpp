@@ -199,6 +199,13 @@ std::unexpected<PackageError> over_limit(std::string_view name, std::uint64_t li
                            name, limit, total));
 }
 
+// The threads an indexed entry is inflated on. Inflating a long
+// document's text takes less time than the page faults of the memory it
+// goes into, and threads faulting in one process's memory at once wait on
+// each other: past four, more threads took more processor time and no
+// less wall time.
+constexpr std::size_t kInflateThreads = 4;
+
 struct FreeDecompressor {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -275,7 +282,7 @@ std::optional<Inflated> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zi
       return;
     crcs[i] = crc32_of(0, {out + from, static_cast<std::size_t>(size)});
     ok[i] = 1;
-  });
+  }, kInflateThreads);
   std::uint32_t crc = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (!ok[i]) return std::nullopt;
