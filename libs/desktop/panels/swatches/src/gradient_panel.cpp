@@ -151,7 +151,8 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
                            ImVec2(bar_left + static_cast<float>(n + 1) / 64 * bar_width + 0.5f, bar_bottom),
                            display_color(s.color, s.opacity));
   }
-  painter->AddRect(ImVec2(bar_left, at.y), ImVec2(bar_left + bar_width, bar_bottom), rgb8(90, 90, 90));
+  // Outlined as the widgets are, in the scheme in use.
+  painter->AddRect(ImVec2(bar_left, at.y), ImVec2(bar_left + bar_width, bar_bottom), palette[kPaletteWidgetOutline]);
 
   GradientDrag drag = store.copy<GradientDrag>(drag_id()).value_or(GradientDrag{});
   const ImVec2 p = ImGui::GetIO().MousePos;

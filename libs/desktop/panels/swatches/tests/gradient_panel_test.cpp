@@ -8,6 +8,7 @@
 #include "qw/desktop/panels/swatches/gradient_panel.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -147,6 +148,37 @@ TEST_F(GradientFrame, DraggingAStopAwayRemovesItOnlyFromThreeStops) {
   ASSERT_EQ(commands.size(), 1u);
   ASSERT_EQ(commands[0].params["stops"].size(), 2u);
   EXPECT_NEAR(*commands[0].params["stops"][1]["location"].get_f64(), 50, 1);
+}
+
+// The bar is outlined in the widget outline colour of the scheme in use
+// (the dark scheme's is the grey 90, 90, 90), not in that grey always.
+TEST(GradientPanelInWindow, TheRampIsOutlinedInTheSchemesWidgetOutline) {
+  const UiPalette light = build_ui_palette(Brightness::MediumLight);
+  ASSERT_NE(light[kPaletteWidgetOutline], IM_COL32(90, 90, 90, 255));
+  std::vector<ImU32> colours;  // of what the panel painted along the bar's top edge
+  testing::PanelWindow panel{[&](AppState& s, uikit::Window& w) {
+                               apply_ui_theme(w, light);
+                               ImDrawList* dl = ImGui::GetWindowDrawList();
+                               const int before = dl->VtxBuffer.Size;
+                               show_gradient_panel(s, w);
+                               colours.clear();
+                               const std::optional<WidgetRect> ramp = find_widget_rect(w.widget_store(), "grad_ramp");
+                               if (!ramp) return;
+                               for (int i = before; i < dl->VtxBuffer.Size; ++i) {
+                                 const ImDrawVert& v = dl->VtxBuffer[i];
+                                 if (std::abs(v.pos.y - ramp->min.y) < 2.5f && v.pos.x > ramp->min.x &&
+                                     v.pos.x < ramp->max.x)
+                                   colours.push_back(v.col);
+                               }
+                             },
+                             300, 400};
+  ASSERT_TRUE(run_command_from_gui(panel.state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(panel.state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  ASSERT_TRUE(run_command_from_gui(panel.state, "edit.selectAll", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(panel.state, "object.gradient", Value::object({{"target", "fill"}})));
+  for (int i = 0; i < 3; ++i) panel.frame();
+  ASSERT_FALSE(colours.empty());
+  EXPECT_NE(std::find(colours.begin(), colours.end(), light[kPaletteWidgetOutline]), colours.end());
 }
 
 TEST_F(GradientFrame, ARadialGradientShowsNoAngleAndTheStrokeSaysItIsPlain) {
