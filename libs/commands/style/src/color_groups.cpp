@@ -144,11 +144,11 @@ CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& p
   constexpr std::string_view kId = "swatch.renameColorGroup";
   const engine::DeclaredView view(params);
   const std::string name = string_param(view, "name").value_or("");
-  std::string to = string_param(view, "to").value_or("");
+  // Every Unicode white space at either end goes first (a tab or a line
+  // feed, a no-break or an ideographic space as well as a blank); what
+  // remains is the name, which must then be one.
+  const std::string to(utf8::trim_white_space(string_param(view, "to").value_or("")));
   if (!to.empty() && !engine::check_found_name("to", to)) return fail(invalid(kId, "bad name"));
-  // Every Unicode white space at either end goes, a no-break or an
-  // ideographic space as well as a blank.
-  to = std::string(utf8::trim_white_space(to));
   return apply_swatch_rename_color_group(engine, name, to);
 }
 

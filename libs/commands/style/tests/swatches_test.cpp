@@ -143,7 +143,9 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "Blues"}}),
        "invalid parameters for `swatch.renameColorGroup`: can't rename to `Blues`"},
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "  "}}),
-       "invalid parameters for `swatch.renameColorGroup`: `to` must not be only white space"},
+       "invalid parameters for `swatch.renameColorGroup`: can't rename to ``"},
+      {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "Gr\teens"}}),
+       "invalid parameters for `swatch.renameColorGroup`: `to` must not hold a control character (U+0009)"},
       {"ink.options", Value::object({{"ink", "Brand"}}), "invalid parameters for `ink.options`: `Brand` isn't a spot ink"},
       {"ink.options", Value::object({{"ink", "Spot"}, {"alias", "Spot"}}),
        "invalid parameters for `ink.options`: can't alias to `Spot`"},
@@ -279,6 +281,8 @@ TEST_F(StyleFixture, ColourGroupsHoldEachSwatchOnce) {
   // No-break and ideographic spaces are white space too.
   ok("swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "\u00A0Greens\u3000"}}));
   EXPECT_EQ(document().color_groups[1].name, "Greens");
+  ok("swatch.renameColorGroup", Value::object({{"name", "Greens"}, {"to", "\tReds\n"}}));
+  EXPECT_EQ(document().color_groups[1].name, "Reds");
 }
 
 TEST_F(StyleFixture, InkManagerListsSpotInksAndTheirOutput) {
