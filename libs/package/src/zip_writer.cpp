@@ -278,30 +278,31 @@ Status ZipWriter::add_text(std::string_view name, std::string_view text, bool st
 
 namespace {
 
-// An entry of `n` bytes cut into the pieces that deflate one by one.
-void add_entry_pieces(std::vector<Piece>& pieces, std::size_t entry, std::size_t n, bool primed) {
+// An entry of `n` bytes cut into the pieces of `size` bytes that deflate
+// one by one.
+void add_entry_pieces(std::vector<Piece>& pieces, std::size_t entry, std::size_t n, bool primed, std::size_t size) {
   std::size_t from = 0;
   do {
     Piece p;
     p.entry = entry;
     p.from = from;
-    p.to = std::min(n, from + kDeflatePiece);
+    p.to = std::min(n, from + size);
     p.last = p.to == n;
     p.primed = primed;
     pieces.push_back(std::move(p));
-    from += kDeflatePiece;
+    from += size;
   } while (from < n);
 }
 
-// The extra field that holds the compressed size of each of an entry's
-// pieces, empty where it would not fit.
+// The extra field that holds the compressed size of each of an indexed
+// entry's pieces, empty where it would not fit.
 std::vector<std::uint8_t> piece_index_field(std::span<const Piece> pieces) {
   const std::size_t count = pieces.size();
   std::vector<std::uint8_t> field;
   if (count < 2 || 4 + 4 * count + 4 + 28 > kMax16) return field;
   put16(field, kPieceIndexField);
   put16(field, 4 + 4 * count);
-  put32(field, kDeflatePiece);
+  put32(field, kIndexedPiece);
   for (const Piece& p : pieces) put32(field, p.out.size());
   return field;
 }
@@ -400,7 +401,8 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     data.push_back(entries_[i].data);
     stored.push_back(entries_[i].stored);
-    add_entry_pieces(pieces, i, entries_[i].data.size, !entries_[i].indexed);
+    const bool indexed = entries_[i].indexed;
+    add_entry_pieces(pieces, i, entries_[i].data.size, !indexed, indexed ? kIndexedPiece : kDeflatePiece);
   }
   run_pieces(data, stored, pieces);
 

@@ -174,7 +174,7 @@ doc::Document long_document() {
   doc::Document d = doc::new_document({});
   std::string text;
   std::uint32_t x = 99;
-  while (text.size() < 6 * kDeflatePiece) {
+  while (text.size() < 6 * kIndexedPiece) {
     for (int i = 0; i < 9; ++i) {
       x = x * 1103515245 + 12345;
       text += static_cast<char>('a' + (x >> 16) % 26);
@@ -197,7 +197,7 @@ TEST(PackageSave, ManySpreadsWriteTheOneDocumentText) {
   doc::Story story = doc::new_story_with_text(5, long_document().stories.begin()->second->text, {});
   d.stories[StoryId(5)] = doc::StoryRef(std::move(story));
   const std::string want = document_text(d);
-  ASSERT_GT(want.size(), 2 * kDeflatePiece);
+  ASSERT_GT(want.size(), 2 * kIndexedPiece);
   const Bytes saved = save_document_package(d).value();
   EXPECT_EQ(entries_of(saved)[2].data, want);
   EXPECT_EQ(document_text(load_document_package(span_of(saved)).value()), want);

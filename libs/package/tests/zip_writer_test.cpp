@@ -131,17 +131,21 @@ TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
   ASSERT_TRUE(zip.add_text("exact.txt", exact, false));
   ASSERT_TRUE(zip.add_text("stored.bin", stored, true));
   ASSERT_TRUE(zip.add_text("empty", "", false));
+  // Indexed: pieces of another compressor, joined into one stream.
+  const std::string indexed = mixed_text(2 * kIndexedPiece + 777);
+  ASSERT_TRUE(zip.add("indexed.txt", {reinterpret_cast<const std::uint8_t*>(indexed.data()), indexed.size()}, false,
+                      true));
   auto bytes = zip.finish();
   ASSERT_TRUE(bytes);
   const std::vector<ReadEntry> read = read_zip(*bytes);
-  ASSERT_EQ(read.size(), 6u);
-  const std::string want[] = {"application/x", large, small, exact, stored, ""};
+  ASSERT_EQ(read.size(), 7u);
+  const std::string want[] = {"application/x", large, small, exact, stored, "", indexed};
   for (std::size_t i = 0; i < read.size(); ++i) {
     EXPECT_EQ(read[i].data, want[i]) << read[i].name;
     EXPECT_EQ(read[i].crc, crc_of(want[i])) << read[i].name;
     EXPECT_EQ(read[i].method, i == 0 || i == 4 ? 0 : 8) << read[i].name;
   }
-  check_with_unzip(*bytes, 6);
+  check_with_unzip(*bytes, 7);
   // Primed with the bytes before them, the pieces compress about as well as
   // one stream of the whole entry.
   z_stream z{};
@@ -165,6 +169,8 @@ TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
       {"exact.txt", exact, false},         {"stored.bin", stored, true}, {"empty", "", false}};
   ZipWriter again;
   for (const auto& [name, text, keep] : entries) ASSERT_TRUE(again.add_text(name, text, keep));
+  ASSERT_TRUE(again.add("indexed.txt", {reinterpret_cast<const std::uint8_t*>(indexed.data()), indexed.size()}, false,
+                        true));
   EXPECT_EQ(again.finish().value(), *bytes);
 }
 
@@ -172,7 +178,7 @@ TEST(ZipWriter, EntriesDeflatedInPiecesInflateAsOneStream) {
 // of their joined bytes would be, byte for byte: parts cut across and
 // inside pieces, empty parts, primed, indexed and stored entries alike.
 TEST(ZipWriter, EntriesInPartsGiveTheBytesOfTheJoinedEntry) {
-  const std::string text = mixed_text(3 * kDeflatePiece + 5000);
+  const std::string text = mixed_text(2 * kIndexedPiece + 5000);
   auto span_of = [&](std::size_t from, std::size_t to) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()) + from, to - from);
   };
@@ -180,11 +186,12 @@ TEST(ZipWriter, EntriesInPartsGiveTheBytesOfTheJoinedEntry) {
     std::string name;
     std::vector<std::size_t> cuts;  // part boundaries inside the text
   };
-  const std::size_t p = kDeflatePiece;
+  const std::size_t p = kDeflatePiece, q = kIndexedPiece;
   const std::vector<Case> cases = {
       {"one part", {}},
-      {"cut at piece boundaries", {p, 2 * p}},
-      {"cut inside pieces and inside the window before one", {100, p - 10, p + 1, 2 * p + 30000, 3 * p + 4999}},
+      {"cut at piece boundaries", {p, 2 * p, q, 2 * q}},
+      {"cut inside pieces and inside the window before one",
+       {100, p - 10, p + 1, 2 * p + 30000, 3 * p + 4999, q - 3, q + 70000, 2 * q + 4999}},
       {"empty parts at the start, between and at the end", {0, 0, 7, 7, p, p, text.size(), text.size()}},
       {"a part for every few thousand bytes", [&] {
          std::vector<std::size_t> cuts;
@@ -246,7 +253,7 @@ std::vector<std::size_t> piece_sizes(const std::vector<std::uint8_t>& zip) {
   for (std::size_t at = directory + 46 + name; at + 4 <= directory + 46 + name + extra;) {
     const std::size_t id = get(zip, at, 2), length = get(zip, at + 2, 2);
     if (id == kPieceIndexField) {
-      EXPECT_EQ(get(zip, at + 4, 4), kDeflatePiece);
+      EXPECT_EQ(get(zip, at + 4, 4), kIndexedPiece);
       for (std::size_t k = 8; k < 4 + length; k += 4) sizes.push_back(get(zip, at + k, 4));
     }
     at += 4 + length;
@@ -279,8 +286,8 @@ std::pair<std::string, bool> inflate_alone(std::string_view piece, std::size_t s
 // block of a sync flush, and the same text gives the same data after any
 // other.
 TEST(ZipWriter, PiecesAreDeflatedAsByAStreamOfTheirOwn) {
-  const std::string text = mixed_text(6 * kDeflatePiece + 999);
-  const std::string other = mixed_text(2 * kDeflatePiece + 3).substr(77) + "tail";
+  const std::string text = mixed_text(3 * kIndexedPiece + 999);
+  const std::string other = mixed_text(2 * kIndexedPiece + 3).substr(77) + "tail";
   for (bool indexed : {false, true}) {
     std::string first_data;
     for (const std::string* t : {&text, &other, &text}) {
@@ -298,13 +305,13 @@ TEST(ZipWriter, PiecesAreDeflatedAsByAStreamOfTheirOwn) {
         continue;
       }
       const std::vector<std::size_t> sizes = piece_sizes(*bytes);
-      ASSERT_EQ(sizes.size(), (t->size() + kDeflatePiece - 1) / kDeflatePiece);
+      ASSERT_EQ(sizes.size(), (t->size() + kIndexedPiece - 1) / kIndexedPiece);
       std::size_t at = 0;
       for (std::size_t i = 0; i < sizes.size(); ++i) {
         const bool last = i + 1 == sizes.size();
         const std::string_view piece = std::string_view(data).substr(at, sizes[i]);
-        const auto [out, ended] = inflate_alone(piece, kDeflatePiece);
-        EXPECT_EQ(out, t->substr(i * kDeflatePiece, kDeflatePiece)) << "piece " << i;
+        const auto [out, ended] = inflate_alone(piece, kIndexedPiece);
+        EXPECT_EQ(out, t->substr(i * kIndexedPiece, kIndexedPiece)) << "piece " << i;
         EXPECT_EQ(ended, last) << "piece " << i;
         if (!last) {
           EXPECT_EQ(piece.substr(piece.size() - 4), std::string_view("\0\0\xFF\xFF", 4)) << "piece " << i;

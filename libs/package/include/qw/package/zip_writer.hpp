@@ -9,13 +9,13 @@
 // piece primed with the 32 KiB before it: one stream, as a reader sees it,
 // and the same bytes whatever the number of threads.
 //
-// An entry added as indexed is compressed in pieces that each start
-// afresh (no priming) and its central directory entry carries their
-// compressed sizes (extra field kPieceIndexField), so that a reader of
-// ours can inflate the pieces side by side; for any other reader it is one
-// ordinary deflate stream. Such pieces go through libdeflate, whose whole
-// streams are joined by turning each one's final block into a sync flush;
-// primed pieces need zlib's window, and keep zlib's bytes.
+// An entry added as indexed is compressed in pieces of kIndexedPiece bytes
+// that each start afresh (no priming), and its central directory entry
+// carries their compressed sizes (extra field kPieceIndexField), so that a
+// reader of ours can inflate the pieces side by side; for any other reader
+// it is one ordinary deflate stream. Such pieces go through libdeflate,
+// whose whole streams are joined by turning each one's final block into a
+// sync flush; primed pieces need zlib's window, and keep zlib's bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -86,6 +86,11 @@ Res<std::vector<std::uint8_t>> write_zip(std::span<const ZipEntry> entries);
 
 // The size of the pieces a deflated entry is compressed in.
 inline constexpr std::size_t kDeflatePiece = std::size_t{1} << 17;
+// The size of an indexed entry's pieces: larger, as each one starts
+// without the window before it, which at a quarter of the piece made a
+// long document's text a sixth larger than it is in pieces of four times
+// that size.
+inline constexpr std::size_t kIndexedPiece = std::size_t{1} << 19;
 
 // The extra field of an indexed entry in the central directory: the bytes
 // of one piece before compressing (u32; the last piece holds the rest),
