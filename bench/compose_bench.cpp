@@ -10,10 +10,13 @@
 
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/table_compose.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/geom/shapes.hpp"
 #include "repetitions.hpp"
 #include "story_document.hpp"
@@ -39,6 +42,36 @@ void BM_ComposeLongStory(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStoryChars));
 }
 BENCHMARK(BM_ComposeLongStory)->Unit(benchmark::kMillisecond);
+
+// A story of one table, two columns of 256 to 4,096 rows whose cells hold
+// a few lines each, in a Letter frame that takes some twenty rows: the
+// rows past the frame are never shown, and the time should not grow with
+// them (every cell was composed, whether it was placed or not).
+void BM_ComposeTableRunningPastItsFrame(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  doc::NewDocumentOptions o;
+  o.pages = 1;
+  doc::Document d = doc::new_document(o);
+  const std::string text(doc::kSampleBodyText.substr(0, 300));
+  std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(2, text));
+  doc::Story story = doc::new_story_with_text(1, "", {});
+  doc::insert_table_into_story(story, 0,
+                               doc::table_from_text(7, cells, doc::default_para_format(), doc::default_char_format(), 540));
+  std::uint64_t next = 100000;
+  bench::thread_story_through_pages(d, story, 0, 1, next);
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(story));
+  std::size_t placed = 0;
+  for (auto _ : state) {
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    placed = 0;
+    for (const compose::ComposedFrame& f : c.frames)
+      for (const auto& table : f.tables) placed += table->cells.size() / 2;
+    benchmark::DoNotOptimize(c);
+  }
+  state.counters["rows placed"] = static_cast<double>(placed);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ComposeTableRunningPastItsFrame)->RangeMultiplier(4)->Range(256, 4096)->Unit(benchmark::kMillisecond)->Complexity();
 
 // One story of 25,000 to 400,000 characters with a page per thousand
 // characters: the time per character should not grow with the length.

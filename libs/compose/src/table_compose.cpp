@@ -81,6 +81,10 @@ struct TableLayout {
   std::vector<ComposedCell> cells;                 // composed cell texts
   std::map<doc::SlotPos, std::size_t> cell_index;  // start slot → cells entry
   std::map<doc::SlotPos, Rc<std::string>> plain_texts;
+  // Rows whose cells are composed and whose heights are set: a row is
+  // composed when the rows are set down that far, so the rows past the
+  // last one placed (a table that runs out of frames) are never composed.
+  std::vector<bool> row_composed;
 
   const doc::Cell& cell(doc::SlotPos p) const { return table->cells[p.first * columns + p.second]; }
   std::optional<doc::SlotPos> cover(std::size_t row, std::size_t column) const {
@@ -427,34 +431,68 @@ ComposedStory compose_cell_text(const doc::Document& d, const doc::Cell& cell, c
   }
 }
 
-// Every cell's text composed once, at the width of the columns it spans,
-// for every slice of the table.
-void compose_cell_texts(TableLayout& t, const doc::Document& d, const FrameSlot& host, const ComposeOptions& options,
-                        fonts::FontDatabase& fonts, double tallest) {
-  const doc::Table& table = *t.table;
-  ComposeOptions cell_options = options;
-  cell_options.prefix_text.reset();
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    for (std::size_t c = 0; c < t.columns; ++c) {
-      if (t.grid.size() <= r * t.columns + c || t.grid[r * t.columns + c] != doc::SlotPos{r, c}) continue;
-      const doc::Cell& cell = t.cell({r, c});
-      ComposedCell composed;
-      composed.row = r;
-      composed.column = c;
-      composed.row_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.row_span), table.rows.size() - r));
-      composed.col_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.col_span), t.columns - c));
-      double width = 0;
-      for (std::size_t k = c; k < c + composed.col_span; ++k) width += t.widths[k];
-      width = std::max(width - cell.insets.left - cell.insets.right, 1.0);
+// The rows a cell anchored at `p` covers, cut at the table's end.
+std::uint32_t row_span_of(const TableLayout& t, doc::SlotPos p) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(at_least_one(t.cell(p).row_span), t.table->rows.size() - p.first));
+}
 
-      ComposedStory text =
-          compose_cell_text(d, cell, host, width, tallest, cell_options, fonts, composed.content_height);
-      composed.text = std::make_shared<const ComposedStory>(std::move(text));
-      t.cell_index[{r, c}] = t.cells.size();
-      t.cells.push_back(std::move(composed));
-      t.plain_texts[{r, c}] = std::make_shared<const std::string>(cell.text.text);
+bool is_anchor(const TableLayout& t, std::size_t r, std::size_t c) {
+  return t.grid.size() > r * t.columns + c && t.grid[r * t.columns + c] == doc::SlotPos{r, c};
+}
+
+// What the cells' texts are composed with: once each, at the width of the
+// columns they span, for every slice of the table.
+struct CellComposer {
+  const doc::Document& d;
+  const FrameSlot& host;
+  ComposeOptions options;
+  fonts::FontDatabase& fonts;
+  double tallest = 0;
+
+  // The cells of the rows [from, to) not composed yet, and of every row a
+  // cell among them spans down to, composed; those rows' heights set as
+  // table_row_heights sets them. The rows taken together hold every cell
+  // that reaches into them, so the heights are those of the whole table.
+  void compose_rows(TableLayout& t, std::size_t from, std::size_t to) const {
+    const doc::Table& table = *t.table;
+    const std::size_t first = t.cells.size();
+    to = std::min(to, table.rows.size());
+    for (std::size_t r = from; r < to; ++r) {
+      if (t.row_composed[r]) continue;
+      t.row_composed[r] = true;
+      for (std::size_t c = 0; c < t.columns; ++c) {
+        if (!is_anchor(t, r, c)) continue;
+        const doc::Cell& cell = t.cell({r, c});
+        ComposedCell composed;
+        composed.row = r;
+        composed.column = c;
+        composed.row_span = row_span_of(t, {r, c});
+        composed.col_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.col_span), t.columns - c));
+        to = std::max(to, r + composed.row_span);
+        double width = 0;
+        for (std::size_t k = c; k < c + composed.col_span; ++k) width += t.widths[k];
+        width = std::max(width - cell.insets.left - cell.insets.right, 1.0);
+
+        ComposedStory text = compose_cell_text(d, cell, host, width, tallest, options, fonts, composed.content_height);
+        composed.text = std::make_shared<const ComposedStory>(std::move(text));
+        t.cell_index[{r, c}] = t.cells.size();
+        t.cells.push_back(std::move(composed));
+        t.plain_texts[{r, c}] = std::make_shared<const std::string>(cell.text.text);
+      }
     }
+    add_cell_heights(std::span<const ComposedCell>(t.cells).subspan(first), table, t.heights);
   }
+};
+
+// Whether a cell above the footer rows spans down into them.
+bool spans_into_footer(const TableLayout& t) {
+  const std::size_t footer = t.kinds.footer_start;
+  if (footer >= t.table->rows.size()) return false;
+  for (std::size_t r = 0; r < footer; ++r)
+    for (std::size_t c = 0; c < t.columns; ++c)
+      if (is_anchor(t, r, c) && r + row_span_of(t, {r, c}) > footer) return true;
+  return false;
 }
 
 // The body rows in groups [from, to): rows tied by a cell spanning them
@@ -465,8 +503,7 @@ std::vector<std::pair<std::size_t, std::size_t>> body_row_groups(const TableLayo
     std::size_t end = r + 1;
     for (std::size_t k = r; k < end; ++k)
       for (std::size_t c = 0; c < t.columns; ++c)
-        if (auto it = t.cell_index.find({k, c}); it != t.cell_index.end())
-          end = std::max(end, std::min<std::size_t>(k + t.cells[it->second].row_span, t.kinds.footer_start));
+        if (is_anchor(t, k, c)) end = std::max(end, std::min<std::size_t>(k + row_span_of(t, {k, c}), t.kinds.footer_start));
     groups.emplace_back(r, end);
     r = end;
   }
@@ -479,7 +516,8 @@ std::vector<std::pair<std::size_t, std::size_t>> body_row_groups(const TableLayo
 // they fit with the footer rows below them, the footer rows at the end (and
 // of every slice when they repeat).
 struct TableSlicer {
-  const TableLayout& t;
+  TableLayout& t;
+  const CellComposer& cells;
   std::uint64_t marker;
   std::size_t paragraph;
   std::vector<ComposedFrame>& frames;
@@ -494,7 +532,9 @@ struct TableSlicer {
   bool body_here = false;  // a body row stands in the slice
   bool emitted = false;    // a slice went out before this one
 
-  double rows_height(std::size_t from, std::size_t to) const {
+  // The rows [from, to) composed first, when they are not yet.
+  double rows_height(std::size_t from, std::size_t to) {
+    cells.compose_rows(t, from, to);
     double h = 0;
     for (std::size_t r = from; r < to; ++r) h += t.heights[r];
     return h;
@@ -513,6 +553,7 @@ struct TableSlicer {
   }
 
   void place_rows(std::size_t from, std::size_t to, bool repeated) {
+    cells.compose_rows(t, from, to);
     for (std::size_t r = from; r < to; ++r) {
       slice.push_back({r, y, repeated});
       y += t.heights[r];
@@ -590,9 +631,20 @@ struct TableSlicer {
 }  // namespace
 
 std::vector<double> table_row_heights(std::span<const ComposedCell> cells, const doc::Table& table) {
+  std::vector<double> h = stored_row_heights(table);
+  add_cell_heights(cells, table, h);
+  return h;
+}
+
+std::vector<double> stored_row_heights(const doc::Table& table) {
   const std::size_t n = table.rows.size();
   std::vector<double> h(n, 0.0);
   for (std::size_t r = 0; r < n; ++r) h[r] = length_or_zero(table.rows[r].height);
+  return h;
+}
+
+void add_cell_heights(std::span<const ComposedCell> cells, const doc::Table& table, std::vector<double>& h) {
+  const std::size_t n = std::min(table.rows.size(), h.size());
   auto padding = [&](const ComposedCell& c) -> double {
     const std::size_t i = c.row * table.columns.size() + c.column;
     if (i >= table.cells.size()) return 0;
@@ -615,7 +667,6 @@ std::vector<double> table_row_heights(std::span<const ComposedCell> cells, const
         break;
       }
   }
-  return h;
 }
 
 void add_stroke_segment(std::vector<StrokeSegment>& segments, const std::optional<StrokeSegment>& segment) {
@@ -650,10 +701,16 @@ bool compose_table(const doc::Document& d, const doc::Table& table, std::uint64_
   t.grid = doc::table_cell_grid(table);
   t.kinds = row_kinds(table);
   fit_columns(t, attrs.para, frames[pos.frame].columns[pos.column]);
-  compose_cell_texts(t, d, slots[pos.frame], options, fonts, tallest_column(frames, pos.frame, frame_count));
-  t.heights = table_row_heights(t.cells, table);
+  t.heights = stored_row_heights(table);
+  t.row_composed.assign(table.rows.size(), false);
+  CellComposer cells{d, slots[pos.frame], options, fonts, tallest_column(frames, pos.frame, frame_count)};
+  cells.options.prefix_text.reset();
+  // The footer's height is wanted before any body row is set: a cell above
+  // it that spans down into it adds to it, so then every row is composed
+  // at once.
+  if (spans_into_footer(t)) cells.compose_rows(t, 0, table.rows.size());
 
-  TableSlicer slicer{t, marker, paragraph, frames, frame_count, limit};
+  TableSlicer slicer{t, cells, marker, paragraph, frames, frame_count, limit};
   if (!slicer.set_rows(pos)) return false;
   pos.frame = slicer.where.frame;
   pos.column = slicer.where.column;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "columns.hpp"
 #include "qw/compose/table_compose.hpp"
@@ -377,6 +379,68 @@ TEST(TableCompose, ACellTextGoingOnPastTheColumnIsMeasuredAsAWholeTextWouldBe) {
   EXPECT_LT(cell.box.height(), 50.0);
   EXPECT_TRUE(cell.overset);
   EXPECT_EQ(cell.overset_offset, 6u);
+}
+
+// Each cell's height, by its row and column, where the table places it (a
+// repeated header or footer is left out).
+std::map<std::pair<std::size_t, std::size_t>, double> cell_heights(const std::vector<ComposedFrame>& frames) {
+  std::map<std::pair<std::size_t, std::size_t>, double> out;
+  for (const ComposedFrame& f : frames)
+    for (const auto& table : f.tables)
+      for (const PlacedCell& c : table->cells)
+        if (!c.repeated) out.emplace(std::pair{c.row, c.column}, c.box.height());
+  return out;
+}
+
+// The rows are measured as they are set down: broken over a short frame
+// and a tall one, every cell is as tall as in one frame that holds the
+// whole table, and the first slice with its footer fits the short frame,
+// with cells spanning rows that grow the last of them, from a header row
+// down into the body and from the body down into the footer.
+TEST(TableCompose, RowsSetAsTheyAreReachedKeepTheHeightsOfTheWholeTable) {
+  const std::string words = "Words enough for a line or two in a narrow cell of the table.";
+  auto table = [&](std::size_t headers, std::size_t footers, doc::CellRange merged) {
+    doc::Table t = doc::new_table(7, 10, 2, headers, footers, 200);
+    for (std::size_t i = 0; i < t.cells.size(); ++i)
+      t.cells[i] = doc::cell_with_text(words.substr(0, 10 + (i * 7) % 50), {});
+    EXPECT_TRUE(doc::merge_table_cells(t, merged).has_value());
+    t.cells[merged.r0 * 2 + merged.c0].text = doc::cell_with_text(words + " " + words + " " + words + " " + words, {}).text;
+    return t;
+  };
+  struct Case {
+    const char* name;
+    doc::Table t;
+  };
+  const Case cases[] = {
+      {"body", table(0, 0, {5, 1, 6, 1})},
+      {"header into body", table(1, 0, {0, 0, 1, 0})},
+      {"body into footer", table(0, 1, {9, 1, 10, 1})},
+  };
+  for (const Case& c : cases) {
+    Frames whole({{0, 0, 200, 5000}});
+    TablePosition at_whole;
+    ASSERT_TRUE(whole.place(c.t, at_whole)) << c.name;
+    Frames broken({{0, 0, 200, 300}, {0, 0, 200, 5000}});
+    TablePosition at_broken;
+    ASSERT_TRUE(broken.place(c.t, at_broken)) << c.name;
+    ASSERT_EQ(broken.frames[0].tables.size(), 1u) << c.name;
+    // The first slice, with the footer repeated under it, fits its frame.
+    EXPECT_LE(broken.frames[0].tables[0]->bottom, 300 + 1e-9) << c.name;
+    const auto expected = cell_heights(whole.frames);
+    EXPECT_EQ(cell_heights(broken.frames).size(), expected.size()) << c.name;
+    // Repeated rows too: a footer under the first slice is as tall as the
+    // last one.
+    for (const ComposedFrame& f : broken.frames)
+      for (const auto& slice : f.tables)
+        for (const PlacedCell& cell : slice->cells) {
+          // A spanning cell repeated alone is cut to its first row.
+          if (cell.repeated && c.t.cells[cell.row * 2 + cell.column].row_span > 1) continue;
+          const auto found = expected.find({cell.row, cell.column});
+          ASSERT_NE(found, expected.end()) << c.name;
+          EXPECT_NEAR(cell.box.height(), found->second, 1e-9)
+              << c.name << ": row " << cell.row << ", column " << cell.column;
+        }
+  }
 }
 
 TEST(TableCompose, VerticalJustificationMovesTheText) {

@@ -118,6 +118,12 @@ struct ComposedCell {
 
 // One height per row.
 std::vector<double> table_row_heights(std::span<const ComposedCell> cells, const doc::Table& table);
+// The rows' own heights, before their cells' texts are measured.
+std::vector<double> stored_row_heights(const doc::Table& table);
+// The rows `h` grown by the cells: a cell of one at-least row to its text
+// and insets, then a cell spanning rows by the last at-least row of them.
+// The cells must hold every cell that reaches into the rows they change.
+void add_cell_heights(std::span<const ComposedCell> cells, const doc::Table& table, std::vector<double>& h);
 
 // Appends the stroke, or extends the previous segment when it continues it.
 void add_stroke_segment(std::vector<StrokeSegment>& segments, const std::optional<StrokeSegment>& segment);
