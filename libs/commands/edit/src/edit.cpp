@@ -109,8 +109,9 @@ const engine::ParamList kPaste{kPasteMembers};
 const engine::ParamDecl kLayerOptionsMembers[] = {
     engine::kIdsParam,
     engine::kIdParam,
-    // Names of the file's layers; what is not a name is passed over.
-    {.name = "hidden", .type = T::kArray, .required = true},
+    // Names of the file's layers; what is not a name is passed over. Left
+    // out, none: the file's own settings.
+    {.name = "hidden", .type = T::kArray, .fallback = "[]"},
 };
 const engine::ParamList kLayerOptions{kLayerOptionsMembers};
 
@@ -160,7 +161,7 @@ std::vector<engine::CommandDescriptor> pdf_layer_commands() {
        cmd_object_pdf_layers, false, false, {}, &kOneId},
       {std::nullopt, "object.layerOptions", "Object Layer Options\u2026", kObjectMenu,
        "{ids?, hidden: [layer name]} \u2014 layers of placed PDFs to hide ([] = the file's own settings)",
-       engine::require_selection, cmd_object_layer_options, true, true, {}, &kLayerOptions},
+       engine::require_selection, cmd_object_layer_options, true, true, "hidden", &kLayerOptions},
   };
 }
 

@@ -95,6 +95,10 @@ TEST(PdfLayers, ListedWithTheirDefaultsAndHiddenByName) {
             R"([{"default":true,"name":"A","visible":false},{"default":false,"name":"B","visible":true}])");
   EXPECT_EQ(run(f, "object.layerOptions", R"({"hidden":[]})"), R"({"hidden":[]})");
   EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.layered))->pdf_hidden_layers.empty());
+  // A call without names goes back to the file's own settings as [] does.
+  EXPECT_EQ(run(f, "object.layerOptions", R"({"hidden":["B"]})"), R"({"hidden":["B"]})");
+  EXPECT_EQ(run(f, "object.layerOptions", "{}"), R"({"hidden":[]})");
+  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.layered))->pdf_hidden_layers.empty());
 
   // A PDF without layers lists none; the list goes on a text frame too
   // when a placed PDF is among the targets.

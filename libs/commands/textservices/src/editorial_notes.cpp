@@ -203,8 +203,8 @@ const engine::ParamList kNoteEdit{kNoteEditMembers};
 std::vector<engine::CommandDescriptor> note_commands() {
   return {
       {std::nullopt, "note.new", "New Note", kNotesMenu,
-       "{text?, author?} \u2014 at the insertion point (without text, an empty note) \u2192 {story, id}",
-       engine::require_insertion_point, cmd_note_new, true, true, {}, &kNoteNew},
+       "{text, author?} \u2014 at the insertion point \u2192 {story, id}", engine::require_insertion_point,
+       cmd_note_new, true, true, "text", &kNoteNew},
       {std::nullopt, "note.edit", "Edit Note", {}, "{story, id, text?, author?}", engine::require_document,
        cmd_note_edit, true, true, {}, &kNoteEdit},
       {std::nullopt, "note.delete", "Delete Note", kNotesMenu, "{story, id}", engine::require_document,
