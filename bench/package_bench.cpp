@@ -1,7 +1,7 @@
 // Saving and reopening a large document package: 200 pages, one story of
 // about a million characters threaded through them, and 25 placed PNG
 // images of 800 × 600 pixels (already compressed, so stored as they are);
-// and the 1,000-page synthetic document of perf, whose rows also give the
+// and the 1,000-page synthetic document of perf. Every row also gives the
 // processor time of every thread of the process ("cpu_ms") beside the wall
 // time, and the size of the package ("bytes").
 //
@@ -70,38 +70,6 @@ const doc::Document& document() {
   return d;
 }
 
-void BM_SavePackage(benchmark::State& state) {
-  const doc::Document& d = document();
-  for (auto _ : state) {
-    auto bytes = package::save_document_package(d);
-    if (!bytes) state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
-    benchmark::DoNotOptimize(bytes);
-  }
-}
-BENCHMARK(BM_SavePackage)->Unit(benchmark::kMillisecond);
-
-void BM_LoadPackage(benchmark::State& state) {
-  auto bytes = package::save_document_package(document());
-  if (!bytes) {
-    state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
-    return;
-  }
-  for (auto _ : state) {
-    auto loaded = package::load_document_package(*bytes);
-    if (!loaded) state.SkipWithError(package::fmt_package_error(loaded.error()).c_str());
-    benchmark::DoNotOptimize(loaded);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes->size());
-}
-BENCHMARK(BM_LoadPackage)->Unit(benchmark::kMillisecond);
-
-// The processor time of every thread of the process so far, in ms.
-double process_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 const doc::Document& perf_document() {
   static const doc::Document d = [] {
     cli::PerfOptions options;
@@ -111,8 +79,16 @@ const doc::Document& perf_document() {
   return d;
 }
 
-void BM_SavePerfDocument1000(benchmark::State& state) {
-  const doc::Document& d = perf_document();
+// The processor time of every thread of the process so far, in ms.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// `d` saved each iteration; beside the time, the processor time of every
+// thread ("cpu_ms") and the size of the package ("bytes").
+void save_rows(benchmark::State& state, const doc::Document& d) {
   double cpu = 0;
   std::size_t size = 0;
   for (auto _ : state) {
@@ -126,10 +102,11 @@ void BM_SavePerfDocument1000(benchmark::State& state) {
   state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["bytes"] = static_cast<double>(size);
 }
-BENCHMARK(BM_SavePerfDocument1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_OpenPerfDocument1000(benchmark::State& state) {
-  auto bytes = package::save_document_package(perf_document());
+// `d`'s package opened (and let go of) each iteration, with the same
+// counters.
+void open_rows(benchmark::State& state, const doc::Document& d) {
+  auto bytes = package::save_document_package(d);
   if (!bytes) {
     state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
     return;
@@ -138,7 +115,6 @@ void BM_OpenPerfDocument1000(benchmark::State& state) {
   for (auto _ : state) {
     const double before = process_cpu_ms();
     {
-      // Let go of within the row, as perf's does.
       auto loaded = package::load_document_package(*bytes);
       if (!loaded) state.SkipWithError(package::fmt_package_error(loaded.error()).c_str());
       benchmark::DoNotOptimize(loaded);
@@ -148,6 +124,17 @@ void BM_OpenPerfDocument1000(benchmark::State& state) {
   state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["bytes"] = static_cast<double>(bytes->size());
 }
+
+void BM_SavePackage(benchmark::State& state) { save_rows(state, document()); }
+BENCHMARK(BM_SavePackage)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPackage(benchmark::State& state) { open_rows(state, document()); }
+BENCHMARK(BM_LoadPackage)->Unit(benchmark::kMillisecond);
+
+void BM_SavePerfDocument1000(benchmark::State& state) { save_rows(state, perf_document()); }
+BENCHMARK(BM_SavePerfDocument1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenPerfDocument1000(benchmark::State& state) { open_rows(state, perf_document()); }
 BENCHMARK(BM_OpenPerfDocument1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
