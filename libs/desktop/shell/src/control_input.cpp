@@ -48,15 +48,24 @@ void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& con
   if (n == 0) return;
   // The pointer is where the button acts.
   if (is_pointer(queue.front())) frame.push_back(uikit::mouse_move(queue.front().x, queue.front().y));
+  // The toolkit knows the modifiers held from key events alone, as the
+  // keyboard sends them: a queued button pressed with modifiers comes after
+  // the modifiers' press, so that a Shift-click adds to the selection (it
+  // replaced it, the canvas seeing no Shift), and they stay held while the
+  // button is down, for a Shift-drag.
+  const uikit::Event& first = queue.front();
+  if (first.kind == uikit::EventKind::mouse_down && first.mods != 0)
+    frame.push_back(uikit::key_press(modifier_key(first.mods), first.mods));
   frame.insert(frame.end(), std::make_move_iterator(queue.begin()),
                std::make_move_iterator(queue.begin() + static_cast<std::ptrdiff_t>(n)));
   queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
-  // A queued key holds its modifiers only while it is down; the keyboard
-  // would let them go after it, so the toolkit is told so. Without that it
-  // kept Ctrl held after a queued Ctrl+A: text typed next was dropped as a
-  // shortcut's and the next click counted as a Ctrl-click.
+  // A queued key or button holds its modifiers only while it is down; the
+  // keyboard lets them go after it, so the toolkit is told so. Without that
+  // it kept Ctrl held after a queued Ctrl+A: text typed next was dropped as
+  // a shortcut's and the next click counted as a Ctrl-click.
   const uikit::Event& last = frame.back();
-  if (last.kind == uikit::EventKind::key_up && last.mods != 0) frame.push_back(uikit::key_release(modifier_key(last.mods)));
+  if ((last.kind == uikit::EventKind::key_up || last.kind == uikit::EventKind::mouse_up) && last.mods != 0)
+    frame.push_back(uikit::key_release(modifier_key(last.mods)));
 }
 
 void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,

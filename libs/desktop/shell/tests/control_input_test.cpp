@@ -81,6 +81,23 @@ TEST(ControlInput, ModifiersOfAQueuedKeyAreLetGoAfterIt) {
   EXPECT_EQ(frames[0].size(), 2u);
 }
 
+// A button pressed and let go with modifiers: the modifiers are pressed
+// before it and let go after it, and held while it is down.
+TEST(ControlInput, ModifiersOfAQueuedClickAreHeldWhileItsButtonIsDown) {
+  Event press = mouse_press(10, 20), release = mouse_release(30, 20);
+  press.mods = release.mods = kModShift;
+  const auto frames = frames_of({mouse_move(10, 20), press, mouse_move(30, 20), release, mouse_press(5, 5)});
+  ASSERT_EQ(frames.size(), 5u);
+  ASSERT_EQ(frames[1].size(), 3u);
+  EXPECT_EQ(frames[1][1], key_press(225, kModShift)) << "the left Shift key, held";
+  EXPECT_EQ(frames[1][2], press);
+  EXPECT_EQ(frames[2].size(), 2u) << "the move while it is held";
+  ASSERT_EQ(frames[3].size(), 3u);
+  EXPECT_EQ(frames[3][1], release);
+  EXPECT_EQ(frames[3][2], key_release(225));
+  EXPECT_EQ(frames[4].size(), 2u) << "a click without modifiers gets none";
+}
+
 TEST(ControlInput, TheBatchRule) {
   EXPECT_EQ(control_input_batch({}), 0u);
   EXPECT_EQ(control_input_batch({mouse_press(0, 0), mouse_release(0, 0)}), 1u);

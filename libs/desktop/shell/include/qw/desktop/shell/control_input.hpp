@@ -23,8 +23,9 @@ std::size_t control_input_batch(const std::vector<uikit::Event>& queue);
 
 // The raw-input step of a frame: sets the control clipboard flag to whether
 // control input waits, then moves one batch from the queue to the end of
-// the frame's events, a pointer event preceded by a move to its position,
-// and a key released with modifiers followed by the modifiers' release.
+// the frame's events, a pointer event preceded by a move to its position;
+// a button pressed with modifiers is preceded by the modifiers' press, and
+// a key or a button released with modifiers is followed by their release.
 void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& control_clipboard,
                         std::vector<uikit::Event>& frame);
 
