@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <optional>
 #include <random>
 
+#include "qw/base/background_release.hpp"
 #include "qw/cli/perf.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_text.hpp"
@@ -86,14 +88,25 @@ double process_cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Each iteration starts once what the one before handed to the releasing
+// thread is destroyed, and its processor time goes on until what it handed
+// over itself is destroyed too (neither wait is timed).
+void settle(benchmark::State& state) {
+  state.PauseTiming();
+  wait_for_background_releases();
+  state.ResumeTiming();
+}
+
 // `d` saved each iteration; beside the time, the processor time of every
 // thread ("cpu_ms") and the size of the package ("bytes").
 void save_rows(benchmark::State& state, const doc::Document& d) {
   double cpu = 0;
   std::size_t size = 0;
   for (auto _ : state) {
+    settle(state);
     const double before = process_cpu_ms();
     auto bytes = package::save_document_package(d);
+    settle(state);
     cpu += process_cpu_ms() - before;
     if (!bytes) state.SkipWithError(package::fmt_package_error(bytes.error()).c_str());
     else size = bytes->size();
@@ -103,8 +116,9 @@ void save_rows(benchmark::State& state, const doc::Document& d) {
   state.counters["bytes"] = static_cast<double>(size);
 }
 
-// `d`'s package opened (and let go of) each iteration, with the same
-// counters.
+// `d`'s package opened each iteration, with the same counters. The
+// document opened is kept until the next iteration and let go of outside
+// the time: that is closing it.
 void open_rows(benchmark::State& state, const doc::Document& d) {
   auto bytes = package::save_document_package(d);
   if (!bytes) {
@@ -112,15 +126,20 @@ void open_rows(benchmark::State& state, const doc::Document& d) {
     return;
   }
   double cpu = 0;
+  std::optional<doc::Document> opened;
   for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    wait_for_background_releases();
+    state.ResumeTiming();
     const double before = process_cpu_ms();
-    {
-      auto loaded = package::load_document_package(*bytes);
-      if (!loaded) state.SkipWithError(package::fmt_package_error(loaded.error()).c_str());
-      benchmark::DoNotOptimize(loaded);
-    }
+    auto loaded = package::load_document_package(*bytes);
+    settle(state);
     cpu += process_cpu_ms() - before;
+    if (!loaded) state.SkipWithError(package::fmt_package_error(loaded.error()).c_str());
+    else opened = std::move(*loaded);
   }
+  opened.reset();
   state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["bytes"] = static_cast<double>(bytes->size());
 }

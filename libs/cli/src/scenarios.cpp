@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/background_release.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/cores.hpp"
 #include "qw/cli/export.hpp"
@@ -404,22 +405,53 @@ void page_png_scenario(ScenarioContext& run, PerfView& view) {
   run.record_scenario(fmt::format("export page PNG at 150 dpi ({} kB)", png_bytes / 1024), false, t, 0);
 }
 
-// 10 and 11: the package to memory and back.
+// Runs `work` n times as time_runs does, each run its own work alone: it
+// starts once what earlier scenarios and runs handed to the releasing
+// thread is destroyed (after `between`, which lets go of what the run
+// before kept), and its processor time goes on until what the run itself
+// handed over is destroyed too. The wall time is the caller's wait.
+Timing time_runs_alone(std::uint64_t n, const std::function<void()>& work, const std::function<void()>& between) {
+  std::vector<double> walls, cpus;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    between();
+    wait_for_background_releases();
+    auto start = Clock::now();
+    const double cpu = process_cpu_ms();
+    work();
+    walls.push_back(millis_since(start));
+    wait_for_background_releases();
+    cpus.push_back(std::max(process_cpu_ms() - cpu, 0.0));
+  }
+  return {median_of_runs(std::move(walls)), median_of_runs(std::move(cpus))};
+}
+
+// 10 and 11: the package to memory and back. The document opened is kept
+// until the next run: letting go of it is closing it, not opening it, and
+// was done on the releasing thread in the next run's time.
 void package_scenarios(ScenarioContext& run) {
   package::Bytes saved;
-  Timing t = time_runs(run.capped(3), [&] {
-    auto bytes = package::save_document_package(run.document);
-    if (!bytes) {
-      run.error = "save: " + package::fmt_package_error(bytes.error());
-      return;
-    }
-    saved = std::move(*bytes);
-  });
+  Timing t = time_runs_alone(
+      run.capped(3),
+      [&] {
+        auto bytes = package::save_document_package(run.document);
+        if (!bytes) {
+          run.error = "save: " + package::fmt_package_error(bytes.error());
+          return;
+        }
+        saved = std::move(*bytes);
+      },
+      [] {});
   run.record_scenario(fmt::format("save .quirewright ({} pages)", doc::total_pages(run.document)), true, t, 300);
-  t = time_runs(run.capped(3), [&] {
-    auto loaded = package::load_document_package(saved);
-    if (!loaded) run.error = "open: " + package::fmt_package_error(loaded.error());
-  });
+  std::optional<doc::Document> opened;
+  t = time_runs_alone(
+      run.capped(3),
+      [&] {
+        auto loaded = package::load_document_package(saved);
+        if (!loaded) run.error = "open: " + package::fmt_package_error(loaded.error());
+        else opened = std::move(*loaded);
+      },
+      [&] { opened.reset(); });
+  opened.reset();
   run.record_scenario("open .quirewright", true, t, 300);
 }
 
