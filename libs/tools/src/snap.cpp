@@ -380,14 +380,26 @@ struct Search {
   }
 
   // The marks of the moved box's own gaps, before and after it, that equal
-  // the matched `gap`.
+  // the matched `gap`: only to its nearest neighbour on each side, and not
+  // where a candidate reaches the box's edge (that side has no gap).
   static void box_gap_marks(std::vector<SpacingMark>& marks, const Candidate& box, std::span<const Candidate> cands,
                             int axis, const std::string& label, double gap) {
+    const Candidate* before = nullptr;
+    const Candidate* after = nullptr;
+    bool block_before = false, block_after = false;
     for (const Candidate& c : cands) {
-      double low = std::max(c.qmin, box.qmin), high = std::min(c.qmax, box.qmax);
-      if (std::fabs((box.cmin - c.cmax) - gap) <= 1e-6) push_spacing_mark(marks, axis, label, c.cmax, box.cmin, low, high);
-      if (std::fabs((c.cmin - box.cmax) - gap) <= 1e-6) push_spacing_mark(marks, axis, label, box.cmax, c.cmin, low, high);
+      if (!(c.qmin <= box.qmax && box.qmin <= c.qmax)) continue;
+      if ((c.cmin < box.cmin && box.cmin < c.cmax) || c.cmax == box.cmin) block_before = true;
+      else if (c.cmax < box.cmin && (!before || c.cmax > before->cmax)) before = &c;
+      if ((c.cmin < box.cmax && box.cmax < c.cmax) || c.cmin == box.cmax) block_after = true;
+      else if (c.cmin > box.cmax && (!after || c.cmin < after->cmin)) after = &c;
     }
+    auto mark = [&](const Candidate& n, double from, double to) {
+      const double low = std::max(n.qmin, box.qmin), high = std::min(n.qmax, box.qmax);
+      if (std::fabs((to - from) - gap) <= 1e-6 && low <= high) push_spacing_mark(marks, axis, label, from, to, low, high);
+    };
+    if (before && !block_before) mark(*before, before->cmax, box.cmin);
+    if (after && !block_after) mark(*after, box.cmax, after->cmin);
   }
 
   // 3 (smart guides). A moved box keeps the gap that two neighbours have.

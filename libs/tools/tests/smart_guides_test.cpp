@@ -31,6 +31,7 @@ std::string shape_text(const OverlayShape& shape) {
         else if constexpr (std::is_same_v<T, OverlayShape::Label>) return "Label" + pt(s.at) + " " + s.text;
         else if constexpr (std::is_same_v<T, OverlayShape::Line>)
           return fmt::format("Line#{:02x}{:02x}{:02x}", s.color.r, s.color.g, s.color.b) + pt(s.from) + pt(s.to);
+        else if constexpr (std::is_same_v<T, OverlayShape::MeasureLine>) return "Measure" + pt(s.from) + pt(s.to) + " " + s.text;
         else return "Other";
       },
       shape.shape);
@@ -361,6 +362,28 @@ TEST(RotationSnapping, ParentItemsShownOnThePageAttract) {
   ParentAngleFixture shown(30);
   shown.view.parents = true;
   EXPECT_FALSE(shown.snap(29));
+}
+
+// A moved box that takes the gap of two neighbours measures its own gaps
+// only to the nearest object on each side: a frame further on at the same
+// distance, with another frame in between, is not measured.
+TEST(SmartGuides, EqualSpacingMeasuresOnlyTheNearestNeighbours) {
+  Fixture f;
+  for (const char* rect : {"[100,100,150,150]", "[200,100,250,150]", "[360,100,380,150]", "[400,100,450,150]"})
+    f.run("frame.create", fmt::format(R"({{"rect":{},"content":"graphic"}})", rect));
+  f.view.snap = only_smart(false, false);
+  f.view.snap.smart_spacing = true;
+  SnapRequest req;
+  req.spread = SpreadRef::doc(0);
+  req.box = Box{302, 100, 352, 150};
+  req.mode = SnapMode::SnapMove;
+  SnapResult r = snap_rect(f.ctx(), req);
+  // The box keeps the 50 points between the first two frames.
+  EXPECT_EQ(r.dx, -2);
+  auto measure = [&](double from, double to) {
+    return shape_text({OverlayShape::MeasureLine{f.canvas(from, 125), f.canvas(to, 125), "50 pt"}});
+  };
+  EXPECT_EQ(shapes_text(r.shapes), (std::vector<std::string>{measure(250, 300), measure(150, 200)}));
 }
 
 }  // namespace
