@@ -466,7 +466,7 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
     else set_dialog_char_attr(frame.dialog, attribute, *picked);
   }
   ImGui::EndChild();
-  if (!begin_dialog_grid(frame, "csc", 2)) return;
+  if (!begin_dialog_grid(frame, "cscg", 2)) return;
   show_character_color_fields(frame, context, stroke);
   end_dialog_grid();
 }
@@ -476,7 +476,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
   bool changed = false;
   // The toggles stand 16 apart across and 4 down, the set buttons 2 apart
   // both ways.
-  if (begin_dialog_grid(frame, "cso", 2, 16, 4)) {
+  if (begin_dialog_grid(frame, "csot", 2, 16, 4)) {
     show_opentype_feature_toggles(frame, list, changed);
     end_dialog_grid();
   }
