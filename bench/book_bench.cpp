@@ -255,7 +255,7 @@ void BM_OneStoryBookKeystrokeAndDamage(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const doc::Document before = d;
-    bench::type_into_story(d, target, at);
+    bench::type_into_story_told(d, target, at, *cache);
     benchmark::DoNotOptimize(cli::repaint_damage(*renderer, before, d, *cache, composer, layout, view, options));
     each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
@@ -272,6 +272,7 @@ void BM_OneStoryBookKeystrokeAndDamage(benchmark::State& state) {
 }
 BENCHMARK(BM_OneStoryBookKeystrokeAndDamage)
     ->Arg(289)
+    ->Arg(1000)
     ->ArgName("pages")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qw/base/cores.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/sample_text.hpp"
@@ -35,6 +36,15 @@ inline void type_into_story(doc::Document& d, StoryId story, std::size_t& at) {
   doc::Story& s = *doc::story_by_id_mut(d, story);
   type_word_letter(s, at);
   ++s.rev;
+}
+
+// The same keystroke told to the composition cache, as the engine's typing
+// tells it.
+inline void type_into_story_told(doc::Document& d, StoryId story, std::size_t& at, compose::CompositionCache& cache) {
+  const std::shared_ptr<const doc::Story> was = d.stories.at(story).ptr();
+  const std::size_t typed_at = at;
+  type_into_story(d, story, at);
+  compose::note_text_change(cache, was, d.stories.at(story).ptr(), typed_at, 0, 1);
 }
 
 // A frame of the story on each page from `first_page` on, one a page.

@@ -107,12 +107,16 @@ std::optional<StoryId> keystroke_target(const doc::Spread& spread) {
   return std::nullopt;
 }
 
-// One typed letter in the working copy's target story.
-void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keystrokes) {
+// One typed letter in the working copy's target story. The cache, when
+// given, is told the edit as the engine's typing tells its own.
+void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keystrokes,
+                     compose::CompositionCache* told = nullptr) {
   auto slot = working.stories.find(target);
   if (slot == working.stories.end()) return;
-  type_perf_keystroke(doc::story_make_mut(slot->second), keystrokes);
+  const std::shared_ptr<const doc::Story> was = told ? slot->second.ptr() : nullptr;
+  const std::size_t at = type_perf_keystroke(doc::story_make_mut(slot->second), keystrokes);
   keystrokes += 1;
+  if (told) compose::note_text_change(*told, was, slot->second.ptr(), at, 0, 1);
 }
 
 // The pixels a change can touch: the changed regions mapped into the view,
@@ -169,7 +173,7 @@ render::RenderOptions perf_screen_options() {
   return options;
 }
 
-void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
+std::size_t type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
   std::size_t length = story.text.size();
   std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(length, keystrokes + length / 2));
   at = utf8::clamp_back(story.text, at);
@@ -180,6 +184,7 @@ void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
   if (run == story.chars.end()) run = story.chars.begin();
   if (run != story.chars.end()) run->len += 1;
   story.rev += 1;
+  return at;
 }
 
 std::optional<images::Pixmap> repaint_damage(render::PageRenderer& renderer, const doc::Document& before,
@@ -365,7 +370,7 @@ Timing damage_keystrokes(ScenarioContext& run, PerfView& view, compose::Composit
   const Transform transform = perf_view_transform(2, view.cx - view.w / 4, view.cy - 100);
   return time_runs(run.runs, [&] {
     doc::Document before = engine::clone_document_snapshot(working);
-    type_one_letter(working, target, keystrokes);
+    type_one_letter(working, target, keystrokes, &warm);
     repaint_damage(*view.renderer, before, working, warm, view.composer, view.layout, transform, view.screen);
   });
 }

@@ -185,6 +185,7 @@ class Composer {
   StartList take_starts() { return std::move(starts_); }
   std::vector<bool> take_same_format() { return std::move(same_format_); }
   const std::vector<doc::ByteRange>& ranges() const { return ranges_; }
+  const std::shared_ptr<const std::vector<std::vector<Box>>>& columns() const { return columns_; }
   std::vector<doc::ByteRange> take_ranges() { return std::move(ranges_); }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   // The paragraphs remembered for the next composition.
@@ -335,6 +336,7 @@ class Composer {
   std::map<std::pair<bool, std::uint64_t>, std::vector<std::string>> variables_;  // values per page
 
   std::vector<ComposedFrame> frames_;
+  std::shared_ptr<const std::vector<std::vector<Box>>> columns_;  // of each frame, in filling order
   std::vector<std::size_t> columns_per_frame_;
   std::vector<doc::ByteRange> ranges_;
   std::vector<ShapeRun> shapes_;

@@ -165,7 +165,16 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
 }
 
 void Composer::set_up() {
-  frames_ = new_composed_frames(slots_, frame_columns_in_order(slots_, story_));
+  // Resumed in the chain the earlier composition was set in (the direction
+  // is the same, or it would not resume): its columns.
+  const CompositionTrail* from = resume_ ? resume_->trail : nullptr;
+  if (from && from->columns && from->slots && from->slots->data() == slots_.data() &&
+      from->slots->size() == slots_.size() && from->columns->size() == slots_.size())
+    columns_ = from->columns;
+  else
+    columns_ = std::make_shared<const std::vector<std::vector<Box>>>(frame_columns_in_order(slots_, story_));
+  frames_ = new_composed_frames(slots_, *columns_);
+  columns_per_frame_.reserve(frames_.size());
   for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
   // A resumed composition was handed the comparison of neighbours.
   if (resume_ && resume_->same_format.size() == story_.paras.size())
@@ -174,7 +183,6 @@ void Composer::set_up() {
     same_format_ = same_formats_as_previous(story_.paras);
   // Resumed: the paragraphs the earlier text had, searched again only
   // where the texts differ.
-  const CompositionTrail* from = resume_ ? resume_->trail : nullptr;
   if (from && from->story && from->ranges && !from->ranges->empty())
     ranges_ = paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text);
   else
@@ -536,6 +544,7 @@ class ComposerRun final : public StoppedComposition {
       core.starts = composer_.starts_so_far();
       core.same_format = composer_.same_format();
       core.ranges = composer_.ranges();
+      core.columns = composer_.columns();
       core.resumable = true;
       core.prepared = composer_.prepared_memory();
     } else {
@@ -550,6 +559,7 @@ class ComposerRun final : public StoppedComposition {
       core.starts = composer_.take_starts();
       core.same_format = composer_.take_same_format();
       core.ranges = composer_.take_ranges();
+      core.columns = composer_.columns();
       core.prepared = composer_.prepared_memory();
     }
     TracedComposition out = traced_result(std::move(core), inputs_, true);
@@ -597,6 +607,7 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
     out.starts = composer.take_starts();
     out.same_format = composer.take_same_format();
     out.ranges = composer.take_ranges();
+    out.columns = composer.columns();
     if (out.resumable) out.prepared = composer.prepared_memory();
     return out;
   });

@@ -7,10 +7,13 @@
 #include "qw/compose/line_changes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -163,6 +166,52 @@ MarkerScan scan_changed_markers(const doc::Document& d, std::string_view now, st
                       now.size() - agreement.end);
 }
 
+// Two weak references to one record (which may be gone already: the
+// reference count block stays while either is held, so no other record can
+// take its place).
+bool same_record(const std::weak_ptr<const doc::Story>& a, const std::weak_ptr<const doc::Story>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// What the texts of `from` and `to`, two records of one story, are told to
+// share from either end: through the told changes that lead from the one
+// to the other, each at the revision and length the records have. None
+// when no such chain of changes was told.
+std::optional<TextAgreement> told_agreement(CompositionCache& cache, const std::shared_ptr<const doc::Story>& from,
+                                            const std::shared_ptr<const doc::Story>& to) {
+  std::lock_guard guard(cache.changes_lock);
+  auto found = cache.text_changes.find(to->id);
+  if (found == cache.text_changes.end()) return std::nullopt;
+  const std::vector<TextChangeNote>& notes = found->second;
+  TextAgreement agreement{to->text.size(), to->text.size()};
+  std::weak_ptr<const doc::Story> want = to;
+  std::uint64_t want_rev = to->rev;
+  std::size_t want_size = to->text.size();
+  // The change that made each record was told before any change made from
+  // it: the list is walked back once.
+  for (std::size_t i = notes.size(); i-- > 0;) {
+    const TextChangeNote& n = notes[i];
+    if (!same_record(n.after, want) || n.after_rev != want_rev || n.after_size != want_size) continue;
+    agreement.start = std::min(agreement.start, n.at);
+    agreement.end = std::min(agreement.end, n.after_size - n.at - n.inserted);
+    if (same_record(n.before, from))
+      return n.before_rev == from->rev && n.before_size == from->text.size() ? std::optional(agreement)
+                                                                               : std::nullopt;
+    want = n.before;
+    want_rev = n.before_rev;
+    want_size = n.before_size;
+  }
+  return std::nullopt;
+}
+
+// The markers of the story's text where it differs from `was`, a story
+// whose text held none, as far as the told agreement says they share.
+MarkerScan scan_told_markers(const doc::Document& d, std::string_view now, TextAgreement told,
+                             TextAgreement& agreement) {
+  agreement = told;
+  return scan_markers(d, now, told.start - std::min<std::size_t>(told.start, 3), now.size() - told.end);
+}
+
 const doc::Section* section_of_page(const doc::Document& d, std::uint64_t page) {
   const doc::Section* best = nullptr;
   for (const doc::Section& s : d.sections)
@@ -179,13 +228,12 @@ struct FrameHome {
   std::size_t place = 0;
 };
 
-// Where each of the story's frames lies, through the document's item index:
-// a key list is computed on every request.
-std::vector<FrameHome> frame_homes(const doc::Document& d, const std::vector<std::uint64_t>& frames) {
+// Where each of the story's frames lies, through the document's item index.
+std::vector<FrameHome> frame_homes(const doc::Document& d, const doc::ItemIndex& index,
+                                   const std::vector<std::uint64_t>& frames) {
   std::vector<FrameHome> homes(frames.size());
-  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   for (std::size_t i = 0; i < frames.size(); ++i)
-    if (auto top = index->top_level(ItemId(frames[i]))) {
+    if (auto top = index.top_level(ItemId(frames[i]))) {
       const doc::SpreadRef ref = top->first;
       homes[i] = FrameHome{doc::spread_by_ref(d, ref), top->second,
                            ref.kind == doc::SpreadRef::Kind::kParent ? d.spreads.size() + ref.index : ref.index};
@@ -210,8 +258,8 @@ std::vector<bool> first_on_spread(const doc::Document& d, const std::vector<Fram
   return first;
 }
 
-void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& key) {
-  const std::vector<FrameHome> homes = frame_homes(d, story.frames);
+void add_frame_keys(const doc::Document& d, const doc::ItemIndex& index, const doc::Story& story, StoryKey& key) {
+  const std::vector<FrameHome> homes = frame_homes(d, index, story.frames);
   const std::vector<bool> first = first_on_spread(d, homes);
   key.values.reserve(key.values.size() + homes.size() * 3);
   key.refs.reserve(key.refs.size() + homes.size());
@@ -238,6 +286,56 @@ void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& k
     }
     key.values.push_back(kAllOnes);
   }
+}
+
+// The frames' part of a story's key list, kept with what it was computed
+// from: the arrangement of spread records (the item index, which holds
+// them, so that their addresses are not reused), the story's frames and
+// the layers' visibility. Each of those unchanged, the part is the same: a
+// book's thousand frames are looked up once, not twice on every keystroke
+// (for the drawing before it and the one after).
+struct FrameKeyMemo {
+  std::shared_ptr<const doc::ItemIndex> index;
+  std::vector<std::uint64_t> frames;
+  std::vector<std::pair<LayerId, bool>> layers;
+  std::shared_ptr<const StoryKey> keys;
+};
+
+std::vector<std::pair<LayerId, bool>> layer_visibility(const doc::Document& d) {
+  std::vector<std::pair<LayerId, bool>> out;
+  out.reserve(d.layers.size());
+  for (const doc::Layer& layer : d.layers) out.emplace_back(layer.id, layer.visible);
+  return out;
+}
+
+bool same_visibility(const std::vector<std::pair<LayerId, bool>>& kept, const doc::Document& d) {
+  if (kept.size() != d.layers.size()) return false;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (kept[i].first != d.layers[i].id || kept[i].second != d.layers[i].visible) return false;
+  return true;
+}
+
+// The frame part of the story's key list: kept for the last few stories
+// asked for, the one typed into among them.
+std::shared_ptr<const StoryKey> frame_keys(const doc::Document& d, const doc::Story& story) {
+  static std::mutex lock;
+  static std::array<FrameKeyMemo, 8> recent;
+  static std::size_t next = 0;
+  std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  {
+    std::lock_guard guard(lock);
+    for (const FrameKeyMemo& memo : recent)
+      if (memo.keys && memo.index == index && memo.frames == story.frames && same_visibility(memo.layers, d))
+        return memo.keys;
+  }
+  auto keys = std::make_shared<StoryKey>();
+  add_frame_keys(d, *index, story, *keys);
+  FrameKeyMemo memo{std::move(index), story.frames, layer_visibility(d), keys};
+  std::optional<FrameKeyMemo> dropped;
+  std::lock_guard guard(lock);
+  dropped = std::exchange(recent[next], std::move(memo));
+  next = (next + 1) % recent.size();
+  return keys;
 }
 
 std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
@@ -447,7 +545,10 @@ StoryKey story_base_key(const doc::Document& d, StoryId id) {
   key.values.push_back(std::bit_cast<std::uint64_t>(d.settings.baseline_grid.increment));
   key.refs.push_back(found->second.ptr());
   key.refs.push_back(d.styles.ptr());
-  add_frame_keys(d, story, key);
+  // The frame part holds the records its values stand for.
+  const std::shared_ptr<const StoryKey> frames = frame_keys(d, story);
+  key.values.insert(key.values.end(), frames->values.begin(), frames->values.end());
+  key.refs.push_back(frames);
   return key;
 }
 
@@ -563,8 +664,14 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   TextAgreement agreement;
   if (!marker_free)
     scan = scan_markers(d, found->second->text);
-  else if (marker_free->story != found->second.ptr())
-    scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
+  else if (marker_free->story != found->second.ptr()) {
+    // Where the editor told how the one record was made from the other,
+    // the texts are not compared.
+    if (const std::optional<TextAgreement> told = told_agreement(cache, marker_free->story, found->second.ptr()))
+      scan = scan_told_markers(d, found->second->text, *told, agreement);
+    else
+      scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
+  }
   const std::vector<StoryId> wrapping = stories_wrapping_into(d, *found->second, *doc::item_index(d));
   StoryKey key = full_key(d, *found->second, page, scan, wrapping);
   TracedComposition earlier, whole;
@@ -629,6 +736,19 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
 ComposedStoryRef compose_story_through(CompositionCache& cache, const doc::Document& d, StoryId id,
                                        std::uint64_t frame) {
   return compose_cached(cache, d, id, std::nullopt, frame);
+}
+
+void note_text_change(CompositionCache& cache, const std::shared_ptr<const doc::Story>& before,
+                      const std::shared_ptr<const doc::Story>& after, std::size_t at, std::size_t removed,
+                      std::size_t inserted) {
+  if (!before || !after || before == after || before->id != after->id) return;
+  const std::size_t was = before->text.size(), now = after->text.size();
+  if (at > was || removed > was - at || now != was - removed + inserted) return;
+  TextChangeNote note{before, after, before->rev, after->rev, was, now, at, removed, inserted};
+  std::lock_guard guard(cache.changes_lock);
+  std::vector<TextChangeNote>& notes = cache.text_changes[after->id];
+  if (notes.size() >= kTextChangesKept) notes.erase(notes.begin());
+  notes.push_back(std::move(note));
 }
 
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& d) {

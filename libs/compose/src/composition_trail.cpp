@@ -324,6 +324,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->starts = std::move(core.starts);
     trail->ranges = std::make_shared<const std::vector<doc::ByteRange>>(std::move(core.ranges));
     trail->same_format = std::move(core.same_format);
+    trail->columns = std::move(core.columns);
     trail->prepared = std::move(core.prepared);
     out.trail = std::move(trail);
   }

@@ -152,6 +152,10 @@ struct CompositionTrail {
   StartList starts;  // one per paragraph the composition reached
   // The byte ranges of the story's paragraphs (none for a story without).
   std::shared_ptr<const std::vector<doc::ByteRange>> ranges;
+  // The columns of each frame of `slots` in the order the story's text
+  // fills them: a composition resumed in the same chain takes them over
+  // instead of working out a book's thousand frames again.
+  std::shared_ptr<const std::vector<std::vector<Box>>> columns;
   // Per paragraph of the story: its format is that of the paragraph before.
   std::vector<bool> same_format;
   // The paragraphs it prepared that the next composition may set again

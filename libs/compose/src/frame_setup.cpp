@@ -13,12 +13,12 @@
 namespace qw::compose {
 
 std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
-                                               std::vector<std::vector<Box>> columns) {
+                                               const std::vector<std::vector<Box>>& columns) {
   std::vector<ComposedFrame> frames;
   frames.reserve(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
     ComposedFrame f;
-    if (i < columns.size()) f.columns = std::move(columns[i]);
+    if (i < columns.size()) f.columns = columns[i];
     f.frame_id = slots[i].frame_id;
     f.vertical = slots[i].vertical;
     frames.push_back(std::move(f));

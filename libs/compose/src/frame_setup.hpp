@@ -19,7 +19,7 @@ namespace qw::compose {
 
 // One empty frame per slot, with its columns, frame id and vertical flag.
 std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
-                                               std::vector<std::vector<Box>> columns);
+                                               const std::vector<std::vector<Box>>& columns);
 
 // The columns of each frame in the order text fills them: left to right,
 // reversed for a right-to-left story except in vertical frames.

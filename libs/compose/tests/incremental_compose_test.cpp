@@ -24,6 +24,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_compare.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/doc/lookup.hpp"
 
 namespace qw::compose {
 namespace {
@@ -274,6 +275,219 @@ TEST(IncrementalCompose, CompositionsReadPartWayAreThoseOfTheWholeStory) {
     partial += check_partial_reads(pages, 0x9A27, 80);
   }
   EXPECT_GT(partial, 10u) << "edits that move later lines stop at the frame read";
+}
+
+// Edits told to the cache as the engine tells its typing (where the bytes
+// changed, found here from the two texts), one to three between two
+// compositions, into either of two stories; now and then an edit is not
+// told, or a record told of is changed again in place without a word (its
+// revision raised): every composition, whole or read part of the way, is
+// the cold one.
+TEST(IncrementalCompose, ToldTextChangesMatchColdComposition) {
+  StoryPages pages(4);
+  build_pages(pages);
+  std::vector<std::uint64_t> second;
+  for (std::size_t page = 0; page < 2; ++page) second.push_back(pages.frame(page, {36, 320, 576, 756}));
+  std::string text;
+  for (int i = 0; i < 2; ++i) text += kSample + (i < 1 ? "\n" : "");
+  pages.story(2, text, second);
+  CompositionCacheRef cache = make_composition_cache();
+  auto tell = [&](const std::shared_ptr<const doc::Story>& was, const std::shared_ptr<const doc::Story>& now) {
+    const std::size_t common = std::min(was->text.size(), now->text.size());
+    const std::size_t start = same_bytes(was->text, now->text, common, false);
+    const std::size_t end = same_bytes(was->text, now->text, common - start, true);
+    note_text_change(*cache, was, now, start, was->text.size() - start - end, now->text.size() - start - end);
+  };
+  const std::uint64_t seed = 0x7E11;
+  std::mt19937_64 rng(seed);
+  for (StoryId id : {StoryId(1), StoryId(2)}) (void)compose_story_cached(*cache, pages.d, id);
+  std::size_t told = 0;
+  for (int n = 0; n < 80; ++n) {
+    const StoryId id(rng() % 3 == 0 ? 2 : 1);
+    std::string edits;
+    for (std::uint64_t k = 0, count = 1 + rng() % 3; k < count; ++k) {
+      const std::shared_ptr<const doc::Story> was = pages.d.stories.at(id).ptr();
+      doc::Story& story = pages.d.stories[id].mut();
+      edits += random_edit(story, rng) + "; ";
+      doc::bump_rev(story);
+      const std::uint64_t how = rng() % 8;
+      if (how == 0) continue;
+      tell(was, pages.d.stories.at(id).ptr());
+      ++told;
+      if (how == 1) {
+        doc::Story& again = pages.d.stories[id].mut();
+        doc::insert_text_at(again, random_offset(again, rng), "y");
+        doc::bump_rev(again);
+        edits += "y typed, not told; ";
+      }
+    }
+    SCOPED_TRACE(fmt::format("seed {:#x} edit {} of story {}: {}", seed, n, id.value, edits));
+    const ComposedStory cold = compose_story(pages.d, id, {});
+    const std::vector<std::uint64_t>& frames = pages.d.stories.at(id)->frames;
+    const ComposedStoryRef now = rng() % 2 ? compose_story_cached(*cache, pages.d, id)
+                                           : compose_story_through(*cache, pages.d, id, frames[rng() % frames.size()]);
+    const std::string d = composition_difference(*now, now->partial ? first_frames(cold, now->frames.size()) : cold);
+    ASSERT_TRUE(d.empty()) << d;
+  }
+  for (StoryId id : {StoryId(1), StoryId(2)}) {
+    const std::string d =
+        composition_difference(*compose_story_cached(*cache, pages.d, id), compose_story(pages.d, id, {}));
+    EXPECT_TRUE(d.empty()) << d;
+  }
+  EXPECT_GT(told, 100u);
+  EXPECT_GT(cache->resumed.load(), 40u) << "most compositions resumed";
+}
+
+// A change told that does not lead from the record composed to the one
+// now, or that does not fit the records' lengths, is not taken for one:
+// the texts are compared and the composition is the cold one.
+TEST(IncrementalCompose, ToldChangesThatDoNotFitAreLeftAside) {
+  struct Case {
+    std::string name;
+    // Tells the cache something of the edit from `was` to `now`, which
+    // typed "x" at `at`.
+    std::function<void(CompositionCache&, const std::shared_ptr<const doc::Story>&,
+                        const std::shared_ptr<const doc::Story>&, std::size_t)>
+        tell;
+    // The record told of is then changed in place (its revision raised).
+    bool changed_again = false;
+  };
+  const std::vector<Case> cases = {
+      {"a change longer than the text it makes",
+       [](CompositionCache& c, const auto& was, const auto& now, std::size_t) {
+         note_text_change(c, was, now, 0, 0, now->text.size() + 5);
+       }},
+      {"a change past the text's end",
+       [](CompositionCache& c, const auto& was, const auto& now, std::size_t) {
+         note_text_change(c, was, now, was->text.size() + 1, 0, 1);
+       }},
+      {"a change from another record",
+       [](CompositionCache& c, const auto& was, const auto& now, std::size_t) {
+         auto other = std::make_shared<const doc::Story>(*was);
+         note_text_change(c, other, now, 0, 0, 1);
+       }},
+      {"a change to the record before it was changed again",
+       [](CompositionCache& c, const auto& was, const auto& now, std::size_t at) {
+         note_text_change(c, was, now, at, 0, 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryPages pages(4);
+    build_pages(pages);
+    const StoryId id(1);
+    CompositionCacheRef cache = make_composition_cache();
+    (void)compose_story_cached(*cache, pages.d, id);
+    const std::shared_ptr<const doc::Story> was = pages.d.stories.at(id).ptr();
+    doc::Story& story = pages.d.stories[id].mut();
+    const std::size_t at = story.text.size() / 2;
+    doc::insert_text_at(story, at, "x");
+    doc::bump_rev(story);
+    c.tell(*cache, was, pages.d.stories.at(id).ptr(), at);
+    if (c.changed_again) {
+      doc::Story& again = pages.d.stories[id].mut();
+      ASSERT_EQ(&again, &story) << "the record is changed in place";
+      doc::insert_text_at(again, 2, "y");
+      doc::bump_rev(again);
+    }
+    const std::string d =
+        composition_difference(*compose_story_cached(*cache, pages.d, id), compose_story(pages.d, id, {}));
+    EXPECT_TRUE(d.empty()) << d;
+  }
+}
+
+// Between two keystrokes told to the cache, a change of what the story is
+// set in or around: the composition after the second keystroke, read part
+// of the way and whole, is the cold one. What was kept from the
+// compositions before (the frames' part of the key list, the frames'
+// columns) must not be taken over.
+TEST(IncrementalCompose, ChangesBetweenKeystrokesAreComposed) {
+  struct Case {
+    std::string name;
+    std::function<void(StoryPages&)> change;
+    std::function<void(StoryPages&)> prepare;  // before the story is first composed
+  };
+  // The story's frame on the page (spread) given, for a change.
+  auto frame_on = [](StoryPages& p, std::size_t spread) -> doc::ItemRef& {
+    std::vector<doc::ItemRef>& items = p.d.spreads.at(spread).mut().items;
+    for (doc::ItemRef& item : items)
+      if (const doc::TextFrame* tf = item->content.text(); tf && tf->story == StoryId(1)) return item;
+    return items.front();
+  };
+  const std::vector<Case> cases = {
+      {"a frame made narrower",
+       [&](StoryPages& p) {
+         doc::item_make_mut(frame_on(p, 1)).path = geom::make_rect_path({36, 36}, {400, 300});
+       }},
+      {"a frame moved down",
+       [&](StoryPages& p) { doc::item_make_mut(frame_on(p, 0)).xf = Transform::translate(0, 40); }},
+      {"a frame given two columns",
+       [&](StoryPages& p) { doc::item_make_mut(frame_on(p, 2)).content.text()->options.columns = 2; }},
+      {"a shape the text wraps around added",
+       [](StoryPages& p) {
+         doc::Item shape = doc::new_item(ItemId(++p.next), p.d.layers.front().id, doc::Shape::kRectangle,
+                                         geom::make_rect_path({36, 100}, {300, 200}));
+         shape.wrap.mode = doc::WrapMode::kBoundingBox;
+         p.d.spreads.at(1).mut().items.push_back(doc::ItemRef(std::move(shape)));
+       }},
+      {"the layer of a shape the text wraps around hidden",
+       [](StoryPages& p) { p.d.layers.back().visible = false; },
+       [](StoryPages& p) {
+         doc::Layer layer = p.d.layers.front();
+         layer.id = LayerId(++p.next);
+         layer.name = "Shapes";
+         p.d.layers.push_back(layer);
+         doc::Item shape = doc::new_item(ItemId(++p.next), layer.id, doc::Shape::kRectangle,
+                                         geom::make_rect_path({36, 100}, {300, 200}));
+         shape.wrap.mode = doc::WrapMode::kBoundingBox;
+         p.d.spreads.at(1).mut().items.push_back(doc::ItemRef(std::move(shape)));
+       }},
+      {"the paragraph styles given space before",
+       [](StoryPages& p) {
+         for (doc::ParagraphStyle& style : p.d.styles.mut().paragraph) style.para.space_before = 9.0;
+       }},
+      {"the frames threaded in another order",
+       [](StoryPages& p) {
+         std::vector<std::uint64_t>& frames = p.d.stories[StoryId(1)].mut().frames;
+         std::swap(frames[1], frames[2]);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoryPages pages(4);
+    build_pages(pages);
+    if (c.prepare) c.prepare(pages);
+    const StoryId id(1);
+    CompositionCacheRef cache = make_composition_cache();
+    (void)compose_story_cached(*cache, pages.d, id);
+    std::size_t at = pages.d.stories.at(id)->text.size() / 3;
+    auto keystroke = [&] {
+      const std::shared_ptr<const doc::Story> was = pages.d.stories.at(id).ptr();
+      doc::Story& story = pages.d.stories[id].mut();
+      doc::insert_text_at(story, at, "x");
+      doc::bump_rev(story);
+      note_text_change(*cache, was, pages.d.stories.at(id).ptr(), at, 0, 1);
+      ++at;
+    };
+    auto check = [&](const std::string& when) {
+      SCOPED_TRACE(when);
+      const ComposedStory cold = compose_story(pages.d, id, {});
+      const std::vector<std::uint64_t>& frames = pages.d.stories.at(id)->frames;
+      const ComposedStoryRef part = compose_story_through(*cache, pages.d, id, frames[1]);
+      const std::string d = composition_difference(*part, part->partial ? first_frames(cold, part->frames.size()) : cold);
+      EXPECT_TRUE(d.empty()) << "read through the second frame: " << d;
+      const std::string whole = composition_difference(*compose_story_cached(*cache, pages.d, id), cold);
+      EXPECT_TRUE(whole.empty()) << "read whole: " << whole;
+    };
+    keystroke();
+    check("the first keystroke");
+    const doc::Document snapshot = pages.d;  // as after a command: records shared
+    c.change(pages);
+    check("the change");
+    keystroke();
+    check("the keystroke after the change");
+  }
 }
 
 // A resume point finds the first paragraph an edit touched from the lines

@@ -174,8 +174,8 @@ void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
   if (slot.undo_list.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo_list.pop_front();
 }
 
-void note_text_edit(DocumentSlot& slot, const DocumentRef& before, StoryId story, std::size_t at,
-                    std::size_t removed, std::size_t inserted, std::uint64_t rev) {
+void note_text_edit(const Engine& engine, DocumentSlot& slot, const DocumentRef& before, StoryId story,
+                    std::size_t at, std::size_t removed, std::size_t inserted, std::uint64_t rev) {
   slot.text_edit.reset();
   if (!before || !slot.document || before == slot.document) return;
   const auto was = before->stories.find(story);
@@ -186,6 +186,10 @@ void note_text_edit(DocumentSlot& slot, const DocumentRef& before, StoryId story
       now->second->text.size() != was_size - removed + inserted)
     return;
   slot.text_edit = TextEditNote{story, at, removed, inserted, before, slot.document};
+  // The composition cache learns it too: the next drawing of the story
+  // need not compare its text with the one composed before.
+  if (compose::CompositionCache* cache = composition_cache_of(engine))
+    compose::note_text_change(*cache, was->second.ptr(), now->second.ptr(), at, removed, inserted);
 }
 
 void run_after_edit_refreshes(const Engine& engine, doc::Document& edited) {

@@ -240,8 +240,8 @@ CommandResult apply_text_insert(Engine& engine, std::string text, bool autocorre
   // A change tracked keeps the text it deletes and moves where the new text
   // goes: only a plain replacement of the story's own text is told.
   if (!tracking && std::holds_alternative<doc::StoryTextTarget>(sub))
-    engine::note_text_edit(slot, before, caret.story, replaced.from, replaced.to - replaced.from, replaced.inserted,
-                           rev);
+    engine::note_text_edit(engine, slot, before, caret.story, replaced.from, replaced.to - replaced.from,
+                           replaced.inserted, rev);
   return json::Value::object({{"pos", pos}});
 }
 
@@ -284,7 +284,7 @@ CommandResult apply_text_delete(Engine& engine, bool forward, bool word, bool tr
   const engine::DocumentRef before = slot.document;
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   if (!tracking && std::holds_alternative<doc::StoryTextTarget>(sub))
-    engine::note_text_edit(slot, before, caret.story, start, end - start, 0, rev);
+    engine::note_text_edit(engine, slot, before, caret.story, start, end - start, 0, rev);
   return json::Value(nullptr);
 }
 

@@ -78,7 +78,8 @@ Result<doc::Document, std::string> build_one_story_book(std::uint64_t pages, std
 // The keystroke of the typing scenarios: an "x" in the middle of the text,
 // `keystrokes` bytes further on for every earlier one (moved back to a
 // character start), its character run one longer and the revision raised.
-void type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes);
+// Answers the offset the letter went in at.
+std::size_t type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes);
 
 // Every story composed through a new cache by `workers` threads (at least
 // one) that take the stories one at a time in id order; each result is

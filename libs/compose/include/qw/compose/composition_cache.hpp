@@ -64,6 +64,25 @@ struct PreviousComposition {
   ComposedStoryRef result;
 };
 
+// What an editor knows of one edit of a story's text: the record `after`
+// was made from `before` (each at the revision and text length given) by
+// replacing bytes [at, at + removed) of its text with `inserted` bytes, and
+// nothing else of the text changed. The records are told apart by identity
+// alone and held weakly.
+struct TextChangeNote {
+  std::weak_ptr<const doc::Story> before;
+  std::weak_ptr<const doc::Story> after;
+  std::uint64_t before_rev = 0, after_rev = 0;
+  std::size_t before_size = 0, after_size = 0;
+  std::size_t at = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+};
+
+// The text changes told for a story are kept this many at most, the
+// latest last: enough for the keystrokes between two drawings.
+inline constexpr std::size_t kTextChangesKept = 16;
+
 // An entry of the story map: a story, and the page it was composed for when
 // it shows on parent pages.
 struct StoryMapKey {
@@ -94,6 +113,10 @@ struct CompositionCache {
 
   std::mutex previous_lock;
   std::unordered_map<std::uint64_t, PreviousComposition> previous;
+
+  // The latest text changes told per story id (note_text_change).
+  std::mutex changes_lock;
+  std::unordered_map<std::uint64_t, std::vector<TextChangeNote>> text_changes;
 
   // How many compositions resumed from an earlier one of their story.
   std::atomic<std::uint64_t> resumed{0};
@@ -132,6 +155,17 @@ ComposedStoryRef compose_story_cached(CompositionCache& cache, const doc::Docume
 // the story map's.
 ComposedStoryRef compose_story_through(CompositionCache& cache, const doc::Document& document, StoryId story,
                                        std::uint64_t frame);
+
+// Tells the cache that the story record `after` was made from `before` by
+// replacing bytes [at, at + removed) of its text with `inserted` bytes and
+// changing nothing else of the text. The next composition of `after` after
+// one of `before` (or of an earlier record the told changes lead from)
+// then knows where the texts differ without comparing them: a book's text
+// is megabytes long. A change that does not fit the records' lengths is not
+// kept; one that is not true shows stale text.
+void note_text_change(CompositionCache& cache, const std::shared_ptr<const doc::Story>& before,
+                      const std::shared_ptr<const doc::Story>& after, std::size_t at, std::size_t removed,
+                      std::size_t inserted);
 
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& document);
 Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Document& document);

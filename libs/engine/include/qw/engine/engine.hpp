@@ -414,9 +414,9 @@ void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, S
 // edit left the story at edit counter `rev`. Noted only when the slot's
 // document holds the story at that counter with the length the edit gives
 // (nothing after the edit changed it); the step compares the texts
-// otherwise.
-void note_text_edit(DocumentSlot& slot, const DocumentRef& before, StoryId story, std::size_t at,
-                    std::size_t removed, std::size_t inserted, std::uint64_t rev);
+// otherwise. The engine's composition cache is told the same.
+void note_text_edit(const Engine& engine, DocumentSlot& slot, const DocumentRef& before, StoryId story,
+                    std::size_t at, std::size_t removed, std::size_t inserted, std::uint64_t rev);
 
 // The engine's composition cache, or nullptr for an engine made without one.
 compose::CompositionCache* composition_cache_of(const Engine& engine);
