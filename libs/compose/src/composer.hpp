@@ -186,6 +186,7 @@ class Composer {
   std::vector<bool> take_same_format() { return std::move(same_format_); }
   const std::vector<doc::ByteRange>& ranges() const { return ranges_; }
   const std::shared_ptr<const std::vector<std::vector<Box>>>& columns() const { return columns_; }
+  const std::shared_ptr<const ParagraphSetUp>& paragraph_setup() const { return paragraph_setup_; }
   std::vector<doc::ByteRange> take_ranges() { return std::move(ranges_); }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   // The paragraphs remembered for the next composition.
@@ -340,6 +341,7 @@ class Composer {
   std::vector<std::size_t> columns_per_frame_;
   std::vector<doc::ByteRange> ranges_;
   std::vector<ShapeRun> shapes_;
+  std::shared_ptr<const ParagraphSetUp> paragraph_setup_;
   std::vector<bool> same_format_;  // per paragraph: its format is that of the one before
   ComposerState st_;
   std::optional<std::uint64_t> overset_;
@@ -379,3 +381,18 @@ class Composer {
 };
 
 }  // namespace qw::compose::core
+
+namespace qw::compose {
+
+// What a composition worked out of its paragraphs' formats under one
+// version of the styles: a later composition of the same list of formats
+// (the edit changed only text within paragraphs) takes it over instead of
+// resolving a book's paragraphs again.
+struct ParagraphSetUp {
+  std::shared_ptr<const doc::Styles> styles;  // held, so that its address stands for that version
+  std::size_t paragraphs = 0;
+  std::vector<core::ShapeRun> shapes;
+  bool named_lists = true;  // some paragraph's format numbers a named list
+};
+
+}  // namespace qw::compose

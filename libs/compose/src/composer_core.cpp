@@ -187,16 +187,26 @@ void Composer::set_up() {
     ranges_ = paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text);
   else
     ranges_ = doc::story_paragraph_ranges(story_);
-  named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
+  // The same list of formats under the same styles as the composition
+  // resumed from: what it worked out of them holds.
+  const ParagraphSetUp* kept =
+      from && from->paragraph_setup && from->story && from->story->paras.shares(story_.paras) &&
+              from->paragraph_setup->styles == d_.styles.ptr() && from->paragraph_setup->paragraphs == ranges_.size()
+          ? from->paragraph_setup.get()
+          : nullptr;
+  if (!kept || kept->named_lists)
+    named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
   // Only the paragraphs set get a start and a placement: a story of many
   // paragraphs overset after a few must not reserve them all.
   const std::size_t expected = std::min<std::size_t>(ranges_.size(), 4096);
   placements_.reserve(expected);
-  for (std::size_t p = 0; p < ranges_.size(); ++p) {
+  bool named_lists = false;
+  for (std::size_t p = 0; p < ranges_.size() && !kept; ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
     if (p > 0 && p < story_.paras.size() && same_format_[p]) continue;
     const doc::ResolvedParagraph r = doc::resolve_paragraph_attrs(*d_.styles, qw::at(story_.paras, p));
+    named_lists = named_lists || (r.para.list_type == doc::ListType::kNumbers && !r.para.list_name.empty());
     KeepSettings keeps;
     keeps.keep_with_next = r.para.keep_with_next;
     keeps.keep_lines_together = r.para.keep_lines_together;
@@ -213,7 +223,14 @@ void Composer::set_up() {
                                r.para.grid_align};
     if (shapes_.empty() || !(shapes_.back().shape == shape)) shapes_.push_back({p, shape});
   }
-  shapes_.shrink_to_fit();
+  if (kept) {
+    shapes_ = kept->shapes;
+    paragraph_setup_ = from->paragraph_setup;
+  } else {
+    shapes_.shrink_to_fit();
+    paragraph_setup_ = std::make_shared<const ParagraphSetUp>(
+        ParagraphSetUp{d_.styles.ptr(), ranges_.size(), shapes_, named_lists});
+  }
 
   flags_.clear();
   std::uint64_t spanning = 0, splitting = 0;
@@ -545,6 +562,7 @@ class ComposerRun final : public StoppedComposition {
       core.same_format = composer_.same_format();
       core.ranges = composer_.ranges();
       core.columns = composer_.columns();
+      core.paragraph_setup = composer_.paragraph_setup();
       core.resumable = true;
       core.prepared = composer_.prepared_memory();
     } else {
@@ -560,6 +578,7 @@ class ComposerRun final : public StoppedComposition {
       core.same_format = composer_.take_same_format();
       core.ranges = composer_.take_ranges();
       core.columns = composer_.columns();
+      core.paragraph_setup = composer_.paragraph_setup();
       core.prepared = composer_.prepared_memory();
     }
     TracedComposition out = traced_result(std::move(core), inputs_, true);
@@ -608,6 +627,7 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
     out.same_format = composer.take_same_format();
     out.ranges = composer.take_ranges();
     out.columns = composer.columns();
+    out.paragraph_setup = composer.paragraph_setup();
     if (out.resumable) out.prepared = composer.prepared_memory();
     return out;
   });

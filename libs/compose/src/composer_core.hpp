@@ -66,6 +66,7 @@ struct TracedCore {
   std::vector<doc::ByteRange> ranges;  // of the story's paragraphs
   std::vector<bool> same_format;  // per paragraph: its format is that of the one before
   std::shared_ptr<const std::vector<std::vector<Box>>> columns;  // of each frame, in filling order
+  std::shared_ptr<const ParagraphSetUp> paragraph_setup;
   bool resumable = false;  // a later composition may resume from these starts
   bool abandoned = false;  // the resumed composition had to go back before its start
   std::shared_ptr<const PreparedMemory> prepared;

@@ -46,26 +46,28 @@ std::size_t line_feeds(std::string_view text, std::size_t from, std::size_t to) 
   return doc::count_line_feeds(text.substr(from, to - from));
 }
 
-// The paragraphs of `text` before byte `offset`, counted from the last line
-// of `composed` (a composition of that text) that starts at or before it:
-// the line knows its paragraph, so a book's text is counted from a line near
-// the edit instead of from its start. Counted from the start when no line
-// serves.
+// The paragraphs of `text` before byte `offset`, counted from a line of
+// `composed` (a composition of that text) that starts at or before it: the
+// line knows its paragraph, so a book's text is counted from a line near
+// the edit instead of from its start. The frames follow the text, so the
+// last one that starts at or before the offset is found by halving instead
+// of reading the lines of every frame before it; any line that starts at or
+// before the offset gives the right count. Counted from the start when no
+// line serves.
 std::size_t paragraphs_before(const ComposedStory& composed, std::string_view text, std::size_t offset) {
-  const ComposedLine* from = nullptr;
-  std::uint64_t last_start = 0;
-  for (const ComposedFrame& frame : composed.frames) {
-    if (frame.lines.empty()) continue;
-    // Lines follow the text from frame to frame; otherwise none serves.
-    if (frame.lines.front().start < last_start) return line_feeds(text, 0, offset);
-    if (frame.lines.front().start > offset) break;
-    last_start = frame.lines.back().start;
-    auto after = std::upper_bound(frame.lines.begin(), frame.lines.end(), offset,
-                                  [](std::size_t at, const ComposedLine& line) { return at < line.start; });
-    from = &*std::prev(after);
+  const std::vector<ComposedFrame>& frames = composed.frames;
+  auto after = std::partition_point(frames.begin(), frames.end(),
+                                    [&](const ComposedFrame& f) { return f.text_start <= offset; });
+  while (after != frames.begin()) {
+    const ComposedFrame& frame = *--after;
+    if (frame.lines.empty() || frame.lines.front().start > offset) continue;
+    auto line = std::upper_bound(frame.lines.begin(), frame.lines.end(), offset,
+                                 [](std::size_t at, const ComposedLine& l) { return at < l.start; });
+    const ComposedLine& from = *std::prev(line);
+    if (from.start > offset || from.start > text.size()) break;
+    return static_cast<std::size_t>(from.paragraph) + line_feeds(text, from.start, offset);
   }
-  if (!from || from->start > text.size()) return line_feeds(text, 0, offset);
-  return static_cast<std::size_t>(from->paragraph) + line_feeds(text, from->start, offset);
+  return line_feeds(text, 0, offset);
 }
 
 // Bytes before a tail paragraph that must be untouched besides its own:
@@ -325,6 +327,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->ranges = std::make_shared<const std::vector<doc::ByteRange>>(std::move(core.ranges));
     trail->same_format = std::move(core.same_format);
     trail->columns = std::move(core.columns);
+    trail->paragraph_setup = std::move(core.paragraph_setup);
     trail->prepared = std::move(core.prepared);
     out.trail = std::move(trail);
   }

@@ -132,6 +132,7 @@ struct TextAgreement {
 };
 
 struct PreparedMemory;
+struct ParagraphSetUp;
 
 struct CompositionTrail {
   std::shared_ptr<const doc::Story> story;  // the story record that was composed
@@ -156,6 +157,8 @@ struct CompositionTrail {
   // fills them: a composition resumed in the same chain takes them over
   // instead of working out a book's thousand frames again.
   std::shared_ptr<const std::vector<std::vector<Box>>> columns;
+  // What it worked out of its paragraphs' formats (composer.hpp).
+  std::shared_ptr<const ParagraphSetUp> paragraph_setup;
   // Per paragraph of the story: its format is that of the paragraph before.
   std::vector<bool> same_format;
   // The paragraphs it prepared that the next composition may set again
