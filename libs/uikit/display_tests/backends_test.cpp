@@ -424,5 +424,52 @@ TEST(Backends, AFrameDrawnOnlyWhereItChangedShowsWhatAWholeFrameDraws) {
   }
 }
 
+// A canvas scrolled beside a panel that stays: the frame changes much of
+// the window in one box, which is drawn alone, and the fills it covers
+// (the window's own under the canvas, the canvas's under its pages) are
+// left out and not cleared first; the window still shows what a whole
+// frame draws.
+TEST(Backends, AScrolledCanvasIsDrawnAloneBesideAPanelThatStays) {
+  for (const GraphicsBackend backend : {GraphicsBackend::gl, GraphicsBackend::vulkan}) {
+    if (backend == GraphicsBackend::vulkan && !vulkan_built()) continue;
+    const std::string name(graphics_backend_name(backend));
+    auto w = open_with({backend}, 240, 160);
+    ASSERT_TRUE(w) << name;
+    float scrolled = 0;
+    auto build = [&](Window&) {
+      ImDrawList* d = ImGui::GetBackgroundDrawList();
+      d->AddRectFilled(ImVec2(0, 0), ImVec2(240, 160), IM_COL32(200, 200, 200, 255));
+      d->AddRectFilled(ImVec2(195, 5), ImVec2(235, 155), IM_COL32(60, 60, 60, 255));
+      d->AddText(ImVec2(198, 10), IM_COL32(255, 255, 255, 255), "Panel");
+      d->PushClipRect(ImVec2(4.5f, 4.5f), ImVec2(185.5f, 155.5f));
+      d->AddRectFilled(ImVec2(4.5f, 4.5f), ImVec2(185.5f, 155.5f), IM_COL32(120, 120, 130, 255));
+      for (int page = 0; page < 4; ++page) {
+        const float top = 12.25f + static_cast<float>(page) * 90 - scrolled;
+        d->AddRectFilled(ImVec2(20, top), ImVec2(170, top + 80), IM_COL32(255, 255, 255, 255));
+        d->AddText(ImVec2(30, top + 10), IM_COL32(0, 0, 0, 255), "Page");
+        d->AddRectFilled(ImVec2(25, top + 40), ImVec2(160, top + 60), IM_COL32(200, 40, 40, 128));
+      }
+      d->PopClipRect();
+    };
+    auto check = [&](const char* what) {
+      auto shot = w->screenshot(1);
+      ASSERT_TRUE(shot) << name;
+      const Image expected = opaque(*shot);
+      EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << name << ": " << what;
+    };
+    for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+    check("the first frames");
+    for (const float step : {7.0f, 13.5f, 40.0f}) {
+      scrolled += step;
+      const auto partial = w->partial_frame_count();
+      w->frame(build);
+      EXPECT_EQ(w->partial_frame_count(), partial + 1) << name << ": scrolled by " << step;
+      EXPECT_GT(w->last_drawn_pixels(), 240 * 160 / 2) << name;
+      EXPECT_LT(w->last_drawn_pixels(), 240 * 160 * 9 / 10) << name;
+      check("scrolled");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::uikit

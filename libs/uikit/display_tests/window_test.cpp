@@ -174,6 +174,39 @@ TEST(Window, IdleLoopSleepsAndARepaintFromAnotherThreadWakesIt) {
   EXPECT_FALSE(w->needs_frame());
 }
 
+// A display that does not hold a swap until its next picture (this one)
+// still sees no more frames than it shows for the wheel: a frame of wheel
+// clicks waits for the picture after the last; a key is drawn at once.
+TEST(Window, WheelFramesWaitForTheDisplaysNextPictureAndKeysDoNot) {
+  auto w = open_window(200, 120);
+  ASSERT_TRUE(w);
+  auto build = [](Window&) {
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(10, 10), ImVec2(50, 50), IM_COL32_WHITE);
+  };
+  for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+  Event wheel;
+  wheel.kind = EventKind::wheel;
+  wheel.y = -1;
+  w->inject({wheel});
+  w->frame(build);
+  const auto first = std::chrono::steady_clock::now();
+  w->inject({wheel});
+  w->frame(build);
+  // No display shows more than 200 pictures a second.
+  EXPECT_GE(std::chrono::steady_clock::now() - first, 5ms) << "the second wheel frame did not wait";
+  // Ten keys, each in a frame of its own: held to the display's pictures
+  // they would take a sixth of a second.
+  const auto keys = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) {
+    Event key;
+    key.kind = i % 2 ? EventKind::key_up : EventKind::key_down;
+    key.key = SDL_SCANCODE_A;
+    w->inject({key});
+    w->frame(build);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - keys, 100ms) << "key frames waited for the display";
+}
+
 TEST(Window, ScreenshotsHaveTheSizeOfTheWindowTimesTheScale) {
   auto w = open_window(320, 240);
   ASSERT_TRUE(w);

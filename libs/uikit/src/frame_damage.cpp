@@ -292,6 +292,23 @@ ListView view_of(const ImDrawList& list, std::span<const Command> commands) {
 
 }  // namespace
 
+void outside_opaque(const PixelBox& box, std::span<const PixelBox> opaque, std::vector<PixelBox>& out) {
+  out.clear();
+  PixelBox best{};
+  for (const PixelBox& o : opaque) {
+    const PixelBox met{std::max(box.x0, o.x0), std::max(box.y0, o.y0), std::min(box.x1, o.x1), std::min(box.y1, o.y1)};
+    if (met.x1 > met.x0 && met.y1 > met.y0 && met.area() > best.area()) best = met;
+  }
+  if (best.area() == 0) {
+    out.push_back(box);
+    return;
+  }
+  if (best.y0 > box.y0) out.push_back({box.x0, box.y0, box.x1, best.y0});
+  if (best.y1 < box.y1) out.push_back({box.x0, best.y1, box.x1, box.y1});
+  if (best.x0 > box.x0) out.push_back({box.x0, best.y0, best.x0, best.y1});
+  if (best.x1 < box.x1) out.push_back({best.x1, best.y0, box.x1, best.y1});
+}
+
 void keep_drawn_frame(const ImDrawData& data, DrawnFrame& kept) {
   kept.position = data.DisplayPos;
   kept.size = data.DisplaySize;

@@ -53,6 +53,12 @@ struct DrawnFrame {
   bool comparable = false;
 };
 
+// What of `box` lies outside the one of `opaque` that covers the most of
+// it: up to four boxes (none when it covers the box whole; `box` itself
+// when none meets it). A box drawn again is cleared only there, as the
+// frame's opaque fills set the rest.
+void outside_opaque(const PixelBox& box, std::span<const PixelBox> opaque, std::vector<PixelBox>& out);
+
 // Copies the frame's triangles into `kept`, reusing its memory.
 void keep_drawn_frame(const ImDrawData& data, DrawnFrame& kept);
 // The kept frame's vertices [first, end) of `list` as they are now (a

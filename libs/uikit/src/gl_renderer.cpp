@@ -175,7 +175,7 @@ class GlRenderer final : public Renderer {
 
   void present() override { SDL_GL_SwapWindow(window_); }
 
-  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes) override {
+  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque) override {
     SDL_GL_MakeCurrent(window_, context_);
     const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
@@ -185,7 +185,7 @@ class GlRenderer final : public Renderer {
     // frame, which is copied to the window whole.
     glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
     glViewport(0, 0, fb_width, fb_height);
-    for (const PixelBox& b : boxes) draw_in_box(data, fb_height, b.x0, b.y0, b.x1, b.y1);
+    for (const PixelBox& b : boxes) draw_in_box(data, fb_height, b, opaque);
     if (copy_sub_buffer_) {
       // The copy waits for the drawing (Mesa flushes first).
       for (const PixelBox& b : boxes) copy_sub_buffer_(b.x0, fb_height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
@@ -199,9 +199,10 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
-  // Draws `data` into the bound framebuffer again inside the box
-  // (x0, y0)–(x1, y1), rows from the top, over the clear grey.
-  void draw_in_box(ImDrawData& data, int fb_height, int x0, int y0, int x1, int y1) {
+  // Draws `data` into the bound framebuffer again inside the box (rows
+  // from the top), over the clear grey outside `opaque`.
+  void draw_in_box(ImDrawData& data, int fb_height, const PixelBox& inside, std::span<const PixelBox> opaque) {
+    const int x0 = inside.x0, y0 = inside.y0, x1 = inside.x1, y1 = inside.y1;
     const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
     // Every command is drawn again clipped to the box: its clip rectangle
     // becomes one the renderer turns into exactly its scissor box (as the
@@ -242,10 +243,15 @@ class GlRenderer final : public Renderer {
     ImDrawData box = data;
     box.CmdLists = lists_.data();
     box.CmdListsCount = static_cast<int>(lists_.size());
+    // A clear inside a scissor box is drawn as a rectangle by a software
+    // rasteriser: only what no opaque fill covers is cleared.
+    outside_opaque(inside, opaque, cleared_);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, fb_height - y1, x1 - x0, y1 - y0);
     glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (const PixelBox& c : cleared_) {
+      glScissor(c.x0, fb_height - c.y1, c.x1 - c.x0, c.y1 - c.y0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_SCISSOR_TEST);
     ImGui_ImplOpenGL3_RenderDrawData(&box);
     for (const SavedClip& s : saved_) s.cmd->ClipRect = s.clip;
@@ -346,6 +352,7 @@ class GlRenderer final : public Renderer {
   };
   std::vector<SavedClip> saved_;
   std::vector<ImDrawList*> lists_;
+  std::vector<PixelBox> cleared_;  // a box's parts cleared before it is drawn
 };
 
 }  // namespace

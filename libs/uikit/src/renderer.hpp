@@ -67,9 +67,12 @@ class Renderer {
   virtual void present() = 0;
   // Draws the frame `data` again, only inside the pixel boxes (rows from
   // the top) of the kept frame, and shows them: a blinking line's box, or
-  // the places where a frame differs from the one kept. False where it
-  // could not (nothing kept, or of another size); nothing was shown then.
-  virtual bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes) = 0;
+  // the places where a frame differs from the one kept. `opaque`: pixels
+  // the frame's opaque fills cover whole, which need no clearing first.
+  // False where it could not (nothing kept, or of another size); nothing
+  // was shown then.
+  virtual bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes,
+                            std::span<const PixelBox> opaque = {}) = 0;
   // A frame that looks as the last one did was not drawn: what waits for
   // a frame to go to the graphics card (texture uploads) goes now.
   virtual void frame_unchanged() {}

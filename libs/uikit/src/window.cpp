@@ -9,6 +9,7 @@
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window_place.hpp"
 #include "qw/uikit/keys.hpp"
+#include "hidden_fills.hpp"
 #include "renderer.hpp"
 #include "x11_name.hpp"
 
@@ -51,6 +52,21 @@ constexpr double kBlinksPerSecond = 1.6;
 std::chrono::microseconds until_next_blink(double seconds) {
   const double t = seconds * kBlinksPerSecond;
   return std::chrono::microseconds(static_cast<std::int64_t>((std::floor(t) + 1 - t) / kBlinksPerSecond * 1e6) + 1000);
+}
+
+// The display's pictures a second where it does not say (a virtual one).
+constexpr int kUsualRefreshRate = 60;
+
+// Whether a frame for this event may wait for the display's next picture:
+// the wheel, the pointer's moves and a pinch come many times a picture and
+// are seen together; a key, a button, typed text and the rest are shown at
+// once.
+bool waits_for_picture(const Event& e) {
+  return e.kind == EventKind::wheel || e.kind == EventKind::mouse_move || e.kind == EventKind::pinch;
+}
+
+bool any_shown_at_once(const std::vector<Event>& events) {
+  return std::any_of(events.begin(), events.end(), [](const Event& e) { return !waits_for_picture(e); });
 }
 
 std::uint32_t wake_event_type() {
@@ -386,8 +402,38 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   // The atlas texture exists before the first frame draws text with it.
   w->sync_atlas();
   w->last_frame_ = std::chrono::steady_clock::now();
+  w->read_frame_interval();
   open_windows()[SDL_GetWindowID(w->window_)] = w.get();
   return w;
+}
+
+void Window::read_frame_interval() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : kUsualRefreshRate;
+  frame_interval_ = std::chrono::microseconds(1000000 / rate);
+}
+
+void Window::pace_frame(std::vector<Event>& incoming) {
+  if (offscreen_ || frame_interval_.count() <= 0) return;
+  // A display that waits for its next picture to swap holds frames so by
+  // itself; one that does not (a virtual display, a swap that never waits)
+  // would draw the wheel's every click in a frame of its own, none of which
+  // is seen longer than a picture.
+  const auto due = paced_from_ + frame_interval_;
+  for (;;) {
+    if (any_shown_at_once(incoming) || any_shown_at_once(pending_)) return;
+    {
+      std::lock_guard lock(inject_mutex_);
+      if (any_shown_at_once(injected_)) return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(left.count())) != 0) dispatch(e, incoming);
+  }
 }
 
 Window::~Window() {
@@ -554,6 +600,8 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
         // Shown, the window's frame is known: the window and its frame are
         // kept on the screen.
         if (e.window.event == SDL_WINDOWEVENT_SHOWN) keep_inside_display(window_);
+        // On another display, frames follow its pictures.
+        if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) read_frame_interval();
         // Exposed, resized, moved: what the window showed may be gone.
         repaint_ = true;
         whole_next_ = true;
@@ -710,6 +758,8 @@ void Window::frame(const FrameFn& build) {
   std::vector<Event> incoming = std::move(routed_);
   routed_.clear();
   if (!offscreen_) {
+    pace_frame(incoming);
+    paced_from_ = std::chrono::steady_clock::now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) dispatch(e, incoming);
   }
@@ -1110,16 +1160,29 @@ bool Window::render() {
   if (!drawn_) drawn_ = std::make_unique<DrawnFrame>();
   const long long pixels = static_cast<long long>(data.DisplaySize.x * data.FramebufferScale.x) *
                            static_cast<long long>(data.DisplaySize.y * data.FramebufferScale.y);
+  // Much of the window is drawn from the frame less what its opaque fills
+  // hide; a few small boxes cost the driver too little to look.
+  if (!hidden_) hidden_ = std::make_unique<HiddenFills>();
+  auto trimmed = [&]() -> ImDrawData& {
+    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    return hidden_->trim(data, fonts.TexID, fonts.TexUvWhitePixel);
+  };
   // Where the last frame is kept, only the boxes where this one differs
-  // are drawn again and shown (none: it looks the same); a frame that
-  // changed much of the window is drawn whole, as drawing its commands
-  // once costs less than clipping them to many boxes.
+  // are drawn again and shown (none: it looks the same). A frame that
+  // changed much of the window in many places is drawn whole, as drawing
+  // its commands once costs less than clipping them to many boxes; one or
+  // two boxes (a canvas scrolled beside panels that stay as they were) are
+  // drawn alone unless they are nearly all of it.
   if (r.box_kept && !whole_next_ && !textures_new) {
     if (std::optional<std::vector<PixelBox>> boxes = changed_boxes(*drawn_, data, changes)) {
       long long area = 0;
       for (const PixelBox& b : *boxes) area += b.area();
       if (boxes->empty()) r.frame_unchanged();
-      if (area * 2 <= pixels && (boxes->empty() || r.redraw_boxes(data, *boxes))) {
+      const bool small = area * 2 <= pixels;
+      const bool few = boxes->size() <= 2 && area * 10 <= pixels * 9;
+      if ((small || few) &&
+          (boxes->empty() || (small ? r.redraw_boxes(data, *boxes)
+                                    : r.redraw_boxes(trimmed(), *boxes, hidden_->opaque_boxes())))) {
         keep_drawn_frame(data, *drawn_);
         ++partial_frames_;
         last_drawn_pixels_ = area;
@@ -1128,7 +1191,7 @@ bool Window::render() {
     }
   }
   whole_next_ = false;
-  r.box_kept = r.draw(data, true);
+  r.box_kept = r.draw(trimmed(), true);
   last_drawn_pixels_ = pixels;
   if (r.box_kept) keep_drawn_frame(data, *drawn_);
   else drawn_->comparable = false;

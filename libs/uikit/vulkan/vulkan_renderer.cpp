@@ -845,7 +845,7 @@ class VulkanRenderer final : public Renderer {
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) stale_ = true;
   }
 
-  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes) override {
+  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque) override {
     settle();
     // A frame drawn straight to the window left the kept image behind.
     if (!kept_drawn_) return false;
@@ -875,7 +875,7 @@ class VulkanRenderer final : public Renderer {
     // Without room for the triangles the kept image stays as it was, and
     // so does what it shows.
     const bool recorded =
-        record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, rects_);
+        record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, rects_, opaque);
     if (to_window) {
       if (recorded) read_boxes_back(frame_commands_);
       vkEndCommandBuffer(frame_commands_);
@@ -1283,10 +1283,11 @@ class VulkanRenderer final : public Renderer {
   }
 
   // Records the frame's triangles into `cb` inside `pass` on `framebuffer`,
-  // only inside `boxes` (each cleared first) when some are given; false
-  // when their buffers could not be made.
+  // only inside `boxes` (each cleared first outside `opaque`, the pixels
+  // the frame's opaque fills cover) when some are given; false when their
+  // buffers could not be made.
   bool record(VkCommandBuffer cb, const ImDrawData& data, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer,
-              VkExtent2D extent, std::span<const VkRect2D> boxes) {
+              VkExtent2D extent, std::span<const VkRect2D> boxes, std::span<const PixelBox> opaque = {}) {
     if (data.TotalVtxCount > 0 && !upload_vertices(data)) return false;
     begin_pass(cb, pass, framebuffer, extent);
     bind_state(cb, data, pass);
@@ -1296,7 +1297,11 @@ class VulkanRenderer final : public Renderer {
       draw_lists(cb, data, pass, extent, nullptr);
     } else {
       for (const VkRect2D& box : boxes) {
-        clear_box(cb, box);
+        const PixelBox whole{box.offset.x, box.offset.y, box.offset.x + static_cast<int>(box.extent.width),
+                             box.offset.y + static_cast<int>(box.extent.height)};
+        outside_opaque(whole, opaque, cleared_);
+        for (const PixelBox& c : cleared_)
+          clear_box(cb, {{c.x0, c.y0}, {static_cast<std::uint32_t>(c.x1 - c.x0), static_cast<std::uint32_t>(c.y1 - c.y0)}});
         draw_lists(cb, data, pass, extent, &box);
       }
     }
@@ -1608,6 +1613,7 @@ class VulkanRenderer final : public Renderer {
   bool drawn_ = false;  // a frame was submitted and waits to be shown
   bool kept_drawn_ = false;  // the kept image holds the last frame
   std::vector<VkRect2D> rects_;  // the boxes drawn again (kept for their memory)
+  std::vector<PixelBox> cleared_;  // a box's parts cleared before it is drawn
   // Where boxes drawn again are sent to the window alone: the writer, the
   // boxes' pixels read back and where each is in them.
   std::unique_ptr<X11BoxWriter> box_writer_;

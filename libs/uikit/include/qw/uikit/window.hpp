@@ -31,6 +31,7 @@ union SDL_Event;
 namespace qw::uikit {
 
 class AccessBridge;
+class HiddenFills;
 class Renderer;
 struct DrawnFrame;
 
@@ -368,6 +369,12 @@ class Window {
   std::chrono::milliseconds time_to_deadline(std::chrono::milliseconds timeout) const;
   // Gives an event to the window it is for (this one when it names none).
   void dispatch(const SDL_Event& e, std::vector<Event>& mine);
+  // Holds a frame that comes sooner than the display shows frames after the
+  // last one, taking the events that come meanwhile into `incoming`; a key,
+  // a button or typed text ends the wait at once.
+  void pace_frame(std::vector<Event>& incoming);
+  // The time between two pictures of the display the window is on.
+  void read_frame_interval();
   friend bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
   void feed_imgui(const std::vector<Event>& events);
   // The bridge's requests that came since the last frame: the events they
@@ -426,6 +433,10 @@ class Window {
   std::vector<std::string> screenshot_tags_;
   std::map<std::string, Image> tagged_;
   std::chrono::steady_clock::time_point last_frame_{};
+  // When the last frame began, and the display's time between pictures
+  // (none: frames are not held, as an offscreen window's).
+  std::chrono::steady_clock::time_point paced_from_{};
+  std::chrono::microseconds frame_interval_{0};
   Textures textures_;
   std::shared_ptr<FontLibrary> fonts_;
   GlyphAtlas atlas_;
@@ -463,6 +474,8 @@ class Window {
   std::optional<BlinkingLine> blink_;
   // The last frame drawn, to find where the next one differs.
   std::unique_ptr<DrawnFrame> drawn_;
+  // The frame as it goes to the renderer: without what opaque fills hide.
+  std::unique_ptr<HiddenFills> hidden_;
   bool whole_next_ = true;
   std::uint64_t partial_frames_ = 0;
   long long last_drawn_pixels_ = 0;

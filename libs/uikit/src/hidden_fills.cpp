@@ -1,0 +1,296 @@
+#include "hidden_fills.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace qw::uikit {
+
+namespace {
+
+// Opaque rectangles smaller than this are not looked for: what they hide
+// costs less than the looking.
+constexpr int kSmallestSide = 16;
+constexpr long long kSmallestArea = 64 * 64;
+// The largest rectangles found are those that hide: past this many, what
+// each hides is seldom worth another test of every triangle.
+constexpr std::size_t kMostOpaque = 16;
+// A rectangle cut around many others is drawn whole instead.
+constexpr std::size_t kMostPieces = 32;
+
+// Framebuffer pixels, x to the right and y down, in floating point.
+struct Span {
+  float x0, y0, x1, y1;
+};
+
+// A rectangle of one colour: the two triangles of four corners, as the
+// toolkit makes its fills, every corner of that colour and texture place.
+struct Fill {
+  ImVec2 min, max;
+  ImU32 col;
+  ImVec2 uv;
+};
+
+// The rectangle whose six indices start at `at` of the list's indices.
+std::optional<Fill> fill_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned at) {
+  if (at + 6 > cmd.ElemCount) return std::nullopt;
+  const ImDrawIdx* i = list.IdxBuffer.Data + cmd.IdxOffset + at;
+  if (i[3] != i[0] || i[4] != i[2] || i[0] == i[1] || i[1] == i[2] || i[2] == i[5] || i[5] == i[0] || i[1] == i[5])
+    return std::nullopt;
+  const std::size_t base = cmd.VtxOffset;
+  const std::size_t count = static_cast<std::size_t>(list.VtxBuffer.Size);
+  if (base + i[0] >= count || base + i[1] >= count || base + i[2] >= count || base + i[5] >= count)
+    return std::nullopt;
+  const ImDrawVert& a = list.VtxBuffer.Data[base + i[0]];
+  const ImDrawVert& b = list.VtxBuffer.Data[base + i[1]];
+  const ImDrawVert& c = list.VtxBuffer.Data[base + i[2]];
+  const ImDrawVert& d = list.VtxBuffer.Data[base + i[5]];
+  for (const ImDrawVert* v : {&b, &c, &d})
+    if (v->col != a.col || v->uv.x != a.uv.x || v->uv.y != a.uv.y) return std::nullopt;
+  const bool across = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x;
+  const bool down = a.pos.x == b.pos.x && b.pos.y == c.pos.y && c.pos.x == d.pos.x && d.pos.y == a.pos.y;
+  if (!across && !down) return std::nullopt;
+  Fill f;
+  f.min = ImVec2(std::min(a.pos.x, c.pos.x), std::min(a.pos.y, c.pos.y));
+  f.max = ImVec2(std::max(a.pos.x, c.pos.x), std::max(a.pos.y, c.pos.y));
+  if (!(f.max.x > f.min.x) || !(f.max.y > f.min.y)) return std::nullopt;
+  f.col = a.col;
+  f.uv = a.uv;
+  return f;
+}
+
+// An opaque rectangle and the number of its first triangle in the frame's
+// drawing order: what comes before it under its pixels is hidden.
+struct Opaque {
+  std::size_t first;
+  PixelBox box;
+};
+
+class Placement {
+ public:
+  explicit Placement(const ImDrawData& data)
+      : off_(data.DisplayPos), scale_(data.FramebufferScale),
+        width_(static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x)),
+        height_(static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y)) {}
+
+  float px(float x) const { return (x - off_.x) * scale_.x; }
+  float py(float y) const { return (y - off_.y) * scale_.y; }
+  float point_x(float px) const { return px / scale_.x + off_.x; }
+  float point_y(float py) const { return py / scale_.y + off_.y; }
+
+  // The pixels a fill covers whole inside its clip rectangle. The clip is
+  // taken a pixel narrower each way than its scissor box could be, however
+  // a renderer rounds it.
+  std::optional<PixelBox> covered(const Fill& f, const ImVec4& clip) const {
+    PixelBox b;
+    b.x0 = std::max({static_cast<int>(std::ceil(px(f.min.x))), static_cast<int>(std::floor(px(clip.x))) + 1, 0});
+    b.y0 = std::max({static_cast<int>(std::ceil(py(f.min.y))), static_cast<int>(std::floor(py(clip.y))) + 1, 0});
+    b.x1 = std::min({static_cast<int>(std::floor(px(f.max.x))), static_cast<int>(std::floor(px(clip.z))) - 1, width_});
+    b.y1 = std::min({static_cast<int>(std::floor(py(f.max.y))), static_cast<int>(std::floor(py(clip.w))) - 1, height_});
+    if (b.x1 - b.x0 < kSmallestSide || b.y1 - b.y0 < kSmallestSide || b.area() < kSmallestArea) return std::nullopt;
+    return b;
+  }
+
+  // The pixels a triangle may touch within its clip, a pixel more around.
+  Span reach(const ImDrawVert* v[3], const ImVec4& clip) const {
+    Span s{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+           std::numeric_limits<float>::lowest()};
+    for (int k = 0; k < 3; ++k) {
+      s.x0 = std::min(s.x0, px(v[k]->pos.x));
+      s.y0 = std::min(s.y0, py(v[k]->pos.y));
+      s.x1 = std::max(s.x1, px(v[k]->pos.x));
+      s.y1 = std::max(s.y1, py(v[k]->pos.y));
+    }
+    s.x0 = std::max(s.x0, px(clip.x)) - 1;
+    s.y0 = std::max(s.y0, py(clip.y)) - 1;
+    s.x1 = std::min(s.x1, px(clip.z)) + 1;
+    s.y1 = std::min(s.y1, py(clip.w)) + 1;
+    return s;
+  }
+
+ private:
+  ImVec2 off_, scale_;
+  int width_, height_;
+};
+
+// A fill's pixels, before it is cut.
+Span fill_pixels(const Fill& f, const Placement& at) {
+  return {at.px(f.min.x), at.py(f.min.y), at.px(f.max.x), at.py(f.max.y)};
+}
+
+bool inside(const Span& s, const PixelBox& b) {
+  return s.x0 >= static_cast<float>(b.x0) && s.y0 >= static_cast<float>(b.y0) && s.x1 <= static_cast<float>(b.x1) &&
+         s.y1 <= static_cast<float>(b.y1);
+}
+
+bool meets(const Span& s, const PixelBox& b) {
+  return s.x0 < static_cast<float>(b.x1) && static_cast<float>(b.x0) < s.x1 && s.y0 < static_cast<float>(b.y1) &&
+         static_cast<float>(b.y0) < s.y1;
+}
+
+// `pieces` cut around `hole`: what of each lies outside it, in up to four
+// rectangles. The hole's edges are whole pixels, so no pixel centre lies
+// on a cut and every pixel of a piece is drawn as the whole drew it.
+// Whether the hole met any.
+bool cut(std::vector<Span>& pieces, const PixelBox& hole, std::vector<Span>& scratch) {
+  scratch.clear();
+  bool met = false;
+  const auto hx0 = static_cast<float>(hole.x0), hy0 = static_cast<float>(hole.y0);
+  const auto hx1 = static_cast<float>(hole.x1), hy1 = static_cast<float>(hole.y1);
+  for (const Span& p : pieces) {
+    if (!meets(p, hole)) {
+      scratch.push_back(p);
+      continue;
+    }
+    met = true;
+    if (hy0 > p.y0) scratch.push_back({p.x0, p.y0, p.x1, hy0});
+    if (hy1 < p.y1) scratch.push_back({p.x0, hy1, p.x1, p.y1});
+    const float y0 = std::max(p.y0, hy0), y1 = std::min(p.y1, hy1);
+    if (hx0 > p.x0) scratch.push_back({p.x0, y0, hx0, y1});
+    if (hx1 < p.x1) scratch.push_back({hx1, y0, p.x1, y1});
+  }
+  pieces.swap(scratch);
+  return met;
+}
+
+}  // namespace
+
+HiddenFills::HiddenFills() = default;
+HiddenFills::~HiddenFills() = default;
+
+ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv) {
+  opaque_.clear();
+  const Placement at(data);
+  // The opaque rectangles, in drawing order; a triangle's number is its
+  // place among all the frame's triangles as they are drawn.
+  std::vector<Opaque> opaque;
+  std::size_t first_of_command = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) return data;
+      if (cmd.TextureId == white_texture)
+        for (unsigned e = 0; e + 6 <= cmd.ElemCount; e += 3) {
+          std::optional<Fill> f = fill_at(list, cmd, e);
+          if (!f) continue;
+          if (f->col >> IM_COL32_A_SHIFT == 0xFF && f->uv.x == white_uv.x && f->uv.y == white_uv.y)
+            if (std::optional<PixelBox> box = at.covered(*f, cmd.ClipRect))
+              opaque.push_back({first_of_command + e / 3, *box});
+          e += 3;
+        }
+      first_of_command += cmd.ElemCount / 3;
+    }
+  }
+  if (opaque.empty()) return data;
+  for (const Opaque& o : opaque) opaque_.push_back(o.box);
+  if (opaque.size() > kMostOpaque) {
+    std::nth_element(opaque.begin(), opaque.begin() + kMostOpaque, opaque.end(),
+                     [](const Opaque& a, const Opaque& b) { return a.box.area() > b.box.area(); });
+    opaque.resize(kMostOpaque);
+    std::sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) { return a.first < b.first; });
+  }
+
+  while (lists_.size() < static_cast<std::size_t>(data.CmdListsCount))
+    lists_.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+  pointers_.clear();
+  bool changed = false;
+  std::vector<Span> pieces, scratch;
+  // The first of the opaque rectangles drawn after the triangle at hand
+  // (they are in drawing order: those before it hide nothing of it).
+  std::size_t later = 0;
+  constexpr std::size_t kLargestIndex = std::numeric_limits<ImDrawIdx>::max();
+  int vertices = 0, indices = 0;
+  first_of_command = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList& list = *data.CmdLists[n];
+    ImDrawList& out = *lists_[static_cast<std::size_t>(n)];
+    out.CmdBuffer.resize(0);
+    out.IdxBuffer.resize(0);
+    out.Flags = list.Flags;
+    out.VtxBuffer.resize(list.VtxBuffer.Size);
+    if (list.VtxBuffer.Size > 0)
+      std::memcpy(out.VtxBuffer.Data, list.VtxBuffer.Data,
+                  static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+    out.IdxBuffer.reserve(list.IdxBuffer.Size);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      ImDrawCmd copy = cmd;
+      copy.IdxOffset = static_cast<unsigned>(out.IdxBuffer.Size);
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      const unsigned whole = cmd.ElemCount - cmd.ElemCount % 3;
+      for (unsigned e = 0; e < whole;) {
+        const std::size_t number = first_of_command + e / 3;
+        while (later < opaque.size() && opaque[later].first <= number) ++later;
+        if (later == opaque.size()) {
+          // Nothing drawn after this hides anything.
+          for (unsigned k = e; k < whole; ++k) out.IdxBuffer.push_back(idx[k]);
+          break;
+        }
+        if (std::optional<Fill> f = fill_at(list, cmd, e)) {
+          // A rectangle of one colour is cut around what hides it.
+          pieces.assign(1, fill_pixels(*f, at));
+          bool met = false;
+          for (std::size_t o = later; o < opaque.size() && pieces.size() <= kMostPieces; ++o)
+            if (opaque[o].first > number + 1) met = cut(pieces, opaque[o].box, scratch) || met;
+          if (!met || pieces.size() > kMostPieces) {
+            for (unsigned k = e; k < e + 6; ++k) out.IdxBuffer.push_back(idx[k]);
+          } else {
+            changed = true;
+            // The fill's own edges keep their points (a pixel centre on one
+            // stays on it); the cuts are whole pixels.
+            const Span edges = fill_pixels(*f, at);
+            auto point_x = [&](float v) { return v == edges.x0 ? f->min.x : v == edges.x1 ? f->max.x : at.point_x(v); };
+            auto point_y = [&](float v) { return v == edges.y0 ? f->min.y : v == edges.y1 ? f->max.y : at.point_y(v); };
+            for (const Span& p : pieces) {
+              const std::size_t first = static_cast<std::size_t>(out.VtxBuffer.Size) - cmd.VtxOffset;
+              if (first + 3 > kLargestIndex) return data;
+              const float x0 = point_x(p.x0), y0 = point_y(p.y0), x1 = point_x(p.x1), y1 = point_y(p.y1);
+              for (const ImVec2 corner : {ImVec2(x0, y0), ImVec2(x1, y0), ImVec2(x1, y1), ImVec2(x0, y1)})
+                out.VtxBuffer.push_back(ImDrawVert{corner, f->uv, f->col});
+              const auto i = static_cast<ImDrawIdx>(first);
+              for (const unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) out.IdxBuffer.push_back(static_cast<ImDrawIdx>(i + k));
+            }
+          }
+          e += 6;
+          continue;
+        }
+        // Another triangle is left out when it lies wholly under one.
+        const ImDrawVert* v[3] = {nullptr, nullptr, nullptr};
+        bool valid = true;
+        for (unsigned k = 0; k < 3 && valid; ++k) {
+          const std::size_t vertex = cmd.VtxOffset + idx[e + k];
+          valid = vertex < static_cast<std::size_t>(list.VtxBuffer.Size);
+          if (valid) v[k] = &list.VtxBuffer.Data[vertex];
+        }
+        bool hidden = false;
+        if (valid) {
+          const Span reach = at.reach(v, cmd.ClipRect);
+          for (std::size_t o = later; o < opaque.size() && !hidden; ++o)
+            hidden = opaque[o].first > number && inside(reach, opaque[o].box);
+        }
+        if (hidden) {
+          changed = true;
+        } else {
+          for (unsigned k = e; k < e + 3; ++k) out.IdxBuffer.push_back(idx[k]);
+        }
+        e += 3;
+      }
+      first_of_command += cmd.ElemCount / 3;
+      copy.ElemCount = static_cast<unsigned>(out.IdxBuffer.Size) - copy.IdxOffset;
+      if (copy.ElemCount > 0) out.CmdBuffer.push_back(copy);
+    }
+    vertices += out.VtxBuffer.Size;
+    indices += out.IdxBuffer.Size;
+    pointers_.push_back(&out);
+  }
+  if (!changed) return data;
+  trimmed_ = data;
+  trimmed_.CmdLists = pointers_.data();
+  trimmed_.CmdListsCount = static_cast<int>(pointers_.size());
+  trimmed_.TotalVtxCount = vertices;
+  trimmed_.TotalIdxCount = indices;
+  return trimmed_;
+}
+
+}  // namespace qw::uikit
