@@ -217,8 +217,8 @@ engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
   auto clip = engine::build_clipboard_document(engine);
   if (!clip) return fail(clip.error());
   engine.clipboard_document = std::move(*clip);
-  // A later paste must give what was cut, not text copied before it.
-  engine.clipboard_text.reset();
+  // Unlike a copy of items, a cut of items leaves the text clipboard as it
+  // was: a later paste at an insertion point still gives that text.
   return run_nested(engine, "edit.clear", params);
 }
 

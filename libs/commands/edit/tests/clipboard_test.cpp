@@ -199,14 +199,21 @@ TEST(EditClipboard, CutThenPasteGivesWhatWasCut) {
   EXPECT_EQ(*pasted, json::Value::object({{"pos", 11}, {"formatted", true}}));
   EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "worldHello ");
 
-  // Objects: the cut empties the text clipboard, so the old text cannot
-  // come back in place of the cut items.
+  // Objects: the cut leaves the text clipboard as it was (a copy of items
+  // empties it), so a paste at an insertion point gives the old text with
+  // its formats, and a paste in place gives the cut items.
   select_items(f.e, {f.rect});
   auto cut_items = run(f.e, "edit.cut");
   ASSERT_TRUE(cut_items) << cut_items.error().display();
   EXPECT_EQ(*cut_items, json::Value::object({{"deleted", 1}}));
   EXPECT_FALSE(doc::item_by_id(document(f.e), f.rect));
-  EXPECT_FALSE(f.e.clipboard_text);
+  ASSERT_TRUE(f.e.clipboard_text);
+  EXPECT_EQ(f.e.clipboard_text->plain, "Hello ");
+  select_text(f.e, f.story, 0, 0);
+  auto text_again = run(f.e, "edit.paste");
+  ASSERT_TRUE(text_again) << text_again.error().display();
+  EXPECT_EQ(*text_again, json::Value::object({{"pos", 6}, {"formatted", true}}));
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "Hello worldHello ");
   select_items(f.e, {});
   auto back = run(f.e, "edit.pasteInPlace");
   ASSERT_TRUE(back) << back.error().display();
