@@ -157,7 +157,7 @@ std::optional<std::string> refused_setting(const AppState& state, const json::Va
   }
   if (std::optional<std::string> brightness = string_param(params, "brightness"))
     if (!parse_brightness_name(*brightness))
-      return fmt::format("unknown brightness `{}` (dark, mediumDark, mediumLight or light)", *brightness);
+      return fmt::format("unknown brightness `{}` (dark, mediumDark, mediumLight, light or highContrast)", *brightness);
   if (std::optional<std::string> panel = string_param(params, "panel")) {
     const PanelList panels = panel_list();
     if (std::none_of(panels.begin(), panels.end(), [&](const PanelRow& p) { return p.id == *panel; }))

@@ -109,12 +109,11 @@ ActionOutcome new_window(AppState& state, const json::Value& params) {
 }
 
 ActionOutcome set_brightness(AppState& state, const json::Value& params) {
+  // A missing or unreadable name is the dark theme, the one the interface
+  // starts in. (ui.set refuses an unknown name before it gets here.)
   Brightness brightness = Brightness::Dark;
-  if (std::optional<std::string> name = text_member(params, "brightness")) {
-    std::optional<Brightness> parsed = parse_brightness_name(*name);
-    if (!parsed) return failed(fmt::format("unknown brightness `{}`", *name));
-    brightness = *parsed;
-  }
+  if (std::optional<std::string> name = text_member(params, "brightness"))
+    brightness = parse_brightness_name(*name).value_or(Brightness::Dark);
   state.ui.brightness = brightness;
   // The frame update puts the new palette in place.
   state.theme_dirty = true;

@@ -197,10 +197,12 @@ TEST(InterfaceActions, TaskBarPinSplitViewScaleAndTheme) {
   EXPECT_TRUE(run(state, "window.brightness", R"({"brightness": "Medium Light"})"));
   EXPECT_EQ(state.ui.brightness, Brightness::MediumLight);
   EXPECT_TRUE(state.theme_dirty);
-  EXPECT_EQ(error_of(run(state, "window.brightness", R"({"brightness": "nope"})")), "unknown brightness `nope`");
-  EXPECT_EQ(state.ui.brightness, Brightness::MediumLight);
-  EXPECT_TRUE(run(state, "window.brightness", "{}"));
-  EXPECT_EQ(state.ui.brightness, Brightness::Dark);
+  // A name it cannot read, a missing one or one of another type: dark.
+  for (const char* params : {R"({"brightness": "nope"})", "{}", R"({"brightness": 3})"}) {
+    state.ui.brightness = Brightness::MediumLight;
+    EXPECT_TRUE(run(state, "window.brightness", params)) << params;
+    EXPECT_EQ(state.ui.brightness, Brightness::Dark) << params;
+  }
 }
 
 TEST(InterfaceActions, SwitchingDocuments) {

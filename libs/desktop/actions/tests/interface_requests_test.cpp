@@ -84,7 +84,7 @@ TEST(SetInterface, RunsEachPresentStepInOrderAndComparesTheSwitches) {
       {R"({"rulers": "no", "fit": "page"})", {}, "!`rulers` must be true or false"},
       {R"({"brightness": 3, "fit": "page"})", {}, "!`brightness` must be a string"},
       {R"({"brightness": "nope", "fit": "page"})", {},
-       "!unknown brightness `nope` (dark, mediumDark, mediumLight or light)"},
+       "!unknown brightness `nope` (dark, mediumDark, mediumLight, light or highContrast)"},
       {R"({"panel": "nosuchpanel", "fit": "page"})", {}, "!unknown panel `nosuchpanel`"},
       {R"({"language": "ar", "fit": "page"})", {},
        "!`language`: not a setting of ui.set (app.language sets the interface language)"},

@@ -210,9 +210,9 @@ std::optional<Brightness> parse_brightness_name(std::string_view text) {
       {"highcontrast", Brightness::HighContrast},
       {"high contrast", Brightness::HighContrast},
   };
-  const std::string lowered = lower_ascii(text);
+  // Compared in place, without a lowered copy.
   for (const auto& [name, level] : kNames)
-    if (name == lowered) return level;
+    if (equal_ignoring_ascii_case(name, text)) return level;
   return std::nullopt;
 }
 
