@@ -69,11 +69,15 @@ float caption_width(uikit::Window& window, std::string_view caption) {
 
 // The file the user chooses (one to save under `name`, else one to open
 // for `purpose`) handed to the command `id` as its "path"; `action` names
-// it in the status line, where every failure goes.
+// it in the status line, where every failure goes. A command's own refusal
+// is named by `action` too when `prefixed`, else shown as the command path
+// left it.
 void choose_for(AppState& state, std::string_view action, bool save, std::string_view name_or_purpose,
-                std::string_view id) {
-  FileChosen then = [id = std::string(id)](AppState& s, const std::string& path) {
-    return run_command_from_gui(s, id, path_params(path));
+                std::string_view id, bool prefixed = true) {
+  FileChosen then = [id = std::string(id), prefixed](AppState& s, const std::string& path) {
+    CommandOutcome r = run_command_from_gui(s, id, path_params(path));
+    if (!r && !prefixed) return CommandOutcome(json::Value());
+    return r;
   };
   CommandOutcome asked = save ? choose_file_to_save(state, action, name_or_purpose, std::move(then))
                               : choose_file_to_open(state, action, name_or_purpose, std::move(then));
@@ -91,16 +95,17 @@ bool right_button(uikit::Window& window, std::string_view name, std::string_view
 }
 
 // New … and Open… of a book or a library (`kind`, its commands' prefix),
-// from the reading edge: a new one saved under `file` by default.
+// from the reading edge: a new one saved under `file` by default. A
+// refused new one is said after `purpose` only when `new_prefixed`.
 void opener_row(AppState& state, uikit::Window& window, std::string_view kind, std::string_view purpose,
-                std::string_view new_caption, std::string_view file) {
+                std::string_view new_caption, std::string_view file, bool new_prefixed) {
   const std::string_view open_caption = tr(state, "Open\u2026");
   const std::string prefix(kind);
   const std::array<RowItem, 2> openers = {
       RowItem{caption_width(window, new_caption),
               [&] {
                 if (text_button(window, prefix + "_new", new_caption).clicked)
-                  choose_for(state, purpose, true, file, prefix + ".new");
+                  choose_for(state, purpose, true, file, prefix + ".new", new_prefixed);
               }},
       RowItem{caption_width(window, open_caption), [&] {
                 if (text_button(window, prefix + "_open", open_caption).clicked)
@@ -133,7 +138,7 @@ std::string book_page_range(const BookDocumentRow& row) {
 
 void show_book_panel(AppState& state, uikit::Window& window) {
   const Colors c = colors(window);
-  opener_row(state, window, "book", "Book", tr(state, "New Book\u2026"), "Book.qwbook");
+  opener_row(state, window, "book", "Book", tr(state, "New Book\u2026"), "Book.qwbook", true);
 
   engine::CommandResult answer = engine::execute_command(state.engine, "book.list", json::Value::empty_object());
   if (!answer) {
@@ -255,7 +260,7 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   }
   separator_line(window);
 
-  opener_row(state, window, "library", "Library", tr(state, "New Library\u2026"), "Library.qwlib");
+  opener_row(state, window, "library", "Library", tr(state, "New Library\u2026"), "Library.qwlib", false);
 
   engine::CommandResult answer = engine::execute_command(state.engine, "library.list", json::Value::empty_object());
   if (!answer) {

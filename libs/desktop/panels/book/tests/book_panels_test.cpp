@@ -318,6 +318,29 @@ TEST(LibraryPanel, ItemsConveyorAndFailures) {
   EXPECT_EQ(read_library_items(parse("{}")).size(), 0u);
 }
 
+// A library that cannot be opened is said with the panel's prefix; one
+// that cannot be made shows the bare refusal.
+TEST(LibraryPanel, RefusedOpenIsPrefixedRefusedNewIsNot) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "library.new", "New", {}, "{}", always, refuse},
+      {std::nullopt, "library.open", "Open", {}, "{}", always, refuse},
+  };
+  FakeFiles files;
+  AppState state = stub_state(rows);
+  state.hooks = files.hooks();
+  PanelDriver d(state, library_body());
+  d.frames();
+  files.next_save = "/l/New.qwlib";
+  d.click("library_new");
+  EXPECT_EQ(state.last_command_error, "the book is read-only");
+  files.next_open = "/l/Old.qwlib";
+  d.click("library_open");
+  EXPECT_EQ(state.last_command_error, "Library: the book is read-only");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(library.new {"path":"/l/New.qwlib"})",
+                                                    R"(library.open {"path":"/l/Old.qwlib"})"}));
+  EXPECT_EQ(files.asked, (std::vector<std::string>{"save Library.qwlib", "open library"}));
+}
+
 // The panel's longer sentences wrap at a narrow panel's width instead of
 // running past its edge: the conveyor's hint and the empty library's text,
 // each more than one line high and within the panel.
