@@ -482,8 +482,12 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
   }
   const std::array<std::function<void()>, 2> figure_row = {
       [&] { dialog_inline_label(frame, "Figure Style:"); }, [&] { show_figure_style_combo(frame, list, changed); }};
+  // A space of 6 above the figure style's row, one of 4 above the sets'
+  // heading.
+  ImGui::Dummy(ImVec2(0, 6));
   dialog_line(frame, "cso_figures", figure_row);
-  dialog_label(frame, "Stylistic Sets");
+  ImGui::Dummy(ImVec2(0, 4));
+  dialog_label(frame, "Stylistic Sets", "dialog_otf_sets");
   show_stylistic_sets(frame, doc::stylistic_set_mask(list), list, changed);
   if (changed) set_dialog_char_attr(frame.dialog, "otfFeatures", feature_json(list));
 }

@@ -355,7 +355,8 @@ TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
 }
 
 // The OpenType page's toggles stand 16 apart across and 4 down, two a
-// row; its stylistic set buttons 2 apart both ways, ten a row.
+// row; its stylistic set buttons 2 apart both ways, ten a row; the figure
+// style's row and the sets' heading between them have space above them.
 TEST(StyleOptionsWindow, OpenTypeTogglesAndSetButtonsKeepTheirGaps) {
   AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "Em"})");
@@ -381,6 +382,15 @@ TEST(StyleOptionsWindow, OpenTypeTogglesAndSetButtonsKeepTheirGaps) {
   EXPECT_NEAR(ss10.min.y, ss1.min.y, 0.5);
   EXPECT_NEAR(ss11.min.x, ss1.min.x, 0.5);
   EXPECT_NEAR(ss11.min.y - ss1.max.y, 2, 0.5);
+  // Between them a space of 6 above the figure style's row and one of 4
+  // above the sets' heading, each an item of its own: the row stands 16
+  // below the last toggle (a row right after the toggles stands 6 below
+  // them), the heading 15 below the row (7 right after it).
+  const WidgetRect ital = d.rect("dialog_otf_ital"), figures = d.rect("dialog_otf_figures"),
+                   heading = d.rect("dialog_otf_sets");
+  EXPECT_NEAR(figures.min.y - ital.max.y, 16, 0.5);
+  EXPECT_NEAR(heading.min.y - figures.max.y, 15, 0.5);
+  EXPECT_LT(heading.max.y, ss1.min.y);
 }
 
 // The justification cells show whole percentages: a desired word spacing
