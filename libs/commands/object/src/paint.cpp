@@ -683,9 +683,8 @@ std::vector<engine::CommandDescriptor> paint_rows() {
        "{shape: none|rounded|inverseRounded|inset|bevel|fancy, size, ids?}", require_selection,
        cmd_object_corner_options, true, true, "shape size", &kCorners},
       {"Cmd+Alt+W", "object.textWrap", "Text Wrap", kWindowMenu,
-       "{mode?: none|boundingBox|contour|jumpObject|jumpToNextColumn (default boundingBox), offset?: number|[t,l,b,r], "
-       "invert?: bool, ids?}",
-       require_selection, cmd_object_text_wrap, true, true, {}, &kTextWrap},
+       "{mode: none|boundingBox|contour|jumpObject|jumpToNextColumn, offset?: number|[t,l,b,r], invert?: bool, ids?}",
+       require_selection, cmd_object_text_wrap, true, true, "mode", &kTextWrap},
       {std::nullopt, "object.globalLight", "Global Light\u2026", kEffectsMenu,
        "{angle} \u2014 the light angle shared by shadows that use Global Light", require_document,
        cmd_object_global_light, true, true, {}, &kGlobalLight},
