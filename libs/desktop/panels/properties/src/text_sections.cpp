@@ -158,12 +158,14 @@ namespace {
 // The nine alignment buttons, `current` selected, sharing the row.
 void paragraph_alignment_buttons(AppState& state, uikit::Window& window, std::uint8_t current) {
   const float row_width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
-  // The nine buttons share the row; in a panel too narrow for nine of 23
-  // points with 2 between them they go on two or more lines, as many to a
-  // line as fit.
+  // The nine buttons share the row, narrowing below 23 points while each
+  // still holds its 17-point icon whole; in a panel too narrow for that they
+  // keep 23 points and go on two or more lines, as many to a line as fit
+  // with 2 between them, where nine would cover each other.
   constexpr std::uint8_t kAlignments = 9;
+  constexpr float kIconSide = 17;
   const std::uint8_t per_line =
-      row_width / kAlignments >= 23
+      row_width / kAlignments >= kIconSide
           ? kAlignments
           : static_cast<std::uint8_t>(std::clamp(std::floor((row_width + 2) / (23 + 2)), 1.0f, 9.0f));
   const float slot = row_width / per_line;

@@ -474,6 +474,30 @@ std::vector<Legible> legible_texts(uikit::Window& window) {
 // points, where nine shared the row and covered each other. And so in the
 // panel column of a layout without a dock (235 wide, its body 219), where
 // the size link was cut by 3 points. A wide panel keeps its two columns.
+// Between nine buttons of 23 points and nine of their 17-point icons, the
+// paragraph alignments share one row and narrow to their share of it, each
+// touching the next.
+TEST(PropertiesNarrow, TheAlignmentsNarrowOnOneRowWhileTheirIconsFit) {
+  testing::PanelWindow p([&](AppState& s, uikit::Window& w) { properties_body(s, w); }, 200, 1600);
+  p.run("file.new", R"({"width": 612, "height": 792})");
+  p.text_document("Hello");
+  p.driver.frames(4);
+  std::vector<WidgetRect> buttons;
+  for (int i = 0; i < 9; ++i) {
+    const std::optional<WidgetRect> r = p.widget("palign" + std::to_string(i));
+    ASSERT_TRUE(r) << "palign" << i;
+    buttons.push_back(*r);
+  }
+  const float width = buttons[0].max.x - buttons[0].min.x;
+  EXPECT_GT(width, 17);
+  EXPECT_LT(width, 23);
+  for (std::size_t i = 1; i < buttons.size(); ++i) {
+    EXPECT_EQ(buttons[i].min.y, buttons[0].min.y) << i;
+    EXPECT_NEAR(buttons[i].max.x - buttons[i].min.x, width, 0.01f) << i;
+    EXPECT_NEAR(buttons[i].min.x, buttons[i - 1].max.x, 0.5f) << i;
+  }
+}
+
 TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
   enum class Mode { object, document, text };
   for (const int width : {136, 152, 235}) {
