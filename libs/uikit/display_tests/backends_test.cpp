@@ -218,6 +218,14 @@ Image opaque(Image img) {
   return img;
 }
 
+// The window shows what its screenshot draws, within 1 in each channel.
+void expect_shown_as_drawn(Window& w, const std::string& name, const char* what) {
+  auto shot = w.screenshot(1);
+  ASSERT_TRUE(shot) << name;
+  const Image expected = opaque(*shot);
+  EXPECT_LE(compare(shown_by(w, expected), expected).max, 1) << name << ": " << what;
+}
+
 // A frame drawn straight into the image shown, one drawn into the kept image
 // while a line blinks and copied, a blink drawn into the line's box alone
 // and a frame that changed in two places apart, drawn in those boxes alone,
@@ -382,12 +390,7 @@ TEST(Backends, AFrameDrawnOnlyWhereItChangedShowsWhatAWholeFrameDraws) {
       win.add_blinking_line(d, ImVec2(caret_x, 40), ImVec2(caret_x, 60), IM_COL32(0, 0, 0, 255), 2);
       ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(90, 50), ImVec2(140, 80), IM_COL32(255, 0, 0, 128));
     };
-    auto check = [&](const char* what) {
-      auto shot = w->screenshot(1);
-      ASSERT_TRUE(shot) << name;
-      const Image expected = opaque(*shot);
-      EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << name << ": " << what;
-    };
+    auto check = [&](const char* what) { expect_shown_as_drawn(*w, name, what); };
     for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
     check("the first frames");
     const struct {
@@ -451,12 +454,7 @@ TEST(Backends, AScrolledCanvasIsDrawnAloneBesideAPanelThatStays) {
       }
       d->PopClipRect();
     };
-    auto check = [&](const char* what) {
-      auto shot = w->screenshot(1);
-      ASSERT_TRUE(shot) << name;
-      const Image expected = opaque(*shot);
-      EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << name << ": " << what;
-    };
+    auto check = [&](const char* what) { expect_shown_as_drawn(*w, name, what); };
     for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
     check("the first frames");
     for (const float step : {7.0f, 13.5f, 40.0f}) {
