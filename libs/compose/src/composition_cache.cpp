@@ -153,17 +153,23 @@ MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size
 
 bool holds_markers(const MarkerScan& scan) { return scan.section || scan.variables || scan.running_header; }
 
+// The markers of the story's text outside what it shares with a text that
+// held none, `agreement` from either end: a marker in the text now takes a
+// byte that changed, and each is three bytes long.
+MarkerScan scan_markers_outside(const doc::Document& d, std::string_view now, const TextAgreement& agreement) {
+  return scan_markers(d, now, agreement.start - std::min<std::size_t>(agreement.start, 3),
+                      now.size() - agreement.end);
+}
+
 // The markers of the story's text, read only where it differs from the text
-// of `was`, a story whose text held none: a marker in the text now takes a
-// byte that changed, and each is three bytes long. `agreement` is set to
-// what the two texts share from either end.
+// of `was`, a story whose text held none. `agreement` is set to what the two
+// texts share from either end.
 MarkerScan scan_changed_markers(const doc::Document& d, std::string_view now, std::string_view was,
                                 TextAgreement& agreement) {
   const std::size_t common = std::min(now.size(), was.size());
   agreement.start = same_bytes(was, now, common, false);
   agreement.end = same_bytes(was, now, common - agreement.start, true);
-  return scan_markers(d, now, agreement.start - std::min<std::size_t>(agreement.start, 3),
-                      now.size() - agreement.end);
+  return scan_markers_outside(d, now, agreement);
 }
 
 // Two weak references to one record (which may be gone already: the
@@ -202,14 +208,6 @@ std::optional<TextAgreement> told_agreement(CompositionCache& cache, const std::
     want_size = n.before_size;
   }
   return std::nullopt;
-}
-
-// The markers of the story's text where it differs from `was`, a story
-// whose text held none, as far as the told agreement says they share.
-MarkerScan scan_told_markers(const doc::Document& d, std::string_view now, TextAgreement told,
-                             TextAgreement& agreement) {
-  agreement = told;
-  return scan_markers(d, now, told.start - std::min<std::size_t>(told.start, 3), now.size() - told.end);
 }
 
 const doc::Section* section_of_page(const doc::Document& d, std::uint64_t page) {
@@ -667,9 +665,10 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   else if (marker_free->story != found->second.ptr()) {
     // Where the editor told how the one record was made from the other,
     // the texts are not compared.
-    if (const std::optional<TextAgreement> told = told_agreement(cache, marker_free->story, found->second.ptr()))
-      scan = scan_told_markers(d, found->second->text, *told, agreement);
-    else
+    if (const std::optional<TextAgreement> told = told_agreement(cache, marker_free->story, found->second.ptr())) {
+      agreement = *told;
+      scan = scan_markers_outside(d, found->second->text, agreement);
+    } else
       scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
   }
   const std::vector<StoryId> wrapping = stories_wrapping_into(d, *found->second, *doc::item_index(d));
