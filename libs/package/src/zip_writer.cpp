@@ -158,7 +158,8 @@ struct FreeCompressor {
 
 // Deflates a piece that starts afresh as a whole stream of its own, in one
 // call of a compressor that takes little more than half zlib's time at the
-// same level (a long document's text comes out some 5 % larger), then
+// same level (in pieces of 128 KiB a long document's text comes out some
+// 5 % larger; in the indexed entry's larger pieces, smaller), then
 // turns the stream's end into a sync flush unless the piece is its entry's
 // last. Such a compressor takes no window to start from, so primed pieces
 // are left to zlib. False when it could not be done (the caller deflates
