@@ -49,8 +49,10 @@ void override_pair(const engine::DeclaredView& params, std::string_view list_key
   if (const json::Value* list = member(params, list_key); list && list->is_array()) {
     const json::Array& a = *list->as_array();
     if (a.empty()) return;
-    // A row or column of -1 names none, as one past the last does.
-    if (engine::collect_json_uints_checked(a, list_key).size() != a.size()) return;
+    // A row or column of -1 names none, as one past the last does. Only the
+    // first two elements are read: a second that is not a whole number
+    // leaves the first alone.
+    if (engine::collect_json_uints_checked(a, list_key).empty()) return;
     const std::optional<std::uint64_t> first = a[0].is_integer() ? a[0].get_u64() : std::nullopt;
     if (!first) return;
     std::uint64_t second = *first;
@@ -189,8 +191,11 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
     t.c0 = sel.cells->c0;
     t.r1 = sel.cells->r1;
     t.c1 = sel.cells->c1;
-  } else if (!sel.text || (sel.text->cell && !caret_in_table_cell(*sel.text))) {
+  } else if (!sel.text) {
     return fail(invalid(name, std::string(kPlaceInTable)));
+  } else if (sel.text->cell && !caret_in_table_cell(*sel.text)) {
+    // A caret in a footnote is in no table, as one in plain text outside them.
+    return fail(invalid(name, "the insertion point is not in a table"));
   } else if (sel.text->cell) {
     t.story = sel.text->story;
     t.table = sel.text->cell->table;

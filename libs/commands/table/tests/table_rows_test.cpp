@@ -124,7 +124,10 @@ TEST_F(TableTargeting, RectangleOverrides) {
   } cases[] = {
       {json::Value::object({{"rows", json::Value::array({3, 1})}}), 1, 1, 3, 1},
       {json::Value::object({{"rows", json::Value::array({2})}}), 2, 1, 2, 1},
-      {json::Value::object({{"rows", json::Value::array({2, "x"})}}), 2, 1, 2, 1},
+      // A second element that is no whole number leaves the first alone.
+      {json::Value::object({{"rows", json::Value::array({1, "x"})}}), 1, 1, 1, 1},
+      {json::Value::object({{"rows", json::Value::array({3, 1.5})}}), 3, 1, 3, 1},
+      {json::Value::object({{"rows", json::Value::array({"x", 1})}}), 2, 1, 2, 1},
       {json::Value::object({{"rows", json::Value::empty_array()}, {"row", 1}}), 2, 1, 2, 1},
       {json::Value::object({{"row", 1}}), 1, 1, 1, 1},
       {json::Value::object({{"cols", json::Value::array({0, 2})}}), 2, 0, 2, 2},
@@ -213,7 +216,8 @@ TEST_F(TableTargeting, ACaretInAFootnoteIsInNoTable) {
       {"table.insertRow", json::Value::empty_object(),
        "command `table.insertRow` is not available right now: place the insertion point in a table"},
       {"table.nextCell", json::Value::empty_object(), "command `table.nextCell` is not available right now: not in a table cell"},
-      {"table.get", json::Value::empty_object(), "invalid parameters for `table.get`: place the insertion point in a table"},
+      {"table.get", json::Value::empty_object(),
+       "invalid parameters for `table.get`: the insertion point is not in a table"},
   };
   expect_refused(refused);
   // A story named means its table, as with a caret in plain text.
