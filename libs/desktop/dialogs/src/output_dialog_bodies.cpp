@@ -268,7 +268,8 @@ void show_style_mapping_rows(DialogFrame& frame, std::span<const std::string> do
     if (!name) continue;
     dialog_grid_row();
     dialog_grid_cell();
-    dialog_label(frame, *name);
+    // The file's own style name, never looked up as an interface text.
+    dialog_label_text(frame, *name);
     dialog_grid_cell();
     const json::Value* mapped = fields["map"].is_object() ? fields["map"].find(*name) : nullptr;
     const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : std::string("(import)");

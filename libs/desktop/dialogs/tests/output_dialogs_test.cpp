@@ -4,8 +4,10 @@
 #include "dialog_driver.hpp"
 #include "qw/base/testing/tools.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/text_utils.hpp"
 
@@ -357,6 +359,29 @@ TEST(ImportOptionsDialog, TheStyleMappingRowsStandFourPointsApart) {
   drive.click("imp_mapBody");
   drive.click("imp_mapBody_1");
   EXPECT_EQ(state.dialog->fields["map"], json::Value("none"));
+}
+
+// An incoming style is shown by the name the file gives it, also when an
+// interface text is spelt the same and the interface speaks another
+// language; the unmapped face "(import)" stays as written.
+TEST(ImportOptionsDialog, TheIncomingStyleNamesAreNotTranslated) {
+  AppState state = dialog_state(1);
+  state.ui.language = "de";
+  ASSERT_NE(translate_ui_text("de", "Cancel"), "Cancel");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  window->keep_plain_texts(true);
+  Driver drive{state, *window};
+  open_dialog(state, "importOptions",
+              parse(R"({"path": "a.txt", "styleConflicts": "useExisting", "styles": ["Cancel"]})"));
+  drive.frames();
+  const WidgetRect button = drive.rect("imp_mapCancel");
+  EXPECT_EQ(button.value, std::optional<std::string>("(import)"));
+  std::optional<uikit::DrawnText> shown;
+  for (const uikit::DrawnText& t : uikit::recent_plain_texts(window->widget_store()))
+    if (t.max.y > button.min.y && t.min.y < button.max.y && t.max.x <= button.min.x) shown = t;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->text, "Cancel");
 }
 
 }  // namespace
