@@ -67,12 +67,14 @@ void vertical_justification_combo(DialogFrame& frame) {
   ImGui::EndCombo();
 }
 
-// Every swatch of the active document, by its name.
+// The swatches of the active document a rule can be drawn in, by name:
+// every one but the gradients.
 std::vector<DialogChoice> swatch_choices(const AppState& state) {
   std::vector<DialogChoice> choices;
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document) return choices;
-  for (const color::Swatch& s : slot->document->swatches) choices.push_back({s.name, s.name});
+  for (const color::Swatch& s : slot->document->swatches)
+    if (s.value.kind() != color::SwatchKind::kGradient) choices.push_back({s.name, s.name});
   return choices;
 }
 

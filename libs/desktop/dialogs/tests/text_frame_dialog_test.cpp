@@ -48,9 +48,9 @@ TEST(TextFrameOptions, TheVerticalJustificationListShowsTheStoredWord) {
   EXPECT_EQ(drive.rect("dialog_verticalJustification").value, std::optional<std::string>("middle"));
 }
 
-// The rule's colour is offered from every swatch of the document, gradients
-// among them.
-TEST(TextFrameOptions, TheRuleColourListsEverySwatch) {
+// The rule's colour is offered from the document's swatches, gradients
+// left out.
+TEST(TextFrameOptions, TheRuleColourListsTheSwatchesButGradients) {
   AppState state = dialog_state(1);
   auto document = std::make_shared<doc::Document>(*state.engine.slots[0].document);
   color::Swatch band;
@@ -64,7 +64,7 @@ TEST(TextFrameOptions, TheRuleColourListsEverySwatch) {
   open_dialog(state, "textFrameOptions", json::Value::empty_object());
   drive.frames();
   drive.click("dialog_columnRuleColor");
-  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_columnRuleColor_Band"));
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_columnRuleColor_Band"));
   EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_columnRuleColor_[Black]"));
 }
 
