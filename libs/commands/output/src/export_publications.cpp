@@ -471,12 +471,13 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   if (!result) return fail(engine::CommandError::message(pptx::fmt_pptx_error(result.error())));
   json::Array warnings;
   for (const std::string& w : result->warnings) warnings.emplace_back(w);
-  if (replaced > 0) warnings.emplace_back(fmt::format("{} object(s) went in as images", replaced));
   warn_of_links(exported, warnings);
   if (const std::size_t fields = form_fields_in(exported))
     warnings.emplace_back(fmt::format(
         "form fields are not exported: {} field(s) are drawn as shapes, without their values", fields));
   warn_of_missing_glyphs(*cache.cache, source, warnings);
+  // The count of pictures closes the list, whatever else was named.
+  if (replaced > 0) warnings.emplace_back(fmt::format("{} object(s) went in as images", replaced));
   json::Value out = json::Value::empty_object();
   out.set("slides", static_cast<std::uint64_t>(result->slide_count));
   out.set("warnings", json::Value(std::move(warnings)));

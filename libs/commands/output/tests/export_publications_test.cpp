@@ -172,6 +172,42 @@ TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
   }
 }
 
+// The presentation's count of the objects that went in as pictures is its
+// last warning, after the links, form fields and missing characters it
+// names; without a picture there is no count.
+TEST_F(PublicationCommands, ThePresentationCountsItsPicturesLast) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto d = std::make_shared<doc::Document>(*slot.document);
+  d->hyperlinks.push_back({1, "Site", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Url{"https://x.org"}}});
+  doc::Item field = doc::new_item(ItemId{20}, d->layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({72, 400}, {300, 420}));
+  field.form_field = doc::FormField{.name = "Name", .value = "Ada"};
+  d->spreads.front().mut().items.push_back(doc::ItemRef(std::move(field)));
+  d->spreads.front().mut().items.push_back(doc::ItemRef(
+      doc::new_item(ItemId{30}, d->layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({72, 450}, {200, 500}))));
+  slot.document = d;
+  auto warnings_of = [&] {
+    auto r = run("file.exportPptx", "{}");
+    EXPECT_TRUE(r) << r.error().display();
+    std::vector<std::string> told;
+    if (r)
+      for (const json::Value& w : *r->find("warnings")->as_array()) told.push_back(*w.as_string());
+    return told;
+  };
+  const std::vector<std::string> plain = warnings_of();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(std::ranges::count_if(plain, [](const std::string& w) { return w.ends_with("went in as images"); }), 0);
+
+  auto marked = std::make_shared<doc::Document>(*slot.document);
+  marked->spreads.front().mut().items.back().mut().export_options.rasterize = true;
+  marked->next_id = std::max<std::uint64_t>(marked->next_id, 100);
+  slot.document = marked;
+  const std::vector<std::string> told = warnings_of();
+  ASSERT_EQ(told.size(), plain.size() + 1) << json::to_compact(json::Value(json::Array(told.begin(), told.end()))).value_or("");
+  EXPECT_EQ(told.back(), "1 object(s) went in as images");
+  EXPECT_NE(std::ranges::find(told, "hyperlinks are not exported: 1 URL link(s)"), told.end());
+}
+
 // A new document saved as ch1.quirewright is titled ch1 in what it
 // exports, where the page's title read "Untitled-1"; a title of its own
 // stays.
