@@ -882,6 +882,20 @@ std::optional<std::pair<double, double>> changed_line_band(const ComposedStory& 
 std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const ComposedStory& now) {
   std::vector<std::uint64_t> out;
   const bool same_styles = before.styles == now.styles;
+  auto unchanged = [&](const ComposedFrame& old, const ComposedFrame& f) {
+    return same_styles && !has_objects(f) && !has_objects(old) && same_lines(old, f) && same_rects(old, f);
+  };
+  // After an edit of the text the chain is mostly the same frames in the
+  // same order: each frame is paired with the one at its place, without
+  // sorting a book's frames on every keystroke.
+  const bool same_chain =
+      before.frames.size() == now.frames.size() &&
+      std::ranges::equal(before.frames, now.frames, {}, &ComposedFrame::frame_id, &ComposedFrame::frame_id);
+  if (same_chain) {
+    for (std::size_t i = 0; i < now.frames.size(); ++i)
+      if (!unchanged(before.frames[i], now.frames[i])) out.push_back(now.frames[i].frame_id);
+    return out;
+  }
   // The frames of `before` by id, the first of each id first; and the ids
   // of `now`. Sorted lists, where hash tables took an allocation for each
   // of a book's frames on every keystroke.
@@ -896,9 +910,7 @@ std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const Com
     auto found = std::ranges::lower_bound(old_frames, std::pair<std::uint64_t, std::size_t>{f.frame_id, 0});
     const ComposedFrame* old =
         found == old_frames.end() || found->first != f.frame_id ? nullptr : &before.frames[found->second];
-    const bool unchanged = old && same_styles && !has_objects(f) && !has_objects(*old) && same_lines(*old, f) &&
-                           same_rects(*old, f);
-    if (!unchanged) out.push_back(f.frame_id);
+    if (!old || !unchanged(*old, f)) out.push_back(f.frame_id);
   }
   std::ranges::sort(kept);
   for (const ComposedFrame& o : before.frames)

@@ -95,21 +95,29 @@ std::vector<doc::ByteRange> paragraph_ranges_from(const std::vector<doc::ByteRan
                                                   std::string_view now, TextAgreement agreement) {
   const std::size_t head = agreement.start;
   const std::size_t tail_now = now.size() - agreement.end, tail_was = was.size() - agreement.end;
+  // Every range but the last ends at a line feed, in order: the ones that
+  // end before the first changed byte, and after it the ones that end in
+  // the bytes after the change, are found by halving and copied whole (a
+  // book has thousands of paragraphs, and a keystroke changes one).
+  const auto ended = was_ranges.begin() + static_cast<std::ptrdiff_t>(was_ranges.empty() ? 0 : was_ranges.size() - 1);
+  const auto kept = std::partition_point(was_ranges.begin(), ended, [&](const doc::ByteRange& r) { return r.second < head; });
+  const auto after =
+      std::partition_point(kept, ended, [&](const doc::ByteRange& r) { return r.second < tail_was; });
   std::vector<doc::ByteRange> out;
   out.reserve(was_ranges.size() + 1);
   // The paragraphs ended by a line feed before the first changed byte stay.
-  std::size_t k = 0;
-  for (; k + 1 < was_ranges.size() && was_ranges[k].second < head; ++k) out.push_back(was_ranges[k]);
+  out.insert(out.end(), was_ranges.begin(), kept);
   std::size_t start = out.empty() ? 0 : out.back().second + 1;
   for (std::size_t lf = now.find('\n', start); lf != std::string_view::npos && lf < tail_now; lf = now.find('\n', start)) {
     out.emplace_back(start, lf);
     start = lf + 1;
   }
-  // The line feeds of the bytes after the change are those of `was`, moved.
+  // The line feeds of the bytes after the change are those of `was`, moved;
+  // each paragraph there starts after the line feed before it.
   const std::size_t moved = now.size() - was.size();  // wraps for a shorter text, as the sum does
-  for (; k + 1 < was_ranges.size(); ++k) {
-    if (was_ranges[k].second < tail_was) continue;
-    out.emplace_back(start, was_ranges[k].second + moved);
+  if (after != ended) {
+    out.emplace_back(start, after->second + moved);
+    for (auto r = after + 1; r != ended; ++r) out.emplace_back((r - 1)->second + moved + 1, r->second + moved);
     start = out.back().second + 1;
   }
   out.emplace_back(start, now.size());

@@ -16,12 +16,13 @@ std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
                                                const std::vector<std::vector<Box>>& columns) {
   std::vector<ComposedFrame> frames;
   frames.reserve(slots.size());
+  // Made in place: a book's chain has a thousand frames, made again for
+  // every keystroke.
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    ComposedFrame f;
+    ComposedFrame& f = frames.emplace_back();
     if (i < columns.size()) f.columns = columns[i];
     f.frame_id = slots[i].frame_id;
     f.vertical = slots[i].vertical;
-    frames.push_back(std::move(f));
   }
   return frames;
 }

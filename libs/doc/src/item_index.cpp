@@ -75,9 +75,14 @@ const std::vector<std::uint64_t>& ItemIndex::stories_on(SpreadRef spread) const 
 }
 
 std::optional<ItemLocation> ItemIndex::locate(ItemId id) const {
+  const ItemLocation* found = find(id);
+  if (found == nullptr) return std::nullopt;
+  return *found;
+}
+
+const ItemLocation* ItemIndex::find(ItemId id) const {
   auto it = locations_.find(id.value);
-  if (it == locations_.end()) return std::nullopt;
-  return it->second;
+  return it == locations_.end() ? nullptr : &it->second;
 }
 
 std::optional<std::pair<SpreadRef, std::size_t>> ItemIndex::top_level(ItemId id) const {

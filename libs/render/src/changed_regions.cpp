@@ -182,7 +182,7 @@ std::optional<ChangedRegion> line_band_region(const doc::Document& before, const
                                               const compose::ComposedStory& old_composition,
                                               const compose::ComposedStory& new_composition, std::uint64_t frame,
                                               const doc::ItemIndex& index_before, const doc::ItemIndex& index_now) {
-  const std::optional<doc::ItemLocation> was = index_before.locate(ItemId{frame}), is = index_now.locate(ItemId{frame});
+  const doc::ItemLocation *was = index_before.find(ItemId{frame}), *is = index_now.find(ItemId{frame});
   if (!was || !is || was->spread != is->spread || was->path != is->path || is->path.empty()) return std::nullopt;
   const doc::Item* item = doc::item_at(now, *is);
   if (item == nullptr || item != doc::item_at(before, *was)) return std::nullopt;
@@ -295,8 +295,8 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
             out.regions.push_back(*band);
             continue;
           }
-        if (index_before->locate(ItemId{frame})) out.add_frame(before, frame);
-        if (!out.failed && index_now->locate(ItemId{frame})) out.add_frame(now, frame);
+        if (index_before->find(ItemId{frame})) out.add_frame(before, frame);
+        if (!out.failed && index_now->find(ItemId{frame})) out.add_frame(now, frame);
         if (out.failed) return std::nullopt;
       }
       continue;
@@ -379,7 +379,9 @@ Box located_repaint_bounds(const doc::Document& doc, const doc::ItemLocation& lo
 }
 
 std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id) {
-  const std::optional<doc::ItemLocation> location = index.locate(id);
+  // Read in the index, not copied: a keystroke in a long story boxes each
+  // of its later frames.
+  const doc::ItemLocation* location = index.find(id);
   if (!location || location->path.empty()) return std::nullopt;
   const doc::Item* item = doc::item_at(doc, *location);
   if (item == nullptr) return std::nullopt;

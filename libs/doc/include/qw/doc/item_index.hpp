@@ -27,6 +27,9 @@ class ItemIndex {
   // The location locate_item_by_id answers for the same document: the
   // first in depth-first order over the spreads, then the parent spreads.
   std::optional<ItemLocation> locate(ItemId id) const;
+  // The same location without a copy of its path, held by the index; null
+  // for an item it does not hold.
+  const ItemLocation* find(ItemId id) const;
   // The top-level item of the spread that holds the item.
   std::optional<std::pair<SpreadRef, std::size_t>> top_level(ItemId id) const;
   bool fits(const Document& doc) const;
