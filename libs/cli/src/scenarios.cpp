@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include <fmt/format.h>
@@ -121,7 +122,7 @@ void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keys
 
 // The pixels a change can touch: the changed regions mapped into the view,
 // clipped to the picture and united; none when nothing visible changed.
-std::optional<Box> damage_box(const std::vector<render::ChangedRegion>& regions,
+std::optional<Box> damage_box(std::span<const render::ChangedRegion> regions,
                               const std::vector<SpreadPlacement>& layout, const Transform& view) {
   std::optional<Box> box;
   for (const render::ChangedRegion& region : regions) {
@@ -192,9 +193,10 @@ std::optional<images::Pixmap> repaint_damage(render::PageRenderer& renderer, con
                                              const render::StoryComposer& composer,
                                              const std::vector<SpreadPlacement>& layout, const Transform& view,
                                              const render::RenderOptions& options) {
-  // Only what is in view is drawn, so only the regions in view are asked for.
+  // Only what is in view is drawn, so only the regions in view are asked for
+  // (for a long story, one for each of its later frames: none is copied).
   const render::ShownRegion shown = [&](const render::ChangedRegion& region) {
-    return damage_box({region}, layout, view).has_value();
+    return damage_box(std::span(&region, 1), layout, view).has_value();
   };
   auto regions = render::compute_changed_regions(before, now, &warm, &shown);
   std::optional<Box> box = damage_box(regions.value_or(std::vector<render::ChangedRegion>{}), layout, view);
