@@ -250,7 +250,8 @@ CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
   const doc::Story* story = doc::story_by_id(d, target->story);
-  if (!story || target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
+  if (!story) return fail(invalid(kId, "no such story"));
+  if (target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
   const std::vector<std::size_t> offsets = marker_offsets(*story);
   if (target->index >= offsets.size()) return fail(invalid(kId, "no mark"));
   const std::size_t marker = offsets[target->index];

@@ -137,6 +137,13 @@ TEST(Anchored, ReleasePutsTheObjectWhereItIsDrawn) {
   EXPECT_GE(b.y0, 100 - 20);
   EXPECT_LT(b.y1, 400);
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{released.value});
+
+  // A story that is not there is named as such; an index past its objects
+  // is the missing object.
+  const std::string p = "invalid parameters for `anchored.release`: ";
+  expect_refused_unchanged(f, "anchored.release", R"({"story":999999,"index":0})", p + "no such story");
+  expect_refused_unchanged(f, "anchored.release", fmt::format(R"({{"story":{},"index":0}})", s.value),
+                           p + "no such anchored object");
 }
 
 // An object the composer could not place (overset) keeps its own
