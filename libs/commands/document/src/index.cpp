@@ -236,7 +236,8 @@ CommandResult apply_index_generate(Engine& engine, std::optional<StoryId> existi
         engine::page_for_generated_frame(edited, placement.rect ? placement.page.value_or(0) : placement.page);
     const auto boxes = engine::page_margin_boxes(edited);
     if (page < boxes.size() && !boxes[page].parent) box = boxes[page];
-    if (!box) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_page(page)));
+    if (!box)
+      return fail(engine::invalid_params_error_owned("index.generate", fmt::format("no page {}", page + 1)));
     const Box r = placement.rect.value_or(Box{box->left, box->top, box->right, box->bottom});
     const ItemId frame(++edited.next_id);
     story_id = StoryId(++edited.next_id);

@@ -181,7 +181,8 @@ TEST(IndexListAndGenerate, PagesEntriesAndUpdate) {
 TEST(IndexListAndGenerate, ANewIndexNeedsItsPage) {
   Fixture f;
   auto before = f.slot().document;
-  EXPECT_EQ(f.run("index.generate", R"({"page":3})"), "no such page 2");
+  // The page is named as it was asked for, 1-based.
+  EXPECT_EQ(f.run("index.generate", R"({"page":3})"), "invalid parameters for `index.generate`: no page 3");
   EXPECT_EQ(f.slot().document, before);
   // Page 0 and 1 both mean the first page; a rect places the frame.
   const json::Value made = json::parse(f.run("index.generate", R"({"page":0,"rect":[10,20,110,220]})")).value();
