@@ -144,7 +144,14 @@ void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>
     impl_->numbers.reset();
     ++impl_->generation;
   }
-  impl_->wake.notify_all();
+  // The caller takes jobs too: only as many workers are woken as there are
+  // jobs beside its first (a band of two tiles wakes one, not all of them).
+  const std::size_t helpers = std::min(jobs - 1, impl_->threads.size());
+  if (helpers == impl_->threads.size()) {
+    impl_->wake.notify_all();
+  } else {
+    for (std::size_t i = 0; i < helpers; ++i) impl_->wake.notify_one();
+  }
   impl_->numbers.take(job, jobs);
   {
     std::unique_lock lock(impl_->mutex);

@@ -193,6 +193,32 @@ TEST(RasterWorkers, AFailingJobIsThrownOnceEveryJobHasRun) {
   }
 }
 
+// A run of fewer jobs than threads still has a thread for each: every job
+// of each run is held until all of that run's have started, which only
+// happens when the caller and a woken worker for each other job draw at
+// once. Runs of every size follow one another, small after large.
+TEST(RasterWorkers, ARunOfFewJobsWakesAWorkerForEachBesideTheCallers) {
+  RasterWorkers workers(5);
+  const std::size_t threads = std::size_t{workers.count()} + 1;
+  for (int round = 0; round < 20; ++round) {
+    for (std::size_t jobs = 1; jobs <= threads + 2; ++jobs) {
+      std::mutex mutex;
+      std::condition_variable all_in;
+      std::size_t started = 0;
+      bool together = true;
+      const std::size_t at_once = std::min(jobs, threads);
+      workers.run(jobs, [&](std::size_t) {
+        std::unique_lock lock(mutex);
+        ++started;
+        all_in.notify_all();
+        if (!all_in.wait_for(lock, std::chrono::seconds(10), [&] { return started >= at_once; })) together = false;
+      });
+      EXPECT_EQ(started, jobs) << "round " << round;
+      EXPECT_TRUE(together) << jobs << " jobs did not run at once, round " << round;
+    }
+  }
+}
+
 // The threads other than the caller's that take part in a run: as many
 // jobs as threads, each held until all have started, so every thread takes
 // exactly one.
