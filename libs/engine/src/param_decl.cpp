@@ -132,7 +132,8 @@ struct Reader {
         return;
       }
       case DeclaredType::kObject:
-        if (!v.is_object()) return wrong("an object");
+        if (d.array_form && v.is_array()) return positional_record(path, d, *v.as_array());
+        if (!v.is_object()) return wrong(d.array_form ? "an object or an array" : "an object");
         return record(path, d, v);
       case DeclaredType::kAny:
         // Read by the handler in its several forms; a range holds for the
@@ -152,6 +153,18 @@ struct Reader {
     const json::Object* o = v.as_object();
     if (!o) return refuse(fmt::format("`{}` must be an object", path));
     members(path + ".", d.members, d.open, *o, nullptr);
+  }
+
+  // A record given as the values of its members in order.
+  void positional_record(const std::string& path, const ParamDecl& d, const json::Array& a) {
+    if (a.size() > d.members.size()) return;
+    for (std::size_t i = 0; i < a.size() && !fault; ++i) {
+      const ParamDecl& m = d.members[i];
+      if (a[i].is_null() && !m.nullable) continue;
+      const std::string at = fmt::format("{}[{}]", path, i);
+      if (!m.own_check) value(at, m, m.type, a[i]);
+      else own_lengths(at, m, a[i]);
+    }
   }
 
   // The members of a record: each key declared (unless the record is

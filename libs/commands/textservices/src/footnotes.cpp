@@ -156,7 +156,7 @@ const engine::ParamDecl kOptionMembers[] = {
     {.name = "firstBaseline", .type = T::kAny, .values = doc::EnumTraits<doc::FirstBaseline>::names, .own_check = true},
     {.name = "firstBaselineMin", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "spanColumns", .type = T::kBool, .own_check = true},
-    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .open = true},
+    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .open = true, .array_form = true},
 };
 // Open: the record's reader takes a call that is no object as no change,
 // and names an unknown option itself.

@@ -83,6 +83,34 @@ TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
   EXPECT_TRUE(slot().undo_list.empty());
 }
 
+// The rule is also read as its values in order, held to the same ranges;
+// the members it leaves out keep their record defaults.
+TEST_F(NoteOptionsTest, TheRuleReadsFromAnArrayOfItsValuesInOrder) {
+  auto r = execute_command(e, "footnote.options", parse(R"({"rule":[false, 2.5]})"));
+  ASSERT_TRUE(r) << r.error().display();
+  doc::NoteRule expected{false};
+  expected.weight = 2.5;
+  EXPECT_EQ(slot().document->footnote_options.rule, expected);
+  EXPECT_EQ((*r)["rule"]["weight"], json::Value(2.5));
+
+  auto before = slot().document;
+  struct Case {
+    const char* params;
+    const char* message;
+  } cases[] = {
+      {R"({"rule":[true, -2]})", "`rule[1]` must be from 0 to 15552 pt, not -2"},
+      {R"({"rule":[true, 1, 5]})", "`rule`: invalid type: integer `5`, expected a string"},
+      {R"({"rule":[true, 1, "[Black]", 1, 72, 0, 0, 9]})", "`rule`: invalid length 8, expected fewer elements in array"},
+      {R"({"rule":"x"})", "`rule` must be an object or an array"},
+  };
+  for (const Case& c : cases) {
+    auto refused = execute_command(e, "footnote.options", parse(c.params));
+    ASSERT_FALSE(refused) << c.params;
+    EXPECT_EQ(refused.error().display(), std::string("invalid parameters for `footnote.options`: ") + c.message);
+  }
+  EXPECT_EQ(slot().document.get(), before.get());
+}
+
 TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
   auto before = slot().document;
   auto unknown = execute_command(e, "endnote.options", parse(R"({"heading":"Notes","colour":"x"})"));

@@ -81,6 +81,10 @@ struct ParamDecl {
   // side of the range the command words itself, "{}" standing for the
   // number or the length given; empty: the declaration's words.
   std::string_view own_words = {};
+  // A record (kObject) its reader also takes as an array of its members'
+  // values in declaration order: each element is held to the member of its
+  // place, and an array longer than the members is left to that reader.
+  bool array_form = false;
 };
 
 // A command's declaration. `members` empty: the command takes no parameter.
