@@ -469,5 +469,42 @@ TEST(Backends, AScrolledCanvasIsDrawnAloneBesideAPanelThatStays) {
   }
 }
 
+// A letter typed on a page: the line's band is a small box, drawn alone
+// from the frame less the fills the page hides (the window's and the
+// canvas's, not cleared first either), and the window shows what a whole
+// frame draws, the page's edges off the pixel grid included.
+TEST(Backends, ALetterTypedOnAPageIsDrawnAloneOverTheFillsItHides) {
+  for (const GraphicsBackend backend : {GraphicsBackend::gl, GraphicsBackend::vulkan}) {
+    if (backend == GraphicsBackend::vulkan && !vulkan_built()) continue;
+    const std::string name(graphics_backend_name(backend));
+    auto w = open_with({backend}, 240, 160);
+    ASSERT_TRUE(w) << name;
+    std::string line = "Typ";
+    auto build = [&](Window&) {
+      ImDrawList* d = ImGui::GetBackgroundDrawList();
+      d->AddRectFilled(ImVec2(0, 0), ImVec2(240, 160), IM_COL32(200, 200, 200, 255));
+      d->AddRectFilled(ImVec2(195, 5), ImVec2(235, 155), IM_COL32(60, 60, 60, 255));
+      d->PushClipRect(ImVec2(4.5f, 4.5f), ImVec2(185.5f, 155.5f));
+      d->AddRectFilled(ImVec2(4.5f, 4.5f), ImVec2(185.5f, 155.5f), IM_COL32(120, 120, 130, 255));
+      d->AddRectFilled(ImVec2(20.25f, 12.75f), ImVec2(170.5f, 150.25f), IM_COL32(255, 255, 255, 255));
+      d->AddText(ImVec2(30, 40), IM_COL32(0, 0, 0, 255), line.c_str());
+      d->AddRectFilled(ImVec2(25, 52), ImVec2(160, 58), IM_COL32(200, 40, 40, 128));
+      d->PopClipRect();
+    };
+    auto check = [&](const char* what) { expect_shown_as_drawn(*w, name, what); };
+    for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+    check("the first frames");
+    for (const char* typed : {"e", "d", "!"}) {
+      line += typed;
+      const auto partial = w->partial_frame_count();
+      w->frame(build);
+      EXPECT_EQ(w->partial_frame_count(), partial + 1) << name << ": " << line;
+      EXPECT_GT(w->last_drawn_pixels(), 0) << name << ": " << line;
+      EXPECT_LT(w->last_drawn_pixels(), 240 * 160 / 4) << name << ": " << line;
+      check("a letter typed");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::uikit

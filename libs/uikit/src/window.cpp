@@ -1160,8 +1160,11 @@ bool Window::render() {
   if (!drawn_) drawn_ = std::make_unique<DrawnFrame>();
   const long long pixels = static_cast<long long>(data.DisplaySize.x * data.FramebufferScale.x) *
                            static_cast<long long>(data.DisplaySize.y * data.FramebufferScale.y);
-  // Much of the window is drawn from the frame less what its opaque fills
-  // hide; a few small boxes cost the driver too little to look.
+  // The window is drawn from the frame less what its opaque fills hide,
+  // and so are a few small boxes: a typed line's band drawn with all its
+  // layers is a clear and the fills under the canvas shaded for nothing
+  // (0.6 ms of the driver's threads a key), where finding the fills costs
+  // the interface thread too little to measure.
   if (!hidden_) hidden_ = std::make_unique<HiddenFills>();
   auto trimmed = [&]() -> ImDrawData& {
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
@@ -1180,9 +1183,7 @@ bool Window::render() {
       if (boxes->empty()) r.frame_unchanged();
       const bool small = area * 2 <= pixels;
       const bool few = boxes->size() <= 2 && area * 10 <= pixels * 9;
-      if ((small || few) &&
-          (boxes->empty() || (small ? r.redraw_boxes(data, *boxes)
-                                    : r.redraw_boxes(trimmed(), *boxes, hidden_->opaque_boxes())))) {
+      if ((small || few) && (boxes->empty() || r.redraw_boxes(trimmed(), *boxes, hidden_->opaque_boxes()))) {
         keep_drawn_frame(data, *drawn_);
         ++partial_frames_;
         last_drawn_pixels_ = area;
