@@ -188,6 +188,31 @@ void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 m
   kept.ink_cut = ink_past_clip(ink, w, kept.ink_min, kept.ink_max);
 }
 
+void record_field_text(WidgetStore& store, FieldText text) {
+  WidgetRects& all = rects_of(store);
+  if (!all.keep_texts) return;
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const ImGuiWindow* w = g ? g->CurrentWindow : nullptr;
+  if (!w || (w->Flags & ImGuiWindowFlags_Tooltip)) return;
+  if (text.text.find_first_not_of(" \t") == std::string::npos) return;
+  const int frame = ImGui::GetFrameCount();
+  if (all.field_texts_frame != frame) {
+    all.field_texts.clear();
+    all.field_texts_frame = frame;
+  }
+  text.name = recorded_name(all, text.name);
+  text.cut = std::max({text.max.x - text.room_x1, text.room_x0 - text.min.x, 0.0f});
+  text.layer = w->ID;
+  text.root = current_root_window();
+  all.field_texts.push_back(std::move(text));
+}
+
+std::vector<FieldText> recent_field_texts(const WidgetStore& store) {
+  const WidgetRects* all = find_rects(store);
+  if (!all || !all->keep_texts || !recent_frame(all->field_texts_frame)) return {};
+  return all->field_texts;
+}
+
 void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = keep; }
 
 bool texts_kept(const WidgetStore& store) {

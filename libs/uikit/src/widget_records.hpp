@@ -76,6 +76,10 @@ struct WidgetRects {
   bool keep_texts = false;
   std::vector<PlainText> texts, last_texts;
   int texts_frame = -1;
+  // The values fields showed in their frames this frame (see
+  // `record_field_text`), kept as the plain texts are.
+  std::vector<FieldText> field_texts;
+  int field_texts_frame = -1;
   // Put before every name recorded while a `RecordedNamePrefix` lives.
   std::string name_prefix;
   // Whether the window reads from the right (see record_reading_direction).

@@ -160,10 +160,68 @@ bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, Im
   return clicked;
 }
 
+namespace {
+
+// Where the toolkit's next item's frame stands, read before it is made:
+// its top left corner and its width.
+struct FrameAt {
+  ImVec2 min;
+  float width = 0;
+};
+FrameAt next_frame() { return {ImGui::GetCursorScreenPos(), ImGui::CalcItemWidth()}; }
+
+// What the toolkit drew inside the frame at `at` (a field's text, a
+// drop-down's face) kept as `record_field_text` keeps it: from the frame's
+// left padding, or centred in the frame but never left of it, clipped
+// `clip_end` short of the frame's right end (a drop-down's arrow). Measured
+// only while texts are kept.
+void record_frame_text(std::string_view name, std::string_view text, FieldTextKind kind, const FrameAt& at,
+                       float clip_end, bool centred, bool hide_after_marks) {
+  WidgetStore* store = current_widget_store();
+  const ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::GetCurrentContext()->CurrentWindow : nullptr;
+  if (!store || !w || w->SkipItems || name.empty() || text.empty() || !texts_kept(*store)) return;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const char* end = text.data() + text.size();
+  if (hide_after_marks) end = ImGui::FindRenderedTextEnd(text.data(), end);
+  if (end == text.data()) return;
+  const float width = ImGui::CalcTextSize(text.data(), end).x;
+  const float start = centred ? std::max(at.min.x, at.min.x + (at.width - width) / 2) : at.min.x + style.FramePadding.x;
+  const float top = at.min.y + style.FramePadding.y;
+  record_field_text(*store, {.name = std::string(name),
+                             .text = std::string(text.data(), end),
+                             .kind = kind,
+                             .min = ImVec2(start, top),
+                             .max = ImVec2(start + width, top + ImGui::GetFontSize()),
+                             .room_x0 = centred ? at.min.x : at.min.x + style.FramePadding.x,
+                             .room_x1 = at.min.x + at.width - clip_end});
+}
+
+// The face of a drop-down the toolkit made: its text ends at the arrow.
+void record_combo_face(std::string_view name, const char* face, const FrameAt& at, ImGuiComboFlags flags) {
+  if (!face || (flags & ImGuiComboFlags_NoPreview)) return;
+  const float arrow = (flags & ImGuiComboFlags_NoArrowButton) ? 0.0f : ImGui::GetFrameHeight();
+  record_frame_text(name, face, FieldTextKind::choice, at, arrow, false, true);
+}
+
+// The value a number widget shows as `format` writes it, centred in its
+// frame.
+template <class Value>
+void record_number_text(std::string_view name, const char* format, Value value, const FrameAt& at) {
+  if (!format || !*format) return;
+  char shown[64];
+  ImFormatString(shown, sizeof shown, format, value);
+  record_frame_text(name, shown, FieldTextKind::number, at, 0, true, false);
+}
+
+}  // namespace
+
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
+  const FrameAt at = next_frame();
   const bool open = ImGui::BeginCombo(label, face, flags);
-  record_combo([&] { record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt,
-                                      combo_access(open)); },
+  record_combo([&] {
+    record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
+    record_combo_face(label_parts(label).name, face, at, flags);
+  },
                open, label_parts(label).name);
   return open;
 }
@@ -197,8 +255,12 @@ bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSel
 }
 
 bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags) {
+  const FrameAt at = next_frame();
   const bool open = ImGui::BeginCombo(label, face, flags);
-  record_combo([&] { record_as(as, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open)); },
+  record_combo([&] {
+    record_as(as, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
+    record_combo_face(as.name, face, at, flags);
+  },
                open, as.name);
   return open;
 }
@@ -278,6 +340,14 @@ Access field_access(const RecordedAs& as) {
   return {.role = as.range ? AccessRole::spin_field : AccessRole::text_field};
 }
 
+// The text a one-line field shows while no one types in it, from its left
+// padding to its frame's end; a typed one scrolls with the caret. A field
+// with a range holds a number.
+void record_entry_text(const RecordedAs& as, ImGuiInputTextFlags flags, std::string_view text, const FrameAt& at) {
+  if (as.name.empty() || ImGui::IsItemActive() || (flags & ImGuiInputTextFlags_Password)) return;
+  record_frame_text(as.name, text, as.range ? FieldTextKind::number : FieldTextKind::entry, at, 0, false, false);
+}
+
 // What assistive technology asked of a number field just made (the
 // toolkit's last item), taken out of the frame: a value given is typed
 // over its text, a step moves its number by the range's step within its
@@ -309,22 +379,26 @@ bool take_number_requests(const RecordedAs& as, std::string& text) {
 
 bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
+  const FrameAt at = next_frame();
   bool changed = ImGui::InputText(label, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
                                   grow_string, &text);
   changed = take_number_requests(as, text) || changed;
   record_as(captioned(as, label), field_text(text), field_access(as));
+  record_entry_text(as, flags, field_text(text), at);
   return changed;
 }
 
 bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
                           ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
+  const FrameAt at = next_frame();
   bool changed = ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
                                           flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
   changed = take_number_requests(as, text) || changed;
   RecordedAs named = captioned(as, label);
   if (!named.label && hint && *hint) named.label = hint;
   record_as(named, field_text(text), field_access(as));
+  record_entry_text(as, flags, field_text(text), at);
   return changed;
 }
 
@@ -352,7 +426,9 @@ RecordedAs with_range(const RecordedAs& as, int value, int minimum, int maximum)
 
 bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, int minimum, int maximum,
               const char* format, ImGuiSliderFlags flags) {
+  const FrameAt at = next_frame();
   const bool changed = ImGui::DragInt(label, value, speed, minimum, maximum, format, flags);
+  record_number_text(as.name, format, *value, at);
   const std::string shown = std::to_string(*value);
   record_as(captioned(with_range(as, *value, minimum, maximum), label), shown, {.role = AccessRole::spin_field});
   return changed;
@@ -360,7 +436,9 @@ bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, 
 
 bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, float speed, std::uint32_t minimum,
               std::uint32_t maximum, const char* format, ImGuiSliderFlags flags) {
+  const FrameAt at = next_frame();
   const bool changed = ImGui::DragScalar(label, ImGuiDataType_U32, value, speed, &minimum, &maximum, format, flags);
+  record_number_text(as.name, format, *value, at);
   RecordedAs ranged = as;
   if (!ranged.range && minimum < maximum)
     ranged.range = AccessRange{.value = static_cast<double>(*value), .minimum = static_cast<double>(minimum),
@@ -373,8 +451,10 @@ bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, flo
 bool drag_double(const RecordedAs& as, const char* label, double* value, float speed,
                  std::optional<std::pair<double, double>> bounds, const char* format, ImGuiSliderFlags flags) {
   double lo = bounds ? bounds->first : 0, hi = bounds ? bounds->second : 0;
+  const FrameAt at = next_frame();
   const bool changed = ImGui::DragScalar(label, ImGuiDataType_Double, value, speed, bounds ? &lo : nullptr,
                                          bounds ? &hi : nullptr, format, flags);
+  record_number_text(as.name, format, *value, at);
   RecordedAs ranged = as;
   if (!ranged.range && bounds && lo < hi) ranged.range = AccessRange{.value = *value, .minimum = lo, .maximum = hi};
   char shown[64];
@@ -401,21 +481,27 @@ void record_float(const RecordedAs& as, const char* label, float value, float mi
 
 bool drag_float(const RecordedAs& as, const char* label, float* value, float speed, float minimum, float maximum,
                 const char* format, ImGuiSliderFlags flags) {
+  const FrameAt at = next_frame();
   const bool changed = ImGui::DragFloat(label, value, speed, minimum, maximum, format, flags);
+  record_number_text(as.name, format, *value, at);
   record_float(as, label, *value, minimum, maximum, format, AccessRole::spin_field);
   return changed;
 }
 
 bool slider_float(const RecordedAs& as, const char* label, float* value, float minimum, float maximum,
                   const char* format, ImGuiSliderFlags flags) {
+  const FrameAt at = next_frame();
   const bool changed = ImGui::SliderFloat(label, value, minimum, maximum, format, flags);
+  record_number_text(as.name, format, *value, at);
   record_float(as, label, *value, minimum, maximum, format, AccessRole::slider);
   return changed;
 }
 
 bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum, const char* format,
                 ImGuiSliderFlags flags) {
+  const FrameAt at = next_frame();
   const bool changed = ImGui::SliderInt(label, value, minimum, maximum, format, flags);
+  record_number_text(as.name, format, *value, at);
   const std::string shown = std::to_string(*value);
   record_as(captioned(with_range(as, *value, minimum, maximum), label), shown, {.role = AccessRole::slider});
   return changed;

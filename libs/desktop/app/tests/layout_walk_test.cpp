@@ -7,8 +7,9 @@
 // panel, dialog and list that scrolls is turned to its end a page at a
 // time by the wheel (which must turn it). In each, no control may be of
 // zero width or height or cut where nothing scrolls, none may stand over
-// another, none may move from frame to frame, and every text must be whole
-// and clear of the texts and controls beside it.
+// another, none may move from frame to frame, every text must be whole
+// and clear of the texts and controls beside it, and every field must show
+// its value whole between its padding and its arrows or buttons.
 // Each window size, language and state is a test of its own, so that the
 // walk runs in parallel. In each the window's accessible tree is walked
 // as well: no stale node, a dialog as a dialog, none unnamed or named by
@@ -256,6 +257,7 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
                                         box_text(c.shown)));
     }
   }
+  check_field_texts(p, scene, findings);
 }
 
 // A dialog field's own word, from the key it edits ("width" of
@@ -470,6 +472,8 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
   if (w.held == Held::object) {
     p.run("tool.select", R"({"tool": "selection"})");
     p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
+    // A hairline, whose weight is the widest its fields show ("0.25 pt").
+    p.run("object.stroke", R"({"weight": 0.25})");
   }
   if (w.held == Held::text) {
     p.run("tool.select", R"({"tool": "type"})");
@@ -579,6 +583,46 @@ TEST(LayoutWalkShortWindow, TheToolsColumnShowsWhatLiesUnderTheStatusBar) {
     check_frame(p, "a short window", findings);
     EXPECT_TRUE(findings.empty()) << findings.text();
   }
+}
+
+// The Properties panel's stroke weight field beside its arrows and its
+// presets arrow, a frame's hairline selected: the value shows whole, in
+// each reading direction, as the field records it (the walk reads what it
+// records), and so do the corner size and the opacity beside it.
+TEST(LayoutWalkFieldTexts, AHairlineWeightShowsWholeBesideItsArrows) {
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    ProgramWindow p({.sample = true, .language = language});
+    p.window->keep_plain_texts(true);
+    p.run("tool.select", R"({"tool": "selection"})");
+    p.run("selection.set", R"({"ids": [37]})");
+    for (const char* weight : {"0.25", "0.75", "100"}) {
+      SCOPED_TRACE(weight);
+      p.run("object.stroke", fmt::format(R"({{"weight": {}}})", weight));
+      p.run("window.panel.dock", R"({"panel": "properties"})");
+      p.frames(4);
+      std::map<std::string, uikit::FieldText> shown;
+      for (const uikit::FieldText& t : uikit::recent_field_texts(p.window->widget_store())) shown[t.name] = t;
+      ASSERT_TRUE(shown.contains("properties_sw"));
+      EXPECT_EQ(shown["properties_sw"].text, std::string(weight) + " pt");
+      for (const char* field : {"properties_sw", "corner", "opacity"}) {
+        ASSERT_TRUE(shown.contains(field)) << field;
+        EXPECT_LE(shown[field].max.x, shown[field].room_x1) << field << " shows \"" << shown[field].text << "\"";
+      }
+      Findings findings;
+      check_field_texts(p, "the Properties panel", findings);
+      EXPECT_TRUE(findings.empty()) << findings.text();
+    }
+  }
+}
+
+// A text entry's value is checked as a number field's is; its free text
+// scrolls in it by design.
+TEST(LayoutWalkFieldTexts, AnEntryHoldsAValueWhenItReadsAsANumberWithItsUnit) {
+  for (const char* value : {"12 pt", "0.25 pt", "(3 mm)", "-4p6", "100%", "45\u00b0", "\u22121.5 in", "7"})
+    EXPECT_TRUE(reads_as_value(value)) << value;
+  for (const char* text : {"", "pt", "Chapter 1", "12 pt 3", "Page 4 of 9", "1.5 inches wide"})
+    EXPECT_FALSE(reads_as_value(text)) << text;
 }
 
 // The window as the program opens it on a laptop's screen: the size it

@@ -10,7 +10,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -19,6 +22,7 @@
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -43,6 +47,55 @@ class Findings {
   std::set<std::string> seen_;
   std::vector<std::string> lines_;
 };
+
+// A text a text entry shows that is a value: a number with its unit, if
+// any ("12 pt", "4p6", "(0.5 mm)", "100%"). Long free text scrolls in its
+// entry by design; a value cut there reads as another value.
+inline bool reads_as_value(std::string_view text) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  std::string_view t = trim(text);
+  if (t.size() > 1 && t.front() == '(' && t.back() == ')') t = trim(t.substr(1, t.size() - 2));
+  if (t.starts_with("\u2212")) t.remove_prefix(std::string_view("\u2212").size());
+  else if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
+  auto digits = [&] {
+    std::size_t n = 0;
+    while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
+    t.remove_prefix(n);
+    return n;
+  };
+  if (digits() == 0) return false;
+  if (t.size() > 1 && (t.front() == '.' || t.front() == ',') && t[1] >= '0' && t[1] <= '9') {
+    t.remove_prefix(1);
+    digits();
+  }
+  // Picas and points, "4p6".
+  if (t.size() > 1 && t.front() == 'p' && t[1] >= '0' && t[1] <= '9') {
+    t.remove_prefix(1);
+    digits();
+  }
+  t = trim(t);
+  // What is left is the unit: a few letters or a sign, no more words.
+  return t.size() <= 4 && t.find_first_of(" 0123456789") == std::string_view::npos;
+}
+
+// What each field of the last frame shows of its value, its number, its
+// choice or a value typed in a text entry, must show whole between its
+// padding and its arrows or buttons: "0.25 p" of "0.25 pt" under a presets
+// arrow is another value to the eye. The text is measured as the field
+// laid it out; a pixel of slack is left to the last letter's smoothing.
+inline void check_field_texts(ProgramWindow& p, const std::string& scene, Findings& findings) {
+  constexpr float kSlack = 1;
+  for (const uikit::FieldText& t : uikit::recent_field_texts(p.window->widget_store())) {
+    if (t.cut <= kSlack) continue;
+    if (t.kind == uikit::FieldTextKind::entry && !reads_as_value(t.text)) continue;
+    findings.add(scene, fmt::format("the field {} shows \"{}\" cut: the text is {:.0f} wide, its room {:.0f} (cut by {:.1f})",
+                                    t.name, t.text, t.max.x - t.min.x, t.room_x1 - t.room_x0, t.cut));
+  }
+}
 
 // Every dialog kind registered, a command's dialog ("cmd:") as that of
 // one command.

@@ -253,9 +253,12 @@ const std::regex kFontFeatureName(R"(\((ss|cv)[0-9]{2}\)$)");
 TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
   allow_marked_language(true);
   record_untranslated_texts(kMarkedLanguage, true);
-  Findings findings;
+  Findings findings, cut;
   DocumentWords words;
   const auto look = [&](ProgramWindow& p, const std::string& scene) {
+    // The marked texts run longer than any language's: a field's value
+    // (and a drop-down's marked choice) must still show whole.
+    check_field_texts(p, scene, cut);
     words.add_document(p.state());
     words.add_fonts_and_profiles(p.state());
     for (const std::string& text : texts_reaching_a_person(p))
@@ -277,6 +280,7 @@ TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
   allow_marked_language(false);
   write_report("catalogue.txt", looked_up_texts());
   EXPECT_TRUE(findings.empty()) << "texts shown without coming through the translation lookup:\n" << findings.text();
+  EXPECT_TRUE(cut.empty()) << "values cut inside their fields in the marked language:\n" << cut.text();
 }
 
 class LanguageWalk : public ::testing::TestWithParam<std::string> {};
@@ -291,7 +295,9 @@ TEST_P(LanguageWalk, EveryTextHasItsTranslationOrReadsTheSame) {
   // tree it gets is built, the same in every scene; the descriptions are
   // looked up as the controls are drawn.
   bool tree_built = false;
+  Findings cut;
   const auto look = [&](ProgramWindow& p, const std::string& scene) {
+    check_field_texts(p, scene, cut);
     if (!std::exchange(tree_built, true)) (void)access_tree(p);
     if (!report || !*report) return;
     for (const char* wanted : {"a frame selected, properties docked", "the sample, the dialog paragraphStyleOptions",
@@ -311,6 +317,7 @@ TEST_P(LanguageWalk, EveryTextHasItsTranslationOrReadsTheSame) {
   write_report("missing-" + language + ".txt", missing);
   EXPECT_TRUE(missing.empty()) << missing.size() << " texts shown in English in the " << language
                                << " interface:\n" << listed(missing);
+  EXPECT_TRUE(cut.empty()) << "values cut inside their fields in the " << language << " interface:\n" << cut.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, LanguageWalk,

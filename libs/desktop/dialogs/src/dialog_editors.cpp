@@ -23,6 +23,7 @@
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/geom/units.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -413,6 +414,26 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
 
 }  // namespace
 
+namespace {
+
+// A face painted over a drop-down by hand, kept as the toolkit's own faces
+// are for the checks of the layout (see `uikit::record_field_text`): the
+// text from `x` on, shown between `room_x0` and `room_x1`.
+void record_painted_face(DialogFrame& frame, std::string_view name, std::string_view face, float x, float top,
+                         float room_x0, float room_x1) {
+  uikit::WidgetStore& store = frame.window.widget_store();
+  if (name.empty() || face.empty() || !uikit::texts_kept(store)) return;
+  uikit::record_field_text(store, {.name = std::string(name),
+                                   .text = std::string(face),
+                                   .kind = uikit::FieldTextKind::choice,
+                                   .min = ImVec2(x, top),
+                                   .max = ImVec2(x + text_width(frame, face), top + ImGui::GetFontSize()),
+                                   .room_x0 = room_x0,
+                                   .room_x1 = room_x1});
+}
+
+}  // namespace
+
 bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face) {
   const std::string label(id);
   if (!dialog_reads_right_to_left(frame)) return uikit::begin_combo(as, label.c_str(), std::string(face).c_str());
@@ -443,6 +464,8 @@ bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::stri
     paint_text_ending_at(frame, face, text_end, min.y, max.y, painter);
     painter->PopClipRect();
   }
+  record_painted_face(frame, as.name, face, text_end - text_width(frame, face), min.y + style.FramePadding.y,
+                      text_start, max.x - 1);
   return open;
 }
 
@@ -469,6 +492,8 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
   painter->PushClipRect(min, ImVec2(std::max(min.x, max.x - ImGui::GetFrameHeight()), max.y), true);
   uikit::draw_bidi_text(frame.window, painter, *laid, ImVec2(min.x + pad.x, min.y + (max.y - min.y - laid->height) / 2));
   painter->PopClipRect();
+  record_painted_face(frame, name, face, min.x + pad.x, min.y + pad.y, min.x + pad.x,
+                      std::max(min.x, max.x - ImGui::GetFrameHeight()));
   return open;
 }
 

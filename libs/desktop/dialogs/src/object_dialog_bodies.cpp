@@ -2,10 +2,12 @@
 // frame size, fitting, polygon, QR code and table grids.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <span>
 
+#include "combo_width.hpp"
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
@@ -49,7 +51,9 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
   std::string_view face_label = otherwise;
   for (const auto& [value, label] : choices)
     if (value == current) face_label = label;
-  ImGui::SetNextItemWidth(width);
+  // As wide as the caller asks, or as its face needs where a translation
+  // runs longer: Italian's "Web Hyperlink" ran under the arrow.
+  ImGui::SetNextItemWidth(std::max(width, combo_width_holding(frame, tr(frame, face_label))));
   const std::string combo_id = "##" + std::string(id);
   // Mirrored, the face is shaped and stands at the box's right end.
   const bool open = frame.mirrored ? begin_dialog_combo(frame, combo_id, tr(frame, face_label), "dialog_" + std::string(key))

@@ -14,7 +14,9 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -25,6 +27,9 @@ namespace {
 constexpr double kMillimetre = 2.834645669291339;
 constexpr float kHeight = 21;
 constexpr float kSpinWidth = 18;
+// The narrowest the arrows and the presets button become to show a value
+// whole: the chevron's 8 points with room round them.
+constexpr float kLeastSpinWidth = 13;
 constexpr float kTextInset = 3;  // between the text area's edges and its text
 
 std::string_view trim(std::string_view s) {
@@ -197,7 +202,9 @@ void chevron(ImDrawList* dl, ImVec2 c, bool up, ImU32 color, float half_height) 
 
 }  // namespace
 
-SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x) {
+SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x) { return spin_field_parts(spec, x, kSpinWidth); }
+
+SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x, float button_width) {
   SpinFieldParts p;
   p.text_x0 = x;
   p.text_x1 = x + spec.width;
@@ -205,11 +212,11 @@ SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x) {
   // mirrored, the other way round.
   auto from_left = [&](float& x0, float& x1) {
     x0 = p.text_x0;
-    x1 = p.text_x0 += kSpinWidth;
+    x1 = p.text_x0 += button_width;
   };
   auto from_right = [&](float& x0, float& x1) {
     x1 = p.text_x1;
-    x0 = p.text_x1 -= kSpinWidth;
+    x0 = p.text_x1 -= button_width;
   };
   if (spec.spin_buttons) {
     if (spec.mirrored) from_right(p.arrows_x0, p.arrows_x1);
@@ -220,6 +227,20 @@ SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x) {
     else from_right(p.presets_x0, p.presets_x1);
   }
   return p;
+}
+
+float spin_button_width(const SpinFieldSpec& spec) {
+  const int buttons = (spec.spin_buttons ? 1 : 0) + (spec.presets.empty() ? 0 : 1);
+  if (buttons == 0) return kSpinWidth;
+  // What the field shows: its value, and each preset it may be set to, so
+  // that the buttons keep their width whichever of them is picked.
+  float widest = ImGui::CalcTextSize(spin_display_text(spec).c_str()).x;
+  for (double preset : spec.presets)
+    widest = std::max(widest, ImGui::CalcTextSize(wrapped(spec, format_field_value(spec.format, preset)).c_str()).x);
+  // An inset on either side of the text, so that it keeps clear of the
+  // divider at its end as of the one at its start.
+  const float fitting = std::floor((spec.width - 2 * kTextInset - std::ceil(widest)) / static_cast<float>(buttons));
+  return std::clamp(fitting, kLeastSpinWidth, kSpinWidth);
 }
 
 float spin_field_width_for(const SpinFieldSpec& spec) {
@@ -246,7 +267,7 @@ SpinFrame spin_frame(uikit::Window& window, const BarColors& colors, const SpinF
           .r0 = r0,
           .r1 = ImVec2(r0.x + spec.width, r0.y + kHeight),
           .dl = ImGui::GetWindowDrawList(),
-          .parts = spin_field_parts(spec, r0.x),
+          .parts = spin_field_parts(spec, r0.x, spin_button_width(spec)),
           .text_id = ImGui::GetID("##te"),
           .language = std::string(window_language(window))};
 }
@@ -298,8 +319,8 @@ void spin_arrows(const SpinFrame& f, const SpinFieldSpec& spec, bool shift, Spin
     }
     ImGui::PopID();
     if (hovered) f.dl->AddRectFilled(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, b.y - 1), f.colors.at(12));
-    chevron(f.dl, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), dir > 0, spec.enabled ? f.colors.at(11) : f.colors.at(10),
-            1.5f);
+    chevron(f.dl, ImVec2(std::round((a.x + b.x) / 2), (a.y + b.y) / 2), dir > 0,
+            spec.enabled ? f.colors.at(11) : f.colors.at(10), 1.5f);
     if (clicked) out.set = spin_click(spec, dir, shift);
   }
 }
@@ -314,10 +335,10 @@ std::optional<double> spin_presets(uikit::Window& window, const SpinFrame& f, co
        .label = translate_ui_text(f.language, "Presets"),
        .role = uikit::AccessRole::button,
        .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
-      "presets", ImVec2(kSpinWidth, kHeight));
+      "presets", ImVec2(b.x - a.x, kHeight));
   const bool hovered = ImGui::IsItemHovered();
   f.dl->AddRectFilled(a, b, hovered ? f.colors.at(12) : f.colors.at(4));
-  chevron(f.dl, ImVec2((a.x + b.x) / 2, f.r0.y + kHeight / 2), false, f.colors.at(11), 2.0f);
+  chevron(f.dl, ImVec2(std::round((a.x + b.x) / 2), f.r0.y + kHeight / 2), false, f.colors.at(11), 2.0f);
   if (open_click) ImGui::OpenPopup("presets_popup");
   // The list hangs from the field's reading start.
   if (spec.mirrored)
@@ -404,6 +425,23 @@ void take_access_steps(uikit::WidgetStore& store, const SpinFieldSpec& spec, ImG
   }
 }
 
+// What the field shows while no one types in it, kept for the checks of
+// the layout: from the text box's padding to its end, where the toolkit
+// clips it, at the arrows or the presets button.
+void record_shown_value(uikit::WidgetStore& store, const SpinFrame& f, const SpinFieldSpec& spec, const char* text) {
+  if (!uikit::texts_kept(store) || !*text) return;
+  const float x0 = f.parts.text_x0 + kTextInset;
+  const float x1 = f.parts.text_x0 + std::max(1.0f + 2 * kTextInset, f.parts.text_x1 - f.parts.text_x0);
+  const float top = f.r0.y + (kHeight - ImGui::GetFontSize()) / 2;
+  uikit::record_field_text(store, {.name = spec.id_source,
+                                   .text = text,
+                                   .kind = uikit::FieldTextKind::number,
+                                   .min = ImVec2(x0, top),
+                                   .max = ImVec2(x0 + ImGui::CalcTextSize(text).x, top + ImGui::GetFontSize()),
+                                   .room_x0 = x0,
+                                   .room_x1 = x1});
+}
+
 // The border, and the dividers between the text area and the buttons
 // beside it.
 void paint_spin_edges(const SpinFrame& f, const SpinFieldSpec& spec, ImU32 border) {
@@ -449,6 +487,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   }
   if (preset_pick) out.set = preset_pick;
   take_access_steps(store, spec, f.text_id, out);
+  if (!box.active) record_shown_value(store, f, spec, text_buf);
 
   paint_spin_edges(f, spec, look.border);
   ImGui::SetCursorScreenPos(f.r0);

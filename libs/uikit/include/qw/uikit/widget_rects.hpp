@@ -74,6 +74,32 @@ struct DrawnText {
 };
 std::vector<DrawnText> recent_plain_texts(const WidgetStore& store);
 
+// What a field shows of its value inside its own frame, while texts are
+// kept: a number field's text, a drop-down's face, a text entry's text
+// while no one types in it. `min`/`max` is the text as laid out, from the
+// field's left padding; `room_x0`/`room_x1` the part of the field it shows
+// in, between its padding and its arrows or buttons, where the field clips
+// it. `cut` is how far the text passes that room: the letters a person
+// never sees, "0.25 p" of "0.25 pt". A text entry's long free text scrolls
+// by design; whether its text is a value is the reader's to judge.
+enum class FieldTextKind : std::uint8_t { number, choice, entry };
+struct FieldText {
+  std::string name;  // the field's recorded name
+  std::string text;
+  FieldTextKind kind = FieldTextKind::number;
+  ImVec2 min{0, 0}, max{0, 0};
+  float room_x0 = 0, room_x1 = 0;
+  float cut = 0;
+  ImGuiID layer = 0;
+  ImGuiID root = 0;
+};
+// Records the text a field just drawn shows (its `cut` is worked out
+// here), in the toolkit window being drawn. Nothing is kept while texts
+// are not, nor for an empty text or one in a tooltip.
+void record_field_text(WidgetStore& store, FieldText text);
+// The field texts of the last frame drawn.
+std::vector<FieldText> recent_field_texts(const WidgetStore& store);
+
 // The store of the window, or headless context, whose toolkit context is
 // current: where the widget calls record what they drew. None without a
 // current context.

@@ -64,6 +64,13 @@ struct SpinFieldParts {
   float presets_x0 = 0, presets_x1 = 0;
 };
 SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x);
+// The same with the arrows and the presets button `button_width` wide each.
+SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x, float button_width);
+// How wide the field draws its arrows and its presets button, in the
+// toolkit's current font: 18 points each, narrowed (down to 13) where the
+// widest text it shows, its value or one of its presets, would pass the end
+// of its text area ("0.25 pt" in a 69-point field with both).
+float spin_button_width(const SpinFieldSpec& spec);
 
 struct SpinCleared {
   bool operator==(const SpinCleared&) const = default;
