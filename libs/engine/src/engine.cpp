@@ -7,7 +7,6 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
-#include "qw/engine/document_title.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/undo_history.hpp"
@@ -150,17 +149,6 @@ std::string get_document_display_name(const DocumentSlot& slot) {
     }
   }
   return slot.document ? slot.document->title : std::string();
-}
-
-std::string get_document_output_title(const DocumentSlot& slot) {
-  std::string title = slot.document ? slot.document->title : std::string();
-  const std::string_view rest = std::string_view(title).substr(std::min<std::size_t>(title.size(), 9));
-  const bool untitled = title.starts_with("Untitled-") && !rest.empty() &&
-                        std::ranges::all_of(rest, [](char c) { return c >= '0' && c <= '9'; });
-  if (!untitled || !slot.path) return title;
-  std::string stem = std::filesystem::path(*slot.path).stem().string();
-  if (stem.empty() || stem == "." || stem == "..") return title;
-  return utf8::is_valid(stem) ? stem : utf8::from_u32(utf8::to_u32(stem));
 }
 
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {

@@ -13,7 +13,6 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
-#include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_lists.hpp"
@@ -313,7 +312,6 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   if (!read) return fail(read.error());
   PdfExportOptions& export_options = *read;
   pdf::PdfOptions* options = &export_options.pdf;
-  if (!options->title) options->title = engine::get_document_output_title(**slot);
 
   ExportCache export_cache(engine);
   compose::CompositionCache* cache = export_cache.cache;

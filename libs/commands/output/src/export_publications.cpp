@@ -20,7 +20,6 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/checks.hpp"
-#include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/epub/epub.hpp"
@@ -312,7 +311,7 @@ engine::CommandResult export_epub(engine::Engine& engine, const json::Value& par
   ExportCache cache(engine);
 
   epub::EpubOptions options;
-  options.title = string_param(params, "title").value_or(engine::get_document_output_title(**slot));
+  options.title = string_param(params, "title");
   options.author = string_param(params, "author");
   options.language = string_param(params, "language").value_or("en");
   options.identifier = string_param(params, "identifier");
@@ -421,7 +420,7 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   epub::HtmlOptions options;
-  options.title = string_param(params, "title").value_or(engine::get_document_output_title(**slot));
+  options.title = string_param(params, "title");
   options.language = string_param(params, "language");
   options.generic_families = css_generic_families(*(*slot)->document);
   ExportCache cache(engine);
@@ -455,7 +454,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   auto pages = parse_pages_param(kExportPptx, params, page_count);
   if (!pages) return fail(pages.error());
   options.pages = *pages;
-  options.title = string_param(params, "title").value_or(engine::get_document_output_title(**slot));
+  options.title = string_param(params, "title");
   options.author = string_param(params, "author");
   options.embed_fonts = bool_param(params, "embedFonts", true);
   const bool rasterize = bool_param(params, "rasterize", true);

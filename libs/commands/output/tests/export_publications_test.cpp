@@ -208,28 +208,45 @@ TEST_F(PublicationCommands, ThePresentationCountsItsPicturesLast) {
   EXPECT_NE(std::ranges::find(told, "hyperlinks are not exported: 1 URL link(s)"), told.end());
 }
 
-// A new document saved as ch1.quirewright is titled ch1 in what it
-// exports, where the page's title read "Untitled-1"; a title of its own
-// stays.
-TEST_F(PublicationCommands, ASavedNewDocumentIsTitledAfterItsFile) {
+// Each export without a `title` is titled with the document's own title,
+// "Untitled-1" of a new document saved as ch1.quirewright included: the
+// writers' default, where the file's name stood in for it. A `title` given
+// wins.
+TEST_F(PublicationCommands, ExportsAreTitledWithTheDocumentsOwnTitle) {
   engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
-  auto titled = [&](std::string_view title) {
-    auto copy = std::make_shared<doc::Document>(*slot.document);
-    copy->title = std::string(title);
-    slot.document = copy;
-    auto html = run("file.exportHtml", "{}");
-    EXPECT_TRUE(html);
-    const std::string page = html ? *html->find("text")->as_string() : std::string();
-    const std::size_t at = page.find("<title>");
-    return at == std::string::npos ? std::string() : page.substr(at + 7, page.find("</title>") - at - 7);
+  auto copy = std::make_shared<doc::Document>(*slot.document);
+  copy->title = "Untitled-1";
+  slot.document = copy;
+  const qw::testing::ProcessTempDir dir("qw_output_titles_");
+  slot.path = (dir.path / "ch1.quirewright").string();
+  struct Case {
+    std::string command, file, entry, before, after;
   };
-  slot.path = "/work/reports/ch1.quirewright";
-  EXPECT_EQ(titled("Untitled-1"), "ch1");
-  EXPECT_EQ(titled("Untitled-12"), "ch1");
-  EXPECT_EQ(titled("Annual Report"), "Annual Report");
-  EXPECT_EQ(titled("Untitled-draft"), "Untitled-draft");
-  slot.path.reset();
-  EXPECT_EQ(titled("Untitled-1"), "Untitled-1");
+  const Case cases[] = {
+      {"file.exportEpub", "book.epub", "OEBPS/content.opf", "<dc:title>", "</dc:title>"},
+      {"file.exportFixedEpub", "fixed.epub", "OEBPS/content.opf", "<dc:title>", "</dc:title>"},
+      {"file.exportPptx", "deck.pptx", "docProps/core.xml", "<dc:title>", "</dc:title>"},
+      {"file.exportHtml", "page.html", "", "<title>", "</title>"},
+      {"file.exportPdf", "doc.pdf", "", "/Title(", ")"},
+  };
+  for (const Case& c : cases)
+    for (const char* given : {"", R"(, "title": "Spring Issue")"}) {
+      const std::string path = (dir.path / c.file).string();
+      auto r = run(c.command, R"({"path": ")" + path + "\"" + given + "}");
+      ASSERT_TRUE(r) << c.command << ": " << r.error().display();
+      std::string text;
+      if (!c.entry.empty()) {
+        text = qw::testing::zip_entry_text(path, c.entry);
+      } else {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      const std::size_t at = text.find(c.before);
+      ASSERT_NE(at, std::string::npos) << c.command << ":\n" << text.substr(0, 2000);
+      const std::size_t from = at + c.before.size();
+      EXPECT_EQ(text.substr(from, text.find(c.after, from) - from), *given ? "Spring Issue" : "Untitled-1")
+          << c.command;
+    }
 }
 
 TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {

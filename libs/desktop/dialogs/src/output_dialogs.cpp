@@ -11,7 +11,6 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/engine/execute.hpp"
-#include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
 
 namespace qw::desktop {
@@ -84,7 +83,7 @@ json::Value pdf_export_fields(const AppState& state) {
       {"pages", "all"},
   });
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  fields.set("title", slot ? engine::get_document_output_title(*slot) : std::string());
+  fields.set("title", slot && slot->document ? slot->document->title : std::string());
   return fields;
 }
 

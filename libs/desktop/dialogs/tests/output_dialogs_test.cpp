@@ -24,6 +24,10 @@ TEST(PdfExportDialog, OpensWithTheKeptSettings) {
                       "marksOffset": "6", "marksPageInfo": false, "marksWeight": "0.25", "pages": "all",
                       "preset": "Desktop Printing", "spreads": false, "standard": "none", "tagged": true,
                       "title": "Untitled-1"})"));
+  // Saved under a name, the document keeps its own title in the field.
+  engine::active_slot(state.engine)->path = "/work/reports/ch1.quirewright";
+  open_dialog(state, "pdfExport", json::Value::empty_object());
+  EXPECT_EQ(state.dialog->fields["title"], json::Value("Untitled-1"));
   state.ui.pdf_export.preset = "PDF/X-4";
   state.ui.flattener = "high";
   open_dialog(state, "pdfExport", parse(R"({"pages": "2"})"));  // as a control client opens it
