@@ -52,10 +52,12 @@ std::vector<DialogChoice> translated(const DialogFrame& frame, const std::array<
   return out;
 }
 
-// Names of the document's records, a built-in one ("[Black]") as shown.
-std::vector<DialogChoice> named(const DialogFrame& frame, const std::vector<std::string>& names) {
+// The document's swatches by their names, a built-in one ("[Black]") as
+// shown.
+std::vector<DialogChoice> named_swatches(const DialogFrame& frame, const std::vector<std::string>& names) {
   std::vector<DialogChoice> out;
-  for (const std::string& n : names) out.push_back({n, std::string(shown_name(frame.state.ui.language, n))});
+  for (const std::string& n : names)
+    out.push_back({n, std::string(shown_name(frame.state.ui.language, n, NameList::kSwatches))});
   return out;
 }
 
@@ -125,7 +127,7 @@ void show_footnote_rule_section(DialogFrame& frame, const doc::Document* d) {
   std::vector<std::string> swatches;
   if (d)
     for (const color::Swatch& s : d->swatches) swatches.push_back(s.name);
-  const std::vector<DialogChoice> colours = named(frame, swatches);
+  const std::vector<DialogChoice> colours = named_swatches(frame, swatches);
   dialog_grid_row();
   dialog_label_cell(frame, "Weight:");
   edit_json_text_field(frame, "rule.weight", 60);
@@ -204,7 +206,9 @@ void show_xref_style_list(DialogFrame& frame, const std::vector<std::string>& st
   ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
-                          std::string(shown_name(frame.state.ui.language, styles[i])), styles[i] == filter, true))
+                          i == 0 ? std::string(tr(frame, styles[i]))
+                                 : std::string(shown_name(frame.state.ui.language, styles[i], NameList::kStyles)),
+                          styles[i] == filter, true))
       frame.dialog.fields.set("style", styles[i]);
   ImGui::EndChild();
 }
@@ -266,7 +270,8 @@ std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Doc
   std::vector<DialogChoice> out;
   if (!d) return out;
   // The built-in styles by the names the style lists show them by.
-  const auto shown = [&](const std::string& name) { return std::string(shown_name(frame.state.ui.language, name)); };
+  const auto shown = [&](const std::string& name) { return std::string(shown_name(frame.state.ui.language, name, NameList::kStyles));
+  };
   if (character) {
     bool has_none = false;
     for (const doc::CharacterStyle& s : d->styles->character) has_none = has_none || s.name == "[None]";

@@ -215,7 +215,7 @@ bool show_rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
 // the interface's language, where both showed as stored, in English.
 std::string rule_color_shown(const DialogFrame& frame, std::string_view color) {
   if (color == kRuleTextColor) return std::string(tr(frame, "(Text Color)"));
-  return std::string(shown_name(frame.state.ui.language, color));
+  return std::string(shown_name(frame.state.ui.language, color, NameList::kSwatches));
 }
 
 // The rule's colour: the text's own, then the document's shown swatches.

@@ -229,8 +229,8 @@ TEST(DialogWindow, BuiltInStylesAreShownTranslated) {
   d.frames();
   const std::optional<WidgetRect> face = find_widget_rect(window->widget_store(), "dialog_refCharStyle");
   ASSERT_TRUE(face);
-  ASSERT_NE(shown_name("ar", "[None]"), "[None]");
-  EXPECT_EQ(face->value, std::string(shown_name("ar", "[None]")));
+  ASSERT_NE(shown_name("ar", "[None]", NameList::kStyles), "[None]");
+  EXPECT_EQ(face->value, std::string(shown_name("ar", "[None]", NameList::kStyles)));
   cancel_dialog(state);
 }
 

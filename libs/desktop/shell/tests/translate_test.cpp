@@ -67,6 +67,33 @@ TEST(TranslateUiText, AnUntranslatedTextIsTheCallersOwn) {
   EXPECT_EQ(shown, "ფაილი");
 }
 
+// A list translates its own built-in names only: any other name is the
+// document's, shown as it was named, one that reads like another bracketed
+// interface text included (a style named "[Preview]").
+TEST(ShownName, TranslatesTheBuiltInNamesOfItsListOnly) {
+  struct Case {
+    NameList list;
+    std::string_view name;
+    bool built_in;
+  };
+  const Case cases[] = {
+      {NameList::kStyles, "[Basic Paragraph]", true},   {NameList::kStyles, "[No Paragraph Style]", true},
+      {NameList::kStyles, "[None]", true},              {NameList::kStyles, "[Preview]", false},
+      {NameList::kStyles, "[Paper]", false},            {NameList::kStyles, "[Basic Table]", false},
+      {NameList::kSwatches, "[None]", true},            {NameList::kSwatches, "[Registration]", true},
+      {NameList::kSwatches, "[Paper]", true},           {NameList::kSwatches, "[Black]", true},
+      {NameList::kSwatches, "[Basic Paragraph]", false}, {NameList::kSwatches, "[All Paragraphs]", false},
+      {NameList::kTableStyles, "[Basic Table]", true},  {NameList::kTableStyles, "[None]", true},
+      {NameList::kTableStyles, "[Black]", false},       {NameList::kTableStyles, "[No Paragraph Style]", false},
+  };
+  for (const Case& c : cases) {
+    const std::string_view german = translate_ui_text("de", c.name);
+    ASSERT_NE(german, c.name) << c.name;  // each one is an interface text
+    EXPECT_EQ(shown_name("de", c.name, c.list), c.built_in ? german : c.name) << c.name;
+  }
+  EXPECT_EQ(shown_name("de", "[None] 2", NameList::kStyles), "[None] 2");
+}
+
 TEST(TranslateUiText, FirstUseFromSeveralThreadsBuildsOneMap) {
   std::vector<std::thread> threads;
   std::vector<const char*> seen(8);

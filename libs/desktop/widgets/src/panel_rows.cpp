@@ -164,8 +164,8 @@ std::vector<std::string> info_panel_lines(const AppState& state) {
   if (std::optional<SelectionSummary> s = selection_queries(state).summarize_selection(state)) {
     lines.push_back(fmt::format("X: {}   Y: {}", length(s->left), length(s->top)));
     lines.push_back(fmt::format("W: {}   H: {}", length(s->right - s->left), length(s->bottom - s->top)));
-    lines.push_back(fmt::format("{}: {}   {}: {}", tr(state, "Fill"), shown_name(state.ui.language, s->fill),
-                                tr(state, "Stroke"), shown_name(state.ui.language, s->stroke)));
+    lines.push_back(fmt::format("{}: {}   {}: {}", tr(state, "Fill"), shown_name(state.ui.language, s->fill, NameList::kSwatches),
+                                tr(state, "Stroke"), shown_name(state.ui.language, s->stroke, NameList::kSwatches)));
   } else if (const engine::DocumentSlot* slot = engine::active_slot(state.engine)) {
     const doc::Document& d = *slot->document;
     std::size_t items = 0;

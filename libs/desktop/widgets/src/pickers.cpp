@@ -133,7 +133,7 @@ bool show_swatch_chip_row(std::string_view id, const doc::Document& document, co
   const float chip = ImGui::GetTextLineHeight();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   // A built-in swatch ("[Paper]") by its name in the interface's language.
-  const std::string_view shown = shown_name(language, s.name);
+  const std::string_view shown = shown_name(language, s.name, NameList::kSwatches);
   const bool clicked = uikit::selectable({.name = std::string(id) + ":" + s.name, .label = shown}, "##swatch",
                                          s.name == current, 0, ImVec2(0, chip));
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -178,7 +178,7 @@ float swatch_menu_width(uikit::Window& window, const doc::Document& document, Sw
   const uikit::TextFormat format = text_format(12.5f, IM_COL32_WHITE);
   for (const color::Swatch& s : document.swatches)
     if (offered(s, choice))
-      widest = std::max(widest, uikit::layout_bidi_text(window, shown_name(window_language(window), s.name), format)->width);
+      widest = std::max(widest, uikit::layout_bidi_text(window, shown_name(window_language(window), s.name, NameList::kSwatches), format)->width);
   return std::clamp(widest + 38, 200.0f, 360.0f);
 }
 
@@ -186,7 +186,7 @@ bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::
                      std::string_view current, float width) {
   const std::string name = "swatch_menu." + text_of(swatch);
   // A built-in swatch ("[Paper]") by its name in the interface's language.
-  const std::string_view shown = shown_name(window_language(window), swatch);
+  const std::string_view shown = shown_name(window_language(window), swatch, NameList::kSwatches);
   const WidgetResponse row = allocate(name, width, 22, {.label = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (row.hovered)

@@ -23,7 +23,7 @@ std::vector<StyleChoice> paragraph_style_choices(const AppState& state) {
   if (!slot || !slot->document) return out;
   for (const auto& style : slot->document->styles->paragraph)
     if (style.name != "[No Paragraph Style]")
-      out.push_back({style.name, std::string(shown_name(state.ui.language, style.name))});
+      out.push_back({style.name, std::string(shown_name(state.ui.language, style.name, NameList::kStyles))});
   return out;
 }
 
@@ -32,12 +32,12 @@ std::vector<StyleChoice> character_style_choices(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return out;
   for (const auto& style : slot->document->styles->character)
-    out.push_back({style.name, std::string(shown_name(state.ui.language, style.name))});
+    out.push_back({style.name, std::string(shown_name(state.ui.language, style.name, NameList::kStyles))});
   return out;
 }
 
 std::string paragraph_style_face(std::string_view language, std::string_view current, bool overrides) {
-  return std::string(shown_name(language, current)) + (overrides ? "+" : "");
+  return std::string(shown_name(language, current, NameList::kStyles)) + (overrides ? "+" : "");
 }
 
 void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,

@@ -59,7 +59,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
                                        bool as_stroke) {
   const std::string id = "tb_" + std::string(word);
   const std::string popup = "Task Bar " + std::string(word);
-  const std::string shown = fmt::format("{}: {}", tr(state, label), shown_name(state.ui.language, name));
+  const std::string shown = fmt::format("{}: {}", tr(state, label), shown_name(state.ui.language, name, NameList::kSwatches));
   WidgetResponse r = allocate(id, 17, 17, {.label = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const FillPreview p = swatch_fill_preview(&d, name);

@@ -89,7 +89,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
   // Assistive technology hears "Fill swatch" or "Stroke swatch" in the
   // interface language, and the swatch as the chip's value.
   const std::string_view language = window_language(window);
-  const std::string shown(shown_name(language, swatch));
+  const std::string shown(shown_name(language, swatch, NameList::kSwatches));
   WidgetResponse chip = allocate(
       id, 17, 17, {.label = translate_ui_text(language, stroke ? "Stroke swatch" : "Fill swatch"), .value = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -64,7 +64,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
   const std::string id = stroke ? "color_chip_stroke" : "color_chip_fill";
   // Named by what it shows, the one in front selected.
   const std::string_view side = tr(state, stroke ? "Stroke" : "Fill");
-  const std::string_view shown = shown_name(state.ui.language, name);
+  const std::string_view shown = shown_name(state.ui.language, name, NameList::kSwatches);
   const std::string label = fmt::format("{}: {}", side, shown);
   const WidgetResponse r =
       allocate(id, 22, 22, {.label = label, .states = front ? uikit::access_state::selected : std::uint16_t{0}});
@@ -121,7 +121,7 @@ void color_panel_header(AppState& state, uikit::Window& window, const doc::Docum
   row.at(26, 0, 22);
   chip(state, window, document, true, stroke, stroke_front, text, palette);
   // A built-in swatch by the name the Swatches panel shows it by.
-  const std::string_view name = shown_name(state.ui.language, stroke_front ? stroke : fill);
+  const std::string_view name = shown_name(state.ui.language, stroke_front ? stroke : fill, NameList::kSwatches);
   const uikit::TextFormat name_format = text_format(11, palette[kPaletteWeakText]);
   const float name_width = uikit::layout_bidi_text(window, name, name_format)->width;
   row.at(56, 4, name_width);

@@ -134,7 +134,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   const bool selected = highlighted && *highlighted == swatch.name;
   const WidgetResponse r = allocate(
       "swatch_row:" + swatch.name, width, 22,
-      {.label = std::string(shown_name(state.ui.language, swatch.name)),
+      {.label = std::string(shown_name(state.ui.language, swatch.name, NameList::kSwatches)),
        .role = uikit::AccessRole::list_item,
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                             (selected ? uikit::access_state::selected : 0))});
@@ -160,7 +160,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   const ImU32 text = selected ? rgb8(242, 242, 242) : palette[kPaletteText];
   const ImU32 weak = selected ? rgb8(200, 200, 200) : palette[kPaletteWeakText];
   const WidgetRect name =
-      paint_text(window, painter, across, 28 + indent, r.min.y + 11, 12.5f, text, shown_name(state.ui.language, swatch.name));
+      paint_text(window, painter, across, 28 + indent, r.min.y + 11, 12.5f, text, shown_name(state.ui.language, swatch.name, NameList::kSwatches));
   const std::string kind_text = swatch_kind_text(swatch, state.ui.language);
   const float kind_width =
       kind_text.empty() ? 0 : uikit::layout_bidi_text(window, kind_text, text_format(10.5f, weak))->width;

@@ -193,9 +193,9 @@ TEST(MirroredColourPanels, TheHeaderNamesABuiltInSwatchInTheInterfacesLanguage) 
       (void)p.in(language, "color_chip_fill");
       std::set<std::string> texts;
       for (const uikit::DrawnText& t : uikit::recent_plain_texts(p.panel.window->widget_store())) texts.insert(t.text);
-      EXPECT_TRUE(texts.contains(std::string(shown_name(language, swatch)))) << swatch << " in '" << language << "'";
+      EXPECT_TRUE(texts.contains(std::string(shown_name(language, swatch, NameList::kSwatches)))) << swatch << " in '" << language << "'";
     }
-    EXPECT_NE(shown_name("ar", swatch), swatch);
+    EXPECT_NE(shown_name("ar", swatch, NameList::kSwatches), swatch);
   }
 }
 

@@ -114,7 +114,7 @@ void table_style_row(AppState& state, uikit::Window& window, const TablePanelMod
   ImGui::PushID(kind.data(), kind.data() + kind.size());
   const std::string& current = table ? m.table_style : m.cell_style;
   ImGui::SetNextItemWidth(130);
-  const std::string face(shown_name(state.ui.language, current));
+  const std::string face(shown_name(state.ui.language, current, NameList::kTableStyles));
   const bool open = kit::begin_shaped_combo(window, {.name = table ? "tp_style_table" : "tp_style_cell"}, "##style",
                                             face, right_to_left_language(state.ui.language));
   if (open) {

@@ -323,9 +323,9 @@ void show_paragraph_style_row(AppState& state, uikit::Window& window, const json
     for (const auto& s : slot->document->styles->paragraph) {
       if (s.name == style) marked = names.size();
       names.push_back(s.name);
-      shown.emplace_back(shown_name(state.ui.language, s.name));
+      shown.emplace_back(shown_name(state.ui.language, s.name, NameList::kStyles));
     }
-  const std::string face = std::string(shown_name(state.ui.language, style)) + (overrides ? "+" : "");
+  const std::string face = std::string(shown_name(state.ui.language, style, NameList::kStyles)) + (overrides ? "+" : "");
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
     if (auto pick = dropdown_select(window, "para_style", face, shown, marked, 190, rtl(state), tr(state, "Style")))
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));

@@ -42,10 +42,18 @@ std::string_view window_language(uikit::Window& window);
 // the window's frames are drawn in.
 void install_access_text_lookup();
 
-// A name as the interface shows it: a built-in one, in brackets
-// ("[Basic Paragraph]", "[None]", "[Paper]"), translated; any other as it
-// was named.
-std::string_view shown_name(std::string_view language, std::string_view name);
+// The kind of list a name of the document's is shown in, which decides
+// its built-in names.
+enum class NameList : unsigned char {
+  kStyles,       // paragraph and character styles: "[Basic Paragraph]", "[No Paragraph Style]", "[None]"
+  kSwatches,     // "[None]", "[Registration]", "[Paper]", "[Black]"
+  kTableStyles,  // table and cell styles: "[Basic Table]", "[None]"
+};
+
+// A name as the interface shows it in a list of `kind`: one of the list's
+// built-in names translated; any other as it was named, a user's name
+// that reads like another bracketed interface text ("[Preview]") too.
+std::string_view shown_name(std::string_view language, std::string_view name, NameList kind);
 
 // A translated text with each "{name}" in it (each "{}" for an empty
 // name) filled with `value`: a count, a file's name.
