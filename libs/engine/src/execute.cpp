@@ -538,6 +538,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // command can run, before anything runs; its handler reads the call with
   // the declared defaults filled in.
   std::optional<json::Value> completed;
+  // A key the command does not take is refused by name before anything
+  // runs, also where a required parameter is left out: the key is most
+  // often that one misspelt ("paths" for "path"), and the handler would
+  // run without either.
+  if (row->declared && missing)
+    if (std::optional<std::string> unknown = undeclared_parameter(*row->declared, params))
+      return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unknown)));
   // A required parameter left out is refused first, in its words.
   if (row->declared && !missing) {
     auto checked = read_declared_params(*row->declared, params);

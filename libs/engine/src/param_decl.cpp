@@ -42,6 +42,15 @@ std::string names_of(std::span<const ParamDecl> members) {
   return out.empty() ? std::string("none") : out;
 }
 
+// The refusal of a key a record (or the call, `prefix` empty) does not
+// declare: in the command's own words when it has them.
+std::string unknown_key_refusal(std::string_view unknown_words, const std::string& prefix, std::string_view key,
+                                std::span<const ParamDecl> declared) {
+  if (!unknown_words.empty()) return fmt::format("{} {}{}", unknown_words, prefix, key);
+  return prefix.empty() ? fmt::format("unknown parameter `{}` ({})", key, names_of(declared))
+                        : fmt::format("unknown key `{}{}` ({})", prefix, key, names_of(declared));
+}
+
 struct Reader {
   std::optional<std::string> fault;
   std::string_view unknown_words;
@@ -176,11 +185,7 @@ struct Reader {
       if (fault) return;
       const auto d = std::ranges::find(declared, m.key, &ParamDecl::name);
       if (d == declared.end()) {
-        if (open) continue;
-        if (!unknown_words.empty()) refuse(fmt::format("{} {}{}", unknown_words, prefix, m.key));
-        else
-          refuse(prefix.empty() ? fmt::format("unknown parameter `{}` ({})", m.key, names_of(declared))
-                                : fmt::format("unknown key `{}{}` ({})", prefix, m.key, names_of(declared)));
+        if (!open) refuse(unknown_key_refusal(unknown_words, prefix, m.key, declared));
         continue;
       }
       if (m.value.is_null() && !d->nullable) continue;  // left out
@@ -353,6 +358,15 @@ Result<DeclaredParams, std::string> read_declared_params(const ParamList& declar
   reader.members("", declared.members, declared.open, *given, out.values.as_object());
   if (reader.fault) return fail(std::move(*reader.fault));
   return out;
+}
+
+std::optional<std::string> undeclared_parameter(const ParamList& declared, const json::Value& params) {
+  const json::Object* given = params.as_object();
+  if (!given || declared.open) return std::nullopt;
+  for (const json::Member& m : *given)
+    if (std::ranges::find(declared.members, m.key, &ParamDecl::name) == declared.members.end())
+      return unknown_key_refusal(declared.unknown_words, "", m.key, declared.members);
+  return std::nullopt;
 }
 
 json::Value declared_params_schema(const ParamList& declared) { return record_schema(declared.members, declared.open); }

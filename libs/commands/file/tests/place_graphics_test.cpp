@@ -14,6 +14,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/images/placed.hpp"
@@ -375,6 +376,37 @@ TEST_F(PlaceGraphics, PlaceCursorLoadsThenDropsIntoADraggedRectangle) {
   EXPECT_EQ(gone.error().display(),
             "invalid parameters for `place.drop`: the loaded graphic is no longer in the document");
   EXPECT_FALSE(engine_.place_cursor);
+}
+
+
+// A key place.load does not take is refused by name before anything runs,
+// also when the parameter it stands for is then left out: {"paths": …}
+// was refused as missing `path` with a warning that `paths` was ignored.
+// A call that only leaves the source out keeps that refusal.
+TEST_F(PlaceGraphics, PlaceLoadRefusesAKeyItDoesNotTakeByName) {
+  struct Case {
+    json::Value params;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {json::Value::object({{"paths", "/nonexistent/photo.png"}}),
+       "invalid parameters for `place.load`: unknown parameter `paths` (path, base64, name)"},
+      {json::Value::object({{"Path", "/nonexistent/photo.png"}, {"name", "photo.png"}}),
+       "invalid parameters for `place.load`: unknown parameter `Path` (path, base64, name)"},
+      {json::Value::object({{"base64", "iVBO"}, {"nam", "photo.png"}}),
+       "invalid parameters for `place.load`: unknown parameter `nam` (path, base64, name)"},
+      {json::Value::empty_object(), "invalid parameters for `place`: missing `path` or `base64`"},
+  };
+  const std::size_t assets = document().assets.size();
+  for (const Case& c : cases) {
+    const engine::ParameterCheck check(table_, "place.load", c.params);
+    auto r = run("place.load", c.params);
+    ASSERT_FALSE(r) << json::to_compact(c.params).value_or("");
+    EXPECT_EQ(r.error().display(), c.refusal);
+    EXPECT_EQ(check.warnings(false), std::vector<std::string>()) << c.refusal;
+    EXPECT_FALSE(engine_.place_cursor);
+    EXPECT_EQ(document().assets.size(), assets);
+  }
 }
 
 }  // namespace

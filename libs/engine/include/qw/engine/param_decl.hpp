@@ -178,6 +178,11 @@ struct DeclaredParams {
 // null (where null is not a value) count as left out.
 Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params);
 
+// The refusal of the first key of the call that the declaration does not
+// take at its top level, worded as read_declared_params words it; none when
+// it takes every one (or is open, or the call is no object).
+std::optional<std::string> undeclared_parameter(const ParamList& declared, const json::Value& params);
+
 // The declaration as a JSON schema: {type: object, properties, required,
 // additionalProperties: false}, with minimum, maximum, enum and default
 // for each member, and the same for the records inside.
