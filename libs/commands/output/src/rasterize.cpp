@@ -15,8 +15,10 @@
 
 #include <fmt/format.h>
 
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/strokes.hpp"
 #include "qw/geom/shapes.hpp"
@@ -35,6 +37,39 @@ constexpr std::uint64_t kMaxObjectPixels = 60000000;
 constexpr std::uint64_t kMaxFlattenPixels = 80000000;
 
 std::uint64_t take_id(doc::Document& d) { return ++d.next_id; }
+
+// Raises the id counter of an export copy past every id its items (in
+// groups and in the stories' text too), stories and assets hold, so that
+// the ids its pictures take are free: a document whose counter is behind
+// them (a hand-edited document.json) gave a picture the id of an item or
+// an asset it already had, and the picture was lost or showed in another
+// graphic's place.
+void take_ids_past_used(doc::Document& d) {
+  std::uint64_t largest = d.next_id;
+  std::vector<const doc::Item*> items;
+  auto spread_items = [&](const std::vector<doc::SpreadHandle>& spreads) {
+    for (const doc::SpreadHandle& spread : spreads)
+      for (const doc::ItemRef& item : spread->items) items.push_back(&*item);
+  };
+  spread_items(d.spreads);
+  spread_items(d.parents);
+  for (const auto& [id, story] : d.stories) {
+    largest = std::max(largest, id.value);
+    doc::any_anchored_object(*story, [&](const doc::AnchoredObject& anchored) {
+      items.push_back(&anchored.item);
+      return false;
+    });
+  }
+  while (!items.empty()) {
+    const doc::Item* item = items.back();
+    items.pop_back();
+    largest = std::max(largest, item->id.value);
+    if (const doc::Content::Group* group = item->content.group())
+      for (const doc::ItemRef& member : group->items) items.push_back(&*member);
+  }
+  if (!d.assets.empty()) largest = std::max(largest, d.assets.rbegin()->first);
+  d.next_id = largest;
+}
 
 // Adds an asset of `bytes` (none: the picture is handed to the writer
 // apart) and returns the rectangle frame showing it over `region` (not yet
@@ -339,6 +374,7 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
     }
   // Copies are snapshots: records are shared until a copy changes them.
   doc::Document out = document;
+  take_ids_past_used(out);
   std::size_t replaced = 0;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const ObjectPicture& p = pictures[i];
@@ -378,6 +414,7 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
     if (encoded[i]) ++result.encoded;
   }
   doc::Document out = document;
+  take_ids_past_used(out);
   auto shown = std::make_shared<pdf::ExportPictures>();
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const ObjectPicture& p = pictures[i];
@@ -514,6 +551,7 @@ doc::Document flatten_transparency(const doc::Document& source, compose::Composi
                                    Flattening& out) {
   const double s = ppi / 72.0;
   doc::Document copy = source;
+  take_ids_past_used(copy);
   auto renderer = render::create_page_renderer();
   const render::StoryComposer composer = render::cached_story_composer(cache);
   std::uint64_t first_page = 0;
@@ -553,6 +591,7 @@ std::size_t picture_hidden_pdf_layers(const doc::Document& source, PreparedExpor
   std::size_t layered = 0;
   if (!out.document) out.document = source;
   doc::Document& d = *out.document;
+  take_ids_past_used(d);
   for (const auto& [si, id] : hidden_layer_items) {
     for (doc::ItemRef& ref : d.spreads[si].mut().items) {
       if (ref->id != id) continue;

@@ -24,6 +24,7 @@
 #include "qw/engine/table.hpp"
 #include "qw/base/testing/tools.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/images/placed.hpp"
 #include "qw/pdf/export.hpp"
 #include "qw/render/page_renderer.hpp"
 
@@ -358,6 +359,68 @@ doc::Document single_pages(std::uint64_t pages) {
   o.pages = pages;
   o.facing_pages = false;
   return doc::new_document(o);
+}
+
+// A document whose id counter is behind its ids (a hand-edited
+// document.json) gets pictures whose ids it does not hold: counted from
+// the counter, the picture took the id of the graphic's asset, which then
+// showed the picture in the graphic's place, and of the graphic's frame.
+TEST(ObjectRasterisation, PicturesTakeIdsTheDocumentDoesNotHold) {
+  doc::Document d = single_pages(1);
+  const LayerId layer = d.layers.front().id;
+  doc::Item box = doc::new_item(ItemId(20), layer, doc::Shape::kRectangle, geom::make_rect_path({72, 72}, {200, 200}));
+  box.fill.swatch = "[Black]";
+  box.effects->feather = 6;
+  box.opacity = 0.5f;
+  d.spreads[0].mut().items.push_back(doc::ItemRef(box));
+  doc::Asset photo;
+  photo.id = 21;
+  photo.name = "photo.png";
+  photo.mime = "image/png";
+  photo.data = doc::AssetBytes(*images::encode_pixmap_png(images::Pixmap{2, 2, images::PixelBytes(16, 255)}));
+  photo.pixels = {2, 2};
+  const std::vector<std::uint8_t> photo_bytes(photo.data->data(), photo.data->data() + photo.data->size());
+  d.assets[21] = doc::AssetRef(photo);
+  doc::Item frame = doc::new_item(ItemId(22), layer, doc::Shape::kRectangle, geom::make_rect_path({300, 72}, {400, 172}));
+  doc::Graphic g;
+  g.asset = 21;
+  g.size = {2, 2};
+  frame.content.value = g;
+  d.spreads[0].mut().items.push_back(doc::ItemRef(frame));
+  d.next_id = 20;  // behind the asset and the frame
+
+  auto cache = compose::make_composition_cache();
+  const auto check = [&](const char* what, const doc::Document& copy) {
+    SCOPED_TRACE(what);
+    const std::vector<doc::ItemRef>& items = copy.spreads[0]->items;
+    ASSERT_EQ(items.size(), 2u);
+    std::set<std::uint64_t> ids;
+    for (const doc::ItemRef& item : items) ids.insert(item->id.value);
+    EXPECT_EQ(ids.size(), 2u) << "two items of one id";
+    EXPECT_TRUE(ids.contains(22));
+    const doc::Asset& kept = *copy.assets.at(21);
+    EXPECT_EQ(kept.name, "photo.png");
+    EXPECT_TRUE(std::vector<std::uint8_t>(kept.data->data(), kept.data->data() + kept.data->size()) == photo_bytes);
+    for (const doc::ItemRef& item : items)
+      if (item->id.value != 22) {
+        const doc::Graphic* picture = item->content.graphic();
+        ASSERT_NE(picture, nullptr) << "the box is its picture";
+        EXPECT_NE(picture->asset, 21u);
+        EXPECT_TRUE(copy.assets.contains(picture->asset));
+      }
+  };
+  auto [copy, replaced] = rasterize_export_objects(d, *cache, {RasterCandidate{0, ItemId(20)}}, kEpubRasterScale);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(replaced, 1u);
+  check("as a PNG", *copy);
+  const PreparedExport effects = prepare_pdf_export(d, *cache, std::nullopt);
+  ASSERT_TRUE(effects.document);
+  check("as the PDF's picture of its effects", *effects.document);
+  doc::Document flat = d;
+  flat.spreads[0].mut().items.front().mut().effects->feather = 0;
+  const PreparedExport flattened = prepare_pdf_export(flat, *cache, 72.0);
+  ASSERT_TRUE(flattened.document);
+  check("flattened", *flattened.document);
 }
 
 // Soft effects drawn side by side on threads and handed to the PDF writer
