@@ -548,8 +548,9 @@ double resident_mib() {
 // them, each frame drawn as the window asks for it, then a minute of the
 // window standing still. Reported: the processor time of the whole
 // process a click (the driver's rasterising threads and the render
-// workers included) and the driver's share, the frames drawn, and the
-// memory resident before, right after the last click and a minute after.
+// workers included) and the driver's share, the frames drawn (and how
+// many of them moved the canvas's pixels), and the memory resident before,
+// right after the last click and a minute after.
 void BM_DrawnWheelScrollingThePerfDocument(benchmark::State& st) {
   const std::optional<uikit::GraphicsBackend> shown = display_backend(st);
   if (!shown) return;
@@ -608,7 +609,9 @@ void BM_DrawnWheelScrollingThePerfDocument(benchmark::State& st) {
   };
   double allocated_start = 0, allocated_end = 0, allocated_minute = 0;
   std::size_t frames = 0;
+  std::uint64_t scrolled_frames = 0;
   for (auto _ : st) {
+    const std::uint64_t scrolled_before = ui.window->scrolled_frame_count();
     start_mib = resident_mib();
     allocated_start = allocated_mib();
     const double process_before = processor_ms(RUSAGE_SELF);
@@ -635,6 +638,7 @@ void BM_DrawnWheelScrollingThePerfDocument(benchmark::State& st) {
     // The frames the last clicks still ask for.
     frames += frames_until(Clock::now() + std::chrono::milliseconds(500));
     cpu_ms = processor_ms(RUSAGE_SELF) - process_before;
+    scrolled_frames = ui.window->scrolled_frame_count() - scrolled_before;
     print_thread_shares(threads_before, kClicks, "click");
     for (const auto& [name, ms] : processor_ms_by_thread()) {
       const auto was = threads_before.find(name);
@@ -654,6 +658,8 @@ void BM_DrawnWheelScrollingThePerfDocument(benchmark::State& st) {
   st.counters["cpu_ms_per_click"] = cpu_ms / kClicks;
   st.counters["driver_cpu_ms_per_click"] = driver_ms / kClicks;
   st.counters["frames"] = static_cast<double>(frames);
+  // Those drawn by moving the canvas's pixels and drawing what scrolled in.
+  st.counters["scrolled_frames"] = static_cast<double>(scrolled_frames);
   st.counters["start_MiB"] = start_mib;
   st.counters["end_MiB"] = end_mib;
   st.counters["minute_after_MiB"] = minute_mib;

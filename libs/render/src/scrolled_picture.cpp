@@ -11,7 +11,8 @@ images::Pixmap rasterize_page_scrolled(PageRenderer& renderer, const doc::Docume
                                        const StoryComposer& composer, std::span<const RenderTarget> targets,
                                        std::uint32_t width, std::uint32_t height, const Transform& transform,
                                        const RenderOptions& options, images::Pixmap previous,
-                                       const Transform& previous_transform) {
+                                       const Transform& previous_transform, std::int64_t* moved_rows) {
+  if (moved_rows) *moved_rows = 0;
   width = std::clamp<std::uint32_t>(width, 1, kMaxRenderSide);
   height = std::clamp<std::uint32_t>(height, 1, kMaxRenderSide);
   // Only a move up or down: the rasteriser's spans start where the
@@ -41,6 +42,7 @@ images::Pixmap rasterize_page_scrolled(PageRenderer& renderer, const doc::Docume
                                        transform.then(Transform::translate(0, static_cast<double>(-from))), options);
   std::memcpy(data + static_cast<std::size_t>(from) * row_bytes, band.pixels.data(), static_cast<std::size_t>(rows) * row_bytes);
   recycle_picture(renderer, std::move(band));
+  if (moved_rows) *moved_rows = shift;
   return previous;
 }
 

@@ -228,8 +228,10 @@ TEST(ScrolledPictures, AreThePicturesDrawnWhole) {
       images::Pixmap previous = rasterize_page(*renderer, d, composer, spread, 300, 380, before, options);
       const std::uint8_t* storage = previous.pixels.data();
       const std::uint64_t whole_before = renderer->full_rasterisations;
+      std::int64_t moved_rows = -1;
       const images::Pixmap scrolled = rasterize_page_scrolled(*renderer, d, composer, spread, 300, 380, after, options,
-                                                              std::move(previous), before);
+                                                              std::move(previous), before, &moved_rows);
+      EXPECT_EQ(moved_rows, m.moved ? static_cast<std::int64_t>(m.y) : 0) << "scale " << scale << ", moved " << m.x << ", " << m.y;
       auto fresh = create_page_renderer(3);
       const images::Pixmap expected = rasterize_page(*fresh, d, composer, spread, 300, 380, after, options);
       EXPECT_TRUE(scrolled == expected) << "scale " << scale << ", moved " << m.x << ", " << m.y;

@@ -506,5 +506,165 @@ TEST(Backends, ALetterTypedOnAPageIsDrawnAloneOverTheFillsItHides) {
   }
 }
 
+// A canvas that says it scrolled: its pixels are moved and only what came
+// into view is drawn, with what else differs from the last frame moved so
+// (a highlight that stays where the pointer is, a panel floating over the
+// canvas, a picture whose pixels changed); a move of no whole pixels, or
+// past the canvas, is drawn as any other change (as is a move of a pixel
+// over a tall canvas, whose copy in bands would cost more). After every step the
+// window shows what a whole frame draws.
+TEST(Backends, AScrolledCanvasMovesItsPixelsAndDrawsWhatCameIntoView) {
+  for (const GraphicsBackend backend : {GraphicsBackend::gl, GraphicsBackend::vulkan}) {
+    if (backend == GraphicsBackend::vulkan && !vulkan_built()) continue;
+    const std::string name(graphics_backend_name(backend));
+    auto w = open_with({backend}, 240, 200);
+    ASSERT_TRUE(w) << name;
+    ImVec2 scrolled(0, 0), by(0, 0);
+    bool floating = false, highlight = false;
+    int picture_shade = 40;
+    auto build = [&](Window& win) {
+      std::vector<std::uint8_t> rgba(8 * 8 * 4);
+      for (int i = 0; i < 64; ++i) {
+        rgba[static_cast<std::size_t>(i * 4)] = static_cast<std::uint8_t>(i * 4);
+        rgba[static_cast<std::size_t>(i * 4 + 1)] = static_cast<std::uint8_t>(picture_shade);
+        rgba[static_cast<std::size_t>(i * 4 + 2)] = static_cast<std::uint8_t>(255 - i * 3);
+        rgba[static_cast<std::size_t>(i * 4 + 3)] = 255;
+      }
+      if (!win.textures().contains("page") || picture_shade != 40) {
+        ASSERT_TRUE(win.textures().set("page", 8, 8, rgba.data()));
+      }
+      ImDrawList* d = ImGui::GetBackgroundDrawList();
+      d->AddRectFilled(ImVec2(0, 0), ImVec2(240, 200), IM_COL32(200, 200, 200, 255));
+      d->AddRectFilled(ImVec2(195, 5), ImVec2(235, 195), IM_COL32(60, 60, 60, 255));
+      d->AddText(ImVec2(198, 10), IM_COL32(255, 255, 255, 255), "Panel");
+      const ImVec2 lo(4.5f, 4.5f), hi(185.5f, 190.5f);
+      win.scroll_area(lo, hi, by);
+      d->PushClipRect(lo, hi);
+      d->AddRectFilled(lo, hi, IM_COL32(120, 120, 130, 255));
+      for (int page = -2; page < 6; ++page) {
+        const float left = 20.25f - scrolled.x, top = 12.25f + static_cast<float>(page) * 90 - scrolled.y;
+        if (top + 80 < lo.y - 4 || top > hi.y + 4) continue;  // as a canvas leaves out what it cannot show
+        d->AddRectFilled(ImVec2(left, top), ImVec2(left + 150, top + 80), IM_COL32(255, 255, 255, 255));
+        d->AddImage(win.textures().id("page"), ImVec2(left + 10, top + 30), ImVec2(left + 60, top + 75));
+        d->AddText(ImVec2(left + 10, top + 10), IM_COL32(0, 0, 0, 255), "Page");
+        d->AddRectFilled(ImVec2(left + 5, top + 40), ImVec2(left + 140, top + 60), IM_COL32(200, 40, 40, 128));
+        d->AddCircle(ImVec2(left + 110, top + 20), 9.5f, IM_COL32(20, 90, 20, 255), 0, 1.5f);
+      }
+      // Where the pointer is, whatever scrolled under it.
+      if (highlight) d->AddRect(ImVec2(60.5f, 70.5f), ImVec2(120.5f, 110.5f), IM_COL32(0, 120, 255, 255), 0, 0, 2);
+      d->PopClipRect();
+      // Over the canvas, or aside over the panel.
+      ImDrawList* f = ImGui::GetForegroundDrawList();
+      const ImVec2 at = floating ? ImVec2(100, 120) : ImVec2(188, 140);
+      f->AddRectFilled(at, ImVec2(at.x + 50, at.y + 50), IM_COL32(240, 240, 200, 255), 4);
+      f->AddText(ImVec2(at.x + 5, at.y + 10), IM_COL32(0, 0, 0, 255), "Float");
+    };
+    auto check = [&](const std::string& what) { expect_shown_as_drawn(*w, name, what.c_str()); };
+    for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+    check("the first frames");
+    struct Step {
+      float dx, dy;
+      bool floating, highlight, moved;
+      int shade = 40;
+    };
+    const Step steps[] = {
+        {0, 7, false, false, true},     {0, 40, false, false, true},  {0, 2, false, false, true},
+        {0, -13, false, false, true},   {5, 0, false, false, true},   {-3, 11, false, false, true},
+        {0, 13.5f, false, false, false}, {0, 20, false, true, true},   {0, 20, true, true, true},
+        {0, -30, true, false, true},    {0, 25, false, false, true},  {0, 50, false, false, true, 90},
+        {0, 1, false, false, false},     {0, 400, false, false, false},
+    };
+    for (const Step& step : steps) {
+      scrolled.x += step.dx, scrolled.y += step.dy;
+      by = ImVec2(-step.dx, -step.dy);
+      floating = step.floating, highlight = step.highlight, picture_shade = step.shade;
+      const auto moved = w->scrolled_frame_count();
+      w->frame(build);
+      const std::string what = "scrolled by " + std::to_string(step.dx) + ", " + std::to_string(step.dy) +
+                               (step.floating ? " under a floating panel" : "") +
+                               (step.highlight ? " under a highlight" : "") + (step.shade != 40 ? ", a new picture" : "");
+      EXPECT_EQ(w->scrolled_frame_count(), moved + (step.moved ? 1 : 0)) << name << ": " << what;
+      // What scrolled in and what else changed, not the canvas (181 × 185).
+      if (step.moved && step.shade == 40 && !step.floating && !step.highlight) {
+        EXPECT_LT(w->last_drawn_pixels(), 181 * 185 / 2) << name << ": " << what;
+      }
+      check(what);
+    }
+    picture_shade = 40;
+  }
+}
+
+// A canvas's picture of the view drawn anew as it scrolls, its rows those
+// of the last picture moved: said so, the frame draws only what scrolled
+// in, the picture's new rows among it; not said so (or said of a picture
+// set twice since the last frame), the picture is drawn again whole.
+TEST(Backends, AScrolledPictureMovedAsFarAsTheCanvasDrawsOnlyItsNewRows) {
+  for (const GraphicsBackend backend : {GraphicsBackend::gl, GraphicsBackend::vulkan}) {
+    if (backend == GraphicsBackend::vulkan && !vulkan_built()) continue;
+    const std::string name(graphics_backend_name(backend));
+    auto w = open_with({backend}, 240, 200);
+    ASSERT_TRUE(w) << name;
+    // The picture shows the document's rows from `origin` on; the canvas
+    // shows the document from `scrolled` on.
+    constexpr int kWide = 170, kTall = 260;
+    int origin = 0, scrolled = 0, by = 0;
+    auto picture_of = [&](int from) {
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWide * kTall * 4));
+      for (int y = 0; y < kTall; ++y)
+        for (int x = 0; x < kWide; ++x) {
+          std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kWide + x) * 4)];
+          const int row = y + from;
+          p[0] = static_cast<std::uint8_t>(x * 3), p[1] = static_cast<std::uint8_t>(row * 5);
+          p[2] = static_cast<std::uint8_t>((x + row) * 7), p[3] = (row / 16) % 3 == 0 ? 160 : 255;
+        }
+      return rgba;
+    };
+    auto build = [&](Window& win) {
+      ImDrawList* d = ImGui::GetBackgroundDrawList();
+      d->AddRectFilled(ImVec2(0, 0), ImVec2(240, 200), IM_COL32(200, 200, 200, 255));
+      const ImVec2 lo(4.5f, 4.5f), hi(185.5f, 190.5f);
+      win.scroll_area(lo, hi, ImVec2(0, static_cast<float>(-by)));
+      d->PushClipRect(lo, hi);
+      d->AddRectFilled(lo, hi, IM_COL32(120, 120, 130, 255));
+      const float top = 10.0f + static_cast<float>(origin - scrolled);
+      d->AddImage(win.textures().id("sheet"), ImVec2(10, top), ImVec2(10 + kWide, top + kTall));
+      d->AddText(ImVec2(20, 30.0f - static_cast<float>(scrolled)), IM_COL32(0, 0, 0, 255), "Page");
+      d->PopClipRect();
+    };
+    std::vector<std::uint8_t> first = picture_of(0);
+    ASSERT_TRUE(w->textures().set("sheet", kWide, kTall, first.data()));
+    for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+    struct Step {
+      int by;
+      bool said, twice;
+      long long most;  // pixels drawn at most
+    };
+    for (const Step step : {Step{12, true, false, 181 * 40}, Step{30, true, false, 181 * 70},
+                            Step{-25, true, false, 181 * 60}, Step{20, false, false, 181 * 186},
+                            Step{15, true, true, 181 * 186}}) {
+      by = step.by;
+      scrolled += by;
+      if (step.twice) {
+        std::vector<std::uint8_t> between = picture_of(origin + 7);
+        ASSERT_TRUE(w->textures().set("sheet", kWide, kTall, between.data()));
+      }
+      origin += by;  // the picture follows the view
+      std::vector<std::uint8_t> next = picture_of(origin);
+      ASSERT_TRUE(w->textures().set("sheet", kWide, kTall, next.data()));
+      if (step.said) w->textures().moved("sheet", 0, -by);
+      const auto moved = w->scrolled_frame_count();
+      w->frame(build);
+      const std::string what = "scrolled by " + std::to_string(by) + (step.said ? "" : ", the move not said") +
+                               (step.twice ? ", the picture set twice" : "");
+      EXPECT_EQ(w->scrolled_frame_count(), moved + 1) << name << ": " << what;
+      EXPECT_LE(w->last_drawn_pixels(), step.most) << name << ": " << what;
+      if (!step.said || step.twice) {
+        EXPECT_GT(w->last_drawn_pixels(), 181 * 150) << name << ": " << what;
+      }
+      expect_shown_as_drawn(*w, name, what.c_str());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::uikit

@@ -10,6 +10,7 @@
 //   keep_drawn_frame(*ImGui::GetDrawData(), last);
 //   ... the next frame, with the textures replaced since ...
 //   if (auto boxes = changed_boxes(last, *ImGui::GetDrawData(), changes)) draw only *boxes
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -53,6 +54,42 @@ struct DrawnFrame {
   bool comparable = false;
 };
 
+// A rectangle of one colour as the toolkit fills one: the two triangles of
+// four corners at the six indices `at` (of `index_count` left), every
+// corner of the same colour and texture place; none where they are not.
+struct OneColourRect {
+  ImVec2 min, max;
+  ImU32 col = 0;
+  ImVec2 uv;
+};
+std::optional<OneColourRect> one_colour_rect(const ImDrawIdx* at, std::size_t index_count, const ImDrawVert* vertices,
+                                             std::size_t vertex_count);
+
+// The most bands a move inside the kept frame is copied in: a move of a
+// pixel or two over a large box is drawn again instead.
+inline constexpr std::size_t kMostShiftBands = 128;
+
+// A box of the framebuffer whose pixels the kept frame moves by (dx, dy)
+// whole pixels before the next frame is drawn over it: a scrolled canvas.
+// The pixels of `box` that stay inside it after the move (`kept()`) take
+// those the last frame had at their place less the move; the rest of the
+// box (`exposed()`) is drawn again.
+struct FrameShift {
+  PixelBox box;
+  int dx = 0, dy = 0;
+  // The part of the box the moved pixels land in (empty when the move is
+  // as large as the box).
+  PixelBox kept() const;
+  // The strips of the box the move leaves behind: up to two.
+  void exposed(std::vector<PixelBox>& out) const;
+  // The kept part cut into bands no wider than the move, in the order a
+  // copy inside one image moves them (from the side the pixels move to):
+  // each band's source (the band less the move) is one no band before it
+  // wrote. Past `most` bands, none: so short a move over so large a box
+  // is drawn again instead.
+  bool bands(std::vector<PixelBox>& out, std::size_t most) const;
+};
+
 // What of `box` lies outside the one of `opaque` that covers the most of
 // it: up to four boxes (none when it covers the box whole; `box` itself
 // when none meets it). A box drawn again is cleared only there, as the
@@ -71,5 +108,27 @@ void refresh_kept_vertices(DrawnFrame& kept, const ImDrawList* list, int first, 
 // size or scale, lists added, gone or reordered, a callback); draw whole.
 std::optional<std::vector<PixelBox>> changed_boxes(const DrawnFrame& last, const ImDrawData& now,
                                                    std::span<const TextureChange> changes, std::size_t most = 8);
+// A texture given new pixels since the last frame drawn that are, where
+// both have them, its last ones moved by (dx, dy) pixels (the new pixel at
+// (x, y) was at (x - dx, y - dy)); `width` × `height` both.
+struct TextureMove {
+  ImTextureID texture{};
+  int dx = 0, dy = 0;
+  int width = 0, height = 0;
+};
+
+// The same for a frame drawn over the last one's pixels once `shift` has
+// moved them: inside the moved box's kept part the last frame's triangles
+// are compared moved by the shift (and clipped to that part), so that a
+// scrolled canvas differs only where something scrolled into view or
+// changed otherwise; the box's exposed strips are always among the boxes.
+// Outside the moved box the frames are compared as they are. Inside, a
+// texture of `moves` (whose change among `changes` is then set aside) is
+// the same where a rectangle shows it moved as far as its pixels moved: a
+// canvas's new picture of the view scrolled on differs only where it shows
+// what the last did not.
+std::optional<std::vector<PixelBox>> changed_boxes(const DrawnFrame& last, const ImDrawData& now,
+                                                   std::span<const TextureChange> changes, const FrameShift& shift,
+                                                   std::span<const TextureMove> moves = {}, std::size_t most = 8);
 
 }  // namespace qw::uikit

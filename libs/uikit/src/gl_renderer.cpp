@@ -175,19 +175,26 @@ class GlRenderer final : public Renderer {
 
   void present() override { SDL_GL_SwapWindow(window_); }
 
-  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque) override {
+  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque,
+                    const FrameShift* shift) override {
     SDL_GL_MakeCurrent(window_, context_);
     const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
     if (!copy_sub_buffer_ && (!kept_frame_ || fb_width != kept_width_ || fb_height != kept_height_)) return false;
+    const PixelBox moved = shift ? shift->kept() : PixelBox{};
+    if (shift && (moved.x0 < 0 || moved.y0 < 0 || moved.x1 > fb_width || moved.y1 > fb_height ||
+                  !shift->bands(bands_, kMostShiftBands)))
+      return false;
     // With the window's sub-buffer copy the boxes are drawn in the back
     // buffer and only they are shown; otherwise they are drawn in the kept
     // frame, which is copied to the window whole.
     glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
+    if (shift) move_pixels(*shift, bands_, fb_height);
     glViewport(0, 0, fb_width, fb_height);
     for (const PixelBox& b : boxes) draw_in_box(data, fb_height, b, opaque);
     if (copy_sub_buffer_) {
       // The copy waits for the drawing (Mesa flushes first).
+      if (shift) copy_sub_buffer_(moved.x0, fb_height - moved.y1, moved.x1 - moved.x0, moved.y1 - moved.y0);
       for (const PixelBox& b : boxes) copy_sub_buffer_(b.x0, fb_height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
       return true;
     }
@@ -197,6 +204,21 @@ class GlRenderer final : public Renderer {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
     return true;
+  }
+
+  // Moves the bound framebuffer's pixels of the shift's box (rows from the
+  // top) by the shift, band by band (a copy onto itself is undefined): the
+  // same format, so the driver copies their bytes.
+  void move_pixels(const FrameShift& shift, std::span<const PixelBox> bands, int fb_height) {
+    glDisable(GL_SCISSOR_TEST);  // a copy is clipped by it
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
+    for (const PixelBox& b : bands) {
+      const int sx0 = b.x0 - shift.dx, sy0 = b.y0 - shift.dy, sx1 = b.x1 - shift.dx, sy1 = b.y1 - shift.dy;
+      glBlitFramebuffer(sx0, fb_height - sy1, sx1, fb_height - sy0, b.x0, fb_height - b.y1, b.x1, fb_height - b.y0,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
   }
 
   // Draws `data` into the bound framebuffer again inside the box (rows
@@ -353,6 +375,7 @@ class GlRenderer final : public Renderer {
   std::vector<SavedClip> saved_;
   std::vector<ImDrawList*> lists_;
   std::vector<PixelBox> cleared_;  // a box's parts cleared before it is drawn
+  std::vector<PixelBox> bands_;    // a move's copies
 };
 
 }  // namespace

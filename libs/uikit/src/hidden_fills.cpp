@@ -25,40 +25,13 @@ struct Span {
   float x0, y0, x1, y1;
 };
 
-// A rectangle of one colour: the two triangles of four corners, as the
-// toolkit makes its fills, every corner of that colour and texture place.
-struct Fill {
-  ImVec2 min, max;
-  ImU32 col;
-  ImVec2 uv;
-};
+using Fill = OneColourRect;
 
-// The rectangle whose six indices start at `at` of the list's indices.
+// The rectangle whose six indices start at `at` of the command's indices.
 std::optional<Fill> fill_at(const ImDrawList& list, const ImDrawCmd& cmd, unsigned at) {
-  if (at + 6 > cmd.ElemCount) return std::nullopt;
-  const ImDrawIdx* i = list.IdxBuffer.Data + cmd.IdxOffset + at;
-  if (i[3] != i[0] || i[4] != i[2] || i[0] == i[1] || i[1] == i[2] || i[2] == i[5] || i[5] == i[0] || i[1] == i[5])
-    return std::nullopt;
-  const std::size_t base = cmd.VtxOffset;
-  const std::size_t count = static_cast<std::size_t>(list.VtxBuffer.Size);
-  if (base + i[0] >= count || base + i[1] >= count || base + i[2] >= count || base + i[5] >= count)
-    return std::nullopt;
-  const ImDrawVert& a = list.VtxBuffer.Data[base + i[0]];
-  const ImDrawVert& b = list.VtxBuffer.Data[base + i[1]];
-  const ImDrawVert& c = list.VtxBuffer.Data[base + i[2]];
-  const ImDrawVert& d = list.VtxBuffer.Data[base + i[5]];
-  for (const ImDrawVert* v : {&b, &c, &d})
-    if (v->col != a.col || v->uv.x != a.uv.x || v->uv.y != a.uv.y) return std::nullopt;
-  const bool across = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x;
-  const bool down = a.pos.x == b.pos.x && b.pos.y == c.pos.y && c.pos.x == d.pos.x && d.pos.y == a.pos.y;
-  if (!across && !down) return std::nullopt;
-  Fill f;
-  f.min = ImVec2(std::min(a.pos.x, c.pos.x), std::min(a.pos.y, c.pos.y));
-  f.max = ImVec2(std::max(a.pos.x, c.pos.x), std::max(a.pos.y, c.pos.y));
-  if (!(f.max.x > f.min.x) || !(f.max.y > f.min.y)) return std::nullopt;
-  f.col = a.col;
-  f.uv = a.uv;
-  return f;
+  if (at + 6 > cmd.ElemCount || cmd.VtxOffset > static_cast<unsigned>(list.VtxBuffer.Size)) return std::nullopt;
+  return one_colour_rect(list.IdxBuffer.Data + cmd.IdxOffset + at, cmd.ElemCount - at,
+                         list.VtxBuffer.Data + cmd.VtxOffset, static_cast<std::size_t>(list.VtxBuffer.Size) - cmd.VtxOffset);
 }
 
 // An opaque rectangle and the number of its first triangle in the frame's

@@ -37,7 +37,9 @@ class MemoryRenderer final : public Renderer {
   void release_texture(unsigned) override {}
   bool draw(ImDrawData&, bool) override { return false; }
   void present() override {}
-  bool redraw_boxes(ImDrawData&, std::span<const PixelBox>, std::span<const PixelBox>) override { return false; }
+  bool redraw_boxes(ImDrawData&, std::span<const PixelBox>, std::span<const PixelBox>, const FrameShift*) override {
+    return false;
+  }
 
   Res<Image> read_frame(ImDrawData& data, float scale) override {
     Image img = render_draw_data(data, scale, IM_COL32(0xF0, 0xF0, 0xF0, 0xFF), pixels_);

@@ -69,10 +69,12 @@ class Renderer {
   // the top) of the kept frame, and shows them: a blinking line's box, or
   // the places where a frame differs from the one kept. `opaque`: pixels
   // the frame's opaque fills cover whole, which need no clearing first.
+  // `shift`: the kept frame's pixels of a box are first moved so (a
+  // scrolled area), and the part they land in is shown with the boxes.
   // False where it could not (nothing kept, or of another size); nothing
   // was shown then.
-  virtual bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes,
-                            std::span<const PixelBox> opaque = {}) = 0;
+  virtual bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque = {},
+                            const FrameShift* shift = nullptr) = 0;
   // A frame that looks as the last one did was not drawn: what waits for
   // a frame to go to the graphics card (texture uploads) goes now.
   virtual void frame_unchanged() {}

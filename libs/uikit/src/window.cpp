@@ -796,6 +796,8 @@ void Window::frame(const FrameFn& build) {
     cursor_image_.reset();
     frame_cursor_.reset();
     blink_.reset();
+    scrolled_.reset();
+    scrolled_twice_ = false;
   };
   begin_pass();
   discard_reason_.clear();
@@ -1148,6 +1150,42 @@ void Window::set_zoom_factor(float zoom) {
 
 int Window::max_texture_side() const { return renderer_->max_texture_side(); }
 
+void Window::scroll_area(ImVec2 min, ImVec2 max, ImVec2 by) {
+  if (scrolled_ || scrolled_twice_) {
+    scrolled_.reset();
+    scrolled_twice_ = true;
+    return;
+  }
+  scrolled_ = ScrolledArea{min, max, by};
+}
+
+namespace {
+
+// The move of the pixels a frame's scrolled area asks for: its box in
+// whole pixels inside it, and a move of whole pixels (none otherwise).
+std::optional<FrameShift> shift_of(const ImDrawData& data, ImVec2 min, ImVec2 max, ImVec2 by) {
+  const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
+  const float dx = by.x * scale.x, dy = by.y * scale.y;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || std::abs(dx) > 1e6f || std::abs(dy) > 1e6f) return std::nullopt;
+  FrameShift shift;
+  shift.dx = static_cast<int>(std::lround(dx));
+  shift.dy = static_cast<int>(std::lround(dy));
+  // A thousandth of a pixel is what the placing in floating point leaves.
+  if (std::abs(dx - static_cast<float>(shift.dx)) > 1e-3f || std::abs(dy - static_cast<float>(shift.dy)) > 1e-3f ||
+      (shift.dx == 0 && shift.dy == 0))
+    return std::nullopt;
+  const float x0 = std::ceil((min.x - off.x) * scale.x), y0 = std::ceil((min.y - off.y) * scale.y);
+  const float x1 = std::floor((max.x - off.x) * scale.x), y1 = std::floor((max.y - off.y) * scale.y);
+  const float width = data.DisplaySize.x * scale.x, height = data.DisplaySize.y * scale.y;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+  shift.box = {static_cast<int>(std::max(x0, 0.0f)), static_cast<int>(std::max(y0, 0.0f)),
+               static_cast<int>(std::min(x1, width)), static_cast<int>(std::min(y1, height))};
+  if (shift.box.x1 <= shift.box.x0 || shift.box.y1 <= shift.box.y0 || shift.kept().area() == 0) return std::nullopt;
+  return shift;
+}
+
+}  // namespace
+
 bool Window::render() {
   Renderer& r = *renderer_;
   ImDrawData& data = *ImGui::GetDrawData();
@@ -1155,7 +1193,13 @@ bool Window::render() {
   changes.reserve(textures_.changes_.size());
   for (const Textures::Change& c : textures_.changes_) changes.push_back({c.id, c.u0, c.v0, c.u1, c.v1});
   const bool textures_new = textures_.all_changed_;
+  // Textures whose new pixels are their last ones moved: a scrolled frame
+  // compares what shows them by the move, and not as changed whole.
+  std::vector<TextureMove> moves;
+  for (const Textures::Changed& c : textures_.changed_)
+    if (c.move && c.count == 1) moves.push_back({c.id, c.move->first, c.move->second, c.width, c.height});
   textures_.changes_.clear();
+  textures_.changed_.clear();
   textures_.all_changed_ = false;
   if (!drawn_) drawn_ = std::make_unique<DrawnFrame>();
   const long long pixels = static_cast<long long>(data.DisplaySize.x * data.FramebufferScale.x) *
@@ -1177,6 +1221,23 @@ bool Window::render() {
   // two boxes (a canvas scrolled beside panels that stay as they were) are
   // drawn alone unless they are nearly all of it.
   if (r.box_kept && !whole_next_ && !textures_new) {
+    // A scrolled area's pixels are moved and what is left of the frame's
+    // changes drawn, unless that is nearly all of the window: with a new
+    // page picture that is still less than the area without the move.
+    if (const std::optional<FrameShift> shift =
+            scrolled_ ? shift_of(data, scrolled_->min, scrolled_->max, scrolled_->by) : std::nullopt) {
+      if (std::optional<std::vector<PixelBox>> boxes = changed_boxes(*drawn_, data, changes, *shift, moves)) {
+        long long area = 0;
+        for (const PixelBox& b : *boxes) area += b.area();
+        if (area * 10 <= pixels * 9 && r.redraw_boxes(trimmed(), *boxes, hidden_->opaque_boxes(), &*shift)) {
+          keep_drawn_frame(data, *drawn_);
+          ++partial_frames_;
+          ++scrolled_frames_;
+          last_drawn_pixels_ = area;
+          return true;
+        }
+      }
+    }
     if (std::optional<std::vector<PixelBox>> boxes = changed_boxes(*drawn_, data, changes)) {
       long long area = 0;
       for (const PixelBox& b : *boxes) area += b.area();
@@ -1514,6 +1575,7 @@ void Textures::clear() {
       for (auto& [name, t] : textures_) r->release_texture(t.id);
   textures_.clear();
   changes_.clear();
+  changed_.clear();
   all_changed_ = true;
 }
 
@@ -1554,11 +1616,12 @@ Status Textures::upload(const std::string& name, int width, int height, const st
                               filter);
   if (!id) return error(fmt::format("The texture \"{}\" cannot be made: {}", name, id.error().message));
   auto& t = textures_[name];
+  const int width_before = t.width, height_before = t.height;
   t.id = *id;
   t.channels = channels;
   t.width = width;
   t.height = height;
-  note_change({texture_id(t.id)});
+  note_change({texture_id(t.id)}, width_before, height_before);
   return {};
 }
 
@@ -1589,13 +1652,45 @@ Status Textures::update(const std::string& name, int x, int y, int width, int he
   return r->update_texture(t.id, t.channels, x, y, width, height, pixels, row_pixels);
 }
 
-void Textures::note_change(const Change& change) {
+void Textures::moved(const std::string& name, int dx, int dy) {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) return;
+  const ImTextureID id = texture_id(it->second.id);
+  for (Changed& c : changed_)
+    if (c.id == id) {
+      if (c.count == 1 && !c.move && c.width == it->second.width && c.height == it->second.height)
+        c.move = std::pair{dx, dy};
+      else
+        c.count = 2;  // said twice, or of more than the one change
+      return;
+    }
+}
+
+void Textures::note_change(const Change& change, int width_before, int height_before) {
   // So many between two frames: the next one is drawn whole.
   if (changes_.size() >= 256) {
     changes_.clear();
+    changed_.clear();
     all_changed_ = true;
   }
-  if (!all_changed_) changes_.push_back(change);
+  if (all_changed_) return;
+  changes_.push_back(change);
+  for (Changed& c : changed_)
+    if (c.id == change.id) {
+      ++c.count;
+      c.move.reset();
+      return;
+    }
+  Changed c;
+  c.id = change.id;
+  c.count = 1;
+  if (width_before >= 0) {
+    c.width = width_before, c.height = height_before;
+  } else {
+    for (const auto& [name, t] : textures_)
+      if (texture_id(t.id) == change.id) c.width = t.width, c.height = t.height;
+  }
+  changed_.push_back(c);
 }
 
 ImTextureID Textures::id(const std::string& name) const {

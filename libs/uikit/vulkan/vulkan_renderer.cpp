@@ -845,7 +845,39 @@ class VulkanRenderer final : public Renderer {
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) stale_ = true;
   }
 
-  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque) override {
+  // Records the move of the kept image's pixels of the shift's box, band
+  // by band (a copy onto itself is not allowed); the last pass left the
+  // image ready for copying, and the next one draws over it.
+  void move_pixels(VkCommandBuffer cb, const FrameShift& shift, std::span<const PixelBox> bands) {
+    const VkImage kept = swapchain_.kept.image;
+    transition(cb, kept, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL, 0,
+               VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+               VK_PIPELINE_STAGE_TRANSFER_BIT);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      if (i > 0) {
+        // The band read next is the one written last.
+        VkMemoryBarrier written{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+        written.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        written.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 1, &written, 0,
+                             nullptr, 0, nullptr);
+      }
+      const PixelBox& b = bands[i];
+      VkImageCopy region{};
+      region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      region.srcOffset = {b.x0 - shift.dx, b.y0 - shift.dy, 0};
+      region.dstOffset = {b.x0, b.y0, 0};
+      region.extent = {static_cast<std::uint32_t>(b.x1 - b.x0), static_cast<std::uint32_t>(b.y1 - b.y0), 1};
+      vkCmdCopyImage(cb, kept, VK_IMAGE_LAYOUT_GENERAL, kept, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    }
+    // The pass that draws the boxes loads what the copies wrote.
+    transition(cb, kept, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+               VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+               VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT);
+  }
+
+  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes, std::span<const PixelBox> opaque,
+                    const FrameShift* shift) override {
     settle();
     // A frame drawn straight to the window left the kept image behind.
     if (!kept_drawn_) return false;
@@ -865,6 +897,13 @@ class VulkanRenderer final : public Renderer {
       rects_.push_back({{x0, y0}, {static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)}});
       box_bytes += static_cast<VkDeviceSize>(x1 - x0) * static_cast<VkDeviceSize>(y1 - y0) * 4;
     }
+    const PixelBox moved = shift ? shift->kept() : PixelBox{};
+    if (shift) {
+      if (moved.x0 < 0 || moved.y0 < 0 || moved.x1 > fb_width || moved.y1 > fb_height ||
+          !shift->bands(bands_, kMostShiftBands))
+        return false;
+      box_bytes += static_cast<VkDeviceSize>(moved.area()) * 4;
+    }
     const bool to_window = sends_boxes_alone() && box_bytes > 0 &&
                            d_->ensure(box_pixels_, box_bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT).has_value();
     if (!to_window && !acquire(false)) return false;
@@ -872,10 +911,15 @@ class VulkanRenderer final : public Renderer {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(frame_commands_, &begin);
+    if (shift) move_pixels(frame_commands_, *shift, bands_);
     // Without room for the triangles the kept image stays as it was, and
     // so does what it shows.
     const bool recorded =
         record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, rects_, opaque);
+    // The moved pixels are shown with the boxes.
+    if (shift)
+      rects_.push_back({{moved.x0, moved.y0},
+                        {static_cast<std::uint32_t>(moved.x1 - moved.x0), static_cast<std::uint32_t>(moved.y1 - moved.y0)}});
     if (to_window) {
       if (recorded) read_boxes_back(frame_commands_);
       vkEndCommandBuffer(frame_commands_);
@@ -1172,7 +1216,9 @@ class VulkanRenderer final : public Renderer {
     auto load = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, true);
     auto shown = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
     Status kept = make_image(swapchain_.kept, static_cast<int>(extent.width), static_cast<int>(extent.height), 4,
-                             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, swapchain_.format);
+                             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                                 VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                             swapchain_.format);
     if (!clear || !load || !shown || !kept) {
       swapchain_error_ = !clear  ? clear.error().message
                          : !load  ? load.error().message
@@ -1613,6 +1659,7 @@ class VulkanRenderer final : public Renderer {
   bool drawn_ = false;  // a frame was submitted and waits to be shown
   bool kept_drawn_ = false;  // the kept image holds the last frame
   std::vector<VkRect2D> rects_;  // the boxes drawn again (kept for their memory)
+  std::vector<PixelBox> bands_;  // a move's copies
   std::vector<PixelBox> cleared_;  // a box's parts cleared before it is drawn
   // Where boxes drawn again are sent to the window alone: the writer, the
   // boxes' pixels read back and where each is in them.

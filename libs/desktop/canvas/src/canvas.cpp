@@ -42,6 +42,40 @@ uikit::WidgetStore::Id canvas_image_id(std::uint8_t view) {
 
 ImVec2 im(ScreenPoint p) { return {p.x, p.y}; }
 
+// The views a canvas drew its frames with: that of the frame before, to
+// tell the window how far this one scrolled, and this one's (a frame built
+// twice draws twice).
+struct DrawnViews {
+  struct View {
+    std::uint64_t frame = 0;
+    ViewTransform transform;
+    ScreenRect canvas;
+    bool drawn = false;
+  };
+  View before, now;
+};
+
+// Tells the window that the canvas's area scrolled since the frame before,
+// where it was drawn then at the same zoom, turn and place: the window
+// moves the pixels it kept and draws what came into view (and what else
+// changed, which it finds itself).
+void tell_scroll(uikit::Window& window, std::uint8_t view, const ViewTransform& t, const ScreenRect& canvas) {
+  DrawnViews& views = window.widget_store().get<DrawnViews>(
+      fnv1a_64(view == 0 ? "quirewright.canvas-drawn-view" : "quirewright.canvas-drawn-view.second"));
+  const std::uint64_t frame = window.frame_count();
+  if (!views.now.drawn || views.now.frame != frame) views.before = views.now;
+  views.now = {frame, t, canvas, true};
+  const DrawnViews::View& last = views.before;
+  if (!last.drawn || last.frame + 1 != frame || t.rotation != 0 || last.transform.rotation != 0 ||
+      last.transform.zoom != t.zoom || !(last.transform.screen_origin == t.screen_origin) || !(last.canvas == canvas))
+    return;
+  const double dx = (last.transform.view_origin.x - t.view_origin.x) * t.zoom;
+  const double dy = (last.transform.view_origin.y - t.view_origin.y) * t.zoom;
+  if ((dx != 0 || dy != 0) && std::isfinite(dx) && std::isfinite(dy))
+    window.scroll_area(ImVec2(canvas.x0, canvas.y0), ImVec2(canvas.x1, canvas.y1),
+                       ImVec2(static_cast<float>(dx), static_cast<float>(dy)));
+}
+
 // The page image at its true place under the current view, stretched while
 // a newer one is on its way; clipped to the spreads in the preview modes.
 void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painter, const CanvasImage& image,
@@ -395,6 +429,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
     const tools::SpreadLayout& layout = *kept;
     ViewTransform t = make_view_transform(*view, l.view_frame);
+    tell_scroll(window, state.window_in_use, t, l.canvas);
     painter.push_clip(l.canvas);
     paint_spread_boxes(painter, t, layout.placements);
     CanvasImage& image = window.widget_store().get<CanvasImage>(canvas_image_id(state.window_in_use));

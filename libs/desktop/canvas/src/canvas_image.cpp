@@ -227,6 +227,7 @@ void let_go_of_canvas_image(uikit::Window& window, CanvasImage& image, std::uint
   image.displayed_snapshot.reset();
   window.textures().remove(canvas_texture_name(view));
   image.spare = images::PixelBytes();
+  image.texture_pixels = nullptr;
   image.caches_release_due.reset();
   release_drawing_memory(render::mark_drawing_caches());
   ++image.caches_releases;
@@ -253,7 +254,9 @@ struct CanvasUpdate {
   // The picture into the canvas texture, as it is shown (proofed, ink
   // limits marked, no larger than a texture may be). `by_worker`: the
   // worker drew it.
-  bool put(images::Pixmap picture, bool by_worker) {
+  // `moved_rows`: the worker drew the picture from the rows of its last
+  // one, moved so (see RenderResult).
+  bool put(images::Pixmap picture, bool by_worker, std::int64_t moved_rows = 0) {
     const std::uint8_t* drawn = picture.pixels.data();
     picture = prepare_canvas_upload(std::move(picture), upload, largest);
     // Kept at its size, the storage tells the worker it holds the picture
@@ -261,9 +264,19 @@ struct CanvasUpdate {
     // down can take; emptied, it is storage alone.
     const bool as_drawn = by_worker && picture.pixels.data() == drawn && !upload.proof &&
                           !(upload.ink_limit && !upload.single_plate);
-    if (!window.textures().set(canvas_texture_name(state.window_in_use), static_cast<int>(picture.width), static_cast<int>(picture.height),
+    // The worker's last picture is the texture's pixels where the storage
+    // it drew into is the one the texture was last given as drawn: the
+    // texture then moved by the rows.
+    const bool moved = as_drawn && moved_rows != 0 && image.texture_pixels == drawn &&
+                       image.texture_width == static_cast<int>(picture.width) &&
+                       image.texture_height == static_cast<int>(picture.height) &&
+                       std::abs(moved_rows) < static_cast<std::int64_t>(picture.height);
+    image.texture_pixels = nullptr;
+    const std::string name = canvas_texture_name(state.window_in_use);
+    if (!window.textures().set(name, static_cast<int>(picture.width), static_cast<int>(picture.height),
                                picture.pixels.data()))
       return false;
+    if (moved) window.textures().moved(name, 0, static_cast<int>(moved_rows));
     image.texture_width = static_cast<int>(picture.width);
     image.texture_height = static_cast<int>(picture.height);
     const auto now = std::chrono::steady_clock::now();
@@ -272,6 +285,7 @@ struct CanvasUpdate {
     if (following && picture.pixels.capacity() > image.spare.capacity()) {
       image.spare = std::move(picture.pixels);
       if (!as_drawn) image.spare.clear();
+      else image.texture_pixels = image.spare.data();
       // The frame that lets it go if no picture follows.
       window.request_repaint_after(kSpareKept);
     }
@@ -307,6 +321,7 @@ struct CanvasUpdate {
     const auto held = std::chrono::steady_clock::now() - *image.last_upload;
     if (held >= kSpareKept) {
       image.spare = images::PixelBytes();
+      image.texture_pixels = nullptr;
       malloc_trim(0);
     } else {
       window.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(kSpareKept - held));
@@ -319,7 +334,7 @@ struct CanvasUpdate {
     std::optional<RenderResult> last;
     while (std::optional<RenderResult> r = image.worker->results.try_receive()) last = std::move(r);
     if (!last || last->tag != image.pending->sequence) return;
-    if (put(std::move(last->image), true)) {
+    if (put(std::move(last->image), true, last->moved_rows)) {
       image.displayed = image.pending->stamp;
       image.displayed_snapshot = image.pending->snapshot;
       image.pixel_scale = image.pending->pixel_scale;
@@ -377,6 +392,7 @@ struct CanvasUpdate {
     if (patch.width == static_cast<std::uint32_t>(box->width) &&
         patch.height == static_cast<std::uint32_t>(box->height) &&
         window.textures().update(canvas_texture_name(state.window_in_use), box->x, box->y, box->width, box->height, patch.pixels.data())) {
+      image.texture_pixels = nullptr;  // no longer the worker's picture alone
       record();
       ++state.canvas_patches;
       state.render_ms = elapsed();

@@ -72,21 +72,22 @@ bool spare_holds(const LastPicture& last, const RenderRequest& request) {
 
 // As rasterize_request; a view scrolled from the last picture up or down
 // takes the rows the two share from it (see rasterize_page_scrolled).
-images::Pixmap rasterize_following(render::PageRenderer& renderer, RenderRequest& request, LastPicture& last) {
-  images::Pixmap image;
+RenderResult rasterize_following(render::PageRenderer& renderer, RenderRequest& request, LastPicture& last) {
+  RenderResult drawn;
+  images::Pixmap& image = drawn.image;
   if (spare_holds(last, request)) {
     static const RenderResources kUncached = render::uncached_story_composer();
     image = render::rasterize_page_scrolled(renderer, *request.document,
                                             request.resources ? *request.resources : kUncached, request.spreads,
                                             request.width, request.height, request.view, request.options,
                                             images::Pixmap{last.width, last.height, std::move(request.spare)},
-                                            last.view);
+                                            last.view, &drawn.moved_rows);
   } else {
     image = rasterize_request(renderer, request);
   }
   last = LastPicture{request.document, request.spreads, request.options, request.view,
                      image.width, image.height, image.pixels.data()};
-  return image;
+  return drawn;
 }
 
 // What the worker keeps for a next picture that did not come goes back to
@@ -106,7 +107,7 @@ void release_picture_storage(render::PageRenderer& renderer, LastPicture& last) 
 namespace detail {
 
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
-                       const RepaintRequest& repaint, const std::function<images::Pixmap(RenderRequest&)>& rasterize,
+                       const RepaintRequest& repaint, const std::function<RenderResult(RenderRequest&)>& rasterize,
                        const WorkerIdle& idle) {
   // After a picture the worker waits for the next request at most the idle
   // time, then lets its storage go and sleeps until a request comes: one
@@ -133,10 +134,12 @@ void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSe
       held = std::move(newer);
     }
     const double t0 = now_ms();
-    images::Pixmap image = rasterize(*held);
+    RenderResult drawn = rasterize(*held);
     const double t1 = now_ms();
     holds_storage = true;
-    if (!results.send(RenderResult{std::move(image), held->tag, t1 - t0})) break;
+    drawn.tag = held->tag;
+    drawn.render_ms = t1 - t0;
+    if (!results.send(std::move(drawn))) break;
     if (repaint) repaint();
   }
 }

@@ -265,7 +265,7 @@ TEST(RenderWorker, AnIdleWorkerLetsItsStorageGoOnceAndSleeps) {
         requests, results, nullptr,
         [&](RenderRequest& r) {
           ++drawn;
-          return images::Pixmap{r.width, r.height, images::PixelBytes(std::size_t{r.width} * r.height * 4)};
+          return RenderResult{images::Pixmap{r.width, r.height, images::PixelBytes(std::size_t{r.width} * r.height * 4)}};
         },
         idle);
   });

@@ -19,11 +19,13 @@ namespace qw::render {
 // pixels up or down alone (a view scrolled), its rows are moved by it in
 // place and only the rows it uncovers are drawn; otherwise (another size
 // or scale, a move sideways or of a fraction of a pixel, no row in
-// common) the picture is drawn whole, into its storage.
+// common) the picture is drawn whole, into its storage. `moved_rows`,
+// where given, is set to the move of the rows kept (the row at y was at
+// y - moved_rows of `previous`), 0 when the picture was drawn whole.
 images::Pixmap rasterize_page_scrolled(PageRenderer& renderer, const doc::Document& document,
                                        const StoryComposer& composer, std::span<const RenderTarget> targets,
                                        std::uint32_t width, std::uint32_t height, const Transform& transform,
                                        const RenderOptions& options, images::Pixmap previous,
-                                       const Transform& previous_transform);
+                                       const Transform& previous_transform, std::int64_t* moved_rows = nullptr);
 
 }  // namespace qw::render

@@ -98,6 +98,13 @@ class Textures {
   // A texture keeps the kind it was made with until it is set again.
   Status set_coverage(const std::string& name, int width, int height, const std::uint8_t* coverage,
                       TextureFilter filter = TextureFilter::kLinear);
+  // Says that the pixels `name` was just set to are, wherever both have
+  // them, those it had before moved by (dx, dy) pixels (a picture of a
+  // view that scrolled, its rows moved): a frame whose scrolled area shows
+  // the texture moved as far then draws again only what the move brought
+  // in. Of no effect unless the set was the texture's one change since the
+  // window last drew, at the same size.
+  void moved(const std::string& name, int dx, int dy);
   ImTextureID id(const std::string& name) const;
   bool contains(const std::string& name) const { return textures_.contains(name); }
   void remove(const std::string& name);
@@ -123,8 +130,19 @@ class Textures {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   };
   friend class Window;
-  void note_change(const Change& change);
+  // `width_before`, `height_before`: the texture's size before the change
+  // (-1: as it is).
+  void note_change(const Change& change, int width_before = -1, int height_before = -1);
   std::vector<Change> changes_;
+  // The textures changed since the window last drew, how often, and the
+  // moves said of them (see `moved`).
+  struct Changed {
+    ImTextureID id{};
+    int count = 0;
+    int width = 0, height = 0;  // before the change
+    std::optional<std::pair<int, int>> move;
+  };
+  std::vector<Changed> changed_;
   bool all_changed_ = false;  // cleared: every texture is new
   std::map<std::string, Texture> textures_;
   bool in_memory_ = false;
@@ -263,6 +281,17 @@ class Window {
   long long last_drawn_pixels() const { return last_drawn_pixels_; }
   // The next frame is drawn whole (the window's pixels were lost or may be).
   void draw_whole_next_frame() { whole_next_ = true; }
+  // Says that what this frame draws inside the box from `min` to `max`
+  // (points) is what the last frame drew there moved by `by` points, but
+  // for what else changed (a canvas scrolled): the window then moves the
+  // pixels it kept and draws again only what came into view and what
+  // else differs from the last frame's triangles moved so, which it finds
+  // itself (a panel floating over the box, a highlight under the pointer).
+  // A move of no whole pixels, a box of no pixels or a second box in one
+  // frame leave the frame compared as it is.
+  void scroll_area(ImVec2 min, ImVec2 max, ImVec2 by);
+  // How many frames were drawn by moving the pixels of a scrolled area.
+  std::uint64_t scrolled_frame_count() const { return scrolled_frames_; }
 
   // Adds events to the next frame's list, as if the platform had sent them
   // (safe from any thread).
@@ -479,6 +508,14 @@ class Window {
   bool whole_next_ = true;
   std::uint64_t partial_frames_ = 0;
   long long last_drawn_pixels_ = 0;
+  // The area the frame being built says it scrolled (see scroll_area);
+  // `scrolled_twice_`: more than one said so.
+  struct ScrolledArea {
+    ImVec2 min, max, by;
+  };
+  std::optional<ScrolledArea> scrolled_;
+  bool scrolled_twice_ = false;
+  std::uint64_t scrolled_frames_ = 0;
   std::optional<std::chrono::steady_clock::time_point> blink_deadline_;
   double clock_at_frame_ = 0;
   std::uint64_t blinks_ = 0;

@@ -116,6 +116,10 @@ struct CanvasImage {
   // into (by the worker or here) instead of fresh memory: kept while
   // pictures follow one another (see kSpareKept).
   images::PixelBytes spare;
+  // The storage whose pixels the texture holds as the worker drew them,
+  // kept as the spare (none once anything else went into the texture): a
+  // picture the worker draws next from its rows is the texture moved.
+  const std::uint8_t* texture_pixels = nullptr;
   std::optional<std::chrono::steady_clock::time_point> last_upload;
   // The drawing caches' mark taken before the image on screen was drawn
   // whole, and when what no drawing used since goes, once the view has

@@ -49,6 +49,10 @@ struct RenderResult {
   images::Pixmap image;  // its size is the one the renderer used
   std::uint64_t tag = 0;
   double render_ms = 0;
+  // Drawn from the last picture answered, in its storage (the request's
+  // spare): its rows moved by this many (the row at y was at y - moved_rows
+  // there) and only the rows uncovered drawn; 0 when drawn whole.
+  std::int64_t moved_rows = 0;
 };
 
 // Asks the interface for a frame; safe from any thread, and harmless once
@@ -119,10 +123,12 @@ struct WorkerIdle {
   std::function<void()> release;
 };
 // The worker's loop over its two channel ends, with the render call given
-// (the thread's body with `rasterize_request` on a renderer of its own).
+// (the thread's body with `rasterize_request` on a renderer of its own),
+// which gives the picture and how it was drawn; the loop adds the tag and
+// the time.
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
-                       const RepaintRequest& repaint,
-                       const std::function<images::Pixmap(RenderRequest&)>& rasterize, const WorkerIdle& idle = {});
+                       const RepaintRequest& repaint, const std::function<RenderResult(RenderRequest&)>& rasterize,
+                       const WorkerIdle& idle = {});
 }  // namespace detail
 
 }  // namespace qw::desktop
