@@ -313,15 +313,12 @@ struct TexturedRect {
 
 std::optional<TexturedRect> textured_rect(const ImDrawIdx* i, std::size_t index_count, const ImDrawVert* vertices,
                                           std::size_t vertex_count) {
-  if (index_count < 6) return std::nullopt;
-  if (i[3] != i[0] || i[4] != i[2] || i[0] == i[1] || i[1] == i[2] || i[2] == i[5] || i[5] == i[0] || i[1] == i[5])
-    return std::nullopt;
-  if (i[0] >= vertex_count || i[1] >= vertex_count || i[2] >= vertex_count || i[5] >= vertex_count)
-    return std::nullopt;
-  const ImDrawVert& a = vertices[i[0]];
-  const ImDrawVert& b = vertices[i[1]];
-  const ImDrawVert& c = vertices[i[2]];
-  const ImDrawVert& d = vertices[i[5]];
+  const ImDrawVert* corners[4];
+  if (!rect_corners(i, index_count, vertices, vertex_count, corners)) return std::nullopt;
+  const ImDrawVert& a = *corners[0];
+  const ImDrawVert& b = *corners[1];
+  const ImDrawVert& c = *corners[2];
+  const ImDrawVert& d = *corners[3];
   if (b.col != a.col || c.col != a.col || d.col != a.col) return std::nullopt;
   const bool across = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x &&
                       a.uv.y == b.uv.y && b.uv.x == c.uv.x && c.uv.y == d.uv.y && d.uv.x == a.uv.x;
@@ -633,17 +630,27 @@ ListView view_of(const ImDrawList& list, std::span<const Command> commands) {
 
 }  // namespace
 
+bool rect_corners(const ImDrawIdx* i, std::size_t index_count, const ImDrawVert* vertices, std::size_t vertex_count,
+                  const ImDrawVert* (&corners)[4]) {
+  if (index_count < 6) return false;
+  if (i[3] != i[0] || i[4] != i[2] || i[0] == i[1] || i[1] == i[2] || i[2] == i[5] || i[5] == i[0] || i[1] == i[5])
+    return false;
+  if (i[0] >= vertex_count || i[1] >= vertex_count || i[2] >= vertex_count || i[5] >= vertex_count) return false;
+  corners[0] = &vertices[i[0]];
+  corners[1] = &vertices[i[1]];
+  corners[2] = &vertices[i[2]];
+  corners[3] = &vertices[i[5]];
+  return true;
+}
+
 std::optional<OneColourRect> one_colour_rect(const ImDrawIdx* i, std::size_t index_count, const ImDrawVert* vertices,
                                              std::size_t vertex_count) {
-  if (index_count < 6) return std::nullopt;
-  if (i[3] != i[0] || i[4] != i[2] || i[0] == i[1] || i[1] == i[2] || i[2] == i[5] || i[5] == i[0] || i[1] == i[5])
-    return std::nullopt;
-  if (i[0] >= vertex_count || i[1] >= vertex_count || i[2] >= vertex_count || i[5] >= vertex_count)
-    return std::nullopt;
-  const ImDrawVert& a = vertices[i[0]];
-  const ImDrawVert& b = vertices[i[1]];
-  const ImDrawVert& c = vertices[i[2]];
-  const ImDrawVert& d = vertices[i[5]];
+  const ImDrawVert* corners[4];
+  if (!rect_corners(i, index_count, vertices, vertex_count, corners)) return std::nullopt;
+  const ImDrawVert& a = *corners[0];
+  const ImDrawVert& b = *corners[1];
+  const ImDrawVert& c = *corners[2];
+  const ImDrawVert& d = *corners[3];
   for (const ImDrawVert* v : {&b, &c, &d})
     if (v->col != a.col || v->uv.x != a.uv.x || v->uv.y != a.uv.y) return std::nullopt;
   const bool across = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x;

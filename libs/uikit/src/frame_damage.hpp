@@ -64,6 +64,11 @@ struct OneColourRect {
 };
 std::optional<OneColourRect> one_colour_rect(const ImDrawIdx* at, std::size_t index_count, const ImDrawVert* vertices,
                                              std::size_t vertex_count);
+// The four corners of the two triangles of a rectangle at the six indices
+// `at` (shared as the toolkit shares them), in order around it; false
+// where the indices are not so.
+bool rect_corners(const ImDrawIdx* at, std::size_t index_count, const ImDrawVert* vertices, std::size_t vertex_count,
+                  const ImDrawVert* (&corners)[4]);
 
 // The most bands a move inside the kept frame is copied in: a move of a
 // pixel or two over a large box is drawn again instead.
