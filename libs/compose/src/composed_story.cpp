@@ -136,6 +136,33 @@ bool FrameLines::operator==(const FrameLines& o) const {
   return vec() == o.vec();
 }
 
+FrameColumns::FrameColumns(std::vector<Box> boxes) {
+  if (boxes.empty()) return;
+  auto made = std::make_shared<std::vector<Box>>(std::move(boxes));
+  own_ = made.get();
+  p_ = std::move(made);
+}
+
+FrameColumns FrameColumns::within(const std::shared_ptr<const std::vector<std::vector<Box>>>& lists, std::size_t i) {
+  FrameColumns out;
+  if (lists && i < lists->size() && !(*lists)[i].empty()) out.p_ = std::shared_ptr<const std::vector<Box>>(lists, &(*lists)[i]);
+  return out;
+}
+
+const std::vector<Box>& FrameColumns::vec() const {
+  static const std::vector<Box> kNone;
+  return p_ ? *p_ : kNone;
+}
+
+std::vector<Box>& FrameColumns::mut() {
+  if (!own_ || p_.use_count() != 1) {
+    auto made = std::make_shared<std::vector<Box>>(vec());
+    own_ = made.get();
+    p_ = std::move(made);
+  }
+  return *own_;
+}
+
 bool ComposedFrame::operator==(const ComposedFrame& o) const {
   return lines == o.lines && rects == o.rects && note_rules == o.note_rules && columns == o.columns &&
          same_records(tables, o.tables) && same_records(notes, o.notes) && anchors == o.anchors &&

@@ -173,7 +173,7 @@ void Composer::set_up() {
     columns_ = from->columns;
   else
     columns_ = std::make_shared<const std::vector<std::vector<Box>>>(frame_columns_in_order(slots_, story_));
-  frames_ = new_composed_frames(slots_, *columns_);
+  frames_ = new_composed_frames(slots_, columns_);
   columns_per_frame_.reserve(frames_.size());
   for (const ComposedFrame& frame : frames_) columns_per_frame_.push_back(frame.columns.size());
   // A resumed composition was handed the comparison of neighbours.

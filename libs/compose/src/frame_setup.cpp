@@ -13,14 +13,14 @@
 namespace qw::compose {
 
 std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
-                                               const std::vector<std::vector<Box>>& columns) {
+                                               const std::shared_ptr<const std::vector<std::vector<Box>>>& columns) {
   std::vector<ComposedFrame> frames;
   frames.reserve(slots.size());
-  // Made in place: a book's chain has a thousand frames, made again for
-  // every keystroke.
+  // Made in place, each holding its columns in the chain's list: a book's
+  // chain has a thousand frames, made again for every keystroke.
   for (std::size_t i = 0; i < slots.size(); ++i) {
     ComposedFrame& f = frames.emplace_back();
-    if (i < columns.size()) f.columns = columns[i];
+    f.columns = FrameColumns::within(columns, i);
     f.frame_id = slots[i].frame_id;
     f.vertical = slots[i].vertical;
   }

@@ -17,9 +17,10 @@
 
 namespace qw::compose {
 
-// One empty frame per slot, with its columns, frame id and vertical flag.
+// One empty frame per slot, with its columns (held in `columns`, entry i
+// for slot i), frame id and vertical flag.
 std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,
-                                               const std::vector<std::vector<Box>>& columns);
+                                               const std::shared_ptr<const std::vector<std::vector<Box>>>& columns);
 
 // The columns of each frame in the order text fills them: left to right,
 // reversed for a right-to-left story except in vertical frames.

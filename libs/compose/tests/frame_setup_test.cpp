@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,14 +37,31 @@ TEST(FrameSetup, ColumnOrderAndEmptyFrames) {
   EXPECT_EQ(rtl[0][0].x0, 110);  // the right column fills first
   EXPECT_EQ(rtl[1][0].x0, 0);    // but not in a vertical frame
 
-  const std::vector<ComposedFrame> frames = new_composed_frames(slots, rtl);
+  const auto chain = std::make_shared<const std::vector<std::vector<Box>>>(rtl);
+  std::vector<ComposedFrame> frames = new_composed_frames(slots, chain);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].columns, rtl[0]);
   EXPECT_EQ(frames[0].frame_id, 7u);
   EXPECT_FALSE(frames[0].vertical);
   EXPECT_TRUE(frames[1].vertical);
   EXPECT_TRUE(frames[1].lines.empty());
-  EXPECT_EQ(new_composed_frames(slots, {}).at(1).columns.size(), 0u);
+  EXPECT_EQ(new_composed_frames(slots, nullptr).at(1).columns.size(), 0u);
+
+  // The frames read the chain's lists; a frame's columns edited, or a
+  // copy's, are its own, and the chain and the other copies keep theirs.
+  EXPECT_EQ(frames[1].columns.data(), (*chain)[1].data());
+  ComposedFrame copy = frames[0];
+  copy.columns.mut()[0].x0 = 55;
+  frames[1].columns.push_back(Box{1, 2, 3, 4});
+  EXPECT_EQ(copy.columns[0].x0, 55);
+  EXPECT_EQ(frames[0].columns, rtl[0]);
+  EXPECT_EQ((*chain)[0], rtl[0]);
+  EXPECT_EQ((*chain)[1], rtl[1]);
+  ASSERT_EQ(frames[1].columns.size(), rtl[1].size() + 1);
+  ComposedFrame second = copy;
+  second.columns.mut()[0].x1 = 66;
+  EXPECT_EQ(copy.columns[0].x1, rtl[0][0].x1);
+  EXPECT_EQ(second.columns[0].x0, 55);
 }
 
 doc::Story numbered_story(std::uint64_t id, std::string_view text, std::vector<std::optional<std::uint32_t>> start_at,

@@ -289,6 +289,52 @@ class FrameLines {
   std::shared_ptr<const Moved> moved_;
 };
 
+// The column boxes of a composed frame, in filling order. Copies share one
+// list, and a composition holds the lists of the chain it was set in
+// without copying them: a keystroke in a book's story makes a thousand
+// frames, and copies and frees about as many. Editing (`mut`) makes the
+// list this frame's own first.
+class FrameColumns {
+ public:
+  using value_type = Box;
+  using const_iterator = std::vector<Box>::const_iterator;
+
+  FrameColumns() = default;
+  FrameColumns(std::vector<Box> boxes);
+  FrameColumns(std::initializer_list<Box> boxes) : FrameColumns(std::vector<Box>(boxes)) {}
+
+  // Entry `i` of `lists`, held with the lists instead of copied.
+  static FrameColumns within(const std::shared_ptr<const std::vector<std::vector<Box>>>& lists, std::size_t i);
+
+  // ---- reading ----
+  const std::vector<Box>& vec() const;
+  operator const std::vector<Box>&() const { return vec(); }
+  operator std::span<const Box>() const { return vec(); }
+  std::size_t size() const { return p_ ? p_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const Box& operator[](std::size_t i) const { return vec()[i]; }
+  const Box& at(std::size_t i) const { return vec().at(i); }
+  const Box& front() const { return vec().front(); }
+  const Box& back() const { return vec().back(); }
+  const Box* data() const { return vec().data(); }
+  const_iterator begin() const { return vec().begin(); }
+  const_iterator end() const { return vec().end(); }
+
+  // ---- editing ----
+  std::vector<Box>& mut();
+  void push_back(const Box& box) { mut().push_back(box); }
+  void clear() {
+    p_.reset();
+    own_ = nullptr;
+  }
+
+  bool operator==(const FrameColumns& o) const { return p_ == o.p_ || vec() == o.vec(); }
+
+ private:
+  std::shared_ptr<const std::vector<Box>> p_;
+  std::vector<Box>* own_ = nullptr;  // the list p_ shows when this frame made it, else null
+};
+
 // The drawing style of glyphs; one entry per distinct style of a story.
 struct GlyphStyle {
   std::string fill;
@@ -354,7 +400,7 @@ struct ComposedFrame {
   FrameLines lines;
   std::vector<ColorRect> rects;
   std::vector<SeparatorRule> note_rules;
-  std::vector<Box> columns;
+  FrameColumns columns;
   std::vector<Rc<PlacedTable>> tables;
   std::vector<Rc<PlacedNote>> notes;
   std::vector<AnchorPlacement> anchors;
