@@ -496,6 +496,8 @@ void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFiel
                                           const doc::Document& document, std::string_view which) {
   const bool underline = which == "underline";
   edit_dialog_char_attr_checkbox(frame, context, which, underline ? "Underline On" : "Strikethrough On");
+  // A space of 4 between the switch and the line's fields.
+  ImGui::Dummy(ImVec2(0, 4));
   if (!begin_dialog_grid(frame, "csline" + std::string(which), 2)) return;
   show_line_options(frame, context, document, which);
   end_dialog_grid();

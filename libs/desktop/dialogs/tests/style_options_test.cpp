@@ -356,8 +356,9 @@ TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
 
 // The OpenType page's toggles stand 16 apart across and 4 down, two a
 // row; its stylistic set buttons 2 apart both ways, ten a row; the figure
-// style's row and the sets' heading between them have space above them.
-TEST(StyleOptionsWindow, OpenTypeTogglesAndSetButtonsKeepTheirGaps) {
+// style's row and the sets' heading between them have space above them;
+// the line pages space their fields from their switch.
+TEST(StyleOptionsWindow, OpenTypeAndLinePagesKeepTheirGaps) {
   AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "Em"})");
   auto window = offscreen();
@@ -391,6 +392,16 @@ TEST(StyleOptionsWindow, OpenTypeTogglesAndSetButtonsKeepTheirGaps) {
   EXPECT_NEAR(figures.min.y - ital.max.y, 16, 0.5);
   EXPECT_NEAR(heading.min.y - figures.max.y, 15, 0.5);
   EXPECT_LT(heading.max.y, ss1.min.y);
+  // The line pages put a space of 4 between their switch and the line's
+  // fields, an item of its own: the fields stand 15 below the switch (7
+  // right after it).
+  for (const std::string kind : {"underline", "strikethrough"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(set_open_dialog_field(state, "section", kind));
+    d.frames(2);
+    const WidgetRect on = d.rect("dialog_c." + kind), weight = d.rect("dialog_c." + kind + "Weight");
+    EXPECT_NEAR(weight.min.y - on.max.y, 15, 0.5);
+  }
 }
 
 // The justification cells show whole percentages: a desired word spacing
