@@ -8,8 +8,20 @@ namespace {
 json::Value parse(std::string_view text) { return json::parse(text).value(); }
 
 struct NoteOptionsTest : ::testing::Test {
+  struct Refusal {
+    const char* params;
+    const char* message;
+  };
   void SetUp() override { add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt)); }
   DocumentSlot& slot() { return e.slots[0]; }
+  // Each call is refused with the command's prefix and its message.
+  void expect_footnote_refusals(std::initializer_list<Refusal> cases) {
+    for (const Refusal& c : cases) {
+      auto r = execute_command(e, "footnote.options", parse(c.params));
+      ASSERT_FALSE(r) << c.params;
+      EXPECT_EQ(r.error().display(), std::string("invalid parameters for `footnote.options`: ") + c.message);
+    }
+  }
   Engine e = create_engine(commands::services_test::services_context());
 };
 
@@ -57,10 +69,7 @@ TEST_F(NoteOptionsTest, FootnoteOptionsMergeNestedAndCommitOnce) {
 
 TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
   auto before = slot().document;
-  struct Case {
-    const char* params;
-    const char* message;
-  } cases[] = {
+  expect_footnote_refusals({
       {R"({"rule":null})", "`rule`: invalid type: null, expected struct NoteRule"},
       {R"({"startAt":1.5})", "`startAt`: invalid type: floating point `1.5`, expected u32"},
       {R"({"startAt":-1})", "`startAt`: invalid value: integer `-1`, expected u32"},
@@ -70,12 +79,7 @@ TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
       {R"({"rule":{"colour":"x"}})",
        "`rule`: unknown field `colour`, expected one of `on`, `weight`, `color`, `tint`, `width`, `offset`, "
        "`leftIndent`"},
-  };
-  for (const Case& c : cases) {
-    auto r = execute_command(e, "footnote.options", parse(c.params));
-    ASSERT_FALSE(r) << c.params;
-    EXPECT_EQ(r.error().display(), std::string("invalid parameters for `footnote.options`: ") + c.message);
-  }
+  });
   auto prefix = execute_command(e, "footnote.options", parse(R"({"prefix":null})"));
   ASSERT_FALSE(prefix);
   EXPECT_NE(prefix.error().display().find("invalid type: null"), std::string::npos);
@@ -94,20 +98,12 @@ TEST_F(NoteOptionsTest, TheRuleReadsFromAnArrayOfItsValuesInOrder) {
   EXPECT_EQ((*r)["rule"]["weight"], json::Value(2.5));
 
   auto before = slot().document;
-  struct Case {
-    const char* params;
-    const char* message;
-  } cases[] = {
+  expect_footnote_refusals({
       {R"({"rule":[true, -2]})", "`rule[1]` must be from 0 to 15552 pt, not -2"},
       {R"({"rule":[true, 1, 5]})", "`rule`: invalid type: integer `5`, expected a string"},
       {R"({"rule":[true, 1, "[Black]", 1, 72, 0, 0, 9]})", "`rule`: invalid length 8, expected fewer elements in array"},
       {R"({"rule":"x"})", "`rule` must be an object or an array"},
-  };
-  for (const Case& c : cases) {
-    auto refused = execute_command(e, "footnote.options", parse(c.params));
-    ASSERT_FALSE(refused) << c.params;
-    EXPECT_EQ(refused.error().display(), std::string("invalid parameters for `footnote.options`: ") + c.message);
-  }
+  });
   EXPECT_EQ(slot().document.get(), before.get());
 }
 
