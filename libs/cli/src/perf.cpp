@@ -159,6 +159,18 @@ Outcome perf_verdict(std::size_t over, bool strict, bool busy) {
   return {};
 }
 
+std::string perf_header_line(const PerfOptions& options, const doc::Document& document, double build_ms) {
+  std::uint64_t chars = 0;
+  for (const auto& [id, story] : document.stories) chars += story->text.size();
+  // The counts the document was built with: no pages or frames build one.
+  const std::uint64_t pages = std::max<std::uint64_t>(options.pages, 1);
+  const std::uint64_t frames = std::max<std::uint64_t>(options.frames, 1);
+  return fmt::format("Omvex Rodove performance budgets \u2014 synthetic: {} pages, {} text frames in {} threaded "
+                     "stories, {}k chars, {} images ({} assets), {} gradients (built in {:.0f} ms)\n",
+                     pages, frames * pages, document.stories.size(), chars / 1000, options.images, 25, pages,
+                     build_ms);
+}
+
 Outcome run_perf(Console& console, Args args) {
   auto options = parse_perf_options(args);
   if (!options) return fail(options.error());
@@ -167,15 +179,8 @@ Outcome run_perf(Console& console, Args args) {
   auto document = build_synthetic_document(*options);
   if (!document) return fail(document.error());
   double build_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  std::uint64_t chars = 0;
-  for (const auto& [id, story] : document->stories) chars += story->text.size();
+  write_out(console, perf_header_line(*options, *document, build_ms));
   const std::uint64_t pages = std::max<std::uint64_t>(options->pages, 1);
-  const std::uint64_t frames = std::max<std::uint64_t>(options->frames, 1);
-  write_out(console,
-            fmt::format("Omvex Rodove performance budgets \u2014 synthetic: {} pages, {} text frames in {} threaded "
-                        "stories, {}k chars, {} images ({} assets), {} gradients (built in {:.0f} ms)\n",
-                        options->pages, frames * pages, document->stories.size(), chars / 1000, options->images, 25,
-                        options->pages, build_ms));
   auto results = run_perf_scenarios(console, *document, options->runs);
   if (!results) return fail(results.error());
   // The same pages as one long story: a keystroke there moves every later

@@ -192,6 +192,33 @@ TEST(PerfDocument, ZeroCountsStillBuild) {
   for (const auto& [id, story] : d->stories) EXPECT_EQ(story->text, "");
 }
 
+// The header names what was built: no pages or frames still build one of
+// each, with its band.
+TEST(PerfDocument, HeaderCountsWhatWasBuilt) {
+  struct Case {
+    std::uint64_t pages, frames, chars, images;
+    const char* header;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0,
+       "Omvex Rodove performance budgets \u2014 synthetic: 1 pages, 1 text frames in 1 threaded stories, 0k chars, "
+       "0 images (25 assets), 1 gradients (built in 12 ms)\n"},
+      {3, 4, 2500, 2,
+       "Omvex Rodove performance budgets \u2014 synthetic: 3 pages, 12 text frames in 1 threaded stories, 2k chars, "
+       "2 images (25 assets), 3 gradients (built in 12 ms)\n"},
+  };
+  for (const Case& c : cases) {
+    PerfOptions options;
+    options.pages = c.pages;
+    options.frames = c.frames;
+    options.chars = c.chars;
+    options.images = c.images;
+    auto d = build_synthetic_document(options);
+    ASSERT_TRUE(d) << d.error();
+    EXPECT_EQ(perf_header_line(options, *d, 12.4), c.header) << c.pages << " pages";
+  }
+}
+
 // The typing row's book: one story through a frame on each page, in page
 // order, all of its text set (a book whose text overflowed would time a
 // keystroke in text that is never laid out).

@@ -68,6 +68,9 @@ std::vector<doc::AssetId> add_synthetic_assets(doc::Document& document, std::uin
                                                std::size_t count);
 std::string generate_story_text(std::size_t target, PerfRandom& random);
 Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& options);
+// The line that names what `document`, built from `options` in
+// `build_ms`, holds, ending in a line feed.
+std::string perf_header_line(const PerfOptions& options, const doc::Document& document, double build_ms);
 // A book of `pages` single pages whose text, about `chars_per_page` bytes
 // of the synthetic words a page set at 11 points, is one story threaded
 // through a frame on each page.
