@@ -218,7 +218,9 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   // the tools' shortcuts.
   if (search.clicked) (void)run_command_from_gui(state, "app.palette", json::Value::empty_object());
 
-  const std::string workspace = std::string(tr(state, state.ui.workspace)) + " \u25BE";
+  // A built-in workspace by its name in the interface's language, one the
+  // user saved as it was saved.
+  const std::string workspace = translate_workspace_name(state.ui.language, state.ui.workspace) + " \u25BE";
   uikit::BidiTextRef ws = uikit::layout_bidi_text(window, workspace, semibold_format(11.5f, c.at(7)));
   float x = place.take(ws->width + 8, 8);
   ImGui::SetCursorScreenPos(ImVec2(x, cy - 10));

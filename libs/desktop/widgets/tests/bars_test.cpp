@@ -359,6 +359,25 @@ TEST_F(Bars, TheApplicationBarIsMirroredInArabicAlone) {
   }
 }
 
+// The workspace menu names a built-in workspace in the interface's
+// language and one the user saved as it was saved, also when its name is a
+// word the interface translates.
+TEST_F(Bars, TheWorkspaceMenuTranslatesOnlyTheBuiltInWorkspaces) {
+  window->keep_plain_texts(true);
+  state.ui.language = "de";
+  const auto label = [&](const char* workspace) {
+    state.ui.workspace = workspace;
+    for (int i = 0; i < 3; ++i) frame();
+    const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "t", ImVec2(1000, 900));
+    const auto menu = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                   [](const uikit::AccessNode& n) { return n.id == "app_workspace"; });
+    return menu == tree.nodes.end() ? std::string("(no workspace menu)") : menu->name;
+  };
+  EXPECT_EQ(label("Essentials"), "Grundlagen \u25BE");
+  EXPECT_EQ(label("Share"), "Share \u25BE");
+  EXPECT_EQ(label("Home"), "Home \u25BE");
+}
+
 // The right-hand group keeps its width from the frame before: a workspace
 // of a longer name widens it, and that frame is built again once, after
 // which the bar stays still. Where the bar is narrower than the menus and
