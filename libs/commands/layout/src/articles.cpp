@@ -218,7 +218,7 @@ std::vector<engine::CommandDescriptor> article_commands() {
        "{name, ids? (default: the selection)} \u2014 appended in order", require_document, cmd_article_add, true, true,
        "name", &kArticleItems},
       {std::nullopt, "article.remove", "Remove from Article", {}, "{name, ids}", require_document, cmd_article_remove,
-       true, true, "name", &kArticleItems},
+       true, true, "name ids", &kArticleItems},
       {std::nullopt, "article.options", "Article Options", {},
        "{name, to?: new name, export?: bool, order?: [ids] (reorder)}", require_document, cmd_article_options, true,
        true, "name", &kArticleOptions},

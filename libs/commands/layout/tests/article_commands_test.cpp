@@ -88,6 +88,10 @@ TEST(Articles, IdsDefaultToTheSelection) {
   f.slot().selection.items = {7};
   EXPECT_EQ(f.run("article.add", R"({"name":"A"})"), "null");
   EXPECT_EQ(f.run("article.list"), R"([{"export":true,"items":[9,4,7],"name":"A"}])");
+  f.slot().selection.items = {4};
+  EXPECT_EQ(f.run("article.remove", R"({"name":"A"})"), "null");
+  EXPECT_EQ(f.run("article.remove", "{}"), err("article.remove", "no article ``"));
+  EXPECT_EQ(f.run("article.list"), R"([{"export":true,"items":[9,7],"name":"A"}])");
 }
 
 }  // namespace
