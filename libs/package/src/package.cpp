@@ -487,6 +487,10 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   }
 
   doc::migrate_format_1(d, format);
+  // Equal assets become one, every reference following the one kept; a
+  // damaged one merged into another is reported by the one kept.
+  doc::dedupe_assets(d);
+  std::erase_if(damaged, [&](AssetId id) { return !d.assets.contains(id); });
   if (auto v = validated(d); !v) return not_a_document(v.error().message);
   return LoadedPackage{std::move(d), std::move(damaged)};
 }
@@ -513,6 +517,7 @@ Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t>
     }
   }
   doc::migrate_format_1(d, 1);
+  doc::dedupe_assets(d);
   if (auto v = validated(d); !v) return not_a_document(v.error().message);
   return LoadedPackage{std::move(d), {}};
 }

@@ -300,8 +300,11 @@ TEST(PackageLoad, AnAssetReadInPiecesKeepsItsBytes) {
 }
 
 TEST(PackageLoad, AssetEntryNames) {
+  // Two kinds of picture, so that the assets stay two when their bytes
+  // are equal.
   doc::Document d = doc::new_document({});
-  for (doc::AssetId id : {7, 8}) add_asset(d, id, "image/png", "");
+  add_asset(d, 7, "image/png", "");
+  add_asset(d, 8, "image/gif", "");
   std::string text = document_text(d);
   auto zip = raw_zip({
       {"meta.json", R"({"version":2})"},
@@ -325,7 +328,7 @@ TEST(PackageLoad, AssetEntryNames) {
 
 TEST(PackageLoad, BareJsonWithAssetData) {
   doc::Document d = doc::new_document({});
-  for (doc::AssetId id : {1, 2, 3, 4}) add_asset(d, id, "image/png", "");
+  for (doc::AssetId id : {1, 2, 3, 4}) add_asset(d, id, id == 2 ? "image/gif" : "image/png", "");
   json::Value tree = json::parse(document_text(d)).value();
   tree.set("assetData", json::Value::object({
                             {"1", "aGVsbG8="},           // "hello", padded
@@ -347,6 +350,50 @@ TEST(PackageLoad, BareJsonWithAssetData) {
   EXPECT_EQ(str(3), std::string("\xfb\xff\xbf"));
   EXPECT_EQ(str(4), "");
   EXPECT_EQ(decode_base64_lenient("+/+/"), decode_base64_lenient("-_-_"));
+}
+
+// Assets 5 and 9 hold the same picture, 12 the same bytes as another kind
+// of file: after loading, the frame of 9 shows 5, and 12 keeps its record
+// over the one buffer.
+TEST(PackageLoad, EqualAssetsBecomeOne) {
+  doc::Document d = doc::new_document({});
+  add_asset(d, 5, "image/png", "");
+  add_asset(d, 9, "image/png", "");
+  add_asset(d, 12, "image/gif", "");
+  const std::string text = document_text(d);
+  const std::string picture = "same picture";
+  auto shown = [](const doc::Document& loaded) {
+    std::vector<doc::AssetId> out;
+    for (const doc::ItemRef& item : loaded.spreads.front()->items)
+      if (const doc::Graphic* g = item->content.graphic()) out.push_back(g->asset);
+    return out;
+  };
+  auto check = [&](const doc::Document& loaded, std::string_view form) {
+    EXPECT_EQ(loaded.assets.size(), 2u) << form;
+    ASSERT_TRUE(loaded.assets.contains(5) && loaded.assets.contains(12)) << form;
+    EXPECT_EQ(shown(loaded), (std::vector<doc::AssetId>{5, 5, 12})) << form;
+    EXPECT_TRUE(loaded.assets.at(5)->data.same_as(loaded.assets.at(12)->data)) << form;
+  };
+
+  const Bytes zip = raw_zip({
+      {"meta.json", R"({"version":2})"},
+      {"document.json", text, true},
+      {"assets/5.png", picture},
+      {"assets/9.png", picture},
+      {"assets/12.gif", picture},
+  });
+  auto packaged = load_document_package(span_of(zip));
+  ASSERT_TRUE(packaged) << error_text(packaged.error());
+  check(*packaged, "package");
+
+  json::Value tree = json::parse(text).value();
+  const std::string encoded = "c2FtZSBwaWN0dXJl";  // "same picture"
+  tree.set("assetData", json::Value::object({{"5", encoded}, {"9", encoded}, {"12", encoded}}));
+  const std::string bare = json::to_compact(tree).value();
+  auto plain = load_document_package(std::span(reinterpret_cast<const std::uint8_t*>(bare.data()), bare.size()));
+  ASSERT_TRUE(plain) << error_text(plain.error());
+  EXPECT_EQ(plain->assets.size(), 2u);
+  EXPECT_EQ(shown(*plain), (std::vector<doc::AssetId>{5, 5, 12}));
 }
 
 }  // namespace
