@@ -63,12 +63,11 @@ Outcome validate_pdf(Console& console, Args args, const Pdfx4Checker& check) {
   if (!bytes) return fail(fmt::format("{}: {}", path, bytes.error()));
 
   // A file that is no PDF at all gets that one finding, not the list of
-  // PDF/X rules it can't meet.
-  if (!looks_like_pdf(*bytes)) {
-    write_verdict(console, path, {"not a PDF file (no %PDF- header in its first 1024 bytes)"});
-    return fail(fmt::format("{} is not a PDF file", path));
-  }
-  std::vector<std::string> issues = check(*bytes);
+  // PDF/X rules it can't meet; it fails validation like any other file
+  // with findings, so that scripts watching the error read one message.
+  std::vector<std::string> issues =
+      looks_like_pdf(*bytes) ? check(*bytes)
+                             : std::vector<std::string>{"not a PDF file (no %PDF- header in its first 1024 bytes)"};
   write_verdict(console, path, issues);
   if (!issues.empty()) return fail(fmt::format("{} failed PDF/X-4 validation", path));
   return {};

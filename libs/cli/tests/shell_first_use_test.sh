@@ -175,7 +175,7 @@ printf 'Dear reader,\n' >letter.pdf
 "$cli" validate-pdf letter.pdf >out 2>err
 status=$?
 check "validate-pdf letter: exit 1" test $status -eq 1
-check "validate-pdf letter: not a PDF" test "$(cat err)" = "omlayout-cli: letter.pdf is not a PDF file"
+check "validate-pdf letter: not a PDF" test "$(cat err)" = "omlayout-cli: letter.pdf failed PDF/X-4 validation"
 check "validate-pdf letter: one finding in the verdict" \
   q '.valid == false and .issues == ["not a PDF file (no %PDF- header in its first 1024 bytes)"]' out
 "$cli" run --sample --export p.pdf >/dev/null 2>&1

@@ -64,7 +64,7 @@ TEST(ValidatePdf, VerdictStatusAndErrors) {
     EXPECT_EQ(not_pdf.status, 1) << path;
     EXPECT_EQ(not_pdf.out, "{\n  \"issues\": [\n    \"not a PDF file (no %PDF- header in its first 1024 bytes)\"\n  ],\n"
                            "  \"path\": \"" + path + "\",\n  \"standard\": \"PDF/X-4\",\n  \"valid\": false\n}\n");
-    EXPECT_EQ(not_pdf.err, "omlayout-cli: " + path + " is not a PDF file\n");
+    EXPECT_EQ(not_pdf.err, "omlayout-cli: " + path + " failed PDF/X-4 validation\n");
   }
   auto judged = validate({late});  // passes the header test, so the checker judges it
   EXPECT_NE(judged.out.find("no PDF/X output intent"), std::string::npos) << judged.out;
