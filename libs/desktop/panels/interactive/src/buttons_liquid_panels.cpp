@@ -381,12 +381,10 @@ void liquid_constraint_rows(AppState& state, uikit::Window& window, const doc::D
       if (parent->first < d.parents.size() && parent->second < d.parents[parent->first]->pages.size())
         object_based = d.parents[parent->first]->pages[parent->second].liquid == doc::LiquidRule::kObjectBased;
   const bool constraints = item && object_based;
-  // Usable, the boxes show the object's flags, or what an object without
-  // liquid settings does: both sizes follow the page, no pin. Greyed, every
-  // box is cleared: the page's rule does not read them.
+  // Greyed or not, the boxes show the object's flags, or what an object
+  // without liquid settings does: both sizes follow the page, no pin.
   const doc::ObjectLiquid unset{true, true, false, false, false, false};
-  const doc::ObjectLiquid flags =
-      constraints ? (*item)->liquid.value_or(unset) : doc::ObjectLiquid{false, false, false, false, false, false};
+  const doc::ObjectLiquid flags = item ? (*item)->liquid.value_or(unset) : unset;
   panel_common::line_label(state, window, tr(state, "Object Constraints:"), format);
   ImGui::BeginDisabled(!constraints);
   panel_common::line_label(state, window, tr(state, "Resize with Page:"), format, kLiquidIndent);

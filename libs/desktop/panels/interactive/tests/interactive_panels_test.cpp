@@ -620,9 +620,9 @@ TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
 }
 
 // The object constraints are usable only for a selected object on the page
-// in view whose rule is object-based, and then show the object's flags or
-// the defaults (both sizes, no pin), a toggle sending its own flag alone;
-// greyed, every box is cleared.
+// in view whose rule is object-based, a toggle sending its own flag alone;
+// greyed or not they show the object's flags or the defaults (both sizes,
+// no pin).
 TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
   struct Case {
     const char* rule;
@@ -639,10 +639,9 @@ TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
     h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
     if (!c.select) h.run("edit.deselectAll", "{}");
     h.sent();
-    const char* sized = c.usable ? "true" : "false";
     for (const char* box : {"liquid_resizeHeight", "liquid_resizeWidth"}) {
       ASSERT_TRUE(h.widget(box)) << box;
-      EXPECT_EQ(h.widget(box)->value, sized) << box;
+      EXPECT_EQ(h.widget(box)->value, "true") << box;
     }
     for (const char* box : {"liquid_pinTop", "liquid_pinLeft", "liquid_pinBottom", "liquid_pinRight"}) {
       ASSERT_TRUE(h.widget(box)) << box;
@@ -660,6 +659,21 @@ TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
     EXPECT_TRUE(sent[0].ok) << sent[0].error;
     EXPECT_EQ(h.widget("liquid_pinBottom")->value, "true");
   }
+  // An object's own flags stay in view, greyed, once its page takes a rule
+  // that does not read them.
+  PanelHarness h(show_liquid_layout_panel);
+  h.run("file.new", "{}");
+  h.run("liquid.pageRule", R"({"rule": "objectBased"})");
+  h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  h.run("liquid.object", R"({"pinTop": true, "resizeWidth": false})");
+  h.run("liquid.pageRule", R"({"rule": "scale"})");
+  h.sent();
+  ASSERT_TRUE(h.widget("liquid_pinTop"));
+  EXPECT_EQ(h.widget("liquid_pinTop")->value, "true");
+  EXPECT_EQ(h.widget("liquid_resizeWidth")->value, "false");
+  EXPECT_EQ(h.widget("liquid_resizeHeight")->value, "true");
+  ASSERT_TRUE(h.click("liquid_pinTop"));
+  EXPECT_TRUE(h.sent().empty());
 }
 
 // The panels' long hints wrap at a docked panel's width (236 points),
