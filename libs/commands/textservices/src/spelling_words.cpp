@@ -140,6 +140,10 @@ constexpr engine::ParamDecl kWord{
     .name = "word", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
 constexpr engine::ParamDecl kWordMembers[] = {kWord};
 const engine::ParamList kWordOnly{kWordMembers};
+// Removing reads a word left out as the empty word, which names no exception.
+constexpr engine::ParamDecl kOptionalWordMembers[] = {
+    {.name = "word", .type = T::kString, .own_check = true, .length = engine::kNameLength}};
+const engine::ParamList kOptionalWord{kOptionalWordMembers};
 const engine::ParamDecl kCheckMembers[] = {
     {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "suggestions", .type = T::kBool, .fallback = "true"},
@@ -171,7 +175,7 @@ std::vector<engine::CommandDescriptor> spelling_commands() {
        "{word: \"ex~am~ple\" (breaks only at ~) or a word with no ~ (never hyphenated)}", require_document,
        cmd_hyphenation_add_exception, true, true, {}, &kWordOnly},
       {std::nullopt, "hyphenation.removeException", "Remove Hyphenation Exception", {}, "{word} (with or without ~)",
-       require_document, cmd_hyphenation_remove_exception, true, true, {}, &kWordOnly},
+       require_document, cmd_hyphenation_remove_exception, true, true, "word", &kOptionalWord},
       {std::nullopt, "hyphenation.list", "Hyphenation Exceptions", {}, "{} \u2192 [word]", require_document,
        cmd_hyphenation_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "spelling.setWords", "User Dictionary", {},

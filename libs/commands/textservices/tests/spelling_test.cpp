@@ -120,6 +120,8 @@ TEST_F(SpellingFixture, HyphenationExceptionsShareOneKey) {
   EXPECT_EQ(ok("hyphenation.list"), json::Value::array({"other", "EXAMPLE"}));
   ok("hyphenation.removeException", q({{"word", "Ex~Am~Ple"}}));
   ok("hyphenation.removeException", q({{"word", "absent"}}));
+  // A word left out is the empty word: nothing is removed, and that is no error.
+  ok("hyphenation.removeException", json::Value::empty_object());
   EXPECT_EQ(ok("hyphenation.list"), json::Value::array({"other"}));
 }
 
