@@ -132,7 +132,10 @@ DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, 
 
 void status_line(DialogFrame& frame) {
   const json::Value* status = frame.dialog.fields.find("status");
-  if (!status || !status->is_string() || frame.dialog.id.starts_with("cmd:")) return;
+  // Character Style Options shows its status on its General page.
+  if (!status || !status->is_string() || frame.dialog.id.starts_with("cmd:") ||
+      frame.dialog.id == "characterStyleOptions")
+    return;
   // Find/Change's object search says what it found in the plain text
   // colour; every other status is a weak note.
   const bool plain = frame.dialog.id == "findChange" && get_json_field_as_bool(frame.dialog.fields, "objectMode");

@@ -16,6 +16,7 @@
 #include "qw/desktop/dialogs/style_options.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/attr_ops.hpp"
@@ -71,6 +72,11 @@ std::string shown_style_name(const DialogFrame& frame, std::string_view name) {
 ImU32 weak_text_color(DialogFrame& frame) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   return palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255);
+}
+
+ImU32 bright_text_color(DialogFrame& frame) {
+  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
+  return palette ? (*palette)[kPaletteStrongText] : IM_COL32(242, 242, 242, 255);
 }
 
 
@@ -717,6 +723,15 @@ void show_character_style_section(const CharacterStylePageContext& page, const s
     if (begin_dialog_grid(frame, "csg", 2)) {
       show_character_style_general_section(frame, styles, style, is_new, base);
       end_dialog_grid();
+    }
+    // What a failed OK said, under the fields it came back to.
+    if (const json::Value* status = fields.find("status");
+        status && status->is_string() && !status->as_string()->empty()) {
+      ImGui::PushStyleColor(ImGuiCol_Text, bright_text_color(frame));
+      ImGui::PushTextWrapPos(0);
+      dialog_text(frame, translate_known_parts(frame.state.ui.language, *status->as_string()), "dialog_status");
+      ImGui::PopTextWrapPos();
+      ImGui::PopStyleColor();
     }
     ImGui::Dummy(ImVec2(0, 8));
     dialog_heading(frame, "Style Settings:");
