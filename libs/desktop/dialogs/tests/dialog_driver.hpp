@@ -3,6 +3,8 @@
 // the dialog registry installed, and a driver of the dialog window that
 // draws frames and aims clicks, keys and typed text at the rectangles the
 // widgets recorded.
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +68,28 @@ struct Driver {
     return r.value_or(WidgetRect{});
   }
   ImVec2 centre(std::string_view name) { return widget_centre(window, name); }
+  // The ink of a text the named widget drew: of a screenshot, the pixel in
+  // its rectangle that stands furthest from the ground just right of it.
+  std::array<int, 3> ink(std::string_view name) {
+    auto image = window.screenshot(1);
+    EXPECT_TRUE(image);
+    if (!image) return {};
+    const WidgetRect r = rect(name);
+    auto at = [&](int x, int y) {
+      const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
+      return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> ground = at(static_cast<int>(r.max.x) + 2, static_cast<int>(r.min.y));
+    std::array<int, 3> best = ground;
+    int furthest = 0;
+    for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
+      for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x) {
+        const std::array<int, 3> c = at(x, y);
+        const int d = std::abs(c[0] - ground[0]) + std::abs(c[1] - ground[1]) + std::abs(c[2] - ground[2]);
+        if (d > furthest) furthest = d, best = c;
+      }
+    return best;
+  }
   void click(std::string_view name) {
     inject_click(window, centre(name));
     frames();

@@ -518,22 +518,7 @@ TEST(StyleOptionsWindow, CharacterStatusStandsOnTheGeneralPage) {
   const WidgetRect status = d.rect("dialog_status");
   const WidgetRect summary = d.rect("dialog_style_settings");
   EXPECT_LE(status.max.y, summary.min.y) << "the status comes before the style's settings";
-  auto image = window->screenshot(1);
-  ASSERT_TRUE(image);
-  auto at = [&](int x, int y) {
-    const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
-    return std::array<int, 3>{p[0], p[1], p[2]};
-  };
-  // The ink is the pixel furthest from the ground beside the text.
-  const std::array<int, 3> ground = at(static_cast<int>(status.max.x) + 2, static_cast<int>(status.min.y));
-  std::array<int, 3> ink = ground;
-  int furthest = 0;
-  for (int y = static_cast<int>(status.min.y); y < static_cast<int>(status.max.y); ++y)
-    for (int x = static_cast<int>(status.min.x); x < static_cast<int>(status.max.x); ++x) {
-      const std::array<int, 3> c = at(x, y);
-      const int dist = std::abs(c[0] - ground[0]) + std::abs(c[1] - ground[1]) + std::abs(c[2] - ground[2]);
-      if (dist > furthest) furthest = dist, ink = c;
-    }
+  const std::array<int, 3> ink = d.ink("dialog_status");
   for (int channel : ink) EXPECT_NEAR(channel, 242, 8);
 }
 

@@ -140,8 +140,7 @@ TEST(TextServiceTexts, StatusLinesAndMissingFonts) {
 }
 
 // The status under the buttons: a weak note after a text search, the plain
-// text colour after an object search. The ink is the pixel of the status
-// line that stands furthest from the dialog's ground.
+// text colour after an object search.
 TEST(FindChange, AnObjectSearchSaysWhatItFoundInThePlainTextColour) {
   AppState state = engine_state(1);
   auto window = offscreen();
@@ -150,24 +149,7 @@ TEST(FindChange, AnObjectSearchSaysWhatItFoundInThePlainTextColour) {
   auto ink = [&](bool object_mode) {
     open_dialog(state, "findChange", json::Value::object({{"objectMode", object_mode}, {"status", "12 found"}}));
     drive.frames();
-    auto image = window->screenshot(1);
-    EXPECT_TRUE(image);
-    if (!image) return std::array<int, 3>{};
-    const WidgetRect r = drive.rect("dialog_status");
-    auto at = [&](int x, int y) {
-      const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
-      return std::array<int, 3>{p[0], p[1], p[2]};
-    };
-    const std::array<int, 3> ground = at(static_cast<int>(r.max.x) + 2, static_cast<int>(r.min.y));
-    std::array<int, 3> best = ground;
-    int furthest = 0;
-    for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
-      for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x) {
-        const std::array<int, 3> c = at(x, y);
-        const int d = std::abs(c[0] - ground[0]) + std::abs(c[1] - ground[1]) + std::abs(c[2] - ground[2]);
-        if (d > furthest) furthest = d, best = c;
-      }
-    return best;
+    return drive.ink("dialog_status");
   };
   const std::array<int, 3> weak = ink(false);
   for (int channel : weak) EXPECT_NEAR(channel, 163, 6) << "a text search's status is the weak grey";
