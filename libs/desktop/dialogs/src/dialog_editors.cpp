@@ -153,6 +153,24 @@ void dialog_text(DialogFrame& frame, std::string_view text, std::string_view nam
   uikit::region({.name = name, .label = text, .value = text});
 }
 
+namespace {
+
+// The paragraph laid out at `size` points and wrapped at `width`, at least
+// `min_height` high; against the right edge in a mirrored page.
+void laid_out_wrapped_text(DialogFrame& frame, std::string_view text, std::string_view name, float size, float width,
+                           float min_height) {
+  uikit::BidiJob job = uikit::single_line_layout_job(std::string(text), text_format(size, ImGui::GetColorU32(ImGuiCol_Text)));
+  job.max_width = width;
+  uikit::BidiTextRef laid = bidi_widget_text(frame.window, std::move(job));
+  if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(laid->width, std::max(laid->height, min_height)));
+  uikit::region({.name = name, .label = text, .value = text});
+  uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid, at);
+}
+
+}  // namespace
+
 void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_view name) {
   const float width = std::max(1.f, std::min(frame.width, ImGui::GetContentRegionAvail().x));
   if (!frame.mirrored && !needs_bidi(text)) {
@@ -161,14 +179,11 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_
     ImGui::PopTextWrapPos();
     return;
   }
-  uikit::BidiJob job = uikit::single_line_layout_job(std::string(text), text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
-  job.max_width = width;
-  uikit::BidiTextRef laid = bidi_widget_text(frame.window, std::move(job));
-  if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(laid->width, std::max(laid->height, ImGui::GetTextLineHeight())));
-  uikit::region({.name = name, .label = text, .value = text});
-  uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid, at);
+  laid_out_wrapped_text(frame, text, name, frame.window.font_size_points(), width, ImGui::GetTextLineHeight());
+}
+
+void dialog_wrapped_text(DialogFrame& frame, std::string_view text, float size, std::string_view name) {
+  laid_out_wrapped_text(frame, text, name, size, std::max(1.f, std::min(frame.width, ImGui::GetContentRegionAvail().x)), 0);
 }
 
 std::string tr(const DialogFrame& frame, std::string_view english) { return std::string(tr(frame.state, english)); }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "dialog_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -55,16 +56,14 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const std::string question = fill_placeholder(
       tr(frame, paragraph ? "Delete the paragraph style \"{name}\"?" : "Delete the character style \"{name}\"?"), "name",
       display_name(frame, name));
-  uikit::text_wrapped({.name = "dialog_question", .value = question}, question);
+  dialog_wrapped_text(frame, question, 12.5f, "dialog_question");
   ImGui::Dummy(ImVec2(0, 8));
   const doc::Document* document = active_document(frame.state);
   if (!document) return;
   const bool in_use = style_in_use(*document, name, paragraph);
-  std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
-  ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255));
-  uikit::text(
-      tr(frame, in_use ? "This style is in use. Text using it will be reassigned to:" : "Replace with:"));
-  ImGui::PopStyleColor();
+  const std::string note =
+      tr(frame, in_use ? "This style is in use. Text using it will be reassigned to:" : "Replace with:");
+  dialog_note(frame, note, 11);
   ImGui::Dummy(ImVec2(0, 4));
   std::vector<std::string> choices = paragraph ? collect_style_names_except(document->styles->paragraph, name)
                                                : collect_style_names_except(document->styles->character, name);
@@ -73,7 +72,8 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const std::string current = json_field_text(fields, "replaceWith");
   ImGui::SetNextItemWidth(260);
   const char* id = paragraph ? "##del_para_replace" : "##del_char_replace";
-  const bool open = begin_dialog_combo(frame, id, display_name(frame, current), "dialog_replaceWith");
+  // Named by the note above it, which is drawn as a region of its own.
+  const bool open = begin_dialog_combo(frame, id, display_name(frame, current), "dialog_replaceWith", note);
   if (!open) return;
   for (std::size_t i = 0; i < choices.size(); ++i)
     if (dialog_selectable(frame, "dialog_replaceWith_" + std::to_string(i), display_name(frame, choices[i]),

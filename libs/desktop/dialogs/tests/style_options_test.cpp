@@ -8,8 +8,10 @@
 #include "qw/desktop/dialogs/char_attr_sections.hpp"
 #include "qw/desktop/dialogs/paragraph_rules.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -258,6 +260,39 @@ TEST(ParagraphRules, OnlyEditedMembersAreSent) {
 }
 
 // ---- In a window ----
+
+// The question stands in 12.5-point text and the note under it in 11-point
+// text, both laid out as the interface's texts are; the question wraps at
+// the dialog's width.
+TEST(StyleDeletion, TheQuestionAndTheNoteTakeTheirSizes) {
+  const std::string long_name(120, 'x');
+  for (const std::string& name : {std::string("Old"), long_name}) {
+    AppState state = dialog_state(1);
+    run(state, "style.paragraph.create", "{\"name\": \"" + name + "\"}");
+    auto window = offscreen();
+    ASSERT_TRUE(window);
+    const std::string question = "Delete the paragraph style \"" + name + "\"?";
+    float question_height = 0, note_height = 0;
+    Driver drive{state, *window, [&](uikit::Window& w) {
+                   show_dialog_window(state, w);
+                   question_height = uikit::layout_bidi_text(w, question, text_format(12.5f, 0))->height;
+                   note_height = uikit::layout_bidi_text(w, "Replace with:", text_format(11, 0))->height;
+                 }};
+    open_dialog(state, "deleteParagraphStyle", json::Value::object({{"name", name}}));
+    drive.frames();
+    const WidgetRect shown = drive.rect("dialog_question"), note = drive.rect("dialog_note");
+    const WidgetRect body = drive.rect("dialog_body");
+    if (name.size() < 10) {
+      EXPECT_NEAR(shown.max.y - shown.min.y, question_height, 0.5f);
+    } else {
+      EXPECT_GT(shown.max.y - shown.min.y, 1.5f * question_height) << "a long question wraps";
+      EXPECT_LE(shown.max.x, body.max.x + 0.5f);
+    }
+    EXPECT_NEAR(note.max.y - note.min.y, note_height, 0.5f);
+    EXPECT_EQ(note.label, std::optional<std::string>("Replace with:"));
+    EXPECT_EQ(state.dialog->fields["replaceWith"], json::Value("[Basic Paragraph]"));
+  }
+}
 
 // The rule fields: the weight in points whatever the unit, the tint as a
 // whole percentage, the offset in the vertical unit and the indents in the

@@ -87,6 +87,8 @@ void dialog_text(DialogFrame& frame, std::string_view text, std::string_view nam
 // or any text of a mirrored page, through the right-to-left layout and, in
 // a mirrored page, against the right edge.
 void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_view name = {});
+// The same at `size` points, laid out in any script.
+void dialog_wrapped_text(DialogFrame& frame, std::string_view text, float size, std::string_view name = {});
 // A translated label of the dialog; in a mirrored page it ends at the right
 // edge of the space (of the grid cell it stands in).
 void dialog_label(DialogFrame& frame, std::string_view english, std::string_view name = {});
