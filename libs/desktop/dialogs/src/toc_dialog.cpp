@@ -87,7 +87,10 @@ json::Value toc_row_to_json(const TocRow& row) {
                               {"separator", row.separator}});
 }
 
+// Without a document there is no table to define: nothing opens.
 void open_toc_generate_dialog(AppState& state) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  if (!slot || !slot->document) return;
   open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
 }
 

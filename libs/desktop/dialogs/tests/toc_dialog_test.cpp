@@ -187,6 +187,17 @@ TEST(TocDialog, OpensEmptyWithoutATableAndWithTheLastOneAfterwards) {
   EXPECT_SAME_JSON(state.dialog->fields["included"], json::Value::empty_array());
 }
 
+// The menu's Table of Contents… opens nothing without a document.
+TEST(TocDialog, OpensNothingWithoutADocument) {
+  AppState state = dialog_state();
+  open_toc_generate_dialog(state);
+  EXPECT_FALSE(state.dialog);
+  AppState open = headline_document();
+  open_toc_generate_dialog(open);
+  ASSERT_TRUE(open.dialog);
+  EXPECT_EQ(open.dialog->id, "cmd:toc.generate");
+}
+
 TEST(TocDialog, OkGeneratesAndAFailedOkStaysOpenWithTheError) {
   AppState state = headline_document();
   open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
