@@ -15,6 +15,7 @@
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
+#include "qw/images/decode.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/jpeg_encode.hpp"
 #include "qw/render/page_renderer.hpp"
@@ -214,6 +215,57 @@ TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
   const double differing = std::atof(out.c_str());
   // Anti-aliasing differs along edges and glyphs; nothing else may.
   EXPECT_LT(differing, 612.0 * 792.0 * 0.01) << out;
+}
+
+// Dark pixels in the rows of straight RGBA `pixels` that hold a run of at
+// least 100 pixels of the sky blue below: the body text seen over a rule.
+std::size_t dark_pixels_in_sky_rows(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels) {
+  std::size_t dark = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = pixels + std::size_t{y} * width * 4;
+    std::size_t sky = 0, row_dark = 0;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = row + std::size_t{x} * 4;
+      if (std::abs(p[0] - 51) < 12 && std::abs(p[1] - 153) < 12 && p[2] > 240) ++sky;
+      if (p[0] < 90 && p[1] < 90 && p[2] < 90) ++row_dark;
+    }
+    if (sky >= 100) dark += row_dark;
+  }
+  return dark;
+}
+
+// A footnote's separator rule is drawn first in its frame: body text that
+// reaches over it stays on top, on the renderer's page and in the PDF.
+TEST(PdfExport, BodyTextStaysOverAFootnoteRule) {
+  TestDoc t(1);
+  doc::SwatchValue sky;
+  sky.value = doc::SwatchColor{doc::Color::rgb(0.2f, 0.6f, 1), doc::ColorType::kProcess};
+  t.swatch("Sky", sky);
+  const std::uint64_t id = t.text_frame(0, {72, 72, 540, 300}, "Body text set over a heavy rule.");
+  doc::insert_footnote(t.d.stories[StoryId(id)].mut(), 4, "The note.", {});
+  // From the top of the note up over most of the body's first line.
+  t.d.footnote_options.rule.color = "Sky";
+  t.d.footnote_options.rule.weight = 206;
+  t.d.footnote_options.rule.width = 468;
+
+  auto renderer = render::create_page_renderer();
+  auto cache = compose::make_composition_cache();
+  render::RenderOptions ro;
+  ro.paper = true;
+  ro.output = true;
+  auto page = render::render_page_to_pixmap(*renderer, t.d, render::cached_story_composer(*cache), 0, false, 1, ro);
+  ASSERT_TRUE(page);
+  EXPECT_GT(dark_pixels_in_sky_rows(page->width, page->height, page->pixels.data()), 40u) << "the page's picture";
+
+  const PdfExportResult r = export_ok(t.d);
+  const std::string pdf_path = write_temp(r.bytes, "over-rule.pdf");
+  const std::string png_path = std::filesystem::path(pdf_path).replace_extension().string();
+  run_tool("pdftoppm -r 72 -png -singlefile " + pdf_path + " " + png_path);
+  std::ifstream in(png_path + ".png", std::ios::binary);
+  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<images::DecodedImage> shown = images::decode_image_to_rgba(png);
+  ASSERT_TRUE(shown) << "pdftoppm gave no picture";
+  EXPECT_GT(dark_pixels_in_sky_rows(shown->width, shown->height, shown->pixels.data()), 40u) << "the PDF";
 }
 
 TEST(PdfExport, GradientOnPathTextStartsAfreshInEveryGlyph) {

@@ -396,7 +396,10 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
   const std::size_t before = d.glyphs;
   cairo_save(cr);
 
+  // Paragraph rules, shading and borders, and the separator rules above the
+  // footnotes: under everything the frame's text draws.
   fill_color_rects(cr, params, frame.rects, visible);
+  fill_color_rects(cr, params, frame.note_rules, visible);
 
   for (const auto& table : frame.tables)
     if (table) draw_table(d, *table, line_xf, to_picture, objects);
@@ -452,8 +455,6 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
     cairo_fill(cr);
   }
 
-  // The separator rules above the footnotes, then the notes.
-  fill_color_rects(cr, params, frame.note_rules, visible);
   for (const auto& note : frame.notes) {
     if (!note || !note->body || note->body->frames.empty()) continue;
     const Transform moved = Transform::translate(note->origin.x, note->origin.y);

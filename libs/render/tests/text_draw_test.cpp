@@ -297,6 +297,23 @@ TEST(TextDraw, FootnoteSeparatorRulesAreDrawn) {
   EXPECT_EQ(f.c.alpha(70, 50), 0);
 }
 
+// A separator rule is the frame's first ink: where a line's glyphs reach
+// over it, the glyphs are on top.
+TEST(TextDraw, FootnoteSeparatorRulesLieUnderTheLines) {
+  TextFixture f;
+  auto story = std::make_shared<compose::ComposedStory>(
+      *story_of({fill_style("Red")}, {line_at(30, set_text("HH", 10, 20, 0))}));
+  story->frames[0].note_rules.push_back({"Blue", {0, 20, 200, 26}, 1});
+  f.draw(story);
+  const compose::UnpackedGlyphs glyphs = story->frames[0].lines[0].glyphs.unpack();
+  const int end = int(glyphs.back().x + glyphs.back().advance);
+  int red = 0;
+  for (int y = 20; y < 26; ++y)
+    for (int x = 10; x < end; ++x) red += reddish(f.c.at(x, y));
+  EXPECT_GT(red, 12) << "the stems of the H cross the rule";
+  for (int x : {2, end + 3, 190}) EXPECT_EQ(f.c.at(x, 23), (Rgba{0, 0, 255, 255})) << x;
+}
+
 TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
   TextOutlineCache cache({10, 5});
   auto a = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 0, 20, 0))});
