@@ -77,9 +77,13 @@ std::string utf16be_hex(std::string_view text) {
 }
 
 std::string pdf_text_string(std::string_view utf8) {
+  // Tab and line feed read back as themselves from a literal. A carriage
+  // return would read as a line feed, and the other control characters
+  // mean other things in the encoding a literal is read in (or nothing):
+  // those texts keep the unambiguous hexadecimal form.
   const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
     const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7F;
+    return (u >= 0x20 && u < 0x7F) || c == '\t' || c == '\n';
   });
   if (plain) return pdf_literal(utf8);
   return "<FEFF" + utf16be_hex(utf8) + ">";

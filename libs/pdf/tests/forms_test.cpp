@@ -120,6 +120,40 @@ TEST(FormsUpdate, OneFieldPerNameWithAWidgetOnEachPage) {
   EXPECT_EQ(parents, 2u) << json;
 }
 
+// A value with tabs and line feeds is written as it is typed, a literal; one
+// with a carriage return or another control character as UTF-16, which
+// reads back the same where a literal would not (a reader turns a carriage
+// return into a line feed, and the others into other characters). qpdf
+// reads each back as the text typed.
+TEST(FormsUpdate, ValuesWithControlCharactersReadBackAsTyped) {
+  const ByteVec in = pages_pdf(1).bytes();
+  struct Case {
+    std::string value;
+    std::string written;  // the /V entry
+    std::string read;     // qpdf's JSON of the value
+  };
+  const Case cases[] = {
+      {"a\tb", "/V(a\tb)", R"("u:a\tb")"},
+      {"a\nb\n", "/V(a\nb\n)", R"("u:a\nb\n")"},
+      {"(a)\\b", "/V(\\(a\\)\\\\b)", R"("u:(a)\\b")"},
+      {"a\rb", "/V<FEFF0061000D0062>", R"("u:a\rb")"},
+      {"a\r\nb", "/V<FEFF0061000D000A0062>", R"("u:a\r\nb")"},
+      {"a\x1f" "b\x7f", "/V<FEFF0061001F0062007F>", "\"u:a\\u001fb\x7f\""},
+  };
+  for (const Case& c : cases) {
+    FormFieldExport f = field("Notes", doc::FieldKind::kTextField);
+    f.multiline = true;
+    f.value = c.value;
+    const std::optional<ByteVec> out = add_forms_and_media(in, {f}, {});
+    ASSERT_TRUE(out);
+    EXPECT_NE(tail_after(in, out).find(c.written + "/DV"), std::string::npos) << c.written << "\n" << tail_after(in, out);
+    const std::string path = write_temp(*out, "control-characters.pdf");
+    EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+    const std::string json = run_tool("qpdf --json --json-key=acroform " + path);
+    EXPECT_NE(json.find("\"value\": " + c.read), std::string::npos) << c.read << "\n" << json;
+  }
+}
+
 TEST(FormsUpdate, MediaAndExistingAnnotations) {
   HandPdf pdf = pages_pdf(1);
   pdf.objects[2] = "<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]/Annots[5 0 R]/Contents 4 0 R>>";

@@ -402,8 +402,8 @@ class PdfWriter {
 std::string pdf_number(double v);
 // A literal string with (, ) and \ escaped.
 std::string pdf_literal(std::string_view bytes);
-// A text string: PDFDocEncoding-safe ASCII as a literal, else UTF-16BE
-// with a byte-order mark, hexadecimal.
+// A text string: printable ASCII, tabs and line feeds as a literal, else
+// UTF-16BE with a byte-order mark, hexadecimal.
 std::string pdf_text_string(std::string_view utf8);
 // A name with the characters outside ! to ~ and the delimiters written #xx.
 std::string pdf_name(std::string_view name);
