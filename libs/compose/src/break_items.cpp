@@ -137,7 +137,9 @@ void build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::
     const double m = k == 0 ? 0.0 : right_protrusion(chars[k - 1], s.optical_margin);
 
     if (is_forced_break(c)) {
-      b.add(glue(0, kInfinitePenalty), k);
+      // The glue is a legal break too: it carries the overhang of the
+      // penalty it leads to, as a space's leading glue does below.
+      b.add(glue(0, kInfinitePenalty, m), k);
       b.add(penalty(-kInfinitePenalty, m), k + 1);
       continue;
     }
@@ -207,8 +209,9 @@ void build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::
     }
   }
 
-  b.add(glue(0, kInfinitePenalty), n);
-  b.add(penalty(-kInfinitePenalty, n == 0 ? 0.0 : right_protrusion(chars[n - 1], s.optical_margin)), n);
+  const double last = n == 0 ? 0.0 : right_protrusion(chars[n - 1], s.optical_margin);
+  b.add(glue(0, kInfinitePenalty, last), n);
+  b.add(penalty(-kInfinitePenalty, last), n);
 }
 
 }  // namespace qw::compose
