@@ -178,6 +178,16 @@ TEST(PdfExport, GuardMessagesAreCutAtCharactersNotBytes) {
 }
 
 
+// The first page of `d` as the renderer draws it for output, on paper.
+std::optional<images::Pixmap> output_picture(const doc::Document& d) {
+  auto renderer = render::create_page_renderer();
+  auto cache = compose::make_composition_cache();
+  render::RenderOptions ro;
+  ro.paper = true;
+  ro.output = true;
+  return render::render_page_to_pixmap(*renderer, d, render::cached_story_composer(*cache), 0, false, 1, ro);
+}
+
 TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
   TestDoc t(1);
   doc::SwatchValue sky;
@@ -201,12 +211,7 @@ TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
 
   const PdfExportResult r = export_ok(t.d);
   const std::string pdf_path = write_temp(r.bytes, "look.pdf");
-  auto renderer = render::create_page_renderer();
-  auto cache = compose::make_composition_cache();
-  render::RenderOptions ro;
-  ro.paper = true;
-  ro.output = true;
-  auto ours = render::render_page_to_pixmap(*renderer, t.d, render::cached_story_composer(*cache), 0, false, 1, ro);
+  const std::optional<images::Pixmap> ours = output_picture(t.d);
   ASSERT_TRUE(ours);
   const std::string ours_path = write_temp(images::encode_pixmap_png(*ours).value(), "look-render.png");
   const std::string dir = std::filesystem::path(pdf_path).parent_path().string();
@@ -248,12 +253,7 @@ TEST(PdfExport, BodyTextStaysOverAFootnoteRule) {
   t.d.footnote_options.rule.weight = 206;
   t.d.footnote_options.rule.width = 468;
 
-  auto renderer = render::create_page_renderer();
-  auto cache = compose::make_composition_cache();
-  render::RenderOptions ro;
-  ro.paper = true;
-  ro.output = true;
-  auto page = render::render_page_to_pixmap(*renderer, t.d, render::cached_story_composer(*cache), 0, false, 1, ro);
+  const std::optional<images::Pixmap> page = output_picture(t.d);
   ASSERT_TRUE(page);
   EXPECT_GT(dark_pixels_in_sky_rows(page->width, page->height, page->pixels.data()), 40u) << "the page's picture";
 
