@@ -248,6 +248,8 @@ std::vector<std::string> texts_reaching_a_person(ProgramWindow& p) {
 
 // The maker's name and address, shown as they are in every language.
 const std::set<std::string> kBrandNames = {"Omvex Rodove", "omvex.com"};
+// The colour models' names, which read the same in every language.
+const std::set<std::string> kModelNames = {"CMYK", "RGB", "Lab"};
 const std::regex kFontFeatureName(R"(\((ss|cv)[0-9]{2}\)$)");
 
 TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
@@ -270,7 +272,8 @@ TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
         if (words_are_no_text(rest) || words.holds(rest)) continue;
         for (const std::string& piece : pieces(rest)) {
           const std::string word = trimmed(piece);
-          if (words_are_no_text(word) || words.holds(word) || kBrandNames.contains(word)) continue;
+          if (words_are_no_text(word) || words.holds(word) || kBrandNames.contains(word) || kModelNames.contains(word))
+            continue;
           findings.add(scene, fmt::format("\"{}\" in \"{}\"", word, text));
         }
       }

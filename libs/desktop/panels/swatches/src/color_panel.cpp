@@ -86,10 +86,11 @@ constexpr ColorPanelMode kListedModes[] = {ColorPanelMode::lab, ColorPanelMode::
 
 // The mode list: Lab first, then CMYK and RGB, each recorded as
 // "color_mode:<index>" and the current one checked; a pick sets `mode`.
-void show_color_mode_choices(AppState& state, uikit::Window& window, ColorPanelMode& mode, bool mirrored) {
+// The models' names read the same in every language.
+void show_color_mode_choices(uikit::Window& window, ColorPanelMode& mode, bool mirrored) {
   static constexpr std::string_view kLabels[] = {"Lab", "CMYK", "RGB"};
   for (std::size_t i = 0; i < 3; ++i)
-    if (shaped_menu_item(window, "color_mode:" + std::to_string(i), tr(state, kLabels[i]), {}, true, mirrored,
+    if (shaped_menu_item(window, "color_mode:" + std::to_string(i), kLabels[i], {}, true, mirrored,
                          kListedModes[i] == mode)) {
       mode = kListedModes[i];
       ImGui::CloseCurrentPopup();
@@ -103,10 +104,10 @@ void color_mode_combo(AppState& state, uikit::Window& window, ColorPanelMode& mo
   // Named for what it chooses: the face shows only the mode, and the label
   // before it is the swatch's name.
   const std::string label(tr(state, "Color Mode"));
-  const WidgetResponse face = combo_button_face(window, "color_mode", tr(state, kFaces[static_cast<std::size_t>(mode)]),
+  const WidgetResponse face = combo_button_face(window, "color_mode", kFaces[static_cast<std::size_t>(mode)],
                                                 64, 21, right_to_left, label);
   if (!begin_face_popup(window, face, "color_mode_popup", 64, 320, right_to_left)) return;
-  show_color_mode_choices(state, window, mode, face_mirrored(window, right_to_left));
+  show_color_mode_choices(window, mode, face_mirrored(window, right_to_left));
   ImGui::EndPopup();
 }
 

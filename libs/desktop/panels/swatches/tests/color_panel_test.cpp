@@ -104,6 +104,26 @@ class ColorPanelFrame : public ::testing::Test {
   std::size_t ran_before_release = 0;
 };
 
+// The colour models' names read the same in every language: the mode
+// drop-down's face and its list in French.
+TEST_F(ColorPanelFrame, TheModelNamesAreNotTranslated) {
+  select_a_frame();
+  ASSERT_TRUE(run_command_from_gui(state, "object.fill", Value::object({{"swatch", "C=100 M=0 Y=0 K=0"}})));
+  state.ui.language = "fr";
+  for (int i = 0; i < 3; ++i) frame();
+  std::optional<WidgetRect> face = rect("color_mode");
+  ASSERT_TRUE(face && face->value);
+  EXPECT_EQ(*face->value, "CMYK");
+  click("color_mode");
+  frame();
+  const char* listed[] = {"Lab", "CMYK", "RGB"};
+  for (int i = 0; i < 3; ++i) {
+    std::optional<WidgetRect> entry = rect("color_mode:" + std::to_string(i));
+    ASSERT_TRUE(entry && entry->label) << i;
+    EXPECT_EQ(*entry->label, listed[i]);
+  }
+}
+
 TEST_F(ColorPanelFrame, NothingSelectedShowsOnlyTheMessage) {
   frame();
   frame();
