@@ -129,11 +129,12 @@ std::optional<doc::TocEntry> read_toc_entry(const IdmlImportContext& ctx, const 
   std::string level = trim_ascii_space(raw_attr(e, "Level"));
   std::string_view lv = level;
   if (lv.starts_with('+')) lv.remove_prefix(1);
+  // Leading zeros are digits like any other; only the value must fit a byte.
   unsigned n = 0;
-  bool ok = !lv.empty() && lv.size() <= 3;
+  bool ok = !lv.empty();
   for (char c : lv) {
     if (c < '0' || c > '9') ok = false;
-    else n = n * 10 + static_cast<unsigned>(c - '0');
+    else if (n <= 255) n = n * 10 + static_cast<unsigned>(c - '0');
   }
   if (!ok || n > 255 || n == 0) n = 1;
   entry.level = static_cast<std::uint8_t>(std::min(n, 9u));

@@ -706,7 +706,7 @@ TEST(IdmlImportGraphics, LinksAreReadOncePerFileAndPageAndOnlyPlaceableBytesKept
 
 TEST(IdmlImportLinks, CrossReferenceFormatsIndexTopicsAndContents) {
   std::string entries;
-  for (int i = 0; i < 70; ++i) entries += fmt::format("<TOCStyleEntry Name='S{}' Level='{}'/>", i, i == 0 ? "12" : "2");
+  for (int i = 0; i < 70; ++i) entries += fmt::format("<TOCStyleEntry Name='S{}' Level='{}'/>", i, i == 0 ? "12" : i == 1 ? "0004" : "2");
   auto ctx = imported(
       "<CrossReferenceFormat Self='f1' Name='Page Number'><BuildingBlock BlockType='CustomStringBuildingBlock'"
       " CustomText='page '/><BuildingBlock BlockType='PageNumberBuildingBlock'/></CrossReferenceFormat>"
@@ -756,6 +756,8 @@ TEST(IdmlImportLinks, CrossReferenceFormatsIndexTopicsAndContents) {
   EXPECT_EQ(head.separator, "\t\t");
   EXPECT_EQ(ctx.toc->entries[2].level, 9);
   EXPECT_FALSE(ctx.toc->entries[3].entry_style);
+  // Zeros before the digits do not make a level unreadable.
+  EXPECT_EQ(ctx.toc->entries[3].level, 4);
 }
 
 }  // namespace
