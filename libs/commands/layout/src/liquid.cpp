@@ -289,10 +289,9 @@ std::vector<engine::CommandDescriptor> liquid_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "liquid.pageRule", "Liquid Page Rule", kLiquidMenu,
-       "{rule?: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule; default off), "
-       "pages?: "
-       "[1-based] (default: all)}",
-       require_document, cmd_liquid_page_rule, true, true, {}, &kPageRule},
+       "{rule: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule), "
+       "pages?: [1-based] (default: all)}",
+       require_document, cmd_liquid_page_rule, true, true, "rule", &kPageRule},
       {std::nullopt, "liquid.object", "Object Liquid Settings", {},
        "{ids?, resizeWidth?, resizeHeight?, pinTop?, pinBottom?, pinLeft?, pinRight?} \u2014 for object-based pages",
        engine::require_selection, cmd_liquid_object, true, true, {}, &kObjectLiquid},

@@ -40,6 +40,17 @@ TEST(LiquidPageRule, PagesAndRules) {
   }
 }
 
+// The rule reads as off when left out, yet the description names it as the
+// parameter the command is for; the defaulting is the row's, not a "?".
+TEST(LiquidPageRule, DescriptionNamesTheRule) {
+  const std::vector<engine::CommandDescriptor> rows = liquid_commands();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].id, "liquid.pageRule");
+  EXPECT_EQ(rows[0].params,
+            "{rule: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule), "
+            "pages?: [1-based] (default: all)}");
+}
+
 TEST(LiquidObject, DefaultsThenTheGivenFlags) {
   Fixture f(1);
   const ItemId a = f.add_rect({10, 10, 20, 20});
