@@ -361,8 +361,8 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        "{ids?, artifact?: bool (tagged PDF decoration), rasterize?: bool (EPUB/HTML image), align?: "
        "left|center|right|\"\", pageBreakBefore?: bool, altText?}",
        require_selection, cmd_object_export_options, true, true, {}, &kExportOptions},
-      {std::nullopt, "object.rename", "Rename", {}, "{id?, ids?, name} \u2014 without `id` or `ids`, the selection",
-       require_document, cmd_object_rename, true, true, "name", &kRename},
+      {std::nullopt, "object.rename", "Rename", {}, "{id, name}", require_document, cmd_object_rename, true, true,
+       "id name", &kRename},
       {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
        "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
        cmd_object_distribute, true, true, "axis", &kDistribute},

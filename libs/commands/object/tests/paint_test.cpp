@@ -233,6 +233,14 @@ TEST(Metadata, NamesLabelsAndFinding) {
   EXPECT_EQ(f.run("object.rename", with_ids(R"({"name":"Mark"})", {a, c})), R"({"changed":2})");
   EXPECT_EQ(f.item(a).name, "Mark");
   EXPECT_EQ(f.item(c).name, "Mark");
+  // The description names `id` as users read it, yet a call without it
+  // renames the selection rather than being refused.
+  const engine::CommandDescriptor* rename = testing::module_table().find("object.rename");
+  ASSERT_TRUE(rename);
+  EXPECT_EQ(rename->params, "{id, name}");
+  f.slot().selection.items = {a.value};
+  EXPECT_EQ(f.run("object.rename", R"({"name":"Sole"})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).name, "Sole");
   EXPECT_EQ(f.run("object.label", with_ids(R"({"label":"price"})", {a, b})), R"({"changed":2})");
   const json::Value g = testing::parse(f.run("object.group", with_ids("{}", {b, c})));
   const ItemId group(g["id"].get_u64().value());
