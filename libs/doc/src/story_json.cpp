@@ -543,10 +543,12 @@ namespace {
 
 // Commands' options are read strictly: a member a record does not have,
 // nested ones too ({"rule": {"wieght": 1}}), is refused by name, where it
-// was passed over.
+// was passed over. They come as parameter values, so a null among them is
+// described as the engine's readers describe it: "unit value".
 json::ReadContext strict_reading() {
   json::ReadContext strict;
   strict.unknown_fields_are_errors = true;
+  strict.null_as_unit_value = true;
   return strict;
 }
 

@@ -336,7 +336,7 @@ TEST(FormatTextStory, NoteOptionsEditedThroughTheirJsonForm) {
   EXPECT_EQ(footnote_options_with(current, params("[]")).value(), current);
   EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":0})")).value().start_at, 0u);
   EXPECT_EQ(footnote_options_with(current, params(R"({"rule":null})")).error().message,
-            "`rule`: invalid type: null, expected struct NoteRule");
+            "`rule`: invalid type: unit value, expected struct NoteRule");
   EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":-1})")).error().message,
             "`startAt`: invalid value: integer `-1`, expected u32");
 

@@ -70,7 +70,7 @@ TEST_F(NoteOptionsTest, FootnoteOptionsMergeNestedAndCommitOnce) {
 TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
   auto before = slot().document;
   expect_footnote_refusals({
-      {R"({"rule":null})", "`rule`: invalid type: null, expected struct NoteRule"},
+      {R"({"rule":null})", "`rule`: invalid type: unit value, expected struct NoteRule"},
       {R"({"startAt":1.5})", "`startAt`: invalid type: floating point `1.5`, expected u32"},
       {R"({"startAt":-1})", "`startAt`: invalid value: integer `-1`, expected u32"},
       // A member the options do not have, at the top or in the rule: it
@@ -82,7 +82,7 @@ TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
   });
   auto prefix = execute_command(e, "footnote.options", parse(R"({"prefix":null})"));
   ASSERT_FALSE(prefix);
-  EXPECT_NE(prefix.error().display().find("invalid type: null"), std::string::npos);
+  EXPECT_NE(prefix.error().display().find("invalid type: unit value"), std::string::npos);
   EXPECT_EQ(slot().document.get(), before.get());
   EXPECT_TRUE(slot().undo_list.empty());
 }
@@ -105,6 +105,42 @@ TEST_F(NoteOptionsTest, TheRuleReadsFromAnArrayOfItsValuesInOrder) {
       {R"({"rule":"x"})", "`rule` must be an object or an array"},
   });
   EXPECT_EQ(slot().document.get(), before.get());
+}
+
+// The numbering style and the reference position are read by their names,
+// as a name or a one-key object whose value is null; a null in their place
+// is a parameter value and is described as "unit value".
+TEST_F(NoteOptionsTest, EnumerationValuesAreReadByNameOnly) {
+  const std::string styles =
+      "expected one of `arabic`, `upperRoman`, `lowerRoman`, `upperLetters`, `lowerLetters`, `arabicLeadingZero`, "
+      "`arabicThreeDigits`, `arabicFourDigits`, `symbols`";
+  auto before = slot().document;
+  const std::string arabic = "`style`: unknown variant `Arabic`, " + styles;
+  const std::string snake = "`style`: unknown variant `arabic_leading_zero`, " + styles;
+  const std::string empty = "`style`: unknown variant ``, " + styles;
+  expect_footnote_refusals({
+      {R"({"style":"Arabic"})", arabic.c_str()},
+      {R"({"style":"arabic_leading_zero"})", snake.c_str()},
+      {R"({"style":""})", empty.c_str()},
+      {R"({"style":null})", "`style`: invalid type: unit value, expected string or map"},
+      {R"({"style":[1]})", "`style`: invalid type: sequence, expected string or map"},
+      {R"({"style":3})", "`style`: invalid type: integer `3`, expected string or map"},
+      {R"({"style":{}})", "`style`: invalid value: map, expected map with a single key"},
+      {R"({"refPosition":{"normal":null,"subscript":null}})",
+       "`refPosition`: invalid value: map, expected map with a single key"},
+      {R"({"refPosition":{"normal":0}})", "`refPosition`: invalid type: integer `0`, expected unit"},
+      {R"({"refPosition":{"normal":{}}})", "`refPosition`: invalid type: map, expected unit"},
+      {R"({"refPosition":null})", "`refPosition`: invalid type: unit value, expected string or map"},
+  });
+  EXPECT_EQ(slot().document.get(), before.get());
+  EXPECT_TRUE(slot().undo_list.empty());
+
+  for (const char* given : {R"({"style":"arabicFourDigits"})", R"({"style":{"arabicFourDigits":null}})"}) {
+    auto r = execute_command(e, "footnote.options", parse(given));
+    ASSERT_TRUE(r) << given << ": " << r.error().display();
+    EXPECT_EQ(slot().document->footnote_options.style, doc::NumberStyle::kArabicFourDigits) << given;
+    EXPECT_EQ((*r)["style"], json::Value("arabicFourDigits")) << given;
+  }
 }
 
 TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
