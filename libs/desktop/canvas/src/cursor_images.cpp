@@ -342,9 +342,9 @@ float cursor_scale(float pixels_per_point, float zoom_factor) {
 }
 
 uikit::Cursor set_canvas_cursor(uikit::Window& window, CursorCache& cache, CursorKind kind) {
-  // The window has no interface zoom of its own: its pixels per point are
-  // the screen's.
-  const float s = cursor_scale(window.pixels_per_point(), 1.0f);
+  // The window's pixels per point include the interface scale; the cursor
+  // is drawn at the screen's own density, as the system cursors are.
+  const float s = cursor_scale(window.pixels_per_point(), window.zoom_factor());
   window.set_cursor_image(render_cursor_image(cache, kind, s));
   const uikit::Cursor system = system_cursor_for_kind(kind);
   window.set_frame_cursor(system);

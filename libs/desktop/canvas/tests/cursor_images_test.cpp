@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/canvas/cursor_images.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -125,6 +126,20 @@ TEST(CursorImages, AScaleThatIsNotANormalPositiveNumberGivesNoImage) {
   EXPECT_FALSE(render_cursor_image(cache, 0, 200.0f)) << "wider than 256 pixels";
   EXPECT_FLOAT_EQ(cursor_scale(2, 2), 1);
   EXPECT_FLOAT_EQ(cursor_scale(2, 0), 200) << "the zoom is taken as at least 0.01";
+}
+
+// An enlarged interface leaves the cursor at the screen's size: the window
+// at an interface scale of 2 draws its arrow at one pixel per point, the
+// scale of its screen.
+TEST(CursorImages, TheInterfaceScaleDoesNotEnlargeTheCursor) {
+  auto w = uikit::Window::open_offscreen(200, 100);
+  ASSERT_TRUE(w) << w.error().message;
+  (*w)->set_zoom_factor(2);
+  ASSERT_FLOAT_EQ((*w)->pixels_per_point(), 2);
+  CursorCache cache;
+  EXPECT_EQ(set_canvas_cursor(**w, cache, 0), Cursor::arrow);
+  ASSERT_EQ(cache.entries.size(), 1u);
+  EXPECT_FLOAT_EQ(cache.entries[0].scale, 1);
 }
 
 const std::uint8_t* pixel(const CursorImage& img, int x, int y) {
