@@ -42,14 +42,15 @@ std::string shown_profile_name(const DialogFrame& frame, std::string_view name) 
 }
 
 // The entries of an open working-space list: the profiles of `kind`
-// ("rgb" or "cmyk"), by name; a click stores the name under `key`.
+// ("rgb" or "cmyk"), by name (an empty entry for a profile whose name is no
+// text); a click stores the name under `key`.
 void show_working_space_choices(DialogFrame& frame, const json::Value& profiles, std::string_view kind,
                                 const std::string& current, std::string_view key) {
   std::size_t i = 0;
   if (const json::Array* list = profiles.as_array())
     for (const json::Value& p : *list) {
-      if (p["kind"] != json::Value(std::string(kind)) || !p["name"].is_string()) continue;
-      const std::string& name = *p["name"].as_string();
+      if (p["kind"] != json::Value(std::string(kind))) continue;
+      const std::string name(p["name"].get_string().value_or(""));
       if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i++),
                             shown_profile_name(frame, name), name == current, true))
         frame.dialog.fields.set(std::string(key), name);

@@ -110,6 +110,32 @@ TEST(ColorDialogs, TheIntentShowsItsLabel) {
   EXPECT_GT(intent.max.x - intent.min.x, ImGui::CalcTextSize("Absolute Colorimetric").x);
 }
 
+// A working-space list holds the profiles of its own kind, spelt exactly,
+// in order; a profile whose name is no text is an empty entry, not left out.
+TEST(ColorDialogs, TheWorkingSpaceListsHoldTheirKind) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "colorSettings", parse(R"({"rgb": "Mine", "cmyk": "Press", "profiles": [
+      {"kind": "rgb", "name": "Mine"}, {"kind": "cmyk", "name": "Press"}, {"kind": "rgb", "name": 5},
+      {"kind": "RGB", "name": "Shouting"}, {"name": "Kindless"}, "not a profile", {"kind": "rgb", "name": "Last"}]})"));
+  d.frames();
+  d.click("dialog_rgb");
+  d.frames();
+  EXPECT_EQ(d.rect("dialog_rgb_0").label, "Mine");
+  EXPECT_EQ(d.rect("dialog_rgb_1").label.value_or(""), "");
+  EXPECT_EQ(d.rect("dialog_rgb_2").label, "Last");
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_rgb_3"));
+  d.click("dialog_rgb_1");
+  EXPECT_EQ(state.dialog->fields["rgb"], json::Value(""));
+  d.frames();
+  d.click("dialog_cmyk");
+  d.frames();
+  EXPECT_EQ(d.rect("dialog_cmyk_0").label, "Press");
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_cmyk_1"));
+}
+
 // The canvas drew its page image with the old working spaces: a change
 // draws it again, a refused one leaves it be.
 TEST(ColorDialogs, SettingsChangedMarkTheCanvasStale) {
