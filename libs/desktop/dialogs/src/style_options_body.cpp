@@ -422,7 +422,7 @@ void show_drop_cap_style_choices(ParagraphPage& page, std::string_view current) 
 void show_paragraph_drop_caps_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
   dialog_heading(frame, "Drop Caps");
-  if (begin_dialog_grid(frame, "psd", 2)) {
+  if (begin_dialog_grid(frame, "psdc", 2)) {
     page.row("Lines:");
     page.count("dropCapLines", 25);
     page.row("Characters:");
