@@ -17,6 +17,7 @@
 #include "qw/desktop/canvas/text_overlays.hpp"
 #include "qw/desktop/canvas/text_selection.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/shell/canvas_windows.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -403,7 +404,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   // Each view's canvas is a window of its own (the split view draws both
   // in one frame), so their widgets and kept images never meet.
-  ImGui::Begin(state.window_in_use == 0 ? "canvas" : "canvas##second", nullptr,
+  ImGui::Begin(canvas_window_name(state.window_in_use), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoScrollWithMouse);

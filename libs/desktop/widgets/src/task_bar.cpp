@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/desktop/shell/canvas_windows.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -29,6 +30,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/shadows.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window_outlines.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -300,6 +302,21 @@ struct GripHeld {
   bool held = false;
 };
 
+// The id of one part of the bar: `text` hashed with the view, so that each
+// view of a split window has a bar of its own with its own remembered
+// width. Each native window has a toolkit context of its own, which keeps
+// the windows' bars apart.
+ImGuiID task_bar_id(std::string_view text, int view) {
+  return ImHashData(&view, sizeof view, ImHashStr(text.data(), text.size()));
+}
+
+// Whether the pointer is over the bare canvas (or over no window at all)
+// rather than over a panel, a popup or the bar itself.
+bool pointer_over_bare_canvas() {
+  const ImGuiWindow* over = ImGui::GetCurrentContext()->HoveredWindow;
+  return !over || is_canvas_window(over->RootWindow->ID);
+}
+
 void task_bar_more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate("tb_more", 22, 21, {.label = tr(state, "More Options")});
@@ -364,12 +381,12 @@ std::array<float, 2> task_bar_drag_pin(ImVec2 p, ImVec2 d, float w, const ImRect
 void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas, int view,
                    bool focused) {
   if (!state.ui.task_bar) return;
-  const ImGuiID grip_id = ImHashStr(fmt::format("task_bar_grip{}", view).c_str());
-  const std::string area_id = fmt::format("task_bar{}", view);
+  const ImGuiID grip_id = task_bar_id("task_bar_grip", view);
+  const std::string area_id = fmt::format("task_bar##{:08x}", task_bar_id("task_bar", view));
   // Whether the grip was being dragged in the last frame: a press on the
   // bare canvas hides the bar until its release, a drag of the grip not.
   GripHeld& held = window.widget_store().get<GripHeld>(grip_id);
-  if (ImGui::IsAnyMouseDown() && !held.held && !ImGui::GetCurrentContext()->HoveredWindow) return;
+  if (ImGui::IsAnyMouseDown() && !held.held && pointer_over_bare_canvas()) return;
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return;
   const bool editing = slot->selection.text.has_value();
@@ -387,6 +404,10 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   const ImVec2 offset(at.x - canvas.Min.x, at.y - canvas.Min.y);
   if (focused) state.transients.task_bar_last_offset = UiPoint{offset.x, offset.y};
 
+  // The second view's bar lists its widgets apart from the first's, so
+  // that with both shown (a split window) each is found by its own name.
+  std::optional<uikit::RecordedNamePrefix> apart;
+  if (view != 0) apart.emplace("second_");
   const BarColors c = bar_colors(window);
   ImGui::SetNextWindowPos(at);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 0));
@@ -448,13 +469,22 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     // at the left.
     const Control task_bar_row[] = {grip, controls, more};
     place_controls(task_bar_row, right_to_left_language(state.ui.language));
+    // The row is the bar's height from its top (the controls' line starts
+    // 7.5 lower) and ends 4 after the last control.
     ImGui::SameLine(0, 4);
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
     ImGui::Dummy(ImVec2(0, kTaskBarHeight));
     ImGui::PopStyleVar();
   } else {
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(4);
   }
+  // Placed with the width it had, the bar settles in the next frame when
+  // its width changed (its first frames, other controls): that frame is
+  // asked for, or the bar would stay where the old width put it until the
+  // next input.
+  const ImGuiWindow* drawn = ImGui::GetCurrentWindow();
+  if (drawn->Size.x > 1 && drawn->Size.x != width) window.request_repaint();
   ImGui::End();
 }
 
@@ -500,18 +530,23 @@ void show_task_bar_over_canvas(AppState& state, uikit::Window& window) {
   // bar over them.
   const bool page_only =
       state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
+  // The view being drawn (the split view draws each pane's in turn, the
+  // second document window its own); only the focused one keeps the bar's
+  // offset.
+  const int view = state.window_in_use;
+  const bool focused = view == (state.transients.secondary_view_active ? 1 : 0);
   if (!state.canvas_rect || page_only) {
-    state.transients.task_bar_last_offset.reset();
+    if (focused) state.transients.task_bar_last_offset.reset();
     return;
   }
   const ScreenRect& c = *state.canvas_rect;
   const ImRect canvas(ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1));
   std::optional<ImRect> selection = selection_screen_rect(state);
   if (!selection || !selection->Overlaps(canvas)) {
-    state.transients.task_bar_last_offset.reset();
+    if (focused) state.transients.task_bar_last_offset.reset();
     return;
   }
-  show_task_bar(state, window, *selection, canvas);
+  show_task_bar(state, window, *selection, canvas, view, focused);
 }
 
 }  // namespace qw::desktop

@@ -2,6 +2,7 @@
 // and dragging its grip in a window without a display.
 #include <gtest/gtest.h>
 
+#include "qw/desktop/shell/canvas_windows.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -258,6 +259,53 @@ struct TaskBarInWindow : ::testing::Test {
     }
   }
 };
+
+// While a button is held on the bare canvas, either view's, or over no
+// window at all, the bar is hidden, and it comes back at the release; held
+// over a panel, or on the bar's grip, it stays.
+TEST_F(TaskBarInWindow, AButtonHeldOnTheCanvasHidesTheBarUntilItsRelease) {
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  // Stand-ins for the two views' canvases side by side and a panel over the
+  // top of the strip right of them; nothing under the rest of the strip.
+  auto stand_in = [](const char* name, ImVec2 min, ImVec2 max, ImGuiWindowFlags flags) {
+    ImGui::SetNextWindowPos(min);
+    ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - min.y));
+    ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | flags);
+    ImGui::End();
+  };
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      window->frame([&](uikit::Window& win) {
+        stand_in(canvas_window_name(0), ImVec2(0, 0), ImVec2(500, 800), ImGuiWindowFlags_NoBringToFrontOnFocus);
+        stand_in(canvas_window_name(1), ImVec2(500, 0), ImVec2(800, 800), ImGuiWindowFlags_NoBringToFrontOnFocus);
+        stand_in("panel", ImVec2(800, 0), ImVec2(1000, 400), 0);
+        show_task_bar(state, win, selection, canvas);
+      });
+  };
+  auto shown = [&] { return find_widget_rect(window->widget_store(), "tb_grip").has_value(); };
+  frames(4);
+  const WidgetRect grip = rect("tb_grip");
+  const ImVec2 on_grip((grip.min.x + grip.max.x) / 2, (grip.min.y + grip.max.y) / 2);
+  ASSERT_FALSE(ImRect(ImVec2(0, 0), ImVec2(800, 800)).Contains(ImVec2(900, 700))) << "the bare strip";
+  struct Case {
+    const char* where;
+    ImVec2 at;
+    bool shown_while_held;
+  };
+  for (const Case& c : {Case{"the main view's canvas", ImVec2(100, 700), false},
+                        Case{"the second view's canvas", ImVec2(650, 700), false},
+                        Case{"no window", ImVec2(900, 700), false}, Case{"a panel", ImVec2(900, 200), true},
+                        Case{"the bar's grip", on_grip, true}}) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(shown());
+    window->inject({uikit::mouse_move(c.at.x, c.at.y), uikit::mouse_press(c.at.x, c.at.y)});
+    frames(3);
+    EXPECT_EQ(shown(), c.shown_while_held);
+    window->inject({uikit::mouse_release(c.at.x, c.at.y)});
+    frames(3);
+    EXPECT_TRUE(shown()) << "back at the release";
+  }
+}
 
 TEST_F(TaskBarInWindow, ObjectControlsRunFromTheRightInArabic) {
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));

@@ -47,12 +47,15 @@ FitTextButtonLayout fit_text_button_layout(ImVec2 at, float label_width, bool rt
 // object selected, the bounds of the frame holding the caret as the canvas
 // drew it.
 std::optional<ImRect> selection_screen_rect(const AppState& state);
-// The bar for the active view, when the selection lies on its canvas.
+// The bar for the view being drawn (the one in use), when the selection
+// lies on its canvas; the split view calls it for each pane.
 void show_task_bar_over_canvas(AppState& state, uikit::Window& window);
 
 // Draws the bar for the view being drawn (`view` 0 or 1, `focused` whether
-// it is the focused one), or nothing when it is hidden, the pointer is
-// pressed on the canvas, or nothing is selected.
+// it is the focused one, the only one that keeps the bar's offset), or
+// nothing when it is hidden, a button is held on the bare canvas, or
+// nothing is selected. Each native window and each view has a bar of its
+// own; the second view's widgets are recorded with the prefix "second_".
 void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas,
                    int view = 0, bool focused = true);
 
