@@ -35,6 +35,11 @@ struct DocumentSetupOpener {
   DialogOpener open = nullptr;
 };
 
+// `points` of space between the item above and the next one: the toolkit
+// already stands its item spacing after the item above, and an item of
+// its own for the space would add that spacing twice more.
+void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + points); }
+
 
 // The page whose margins the block shows: a parent page while the view
 // shows the parent spreads, else the document page at the view's centre.
@@ -362,22 +367,22 @@ void show_document_section(AppState& state, uikit::Window& window) {
   const doc::Document& d = *held;
   section_heading(window, tr(state, "Document"), rtl(state));
   size_row(state, window, d);
-  ImGui::Dummy(ImVec2(1, 3));
+  space(3);
   size_block(state, window, d);
   section_heading(window, tr(state, "Margins"), rtl(state));
   if (std::optional<MarginPage> page = margin_page(state, d)) margin_block(state, window, d, *page);
-  ImGui::Dummy(ImVec2(1, 6));
+  space(6);
   if (wide_button(state, window, "adjust_layout", tr(state, "Adjust Rodove")).clicked)
     open_document_setup(state);
-  ImGui::Dummy(ImVec2(1, 8));
+  space(8);
   separator_line(window);
   section_heading(window, tr(state, "Page"), rtl(state));
   const std::uint64_t p = page_at_view_center(state).value_or(0);
   page_row(state, window, d, p);
-  ImGui::Dummy(ImVec2(1, 3));
+  space(3);
   if (wide_button(state, window, "edit_page", tr(state, "Edit Page")).clicked)
     open_document_setup(state);
-  ImGui::Dummy(ImVec2(1, 8));
+  space(8);
   separator_line(window);
   // Copies of the view settings; the toggles that are interface actions are
   // sent as such, the others written straight back.

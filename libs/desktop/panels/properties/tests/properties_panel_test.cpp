@@ -217,6 +217,20 @@ TEST(PanelInWindow, TheDocumentsQuickActionsAreTwoHalves) {
   EXPECT_FLOAT_EQ(insert->max.x, whole->max.x);
 }
 
+// The document section's spaces between its rows, measured between the
+// widgets' rectangles: 3 points from the size row to the W and H block, 6
+// from the margin block (47 high from its first field's top) to Adjust
+// Rodove, 3 from the page row to Edit Page.
+TEST(PanelInWindow, TheDocumentSectionsRowsStandTheirSpacesApart) {
+  PanelInWindow p(properties_body);
+  ASSERT_TRUE(p.widget("properties_title:No Selection"));
+  auto top = [&](const char* name) { return p.widget(name).value_or(WidgetRect{}).min.y; };
+  auto bottom = [&](const char* name) { return p.widget(name).value_or(WidgetRect{}).max.y; };
+  EXPECT_FLOAT_EQ(top("width") - bottom("page_size"), 3) << "the size row to W";
+  EXPECT_FLOAT_EQ(top("adjust_layout") - (top("Top") + 47), 6) << "the margins to Adjust Rodove";
+  EXPECT_FLOAT_EQ(top("edit_page") - bottom("page_pick"), 3) << "the page row to Edit Page";
+}
+
 // The transparency group boxes of a plain frame are greyed out as well as
 // inert: drawn fainter than the usable Drop Shadow box.
 TEST(PanelInWindow, TheEffectsGroupBoxesOfAFrameAreGreyedOut) {
