@@ -138,7 +138,8 @@ bool builtin_xref_format(std::string_view name) {
 // style's, a swatch's, a layer's, the stories' text), which the interface
 // shows as they are. The built-in names in brackets are not among them,
 // nor the built-in cross-reference formats: the interface shows those
-// translated.
+// translated. The table and cell styles' names are, built-in ones too: the
+// Table panel shows them as stored.
 class DocumentWords {
  public:
   void add_document(const AppState& s) {
@@ -150,10 +151,16 @@ class DocumentWords {
     auto tree = json::parse(*text);
     if (tree) add_strings(*tree);
     if (slot->path) add(std::filesystem::path(*slot->path).filename().string());
+    for (const doc::TableStyle& style : slot->document->styles->table) add_as_stored(style.name);
+    for (const doc::CellStyle& style : slot->document->styles->cell) add_as_stored(style.name);
   }
   void add(std::string word) {
     if (word.size() > 2 && word.front() == '[' && word.back() == ']') return;
     if (builtin_xref_format(word)) return;
+    add_as_stored(std::move(word));
+  }
+  // A word the interface shows as it is, bracketed or not.
+  void add_as_stored(std::string word) {
     // Every text in full too, for the excerpts a row shows of it.
     long_.push_back(engine::to_lower_full(word));
     if (word.size() > 60) return;

@@ -339,10 +339,8 @@ void install_access_text_lookup() {
 std::string_view shown_name(std::string_view language, std::string_view name, NameList kind) {
   static constexpr std::string_view kStyleNames[] = {"[Basic Paragraph]", "[No Paragraph Style]", "[None]"};
   static constexpr std::string_view kSwatchNames[] = {"[None]", "[Registration]", "[Paper]", "[Black]"};
-  static constexpr std::string_view kTableStyleNames[] = {"[Basic Table]", "[None]"};
   std::span<const std::string_view> built_in = kStyleNames;
   if (kind == NameList::kSwatches) built_in = kSwatchNames;
-  if (kind == NameList::kTableStyles) built_in = kTableStyleNames;
   if (std::ranges::find(built_in, name) != built_in.end()) return translate_ui_text(language, name);
   return name;
 }

@@ -83,8 +83,7 @@ TEST(ShownName, TranslatesTheBuiltInNamesOfItsListOnly) {
       {NameList::kSwatches, "[None]", true},            {NameList::kSwatches, "[Registration]", true},
       {NameList::kSwatches, "[Paper]", true},           {NameList::kSwatches, "[Black]", true},
       {NameList::kSwatches, "[Basic Paragraph]", false}, {NameList::kSwatches, "[All Paragraphs]", false},
-      {NameList::kTableStyles, "[Basic Table]", true},  {NameList::kTableStyles, "[None]", true},
-      {NameList::kTableStyles, "[Black]", false},       {NameList::kTableStyles, "[No Paragraph Style]", false},
+      {NameList::kSwatches, "[Basic Table]", false},
   };
   for (const Case& c : cases) {
     const std::string_view german = translate_ui_text("de", c.name);

@@ -258,6 +258,44 @@ TEST(TablePanel, ShortInsetsAndTheColumnWidthUnderTheHeight) {
   EXPECT_GT(narrow.widget("tp_cols")->min.y, narrow.widget("tp_rows")->max.y);
 }
 
+engine::CommandResult long_insets_table(engine::Engine&, const json::Value&) {
+  return parse(R"({"rows": [{"height": 20}], "columns": [{"width": 50}], "range": {"r0": 0, "c0": 0}, "table": 3,
+                   "cells": [{"row": 0, "col": 0, "insets": [1, 2, 3, 4, 5]}]})");
+}
+
+// A list running past four sends the four insets "table.setCell" takes (it
+// passes over a list of another length): the edit is not lost.
+TEST(TablePanel, InsetsPastFourAreNotSent) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "table.get", "Get Table", {}, "{}", always, long_insets_table},
+      {std::nullopt, "table.setCell", "Cell", {}, "{}", always, echo},
+  };
+  AppState state = stub_state(rows);
+  PanelDriver d(state, table_body());
+  d.frames();
+  d.retype("tp_inset3", "9pt");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setCell {"insets":[1.0,2.0,3.0,9.0]})"}));
+}
+
+// The style names are the document's own and shown as stored in every
+// language, the built-in "[Basic Table]" and "[None]" too: on the faces
+// and in the list.
+TEST(TablePanel, StyleNamesAreShownAsStored) {
+  AppState state = table_document();
+  state.ui.language = "de";
+  PanelDriver d(state, table_body());
+  d.frames();
+  for (const auto& [face, name] : {std::pair{"tp_style_table", "[Basic Table]"}, std::pair{"tp_style_cell", "[None]"}}) {
+    ASSERT_NE(translate_ui_text("de", name), name) << "an interface text too";
+    ASSERT_TRUE(d.widget(face));
+    EXPECT_EQ(d.widget(face)->value.value_or(""), name) << face;
+  }
+  d.click("tp_style_table");
+  const std::optional<WidgetRect> entry = d.widget("tp_style_table:[Basic Table]");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->label.value_or(""), "[Basic Table]");
+}
+
 engine::CommandResult canned_table(engine::Engine&, const json::Value&) {
   return parse(R"({"rows": [{}, {}], "columns": [{}], "range": {"r0": 0, "c0": 0}, "table": 3})");
 }

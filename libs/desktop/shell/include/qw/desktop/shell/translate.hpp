@@ -47,7 +47,6 @@ void install_access_text_lookup();
 enum class NameList : unsigned char {
   kStyles,       // paragraph and character styles: "[Basic Paragraph]", "[No Paragraph Style]", "[None]"
   kSwatches,     // "[None]", "[Registration]", "[Paper]", "[Black]"
-  kTableStyles,  // table and cell styles: "[Basic Table]", "[None]"
 };
 
 // A name as the interface shows it in a list of `kind`: one of the list's
