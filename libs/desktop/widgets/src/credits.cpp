@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,13 +178,16 @@ std::string u64_to_string(std::uint64_t n) {
   return out;
 }
 
-std::string format_signed_delta(std::uint64_t magnitude, bool negative) {
-  return (negative && magnitude > 0 ? "−" : "+") + std::to_string(magnitude);
+std::string format_signed_delta(__int128 value) {
+  const unsigned __int128 absolute =
+      value < 0 ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t magnitude = absolute > kLargest ? kLargest : static_cast<std::uint64_t>(absolute);
+  return (value < 0 ? "−" : "+") + std::to_string(magnitude);
 }
 
 std::string line_delta_text(const CreditRow& row) {
-  const auto [sign, magnitude] = delta_key(row);
-  return format_signed_delta(magnitude, sign < 0);
+  return format_signed_delta(static_cast<__int128>(row.lines_added) - static_cast<__int128>(row.lines_deleted));
 }
 
 std::string credit_date_text(std::string_view time) {

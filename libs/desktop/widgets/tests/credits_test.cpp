@@ -3,6 +3,8 @@
 // figures as they are written.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <imgui.h>
 
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -105,6 +107,16 @@ TEST(Credits, NamesAndFigures) {
   EXPECT_EQ(line_delta_text(row("x", "", 0, 0, 18446744073709551615ull)), "−18446744073709551615");
   EXPECT_EQ(line_delta_text(row("x", "", 0, 1200000, 7)), "+1199993");
   EXPECT_EQ(line_delta_text(row("x", "", 0, 0, 7)), "−7");
+  // Any signed value: the sign always written, a magnitude past 64 bits
+  // held at the largest count.
+  const __int128 past = static_cast<__int128>(1) << 70;
+  const std::pair<__int128, std::string_view> deltas[] = {
+      {0, "+0"}, {42, "+42"}, {-7, "−7"},
+      {-static_cast<__int128>(18446744073709551615ull), "−18446744073709551615"},
+      {past, "+18446744073709551615"}, {-past, "−18446744073709551615"},
+      {std::numeric_limits<__int128>::min(), "−18446744073709551615"},
+  };
+  for (const auto& [value, text] : deltas) EXPECT_EQ(format_signed_delta(value), text);
   EXPECT_EQ(credit_date_text("2025-03-04T10:00:00Z"), "2025-03-04");
   EXPECT_EQ(credit_date_text(""), "—");
   EXPECT_EQ(credit_date_text("2025-03"), "2025-03");

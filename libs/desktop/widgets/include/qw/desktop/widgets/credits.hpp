@@ -85,8 +85,9 @@ std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows,
 // 12345 → "12,345".
 std::string u64_to_string(std::uint64_t n);
 // "+" or "−" (U+2212) and the absolute value's digits, ungrouped; zero is
-// "+0".
-std::string format_signed_delta(std::uint64_t magnitude, bool negative);
+// "+0". A difference of two 64-bit counts is exact; a magnitude past 64 bits
+// is written as the largest 64-bit count.
+std::string format_signed_delta(__int128 value);
 std::string line_delta_text(const CreditRow& row);
 // The calendar date of a commit time, the whole text when it is shorter,
 // "—" when empty.
