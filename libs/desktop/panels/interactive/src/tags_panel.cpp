@@ -40,13 +40,32 @@ std::string structure_row_text(const json::Value& element) {
 
 namespace {
 
-// The last validation's problems, or none to show.
+// How many DTDs Load DTD has loaded. The file dialog answers after the
+// frame that asked, so a load is counted where it succeeds and each
+// window's problems give way to it when they are next drawn.
+struct DtdLoads {
+  std::uint64_t count = 0;
+};
+
+// The last validation's problems, or none to show, and the loads they
+// have seen.
 struct DtdProblems {
   std::optional<std::vector<std::string>> problems;
+  std::uint64_t loads_seen = 0;
 };
 
 DtdProblems& dtd_problems(uikit::Window& window) {
   return window.widget_store().get<DtdProblems>(static_cast<uikit::WidgetStore::Id>(ImHashStr("dtd_problems")));
+}
+
+// The problems, gone once a DTD loaded after them.
+DtdProblems& current_dtd_problems(AppState& state, uikit::Window& window) {
+  DtdProblems& kept = dtd_problems(window);
+  if (const std::uint64_t loads = state.layer_services.get<DtdLoads>().count; kept.loads_seen != loads) {
+    kept.problems.reset();
+    kept.loads_seen = loads;
+  }
+  return kept;
 }
 
 // A name field and New, which makes a tag of the trimmed name.
@@ -151,18 +170,21 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
   const ImU32 weak = weak_text(window);
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const bool has_dtd = member(tags, "dtd").get_bool().value_or(false);
+  (void)current_dtd_problems(state, window);
   const std::string load(tr(state, "Load DTD\xE2\x80\xA6")), validate(tr(state, "Validate")), remove(tr(state, "Delete DTD"));
   std::vector<RowItem> buttons = {
       {push_button_width(window, load),
        [&] {
          if (!push_button(window, "tags_load_dtd", load).clicked) return;
-         // The last validation's problems go with the old DTD.
-         dtd_problems(window).problems.reset();
+         // The last validation's problems go with the old DTD once a new
+         // one has loaded; a cancelled or failed load keeps them.
          status_on_failure(state,
                            choose_file_to_open(state, "Load DTD", "dtd",
                                                [](AppState& s, const std::string& path) {
-                                                 return run_command_from_gui(s, "xml.loadDtd",
-                                                                             json::Value::object({{"path", path}}));
+                                                 CommandOutcome r = run_command_from_gui(
+                                                     s, "xml.loadDtd", json::Value::object({{"path", path}}));
+                                                 if (r) ++s.layer_services.get<DtdLoads>().count;
+                                                 return r;
                                                }),
                            "");
        }},
@@ -178,7 +200,7 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
                          dtd_problems(window).problems.reset();
                        }});
   wrapping_row(state, buttons);
-  if (const std::optional<std::vector<std::string>>& shown = dtd_problems(window).problems; shown) {
+  if (const std::optional<std::vector<std::string>>& shown = current_dtd_problems(state, window).problems; shown) {
     if (shown->empty())
       panel_common::edge_text(state, window, tr(state, "The structure is valid."), text_format(11, weak));
     for (const std::string& p : *shown)

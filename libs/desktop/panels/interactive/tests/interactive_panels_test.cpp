@@ -284,6 +284,69 @@ TEST(TagsAndChanges, SelectionDecidesTheTagCommand) {
   EXPECT_FALSE(c.widget("changes_accept_all"));
 }
 
+// The texts the panel draws in one frame.
+std::vector<std::string> drawn_texts(PanelHarness& h) {
+  std::vector<std::string> out;
+  h.window->frame([&](uikit::Window& w) {
+    uikit::keep_texts(w.widget_store(), true);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 700));
+    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+    h.driver.body(h.state, w);
+    ImGui::End();
+    for (const uikit::DrawnText& t : uikit::recent_plain_texts(w.widget_store())) out.push_back(t.text);
+    uikit::keep_texts(w.widget_store(), false);
+  });
+  return out;
+}
+
+// A validation's answer stays until a DTD loads, is deleted or is checked
+// again: cancelling the file dialog or a load that fails keeps it.
+TEST(TagsAndChanges, AValidationAnswerStaysUntilADtdLoads) {
+  const std::filesystem::path dtd =
+      std::filesystem::temp_directory_path() / ("qw-tags-panel-" + std::to_string(::getpid()) + ".dtd");
+  std::ofstream(dtd) << "<!ELEMENT Root ANY>";
+  PanelHarness h(show_tags_panel);
+  h.run("file.new", "{}");
+  h.run("xml.loadDtd", R"({"text": "<!ELEMENT Root ANY>"})");
+  ASSERT_TRUE(h.click("tags_validate"));
+  const auto valid_shown = [&] {
+    return std::ranges::count(drawn_texts(h), std::string("The structure is valid.")) == 1;
+  };
+  ASSERT_TRUE(valid_shown());
+
+  std::optional<std::string> answer;
+  h.state.hooks.file_chooser = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> give) {
+    EXPECT_EQ(r.purpose, "dtd");
+    give(answer);
+  };
+  h.sent();
+  ASSERT_TRUE(h.click("tags_load_dtd"));
+  EXPECT_TRUE(h.sent().empty());
+  EXPECT_TRUE(valid_shown()) << "cancelled";
+
+  answer = "/nonexistent/structure.dtd";
+  ASSERT_TRUE(h.click("tags_load_dtd"));
+  std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].ok);
+  EXPECT_EQ(h.state.last_command_error, "Load DTD: " + sent[0].error);
+  EXPECT_TRUE(valid_shown()) << "failed";
+
+  answer = dtd.string();
+  ASSERT_TRUE(h.click("tags_load_dtd"));
+  sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  EXPECT_FALSE(valid_shown()) << "loaded";
+
+  ASSERT_TRUE(h.click("tags_validate"));
+  EXPECT_TRUE(valid_shown());
+  ASSERT_TRUE(h.click("tags_delete_dtd"));
+  EXPECT_FALSE(valid_shown()) << "deleted";
+  std::filesystem::remove(dtd);
+}
+
 TEST(StatesAndMedia, WithoutASelectionOnlyTheHints) {
   PanelHarness s(show_states_panel);
   ASSERT_TRUE(s.click("states_create"));
