@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -284,18 +285,25 @@ TEST(TagsAndChanges, SelectionDecidesTheTagCommand) {
   EXPECT_FALSE(c.widget("changes_accept_all"));
 }
 
+// A frame as the panel driver draws it, in a panel of `size`, its texts
+// kept; `read` looks at the window before the frame ends.
+void frame_keeping_texts(testing::PanelWindow& p, ImVec2 size, const std::function<void(uikit::Window&)>& read) {
+  p.window->frame([&](uikit::Window& w) {
+    uikit::keep_texts(w.widget_store(), true);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+    p.driver.body(p.state, w);
+    ImGui::End();
+    read(w);
+  });
+}
+
 // The texts the panel draws in one frame.
 std::vector<std::string> drawn_texts(PanelHarness& h) {
   std::vector<std::string> out;
-  h.window->frame([&](uikit::Window& w) {
-    uikit::keep_texts(w.widget_store(), true);
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(600, 700));
-    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-    h.driver.body(h.state, w);
-    ImGui::End();
+  frame_keeping_texts(h, ImVec2(600, 700), [&](uikit::Window& w) {
     for (const uikit::DrawnText& t : uikit::recent_plain_texts(w.widget_store())) out.push_back(t.text);
-    uikit::keep_texts(w.widget_store(), false);
   });
   return out;
 }
@@ -751,15 +759,9 @@ TEST(InteractivePanels, LongHintsWrapInADockedPanel) {
     testing::PanelWindow p(c.panel, 236, 400);
     p.run("file.new", "{}");
     p.frame();
-    // A frame as the panel driver draws it, its texts kept for the tree.
+    // The texts kept for the tree.
     uikit::AccessTree tree;
-    p.window->frame([&](uikit::Window& w) {
-      uikit::keep_texts(w.widget_store(), true);
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(236, 400));
-      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
-      p.driver.body(p.state, w);
-      ImGui::End();
+    frame_keeping_texts(p, ImVec2(236, 400), [&](uikit::Window& w) {
       tree = uikit::build_access_tree(w.widget_store(), "t", ImVec2(236, 400));
     });
     const uikit::AccessNode* hint = nullptr;
