@@ -90,6 +90,13 @@ std::string_view graphics_backend_name(GraphicsBackend backend) {
   return backend == GraphicsBackend::vulkan ? "Vulkan" : "Gl";
 }
 
+unsigned software_raster_threads(unsigned cores, long long screen_pixels) {
+  cores = std::max(cores, 1u);
+  if (screen_pixels <= 0) return cores;
+  const long long wanted = (screen_pixels + kPixelsPerRasterThread - 1) / kPixelsPerRasterThread;
+  return static_cast<unsigned>(std::clamp<long long>(wanted, 1, cores));
+}
+
 std::vector<GraphicsBackend> parse_graphics_backends(std::string_view value) {
   std::vector<GraphicsBackend> out;
   if (!utf8::is_valid(value)) return out;

@@ -250,6 +250,15 @@ std::optional<ScreenBox> usable_area(int display) {
   return ScreenBox{r.x, r.y, r.w, r.h};
 }
 
+// The pixels of the largest display, 0 when none is known.
+long long largest_screen_pixels() {
+  long long largest = 0;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i)
+    if (SDL_Rect r; SDL_GetDisplayBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+      largest = std::max(largest, static_cast<long long>(r.w) * r.h);
+  return largest;
+}
+
 // Where a window opens: in the middle of the first display's usable area,
 // at the size asked for where the area leaves room for it and its frame
 // (a 1440 by 900 window on a 1280 by 800 screen stood off its edges, the
@@ -350,12 +359,16 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
   }
-  // Mesa's software rasterisers start a thread for each processor of the
-  // machine unless told; they get those the process may run on (a
-  // variable the user set is kept).
-  ::setenv("LP_NUM_THREADS", std::to_string(usable_cores()).c_str(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
     return error(fmt::format("The display cannot be opened: {}", SDL_GetError()));
+  // Mesa's software rasterisers start a thread for each processor of the
+  // machine unless told, and wake them all for every frame: a typed
+  // letter's band woke fifteen, whose waking cost more than its pixels.
+  // They get as many as the largest screen keeps busy, of the processors
+  // the process may run on (read when the window's back end starts, after
+  // this; a variable the user set is kept).
+  ::setenv("LP_NUM_THREADS", std::to_string(software_raster_threads(usable_cores(), largest_screen_pixels())).c_str(),
+           0);
   // A display opened afresh starts with its keyboard's own state.
   if (open_windows().empty()) queued_mods().reset();
   std::unique_ptr<Window> w(new Window());

@@ -38,6 +38,16 @@ std::vector<GraphicsBackend> parse_graphics_backends(std::string_view value);
 // Whether this build has the Vulkan back end.
 bool vulkan_built();
 
+// The rasterising threads Mesa's software drivers are given (unless the
+// user set LP_NUM_THREADS): one for each `kPixelsPerRasterThread` of the
+// largest screen, rounded up, at least one and at most `cores`, the
+// processors the process may run on; `cores` when the screens' size is
+// not known (`screen_pixels` 0). Those drivers wake every thread for each
+// frame however little of it changed, and a whole frame has no more tiles
+// than these threads keep busy.
+inline constexpr long long kPixelsPerRasterThread = 400'000;
+unsigned software_raster_threads(unsigned cores, long long screen_pixels);
+
 // The back ends windows opened from now on try, in order; empty: the ones
 // the variable names, else OpenGL. A window opened while another is open
 // draws with that one's back end first, so that a program's windows agree.
