@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <functional>
+
+#include <fmt/format.h>
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
@@ -200,8 +201,9 @@ namespace {
 // "Page (1–count):", the count the file's, then the page to place as typed.
 void show_pdf_page_row(DialogFrame& frame) {
   const double pages = json_field_number(frame.dialog.fields, "pages").value_or(1);
-  char count[32];
-  std::snprintf(count, sizeof count, "%g", pages);
+  // The shortest digits that read back as the count: a whole number
+  // without a point, at any size (a fixed six digits cut 1234567 short).
+  const std::string count = fmt::format("{}", pages);
   const std::string label = fill_placeholder(tr(frame, "Page (1\u2013{count}):"), "count", count);
   const std::array<std::function<void()>, 2> page = {[&] { dialog_label_text(frame, label, "dialog_page_label"); },
                                                      [&] { edit_json_text_field(frame, "page", 60); }};

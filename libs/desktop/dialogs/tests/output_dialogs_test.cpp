@@ -262,8 +262,11 @@ TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
   EXPECT_EQ(d.assets.begin()->second->page, std::optional<std::uint32_t>(2));
   std::remove(path.c_str());
 
-  // Without a count the label reads 1; a count given as text is shown.
-  for (const auto& [pages, shown] : {std::pair{json::Value(), "Page (1\u20131):"}, {json::Value("7"), "Page (1\u20137):"}}) {
+  // Without a count the label reads 1; a count given as text is shown;
+  // a large count keeps all its digits and a fraction its shortest form.
+  for (const auto& [pages, shown] :
+       {std::pair{json::Value(), "Page (1\u20131):"}, {json::Value("7"), "Page (1\u20137):"},
+        {json::Value(1234567), "Page (1\u20131234567):"}, {json::Value(0.1 + 0.2), "Page (1\u20130.30000000000000004):"}}) {
     json::Value fields = json::Value::object({{"path", "x.pdf"}, {"page", "1"}});
     if (!pages.is_null()) fields.set("pages", pages);
     open_dialog(state, "pdfImport", std::move(fields));
