@@ -129,9 +129,7 @@ std::vector<TextRange> collect_selected_text_ranges(const Engine& engine) {
       for (const auto& [row, column] : doc::cells_in_range(t, doc::CellRange{cells->r0, cells->c0, cells->r1, cells->c1})) {
         const std::size_t index = row * t.columns.size() + column;
         const std::size_t length = index < t.cells.size() ? t.cells[index].text.text.size() : 0;
-        ranges.push_back(TextRange{CellRef{cells->table, static_cast<std::uint32_t>(row),
-                                                static_cast<std::uint32_t>(column)},
-                                   cells->story, 0, length});
+        ranges.push_back(TextRange{CellRef{cells->table, row, column}, cells->story, 0, length});
       }
       return ranges;
     }

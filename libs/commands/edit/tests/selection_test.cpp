@@ -167,7 +167,7 @@ TEST(Selection, SelectAllInACellOrAFootnoteTakesItsOwnText) {
   struct Case {
     engine::CellRef cell;
     std::size_t length;
-  } cases[] = {{{engine::kFootnoteCellTable, static_cast<std::uint32_t>(note), 0}, 4}, {{7, 0, 1}, 9}};
+  } cases[] = {{{engine::kFootnoteCellTable, note, 0}, 4}, {{7, 0, 1}, 9}};
   for (const Case& c : cases) {
     slot.selection.text = engine::TextCaret{StoryId{1}, 1, 1, ItemId{5}, c.cell};
     run(e, "edit.selectAll");

@@ -348,7 +348,7 @@ engine::SelectionState caret_in_cell(const engine::SelectionState& previous, Sto
   caret.anchor = anchor;
   caret.focus = focus;
   if (previous.text) caret.frame = previous.text->frame;
-  caret.cell = engine::CellRef{table, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)};
+  caret.cell = engine::CellRef{table, row, column};
   s.text = caret;
   return s;
 }

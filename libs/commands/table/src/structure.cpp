@@ -38,7 +38,7 @@ CommandResult apply_table_insert_row(Engine& engine, const TableTarget& target, 
   doc::insert_table_rows(*edit->table, at, count);
   engine::SelectionState& sel = edit->selection;
   if (sel.text && sel.text->cell && sel.text->cell->table == target.table && sel.text->cell->row >= at)
-    sel.text->cell->row += static_cast<std::uint32_t>(count);
+    sel.text->cell->row += count;
   if (sel.cells && sel.cells->table == target.table) {
     if (sel.cells->r0 >= at) sel.cells->r0 += static_cast<std::uint32_t>(count);
     if (sel.cells->r1 >= at) sel.cells->r1 += static_cast<std::uint32_t>(count);
@@ -73,7 +73,7 @@ CommandResult apply_table_insert_column(Engine& engine, const TableTarget& targe
   doc::insert_table_columns(t, at, count, w);
   engine::SelectionState& sel = edit->selection;
   if (sel.text && sel.text->cell && sel.text->cell->table == target.table && sel.text->cell->column >= at)
-    sel.text->cell->column += static_cast<std::uint32_t>(count);
+    sel.text->cell->column += count;
   if (sel.cells && sel.cells->table == target.table) {
     if (sel.cells->c0 >= at) sel.cells->c0 += static_cast<std::uint32_t>(count);
     if (sel.cells->c1 >= at) sel.cells->c1 += static_cast<std::uint32_t>(count);

@@ -209,8 +209,7 @@ TEST_F(TableTargeting, ACaretInAFootnoteIsInNoTable) {
   open("intro");
   const std::uint64_t id = make_table(1, 1);
   const std::uint64_t note = doc::insert_footnote(story_mut(), 2, "a note", {});
-  const engine::TextCaret in_note{StoryId{1}, 1, 3, ItemId{10},
-                                  engine::CellRef{engine::kFootnoteCellTable, static_cast<std::uint32_t>(note), 0}};
+  const engine::TextCaret in_note{StoryId{1}, 1, 3, ItemId{10}, engine::CellRef{engine::kFootnoteCellTable, note, 0}};
   slot().selection.text = in_note;
   const RefusedCase refused[] = {
       {"table.insertRow", json::Value::empty_object(),

@@ -82,13 +82,10 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
     return position(body, 0, at.x, at.y);
   };
   if (const std::optional<compose::CellHit> cell = compose::hit_test_table_cell(*composed, *index, p, locate))
-    return TextHit{frame->story, cell->offset,
-                   CellRef{cell->table, static_cast<std::uint32_t>(cell->row),
-                                static_cast<std::uint32_t>(cell->column)}};
+    return TextHit{frame->story, cell->offset, CellRef{cell->table, cell->row, cell->column}};
   const std::optional<compose::NoteHit> note = compose::hit_test_footnotes(*composed, *index, p, locate);
   if (note)
-    return TextHit{frame->story, note->offset,
-                   CellRef{kFootnoteCellTable, static_cast<std::uint32_t>(note->footnote_id), 0}};
+    return TextHit{frame->story, note->offset, CellRef{kFootnoteCellTable, note->footnote_id, 0}};
   return TextHit{frame->story, position(*composed, *index, p.x, p.y).value_or(0), std::nullopt};
 }
 
@@ -146,9 +143,14 @@ CommandResult place_or_extend_caret(Engine& engine, const engine::DeclaredView& 
         !(*current->cell == *hit->cell)) {
       const CellRef& a = *current->cell;
       const CellRef& b = *hit->cell;
-      slot.selection.cells = engine::CellSelection{hit->story,         a.table,
-                                                   std::min(a.row, b.row), std::min(a.column, b.column),
-                                                   std::max(a.row, b.row), std::max(a.column, b.column)};
+      // Row and column indexes of cells the click found: far below 2^32.
+      auto index = [](std::uint64_t i) { return static_cast<std::uint32_t>(i); };
+      slot.selection.cells = engine::CellSelection{hit->story,
+                                                   a.table,
+                                                   index(std::min(a.row, b.row)),
+                                                   index(std::min(a.column, b.column)),
+                                                   index(std::max(a.row, b.row)),
+                                                   index(std::max(a.column, b.column))};
       slot.generation = engine::saturating_add(slot.generation, 1);
       const engine::CellSelection& c = *slot.selection.cells;
       return json::Value::object(

@@ -181,7 +181,7 @@ CommandResult apply_footnote_insert(Engine& engine, std::string_view text) {
   doc::ParaFormat format = doc::default_para_format();
   format.style = edit->doc.footnote_options.para_style;
   const std::uint64_t id = doc::insert_footnote(s, start, text, std::move(format));
-  caret.cell = engine::CellRef{engine::kFootnoteCellTable, static_cast<std::uint32_t>(id), 0};
+  caret.cell = engine::CellRef{engine::kFootnoteCellTable, id, 0};
   caret.anchor = caret.focus = text.size();
   const StoryId story_id = caret.story;
   commit_document_edit(engine, std::move(*edit));

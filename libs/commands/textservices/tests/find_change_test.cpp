@@ -199,7 +199,7 @@ TEST_F(ChangeFixture, ChangeBringsACaretOutOfACellOrFootnoteItRemoved) {
     open({"ab cd"});
     engine::CellRef in{7, 0, 0};
     if (c.footnote) {
-      in = {engine::kFootnoteCellTable, static_cast<std::uint32_t>(doc::insert_footnote(story_mut(), 3, "a note", {})), 0};
+      in = {engine::kFootnoteCellTable, doc::insert_footnote(story_mut(), 3, "a note", {}), 0};
     } else {
       doc::Table table = doc::new_table(7, 1, 1, 0, 0, 100);
       table.cells[0].text = doc::new_story_with_text(0, "a cell", {});

@@ -29,10 +29,13 @@ struct SpreadPlacement;
 
 using DocumentRef = std::shared_ptr<const doc::Document>;
 
+// A table cell of a story (its table's id, row and column), or one of the
+// story's footnotes: `table` kFootnoteCellTable, `row` the footnote's id
+// (any 64-bit id a document holds), `column` 0.
 struct CellRef {
   std::uint64_t table = 0;
-  std::uint32_t row = 0;
-  std::uint32_t column = 0;
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
   bool operator==(const CellRef&) const = default;
 };
 
