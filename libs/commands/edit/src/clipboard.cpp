@@ -264,11 +264,10 @@ engine::CommandResult apply_edit_paste_anchored_objects(Engine& engine, Document
   auto [lo, hi] = caret_range(caret, story->text.size());
   lo = doc::normalize_offset(story->text, lo);
   hi = doc::normalize_offset(story->text, hi);
-  if (edited.settings.track_changes) {
-    engine::delete_range_tracked(*story, lo, hi);
-  } else {
-    doc::delete_story_range(*story, lo, hi);
-  }
+  // The objects replace the selected text outright, as a formatted paste
+  // does, with change tracking on too: only clearing and cutting text
+  // leave it marked deleted.
+  doc::delete_story_range(*story, lo, hi);
   std::size_t pos = lo;
   for (doc::Item& copy : copies) {
     // The object's own space starts at its top-left corner.

@@ -538,5 +538,40 @@ TEST(EditClipboard, ClearAndCutOfTrackedTextRecordDeletions) {
   }
 }
 
+// Pasting over selected text replaces it outright, change tracking on or
+// not: copied objects go in as anchored objects, copied text formatted, and
+// no deleted text stays behind.
+TEST(EditClipboard, PastingOverTrackedTextReplacesItOutright) {
+  struct Case {
+    const char* what;
+    bool objects;
+    std::size_t pasted;  // bytes the paste put in
+  };
+  for (const Case& c : {Case{"objects", true, 3}, Case{"text", false, 5}}) {
+    SCOPED_TRACE(c.what);
+    Fixture f = make_fixture();
+    if (c.objects) {
+      select_items(f.e, {f.rect});
+    } else {
+      select_text(f.e, f.story, 0, 5);  // "Hello"
+    }
+    ASSERT_TRUE(run(f.e, "edit.copy"));
+    {
+      doc::Document d = *f.e.slots[0].document;
+      d.settings.track_changes = true;
+      f.e.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
+    }
+    select_text(f.e, f.story, 5, 11);  // " world"
+    auto r = run(f.e, "edit.paste");
+    ASSERT_TRUE(r) << r.error().display();
+    const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
+    EXPECT_EQ(story.text.size(), 5u + c.pasted);
+    EXPECT_EQ(story.text.find("world"), std::string::npos);
+    for (const doc::CharRun& run : story.chars)
+      EXPECT_NE(run.format->over.change.value_or(doc::ChangeMark::kNone), doc::ChangeMark::kDeleted);
+    EXPECT_EQ(f.e.slots[0].selection.text->focus, story.text.size());
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands
