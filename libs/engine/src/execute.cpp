@@ -53,6 +53,14 @@ bool takes_object_ids(std::string_view description) {
   return params_text_names_ids(given) && given.find("layer ids") == std::string_view::npos;
 }
 
+// Whether the command declares that it passes over the entries of its
+// `ids` that are no id.
+bool skips_non_ids(const CommandDescriptor& row) {
+  if (!row.declared) return false;
+  return std::any_of(row.declared->members.begin(), row.declared->members.end(),
+                     [](const ParamDecl& m) { return m.name == "ids" && m.skips_non_ids; });
+}
+
 // "no object with id N" for the first of the `ids` given that names no
 // object of the active document (on a spread, a parent spread or anchored
 // in a story): read as nothing to do, the call would answer success.
@@ -61,8 +69,10 @@ std::optional<std::string> unknown_object_id(const Engine& engine, const Command
   const DocumentSlot* slot = active_slot(engine);
   const json::Value* list = given_param(params, "ids");
   if (!slot || !list || !list->is_array() || !takes_object_ids(row.params)) return std::nullopt;
+  const bool skipping = skips_non_ids(row);
   for (const json::Value& v : *list->as_array()) {
     const std::uint64_t* id = v.as_u64();
+    if (!id && skipping) continue;
     // What is no id at all (-1, 2.5, "44") names no object either.
     if (!id) return fmt::format("no object with id {}", json::to_compact(v).value_or("?"));
     if (!doc::item_by_id(*slot->document, ItemId{*id}) && !doc::find_anchored_item(*slot->document, ItemId{*id}))

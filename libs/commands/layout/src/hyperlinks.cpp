@@ -137,7 +137,10 @@ CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
   std::uint64_t page = page_index_param(view).value_or(0);
   auto name = string_param(view, "name");
-  if (name && !engine::check_found_name("name", *name)) return fail(engine::invalid_params_error("bookmark.add", "bad name"));
+  // A bookmark is addressed by its place in the list: an empty name is
+  // stored as given; any other is held to the rules of a name in a list.
+  if (name && !name->empty() && !engine::check_found_name("name", *name))
+    return fail(engine::invalid_params_error("bookmark.add", "bad name"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (page >= doc::total_pages(d))
       return fail(engine::invalid_params_error_owned("bookmark.add", fmt::format("no page {}", page + 1)));
@@ -193,18 +196,18 @@ constexpr engine::ParamDecl kEmail{
 // 1-based; 0 stays the first page.
 constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
 // A link's and a bookmark's names are shown in the panels' lists; a
-// bookmark's is found by again and may not be empty.
+// bookmark's may be empty, and is otherwise checked as a name in a list.
 constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_check = true,
     .length = engine::kNameLength};
 constexpr engine::ParamDecl kBookmarkName{.name = "name", .type = T::kString, .own_check = true,
-    .length = engine::kFoundNameLength};
+    .length = engine::kNameLength};
 constexpr engine::ParamDecl kBookmarkIndex{
     .name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 
 // Of the ids, those that are no id are passed over; none left is "select
-// text or frames first".
+// text or frames first". An id that names no object is refused.
 constexpr engine::ParamDecl kSourceIds{
-    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true};
+    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true, .skips_non_ids = true};
 const engine::ParamDecl kCreateMembers[] = {kUrl, kEmail, kPage, kLinkName, kSourceIds};
 const engine::ParamList kCreate{kCreateMembers};
 const engine::ParamDecl kLinkIdMembers[] = {kLinkId};

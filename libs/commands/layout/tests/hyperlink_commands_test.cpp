@@ -63,20 +63,35 @@ TEST(HyperlinkCreate, DestinationsNamesAndSources) {
     EXPECT_EQ(h.source, (doc::HyperlinkSource{doc::HyperlinkSource::Item{ItemId(5)}}));
   }
 
-  Fixture f;
-  std::uint64_t next = f.doc().next_id;
-  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,99]})"),
-            "command `hyperlink.create` is not available right now: no object with id 99");
-  // What is no id names no object either, and an id named twice is one source.
-  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,"x",9]})"),
-            R"(command `hyperlink.create` is not available right now: no object with id "x")");
-  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,-1,9]})"),
-            "command `hyperlink.create` is not available right now: no object with id -1");
-  EXPECT_EQ(f.doc().next_id, next);
-  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,9,5]})"),
-            fmt::format(R"({{"ids":[{},{}]}})", next + 1, next + 2));
-  EXPECT_EQ(f.doc().next_id, next + 2);
-  EXPECT_EQ(f.doc().hyperlinks[1].name, "Page 3");
+  {
+    // An id that names no object is refused, also among entries that are
+    // no ids.
+    Fixture f;
+    std::uint64_t next = f.doc().next_id;
+    for (const char* params : {R"({"page":3,"ids":[5,99]})", R"({"page":3,"ids":["x",-1,99]})"})
+      EXPECT_EQ(f.run("hyperlink.create", params),
+                "command `hyperlink.create` is not available right now: no object with id 99")
+          << params;
+    EXPECT_EQ(f.doc().next_id, next);
+    EXPECT_TRUE(f.doc().hyperlinks.empty());
+    // Entries that are no ids alone are no source.
+    EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":["a",-1,1.5,null]})"),
+              err("hyperlink.create", "select text or frames first"));
+    EXPECT_TRUE(f.doc().hyperlinks.empty());
+  }
+  // Entries that are no ids are passed over, and an id named twice is one
+  // source: each call links items 5 and 9.
+  for (const char* params : {R"({"page":3,"ids":[5,"x",9]})", R"({"page":3,"ids":[5,-1,9,1.5]})",
+                             R"({"page":3,"ids":[5.0,5,"9",9,{}]})", R"({"page":3,"ids":[5,9,5]})"}) {
+    Fixture f;
+    std::uint64_t next = f.doc().next_id;
+    EXPECT_EQ(f.run("hyperlink.create", params), fmt::format(R"({{"ids":[{},{}]}})", next + 1, next + 2)) << params;
+    EXPECT_EQ(f.doc().next_id, next + 2);
+    ASSERT_EQ(f.doc().hyperlinks.size(), 2u) << params;
+    EXPECT_EQ(f.doc().hyperlinks[0].source, (doc::HyperlinkSource{doc::HyperlinkSource::Item{ItemId(5)}}));
+    EXPECT_EQ(f.doc().hyperlinks[1].source, (doc::HyperlinkSource{doc::HyperlinkSource::Item{ItemId(9)}}));
+    EXPECT_EQ(f.doc().hyperlinks[1].name, "Page 3");
+  }
 }
 
 TEST(HyperlinkCreate, SourcesFromTheSelection) {
@@ -160,8 +175,7 @@ TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
 TEST(Bookmarks, AddRenameDeleteList) {
   Fixture f;
   EXPECT_EQ(f.run("bookmark.add"), R"({"index":0})");
-  // A bookmark is found again in the Bookmarks panel by its name.
-  EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":""})"), err("bookmark.add", "`name` must not be empty"));
+  // A name that would show as something else in the panel is refused.
   EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":"a\nb"})"),
             err("bookmark.add", "`name` must not hold a control character (U+000A)"));
   EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":"Third"})"), R"({"index":1})");
@@ -182,6 +196,10 @@ TEST(Bookmarks, AddRenameDeleteList) {
             err("bookmark.delete", "`index` must be a non-negative integer"));
   EXPECT_EQ(f.run("bookmark.delete", R"({"index":0})"), "null");
   EXPECT_EQ(f.run("bookmark.list"), R"([{"name":"Intro","page":2},{"name":"Bookmark 3","page":0}])");
+  // An empty name is stored as given, not replaced by "Bookmark N".
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":2,"name":""})"), R"({"index":2})");
+  EXPECT_EQ(f.doc().bookmarks.back().name, "");
+  EXPECT_EQ(f.doc().bookmarks.back().page, 1u);
 }
 
 }  // namespace
