@@ -194,9 +194,13 @@ bool show_rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
         const std::string face = tr(frame, shown.rule == "ruleBelow" ? "Rule Below" : "Rule Above");
         // Named for what it chooses: the rule its other fields set.
         if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule", tr(frame, "Rule"))) {
+          // An entry is marked when the field names its rule exactly: one
+          // holding another text ("RuleAbove") shows the rule above but
+          // marks neither.
+          const std::string chosen = json_field_text(fields, "rule");
           for (std::string_view r : kRuleNames)
             if (dialog_selectable(frame, "dialog_rule_" + std::string(r),
-                                  tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == shown.rule, true))
+                                  tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == chosen, true))
               fields.set("rule", std::string(r));
           ImGui::EndCombo();
         }

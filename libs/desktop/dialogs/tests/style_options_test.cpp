@@ -11,6 +11,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 
 namespace qw::desktop::testing {
@@ -326,6 +327,29 @@ TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
   EXPECT_EQ(state.dialog->fields["ruleAbove.weight"], json::Value(1000.0));
 }
 
+
+// The rule chooser marks the entry the "rule" field names exactly; a field
+// in another case shows the rule above and marks neither entry.
+TEST(ParagraphRules, TheChooserMarksOnlyTheRuleNamedExactly) {
+  const struct {
+    const char* rule;
+    bool above, below;
+  } cases[] = {{"ruleAbove", true, false}, {"ruleBelow", false, true}, {"RuleAbove", false, false}};
+  for (const auto& c : cases) {
+    AppState state = engine_state(1);
+    auto window = offscreen();
+    ASSERT_TRUE(window);
+    Driver driver{state, *window};
+    open_dialog(state, "paragraphRules", json::Value::object({{"rule", c.rule}, {"current", json::Value::empty_object()}}));
+    driver.frames(3);
+    driver.click("dialog_rule");
+    const auto marked = [&](const char* entry) {
+      return (driver.rect(entry).access.states & uikit::access_state::selected) != 0;
+    };
+    EXPECT_EQ(marked("dialog_rule_ruleAbove"), c.above) << c.rule;
+    EXPECT_EQ(marked("dialog_rule_ruleBelow"), c.below) << c.rule;
+  }
+}
 
 // The rule's colour list shows the text's own colour, the rule's default,
 // and the built-in swatches in the interface's language, where the face
