@@ -86,10 +86,11 @@ const json::Value& cached_links(AppState& state, PerEdit<json::Value>& cache, do
   return cache.value;
 }
 
-ImU32 tone_colour(LinkTone tone, ImU32 weak) {
+ImU32 tone_colour(LinkTone tone, ImU32 weak, ImU32 text) {
   switch (tone) {
     case LinkTone::amber: return kAmber;
     case LinkTone::red: return kRed;
+    case LinkTone::text: return text;
     default: return weak;
   }
 }
@@ -208,9 +209,8 @@ LinkCell link_use_cell(const json::Value& entry) {
   LinkTone tone = LinkTone::weak;
   if (std::optional<double> ppi = number_at(first, "ppi")) {
     text += fmt::format(" \u00B7 {:.0f} ppi", *ppi);
-    // Below 150 ppi an image is coarse for print; finer ones stay as quiet
-    // as the rest of the row.
-    if (*ppi < 150) tone = LinkTone::amber;
+    // Below 150 ppi an image is coarse for print.
+    tone = *ppi < 150 ? LinkTone::amber : LinkTone::text;
   }
   if (uses->size() > 1) text += fmt::format(" (+{})", uses->size() - 1);
   return {text, tone};
@@ -376,9 +376,9 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text),
-                                        text_format(11, tone_colour(status.tone, weak)), widget + "_status:" + status.text));
+                                        text_format(11, tone_colour(status.tone, weak, text)), widget + "_status:" + status.text));
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
-    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak)),
+    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak, text)),
                                         widget + "_use:" + use.text));
     dl->ChannelsSetCurrent(0);
     if (striped)

@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kRed = 0xFF4B4BE5;    // 229, 75, 75
 
 // The status cell of a link: its English text and whether it is amber,
 // red or weak.
-enum class LinkTone : std::uint8_t { weak, amber, red };
+enum class LinkTone : std::uint8_t { weak, amber, red, text };
 struct LinkCell {
   std::string text;
   LinkTone tone = LinkTone::weak;
