@@ -102,15 +102,15 @@ const ParamDecl kDocumentPrefsMembers[] = {
     {.name = "horizontalUnits", .type = T::kString, .values = geom::kUnitNames},
     {.name = "verticalUnits", .type = T::kString, .values = geom::kUnitNames},
     pref_length("keyboardIncrement"),
-    {.name = "baselineGrid", .type = T::kObject, .members = kBaselineGridMembers},
-    {.name = "grid", .type = T::kObject, .members = kGridMembers},
+    {.name = "baselineGrid", .type = T::kObject, .members = kBaselineGridMembers, .array_form = true},
+    {.name = "grid", .type = T::kObject, .members = kGridMembers, .array_form = true},
     // [horizontal, vertical]
     {.name = "pasteboard", .type = T::kArray, .minimum = 0, .maximum = kMaxPageSide, .unit = "pt", .element = T::kNumber},
     pref_colour("marginColor"),
     pref_colour("columnColor"),
     pref_colour("bleedColor"),
     pref_colour("slugColor"),
-    {.name = "advancedType", .type = T::kObject, .members = kAdvancedTypeMembers},
+    {.name = "advancedType", .type = T::kObject, .members = kAdvancedTypeMembers, .array_form = true},
     {.name = "overprintBlack", .type = T::kBool},
     {.name = "glyphFallback", .type = T::kBool},
 };

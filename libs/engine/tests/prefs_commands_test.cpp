@@ -123,6 +123,40 @@ TEST(PrefsCommands, DocumentPreferences) {
   EXPECT_EQ(slot.document.get(), doc_now.get());
 }
 
+// The grids and the advanced type settings are records, read in their
+// array form too: the elements in member order, the rest left at their
+// defaults; the answer is the record as it reads back.
+TEST(PrefsCommands, DocumentPreferenceRecordsInArrayForm) {
+  Engine e = create_engine();
+  add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
+  DocumentSlot& slot = e.slots[0];
+  auto r = execute_command(e, "document.preferences",
+                           json::Value::object({{"baselineGrid", json::Value::array({40})},
+                                                {"advancedType", json::Value::array({50, 20})}}));
+  ASSERT_TRUE(r) << r.error().display();
+  const doc::DocSettings& s = slot.document->settings;
+  EXPECT_EQ(s.baseline_grid.start, 40.0);
+  EXPECT_EQ(s.baseline_grid.increment, 12.0);
+  EXPECT_EQ(s.advanced_type.superscript_size, 50.0);
+  EXPECT_EQ(s.advanced_type.superscript_position, 20.0);
+  EXPECT_EQ(s.advanced_type.subscript_size, 58.3);
+  EXPECT_EQ(json::to_compact((*r)["baselineGrid"]).value(),
+            R"({"color":[140,205,230],"increment":12.0,"relativeTo":"topOfPage","start":40.0,"viewThreshold":0.75})");
+
+  auto doc_now = slot.document;
+  const std::pair<json::Value, std::string_view> refused[] = {
+      {json::Value::array({40, 12, "topOfPage", json::Value::array({1, 2, 3}), 1, 5}),
+       "`baselineGrid`: invalid length 6, expected fewer elements in array"},
+      {json::Value::array({-5}), "`baselineGrid[0]` must be from 0 to 15552 pt, not -5"},
+  };
+  for (const auto& [grid, text] : refused) {
+    auto bad = execute_command(e, "document.preferences", json::Value::object({{"baselineGrid", grid}}));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().display(), "invalid parameters for `document.preferences`: " + std::string(text));
+  }
+  EXPECT_EQ(slot.document.get(), doc_now.get());
+}
+
 TEST(PrefsCommands, BlendSpace) {
   Engine e = create_engine();
   add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
