@@ -144,6 +144,9 @@ struct PrefRow {
   NumberRange number = {};
   // The row stands only in a dialog holding this field (a document's).
   std::string_view only_with;
+  // Of a heading: the id of the grid of fields right below it; without
+  // one the grid is named by its page and its place on the page.
+  std::string_view grid;
 };
 
 constexpr bool gridded(RowKind kind) { return kind >= RowKind::ColumnHeads; }
@@ -171,7 +174,7 @@ constexpr PrefRow kTypeRows[] = {
     {.kind = Check, .key = "smartTextReflow", .label = "Add and remove pages as the primary text frame's story grows and shrinks"},
 };
 constexpr PrefRow kAdvancedTypeRows[] = {
-    {.kind = Heading, .label = "Character Settings"},
+    {.kind = Heading, .label = "Character Settings", .grid = "pref_adv"},
     {.kind = ColumnHeads, .label = "Size", .second_label = "Position"},
     {.kind = Percents, .key = "superscript", .label = "Superscript:"},
     {.kind = Percents, .key = "subscript", .label = "Subscript:"},
@@ -186,20 +189,20 @@ constexpr PrefRow kCompositionRows[] = {
     {.kind = Check, .key = "glyphFallback", .label = "Draw Missing Glyphs from Fallback Fonts", .only_with = "glyphFallback"},
 };
 constexpr PrefRow kUnitsRows[] = {
-    {.kind = Heading, .label = "Ruler Units"},
+    {.kind = Heading, .label = "Ruler Units", .grid = "pref_units"},
     {.kind = Choice, .key = "horizontalUnits", .label = "Horizontal:", .choices = kUnits},
     {.kind = Choice, .key = "verticalUnits", .label = "Vertical:", .choices = kUnits},
     {.kind = Heading, .label = "Keyboard Increments"},
     {.kind = Text, .key = "keyboardIncrement", .label = "Cursor Key:"},
 };
 constexpr PrefRow kGridsRows[] = {
-    {.kind = Heading, .label = "Baseline Grid"},
+    {.kind = Heading, .label = "Baseline Grid", .grid = "pref_bg"},
     {.kind = Color, .key = "bg.color", .label = "Color:"},
     {.kind = Text, .key = "bg.start", .label = "Start:"},
     {.kind = Listed, .label = "Relative To:", .width = 0, .list = OptionList::grid_origin},
     {.kind = Text, .key = "bg.increment", .label = "Increment Every:"},
     {.kind = Threshold, .label = "View Threshold:"},
-    {.kind = Heading, .label = "Document Grid"},
+    {.kind = Heading, .label = "Document Grid", .grid = "pref_grid"},
     {.kind = Color, .key = "grid.color", .label = "Color:"},
     {.kind = Text, .key = "grid.horizontal", .label = "Horizontal Gridline Every:"},
     {.kind = Text, .key = "grid.vertical", .label = "Vertical Gridline Every:"},
@@ -207,12 +210,12 @@ constexpr PrefRow kGridsRows[] = {
     {.kind = Check, .key = "grid.inBack", .label = "Grids in Back"},
 };
 constexpr PrefRow kGuidesRows[] = {
-    {.kind = Heading, .label = "Color"},
+    {.kind = Heading, .label = "Color", .grid = "pref_guides"},
     {.kind = Color, .key = "marginColor", .label = "Margins:"},
     {.kind = Color, .key = "columnColor", .label = "Columns:"},
     {.kind = Color, .key = "bleedColor", .label = "Bleed:"},
     {.kind = Color, .key = "slugColor", .label = "Slug:"},
-    {.kind = Heading, .label = "Pasteboard Options"},
+    {.kind = Heading, .label = "Pasteboard Options", .grid = "pref_pb"},
     {.kind = Text, .key = "pasteboard.h", .label = "Horizontal Margins:"},
     {.kind = Text, .key = "pasteboard.v", .label = "Vertical Margins:"},
     {.kind = Space},
@@ -392,16 +395,20 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
   DialogFrame& frame = page.frame;
   bool in_grid = false, grid_shown = false;
   int grids_begun = 0;
+  std::string_view named_grid;  // the last heading's, until a line ends it
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PrefRow& row = rows[i];
     if (!row.only_with.empty() && !page.fields.find(row.only_with)) continue;
     if (gridded(row.kind) != in_grid) {
       if (in_grid && grid_shown) end_dialog_grid();
       in_grid = gridded(row.kind);
-      if (in_grid)
-        grid_shown = begin_dialog_grid(frame, "pref_" + std::string(section) + std::to_string(grids_begun++), grid_columns(rows, i));
+      if (in_grid) {
+        const std::string place = "pref_" + std::string(section) + std::to_string(grids_begun++);
+        grid_shown = begin_dialog_grid(frame, named_grid.empty() ? std::string_view(place) : named_grid, grid_columns(rows, i));
+      }
     }
     if (!in_grid) {
+      named_grid = row.kind == Heading ? row.grid : std::string_view();
       page.line(row, i == 0);
       continue;
     }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dialog_driver.hpp"
+#include "imgui_internal.h"
 #include "qw/desktop/dialogs/preferences_dialog.hpp"
 #include "qw/desktop/shell/translate.hpp"
 
@@ -211,6 +212,54 @@ TEST(Preferences, GuidesPageSpacingAndTheSnapZoneLabel) {
   open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": "guides"})"));
   d.frames();
   EXPECT_NE(d.rect("dialog_pasteboard.v_label").value, std::optional<std::string>("Vertical Margins:"));
+}
+
+// The toolkit keeps each section's grid under its own name: a grid drawn
+// in the last frame, found by that name in the page it stands in, and
+// holding the section's fields and no other section's.
+TEST(Preferences, SectionGridsAreKeptUnderTheirNames) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  auto drawn_grid = [](std::string_view name) -> const ImGuiTable* {
+    ImGuiContext& g = *GImGui;
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+      const ImGuiTable* table = g.Tables.TryGetMapData(i);
+      if (table && table->LastFrameActive == g.FrameCount && table->OuterWindow &&
+          table->ID == ImHashStr(name.data(), name.size(), table->OuterWindow->ID))
+        return table;
+    }
+    return nullptr;
+  };
+  struct Case {
+    std::string_view section, grid, inside, outside;
+  };
+  const Case cases[] = {
+      {"units", "pref_units", "dialog_horizontalUnits", "dialog_keyboardIncrement"},
+      {"grids", "pref_bg", "dialog_bg.start", "dialog_grid.horizontal"},
+      {"grids", "pref_grid", "dialog_grid.subdivisions", "dialog_bg.increment"},
+      {"guides", "pref_guides", "dialog_slugColor_label", "dialog_pasteboard.h"},
+      {"guides", "pref_pb", "dialog_pasteboard.v", "dialog_bleedColor_label"},
+      {"advancedType", "pref_adv", "dialog_adv.subscriptPosition", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": ")" + std::string(c.section) + "\"}"));
+    d.frames();
+    const ImGuiTable* grid = drawn_grid(c.grid);
+    ASSERT_TRUE(grid);
+    auto holds = [&](std::string_view widget) {
+      const WidgetRect r = d.rect(widget);
+      return grid->OuterRect.Contains(ImRect(r.min, r.max));
+    };
+    EXPECT_TRUE(holds(c.inside));
+    if (!c.outside.empty()) {
+      EXPECT_FALSE(holds(c.outside));
+    }
+    EXPECT_FALSE(drawn_grid("pref_" + std::string(c.section) + "0")) << "named by its place on the page";
+    cancel_dialog(state);
+  }
 }
 
 }  // namespace
