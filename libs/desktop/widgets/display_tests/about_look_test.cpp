@@ -4,6 +4,7 @@
 // QW_DISPLAY_SHOT_DIR set, the screenshots are written there as PNG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,41 @@ TEST_F(AboutWindow, OpensOnTheAboutPageAndTurnsToTheLicences) {
 
   click("about_close");
   EXPECT_FALSE(ui.about_open);
+}
+
+// Each notice is a label whose text can be selected and copied: its title
+// in the body font, its text in the small one; Ctrl+A and Ctrl+C in a
+// notice's text put that text alone on the clipboard.
+TEST_F(AboutWindow, NoticesAreLabelsWhoseTextCanBeCopied) {
+  fonts_for("");
+  ui.about_open = true;
+  frame(3);
+  click("about_licences");
+  const Notice& first = open_source_notices()[0];
+  const auto title = find_widget_rect(window->widget_store(), "om_licences_title_0");
+  const auto text = find_widget_rect(window->widget_store(), "om_licences_text_0");
+  ASSERT_TRUE(title && text);
+  EXPECT_EQ(title->access.role, uikit::AccessRole::label);
+  EXPECT_EQ(text->access.role, uikit::AccessRole::label);
+  EXPECT_EQ(text->value, first.text);
+  const ImFont* small = window->widget_font("small");
+  const ImFont* body = window->widget_font("body");
+  ASSERT_TRUE(small && body);
+  ASSERT_LT(small->FontSize, body->FontSize);
+  const auto lines = static_cast<float>(1 + std::count(first.text.begin(), first.text.end(), '\n'));
+  EXPECT_NEAR(text->drawn_max.y - text->drawn_min.y, lines * small->FontSize, 0.5f) << "a line of the small font each";
+  EXPECT_NEAR(title->drawn_max.y - title->drawn_min.y, body->FontSize, 0.5f);
+
+  click("om_licences_text_0");
+  for (int key : {SDL_SCANCODE_A, SDL_SCANCODE_C}) {
+    window->inject({uikit::key_press(key, uikit::kModCtrl)});
+    frame();
+    window->inject({uikit::key_release(key, uikit::kModCtrl)});
+    frame();
+  }
+  auto reading = std::async(std::launch::async, system_clipboard);
+  while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) frame();
+  EXPECT_EQ(reading.get(), first.text);
 }
 
 TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {

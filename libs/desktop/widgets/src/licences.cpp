@@ -51,6 +51,28 @@ std::vector<Notice> build_notices() {
   return out;
 }
 
+// A label whose text the reader can select and copy: a read-only text field
+// without its frame, as tall as its lines, in `font` (the current one when
+// null). A label out of view is only its space.
+void selectable_label(const std::string& name, const char* id, const std::string& text, ImFont* font) {
+  if (font) ImGui::PushFont(font);
+  const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+  const ImVec2 size(ImGui::GetContentRegionAvail().x, lines * ImGui::GetTextLineHeight());
+  if (ImGui::IsRectVisible(size)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+    std::string shown = text;
+    uikit::input_text_multiline({.name = name, .role = uikit::AccessRole::label}, id, shown, size,
+                                ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+  } else {
+    ImGui::Dummy(size);
+  }
+  if (font) ImGui::PopFont();
+}
+
 }  // namespace
 
 const std::vector<Notice>& open_source_notices() {
@@ -106,21 +128,12 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
   // The notices, left to right in every language.
   const float list_h = std::clamp(ImGui::GetMainViewport()->WorkSize.y - 240, 120.0f, 480.0f);
   if (ImGui::BeginChild("om_licences_documents", ImVec2(0, list_h), false)) {
-    const float line_h = ImGui::GetTextLineHeight();
+    ImFont* small = window.widget_font("small");
     for (std::size_t i = 0; i < notices.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       ImGui::Dummy(ImVec2(0, 8));
-      uikit::text(notices[i].title);
-      // A read-only text field, so the reader can select a part and copy
-      // it; only the fields in view are built.
-      const std::string& text = notices[i].text;
-      const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
-      const ImVec2 size(-1, lines * line_h + 2 * style.FramePadding.y);
-      if (ImGui::IsRectVisible(ImVec2(ImGui::GetContentRegionAvail().x, size.y)))
-        ImGui::InputTextMultiline("##text", const_cast<char*>(text.c_str()), text.size() + 1, size,
-                                  ImGuiInputTextFlags_ReadOnly);
-      else
-        ImGui::Dummy(ImVec2(0, size.y));
+      selectable_label(fmt::format("om_licences_title_{}", i), "##title", notices[i].title, nullptr);
+      selectable_label(fmt::format("om_licences_text_{}", i), "##text", notices[i].text, small);
       ImGui::Separator();
       ImGui::PopID();
     }
