@@ -11,6 +11,7 @@
 
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 #include "whole_interface.hpp"
@@ -55,6 +56,28 @@ struct Interface : WholeInterface {
 };
 
 float height(const WidgetRect& r) { return r.max.y - r.min.y; }
+
+// The span of x of the vertices in `r` drawn in the icons' colour, not as
+// laid-out text, in the last frame; empty (first above second) when none.
+std::pair<float, float> icon_ink_span(const uikit::Window& window, const WidgetRect& r) {
+  const ImU32 ink =
+      load_ui_palette(const_cast<uikit::Window&>(window).widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteIcon];
+  std::pair<float, float> span{FLT_MAX, -FLT_MAX};
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback || cmd.TextureId == window.atlas_texture()) continue;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset];
+        if (v.col != ink || v.pos.x < r.min.x || v.pos.x > r.max.x || v.pos.y < r.min.y || v.pos.y > r.max.y) continue;
+        span.first = std::min(span.first, v.pos.x);
+        span.second = std::max(span.second, v.pos.x);
+      }
+    }
+  }
+  return span;
+}
 
 TEST(DockMenuLists, GroupWithListsTheOtherPanelsInAScrollAreaAtMost360High) {
   Interface ui;
@@ -110,6 +133,41 @@ TEST(DockMenuLists, TheTabMenusEntriesAreLaidOutByTheInterface) {
     const std::optional<WidgetRect> pages = ui.rect("dock.tab_menu.group.pages");
     ASSERT_TRUE(pages) << language;
     EXPECT_GT(testing::laid_out_vertices_in(*ui.window, *pages, false), 0) << language << ": the Pages entry";
+  }
+}
+
+// Each row of both lists is its panel's button: the panel's icon at the
+// reading start (the right end in Arabic), then its title laid out by the
+// interface after it.
+TEST(DockMenuLists, EachRowOfThePanelListsShowsThePanelsIconBeforeItsTitle) {
+  for (const char* language : {"en", "ar"}) {
+    const bool rtl = language == std::string_view("ar");
+    struct List {
+      const char* open;
+      const char* row;
+    };
+    for (const List list : {List{"group", "dock.tab_menu.group.pages"}, List{"overflow", "dock.overflow.links"}}) {
+      Interface ui(language);
+      ui.stack_every_panel();
+      if (list.open == std::string_view("group")) {
+        ui.click("dock.tab.properties", uikit::MouseButton::right);
+        ui.hover("dock.tab_menu.group");
+      } else {
+        ui.click("dock.overflow");
+      }
+      ui.frames(1);
+      const std::optional<WidgetRect> row = ui.rect(list.row);
+      ASSERT_TRUE(row) << language << ": no " << list.row;
+      const auto [ink_left, ink_right] = icon_ink_span(*ui.window, *row);
+      ASSERT_LE(ink_left, ink_right) << language << ": " << list.row << " shows no icon";
+      const auto [text_left, text_right] = testing::laid_out_span(*ui.window, *row);
+      ASSERT_LE(text_left, text_right) << language << ": " << list.row << " shows no laid-out title";
+      if (rtl) {
+        EXPECT_GT(ink_left, text_right) << list.row << ": the icon is not right of the title";
+      } else {
+        EXPECT_LT(ink_right, text_left) << list.row << ": the icon is not left of the title";
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -77,12 +78,13 @@ struct DockFrame {
 };
 
 // A menu's list of panels: `body` in a scroll area at most 360 high, wide
-// enough for the widest title, recorded under `name`.
+// enough for the widest title after its panel's icon, recorded under `name`.
 void show_scrolling_list(DockFrame& f, const std::string& name, const std::vector<std::string>& titles,
                          const std::function<void()>& body) {
   const ImGuiStyle& style = ImGui::GetStyle();
   float widest = 0;
   for (const std::string& t : titles) widest = std::max(widest, ImGui::CalcTextSize(t.c_str()).x);
+  if (!titles.empty()) widest += icon_menu_item_lead();
   const float rows = static_cast<float>(titles.size());
   const float tall = rows * ImGui::GetTextLineHeight() + std::max(rows - 1, 0.0f) * style.ItemSpacing.y;
   const float height = std::min(std::max(tall, 1.0f), kMenuListHeight);
@@ -93,6 +95,13 @@ void show_scrolling_list(DockFrame& f, const std::string& name, const std::vecto
     body();
   }
   ImGui::EndChild();
+}
+
+// A row of a menu's list of panels: the panel's icon and its title,
+// recorded under `id`; whether it was chosen.
+bool panel_menu_row(DockFrame& f, const std::string& id, std::string_view panel, std::string_view title) {
+  const std::optional<PanelDescriptor> info = find_panel_info(panel);
+  return shaped_icon_menu_item(f.window, id, info ? info->icon : std::string_view(), title, f.window.right_to_left());
 }
 
 // A handle's place and accessible name, recorded under `name`.
@@ -160,7 +169,7 @@ void show_tab_context_menu(DockFrame& f, std::string_view panel, const DockRect&
     }
     show_scrolling_list(f, "dock.tab_menu.group_list", titles, [&] {
       for (std::size_t i = 0; i < others.size(); ++i)
-        if (item(titles[i], "group." + others[i])) {
+        if (panel_menu_row(f, "dock.tab_menu.group." + others[i], others[i], titles[i])) {
           f.add(action::Move{PanelId(panel), others[i], Placement::tab()});
           ImGui::CloseCurrentPopup();
         }
@@ -278,8 +287,7 @@ void draw_floating_close(DockFrame& f, const PanelId& panel, const DockRect& clo
 void list_hidden_tabs(DockFrame& f, std::span<const PanelId> hidden, const std::vector<std::string>& titles) {
   for (std::size_t k = 0; k < hidden.size(); ++k) {
     const PanelId& p = hidden[k];
-    // Read from the right, shaped against the list's right edge.
-    if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left())) {
+    if (panel_menu_row(f, "dock.overflow." + p, p, titles[k])) {
       f.add(action::Activate{p});
       f.result.activated = p;
       ImGui::CloseCurrentPopup();

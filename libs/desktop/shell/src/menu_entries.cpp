@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -122,6 +123,33 @@ bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_vi
                           ImVec2(std::round(x), std::round((min.y + max.y - keys->height) / 2)));
   }
   return chosen && enabled;
+}
+
+float icon_menu_item_lead() { return ImGui::GetFontSize() + ImGui::GetStyle().ItemInnerSpacing.x; }
+
+bool shaped_icon_menu_item(uikit::Window& window, std::string_view id, std::string_view icon, std::string_view label,
+                           bool rtl) {
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, menu_format(menu_text_colour(window, true)));
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const float lead = icon_menu_item_lead();
+  const float min_w = menu->DC.MenuColumns.DeclColumns(0, lead + text->width, 0, menu_mark_width());
+  const ImGuiSelectableFlags flags =
+      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
+  const std::string name = "##" + std::string(id);
+  const float left = ImGui::GetCursorScreenPos().x;
+  const SpokenMenuText spoken = spoken_menu_text(label);
+  const bool chosen = uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states},
+                                        name.c_str(), false, flags, ImVec2(min_w, 0));
+  const float right = ImGui::GetContentRegionMaxAbs().x;
+  const ImVec2 min(left, ImGui::GetItemRectMin().y), max(right, ImGui::GetItemRectMax().y);
+  // The icon a square of the font's size, centred on the row's height.
+  const float side = ImGui::GetFontSize();
+  const float x = rtl ? max.x - side : min.x;
+  const float y = std::round((min.y + max.y - side) / 2);
+  const ImU32 ink = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteIcon];
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(x, y), ImVec2(x + side, y + side), icon, ink);
+  paint_menu_label(window, *text, ImVec2(min.x + (rtl ? 0 : lead), min.y), ImVec2(max.x - (rtl ? lead : 0), max.y), rtl);
+  return chosen;
 }
 
 bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_view label, std::string_view trailing,

@@ -35,6 +35,15 @@ SpokenMenuText spoken_menu_text(std::string_view drawn);
 bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
                       bool enabled, bool rtl, bool selected = false);
 
+// An entry that stands for an object with an icon (a panel in a list of
+// panels): the icon `icon` at the reading start, a square as high as the
+// row, then the label, shaped; read from the right the row is mirrored.
+// Recorded as `shaped_menu_item` records an entry; whether it was chosen.
+bool shaped_icon_menu_item(uikit::Window& window, std::string_view id, std::string_view icon, std::string_view label,
+                           bool rtl);
+// The width such an entry keeps before its label for the icon.
+float icon_menu_item_lead();
+
 // A row of a list of choices, `size` points, outside a menu's columns:
 // its label shaped at the row's reading start and `trailing` (a shortcut
 // or a kind, in the disabled text colour) at its other end, 4 points in;
