@@ -59,9 +59,8 @@ float height(const WidgetRect& r) { return r.max.y - r.min.y; }
 
 // The span of x of the vertices in `r` drawn in the icons' colour, not as
 // laid-out text, in the last frame; empty (first above second) when none.
-std::pair<float, float> icon_ink_span(const uikit::Window& window, const WidgetRect& r) {
-  const ImU32 ink =
-      load_ui_palette(const_cast<uikit::Window&>(window).widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteIcon];
+std::pair<float, float> icon_ink_span(uikit::Window& window, const WidgetRect& r) {
+  const ImU32 ink = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteIcon];
   std::pair<float, float> span{FLT_MAX, -FLT_MAX};
   const ImDrawData* data = ImGui::GetDrawData();
   for (int l = 0; data && l < data->CmdListsCount; ++l) {
