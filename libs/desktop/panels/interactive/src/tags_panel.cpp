@@ -170,7 +170,9 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
   const ImU32 weak = weak_text(window);
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const bool has_dtd = member(tags, "dtd").get_bool().value_or(false);
-  (void)current_dtd_problems(state, window);
+  // Brought up to date before the buttons, so a validation this frame
+  // stands.
+  DtdProblems& kept = current_dtd_problems(state, window);
   const std::string load(tr(state, "Load DTD\xE2\x80\xA6")), validate(tr(state, "Validate")), remove(tr(state, "Delete DTD"));
   std::vector<RowItem> buttons = {
       {push_button_width(window, load),
@@ -191,16 +193,16 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
       {push_button_width(window, validate), [&] {
          if (!push_button(window, "tags_validate", validate, has_dtd).clicked) return;
          engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
-         if (r) dtd_problems(window).problems = xml_problem_texts(member(*r, "problems"));
+         if (r) kept.problems = xml_problem_texts(member(*r, "problems"));
        }}};
   if (has_dtd)
     buttons.push_back({push_button_width(window, remove), [&] {
                          if (!push_button(window, "tags_delete_dtd", remove).clicked) return;
                          (void)run_command_from_gui(state, "xml.deleteDtd", json::Value::empty_object());
-                         dtd_problems(window).problems.reset();
+                         kept.problems.reset();
                        }});
   wrapping_row(state, buttons);
-  if (const std::optional<std::vector<std::string>>& shown = current_dtd_problems(state, window).problems; shown) {
+  if (const std::optional<std::vector<std::string>>& shown = kept.problems; shown) {
     if (shown->empty())
       panel_common::edge_text(state, window, tr(state, "The structure is valid."), text_format(11, weak));
     for (const std::string& p : *shown)
