@@ -301,6 +301,15 @@ class Comparison {
   std::vector<Triangle> old_, new_;
 };
 
+// Whether four corners taken in turn go round a rectangle along the axes,
+// the first edge across (then down, across and down again) or down.
+bool runs_across(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d) {
+  return a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+}
+bool runs_down(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d) {
+  return a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+}
+
 // A rectangle showing a texture as the toolkit draws a picture: two
 // triangles of four corners of one colour, its edges and its texture
 // places along the axes, so that a point's texture place follows from its
@@ -320,10 +329,8 @@ std::optional<TexturedRect> textured_rect(const ImDrawIdx* i, std::size_t index_
   const ImDrawVert& c = *corners[2];
   const ImDrawVert& d = *corners[3];
   if (b.col != a.col || c.col != a.col || d.col != a.col) return std::nullopt;
-  const bool across = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x &&
-                      a.uv.y == b.uv.y && b.uv.x == c.uv.x && c.uv.y == d.uv.y && d.uv.x == a.uv.x;
-  const bool down = a.pos.x == b.pos.x && b.pos.y == c.pos.y && c.pos.x == d.pos.x && d.pos.y == a.pos.y &&
-                    a.uv.x == b.uv.x && b.uv.y == c.uv.y && c.uv.x == d.uv.x && d.uv.y == a.uv.y;
+  const bool across = runs_across(a.pos, b.pos, c.pos, d.pos) && runs_across(a.uv, b.uv, c.uv, d.uv);
+  const bool down = runs_down(a.pos, b.pos, c.pos, d.pos) && runs_down(a.uv, b.uv, c.uv, d.uv);
   if ((!across && !down) || a.pos.x == c.pos.x || a.pos.y == c.pos.y) return std::nullopt;
   return TexturedRect{a.pos.x, a.pos.y, c.pos.x, c.pos.y, a.uv.x, a.uv.y, c.uv.x, c.uv.y, a.col};
 }
@@ -653,8 +660,8 @@ std::optional<OneColourRect> one_colour_rect(const ImDrawIdx* i, std::size_t ind
   const ImDrawVert& d = *corners[3];
   for (const ImDrawVert* v : {&b, &c, &d})
     if (v->col != a.col || v->uv.x != a.uv.x || v->uv.y != a.uv.y) return std::nullopt;
-  const bool across = a.pos.y == b.pos.y && b.pos.x == c.pos.x && c.pos.y == d.pos.y && d.pos.x == a.pos.x;
-  const bool down = a.pos.x == b.pos.x && b.pos.y == c.pos.y && c.pos.x == d.pos.x && d.pos.y == a.pos.y;
+  const bool across = runs_across(a.pos, b.pos, c.pos, d.pos);
+  const bool down = runs_down(a.pos, b.pos, c.pos, d.pos);
   if (!across && !down) return std::nullopt;
   OneColourRect f;
   f.min = ImVec2(std::min(a.pos.x, c.pos.x), std::min(a.pos.y, c.pos.y));
