@@ -69,6 +69,30 @@ void mirror_submenu_arrow(ImDrawList* painter, int first, ImVec2 min, ImVec2 max
   }
 }
 
+// A menu row at least `width` wide, as high as the toolkit's submenus,
+// recorded under `id` and spoken as `label`: whether it was chosen, and
+// where its content lies (from the cursor to the menu's content edge; the
+// highlight reaches half the item spacing further out).
+struct MenuRow {
+  bool chosen = false;
+  ImVec2 min, max;
+};
+
+MenuRow menu_row(std::string_view id, std::string_view label, float width, bool enabled, bool selected) {
+  ImGuiSelectableFlags flags =
+      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
+  if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
+  const std::string name = "##" + std::string(id);
+  const float left = ImGui::GetCursorScreenPos().x;
+  const SpokenMenuText spoken = spoken_menu_text(label);
+  MenuRow row;
+  row.chosen = uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states},
+                                 name.c_str(), selected, flags, ImVec2(width, 0));
+  row.min = ImVec2(left, ImGui::GetItemRectMin().y);
+  row.max = ImVec2(ImGui::GetContentRegionMaxAbs().x, ImGui::GetItemRectMax().y);
+  return row;
+}
+
 }  // namespace
 
 SpokenMenuText spoken_menu_text(std::string_view drawn) {
@@ -102,27 +126,15 @@ bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_vi
   // each is drawn, left under 4 points ("Fit Content Proportionally").
   const float label_w = keys ? text->width + kShortcutGap : text->width;
   const float min_w = menu->DC.MenuColumns.DeclColumns(0, label_w, shortcut_w, menu_mark_width());
-  ImGuiSelectableFlags flags =
-      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
-  if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
-  const std::string name = "##" + std::string(id);
-  // The row's text starts at the cursor; the highlight reaches half the
-  // item spacing further out. Rows are as high as the toolkit's submenus.
-  const float left = ImGui::GetCursorScreenPos().x;
-  const SpokenMenuText spoken = spoken_menu_text(label);
-  const bool chosen =
-      uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states}, name.c_str(),
-                        selected, flags, ImVec2(min_w, 0));
-  const float content_right = ImGui::GetContentRegionMaxAbs().x;
-  const ImVec2 min(left, ImGui::GetItemRectMin().y), max(content_right, ImGui::GetItemRectMax().y);
-  paint_menu_label(window, *text, min, max, rtl);
+  const MenuRow row = menu_row(id, label, min_w, enabled, selected);
+  paint_menu_label(window, *text, row.min, row.max, rtl);
   if (keys) {
-    const float stretch = std::max(0.0f, content_right - left - min_w);
-    const float x = rtl ? left : left + menu->DC.MenuColumns.OffsetShortcut + stretch;
+    const float stretch = std::max(0.0f, row.max.x - row.min.x - min_w);
+    const float x = rtl ? row.min.x : row.min.x + menu->DC.MenuColumns.OffsetShortcut + stretch;
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *keys,
-                          ImVec2(std::round(x), std::round((min.y + max.y - keys->height) / 2)));
+                          ImVec2(std::round(x), std::round((row.min.y + row.max.y - keys->height) / 2)));
   }
-  return chosen && enabled;
+  return row.chosen && enabled;
 }
 
 float icon_menu_item_lead() { return ImGui::GetFontSize() + ImGui::GetStyle().ItemInnerSpacing.x; }
@@ -133,15 +145,8 @@ bool shaped_icon_menu_item(uikit::Window& window, std::string_view id, std::stri
   ImGuiWindow* menu = ImGui::GetCurrentWindow();
   const float lead = icon_menu_item_lead();
   const float min_w = menu->DC.MenuColumns.DeclColumns(0, lead + text->width, 0, menu_mark_width());
-  const ImGuiSelectableFlags flags =
-      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
-  const std::string name = "##" + std::string(id);
-  const float left = ImGui::GetCursorScreenPos().x;
-  const SpokenMenuText spoken = spoken_menu_text(label);
-  const bool chosen = uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states},
-                                        name.c_str(), false, flags, ImVec2(min_w, 0));
-  const float right = ImGui::GetContentRegionMaxAbs().x;
-  const ImVec2 min(left, ImGui::GetItemRectMin().y), max(right, ImGui::GetItemRectMax().y);
+  const MenuRow row = menu_row(id, label, min_w, true, false);
+  const ImVec2 min = row.min, max = row.max;
   // The icon a square of the font's size, centred on the row's height.
   const float side = ImGui::GetFontSize();
   const float x = rtl ? max.x - side : min.x;
@@ -149,7 +154,7 @@ bool shaped_icon_menu_item(uikit::Window& window, std::string_view id, std::stri
   const ImU32 ink = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteIcon];
   paint_icon(ImGui::GetWindowDrawList(), ImVec2(x, y), ImVec2(x + side, y + side), icon, ink);
   paint_menu_label(window, *text, ImVec2(min.x + (rtl ? 0 : lead), min.y), ImVec2(max.x - (rtl ? lead : 0), max.y), rtl);
-  return chosen;
+  return row.chosen;
 }
 
 bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_view label, std::string_view trailing,
