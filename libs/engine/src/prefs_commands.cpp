@@ -96,15 +96,14 @@ CommandResult cmd_document_preferences(Engine& engine, const json::Value& params
     return fail(invalid_params_error_owned(
         kId, naming_the_key(kId, doc::doc_settings_to_value(s.document->settings), params, settings.error().message,
                             [](const json::Value& v) { return doc::doc_settings_from_value(v).has_value(); })));
-  // The answer is the settings as read, so a record given in its array
-  // form is answered in the record's own form.
-  const json::Value written = doc::doc_settings_to_value(*settings);
   if (const json::Object* o = params.as_object(); o && !o->empty()) {
     auto applied = apply_document_preferences(engine, std::move(*settings));
     if (!applied) return fail(applied.error());
   }
+  // The answer is the merged object, values as given: a keyboard increment
+  // of 2 is answered 2, while the settings store 2.0.
   json::Object out;
-  for (json::Member& m : preference_entries(written)) out.set(std::move(m.key), std::move(m.value));
+  for (json::Member& m : preference_entries(*merged)) out.set(std::move(m.key), std::move(m.value));
   return json::Value(std::move(out));
 }
 

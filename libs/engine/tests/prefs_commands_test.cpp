@@ -125,7 +125,7 @@ TEST(PrefsCommands, DocumentPreferences) {
 
 // The grids and the advanced type settings are records, read in their
 // array form too: the elements in member order, the rest left at their
-// defaults; the answer is the record as it reads back.
+// defaults; the answer holds the values as they were given.
 TEST(PrefsCommands, DocumentPreferenceRecordsInArrayForm) {
   Engine e = create_engine();
   add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
@@ -140,8 +140,7 @@ TEST(PrefsCommands, DocumentPreferenceRecordsInArrayForm) {
   EXPECT_EQ(s.advanced_type.superscript_size, 50.0);
   EXPECT_EQ(s.advanced_type.superscript_position, 20.0);
   EXPECT_EQ(s.advanced_type.subscript_size, 58.3);
-  EXPECT_EQ(json::to_compact((*r)["baselineGrid"]).value(),
-            R"({"color":[140,205,230],"increment":12.0,"relativeTo":"topOfPage","start":40.0,"viewThreshold":0.75})");
+  EXPECT_EQ(json::to_compact((*r)["baselineGrid"]).value(), "[40]");
 
   auto doc_now = slot.document;
   const std::pair<json::Value, std::string_view> refused[] = {
@@ -155,6 +154,23 @@ TEST(PrefsCommands, DocumentPreferenceRecordsInArrayForm) {
     EXPECT_EQ(bad.error().display(), "invalid parameters for `document.preferences`: " + std::string(text));
   }
   EXPECT_EQ(slot.document.get(), doc_now.get());
+}
+
+// The answer is the merged object: a member laid over the current record
+// keeps its other members, and a number given as an integer is answered as
+// given while the settings hold it as a float.
+TEST(PrefsCommands, DocumentPreferencesAnswerTheMergedValues) {
+  Engine e = create_engine();
+  add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
+  auto r = execute_command(e, "document.preferences",
+                           json::Value::object({{"keyboardIncrement", 2},
+                                                {"baselineGrid", json::Value::object({{"start", 40}})}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(e.slots[0].document->settings.keyboard_increment, 2.0);
+  EXPECT_EQ(json::to_compact((*r)["keyboardIncrement"]).value(), "2");
+  EXPECT_EQ(json::to_compact((*r)["baselineGrid"]).value(),
+            R"({"color":[140,205,230],"increment":12.0,"relativeTo":"topOfPage","start":40,"viewThreshold":0.75})");
+  EXPECT_EQ(r->size(), 13u);
 }
 
 TEST(PrefsCommands, BlendSpace) {
