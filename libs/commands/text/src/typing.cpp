@@ -310,13 +310,14 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   }
   const bool raw = view.flag("raw").value_or(false);
   const bool track_changes = slot.document->settings.track_changes;
-  const bool tracking = track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
 
   const doc::Story* current = doc::text_target(*slot.document, caret.story, sub);
   if (!current) return fail(no_such_story(caret.story));
   if (!raw && engine.prefs.typographers_quotes && text.find_first_of("\"'") != std::string::npos)
     text = with_typographer_quotes(*slot.document, *current, caret, text);
-  const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
+  // A document that tracks changes is not autocorrected, in its footnotes
+  // and table cells (where typing is not tracked) neither.
+  const bool autocorrect = engine.prefs.autocorrect && !raw && !track_changes;
   CommandResult typed =
       apply_text_insert(engine, std::move(text), autocorrect, track_changes, engine::current_typing_format(engine));
   if (typed) engine.caret_format.reset();

@@ -317,6 +317,27 @@ TEST_F(TextFixture, InsertAutocorrectsTheWordItEnds) {
   }
 }
 
+// Footnotes are not tracked, yet a document that tracks changes is not
+// autocorrected in them either; without tracking they are.
+TEST_F(TextFixture, TrackedDocumentsAreNotAutocorrectedInFootnotes) {
+  for (const bool track : {false, true}) {
+    SCOPED_TRACE(track);
+    engine_ = make_engine();
+    engine_.prefs.autocorrect = true;
+    engine_.prefs.autocorrect_list = {{"teh", "the"}};
+    open("Hello there");
+    ASSERT_EQ(doc::insert_footnote(story_mut(), 2, "Teh", doc::ParaFormat{}), 1u);
+    const_cast<doc::Document&>(*slot().document).settings.track_changes = track;
+    const engine::CellRef note{engine::kFootnoteCellTable, 1, 0};
+    slot().selection.text = engine::TextCaret{StoryId{1}, 3, 3, std::nullopt, note};
+    auto r = run("text.insert", json::Value::object({{"text", " "}}));
+    ASSERT_TRUE(r) << r.error().display();
+    const doc::Story* text = doc::text_target(*slot().document, StoryId{1}, engine::text_sub_target(note));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, track ? "Teh " : "The ");
+  }
+}
+
 TEST_F(TextFixture, InsertKeepsBreakCharactersEndingTheirParagraphs) {
   const std::string page_break = "\uE004";
   struct Case {
