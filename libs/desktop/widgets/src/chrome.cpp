@@ -11,6 +11,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -44,19 +45,6 @@ const engine::DocumentSlot* active_slot(const AppState& state) { return engine::
 void centre_text(uikit::Window& window, ImDrawList* dl, const uikit::BidiText& text, ImVec2 centre) {
   uikit::draw_bidi_text(window, dl, text,
                         ImVec2(std::round(centre.x - text.width / 2), std::round(centre.y - text.height / 2)));
-}
-
-// Closes the tab's document, asking first when it has unsaved changes.
-void close_tab(AppState& state, std::size_t index) {
-  if (index >= state.engine.slots.size()) return;
-  const engine::DocumentSlot& slot = state.engine.slots[index];
-  if (slot.modified()) {
-    state.dialog = new_dialog(state, "closeDocument", json::Value::object({{"index", static_cast<std::uint64_t>(index)},
-                                                                    {"title", engine::get_document_display_name(slot)},
-                                                                    {"discard", false}}));
-    return;
-  }
-  (void)run_command_from_gui(state, "file.close", json::Value::object({{"index", static_cast<std::uint64_t>(index)}}));
 }
 
 constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -369,7 +357,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
     }
   });
   if (close)
-    close_tab(state, *close);
+    (void)request_close_document(state, *close);
   else if (activate)
     (void)run_command_from_gui(state, "file.activate",
                                json::Value::object({{"index", static_cast<std::uint64_t>(*activate)}}));

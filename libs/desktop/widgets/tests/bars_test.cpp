@@ -10,6 +10,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -298,6 +299,16 @@ TEST_F(Bars, TabsActivateAndADirtyTabsCrossAsks) {
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->id, "closeDocument");
   EXPECT_EQ(state.engine.slots.size(), 2u);
+  // The question names the tab's document, so that its Don't Save closes
+  // that one (and not the active one).
+  const std::uint64_t asked = state.engine.slots[1].uid;
+  EXPECT_EQ(state.dialog->fields["uid"].get_u64(), asked);
+  ASSERT_TRUE(commit_close_document(state, true));
+  ASSERT_EQ(state.engine.slots.size(), 1u);
+  EXPECT_NE(state.engine.slots[0].uid, asked);
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  frame();
+  frame();
   // The first has none: its cross closes it, and activates nothing.
   state.dialog.reset();
   state.command_record->clear();
