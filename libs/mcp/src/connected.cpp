@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -120,13 +119,14 @@ std::string reply_id_text(const json::Value* id) {
 std::string control_address(std::string_view argument) {
   std::string_view digits = argument;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  bool is_port = !digits.empty() && digits.size() <= 5;
-  for (char c : digits) is_port = is_port && c >= '0' && c <= '9';
-  if (is_port) {
-    std::uint32_t value = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (value <= 65535) return fmt::format("127.0.0.1:{}", argument);
+  // Any run of digits whose value is a port, leading zeros included.
+  bool is_port = !digits.empty();
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    is_port = is_port && c >= '0' && c <= '9' && value <= 65535;
+    if (is_port) value = value * 10 + static_cast<std::uint32_t>(c - '0');
   }
+  if (is_port && value <= 65535) return fmt::format("127.0.0.1:{}", argument);
   return std::string(argument);
 }
 
