@@ -178,8 +178,8 @@ CommandResult cmd_book_style_source(Engine& engine, const json::Value& params) {
 
 // Makes the chapter's page numbers start at `first` (its first section, made
 // when it has none at its first page) and gives the number the next chapter
-// starts at: `first` and the chapter's page count, so the book's numbering
-// counts pages whatever a section inside the chapter restarts at.
+// starts at: the one after the number its last page shows, so a section that
+// restarts the numbering inside the chapter restarts the book's too.
 Result<std::uint64_t, CommandError> number_chapter_from(doc::Document& d, std::uint64_t first) {
   auto section = std::find_if(d.sections.begin(), d.sections.end(), [](const doc::Section& s) { return s.start == 0; });
   if (section == d.sections.end()) section = d.sections.insert(d.sections.begin(), doc::Section{});
@@ -189,7 +189,10 @@ Result<std::uint64_t, CommandError> number_chapter_from(doc::Document& d, std::u
   if (pages > UINT32_MAX || first + pages > UINT32_MAX)
     return fail(invalid("book.paginate", "too many pages for continuous numbering"));
   section->start_number = static_cast<std::uint32_t>(first);
-  return first + pages;
+  if (pages == 0) return first;
+  const std::uint64_t last = doc::section_page_number(d, static_cast<std::size_t>(pages - 1));
+  if (last >= UINT32_MAX) return fail(invalid("book.paginate", "too many pages for continuous numbering"));
+  return last + 1;
 }
 
 CommandResult cmd_book_list(Engine& engine, const json::Value&) {

@@ -147,10 +147,10 @@ TEST(Book, FileListAndPagination) {
   EXPECT_EQ(f.run("book.open", fmt::format(R"({{"path":"{}"}})", f.book())), R"({"documents":3})");
 }
 
-// Numbering runs on by pages: a chapter of 11 pages keeps the restart at 1
-// on its third page (it ends at 9), and the next chapter starts at 12, its
-// first number and its page count, not at 10.
-TEST(Book, PaginationCountsPagesWhateverARestartShows) {
+// Numbering runs on from the number the chapter's last page shows: a
+// chapter of 11 pages that restarts at 1 on its third page ends at 9, so
+// the next chapter starts at 10, not at 12.
+TEST(Book, PaginationGoesOnFromTheLastPagesNumber) {
   Fixture f;
   doc::NewDocumentOptions options;
   options.pages = 11;
@@ -160,15 +160,15 @@ TEST(Book, PaginationCountsPagesWhateverARestartShows) {
   const std::string a = f.chapter("a.quirewright", 0, restarted), b = f.chapter("b.quirewright", 3);
   f.open_book({a, b});
   EXPECT_EQ(f.run("book.list"),
-            fmt::format(R"({{"documents":[{{"firstPage":1,"pages":11,"path":"{}"}},{{"firstPage":12,"pages":3,"path":"{}"}}],)"
+            fmt::format(R"({{"documents":[{{"firstPage":1,"pages":11,"path":"{}"}},{{"firstPage":10,"pages":3,"path":"{}"}}],)"
                         R"("path":"{}","styleSource":0}})",
                         a, b, f.book()));
   EXPECT_EQ(f.run("book.paginate"), R"({"pages":14})");
   const doc::Document first = load(a), second = load(b);
   EXPECT_EQ(doc::section_page_number(first, 10), 9u);
   EXPECT_EQ(first.sections.size(), 2u);  // the restart stays
-  EXPECT_EQ(second.sections[0].start_number, 12u);
-  EXPECT_EQ(doc::section_page_number(second, 2), 14u);
+  EXPECT_EQ(second.sections[0].start_number, 10u);
+  EXPECT_EQ(doc::section_page_number(second, 2), 12u);
 }
 
 TEST(Book, MissingChapterIsListedWithItsError) {
