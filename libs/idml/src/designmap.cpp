@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "qw/base/utf8.hpp"
 #include "writers.hpp"
 
 namespace qw::idml {
@@ -17,31 +18,12 @@ namespace {
 constexpr std::string_view kProlog =
     "<?aid style=\"50\" type=\"document\" readerVersion=\"6.0\" featureSet=\"257\" product=\"16.0(1)\" ?>";
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_white(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_white(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// The first word: up to the first white-space character (ASCII white space,
-// U+0085, U+00A0 and the Unicode space separators).
+// The first word: up to the first white-space character.
 std::string_view first_word(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (is_white(s[i])) return s.substr(0, i);
-      continue;
-    }
-    std::string_view rest = s.substr(i);
-    for (std::string_view ws : {"\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80", "\xe2\x80\xa8", "\xe2\x80\xa9",
-                                "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80"})
-      if (rest.starts_with(ws)) return s.substr(0, i);
-    // U+2000 to U+200A
-    if (rest.size() >= 3 && b == 0xE2 && static_cast<unsigned char>(rest[1]) == 0x80 &&
-        static_cast<unsigned char>(rest[2]) <= 0x8A)
-      return s.substr(0, i);
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t next = i;
+    if (utf8::is_white_space(utf8::decode(s, next))) return s.substr(0, i);
+    i = next;
   }
   return s;
 }
@@ -98,9 +80,9 @@ void write_definition(BlockWriter& w, std::string_view def) {
       w.text(def.substr(lt));
       return;
     }
-    std::string_view tag = trim(def.substr(lt + 1, gt - lt - 1));
+    std::string_view tag = utf8::trim_white_space(def.substr(lt + 1, gt - lt - 1));
     while (!tag.empty() && tag.back() == '/') tag.remove_suffix(1);
-    tag = trim(tag);
+    tag = utf8::trim_white_space(tag);
     const std::string_view name = first_word(tag);
     const std::string_view type = block_type(name);
     if (type.empty()) {

@@ -425,6 +425,8 @@ TEST(IdmlDesignmap, CrossReferenceBuildingBlocks) {
       {"Page", "see <pageNum/> (<partialPara delim=\".\" includeDelim=\"true\"/>)"},
       {"Odd", "Page <pageNum"},
       {"Other", "a > b<unknownTag/>< PageNum /><partialPara/>"},
+      // No-break and ideographic spaces around a tag name are white space too.
+      {"Spaced", "<\u00a0pageNum\u00a0/><\u3000paraText\u3000style=x/>"},
   };
   std::string text = element_text([&](XmlElement h) { write_xref_format_elements(h, formats); });
   EXPECT_EQ(attr_values(text, "BlockType"),
@@ -433,10 +435,11 @@ TEST(IdmlDesignmap, CrossReferenceBuildingBlocks) {
                                       "CustomStringBuildingBlock", "CustomStringBuildingBlock",
                                       "CustomStringBuildingBlock", "CustomStringBuildingBlock",
                                       "CustomStringBuildingBlock", "CustomStringBuildingBlock",
-                                      "PartialParagraphBuildingBlock"}));
+                                      "PartialParagraphBuildingBlock", "PageNumberBuildingBlock",
+                                      "ParagraphTextBuildingBlock"}));
   EXPECT_EQ(attr_values(text, "CustomText"),
             (std::vector<std::string>{"see ", "$ID/", " (", "$ID/", ")", "Page ", "&lt;pageNum", "a &gt; b",
-                                      "&lt;unknownTag/&gt;", "&lt; PageNum /&gt;", "$ID/"}));
+                                      "&lt;unknownTag/&gt;", "&lt; PageNum /&gt;", "$ID/", "$ID/", "$ID/"}));
   EXPECT_EQ(attr_values(text, "AppliedDelimiter")[3], ".");
   EXPECT_EQ(attr_values(text, "IncludeDelimiter")[3], "true");
   EXPECT_EQ(attr_values(text, "IncludeDelimiter")[10], "false");
