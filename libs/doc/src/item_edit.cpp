@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace qw::doc {
@@ -52,23 +53,6 @@ DocResult<ItemRef> remove_item_by_id(Document& doc, ItemId id) {
   return detached;
 }
 
-namespace {
-
-// A story of `text` with one copy of `format` per paragraph and one run of
-// the default character format.
-Story story_with_text(StoryId id, const std::string& text, const ParaFormat& format) {
-  Story story;
-  story.id = id.value;
-  story.text = text;
-  std::size_t paragraphs = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  story.paras.assign(paragraphs, format);
-  story.chars.assign(1, CharRun{});
-  story.chars.front().len = text.size();
-  return story;
-}
-
-}  // namespace
-
 DocResult<std::pair<ItemId, StoryId>> create_text_frame_with_story(
     Document& doc, SpreadRef spread, Point corner0, Point corner1, LayerId layer,
     const std::string& text, const ParaFormat& format) {
@@ -76,7 +60,7 @@ DocResult<std::pair<ItemId, StoryId>> create_text_frame_with_story(
   StoryId story_id{doc.next_id + 2};
   doc.next_id += 2;
 
-  Story story = story_with_text(story_id, text, format);
+  Story story = new_story_with_text(story_id.value, text, format);
   story.frames = {frame_id.value};
   doc.stories.insert_or_assign(story_id, StoryRef(std::move(story)));
 

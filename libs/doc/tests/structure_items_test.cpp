@@ -11,6 +11,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace qw::doc {
@@ -311,6 +312,30 @@ TEST(StructureItemEdit, AddingAndRemoving) {
   EXPECT_EQ(add_item_to_spread(no_parents, SpreadRef::parent(0), rect(1, 0, 0, 1, 1)).error().text(),
             "no spread Parent(0)");
   EXPECT_EQ(remove_item_by_id(doc, ItemId{555}).error().text(), "no such item i555");
+}
+
+TEST(StructureItemEdit, NewFrameStoryIsMadeAsAnyStoryWithText) {
+  Document doc = new_document(NewDocumentOptions{});
+  auto first = create_text_frame_with_story(doc, SpreadRef::doc(0), {0, 0}, {10, 10}, LayerId{1},
+                                            "x", ParaFormat{});
+  ASSERT_TRUE(first);
+  // The new story is made as any story with text is: its text counts as one
+  // change, and every paragraph takes the given format.
+  EXPECT_EQ(story_by_id(doc, first->second)->rev, 1u);
+  ParaFormat heading;
+  heading.style = "Heading";
+  auto two = create_text_frame_with_story(doc, SpreadRef::doc(0), {0, 0}, {10, 10}, LayerId{1},
+                                          "a\nb", heading);
+  ASSERT_TRUE(two);
+  const Story* made = story_by_id(doc, two->second);
+  EXPECT_EQ(made->rev, 1u);
+  ASSERT_EQ(made->paras.size(), 2u);
+  EXPECT_EQ(made->paras[1].style, "Heading");
+  EXPECT_TRUE(validate_story(*made));
+  auto blank = create_text_frame_with_story(doc, SpreadRef::doc(0), {0, 0}, {10, 10}, LayerId{1},
+                                            "", ParaFormat{});
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(story_by_id(doc, blank->second)->rev, 0u);
 }
 
 TEST(StructureItemEdit, RemovingFramesKeepsStoriesInStep) {
