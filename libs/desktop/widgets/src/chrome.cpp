@@ -557,9 +557,13 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       status_preflight(state, row);
     }
     status_label(row, message, c.at(7), row.gap);
+    // The bar's top edge, over what the bar shows but in the bar's own
+    // window: drawn over every window, it ran across the menus, lists and
+    // tooltips that reach down over the bar.
+    const ImVec2 top = ImGui::GetWindowPos();
+    row.dl->AddLine(ImVec2(top.x, top.y + 0.5f), ImVec2(top.x + ImGui::GetWindowWidth(), top.y + 0.5f), c.at(22));
   };
-  const ImRect r = show_flyout_panel(panel, region, status_bar_contents);
-  ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
+  show_flyout_panel(panel, region, status_bar_contents);
 }
 
 void show_window_chrome(AppState& state, uikit::Window& window, ImRect& region) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "qw/desktop/shell/command_path.hpp"
@@ -132,6 +133,7 @@ class Bars : public ::testing::Test {
       show_tools_panel(state, win, region);
       if (engine::active_slot(state.engine)) show_document_tabs(state, win, region);
       left = region;
+      if (over) over();
     });
   }
   ImVec2 centre_of(std::string_view name) {
@@ -153,6 +155,8 @@ class Bars : public ::testing::Test {
   std::unique_ptr<uikit::Window> window;
   AppState state;
   ImRect left;
+  // Drawn after the bars in each frame, in front of them.
+  std::function<void()> over;
 };
 
 // In the Arabic interface's fonts an Arabic run and a Latin one on one row
@@ -217,6 +221,43 @@ TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
   ASSERT_TRUE(last && profile);
   EXPECT_FLOAT_EQ(profile->min.x - last->max.x, 12);
   EXPECT_FLOAT_EQ(dot->min.x - profile->max.x, 8);
+}
+
+// A window in front of the status bar (a menu, a list or a tooltip that
+// reaches down over it) shows whole across the bar's top edge: the edge
+// was drawn over every window, a line through the menu's last rows.
+TEST_F(Bars, TheStatusBarsEdgeStaysBehindWhatStandsInFront) {
+  constexpr ImU32 kFill = IM_COL32(200, 40, 40, 255);
+  over = [&] {
+    ImGui::SetNextWindowPos(ImVec2(400, 860));
+    ImGui::SetNextWindowSize(ImVec2(200, 40));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kFill);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::Begin("in_front", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::End();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(left.Max.y, 900 - 17);
+  auto shot = window->screenshot(1);
+  ASSERT_TRUE(shot);
+  for (int y = 900 - 17 - 3; y <= 900 - 17 + 3; ++y) {
+    const std::uint8_t* px = &shot->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) + 500) * 4];
+    EXPECT_EQ(IM_COL32(px[0], px[1], px[2], 255), kFill) << "row " << y;
+  }
+  // Nothing in front, the edge shows.
+  over = nullptr;
+  for (int i = 0; i < 3; ++i) frame();
+  shot = window->screenshot(1);
+  ASSERT_TRUE(shot);
+  bool edge = false;
+  for (int y = 900 - 17 - 1; y <= 900 - 17 + 1; ++y) {
+    const std::uint8_t* px = &shot->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) + 500) * 4];
+    const std::uint8_t* below = &shot->rgba[(static_cast<std::size_t>(y + 3) * static_cast<std::size_t>(shot->width) + 500) * 4];
+    edge = edge || px[0] != below[0];
+  }
+  EXPECT_TRUE(edge) << "no edge drawn at the status bar's top";
 }
 
 // The menus open from the app bar's row, inside its scroll area, whose own
