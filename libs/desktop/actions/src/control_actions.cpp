@@ -8,6 +8,7 @@
 
 #include "qw/base/ascii.hpp"
 #include "qw/desktop/actions/export_runners.hpp"
+#include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
@@ -57,6 +58,7 @@ json::Value member_or_null(const json::Value& v, std::string_view key) {
 // ---- saving, packaging, placing, swatches ----
 
 Outcome save_as_dialog(AppState& state) {
+  if (state.hooks.host_save) return save_through_host_hook(state);
   const engine::DocumentSlot* slot = active_document_slot(state);
   return choose_file_to_save(state, "Save As", slot ? title_of_active(state) + ".quirewright" : "",
                              [](AppState& s, const std::string& path) {
@@ -65,6 +67,7 @@ Outcome save_as_dialog(AppState& state) {
 }
 
 Outcome save_action(AppState& state) {
+  if (state.hooks.host_save) return save_through_host_hook(state);
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (slot && slot->path) return run_command_from_gui(state, "file.save", json::Value::empty_object());
   return save_as_dialog(state);

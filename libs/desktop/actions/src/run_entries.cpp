@@ -9,6 +9,7 @@
 #include "qw/desktop/dialogs/toc_dialog.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/desktop/shell/link_updates.hpp"
 
@@ -116,6 +117,20 @@ void request_close_document(AppState& state, std::optional<std::size_t> index) {
     return;
   }
   (void)run_command_from_gui(state, "file.close", json::Value::object({{"index", static_cast<std::uint64_t>(*index)}}));
+}
+
+CommandOutcome save_through_host_hook(AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return fail(std::string("no document"));
+  const std::string name = slot->document->title + ".quirewright";
+  CommandOutcome serialized = run_command_from_gui(state, "file.serialize", json::Value::empty_object());
+  if (!serialized) return serialized;
+  // A missing "base64" (or one that is no text) hands over an empty file.
+  const std::optional<std::string_view> text =
+      serialized->is_object() ? (*serialized)["base64"].get_string() : std::nullopt;
+  const engine::Bytes bytes = engine::decode_base64(text.value_or(""));
+  if (state.hooks.host_save) state.hooks.host_save(name, bytes);
+  return run_command_from_gui(state, "file.saveAs", json::Value::object({{"path", name}}));
 }
 
 }  // namespace qw::desktop

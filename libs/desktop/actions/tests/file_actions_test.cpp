@@ -245,6 +245,49 @@ TEST(ExportRunners, BackgroundExportsWriteTheSnapshotLater) {
   EXPECT_EQ(f.state.last_command_error, "permission denied");
 }
 
+// A host that keeps saved files itself (a download, say) is handed the
+// document's file under its title, for Save and Save As alike, and no
+// file dialog is asked; "file.saveAs" then runs with that name.
+TEST(FileActions, AHostSaveServiceIsHandedTheDocumentsFile) {
+  Fixture f;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> handed;
+  f.state.hooks.host_save = [&](const std::string& name, std::span<const std::uint8_t> bytes) {
+    handed.emplace_back(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  };
+  auto serialized = f.run("file.serialize");
+  ASSERT_TRUE(serialized) << serialized.error();
+  const engine::Bytes file = engine::decode_base64(*(*serialized)["base64"].get_string());
+  ASSERT_FALSE(file.empty());
+  f.stand_in("file.saveAs", parse(R"({"saved": true})"));
+  f.state.engine.slots[0].path = "/out/b.quirewright";
+  for (const char* action : {"app.save", "app.saveDialog"}) {
+    handed.clear();
+    f.state.command_record->clear();
+    auto saved = f.run(action);
+    ASSERT_TRUE(saved) << action << ": " << saved.error();
+    EXPECT_EQ(*saved, parse(R"({"saved": true})")) << action;
+    ASSERT_EQ(handed.size(), 1u) << action;
+    EXPECT_EQ(handed[0].first, "Brochure.quirewright");
+    EXPECT_EQ(handed[0].second, file) << action;
+    EXPECT_EQ(*f.params_of("file.saveAs"), parse(R"({"path": "Brochure.quirewright"})")) << action;
+    EXPECT_FALSE(f.params_of("file.save")) << action;
+  }
+  EXPECT_TRUE(f.offered.empty());
+
+  // A file without its bytes in "base64" hands over an empty one.
+  f.stand_in("file.serialize", parse(R"({"bytes": 3})"));
+  handed.clear();
+  ASSERT_TRUE(f.run("app.save"));
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_TRUE(handed[0].second.empty());
+
+  Fixture none(0);
+  none.state.hooks.host_save = f.state.hooks.host_save;
+  handed.clear();
+  EXPECT_EQ(error_of(none.run("app.save")), "no document");
+  EXPECT_TRUE(handed.empty());
+}
+
 TEST(FileActions, SavingAsksForAPathOnlyForAnUnsavedDocument) {
   Fixture f;
   f.chosen = "/out/b.quirewright";

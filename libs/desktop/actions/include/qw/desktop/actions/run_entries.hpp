@@ -23,4 +23,9 @@ void activate_menu_entry(AppState& state, std::string_view id, const json::Value
 // the "closeDocument" dialog when it has unsaved changes.
 void request_close_document(AppState& state, std::optional<std::size_t> index);
 
+// Saves the active document through the host's save service: its file,
+// named by its title and ".quirewright", goes to the service, then
+// "file.saveAs" runs with that name. "no document" without one.
+CommandOutcome save_through_host_hook(AppState& state);
+
 }  // namespace qw::desktop

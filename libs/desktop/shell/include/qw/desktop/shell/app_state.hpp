@@ -116,6 +116,10 @@ struct PlatformHooks {
   std::function<Result<void, std::string>(std::string_view path, std::span<const std::uint8_t> bytes)> write_file_bytes;
   // The system clipboard's text.
   std::function<std::optional<std::string>()> read_clipboard_text;
+  // A host's own keeping of a saved file (a download, say), handed the
+  // file's name and bytes. Absent in the desktop program, which writes its
+  // files itself.
+  std::function<void(const std::string& name, std::span<const std::uint8_t> bytes)> host_save;
   // The file inbox that other threads fill: files to open or place, and the
   // file dialog's answers.
   std::shared_ptr<FileInbox> file_inbox;
