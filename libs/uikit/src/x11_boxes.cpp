@@ -3,6 +3,13 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace qw::uikit {
 
@@ -11,15 +18,46 @@ struct X11BoxWriter::Parts {
   ::Window window = 0;
   Visual* visual = nullptr;
   GC gc = nullptr;
+  // The memory shared with the server (none while `shared` is 0), and
+  // whether the server refused to share any (not asked again).
+  XShmSegmentInfo segment{};
+  std::size_t shared = 0;
+  bool refused = false;
+  // Boxes were put from the shared memory since the server was last
+  // waited for.
+  bool unread = false;
+
+  // Lets go of the memory shared with the server: the server's side once
+  // it comes to the request, this process's now (the segment itself goes
+  // with the last of them).
+  void unshare() {
+    if (!shared) return;
+    XShmDetach(display, &segment);
+    XFlush(display);
+    shmdt(segment.shmaddr);
+    segment = XShmSegmentInfo{};
+    shared = 0;
+    unread = false;
+  }
 };
 
 X11BoxWriter::X11BoxWriter(std::unique_ptr<Parts> parts) : p_(std::move(parts)) {}
 
 X11BoxWriter::~X11BoxWriter() {
-  if (p_ && p_->gc) XFreeGC(p_->display, p_->gc);
+  if (!p_) return;
+  p_->unshare();
+  if (p_->gc) XFreeGC(p_->display, p_->gc);
 }
 
 namespace {
+
+// Set while the server is asked to attach a segment: whether it refused.
+bool attach_refused = false;
+
+int note_refusal(Display*, XErrorEvent*) {
+  attach_refused = true;
+  return 0;
+}
 
 // Whether an image of `depth` is sent to `display` with 32 bits a pixel.
 bool thirty_two_bits_a_pixel(Display* display, int depth) {
@@ -76,5 +114,71 @@ void X11BoxWriter::put(int x, int y, int width, int height, const std::uint8_t* 
 }
 
 void X11BoxWriter::flush() { XFlush(p_->display); }
+
+std::uint8_t* X11BoxWriter::share(std::size_t bytes, std::size_t alignment) {
+  wait_read();
+  p_->unshare();
+  if (p_->refused || bytes == 0) return nullptr;
+  Parts& p = *p_;
+  if (!XShmQueryExtension(p.display)) {
+    p.refused = true;
+    return nullptr;
+  }
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t unit = std::max(page, alignment);
+  const std::size_t size = (bytes + unit - 1) / unit * unit;
+  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (id < 0) return nullptr;  // no room now; asked again for the next box
+  void* address = shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1) || reinterpret_cast<std::uintptr_t>(address) % unit != 0) {
+    if (address != reinterpret_cast<void*>(-1)) shmdt(address);
+    shmctl(id, IPC_RMID, nullptr);
+    return nullptr;
+  }
+  p.segment.shmid = id;
+  p.segment.shmaddr = static_cast<char*>(address);
+  p.segment.readOnly = True;
+  // A server on another machine (or one whose access rules refuse this
+  // process) answers the attach with an error, caught here rather than by
+  // the program's handler.
+  XSync(p.display, False);
+  attach_refused = false;
+  int (*handler)(Display*, XErrorEvent*) = XSetErrorHandler(note_refusal);
+  const Bool asked = XShmAttach(p.display, &p.segment);
+  XSync(p.display, False);
+  XSetErrorHandler(handler);
+  // Both sides hold it now: it goes when the last lets go, whatever ends
+  // this process.
+  shmctl(id, IPC_RMID, nullptr);
+  if (!asked || attach_refused) {
+    shmdt(address);
+    p.segment = XShmSegmentInfo{};
+    p.refused = true;
+    return nullptr;
+  }
+  p.shared = size;
+  return static_cast<std::uint8_t*>(address);
+}
+
+void X11BoxWriter::put_shared(int x, int y, int width, int height, std::size_t offset) {
+  Parts& p = *p_;
+  if (width <= 0 || height <= 0 || !p.shared) return;
+  XImage* image = XShmCreateImage(p.display, p.visual, 24, ZPixmap, p.segment.shmaddr + offset, &p.segment,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!image) return;
+  XShmPutImage(p.display, p.window, p.gc, image, 0, 0, x, y, static_cast<unsigned>(width),
+               static_cast<unsigned>(height), False);
+  p.unread = true;
+  // Frees the description alone, not the shared pixels.
+  XDestroyImage(image);
+}
+
+void X11BoxWriter::wait_read() {
+  if (!p_->unread) return;
+  // The server answers once it has handled every request before, the
+  // boxes put among them.
+  XSync(p_->display, False);
+  p_->unread = false;
+}
 
 }  // namespace qw::uikit

@@ -29,6 +29,23 @@ class X11BoxWriter {
   // Sends what was written to the server.
   void flush();
 
+  // Memory of at least `bytes` that the server reads boxes from itself
+  // (shared with it, MIT-SHM), so that their pixels are not sent over the
+  // connection; aligned to a page, and its size rounded up to `alignment`
+  // (a power of two). Null where the server shares no memory with this
+  // process (a remote display, no extension): `put` serves there. The
+  // memory shared before is let go (`bytes` 0: only that): nothing may
+  // write to it or put a box from it after this.
+  std::uint8_t* share(std::size_t bytes, std::size_t alignment);
+  // Writes the `width` × `height` pixels at `offset` in the shared memory
+  // (rows of `width` × 4 bytes, laid out as for `put`) into the window at
+  // (x, y). The server reads them when it comes to the request: the
+  // memory is not written again before `wait_read`.
+  void put_shared(int x, int y, int width, int height, std::size_t offset);
+  // Waits until the server has read the boxes put from the shared memory
+  // (at once when none is waiting).
+  void wait_read();
+
  private:
   struct Parts;
   explicit X11BoxWriter(std::unique_ptr<Parts> parts);

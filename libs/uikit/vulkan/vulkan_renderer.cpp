@@ -107,6 +107,13 @@ struct VulkanDevice {
   VkPhysicalDeviceProperties properties{};
   VkPhysicalDeviceMemoryProperties memory{};
   std::string driver, driver_info;
+  // The version the instance was made for (what the device's functions
+  // may be of).
+  std::uint32_t instance_version = VK_API_VERSION_1_0;
+  // Memory of this process taken as the device's own (host memory
+  // imported): where the driver has it, with the alignment it needs.
+  PFN_vkGetMemoryHostPointerPropertiesEXT host_pointer_properties = nullptr;
+  VkDeviceSize host_pointer_alignment = 0;
   VkCommandPool commands = VK_NULL_HANDLE;
   VkDescriptorSetLayout set_layout = VK_NULL_HANDLE;
   VkPipelineLayout pipeline_layout = VK_NULL_HANDLE;
@@ -372,6 +379,7 @@ Status make_instance(SDL_Window* window, VulkanDevice& d) {
   app.pApplicationName = "quirewright";
   app.pEngineName = "qw_uikit";
   app.apiVersion = version >= VK_API_VERSION_1_2 ? VK_API_VERSION_1_2 : VK_API_VERSION_1_0;
+  d.instance_version = app.apiVersion;
   VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
   info.pApplicationInfo = &app;
   info.enabledExtensionCount = count;
@@ -425,6 +433,14 @@ Status choose_device(VkSurfaceKHR surface, VulkanDevice& d) {
   return {};
 }
 
+bool device_has_extension(VkPhysicalDevice physical, std::string_view name) {
+  std::uint32_t count = 0;
+  vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> all(count);
+  vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, all.data());
+  return std::any_of(all.begin(), all.end(), [&](const VkExtensionProperties& e) { return name == e.extensionName; });
+}
+
 Status make_device(VulkanDevice& d) {
   if (refused_by_environment())
     return error(fmt::format("the driver refused to make a device ({} is set)", kRefuseVulkanDeviceVariable));
@@ -433,17 +449,34 @@ Status make_device(VulkanDevice& d) {
   queue.queueFamilyIndex = d.family;
   queue.queueCount = 1;
   queue.pQueuePriorities = &priority;
-  const char* swapchain = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
+  std::vector<const char*> extensions{VK_KHR_SWAPCHAIN_EXTENSION_NAME};
+  // Host memory imported (its external-memory base is core from 1.1),
+  // for the boxes a software driver reads back into memory the X server
+  // shares.
+  const bool host_memory = d.instance_version >= VK_API_VERSION_1_1 && d.properties.apiVersion >= VK_API_VERSION_1_1 &&
+                           d.properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU &&
+                           device_has_extension(d.physical, VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+  if (host_memory) extensions.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
   VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
   info.queueCreateInfoCount = 1;
   info.pQueueCreateInfos = &queue;
-  info.enabledExtensionCount = 1;
-  info.ppEnabledExtensionNames = &swapchain;
+  info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+  info.ppEnabledExtensionNames = extensions.data();
   if (VkResult r = vkCreateDevice(d.physical, &info, nullptr, &d.device); r != VK_SUCCESS) {
     d.device = VK_NULL_HANDLE;
     return failed("no Vulkan device", r);
   }
   vkGetDeviceQueue(d.device, d.family, 0, &d.queue);
+  if (host_memory) {
+    VkPhysicalDeviceExternalMemoryHostPropertiesEXT host{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT};
+    VkPhysicalDeviceProperties2 props2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
+    props2.pNext = &host;
+    vkGetPhysicalDeviceProperties2(d.physical, &props2);
+    d.host_pointer_alignment = host.minImportedHostPointerAlignment;
+    d.host_pointer_properties = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+        vkGetDeviceProcAddr(d.device, "vkGetMemoryHostPointerPropertiesEXT"));
+  }
 
   VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
@@ -557,6 +590,7 @@ class VulkanRenderer final : public Renderer {
       d_->release(indices_);
       d_->release(staging_);
       d_->release(box_pixels_);
+      release_shared_boxes();
     }
     if (surface_) vkDestroySurfaceKHR(d_->instance, surface_, nullptr);
     if (ImGui::GetCurrentContext()) ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
@@ -729,9 +763,9 @@ class VulkanRenderer final : public Renderer {
   }
 
   // Copies the boxes `rects_` of the kept image (left ready for copying by
-  // the pass that drew them) one after another into `box_pixels_`, for the
-  // processor to read.
-  void read_boxes_back(VkCommandBuffer cb) {
+  // the pass that drew them) one after another into `into` (the shared
+  // boxes' or `box_pixels_`'s buffer), for the processor to read.
+  void read_boxes_back(VkCommandBuffer cb, VkBuffer into) {
     box_copies_.clear();
     VkDeviceSize offset = 0;
     for (const VkRect2D& r : rects_) {
@@ -743,7 +777,7 @@ class VulkanRenderer final : public Renderer {
       box_copies_.push_back(copy);
       offset += static_cast<VkDeviceSize>(r.extent.width) * r.extent.height * 4;
     }
-    vkCmdCopyImageToBuffer(cb, swapchain_.kept.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, box_pixels_.buffer,
+    vkCmdCopyImageToBuffer(cb, swapchain_.kept.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, into,
                            static_cast<std::uint32_t>(box_copies_.size()), box_copies_.data());
     VkMemoryBarrier readable{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
     readable.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
@@ -752,15 +786,86 @@ class VulkanRenderer final : public Renderer {
                          nullptr);
   }
 
-  // Sends the boxes read back to the window.
-  void send_boxes() {
+  // Sends the boxes read back to the window: from the memory the server
+  // shares (`shared`), else over the connection.
+  void send_boxes(bool shared) {
     const auto* pixels = static_cast<const std::uint8_t*>(box_pixels_.mapped);
     for (const VkBufferImageCopy& c : box_copies_) {
-      const int width = static_cast<int>(c.imageExtent.width);
-      box_writer_->put(c.imageOffset.x, c.imageOffset.y, width, static_cast<int>(c.imageExtent.height),
-                       pixels + c.bufferOffset, width * 4);
+      const int width = static_cast<int>(c.imageExtent.width), height = static_cast<int>(c.imageExtent.height);
+      if (shared)
+        box_writer_->put_shared(c.imageOffset.x, c.imageOffset.y, width, height, c.bufferOffset);
+      else
+        box_writer_->put(c.imageOffset.x, c.imageOffset.y, width, height, pixels + c.bufferOffset, width * 4);
     }
     box_writer_->flush();
+  }
+
+  // Memory the X server shares for `bytes` of boxes read back (made again,
+  // larger, when it has less), imported as the device's, so that the
+  // copies write where the server reads and no pixel is sent over the
+  // connection; false where the server or the driver shares none. No
+  // submission may be reading the memory held now.
+  bool share_boxes(VkDeviceSize bytes) {
+    if (shared_boxes_.size >= bytes) return true;
+    if (imports_no_boxes_ || !d_->host_pointer_properties) return false;
+    release_shared_boxes();
+    const VkDeviceSize alignment = std::max<VkDeviceSize>(d_->host_pointer_alignment, 1);
+    VkDeviceSize grown = 64 * 1024;
+    while (grown < bytes || grown % alignment != 0) grown *= 2;
+    std::uint8_t* memory = box_writer_->share(static_cast<std::size_t>(grown), static_cast<std::size_t>(alignment));
+    if (!memory) return false;
+    if (!import_boxes(memory, grown)) {
+      // Not asked again: the driver takes no memory of this kind.
+      imports_no_boxes_ = true;
+      release_shared_boxes();
+      box_writer_->share(0, 0);
+      return false;
+    }
+    return true;
+  }
+
+  // The buffer of `size` bytes over `memory`, this process's own.
+  bool import_boxes(std::uint8_t* memory, VkDeviceSize size) {
+    VkMemoryHostPointerPropertiesEXT host{VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT};
+    if (d_->host_pointer_properties(d_->device, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT, memory,
+                                    &host) != VK_SUCCESS)
+      return false;
+    VkExternalMemoryBufferCreateInfo external{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};
+    external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.pNext = &external;
+    info.size = size;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (vkCreateBuffer(d_->device, &info, nullptr, &shared_boxes_.buffer) != VK_SUCCESS) {
+      shared_boxes_.buffer = VK_NULL_HANDLE;
+      return false;
+    }
+    VkMemoryRequirements needs;
+    vkGetBufferMemoryRequirements(d_->device, shared_boxes_.buffer, &needs);
+    const auto type = d_->memory_type(needs.memoryTypeBits & host.memoryTypeBits,
+                                      VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (!type || needs.size > size) return false;
+    VkImportMemoryHostPointerInfoEXT import{VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT};
+    import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    import.pHostPointer = memory;
+    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    allocate.pNext = &import;
+    allocate.allocationSize = size;
+    allocate.memoryTypeIndex = *type;
+    if (vkAllocateMemory(d_->device, &allocate, nullptr, &shared_boxes_.memory) != VK_SUCCESS) {
+      shared_boxes_.memory = VK_NULL_HANDLE;
+      return false;
+    }
+    if (vkBindBufferMemory(d_->device, shared_boxes_.buffer, shared_boxes_.memory, 0) != VK_SUCCESS) return false;
+    shared_boxes_.size = size;
+    return true;
+  }
+
+  void release_shared_boxes() {
+    if (shared_boxes_.buffer) vkDestroyBuffer(d_->device, shared_boxes_.buffer, nullptr);
+    if (shared_boxes_.memory) vkFreeMemory(d_->device, shared_boxes_.memory, nullptr);
+    shared_boxes_ = SharedBoxes{};
   }
 
   // Waits until the card has run the last submission; then the staging
@@ -904,8 +1009,9 @@ class VulkanRenderer final : public Renderer {
         return false;
       box_bytes += static_cast<VkDeviceSize>(moved.area()) * 4;
     }
-    const bool to_window = sends_boxes_alone() && box_bytes > 0 &&
-                           d_->ensure(box_pixels_, box_bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT).has_value();
+    const bool shared = sends_boxes_alone() && box_bytes > 0 && share_boxes(box_bytes);
+    const bool to_window = shared || (sends_boxes_alone() && box_bytes > 0 &&
+                                      d_->ensure(box_pixels_, box_bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT).has_value());
     if (!to_window && !acquire(false)) return false;
     vkResetCommandBuffer(frame_commands_, 0);
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
@@ -921,13 +1027,16 @@ class VulkanRenderer final : public Renderer {
       rects_.push_back({{moved.x0, moved.y0},
                         {static_cast<std::uint32_t>(moved.x1 - moved.x0), static_cast<std::uint32_t>(moved.y1 - moved.y0)}});
     if (to_window) {
-      if (recorded) read_boxes_back(frame_commands_);
+      if (recorded) read_boxes_back(frame_commands_, shared ? shared_boxes_.buffer : box_pixels_.buffer);
       vkEndCommandBuffer(frame_commands_);
+      // The boxes read back last are not written over before the server
+      // has read them.
+      if (shared) box_writer_->wait_read();
       if (!submit_frame(std::nullopt)) return false;
       // The boxes are sent once drawn, as the driver sends a whole image
       // once it is drawn.
       settle();
-      if (recorded) send_boxes();
+      if (recorded) send_boxes(shared);
       return recorded;
     }
     show_kept(frame_commands_);
@@ -1665,6 +1774,14 @@ class VulkanRenderer final : public Renderer {
   // boxes' pixels read back and where each is in them.
   std::unique_ptr<X11BoxWriter> box_writer_;
   HostBuffer box_pixels_;
+  // The same in memory the X server shares (see `share_boxes`), and
+  // whether the driver refused to import it (not asked again).
+  struct SharedBoxes {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkDeviceSize size = 0;
+  } shared_boxes_;
+  bool imports_no_boxes_ = false;
   std::vector<VkBufferImageCopy> box_copies_;
   bool told_no_buffers_ = false;  // the log has said the frame's buffers cannot be made
   HostBuffer vertices_, indices_, staging_;
