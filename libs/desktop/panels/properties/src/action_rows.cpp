@@ -433,13 +433,13 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   RowBlock block(state);
   // The Options button stands beside the two fields where its label fits
-  // there, and under them across the row where it runs longer (Ukrainian,
-  // Georgian, Japanese).
+  // in the room left there, and under them across the row where the label
+  // is wider than that room (Ukrainian, Georgian, Japanese).
   constexpr float kOptionsX = 164;
   const std::string options(tr(state, "Options"));
   float options_width = std::max(block.across.width - 8 - kOptionsX, 1.0f);
-  if (block.wrap_second_column(kOptionsX + 8 + laid_width(window, options, text_format(11, c.at(7))) + 12, kOptionsX,
-                               0, 24))
+  if (block.wrap_second_column(kOptionsX + 8 + laid_width(window, options, text_format(11, c.at(7))), kOptionsX, 0,
+                               24))
     options_width = std::max(block.across.width - 8, 1.0f);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   for (const auto& [x, icon] : {std::pair{0.0f, "text-columns"}, std::pair{83.0f, "text-gutter"}}) {

@@ -429,6 +429,37 @@ TEST(PropertiesAppearance, TextFrameColumnsAndGutter) {
   EXPECT_EQ(p.state.dialog->id, "textFrameOptions");
 }
 
+// "Options" stands 164 points into the columns row, reaching to 8 points
+// short of its right edge, as long as its label fits that room; a label
+// wider than the room moves the button under the fields, across the row.
+TEST(PropertiesAppearance, TextFrameOptionsStandsBesideTheFieldsWhileItsLabelFits) {
+  struct Case {
+    int width;
+    const char* language;
+    bool beside;
+  };
+  // 235 leaves the room the panel has at its default size with a scroll
+  // bar (47 points), which English "Options" fits.
+  const Case cases[] = {{400, "", true}, {235, "", true}, {200, "", false}, {235, "uk", false}, {400, "uk", true}};
+  for (const Case& c : cases) {
+    AppState state = document_in(doc::Unit::kPicas);
+    testing::PanelDriver driver{state, [](AppState& s, uikit::Window& w) { show_properties_panel(s, w); }, c.width,
+                                2200};
+    state.ui.language = c.language;
+    select(state, {make_frame(state, R"({"rect": [0, 0, 200, 100], "content": "text"})")});
+    driver.frames(4);
+    const auto cols = find_widget_rect(driver.window->widget_store(), "tfcols");
+    const auto options = find_widget_rect(driver.window->widget_store(), "tf_options");
+    ASSERT_TRUE(cols && options) << c.width << " " << c.language;
+    const float row_left = cols->min.x - 22;
+    const std::string what = fmt::format("{} wide in '{}'", c.width, c.language);
+    EXPECT_EQ(options->min.y < cols->max.y, c.beside) << what;
+    EXPECT_EQ(options->min.x, c.beside ? row_left + 164 : row_left) << what;
+    // Beside or under, the button ends 8 points short of the row's end.
+    EXPECT_EQ(options->max.x, c.width - 8 - 8) << what;
+  }
+}
+
 TEST(PropertiesText, AppearanceAndStyleAtTheCaret) {
   PropertiesWindow p;
   const std::uint64_t t = make_frame(p.state, R"({"rect": [0, 0, 300, 100], "content": "text"})");
