@@ -80,7 +80,7 @@ constexpr ParamDecl pref_percent(std::string_view name, double minimum, double m
 const ParamDecl kBaselineGridMembers[] = {
     pref_length("start"),
     pref_length("increment"),
-    {.name = "relativeTo", .type = T::kString, .values = doc::EnumTraits<doc::GridRelative>::names},
+    {.name = "relativeTo", .type = T::kString, .values = doc::EnumTraits<doc::GridRelative>::names, .map_form = true},
     pref_colour("color"),
     // The zoom below which the grid is not drawn, as a factor (5% to 4000%).
     {.name = "viewThreshold", .type = T::kNumber, .minimum = 0.05, .maximum = 40},
@@ -99,8 +99,8 @@ const ParamDecl kAdvancedTypeMembers[] = {
     pref_percent("subscriptPosition", -500, 500),
 };
 const ParamDecl kDocumentPrefsMembers[] = {
-    {.name = "horizontalUnits", .type = T::kString, .values = geom::kUnitNames},
-    {.name = "verticalUnits", .type = T::kString, .values = geom::kUnitNames},
+    {.name = "horizontalUnits", .type = T::kString, .values = geom::kUnitNames, .map_form = true},
+    {.name = "verticalUnits", .type = T::kString, .values = geom::kUnitNames, .map_form = true},
     pref_length("keyboardIncrement"),
     {.name = "baselineGrid", .type = T::kObject, .members = kBaselineGridMembers, .array_form = true},
     {.name = "grid", .type = T::kObject, .members = kGridMembers, .array_form = true},

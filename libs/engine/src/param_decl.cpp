@@ -115,6 +115,9 @@ struct Reader {
         if (!v.is_number()) return wrong(type_words(type));
         return number(path, d, type, v);
       case DeclaredType::kString: {
+        if (d.map_form && !d.values.empty())
+          if (const json::Object* o = v.as_object(); o && o->size() == 1 && o->begin()->value.is_null())
+            return value(path, d, type, json::Value(o->begin()->key));
         const std::string* s = v.as_string();
         if (!s) return wrong("a string");
         if (!d.values.empty() && std::ranges::find(d.values, *s) == d.values.end()) {

@@ -173,6 +173,31 @@ TEST(PrefsCommands, DocumentPreferencesAnswerTheMergedValues) {
   EXPECT_EQ(r->size(), 13u);
 }
 
+// The units and the baseline grid's reference are enumerations, taken in
+// their map form too; a word of another case is refused either way.
+TEST(PrefsCommands, DocumentPreferenceEnumerationsInMapForm) {
+  Engine e = create_engine();
+  add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));
+  auto r = execute_command(
+      e, "document.preferences",
+      json::Value::object({{"horizontalUnits", json::Value::object({{"millimeters", json::Value()}})},
+                           {"baselineGrid", json::Value::object({{"relativeTo", json::Value::object(
+                                                                                    {{"topMargin", json::Value()}})}})}}));
+  ASSERT_TRUE(r) << r.error().display();
+  const doc::DocSettings& s = e.slots[0].document->settings;
+  EXPECT_EQ(s.horizontal_units, geom::Unit::kMillimeters);
+  EXPECT_EQ(s.baseline_grid.relative_to, doc::GridRelative::kTopMargin);
+
+  auto doc_now = e.slots[0].document;
+  for (const json::Value& bad : {json::Value::object({{"Points", json::Value()}}),
+                                 json::Value::object({{"points", 1}}),
+                                 json::Value::object({{"points", json::Value()}, {"picas", json::Value()}})}) {
+    auto refused = execute_command(e, "document.preferences", json::Value::object({{"verticalUnits", bad}}));
+    EXPECT_FALSE(refused) << json::to_compact(bad).value_or("?");
+  }
+  EXPECT_EQ(e.slots[0].document.get(), doc_now.get());
+}
+
 TEST(PrefsCommands, BlendSpace) {
   Engine e = create_engine();
   add_document_slot(e, make_document_slot(doc::new_document({}), std::nullopt));

@@ -85,6 +85,10 @@ struct ParamDecl {
   // values in declaration order: each element is held to the member of its
   // place, and an array longer than the members is left to that reader.
   bool array_form = false;
+  // An enumeration (kString with `values`) its reader also takes in the
+  // map form, an object of one member named by the word, whose value is
+  // null ({"points": null}).
+  bool map_form = false;
   // An `ids` list whose entries that are no id (-1, 2.5, "44") the handler
   // passes over: the engine's check that the ids name objects looks only
   // at the entries that are ids, and refuses those that name nothing.
