@@ -47,11 +47,11 @@ std::optional<std::string> show_style_name_options(uikit::Window& window, const 
   return picked;
 }
 
-// "Create new style", "Clear overrides" and "Styles panel", after the
-// buttons of `row`.
+// "Create new style", "Clear overrides" and "Styles panel", `gap` after
+// the buttons of `row`.
 void style_row_buttons(AppState& state, uikit::Window& window, bool character, std::string_view current,
-                       RowCursor& row) {
-  row.next(23, 4);
+                       RowCursor& row, float gap) {
+  row.next(23, gap);
   if (icon_toggle_button(window, "tstyle_new", "style-new", false, tr(state, "Create new style"), 23, 21).clicked)
     send(state, character ? "style.character.create" : "style.paragraph.create", json::Value::empty_object());
   row.next(23, 12);
@@ -67,13 +67,16 @@ void style_row_buttons(AppState& state, uikit::Window& window, bool character, s
 // The styles panel button, then the style buttons.
 void text_style_panel_row(AppState& state, uikit::Window& window, std::uint8_t tab, std::string_view current) {
   const bool character = tab == 1;
+  // The style buttons stand the row's spacing of 8 and 4 of their own
+  // after the panel button; a panel too narrow for that keeps 4.
+  const float gap = ImGui::GetContentRegionAvail().x >= 4 * 23 + 2 * 12 + 8 + 4 ? 8 + 4 : 4;
   RowCursor row(state);
   row.next(23);
   if (icon_toggle_button(window, "tstyle_panel", "pilcrow-menu", false,
                          tr(state, character ? "Character Styles panel" : "Paragraph Styles panel"), 23, 21)
           .clicked)
     state.ui.open_panel = character ? "characterStyles" : "paragraphStyles";
-  style_row_buttons(state, window, character, current, row);
+  style_row_buttons(state, window, character, current, row, gap);
   row.end(21);
 }
 

@@ -477,6 +477,13 @@ TEST(PropertiesText, AppearanceAndStyleAtTheCaret) {
   ASSERT_TRUE(segment && face && button);
   EXPECT_FLOAT_EQ(face->min.y - segment->max.y, 5);
   EXPECT_FLOAT_EQ(button->min.y - face->max.y, 4);
+  // The style buttons: 8 after the panel button and 4 more, then 12 apart.
+  const std::optional<WidgetRect> create = p.driver.widget("tstyle_new"), clear = p.driver.widget("tstyle_clear"),
+                                  load = p.driver.widget("tstyle_load");
+  ASSERT_TRUE(create && clear && load);
+  EXPECT_FLOAT_EQ(create->min.x - button->max.x, 12);
+  EXPECT_FLOAT_EQ(clear->min.x - create->max.x, 12);
+  EXPECT_FLOAT_EQ(load->min.x - clear->max.x, 12);
 
   p.clear();
   p.retype("tsw", "150");
