@@ -222,7 +222,7 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   }
 
   ImGui::SetCursorScreenPos(ImVec2(place.take(22, 6), cy - 11));
-  if (icon_button(window, "share", false, tr(state, "Share"), 22).clicked)
+  if (named_icon_button(window, "app_share", "share", false, tr(state, "Share"), 22).clicked)
     state.last_command_error = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
 
   uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, "EN \u21C4 \u0639", text_format(11, c.at(7)));

@@ -398,6 +398,19 @@ TEST_F(Bars, InArabicTheBarsRunFromTheRight) {
   EXPECT_EQ(state.engine.slots.size(), 1u);
 }
 
+// The Share button is a control like its neighbours: listed and named for
+// assistive technology, and a click says how to share.
+TEST_F(Bars, TheShareButtonIsNamedAndTellsHowToShare) {
+  for (int i = 0; i < 3; ++i) frame();
+  const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "t", ImVec2(1000, 900));
+  const auto share = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                  [](const uikit::AccessNode& n) { return n.id == "app_share"; });
+  ASSERT_NE(share, tree.nodes.end());
+  EXPECT_EQ(share->name, "Share");
+  click("app_share");
+  EXPECT_EQ(state.last_command_error, "Export a PDF, IDML or package to share \u2014 no cloud account needed.");
+}
+
 // The application bar is mirrored in Arabic alone: in Hebrew Home and the
 // menus stay at the left and the language toggle at the right.
 TEST_F(Bars, TheApplicationBarIsMirroredInArabicAlone) {
