@@ -11,8 +11,10 @@
 
 #include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/text_targets.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/mcp/headless.hpp"
 #include "qw/mcp/records.hpp"
@@ -212,8 +214,11 @@ Answer ui_text(engine::Engine& engine, const json::Value& params) {
   std::optional<std::string_view> text = params["text"].get_string();
   if (!text) return fail(std::string("missing `text`"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
-  bool has_caret = slot && slot->document && slot->selection.text &&
-                   slot->document->stories.contains(slot->selection.text->story);
+  // The caret must refer to text that still exists: its story, or the
+  // footnote or table cell of it that it stands in.
+  const bool has_caret =
+      slot && slot->document && slot->selection.text &&
+      doc::text_target(*slot->document, slot->selection.text->story, engine::text_sub_target(slot->selection.text->cell));
   if (!has_caret)
     return fail(std::string(
         "no text insertion point: click into a text frame with the type tool first (pointer with tool \"type\"), or "

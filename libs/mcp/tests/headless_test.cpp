@@ -10,6 +10,7 @@
 
 #include "qw/commands/registry.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "qw/mcp/headless.hpp"
 
 namespace qw::mcp {
@@ -221,6 +222,18 @@ TEST_F(Headless, TypedTextAndCommandShortcuts) {
   auto text = execute(backend, "story.get", fmt::format(R"({{"story":{}}})", story));
   ASSERT_TRUE(text);
   EXPECT_EQ((*text)["text"], json::Value("Hi thér"));
+
+  // A caret left in a table cell or footnote that is gone is no insertion
+  // point either: the answer says how to get one.
+  for (const engine::CellRef cell : {engine::CellRef{77, 0, 0}, engine::CellRef{engine::kFootnoteCellTable, 5, 0}}) {
+    engine::active_slot(backend.engine())->selection.text->cell = cell;
+    auto lost = backend.request("ui.text", parse(R"({"text":"x"})"));
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(lost.error(),
+              "no text insertion point: click into a text frame with the type tool first (pointer with tool \"type\"), "
+              "or select text with execute text.select, or use set_story_text");
+  }
+  engine::active_slot(backend.engine())->selection.text->cell.reset();
 
   // Cmd+Z is the undo command's shortcut.
   auto undo = backend.request("ui.key", parse(R"({"key":"z","cmd":true})"));
