@@ -125,6 +125,38 @@ const ImGuiID kKeyClosedMenuId = ImHashStr("qw.key_closed_menu");
 struct LeftwardsSubmenu {};
 const ImGuiID kLeftwardsSubmenuId = ImHashStr("qw.leftwards_submenu");
 
+// The toolkit window an entry's child menu was shown in, kept under the
+// entry's item.
+struct SubmenuWindow {
+  ImGuiID window = 0;
+};
+ImGuiID submenu_window_key(ImGuiID item) { return ImHashStr("qw.submenu_window", 0, item); }
+
+// How far the child menu of the entry `item`, in the menu now current,
+// must stand over that menu to be whole in the window: where it fits
+// beside the menu on neither side (a wide menu in a narrow window), the
+// toolkit moved it in over the menu from the entry's own left edge, so
+// that it covered the entry that opened it and every label beside it. It
+// stands over the menu's trailing edge instead (the right one, or the left
+// one for a menu read from the right, `leftwards`), where the shortcuts
+// and arrows stand, by what that side lacks. 0 where it fits beside the
+// menu, where that would cover more than half the menu, and where the
+// child menu is not known yet (the toolkit measures a menu in a frame it
+// keeps hidden).
+float submenu_overlap(WidgetStore* store, ImGuiID item, bool leftwards) {
+  const SubmenuWindow* kept = store ? store->find<SubmenuWindow>(submenu_window_key(item)) : nullptr;
+  ImGuiWindow* child = kept ? ImGui::FindWindowByID(kept->window) : nullptr;
+  if (!child) return 0;
+  const ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const float width = ImGui::CalcWindowNextAutoFitSize(child).x;
+  const ImRect area = ImGui::GetPopupAllowedExtentRect(child);
+  const float right = area.Max.x - (menu->Pos.x + menu->Size.x - menu->ScrollbarSizes.x);
+  const float left = menu->Pos.x - area.Min.x;
+  if (width <= right || width <= left) return 0;
+  const float lack = std::ceil(width - (leftwards ? left : right));
+  return lack <= menu->Size.x / 2 ? lack : 0;
+}
+
 }  // namespace
 
 void close_top_popup_by_key(WidgetStore& store) {
@@ -169,10 +201,14 @@ bool begin_recorded_menu(const char* label, bool enabled, std::string_view name)
   // spacing; opened to the left (no room on the right) it then covered the
   // menu's margin beside the entry that opened it, and a click just left
   // of that entry chose the child's first entry (Apply Parent's [None]).
-  // Without the overlap a child menu stands beside its menu, on either side.
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0, ImGui::GetStyle().ItemInnerSpacing.y));
+  // Without the overlap a child menu stands beside its menu, on either
+  // side, unless it fits on neither (see submenu_overlap).
   const ImGuiID item = ImGui::GetID(label);
   WidgetStore* store = current_widget_store();
+  const bool leftwards = store && store->find<LeftwardsSubmenu>(kLeftwardsSubmenuId);
+  if (leftwards) store->remove<LeftwardsSubmenu>(kLeftwardsSubmenuId);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing,
+                      ImVec2(submenu_overlap(store, item, leftwards), ImGui::GetStyle().ItemInnerSpacing.y));
   // Closed by a key with the pointer on its entry, the child menu is not
   // opened again by the pointer resting there; moved, it is.
   bool kept_shut = false;
@@ -183,9 +219,8 @@ bool begin_recorded_menu(const char* label, bool enabled, std::string_view name)
                 !ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     if (!kept_shut) store->remove<KeyClosedMenu>(kKeyClosedMenuId);
   }
-  const bool leftwards = store && store->find<LeftwardsSubmenu>(kLeftwardsSubmenuId);
-  if (leftwards) store->remove<LeftwardsSubmenu>(kLeftwardsSubmenuId);
   bool open = ImGui::BeginMenu(label, enabled);
+  if (open && store) store->insert(submenu_window_key(item), SubmenuWindow{ImGui::GetCurrentWindow()->ID});
   // The toolkit places a child menu every frame, first on the side it took
   // the frame before, then right, below, above and left of its menu (below
   // and above never fit a child menu, which keeps clear of its menu's

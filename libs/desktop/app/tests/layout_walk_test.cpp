@@ -1,8 +1,10 @@
 // The layout walked by table, in the program's own frames in a window
 // without a display: every panel docked, in the icon column's flyout and
 // floating at its default size (with each choice in it that shows more
-// fields), and every dialog kind, at six window sizes, in English and in
-// Arabic, and at fewer in the other languages, with no document, with the
+// fields), each menu of the menu bar and each of its submenus opened, a
+// long message on the status bar, and every dialog kind, at six window
+// sizes, in English and in Arabic, and at fewer in the other languages,
+// with no document, with the
 // sample, with a frame selected in it and with text selected in it; each
 // panel, dialog and list that scrolls is turned to its end a page at a
 // time by the wheel (which must turn it). In each, no control may be of
@@ -221,10 +223,13 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
   const bool from_right = right_to_left_language(p.state().ui.language);
   // A text's box is its line's: the letters stand in the middle of it, a
   // fifth of its height clear of its top and bottom (Arabic's line is
-  // taller than the rows it is set in).
+  // taller than the rows it is set in), as far as they show. Measured on
+  // what shows alone, a line a scrolled menu cut in half reached up into
+  // the row above it.
   auto letters = [](const uikit::DrawnText& t) {
-    const float inset = (t.shown_max.y - t.shown_min.y) / 5;
-    return Box2{ImVec2(t.shown_min.x, t.shown_min.y + inset), ImVec2(t.shown_max.x, t.shown_max.y - inset)};
+    const float inset = (t.max.y - t.min.y) / 5;
+    return Box2{ImVec2(t.shown_min.x, std::max(t.shown_min.y, t.min.y + inset)),
+                ImVec2(t.shown_max.x, std::min(t.shown_max.y, t.max.y - inset))};
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const uikit::DrawnText& t = texts[i];
@@ -409,6 +414,39 @@ void check_scrolled_parts(ProgramWindow& p, const std::string& scene, Findings& 
   }
 }
 
+// Each menu of the menu bar opened by a click on its title, and each of
+// its submenus opened by the pointer resting on its entry, as a hand opens
+// them: a menu taller than the room below the bar scrolls, and a submenu
+// stands whole in the window, whatever the language.
+void check_menus(ProgramWindow& p, Findings& findings, std::string_view language, const std::string& walk) {
+  std::vector<std::string> titles;
+  for (const auto& [name, r] : recent_widget_rects(p.window->widget_store()))
+    if (name.starts_with("menu:") && name.find('/') == std::string::npos) titles.push_back(name);
+  for (const std::string& title : titles) {
+    p.click(title);
+    const std::string scene = "the menu " + title.substr(5);
+    check_frame(p, scene, findings);
+    check_access(p, scene, findings, language);
+    keep_picture(p, walk, scene);
+    std::vector<std::string> submenus;
+    for (const auto& [name, r] : recent_widget_rects(p.window->widget_store()))
+      if (name.starts_with(title + "/") && r.access.role == uikit::AccessRole::menu && r.max.y > r.min.y)
+        submenus.push_back(name);
+    for (const std::string& submenu : submenus) {
+      if (!p.rect(submenu)) continue;
+      p.move_to(p.centre(submenu));
+      p.frames(2);
+      const std::string at = "the menu " + submenu.substr(5);
+      check_frame(p, at, findings);
+      check_access(p, at, findings, language);
+      keep_picture(p, walk, at);
+    }
+    p.key(uikit::kKeyEscape);
+    p.key(uikit::kKeyEscape);
+    p.move_to(ImVec2(1, static_cast<float>(p.window->height_points()) - 1));
+  }
+}
+
 // What a panel shows once something is picked in it: the Links panel's
 // buttons under a chosen link.
 void pick_in_panel(ProgramWindow& p, std::string_view panel) {
@@ -527,6 +565,16 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     }
   put_back(s, start);
   p.frames(2);
+  check_menus(p, findings, w.language, walk_name(w));
+  // The status bar telling of a file that did not open, its path longer
+  // than the bar has room for.
+  s.last_command_error = "file.open: cannot read /home/designer/Documents/Quarterly/Spring Issue/Layouts/Final/"
+                         "the spring issue with the new cover and the corrected index.quirewright";
+  p.frames(2);
+  check_frame(p, "a long status message", findings);
+  keep_picture(p, walk_name(w), "a long status message");
+  s.last_command_error.clear();
+  p.frames(1);
 
   for (const std::string& kind : dialog_kinds_to_walk(s)) {
     open_dialog(s, kind, json::Value::empty_object());

@@ -556,7 +556,14 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       status_page_navigator(state, row, *document);
       status_preflight(state, row);
     }
-    status_label(row, message, c.at(7), row.gap);
+    // The message in the room left, cut with "…" where it runs longer
+    // (a refused file's path ran out of the window); assistive technology
+    // reads it whole, as the bar's name.
+    const float room = rtl ? row.place.edge - row.gap - content.Min.x : content.Max.x - (row.place.edge + row.gap);
+    uikit::BidiTextRef shown =
+        uikit::layout_truncated_label(window, message, text_format(10.5f, c.at(7)), std::max(room, 0.0f));
+    const ImVec2 at(row.place.take(shown->width, row.gap), std::round(row.cy - shown->height / 2));
+    uikit::draw_bidi_text(window, row.dl, *shown, at);
     // The bar's top edge, over what the bar shows but in the bar's own
     // window: drawn over every window, it ran across the menus, lists and
     // tooltips that reach down over the bar.
