@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct PlainText {
 
 struct WidgetRects {
   std::map<std::string, WidgetRect, std::less<>> rects;
+  // The frame whose records last swept out those not drawn lately: once a
+  // frame is enough, as what stays or comes in that frame is recent.
+  int rects_swept_frame = -1;
   // The toolkit windows marked as scroll areas, with the frame they were
   // marked in: a mark holds for that frame only.
   std::vector<std::pair<ImGuiID, int>> scroll_areas;
@@ -68,7 +72,7 @@ struct WidgetRects {
     int frame = -1;
   };
   static constexpr std::size_t kMostItemNames = 4096;
-  std::map<ImGuiID, ItemName> item_names;
+  std::unordered_map<ImGuiID, ItemName> item_names;
   int item_names_frame = -1;
   std::vector<NameClash> clashes;
   // The plain texts of this frame and the last (`texts_frame` is the

@@ -265,8 +265,13 @@ WidgetRect& record_rect_as_named(WidgetRects& all, std::string_view name, ImVec2
   // An empty rectangle names no place to cut.
   if (min.x < max.x && min.y < max.y)
     if (std::optional<ImRect> visible = scroll_clip(all)) clip_to(*visible, min, max);
-  // Forget what was not drawn lately, so the map holds what is on screen.
-  if (all.rects.size() > 256) std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
+  // Forget what was not drawn lately, so the map holds what is on screen;
+  // a panel records hundreds a frame, and a walk of the map for each
+  // would find nothing more to forget after the frame's first.
+  if (all.rects.size() > 256 && all.rects_swept_frame != ImGui::GetFrameCount()) {
+    std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
+    all.rects_swept_frame = ImGui::GetFrameCount();
+  }
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
   // A value, label or access recorded earlier in this frame stays; older

@@ -1400,7 +1400,9 @@ void Window::apply_cursor() {
     }
     if (image_cursor_) shown = static_cast<SDL_Cursor*>(image_cursor_);
   }
-  SDL_SetCursor(shown);
+  // SDL sends the cursor to the X server and flushes the connection each
+  // time it is set, to the one it shows too: a frame sets only a change.
+  if (SDL_GetCursor() != shown) SDL_SetCursor(shown);
   SDL_ShowCursor(SDL_ENABLE);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "qw/base/result.hpp"
@@ -159,7 +160,18 @@ class GlyphAtlas {
   void reset();
   int width_, height_;
   std::vector<std::uint8_t> coverage_;
-  std::map<std::tuple<int, int, std::uint32_t>, AtlasEntry> entries_;
+  // Looked up for every glyph of every text each frame draws: by hash.
+  using Key = std::tuple<int, int, std::uint32_t>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      std::uint64_t h = static_cast<std::uint32_t>(std::get<0>(k));
+      h = (h * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint32_t>(std::get<1>(k));
+      h = (h * 0x9E3779B97F4A7C15ull) ^ std::get<2>(k);
+      h *= 0x9E3779B97F4A7C15ull;
+      return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+  };
+  std::unordered_map<Key, AtlasEntry, KeyHash> entries_;
   int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
   Dirty dirty_{0, 0, 0, 0};
   std::uint64_t generation_ = 0;
