@@ -165,6 +165,14 @@ CanvasColors canvas_colors(const UiPalette* palette) {
 }
 
 ScreenRect spread_screen_box(const ViewTransform& t, const engine::SpreadPlacement& placement) {
+  // Asked for every spread several times a frame. Unturned, a point's
+  // place across depends on its x alone and down on its y alone: two
+  // opposite corners give the box the four would.
+  if (t.rotation == 0) {
+    const Box& b = placement.bounds;
+    const ScreenPoint a = canvas_to_screen_point(t, {b.x0, b.y0}), c = canvas_to_screen_point(t, {b.x1, b.y1});
+    return {std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+  }
   return box_on_screen(t, Transform{}, placement.bounds);
 }
 

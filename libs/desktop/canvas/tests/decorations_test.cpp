@@ -86,6 +86,32 @@ TEST(Decorations, SpreadsOutsideTheClipAreLeftOut) {
   }
 }
 
+// A spread's box on screen is the tightest one holding its four corners,
+// at every turn of the view and at zooms below and above one.
+TEST(Decorations, ASpreadsScreenBoxHoldsItsCornersAtEveryTurn) {
+  engine::SpreadPlacement placement;
+  placement.bounds = Box{-40, 25, 572.5, 817};
+  for (std::uint8_t rotation = 0; rotation < 4; ++rotation)
+    for (double zoom : {0.37, 1.0, 4.2}) {
+      const ViewTransform t = make_view_transform(CanvasView{{-80, 10}, zoom, rotation, true}, kCanvas);
+      const Box& b = placement.bounds;
+      const ScreenPoint corners[4] = {canvas_to_screen_point(t, {b.x0, b.y0}), canvas_to_screen_point(t, {b.x1, b.y0}),
+                                      canvas_to_screen_point(t, {b.x1, b.y1}), canvas_to_screen_point(t, {b.x0, b.y1})};
+      ScreenRect want{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+      for (const ScreenPoint& c : corners) {
+        want.x0 = std::min(want.x0, c.x);
+        want.y0 = std::min(want.y0, c.y);
+        want.x1 = std::max(want.x1, c.x);
+        want.y1 = std::max(want.y1, c.y);
+      }
+      const ScreenRect got = spread_screen_box(t, placement);
+      EXPECT_FLOAT_EQ(got.x0, want.x0) << "turn " << int(rotation) << " zoom " << zoom;
+      EXPECT_FLOAT_EQ(got.y0, want.y0) << "turn " << int(rotation) << " zoom " << zoom;
+      EXPECT_FLOAT_EQ(got.x1, want.x1) << "turn " << int(rotation) << " zoom " << zoom;
+      EXPECT_FLOAT_EQ(got.y1, want.y1) << "turn " << int(rotation) << " zoom " << zoom;
+    }
+}
+
 TEST(Decorations, MarginsBleedAndGuidesFollowTheGuidesSwitch) {
   Scene s;
   s.paint();
