@@ -66,6 +66,17 @@ class Placement {
     return b;
   }
 
+  // Whether a command clipped to `clip` may draw in one of `boxes` (all
+  // may when none are given): its clip's pixels, a pixel more around.
+  bool may_draw_in(const ImVec4& clip, std::span<const PixelBox> boxes) const {
+    if (boxes.empty()) return true;
+    const float x0 = px(clip.x) - 1, y0 = py(clip.y) - 1, x1 = px(clip.z) + 1, y1 = py(clip.w) + 1;
+    return std::ranges::any_of(boxes, [&](const PixelBox& b) {
+      return x0 < static_cast<float>(b.x1) && static_cast<float>(b.x0) < x1 && y0 < static_cast<float>(b.y1) &&
+             static_cast<float>(b.y0) < y1;
+    });
+  }
+
   // The pixels a triangle may touch within its clip, a pixel more around.
   Span reach(const ImDrawVert* v[3], const ImVec4& clip) const {
     Span s{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
@@ -133,7 +144,8 @@ bool cut(std::vector<Span>& pieces, const PixelBox& hole, std::vector<Span>& scr
 HiddenFills::HiddenFills() = default;
 HiddenFills::~HiddenFills() = default;
 
-ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv) {
+ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv,
+                              std::span<const PixelBox> only_in) {
   opaque_.clear();
   const Placement at(data);
   // The opaque rectangles, in drawing order; a triangle's number is its
@@ -144,12 +156,15 @@ ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec
     const ImDrawList& list = *data.CmdLists[n];
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback) return data;
-      if (cmd.TextureId == white_texture)
+      if (cmd.TextureId == white_texture && at.may_draw_in(cmd.ClipRect, only_in))
         for (unsigned e = 0; e + 6 <= cmd.ElemCount; e += 3) {
           std::optional<Fill> f = fill_at(list, cmd, e);
           if (!f) continue;
           if (f->col >> IM_COL32_A_SHIFT == 0xFF && f->uv.x == white_uv.x && f->uv.y == white_uv.y)
-            if (std::optional<PixelBox> box = at.covered(*f, cmd.ClipRect))
+            if (std::optional<PixelBox> box = at.covered(*f, cmd.ClipRect);
+                box && (only_in.empty() || std::ranges::any_of(only_in, [&](const PixelBox& b) {
+                          return box->x0 < b.x1 && b.x0 < box->x1 && box->y0 < b.y1 && b.y0 < box->y1;
+                        })))
               opaque.push_back({first_of_command + e / 3, *box});
           e += 3;
         }
@@ -192,12 +207,20 @@ ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec
       copy.IdxOffset = static_cast<unsigned>(out.IdxBuffer.Size);
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
       const unsigned whole = cmd.ElemCount - cmd.ElemCount % 3;
-      for (unsigned e = 0; e < whole;) {
+      // The indices from `e` on, kept as they are.
+      auto keep_rest = [&](unsigned e) {
+        const int at_end = out.IdxBuffer.Size;
+        out.IdxBuffer.resize(at_end + static_cast<int>(whole - e));
+        std::memcpy(out.IdxBuffer.Data + at_end, idx + e, (whole - e) * sizeof(ImDrawIdx));
+      };
+      const bool looked_at = at.may_draw_in(cmd.ClipRect, only_in);
+      if (!looked_at) keep_rest(0);
+      for (unsigned e = 0; looked_at && e < whole;) {
         const std::size_t number = first_of_command + e / 3;
         while (later < opaque.size() && opaque[later].first <= number) ++later;
         if (later == opaque.size()) {
           // Nothing drawn after this hides anything.
-          for (unsigned k = e; k < whole; ++k) out.IdxBuffer.push_back(idx[k]);
+          keep_rest(e);
           break;
         }
         if (std::optional<Fill> f = fill_at(list, cmd, e)) {

@@ -14,6 +14,7 @@
 //   ImDrawData& drawn = hidden.trim(*ImGui::GetDrawData(), font_texture, white_uv);
 //   renderer.draw(drawn, ...);  // the same pixels, fewer shaded
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <imgui.h>
@@ -34,7 +35,12 @@ class HiddenFills {
   // the frame has commands of its own, callbacks, that are drawn as they
   // are). Opaque are the rectangles of alpha 255 sampling `white_texture`
   // at `white_uv` (the toolkit's white pixel).
-  ImDrawData& trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv);
+  // Given `only_in`, the framebuffer boxes a frame is drawn again in, only
+  // what may show in them is looked at: commands clipped away from all of
+  // them are kept as they are, and opaque rectangles away from them hide
+  // nothing (what they would hide is drawn nowhere the boxes show).
+  ImDrawData& trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv,
+                   std::span<const PixelBox> only_in = {});
   // The framebuffer pixels the rectangles found opaque in the last frame
   // trimmed cover, each whole.
   const std::vector<PixelBox>& opaque_boxes() const { return opaque_; }

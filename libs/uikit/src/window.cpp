@@ -1223,9 +1223,9 @@ bool Window::render() {
   // (0.6 ms of the driver's threads a key), where finding the fills costs
   // the interface thread too little to measure.
   if (!hidden_) hidden_ = std::make_unique<HiddenFills>();
-  auto trimmed = [&]() -> ImDrawData& {
+  auto trimmed = [&](std::span<const PixelBox> only_in = {}) -> ImDrawData& {
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-    return hidden_->trim(data, fonts.TexID, fonts.TexUvWhitePixel);
+    return hidden_->trim(data, fonts.TexID, fonts.TexUvWhitePixel, only_in);
   };
   // Where the last frame is kept, only the boxes where this one differs
   // are drawn again and shown (none: it looks the same). A frame that
@@ -1257,7 +1257,9 @@ bool Window::render() {
       if (boxes->empty()) r.frame_unchanged();
       const bool small = area * 2 <= pixels;
       const bool few = boxes->size() <= 2 && area * 10 <= pixels * 9;
-      if ((small || few) && (boxes->empty() || r.redraw_boxes(trimmed(), *boxes, hidden_->opaque_boxes()))) {
+      // Only what the boxes show is trimmed: the panels' many commands
+      // beside a typed line's band are not looked into.
+      if ((small || few) && (boxes->empty() || r.redraw_boxes(trimmed(*boxes), *boxes, hidden_->opaque_boxes()))) {
         keep_drawn_frame(data, *drawn_);
         ++partial_frames_;
         last_drawn_pixels_ = area;

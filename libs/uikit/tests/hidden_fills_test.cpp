@@ -129,25 +129,62 @@ TEST(HiddenFills, WhatIsLeftOutChangesNoPixel) {
        },
        false},
   };
+  // Trimmed for the whole frame, and for boxes drawn again: in a corner,
+  // across the middle, and two apart (what is trimmed for boxes is
+  // trimmed less, never wrongly, so the whole frame still looks the same).
+  const std::vector<std::vector<PixelBox>> box_sets = {
+      {}, {{0, 0, 40, 30}}, {{50, 40, 140, 80}}, {{0, 0, 30, 30}, {160, 100, 200, 140}}};
   for (const Scene& scene : scenes)
-    for (const float scale : {1.0f, 1.5f}) {
-      Frame frame(scene.lists);
-      scene.draw(frame);
-      ImDrawData& data = frame.data(scale);
-      const Image built = frame.render(data, scale);
-      HiddenFills hidden;
-      const ImGuiIO& io = ImGui::GetIO();
-      ImDrawData& trimmed = hidden.trim(data, io.Fonts->TexID, io.Fonts->TexUvWhitePixel);
-      const std::string label = std::string(scene.what) + " at " + std::to_string(scale);
-      EXPECT_EQ(&trimmed != &data, scene.hides) << label;
-      const Image shown = frame.render(trimmed, scale);
-      ASSERT_EQ(shown.rgba.size(), built.rgba.size()) << label;
-      std::size_t differing = 0;
-      for (std::size_t i = 0; i < built.rgba.size(); i += 4)
-        differing += shown.rgba[i] != built.rgba[i] || shown.rgba[i + 1] != built.rgba[i + 1] ||
-                     shown.rgba[i + 2] != built.rgba[i + 2];
-      EXPECT_EQ(differing, 0u) << label;
-    }
+    for (const float scale : {1.0f, 1.5f})
+      for (const std::vector<PixelBox>& boxes : box_sets) {
+        Frame frame(scene.lists);
+        scene.draw(frame);
+        ImDrawData& data = frame.data(scale);
+        const Image built = frame.render(data, scale);
+        HiddenFills hidden;
+        const ImGuiIO& io = ImGui::GetIO();
+        ImDrawData& trimmed = hidden.trim(data, io.Fonts->TexID, io.Fonts->TexUvWhitePixel, boxes);
+        const std::string label =
+            std::string(scene.what) + " at " + std::to_string(scale) + " in " + std::to_string(boxes.size()) + " boxes";
+        if (boxes.empty()) {
+          EXPECT_EQ(&trimmed != &data, scene.hides) << label;
+        }
+        const Image shown = frame.render(trimmed, scale);
+        ASSERT_EQ(shown.rgba.size(), built.rgba.size()) << label;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < built.rgba.size(); i += 4)
+          differing += shown.rgba[i] != built.rgba[i] || shown.rgba[i + 1] != built.rgba[i + 1] ||
+                       shown.rgba[i + 2] != built.rgba[i + 2];
+        EXPECT_EQ(differing, 0u) << label;
+      }
+}
+
+// Drawn again in a box, a frame is trimmed only where the box is: the
+// commands clipped away from it keep every triangle, and only the opaque
+// fills reaching it are found; inside it, what they hide still goes.
+TEST(HiddenFills, ForABoxDrawnAgainOnlyWhatItShowsIsTrimmed) {
+  Frame frame(1);
+  ImDrawList& list = frame.list(0);
+  for (const float x : {0.0f, 100.0f}) {
+    list.PushClipRect(ImVec2(x, 0), ImVec2(x + 100, kHeight));
+    list.AddRectFilled(ImVec2(x, 0), ImVec2(x + 100, kHeight), kGrey);
+    list.AddRectFilled(ImVec2(x + 10, 10), ImVec2(x + 90, 130), kWhite);
+    list.PopClipRect();
+  }
+  ImDrawData& data = frame.data(1);
+  const ImGuiIO& io = ImGui::GetIO();
+  const std::vector<PixelBox> right{{120, 20, 180, 60}};
+  HiddenFills hidden;
+  ImDrawData& trimmed = hidden.trim(data, io.Fonts->TexID, io.Fonts->TexUvWhitePixel, right);
+  EXPECT_EQ(hidden.opaque_boxes(), (std::vector<PixelBox>{{101, 1, 199, 139}, {110, 10, 190, 130}}))
+      << "the right half's grey and white, not the left's";
+  ASSERT_NE(&trimmed, &data) << "the right grey is cut around its white";
+  const ImDrawList& in = *data.CmdLists[0];
+  const ImDrawList& out = *trimmed.CmdLists[0];
+  ASSERT_GE(in.CmdBuffer.Size, 2);
+  ASSERT_GE(out.CmdBuffer.Size, 2);
+  EXPECT_EQ(out.CmdBuffer[0].ElemCount, in.CmdBuffer[0].ElemCount) << "the left half is kept as it is";
+  EXPECT_GT(out.CmdBuffer[1].ElemCount, in.CmdBuffer[1].ElemCount) << "the right grey in pieces around the white";
 }
 
 // The opaque boxes a frame covers let a box drawn again skip its clear
