@@ -325,17 +325,20 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
     ImGui::EndChild();
   };
   // The page is drawn after the list, so that a section picked this frame
-  // shows at once; each section has a page area of its own, which opens
-  // scrolled to its top. Mirrored, the page takes the dialog's width less
+  // shows at once; the page area (ID + "_options") is one per
+  // section, its name taken within the section's id, so that each opens
+  // scrolled to its top and keeps its own scroll position. Mirrored, the page takes the dialog's width less
   // the list and the divider; else the rest of the line.
   const float page_width =
       frame.mirrored ? std::max(300.f, frame.width - list_width - 2 * style.ItemSpacing.x - 1) : 0;
   auto body = [&] {
-    const std::string page_id = std::string(id) + "_page_" + json_field_text(frame.dialog.fields, "section");
+    const std::string page_id = std::string(id) + "_options";
+    ImGui::PushID(json_field_text(frame.dialog.fields, "section").c_str());
     ImGui::BeginChild(page_id.c_str(), ImVec2(page_width, height), false);
     if (frame.mirrored) keep_clear_of_scroll_bar();
     page();
     ImGui::EndChild();
+    ImGui::PopID();
   };
   if (!frame.mirrored) {
     list();

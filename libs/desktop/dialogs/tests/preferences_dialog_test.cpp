@@ -1,6 +1,8 @@
 // Preferences without a window: the section lists, the autocorrect lines,
 // and the document preferences OK builds from typed texts.
 #include <array>
+#include <map>
+#include <set>
 
 #include "dialog_driver.hpp"
 #include "imgui_internal.h"
@@ -216,7 +218,9 @@ TEST(Preferences, GuidesPageSpacingAndTheSnapZoneLabel) {
 
 // The toolkit keeps each section's grid under its own name: a grid drawn
 // in the last frame, found by that name in the page it stands in, and
-// holding the section's fields and no other section's.
+// holding the section's fields and no other section's. The page is the
+// scroll area "preferences_options", one for each section (named within
+// the section's id), beside the list "preferences_sections".
 TEST(Preferences, SectionGridsAreKeptUnderTheirNames) {
   AppState state = dialog_state(1);
   auto window = offscreen();
@@ -243,6 +247,7 @@ TEST(Preferences, SectionGridsAreKeptUnderTheirNames) {
       {"guides", "pref_pb", "dialog_pasteboard.v", "dialog_bleedColor_label"},
       {"advancedType", "pref_adv", "dialog_adv.subscriptPosition", ""},
   };
+  std::map<std::string, std::set<ImGuiID>> pages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grid);
     open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": ")" + std::string(c.section) + "\"}"));
@@ -258,8 +263,19 @@ TEST(Preferences, SectionGridsAreKeptUnderTheirNames) {
       EXPECT_FALSE(holds(c.outside));
     }
     EXPECT_FALSE(drawn_grid("pref_" + std::string(c.section) + "0")) << "named by its place on the page";
+    const ImGuiWindow* page = grid->OuterWindow;
+    ASSERT_TRUE(page);
+    EXPECT_NE(std::string_view(page->Name).find("/preferences_options_"), std::string_view::npos) << page->Name;
+    pages[std::string(c.section)].insert(page->ID);
     cancel_dialog(state);
   }
+  // One page area a section, each its own.
+  std::set<ImGuiID> all;
+  for (const auto& [section, ids] : pages) {
+    EXPECT_EQ(ids.size(), 1u) << section;
+    all.insert(ids.begin(), ids.end());
+  }
+  EXPECT_EQ(all.size(), pages.size());
 }
 
 }  // namespace
