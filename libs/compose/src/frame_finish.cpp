@@ -325,19 +325,18 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const d
         }
         return content;
       };
-      const double fx = point_factor(custom->ref_point % 3), fy = point_factor(custom->ref_point / 3);
-      const double ox = point_factor(custom->object_point % 3), oy = point_factor(custom->object_point / 3);
-      double rx = a.anchor_x;
+      const double fy = point_factor(custom->ref_point / 3), oy = point_factor(custom->object_point / 3);
       if (custom->x_relative != doc::AnchorRelative::kAnchor) {
         const Box b = reference_box(custom->x_relative);
-        rx = b.x0 + fx * (b.x1 - b.x0);
+        a.x = doc::custom_position_left(*custom, b.x0, b.x1, a.width);
+      } else {
+        a.x = doc::custom_position_left(*custom, a.anchor_x, a.anchor_x, a.width);
       }
       double ry = line.baseline;
       if (custom->y_relative != doc::AnchorRelative::kAnchor) {
         const Box b = reference_box(custom->y_relative);
         ry = b.y0 + fy * (b.y1 - b.y0);
       }
-      a.x = rx + custom->x_offset - a.width * ox;
       a.y = ry + custom->y_offset - a.height * oy;
       if (custom->keep_within_column) {
         const double top = column.y0;

@@ -56,12 +56,14 @@ struct XrefSourcePlace {
 };
 
 // An anchored object relative to the spine (the item's id in the story at
-// `place`) and its box where the file laid it out, in IDML spread
-// coordinates (the spine at x 0).
+// `place`) and its box: where the file laid it out, in IDML spread
+// coordinates (the spine at x 0), when `laid_out`; else only its size
+// counts.
 struct AuthoredAnchor {
   StoryPlace place;
   std::uint64_t item = 0;
   Box box;
+  bool laid_out = false;
 };
 
 struct IdmlImportContext {
@@ -127,9 +129,9 @@ struct IdmlImportContext {
   // The story being imported and the nested level inside it, so records of
   // notes and cells know their host.
   StoryPlace current_place;
-  // The anchored objects placed relative to the spine whose files give the
-  // place their authoring program laid them out at, read once the pages
-  // are (settle_spine_relative_anchors).
+  // The anchored objects placed relative to the spine, with the place their
+  // authoring program laid them out at where the file gives one, read once
+  // the pages are (settle_spine_relative_anchors).
   std::vector<AuthoredAnchor> authored_anchors;
   // Each spread's IDML x of its model space's origin (by spread id), so
   // that places the file gives in spread coordinates find their page.

@@ -5,6 +5,9 @@
 // story's records with their marker characters.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -254,11 +257,15 @@ doc::AnchorPosition read_anchor_position(const IdmlImportContext& ctx, const Idm
 }
 
 // Whether an anchored item's box is a place its authoring program laid it
-// out at. Files written without laying anchored objects out (ours among
-// them) give each the spread's origin as its top left corner.
+// out at. Files written without laying anchored objects out put a corner
+// of each at the spread's origin: ours the top left one, others the bottom
+// left one, where an inline object would stand on its anchor's baseline.
 bool laid_out_on_spread(const Box& box) {
-  if (!std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) || !(box.x1 > box.x0)) return false;
-  return std::abs(box.x0) > 0.01 || std::abs(box.y0) > 0.01;
+  if (!std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) || !std::isfinite(box.y1) ||
+      !(box.x1 > box.x0))
+    return false;
+  auto at_origin = [](double v) { return std::abs(v) <= 0.01; };
+  return !((at_origin(box.x0) || at_origin(box.x1)) && (at_origin(box.y0) || at_origin(box.y1)));
 }
 
 // A text frame may stand in the text on its own or inside a group (a
@@ -288,8 +295,8 @@ void insert_anchored_object(IdmlImportContext& ctx, const IdmlElement& e, StoryB
   const Box box = doc::item_bounds(*item);
   doc::AnchorPosition position = read_anchor_position(ctx, e);
   if (const auto* custom = std::get_if<doc::CustomPosition>(&position);
-      custom && custom->spine_relative && ctx.settings.facing_pages && laid_out_on_spread(box))
-    ctx.authored_anchors.push_back({ctx.current_place, item->id.value, box});
+      custom && custom->spine_relative && ctx.settings.facing_pages)
+    ctx.authored_anchors.push_back({ctx.current_place, item->id.value, box, laid_out_on_spread(box)});
   if (std::isfinite(box.x0) && std::isfinite(box.y0)) item->xf = item->xf.then(Transform::translate(-box.x0, -box.y0));
   b.anchored_objects.push_back(doc::AnchoredObject{std::move(*item), std::move(position)});
   append_marker(b, doc::kAnchoredObjectMarker, rc.chars);
@@ -524,17 +531,111 @@ bool written_for_left_hand_page(const IdmlImportContext& ctx, const doc::CustomP
   return fits_as_written == left_page;
 }
 
+// A text frame on a facing page: its content's horizontal extent and its
+// page, in the model's spread space.
+struct FacingFrame {
+  double x0 = 0, x1 = 0;
+  const doc::Page* page = nullptr;
+};
+
+// The top-level text frames of the document spreads on facing pages, by
+// id: each on the page that holds its centre.
+std::unordered_map<std::uint64_t, FacingFrame> facing_text_frames(const IdmlImportContext& ctx) {
+  std::unordered_map<std::uint64_t, FacingFrame> out;
+  for (const doc::Spread& spread : ctx.spreads)
+    for (const doc::ItemRef& ref : spread.items) {
+      const doc::Item& item = *ref;
+      if (!item.content.text()) continue;
+      const Box area = doc::frame_content_area(item);
+      const Point a = item.xf.apply({area.x0, area.y0}), b = item.xf.apply({area.x1, area.y1});
+      const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), centre = (x0 + x1) / 2;
+      for (const doc::Page& page : spread.pages)
+        if (page.side != doc::PageSide::kSingle && centre >= page.x && centre <= page.x + page.width)
+          out[item.id.value] = {x0, x1, &page};
+    }
+  return out;
+}
+
+// What speaks against a reading that places an object `width` wide by `p`,
+// set beside each frame of its story on the frame's page as the
+// composition sets it (the settings mirrored on a left-hand page): 2 for
+// each page it runs off, 1 for each frame whose text it stands over.
+int reading_cost(const doc::CustomPosition& p, double width, std::span<const std::uint64_t> frames,
+                 const std::unordered_map<std::uint64_t, FacingFrame>& facing) {
+  constexpr double kTolerance = 1;
+  int cost = 0;
+  for (std::uint64_t id : frames) {
+    const auto found = facing.find(id);
+    if (found == facing.end()) continue;
+    const FacingFrame& f = found->second;
+    const doc::Page& page = *f.page;
+    const bool left_page = page.side == doc::PageSide::kLeft;
+    double x0 = f.x0, x1 = f.x1;
+    if (p.x_relative == doc::AnchorRelative::kPageEdge || p.x_relative == doc::AnchorRelative::kPageMargin) {
+      x0 = page.x;
+      x1 = page.x + page.width;
+    }
+    if (p.x_relative == doc::AnchorRelative::kPageMargin) {
+      x0 += left_page ? page.margins.outside : page.margins.inside;
+      x1 = std::max(x0, x1 - (left_page ? page.margins.inside : page.margins.outside));
+    }
+    const double left = doc::custom_position_left(left_page ? doc::mirrored_left_for_right(p) : p, x0, x1, width);
+    if (left < page.x - kTolerance || left + width > page.x + page.width + kTolerance) cost += 2;
+    if (std::min(left + width, f.x1) - std::max(left, f.x0) > kTolerance) ++cost;
+  }
+  return cost;
+}
+
+// Placed relative to the spine with no place laid out in the file, an
+// object is read as the file's settings keep it on its page and beside the
+// text. Files differ here too: ours write the settings for a right-hand
+// page; InDesign's (testdokument.idml's marginal notes and page-wide
+// bands) for a left-hand page with the horizontal offset leading away from
+// the spine on both: a note's outside corner 24.7 pt out from the page
+// margins, a band's 36 pt out, at the page's edge. Of the readings as
+// written, with the points turned for the facing page, and with the points
+// and the offset turned, the first that costs least is kept.
+std::optional<doc::CustomPosition> reading_beside_the_text(const IdmlImportContext& ctx, const doc::CustomPosition& p,
+                                                           double width, std::uint64_t story,
+                                                           const std::unordered_map<std::uint64_t, FacingFrame>& facing) {
+  if (p.x_relative == doc::AnchorRelative::kAnchor || !(width > 0)) return std::nullopt;
+  const auto host = ctx.stories.find(StoryId{story});
+  if (host == ctx.stories.end()) return std::nullopt;
+  const std::span<const std::uint64_t> frames = host->second->frames;
+  doc::CustomPosition turned_points = doc::mirrored_left_for_right(p);
+  turned_points.x_offset = p.x_offset;
+  const doc::CustomPosition readings[] = {p, turned_points, doc::mirrored_left_for_right(p)};
+  std::size_t best = 0;
+  int least = reading_cost(p, width, frames, facing);
+  for (std::size_t i = 1; i < std::size(readings) && least > 0; ++i)
+    if (const int cost = reading_cost(readings[i], width, frames, facing); cost < least) {
+      best = i;
+      least = cost;
+    }
+  if (best == 0) return std::nullopt;
+  return readings[best];
+}
+
 }  // namespace
 
 void settle_spine_relative_anchors(IdmlImportContext& ctx) {
+  std::optional<std::unordered_map<std::uint64_t, FacingFrame>> facing;
   for (const AuthoredAnchor& authored : ctx.authored_anchors) {
     doc::Story* story = story_at(ctx, authored.place);
     if (!story) continue;
     for (Shared<doc::AnchoredObject>& object : story->objects) {
       if (object->item.id.value != authored.item) continue;
-      if (const auto* p = std::get_if<doc::CustomPosition>(&object->position);
-          p && written_for_left_hand_page(ctx, *p, authored.box))
-        object.mut().position = doc::mirrored_left_for_right(*p);
+      const auto* p = std::get_if<doc::CustomPosition>(&object->position);
+      if (!p) break;
+      if (authored.laid_out) {
+        if (written_for_left_hand_page(ctx, *p, authored.box))
+          object.mut().position = doc::mirrored_left_for_right(*p);
+        break;
+      }
+      if (!facing) facing = facing_text_frames(ctx);
+      if (auto beside = reading_beside_the_text(ctx, *p, authored.box.x1 - authored.box.x0, authored.place.story,
+                                                *facing))
+        object.mut().position = *beside;
       break;
     }
   }

@@ -25,4 +25,18 @@ inline CustomPosition mirrored_left_for_right(const CustomPosition& p) {
   return out;
 }
 
+// Where along a point's row of the 3 by 3 grid it lies: 0 at the left, 0.5
+// in the middle, 1 at the right.
+inline double point_column_factor(std::uint8_t point) {
+  static constexpr double kFactors[3] = {0, 0.5, 1};
+  return kFactors[std::min<std::uint8_t>(point, 8) % 3];
+}
+
+// The left edge of an item `width` wide that `p` places beside a reference
+// running from x0 to x1: the item's point at the reference's point, moved
+// by the horizontal offset.
+inline double custom_position_left(const CustomPosition& p, double x0, double x1, double width) {
+  return x0 + point_column_factor(p.ref_point) * (x1 - x0) + p.x_offset - width * point_column_factor(p.object_point);
+}
+
 }  // namespace qw::doc

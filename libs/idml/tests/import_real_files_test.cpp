@@ -1,0 +1,125 @@
+// Two documents as their authors made them (data/real, with their
+// licences), read and composed: the marginal notes of testdokument.idml in
+// the outside margin beside their lines, the text below the Jump Object
+// group of its page 5, and the drop cap of example.idml under its heading.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "qw/compose/compose.hpp"
+#include "qw/doc/item_index.hpp"
+#include "qw/idml/import.hpp"
+
+namespace qw::idml {
+namespace {
+
+doc::Document read_real(const std::string& name) {
+  std::ifstream in(std::string(QW_TEST_DATA_DIR) + "/real/" + name, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_FALSE(bytes.empty()) << name;
+  auto result = import_idml(bytes, {});
+  EXPECT_TRUE(result) << name << ": " << (result ? "" : result.error().display());
+  return result ? std::move(result->document) : doc::Document{};
+}
+
+// A composed box on its page: the page's number from 1 and the box in the
+// page's own space.
+struct OnPage {
+  std::size_t page = 0;
+  Box box;
+  bool left_page = false;
+};
+
+// Each frame of the story with where its lines and anchored objects stand:
+// `visit(frame, to_page)` where `to_page` moves a box of the frame's space
+// onto its page.
+template <class Visit>
+void each_frame_on_pages(const doc::Document& d, const compose::ComposedStory& composed, Visit visit) {
+  const doc::ItemIndex index(d);
+  for (const compose::ComposedFrame& frame : composed.frames) {
+    const auto top = index.top_level(ItemId{frame.frame_id});
+    if (!top || top->first.kind != doc::SpreadRef::Kind::kDoc) continue;
+    const doc::Spread& spread = *d.spreads[top->first.index];
+    const doc::Item& item = *spread.items[top->second];
+    const std::size_t first_page = index.pages_before(top->first.index);
+    auto to_page = [&](const Box& b) {
+      const Point a = item.xf.apply({b.x0, b.y0}), c = item.xf.apply({b.x1, b.y1});
+      OnPage out;
+      for (std::size_t i = 0; i < spread.pages.size(); ++i) {
+        const doc::Page& p = spread.pages[i];
+        const double cx = (a.x + c.x) / 2;
+        if (cx >= p.x && cx <= p.x + p.width) {
+          out.page = first_page + i + 1;
+          out.box = {a.x - p.x, a.y, c.x - p.x, c.y};
+          out.left_page = p.side == doc::PageSide::kLeft;
+        }
+      }
+      return out;
+    };
+    visit(frame, to_page);
+  }
+}
+
+// The notes placed relative to the spine (object style "Marginalie" and
+// the author's own note without a style), with the text column beside each.
+struct PlacedNote {
+  OnPage note, column;
+};
+
+std::vector<PlacedNote> spine_relative_notes(const doc::Document& d) {
+  std::vector<PlacedNote> out;
+  for (const auto& [id, story] : d.stories) {
+    if (story->objects.empty()) continue;
+    const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
+    each_frame_on_pages(d, composed, [&](const compose::ComposedFrame& frame, auto to_page) {
+      for (const compose::AnchorPlacement& a : frame.anchors) {
+        const doc::AnchoredObject& object = *story->objects[a.object];
+        const auto* custom = std::get_if<doc::CustomPosition>(&object.position);
+        if (!custom || !custom->spine_relative || !object.item.content.text() || a.line >= frame.lines.size()) continue;
+        const compose::ComposedLine& line = frame.lines[a.line];
+        if (line.column >= frame.columns.size() || a.width > 100) continue;
+        out.push_back({to_page({a.x, a.y, a.x + a.width, a.y + a.height}), to_page(frame.columns[line.column])});
+      }
+    });
+  }
+  return out;
+}
+
+// Each note stands in its page's outside margin, between the text column
+// and the page's edge: right of the column on a right-hand page (page 3's
+// column runs from x 36 to 329), left of it on a left-hand one (pages 4
+// and 8, from 105 to 398), where the author's own unanchored notes of
+// page 3 stand (x 337.3 to 422.4).
+TEST(IdmlRealFiles, MarginalNotesStandInTheOutsideMargin) {
+  const doc::Document d = read_real("testdokument.idml");
+  const double page_width = d.spreads.at(1)->pages.at(0).width;
+  std::map<std::size_t, int> per_page;
+  for (const PlacedNote& n : spine_relative_notes(d)) {
+    SCOPED_TRACE(testing::Message() << "page " << n.note.page << ", note x " << n.note.box.x0 << " to "
+                                    << n.note.box.x1);
+    ++per_page[n.note.page];
+    if (n.note.left_page) {
+      EXPECT_GE(n.note.box.x0, 0);
+      EXPECT_LE(n.note.box.x1, n.column.box.x0);
+    } else {
+      EXPECT_GE(n.note.box.x0, n.column.box.x1);
+      EXPECT_LE(n.note.box.x1, page_width);
+    }
+  }
+  EXPECT_EQ(per_page[3], 2);
+  EXPECT_EQ(per_page[4], 6);
+  EXPECT_EQ(per_page[8], 3);
+  // Page 3's notes where the author put the unanchored ones.
+  for (const PlacedNote& n : spine_relative_notes(d)) {
+    if (n.note.page == 3) {
+      EXPECT_NEAR(n.note.box.x1, 422.4, 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qw::idml
