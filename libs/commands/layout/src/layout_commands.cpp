@@ -250,6 +250,8 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
 CommandResult apply_layout_pages_to_spread(Engine& engine, std::uint64_t page, std::uint64_t spread) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
+  // Page 0 names no page: refused in the model's words, with the number given.
+  if (page == 0) return fail(from_doc(doc::DocError::no_such_page(0)));
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   if (auto done = doc::move_page_to_spread(edited, page - 1, spread); !done) return fail(from_doc(done.error()));
   json::Value result = json::Value::object({{"spreads", edited.spreads.size()}});
@@ -261,7 +263,7 @@ CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pages.toSpread";
   const engine::DeclaredView view(params);
   const auto page = uint_param(view, "page");
-  if (!page || *page == 0) return fail(engine::invalid_params_error(kId, "missing page"));
+  if (!page) return fail(engine::invalid_params_error(kId, "missing page"));
   const auto spread = view.integer<std::uint64_t>("spread");
   if (!spread) return fail(engine::invalid_params_error(kId, "missing spread"));
   return apply_layout_pages_to_spread(engine, *page, *spread);

@@ -409,7 +409,7 @@ TEST(Spreads, ToSpreadAndShuffle) {
   };
   const Case cases[] = {
       {R"({"spread": 0})", "invalid parameters for `layout.pages.toSpread`: missing page"},
-      {R"({"page": 0, "spread": 0})", "invalid parameters for `layout.pages.toSpread`: missing page"},
+      {R"({"page": 0, "spread": 0})", "no such page 0"},
       {R"({"page": 2})", "invalid parameters for `layout.pages.toSpread`: missing spread"},
       {R"({"page": 9, "spread": 0})", "no such page 8"},
       {R"({"page": 2, "spread": 7})", "no spread 7"},
