@@ -205,6 +205,10 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
     if (!value) return fail(value.error());
     rule.*(b.field) = *value;
   }
+  // A value that is no text names no swatch either, and is told so.
+  if (const json::Value* given = view.value("columnRuleColor"); given && !given->is_string())
+    return fail(engine::invalid_params_error_owned(
+        kTextFrameOptions, fmt::format("no swatch {}", json::to_compact(*given).value_or("?"))));
   if (std::optional<std::string> name = text_param(view, "columnRuleColor")) {
     if (!doc::swatch_by_name(*slot->document, *name))
       return fail(engine::invalid_params_error_owned(
@@ -254,7 +258,7 @@ const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "balanceColumns", .type = T::kBool},
     {.name = "columnRule", .type = T::kBool},
     {.name = "columnRuleWeight", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "pt", .own_check = true},
-    {.name = "columnRuleColor", .type = T::kString, .length = engine::kNameLength},
+    {.name = "columnRuleColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "columnRuleOffset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt", .own_check = true},
     {.name = "columnRuleTopInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
