@@ -260,16 +260,23 @@ std::optional<std::pair<std::size_t, std::uint64_t>> parent_item_at(const ToolCo
 
 std::optional<Box> selection_canvas_bounds(const ToolContext& ctx) {
   if (!ctx.document) return std::nullopt;
-  std::optional<Box> out;
+  // The box of every selected item's four corners on the canvas; a
+  // coordinate that is not finite is passed over, not the item's whole box.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  Box out{kInf, kInf, -kInf, -kInf};
   for (std::uint64_t id : ctx.edit_state.items) {
     auto loc = doc::locate_item_by_id(*ctx.document, ItemId{id});
     const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
     if (!item) continue;
     Transform t = doc::item_parent_transform(*ctx.document, *loc).then(spread_transform(ctx.layout, loc->spread));
-    Box b = doc::item_bounds(*item).transformed(t);
-    if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) continue;
-    out = out ? out->united(b) : b;
+    const Box b = doc::item_bounds(*item);
+    for (const Point corner : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x1, b.y1}, Point{b.x0, b.y1}}) {
+      const Point p = t.apply(corner);
+      if (std::isfinite(p.x)) out.x0 = std::min(out.x0, p.x), out.x1 = std::max(out.x1, p.x);
+      if (std::isfinite(p.y)) out.y0 = std::min(out.y0, p.y), out.y1 = std::max(out.y1, p.y);
+    }
   }
+  if (!(out.x0 <= out.x1) || !(out.y0 <= out.y1)) return std::nullopt;
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "qw/doc/bounds.hpp"
@@ -92,6 +93,33 @@ TEST(SelectionHandles, SizeMatchCountsTheStroke) {
   ASSERT_TRUE(item);
   EXPECT_NEAR(doc::item_bounds(**item).width(), 100, 1e-9);
   EXPECT_NEAR(doc::item_visual_bounds(**item).width(), 106, 1e-9);
+}
+
+// A coordinate that is not finite is passed over by the selection's box,
+// the item's other coordinates still count: a frame whose right edge lies
+// at infinity still gives its left edge, top and bottom.
+TEST(SelectionHandles, BoundsPassOverACoordinateThatIsNotFinite) {
+  HandleFixture f;
+  f.run("frame.create", R"({"rect":[150,400,250,500],"content":"graphic"})");
+  const std::uint64_t second = f.doc().spreads[0]->items.back()->id.value;
+  f.run("selection.set", fmt::format(R"({{"ids":[{},{}]}})", f.frame, second));
+  doc::Document d = engine::clone_document_snapshot(f.doc());
+  doc::Item& item = *doc::item_by_id_mut(d, ItemId{second});
+  double right = -std::numeric_limits<double>::infinity();
+  for (const auto& sub : item.path.subpaths)
+    for (const auto& a : sub.anchors) right = std::max(right, a.p.x);
+  for (auto& sub : item.path.subpaths)
+    for (auto& a : sub.anchors)
+      if (a.p.x == right) a.p.x = a.in.x = a.out.x = std::numeric_limits<double>::infinity();
+  ASSERT_FALSE(std::isfinite(doc::item_bounds(item).x1));
+  f.slot().document = std::make_shared<doc::Document>(std::move(d));
+  const std::optional<Box> b = selection_canvas_bounds(f.ctx());
+  ASSERT_TRUE(b);
+  const Point top_left = f.canvas(100, 100), bottom_right = f.canvas(300, 500);
+  EXPECT_NEAR(b->x0, top_left.x, 1e-9);
+  EXPECT_NEAR(b->x1, bottom_right.x, 1e-9);
+  EXPECT_NEAR(b->y0, top_left.y, 1e-9);
+  EXPECT_NEAR(b->y1, bottom_right.y, 1e-9) << "the second frame's height counts";
 }
 
 TEST(SelectionHandles, QuarterTurnedSpreadStoresTheSpreadsHandle) {
