@@ -140,6 +140,19 @@ CommandResult apply_object_group(Engine& engine, const std::vector<ItemId>& ids)
     if (wanted.contains(spread.items[i]->id)) members.push_back(i);
   if (members.empty())
     return fail(engine::invalid_params_error("object.group", "select objects that are not inside groups"));
+  // The targets left where they are, each said: inside a group, or on
+  // another spread than the first target's.
+  json::Array left_out;
+  std::set<ItemId> said;
+  for (ItemId other : ids) {
+    if (!said.insert(other).second) continue;
+    if (std::ranges::any_of(members, [&](std::size_t i) { return spread.items[i]->id == other; })) continue;
+    const std::optional<doc::ItemLocation> at_other = doc::locate_item_by_id(d, other);
+    if (!at_other) continue;
+    left_out.emplace_back(at_other->spread == loc->spread
+                              ? fmt::format("item {} is inside a group and was not grouped", other.value)
+                              : fmt::format("item {} is on another spread and was not grouped", other.value));
+  }
   const std::size_t at = members.back() + 1 - members.size();
   const LayerId layer = spread.items[members.front()]->layer;
   doc::Content::Group group;
@@ -153,7 +166,9 @@ CommandResult apply_object_group(Engine& engine, const std::vector<ItemId>& ids)
     return fail(engine::command_error_from_doc_error(added.error()));
   select_items(edit->selection, {id});
   commit(engine, *edit);
-  return json::Value::object({{"id", id.value}});
+  json::Value result = json::Value::object({{"id", id.value}});
+  if (!left_out.empty()) result.set("warnings", json::Value(std::move(left_out)));
+  return result;
 }
 
 CommandResult apply_object_ungroup(Engine& engine, const std::vector<ItemId>& ids) {

@@ -190,9 +190,14 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
   }
   // Items carried to another spread: changed though their records may not be.
   std::vector<ItemId> carried;
+  // Items inside groups stay on their spread with their group, each said.
+  json::Array left_out;
   for (ItemId id : targets) {
     if (!copy && to_spread) {
       auto loc = doc::locate_item_by_id(d, id);
+      if (loc && loc->path.size() > 1 && loc->spread != *to_spread)
+        left_out.emplace_back(
+            fmt::format("item {} is inside a group: it stays on its spread, moved only by dx and dy", id.value));
       if (loc && loc->path.size() == 1 && loc->spread != *to_spread) {
         if (!doc::spread_by_ref(d, *to_spread))
           return fail(engine::command_error_from_doc_error(
@@ -222,11 +227,15 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
   std::size_t moved = engine::count_changed_items(*edit->slot->document, d, targets);
   for (ItemId id : carried)
     if (engine::count_changed_items(*edit->slot->document, d, std::span<const ItemId>(&id, 1)) == 0) ++moved;
+  json::Value result = json::Value::object({{"ids", listed}});
   if (!carried.empty() && moved > 0) {
     commit(engine, *edit);
-    return json::Value::object({{"ids", listed}, {"moved", moved}});
+  } else {
+    moved = commit_changed(engine, *edit, targets);
   }
-  return json::Value::object({{"ids", listed}, {"moved", commit_changed(engine, *edit, targets)}});
+  result.set("moved", moved);
+  if (!left_out.empty()) result.set("warnings", json::Value(std::move(left_out)));
+  return result;
 }
 
 CommandResult apply_transform_scale(Engine& engine, const std::vector<ItemId>& ids, double sx, double sy,

@@ -89,6 +89,30 @@ TEST(Group, BuildsWhereTheTopMemberStoodAndUngroupRestoresThePlaces) {
   EXPECT_TRUE(f.selection().empty());
 }
 
+// The targets a group leaves out are named in its answer: one inside a
+// group, one on another spread.
+TEST(Group, SaysWhichTargetsItLeftOut) {
+  Fixture f(2);
+  const ItemId a = f.rect({0, 0, 5, 5}), b = f.rect({10, 0, 15, 5}), c = f.rect({20, 0, 25, 5});
+  const ItemId first(testing::parse(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value)))["id"]
+                         .get_u64()
+                         .value());
+  ASSERT_EQ(f.run("transform.move", fmt::format(R"({{"dx":0,"dy":0,"toSpread":{{"kind":"doc","index":1}},"ids":[{}]}})",
+                                                c.value)),
+            fmt::format(R"({{"ids":[{}],"moved":1}})", c.value));
+  const ItemId d = f.rect({40, 0, 45, 5});
+  const json::Value made =
+      testing::parse(f.run("object.group", fmt::format(R"({{"ids":[{},{},{},{}]}})", first.value, d.value, a.value, c.value)));
+  ASSERT_TRUE(made["id"].get_u64());
+  EXPECT_EQ(made["warnings"], testing::parse(fmt::format(R"(["item {} is inside a group and was not grouped",)"
+                                                         R"( "item {} is on another spread and was not grouped"])",
+                                                         a.value, c.value)));
+  // A group of top-level items alone has nothing to say.
+  const ItemId e = f.rect({50, 0, 55, 5}), g = f.rect({60, 0, 65, 5});
+  EXPECT_FALSE(testing::parse(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", e.value, g.value)))
+                   .find("warnings"));
+}
+
 TEST(Align, ToPageSelectionAndKeyObject) {
   Fixture f;
   const ItemId a = f.rect({100, 100, 150, 150}), b = f.rect({200, 300, 220, 310});

@@ -76,6 +76,22 @@ TEST(TransformMove, ToSpreadIsReadOrRefused) {
   EXPECT_EQ(f.slot().undo_list.size(), undo + 1);
 }
 
+// An item inside a group is not carried to another spread: it moves with
+// dx and dy where it is, and the answer says it stayed.
+TEST(TransformMove, ANestedItemStaysOnItsSpreadAndIsSaid) {
+  Fixture f(2);
+  const ItemId a = f.rect({0, 0, 10, 10}), b = f.rect({20, 0, 30, 10});
+  ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value)).find("\"id\""),
+            std::string::npos);
+  EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":5,"dy":0,"toSpread":{{"kind":"doc","index":1}},"ids":[{}]}})",
+                                                a.value)),
+            fmt::format(R"({{"ids":[{0}],"moved":1,"warnings":["item {0} is inside a group: it stays on its spread, )"
+                        R"(moved only by dx and dy"]}})",
+                        a.value));
+  EXPECT_EQ(doc::locate_item_by_id(*f.slot().document, a).value().spread, doc::SpreadRef::doc(0));
+  EXPECT_EQ(box_text(f.bounds(a)), "5 0 15 10");
+}
+
 TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 10, 10}), locked = f.rect({20, 0, 30, 10});
