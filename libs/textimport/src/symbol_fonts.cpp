@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qw/base/ascii.hpp"
+#include "qw/base/utf8.hpp"
 
 namespace qw::textimport {
 
@@ -55,10 +56,12 @@ constexpr std::array<char16_t, 0xFF - 0x20> kSymbol = {
 }  // namespace
 
 SymbolFont symbol_font_of(std::string_view font_name) {
-  const std::string name = lower_ascii(font_name);
-  if (name.find("wingdings") != std::string::npos) return SymbolFont::kWingdings;
-  if (name.find("symbol") != std::string::npos) return SymbolFont::kSymbol;
-  if (name.find("webdings") != std::string::npos) return SymbolFont::kOther;
+  // The faces by their whole names: "Apple Symbols" and "Bookshelf Symbol 7"
+  // are faces of their own, whose letters are letters.
+  const std::string name = lower_ascii(utf8::trim_white_space(font_name));
+  if (name == "wingdings") return SymbolFont::kWingdings;
+  if (name == "symbol") return SymbolFont::kSymbol;
+  if (name == "webdings" || name == "wingdings 2" || name == "wingdings 3") return SymbolFont::kOther;
   return SymbolFont::kNone;
 }
 

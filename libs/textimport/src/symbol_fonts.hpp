@@ -9,9 +9,10 @@ namespace qw::textimport {
 
 enum class SymbolFont : unsigned char { kNone, kSymbol, kWingdings, kOther };
 
-// Which symbol font a font name is, by the ASCII-lowercased name:
-// "symbol", "wingdings" (any of its numbers), "webdings"; kNone for a
-// text font.
+// Which symbol font a font name is, by the whole name without regard to
+// ASCII case: "Symbol", "Wingdings"; "Webdings", "Wingdings 2" and
+// "Wingdings 3" as symbol fonts without a table here; kNone for any other
+// face, one whose name merely holds "Symbol" too.
 SymbolFont symbol_font_of(std::string_view font_name);
 
 // The slot of a symbol-font character: Word writes them either as the

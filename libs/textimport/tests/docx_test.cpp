@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "qw/doc/story_notes.hpp"
+#include "symbol_fonts.hpp"
 #include "textimport_support.hpp"
 
 namespace qw::textimport::test {
@@ -598,6 +601,24 @@ TEST(Docx, SymbolFontCharactersAreTheCharactersTheyShow) {
   for (const doc::CharRun& run : t.story.chars) EXPECT_EQ(run.format->over.font_family, std::nullopt);
   EXPECT_EQ(t.warnings, std::vector<std::string>{
                             "2 symbol characters in the Wingdings font were left out: no Unicode character shows them."});
+}
+
+// Only the symbol faces themselves are read by their slots: a face whose
+// name merely holds "Symbol" is a text face and keeps its letters.
+TEST(Docx, AFaceNamedLikeSymbolKeepsItsLetters) {
+  for (const char* face : {"Apple Symbols", "Bookshelf Symbol 7", "Segoe UI Symbol"}) {
+    auto t = read_docx(fmt::format("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"{0}\" w:hAnsi=\"{0}\"/></w:rPr>"
+                                   "<w:t>are fonts</w:t></w:r></w:p>",
+                                   face));
+    EXPECT_EQ(t.story.text, "are fonts") << face;
+    ASSERT_FALSE(t.story.chars.empty());
+    EXPECT_EQ(t.story.chars[0].format->over.font_family, face);
+  }
+  EXPECT_EQ(symbol_font_of(" symbol "), SymbolFont::kSymbol);
+  EXPECT_EQ(symbol_font_of("WINGDINGS"), SymbolFont::kWingdings);
+  EXPECT_EQ(symbol_font_of("Wingdings 2"), SymbolFont::kOther);
+  EXPECT_EQ(symbol_font_of("Webdings"), SymbolFont::kOther);
+  EXPECT_EQ(symbol_font_of("Symbol MT Extra"), SymbolFont::kNone);
 }
 
 }  // namespace
