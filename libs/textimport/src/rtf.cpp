@@ -28,6 +28,14 @@ namespace {
 constexpr std::size_t kMaxGroupDepth = 1000;
 constexpr std::string_view kPicturesWarning = "Pictures in the RTF file were not imported";
 constexpr std::string_view kFootnotesWarning = "Footnotes in the RTF file were not imported";
+// What the story keeps of them is not what the file holds: each said,
+// counted like the parts left out.
+constexpr std::string_view kTablesWarning =
+    "Tables in the RTF file were placed as text, their cells parted by tabs";
+constexpr std::string_view kListsWarning =
+    "Lists in the RTF file were placed as plain paragraphs, their numbers and bullets as text";
+constexpr std::string_view kStylesWarning = "Paragraph styles in the RTF file were not imported";
+constexpr std::string_view kChangesWarning = "Tracked changes in the RTF file were accepted";
 
 struct RtfGroupState {
   std::optional<double> font_size;
@@ -45,13 +53,18 @@ struct RtfGroupState {
   // Inside \nonshppict: the picture again for readers without shapes,
   // not counted a second time.
   bool alternate_picture = false;
+  // Text a tracked change deleted (\deleted): left out, as accepting the
+  // change leaves it.
+  bool deleted = false;
 };
 
 // Content left out, counted: told once, where the first was met, with the
-// count of the whole file.
+// count of the whole file (of `unit`, when the count is not of the thing
+// the warning names).
 struct LeftOut {
   std::uint64_t count = 0;
   std::optional<std::size_t> warning_at;
+  std::string_view unit = {};
 };
 
 // Windows-1252 for 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
@@ -92,6 +105,7 @@ class RtfReader {
   void flush();
   void flush_hex();
   void add_char(char32_t c);  // reader-made characters
+  void add_text_char(char32_t c);  // a character a control word writes
   void add_file_char(char32_t c);
   void open_group();
   void close_group();
@@ -125,6 +139,10 @@ class RtfReader {
   doc::Story story_ = doc::new_story(0);
   std::vector<std::string> warnings_;
   LeftOut pictures_, footnotes_;
+  LeftOut tables_{.unit = "rows"}, lists_{.unit = "items"}, styles_{.unit = "paragraphs"}, changes_;
+  // The paragraph being read is a list item, or names a paragraph style.
+  bool list_paragraph_ = false, styled_paragraph_ = false;
+  void end_paragraph_marks();
   void count_left_out(LeftOut& kind, std::string_view warning);
   void tell_left_out(const LeftOut& kind, std::string_view warning);
 };
@@ -138,7 +156,17 @@ void RtfReader::count_left_out(LeftOut& kind, std::string_view warning) {
 }
 
 void RtfReader::tell_left_out(const LeftOut& kind, std::string_view warning) {
-  if (kind.warning_at) warnings_[*kind.warning_at] = fmt::format("{} ({} in the file).", warning, kind.count);
+  if (!kind.warning_at) return;
+  warnings_[*kind.warning_at] =
+      kind.unit.empty() ? fmt::format("{} ({} in the file).", warning, kind.count)
+                        : fmt::format("{} ({} {} in the file).", warning, kind.count, kind.unit);
+}
+
+// A paragraph ended: counted as a list item or a styled one once.
+void RtfReader::end_paragraph_marks() {
+  if (list_paragraph_) count_left_out(lists_, kListsWarning);
+  if (styled_paragraph_) count_left_out(styles_, kStylesWarning);
+  list_paragraph_ = styled_paragraph_ = false;
 }
 
 void RtfReader::decode() {
@@ -215,7 +243,12 @@ void RtfReader::separate_nested_row() {
   append_utf8(pending_, U'\u2028');
 }
 
+void RtfReader::add_text_char(char32_t c) {
+  if (!top().deleted) add_char(c);
+}
+
 void RtfReader::add_file_char(char32_t c) {
+  if (top().deleted) return;
   // A list label's bullet is often a symbol font's private character,
   // which no text font draws: it becomes a bullet.
   if (top().list_label && c >= 0xE000 && c <= 0xF8FF) c = U'\u2022';
@@ -258,6 +291,7 @@ void RtfReader::close_group() {
 }
 
 void RtfReader::paragraph_break() {
+  end_paragraph_marks();
   flush();
   append_text(build_, story_, "\n", current_format());
   after_cell_ = false;
@@ -268,6 +302,7 @@ void RtfReader::paragraph_break() {
 // empty cell. An outer row ends its paragraph; a nested row, which stands
 // in one cell of the outer row, ends its line.
 void RtfReader::end_row(bool nested) {
+  count_left_out(tables_, kTablesWarning);
   flush();
   if (after_cell_) drop_last_char(story_, '\t');
   after_cell_ = false;
@@ -308,7 +343,7 @@ void RtfReader::hex_escape(std::size_t& i) {
     digits.push_back(static_cast<char>(chars_[k]));
   }
   if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
-  if (digits.empty() || ignored()) return;
+  if (digits.empty() || ignored() || top().deleted) return;
   unsigned value = 0;
   for (char c : digits) {
     const int d = hex_digit_value(c);
@@ -403,11 +438,21 @@ void RtfReader::control_word(std::size_t& i) {
   else if (word == "ul") change([&](RtfGroupState& g) { g.underline = toggle; });
   else if (word == "strike") change([&](RtfGroupState& g) { g.strikethrough = toggle; });
   else if (word == "ulnone") change([&](RtfGroupState& g) { g.underline = false; });
-  else if (word == "listtext" || word == "pntext") change([](RtfGroupState& g) { g.list_label = true; });
-  else if (word == "plain")
+  else if (word == "listtext" || word == "pntext") {
+    change([](RtfGroupState& g) { g.list_label = true; });
+    list_paragraph_ = true;
+  } else if (word == "ls" || word == "pnlvlblt" || word == "pnlvlbody") {
+    if (word != "ls" || (param && *param > 0)) list_paragraph_ = true;
+  } else if (word == "s") {
+    // Style 0 is the file's Normal, which the story's own style stands for.
+    if (param && *param > 0) styled_paragraph_ = true;
+  } else if (word == "deleted" || word == "revised") {
+    if (toggle) count_left_out(changes_, kChangesWarning);
+    if (word == "deleted") change([&](RtfGroupState& g) { g.deleted = toggle; });
+  } else if (word == "plain")
     change([&](RtfGroupState& g) {
       g.font_size.reset();
-      g.bold = g.italic = g.underline = g.strikethrough = false;
+      g.bold = g.italic = g.underline = g.strikethrough = g.deleted = false;
     });
   else if (word == "fs")
     change([&](RtfGroupState& g) {
@@ -436,17 +481,17 @@ void RtfReader::control_word(std::size_t& i) {
     after_cell_ = true;
   } else if (word == "row") {
     end_row(false);
-  } else if (word == "tab") add_char(U'\t');
-  else if (word == "line") add_char(U'\u2028');
-  else if (word == "page") add_char(doc::kPageBreak);
-  else if (word == "column") add_char(doc::kColumnBreak);
-  else if (word == "emdash") add_char(U'\u2014');
-  else if (word == "endash") add_char(U'\u2013');
-  else if (word == "bullet") add_char(U'\u2022');
-  else if (word == "lquote") add_char(U'\u2018');
-  else if (word == "rquote") add_char(U'\u2019');
-  else if (word == "ldblquote") add_char(U'\u201C');
-  else if (word == "rdblquote") add_char(U'\u201D');
+  } else if (word == "tab") add_text_char(U'\t');
+  else if (word == "line") add_text_char(U'\u2028');
+  else if (word == "page") add_text_char(doc::kPageBreak);
+  else if (word == "column") add_text_char(doc::kColumnBreak);
+  else if (word == "emdash") add_text_char(U'\u2014');
+  else if (word == "endash") add_text_char(U'\u2013');
+  else if (word == "bullet") add_text_char(U'\u2022');
+  else if (word == "lquote") add_text_char(U'\u2018');
+  else if (word == "rquote") add_text_char(U'\u2019');
+  else if (word == "ldblquote") add_text_char(U'\u201C');
+  else if (word == "rdblquote") add_text_char(U'\u201D');
 }
 
 bool RtfReader::looks_like_rtf() const {
@@ -490,10 +535,10 @@ ImportResult RtfReader::run() {
           append_line_feed(build_, story_);
           after_cell_ = false;
           after_nested_row_ = false;
-        } else if (n == U'-') add_char(U'\u00AD');
-        else if (n == U'_') add_char(U'\u2011');
-        else if (n == U'~') add_char(U'\u00A0');
-        else if (n == U'\\' || n == U'{' || n == U'}') add_char(n);
+        } else if (n == U'-') add_text_char(U'\u00AD');
+        else if (n == U'_') add_text_char(U'\u2011');
+        else if (n == U'~') add_text_char(U'\u00A0');
+        else if (n == U'\\' || n == U'{' || n == U'}') add_text_char(n);
       }
     } else {
       ++i;
@@ -507,12 +552,17 @@ ImportResult RtfReader::run() {
       }
     }
   }
+  end_paragraph_marks();
   flush();
   if (auto c = build_.check(story_); !c) return fail(std::move(c.error()));
   drop_last_char(story_, '\n');
   split_paragraphs_after_breaks(story_);
   tell_left_out(pictures_, kPicturesWarning);
   tell_left_out(footnotes_, kFootnotesWarning);
+  tell_left_out(tables_, kTablesWarning);
+  tell_left_out(lists_, kListsWarning);
+  tell_left_out(styles_, kStylesWarning);
+  tell_left_out(changes_, kChangesWarning);
   ImportedText out;
   out.story = std::move(story_);
   out.warnings = std::move(warnings_);

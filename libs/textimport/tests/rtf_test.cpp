@@ -172,6 +172,43 @@ TEST(Rtf, UnicodeFallbackEndsWithItsGroup) {
   }
 }
 
+// What the story keeps differently from the file is said, counted: tables
+// as tab-parted text, lists as plain paragraphs, paragraph styles dropped,
+// tracked changes accepted (the deleted text left out).
+TEST(Rtf, FlattenedPartsAndAcceptedChangesAreSaid) {
+  const std::string nested_row = "{\\*\\nesttableprops\\trowd\\cellx50\\nestrow}";
+  const struct {
+    const char* name;
+    std::string source;
+    std::string text;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"a nested table", "{\\rtf1 \\trowd\\cellx200 \\intbl A\\nestcell" + nested_row + "tail\\cell\\row}",
+       "A\u2028tail",
+       {"Tables in the RTF file were placed as text, their cells parted by tabs (2 rows in the file)."}},
+      {"list items, by label or by list",
+       "{\\rtf1 {\\listtext 1.\\tab}one\\par \\ls1 two\\par\\pard plain\\par\\ls0 not}",
+       "1.\tone\ntwo\nplain\nnot",
+       {"Lists in the RTF file were placed as plain paragraphs, their numbers and bullets as text (2 items in the "
+        "file)."}},
+      {"styled paragraphs; Normal and the style sheet are not counted",
+       "{\\rtf1{\\stylesheet{\\s1 heading 1;}}\\pard\\s1 Title\\par\\pard\\s0 Body\\par\\s2 Quote}",
+       "Title\nBody\nQuote",
+       {"Paragraph styles in the RTF file were not imported (2 paragraphs in the file)."}},
+      {"tracked changes",
+       "{\\rtf1 keep {\\deleted gone\\tab}{\\revised new} and \\deleted x\\deleted0 y}",
+       "keep new and y",
+       {"Tracked changes in the RTF file were accepted (3 in the file)."}},
+      {"plain text says nothing", "{\\rtf1 a\\par b}", "a\nb", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportedText t = read_rtf(c.source);
+    EXPECT_EQ(t.story.text, c.text);
+    EXPECT_EQ(t.warnings, c.warnings);
+  }
+}
+
 TEST(Rtf, DeepGroupsAreCountedNotCopied) {
   std::string deep = "{\\rtf1 a";
   for (int i = 0; i < 5000; ++i) deep += "{";
