@@ -184,13 +184,14 @@ CommandResult apply_file_place_2(Engine& engine, const json::Value& params, Plac
   const doc::Document& current = *slot->document;
 
   // The target: a caret in a story's main text, the `frame` parameter, the
-  // first selected text or empty frame, else a new frame. `frame` is read
-  // first, so that a call whose caret wins is not told the parameter is
-  // unknown.
+  // first selected text or empty frame, else a new frame. A `frame` that
+  // is not one of the caret's story's frames is the target over the caret.
   const engine::DeclaredView declared(params);
   const std::optional<std::uint64_t> frame_param = uint_member(declared, "frame");
   std::optional<engine::TextCaret> caret;
-  if (sel.text && !sel.text->cell && doc::story_by_id(current, sel.text->story)) caret = sel.text;
+  if (const doc::Story* s = sel.text && !sel.text->cell ? doc::story_by_id(current, sel.text->story) : nullptr;
+      s && (!frame_param || std::ranges::find(s->frames, *frame_param) != s->frames.end()))
+    caret = sel.text;
   std::optional<ItemId> frame;
   if (!caret) {
     if (frame_param) {
@@ -216,9 +217,18 @@ CommandResult apply_file_place_2(Engine& engine, const json::Value& params, Plac
     const std::size_t a = doc::normalize_offset(s->text, std::min(caret->anchor, caret->focus));
     const std::size_t b = doc::normalize_offset(s->text, std::max(caret->anchor, caret->focus));
     if (b > a) doc::delete_story_range(*s, a, b);
-    // The paragraph around the caret keeps its own format, an empty one
-    // too; only a filled frame takes the file's first paragraph format.
+    // The paragraph around the caret keeps its own format; an empty one
+    // takes the file's first paragraph format, as a filled frame does, so
+    // that a heading placed on an empty line stays a heading.
+    const std::size_t v = doc::paragraph_index_at(*s, a);
+    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
+    const bool empty_paragraph = v < ranges.size() && ranges[v].first == ranges[v].second;
     const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
+    if (empty_paragraph && !p.imported.story.paras.empty() && v < s->paras.size()) {
+      doc::ParaFormat first = p.imported.story.paras[0];
+      first.table = s->paras[v].table;
+      s->paras.set(v, Shared<doc::ParaFormat>(std::move(first)));
+    }
     placed_at = a;
     ++s->rev;
     story = caret->story;

@@ -78,18 +78,32 @@ std::string invalid(std::string_view message) {
 constexpr std::string_view kTagged = "<ASCII-WIN>\n<ParaStyle:Body>First para\n<ParaStyle:Heading 1>Head";
 
 TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
-  {  // a caret in the story wins over `frame`; the selected text is replaced
+  {  // a caret in the story, with `frame` its own frame: the selected text is replaced
     Fixture f;
     f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 3, std::nullopt, std::nullopt};
     const json::Value params =
-        json::parse(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("NEW"))).value();
-    // `frame` is a parameter the command knows, also when the caret wins.
+        json::parse(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{}}})", b64("NEW"), f.frame.value)).value();
     engine::ParameterCheck check(module_table(), "file.place", params);
     const std::string r = f.run(json::to_compact(params).value());
     EXPECT_EQ(check.warnings(true), std::vector<std::string>{});
     EXPECT_EQ(r, fmt::format(R"({{"overset":false,"pagesAdded":0,"story":{},"warnings":[]}})", f.story.value));
     EXPECT_EQ(f.story_of(f.story.value).text, "NEW text");
     EXPECT_EQ(f.engine.slots[0].selection.text->focus, 3u);
+  }
+  {  // a `frame` other than the caret's is the target; one that names nothing is refused
+    Fixture f;
+    doc::Document d = *f.engine.slots[0].document;
+    const auto other = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {350, 50}, {500, 400},
+                                                         d.layers[0].id, "", doc::default_para_format());
+    f.engine.slots[0].document = std::make_shared<doc::Document>(std::move(d));
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 3, std::nullopt, std::nullopt};
+    EXPECT_EQ(f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("NEW"))),
+              invalid("no such frame"));
+    EXPECT_EQ(f.story_of(f.story.value).text, "old text");
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{}}})", b64("NEW"), other->first.value));
+    EXPECT_EQ(f.story_of(f.story.value).text, "old text");
+    EXPECT_EQ(f.story_of(other->second.value).text, "NEW");
+    EXPECT_EQ(f.engine.slots[0].selection.items, std::vector<std::uint64_t>{other->first.value});
   }
   {  // a caret in a table cell does not count: `frame` is used
     Fixture f;
@@ -115,18 +129,20 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
   }
 }
 
-// At a caret the paragraph around it keeps its format, also when the placed
-// text fills it whole (its second paragraph takes the file's second style).
+// At a caret the paragraph around it keeps its format where it holds text;
+// an empty one takes the file's first paragraph format (its second
+// paragraph takes the file's second style either way).
 TEST(PlaceText, CaretParagraphKeepsItsFormat) {
   struct Case {
     std::size_t anchor, focus;
     std::string_view text;
+    std::string_view first_style;
   };
   // The file's first paragraph is in Body, the host's in [Basic Paragraph].
   const Case cases[] = {
-      {0, 8, "First para\nHead"},          // the whole text selected: the host is empty
-      {0, 3, "First para\nHead text"},     // text after the caret stays
-      {8, 8, "old textFirst para\nHead"},  // text before it
+      {0, 8, "First para\nHead", "Body"},                           // the whole text selected: the host is empty
+      {0, 3, "First para\nHead text", "[Basic Paragraph]"},         // text after the caret stays
+      {8, 8, "old textFirst para\nHead", "[Basic Paragraph]"},      // text before it
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -136,7 +152,7 @@ TEST(PlaceText, CaretParagraphKeepsItsFormat) {
     const doc::Story& s = f.story_of(f.story.value);
     EXPECT_EQ(s.text, c.text) << c.anchor << ".." << c.focus;
     ASSERT_EQ(s.paras.size(), 2u) << c.anchor << ".." << c.focus;
-    EXPECT_EQ(s.paras[0].style, "[Basic Paragraph]") << c.anchor << ".." << c.focus;
+    EXPECT_EQ(s.paras[0].style, c.first_style) << c.anchor << ".." << c.focus;
     EXPECT_EQ(s.paras[1].style, "Heading 1") << c.anchor << ".." << c.focus;
   }
 }
