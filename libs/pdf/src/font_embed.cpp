@@ -81,7 +81,10 @@ PdfFont::Use PdfFont::use(std::uint32_t glyph, std::string_view text, bool share
     }
     return it->second;
   };
-  if (text.empty() || shares_previous) return {glyph, width(glyph)};
+  // A glyph that adds no text is shown by a CID that reads nothing, so
+  // that a reader following the Unicode map in content order never reads
+  // its cluster's text twice, nor a letter it stands for elsewhere.
+  if (shares_previous) text = {};
   const auto own = unicode.find(glyph);
   if (own == unicode.end()) {
     unicode.emplace(glyph, std::string(text));

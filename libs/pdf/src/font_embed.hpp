@@ -38,7 +38,8 @@ struct PdfFont {
   };
   // Records a shown glyph with its text and returns the CID it is shown
   // by. A glyph that shares its text with the glyph before it, or has
-  // none, adds no text of its own.
+  // none, is shown by a CID that reads nothing (empty text: no entry in
+  // the ToUnicode map).
   Use use(std::uint32_t glyph, std::string_view text, bool shares_previous);
   Status write(PdfWriter& writer) const;
 };

@@ -288,9 +288,13 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
       cluster.clear();
       for (std::size_t k : member) cluster.push_back(glyphs[k]);
       if (auto shares = face ? split_cluster_text(ex, *face, slice, cluster) : std::nullopt) {
-        // The glyphs in the order of their first characters. Where their
-        // shares, so taken, do not spell the cluster (a ligature's letters
-        // around the marks set on it), each glyph's share follows the
+        // Right-to-left glyphs in the order of their first characters;
+        // left-to-right ones as drawn, so that readers that lay text out
+        // by position find them where they stand (a pre-base vowel on the
+        // left of its consonant, the halves of a two-part vowel around
+        // it). Where their shares, so taken, do not spell the cluster (a
+        // ligature's letters around the marks set on it, a vowel drawn
+        // before the consonant it follows), each glyph's share follows the
         // cluster's own text in the run's, and the cluster keeps its own.
         std::vector<std::string> chars;
         for (std::size_t m = 0; m < slice.size();) {
@@ -300,7 +304,7 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
         }
         std::vector<std::size_t> order(member.size());
         for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::ranges::stable_sort(order, {}, [&](std::size_t k) { return (*shares)[k].front(); });
+        if (first.rtl) std::ranges::stable_sort(order, {}, [&](std::size_t k) { return (*shares)[k].front(); });
         std::vector<std::string> texts;
         std::string spelt;
         for (std::size_t k : order) {
@@ -316,6 +320,17 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
           run.cluster.back() = {cluster_start, cluster_start + slice.size()};
         }
         const bool tiles = spelt == slice;
+        if (!tiles && !first.rtl) {
+          // Drawn in another order than their text's: the first glyph
+          // stands for the whole cluster, which carries its text.
+          for (std::size_t k = 0; k < order.size(); ++k) {
+            add(member[order[k]], {cluster_start, run.text.size()}, k > 0 || !kashidas.empty());
+            run.cluster.back() = {cluster_start, run.text.size()};
+          }
+          previous_used = true;
+          previous_offset = o;
+          continue;
+        }
         std::size_t at = cluster_start;
         if (!tiles) at = run.text.size();
         for (std::size_t k = 0; k < order.size(); ++k) {

@@ -597,12 +597,23 @@ std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGly
     const bool textless = std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
                                       glyphs.begin() + static_cast<std::ptrdiff_t>(end),
                                       [](const PdfGlyph& g) { return g.text_start == g.text_end; });
+    // So does a cluster whose text one glyph carries for the others (a
+    // conjunct and the vowel sign drawn before it, a Nastaliq letter
+    // drawn in pieces): the text then stands over the whole cluster, not
+    // over the first glyph alone, which would leave a gap where a word
+    // space is read; and a left-to-right cluster of several glyphs, so
+    // that a mark set over its letter with no advance of its own (a Thai
+    // tone mark) is read with the letter, not with the letter after it.
+    const bool carried = std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                     glyphs.begin() + static_cast<std::ptrdiff_t>(end),
+                                     [&](const PdfGlyph& g) { return same_text(g, glyphs[i]); }) ||
+                         (!glyphs[i].rtl && end - i > 1 && utf8::count_chars(cluster_text) > 1);
     if (glyphs[i].rtl && utf8::count_chars(cluster_text) > 1) {
       std::u32string chars;
       for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
       c.own.emplace();
       for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*c.own, *ch);
-    } else if (!cluster_text.empty() && (mapped != cluster_text || textless)) {
+    } else if (!cluster_text.empty() && (mapped != cluster_text || textless || carried)) {
       c.own = std::string(cluster_text);
     }
     clusters.push_back(std::move(c));
@@ -625,7 +636,9 @@ std::vector<GlyphCluster> glyph_pieces(std::vector<GlyphCluster> clusters, const
   out.reserve(clusters.size());
   auto has_text = [&](std::size_t k) { return glyphs[k].text_start != glyphs[k].text_end; };
   for (GlyphCluster& c : clusters) {
-    if (!c.own || c.end - c.begin < 2) {
+    // Left-to-right glyphs stand in the order of their positions: the
+    // span reaches over all of them.
+    if (!c.own || c.end - c.begin < 2 || !glyphs[c.begin].rtl) {
       out.push_back(std::move(c));
       continue;
     }

@@ -23,7 +23,11 @@
 namespace qw::pdf {
 namespace {
 
+using testing::extracted_lines;
+using testing::holds_drawn_forms;
 using testing::run_tool;
+using testing::structure_paragraphs;
+using testing::structure_text;
 using testing::TestDoc;
 using testing::text_of;
 using testing::write_temp;
@@ -322,21 +326,6 @@ TEST(PdfExport, CffFontsUnderlinesNotesAndTablesReachTheFile) {
   EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
 }
 
-// The quoted texts that pdfinfo -struct-text prints, one a marked-content
-// piece, joined: what a screen reader following the structure reads.
-std::string structure_text(const std::string& path) {
-  const std::string tree = run_tool("pdfinfo -struct-text " + path);
-  std::string out;
-  std::size_t at = 0;
-  while ((at = tree.find('"', at)) != std::string::npos) {
-    const std::size_t end = tree.find("\"\n", at + 1);
-    if (end == std::string::npos) break;
-    out += tree.substr(at + 1, end - at - 1);
-    at = end + 2;
-  }
-  return out;
-}
-
 TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
   // All caps shows "STRASE": the sharp s as one capital S, the t as the
   // same T glyph that the plain "Tit" shows for its capital. Extraction
@@ -368,58 +357,6 @@ TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
       EXPECT_EQ(structure_text(path), "Straße Tit");
     }
   }
-}
-
-// The structure's text, one entry a paragraph element (P, H1…), each the
-// joined texts of its marked-content pieces.
-std::vector<std::string> structure_paragraphs(const std::string& path) {
-  const std::string tree = run_tool("pdfinfo -struct-text " + path);
-  std::vector<std::string> out;
-  std::istringstream lines(tree);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t quote = line.find('"');
-    if (quote == std::string::npos) {
-      if (line.find_first_not_of(' ') != std::string::npos && line.find("Document") == std::string::npos)
-        out.emplace_back();
-      continue;
-    }
-    if (out.empty()) out.emplace_back();
-    out.back() += line.substr(quote + 1, line.rfind('"') - quote - 1);
-  }
-  return out;
-}
-
-// What pdftotext reads, without the marks of direction it sets around what
-// it reorders, one entry a line. Within right-to-left lines it sets a
-// space that follows a left-to-right run (an English word, digits) before
-// the run, in its mark, whoever wrote the file: that space goes back after
-// the run.
-std::vector<std::string> extracted_lines(const std::string& path) {
-  std::string text = run_tool("pdftotext " + path + " -");
-  for (std::size_t at = 0; (at = text.find("\u202A ", at)) != std::string::npos;) {
-    const std::size_t end = text.find("\u202C", at);
-    if (end == std::string::npos) break;
-    text.erase(at + 3, 1);
-    text.insert(end + 2, " ");
-    at = end;
-  }
-  for (const char* mark : {"\u202A", "\u202B", "\u202C", "\f"})
-    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, std::string_view(mark).size());
-  std::vector<std::string> out;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) out.push_back(line);
-  return out;
-}
-
-// Whether a text holds a tatweel or an Arabic presentation form: what the
-// page draws, not what was typed.
-bool holds_drawn_forms(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const char32_t c = utf8::decode(s, i);
-    if (c == 0x640 || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || c == 0xFFFD) return true;
-  }
-  return false;
 }
 
 TEST(PdfExport, ArabicReadsAsTyped) {
