@@ -26,7 +26,15 @@ std::vector<double> cluster_baseline_offsets(const ComposedLine& line, const Unp
   for (const auto& [from, to] : glyph_clusters(line, std::span<const PlacedGlyph>(glyphs.data(), glyphs.size()))) {
     std::size_t letter = from;
     while (letter < to && !(glyphs[letter].advance > 0)) ++letter;
-    const double y = glyphs.y(letter < to ? letter : from);
+    // With no glyph of an advance (an alef set within the lam before it,
+    // with its kasra) the glyph nearest the baseline stands for the
+    // letter, not a mark set below or above it.
+    if (letter == to) {
+      letter = from;
+      for (std::size_t k = from + 1; k < to; ++k)
+        if (std::abs(glyphs.y(k)) < std::abs(glyphs.y(letter))) letter = k;
+    }
+    const double y = glyphs.y(letter);
     for (std::size_t k = from; k < to; ++k) out[k] = y;
   }
   return out;

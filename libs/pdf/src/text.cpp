@@ -294,8 +294,8 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
         // left of its consonant, the halves of a two-part vowel around
         // it). Where their shares, so taken, do not spell the cluster (a
         // ligature's letters around the marks set on it, a vowel drawn
-        // before the consonant it follows), each glyph's share follows the
-        // cluster's own text in the run's, and the cluster keeps its own.
+        // before the consonant it follows), the first glyph stands for the
+        // whole cluster and the others for nothing.
         std::vector<std::string> chars;
         for (std::size_t m = 0; m < slice.size();) {
           const std::size_t from = m;
@@ -305,13 +305,12 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
         std::vector<std::size_t> order(member.size());
         for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
         if (first.rtl) std::ranges::stable_sort(order, {}, [&](std::size_t k) { return (*shares)[k].front(); });
-        std::vector<std::string> texts;
+        std::vector<std::size_t> sizes;
         std::string spelt;
         for (std::size_t k : order) {
-          std::string share;
-          for (std::size_t c : (*shares)[k]) share += chars[c];
-          spelt += share;
-          texts.push_back(std::move(share));
+          const std::size_t before = spelt.size();
+          for (std::size_t c : (*shares)[k]) spelt += chars[c];
+          sizes.push_back(spelt.size() - before);
         }
         const std::size_t cluster_start = run.text.size();
         run.text += slice;
@@ -320,9 +319,7 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
           run.cluster.back() = {cluster_start, cluster_start + slice.size()};
         }
         const bool tiles = spelt == slice;
-        if (!tiles && !first.rtl) {
-          // Drawn in another order than their text's: the first glyph
-          // stands for the whole cluster, which carries its text.
+        if (!tiles) {
           for (std::size_t k = 0; k < order.size(); ++k) {
             add(member[order[k]], {cluster_start, run.text.size()}, k > 0 || !kashidas.empty());
             run.cluster.back() = {cluster_start, run.text.size()};
@@ -332,12 +329,10 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
           continue;
         }
         std::size_t at = cluster_start;
-        if (!tiles) at = run.text.size();
         for (std::size_t k = 0; k < order.size(); ++k) {
-          if (!tiles) run.text += texts[k];
-          add(member[order[k]], {at, at + texts[k].size()}, k > 0 || !kashidas.empty());
+          add(member[order[k]], {at, at + sizes[k]}, k > 0 || !kashidas.empty());
           run.cluster.back() = {cluster_start, cluster_start + slice.size()};
-          at += texts[k].size();
+          at += sizes[k];
         }
         previous_used = true;
         previous_offset = o;
@@ -369,7 +364,16 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
       previous_used = false;
       const auto& chars = glyph_chars(ex, *compose::glyph_face(composition.faces, g).face);
       const auto it = chars.find(g.glyph_id);
-      if (gn == 0 && fits && g.rtl && it != chars.end() && it->second == 0x640) {
+      if (ex.options.tagged && gn == 0 && line.hyphenated && go == line.end && it != chars.end() &&
+          (it->second == '-' || it->second == 0x2010)) {
+        // The hyphen the composer added where it broke the word is no
+        // text: the structure reads the word whole, and readers that take
+        // a span's own text find the soft hyphen of a break there.
+        const std::size_t start = run.text.size();
+        run.text += "\u00AD";
+        add(k, {start, start}, later);
+        run.cluster.back() = {start, run.text.size()};
+      } else if (gn == 0 && fits && g.rtl && it != chars.end() && it->second == 0x640) {
         // A tatweel without text of its own is a kashida that justification
         // set to lengthen a word: ink, not a letter.
         add(k, {run.text.size(), run.text.size()}, later);
@@ -643,6 +647,39 @@ std::optional<Box> text_frame_bounds(const ComposedFrame& frame) {
   return out;
 }
 
+namespace {
+
+// In tagged text, the space a line ends in, which is not drawn: shown as
+// the face's space glyph (no ink, no advance) after the line's last
+// letter, so that the structure reads the words on either side of the
+// break apart.
+void draw_line_end_space(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
+                         const compose::UnpackedGlyphs& glyphs, std::string_view text) {
+  if (!ex.options.tagged || !ex.current_story || text.data() != ex.current_story_text.data()) return;
+  if (line.end == 0 || line.end > text.size() || text[line.end - 1] != ' ') return;
+  const std::uint64_t space = line.end - 1;
+  const PlacedGlyph* last = nullptr;
+  for (const PlacedGlyph& g : glyphs) {
+    if (!g.drawn || g.glyph_id == 0 || !compose::glyph_face(composition.faces, g).face) continue;
+    const std::uint64_t start = compose::glyph_text_start(line, g);
+    if (start <= space && space < start + g.text_length) return;  // drawn
+    if (!last || start > compose::glyph_text_start(line, *last)) last = &g;
+  }
+  if (!last) return;
+  const std::uint32_t id = fonts::lookup_glyph_for_char(*compose::glyph_face(composition.faces, *last).face, U' ');
+  if (id == 0) return;
+  PlacedGlyph g = *last;
+  g.glyph_id = id;
+  g.x = last->rtl ? last->x : last->x + last->advance;
+  g.advance = 0;
+  g.text_offset = static_cast<std::int64_t>(space - line.start);
+  g.text_length = 1;
+  const double y = 0;
+  draw_glyph_run_tagged(ex, surface, line, composition, GlyphRun(&g, 1), std::span<const double>(&y, 1), 0, text);
+}
+
+}  // namespace
+
 void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
                      std::string_view text) {
   // In a tagged export only the glyphs of the frame's own lines are tagged:
@@ -734,6 +771,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
                             cut_y[r.from], text);
       if (r.turn) surface.pop();
     }
+    draw_line_end_space(ex, surface, line, composition, g, text);
   }
   const std::vector<Segment> strikes = collect_decoration_segments(composition, frame, unpacked, false);
   if (!strikes.empty() || !frame.notes.empty())

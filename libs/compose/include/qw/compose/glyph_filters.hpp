@@ -79,8 +79,9 @@ double glyph_descender(std::span<const GlyphFace> faces, const PlacedGlyph& g);
 std::vector<std::pair<std::size_t, std::size_t>> glyph_clusters(const ComposedLine& line,
                                                                 std::span<const PlacedGlyph> glyphs);
 // Each glyph's cluster baseline: the baseline offset of its cluster's letter
-// (the first glyph with an advance), so that a mark set above or below its
-// letter stands on the letter's baseline, as a superscript does not.
+// (the first glyph with an advance, else the glyph nearest the baseline),
+// so that a mark set above or below its letter stands on the letter's
+// baseline, as a superscript does not.
 std::vector<double> cluster_baseline_offsets(const ComposedLine& line, const UnpackedGlyphs& glyphs);
 
 // The caret x of a text offset in a line, right-to-left aware.
