@@ -2,6 +2,7 @@
 // The state of one PDF export and the drawing routines that share it: the
 // paints of swatches and gradients, page items, strokes, text frames and
 // their glyph runs, frame decorations and tables, and placed graphics.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <deque>
@@ -87,6 +88,21 @@ struct PdfExporter {
   std::optional<std::uint64_t> current_story;
   std::string_view current_story_text;  // runs of other texts (cells, notes) are not tagged
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<McRef>> paragraph_spans;
+  // A table cell's or a footnote's text drawn within the current story:
+  // its paragraphs are tagged after the story's paragraph `host` that
+  // holds the table or calls the note, in the order of `place` (the
+  // table's or the reference's offset in the story text, then the cell's
+  // row and column).
+  struct AttachedText {
+    std::uint64_t host = 0;
+    std::array<std::uint64_t, 3> place{};
+    std::string_view text;
+  };
+  std::optional<AttachedText> current_attached;
+  // (story, host paragraph) → (place, paragraph of the attached text) →
+  // its marked content in drawing order.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::map<std::array<std::uint64_t, 4>, std::vector<McRef>>>
+      attached_spans;
   std::map<std::uint64_t, std::vector<std::size_t>> line_feeds;  // by story
   // How many artifacts and figures the page drawing has open around the
   // item being drawn: inside them nothing is tagged or made an artifact

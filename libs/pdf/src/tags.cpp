@@ -1,7 +1,10 @@
 // The tag tree of tagged output: each story's paragraphs in story order at
 // the place the story was first drawn, typed by their paragraph style's
-// export tag, and the finished elements (figures) in drawing order.
+// export tag, each followed by the paragraphs of the table cells it holds
+// and the notes it calls, and the finished elements (figures) in drawing
+// order.
 #include <algorithm>
+#include <set>
 
 #include "exporter.hpp"
 #include "qw/doc/lookup.hpp"
@@ -63,12 +66,26 @@ std::vector<StructElem> build_tag_tree(PdfExporter& ex) {
       continue;
     }
     const doc::Story* story = doc::story_by_id(ex.doc, StoryId(*node.story));
-    auto first = ex.paragraph_spans.lower_bound({*node.story, 0});
-    while (first != ex.paragraph_spans.end() && first->first.first == *node.story) {
-      StructElem e = paragraph_element(ex.doc, story, first->first.second);
-      e.content = std::move(first->second);
-      out.push_back(std::move(e));
-      first = ex.paragraph_spans.erase(first);
+    // The story's paragraphs, each followed by the paragraphs of the cells
+    // and notes it holds or calls.
+    std::set<std::uint64_t> paragraphs;
+    for (auto it = ex.paragraph_spans.lower_bound({*node.story, 0});
+         it != ex.paragraph_spans.end() && it->first.first == *node.story; ++it)
+      paragraphs.insert(it->first.second);
+    for (auto it = ex.attached_spans.lower_bound({*node.story, 0});
+         it != ex.attached_spans.end() && it->first.first == *node.story; ++it)
+      paragraphs.insert(it->first.second);
+    for (const std::uint64_t p : paragraphs) {
+      if (auto own = ex.paragraph_spans.find({*node.story, p}); own != ex.paragraph_spans.end()) {
+        StructElem e = paragraph_element(ex.doc, story, p);
+        e.content = std::move(own->second);
+        out.push_back(std::move(e));
+        ex.paragraph_spans.erase(own);
+      }
+      if (auto attached = ex.attached_spans.find({*node.story, p}); attached != ex.attached_spans.end()) {
+        for (auto& [place, content] : attached->second) out.push_back(StructElem{"P", "", "", std::move(content)});
+        ex.attached_spans.erase(attached);
+      }
     }
   }
   return out;

@@ -3,7 +3,9 @@
 // where a font cannot be used, underlines and strikethroughs, and the
 // frame's filled rectangles, tables and placed notes.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -19,6 +21,8 @@
 #include "qw/compose/notes.hpp"
 #include "qw/compose/path_text.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
 
@@ -397,21 +401,38 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
                     const ComposedStory& composition, const RunText& run, double y);
 
+// Whether runs of `text` are tagged as the current story's own, or as the
+// cell or note text drawn within it.
+bool tags_story_text(const PdfExporter& ex, std::string_view text) {
+  return ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data();
+}
+bool tags_attached_text(const PdfExporter& ex, std::string_view text) {
+  return ex.options.tagged && ex.current_story && ex.current_attached && !text.empty() &&
+         text.data() == ex.current_attached->text.data();
+}
+
 // A glyph run (glyphs of `line` with their baseline offsets `ys`, on the
 // run's baseline offset `y`); in tagged output marked as content of its
 // paragraph.
 void draw_glyph_run_tagged(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
                            GlyphRun glyphs, std::span<const double> ys, double y, std::string_view text) {
   std::optional<Surface::TaggedMark> mcid;
-  if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
-    mcid = surface.begin_tagged("P");
+  const bool own = tags_story_text(ex, text);
+  if (own || tags_attached_text(ex, text)) mcid = surface.begin_tagged("P");
   const RunText run = run_text_of(ex, line, composition, glyphs, ys, text);
   draw_glyph_run(ex, surface, line, composition, run, y);
   if (!mcid) return;
-  const std::uint64_t paragraph =
-      paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, run.glyphs.front()));
-  std::vector<McRef>& spans = ex.paragraph_spans[{*ex.current_story, paragraph}];
-  for (const Surface::TaggedMark& m : surface.end_marked_content()) spans.push_back(McRef{ex.page_index, m.mcid, m.stream});
+  const std::uint64_t offset = compose::glyph_text_start(line, run.glyphs.front());
+  std::vector<McRef>* spans = nullptr;
+  if (own) {
+    spans = &ex.paragraph_spans[{*ex.current_story, paragraph_of(ex, *ex.current_story, text, offset)}];
+  } else {
+    const PdfExporter::AttachedText& a = *ex.current_attached;
+    const std::uint64_t paragraph =
+        static_cast<std::uint64_t>(std::ranges::count(text.substr(0, std::min<std::size_t>(offset, text.size())), '\n'));
+    spans = &ex.attached_spans[{*ex.current_story, a.host}][{a.place[0], a.place[1], a.place[2], paragraph}];
+  }
+  for (const Surface::TaggedMark& m : surface.end_marked_content()) spans->push_back(McRef{ex.page_index, m.mcid, m.stream});
 }
 
 // The box a run's gradients span: its glyphs from the baseline up by the
@@ -555,72 +576,100 @@ void fill_decoration_rects(const std::vector<Segment>& segments, PdfExporter& ex
     if (std::optional<SolidPaint> p = swatch_paint(ex, s.color, s.tint)) fill_rect_with_paint(surface, s.rect, *p);
 }
 
-void draw_frame_decorations(PdfExporter& ex, Surface& surface, const ComposedFrame& frame) {
+void fill_table_cells(PdfExporter& ex, Surface& surface, const compose::PlacedTable& table) {
+  for (const compose::PlacedCell& cell : table.cells)
+    if (cell.fill)
+      if (std::optional<SolidPaint> p = swatch_paint(ex, *cell.fill, cell.fill_tint))
+        fill_rect_with_paint(surface, cell.box, *p);
+}
+
+// A cell's picture, or its text; a graphic cell's text is hidden.
+void draw_table_cell(PdfExporter& ex, Surface& surface, const compose::PlacedCell& cell) {
+  if (cell.graphic) {
+    if (surface.push_clip(rect_path(cell.box), FillRule::kNonZero)) {
+      surface.push_transform(Transform::translate(cell.graphic_origin.x, cell.graphic_origin.y));
+      draw_placed_graphic(ex, surface, *cell.graphic);
+      surface.pop();
+      surface.pop();
+    }
+  } else if (cell.text && !cell.text->frames.empty()) {
+    surface.push_transform(Transform::translate(cell.text_origin.x, cell.text_origin.y));
+    const std::optional<Box> saved = ex.text_bounds;
+    ex.text_bounds = text_frame_bounds(cell.text->frames.front());
+    draw_text_frame(ex, surface, *cell.text, cell.text->frames.front(),
+                    cell.plain_text ? std::string_view(*cell.plain_text) : std::string_view{});
+    ex.text_bounds = saved;
+    surface.pop();
+  }
+}
+
+void stroke_table(PdfExporter& ex, Surface& surface, const compose::PlacedTable& table) {
+  for (const compose::StrokeSegment& seg : table.strokes) {
+    const doc::CellStroke& cs = seg.stroke;
+    std::optional<SolidPaint> p = swatch_paint(ex, cs.color, cs.tint);
+    if (!p || !(cs.weight > 0)) continue;
+    geom::CurvePath path;
+    path.move_to(seg.from);
+    path.line_to(seg.to);
+    StrokeStyle st;
+    st.width = cs.weight;
+    st.cap = 2;
+    if (cs.kind.kind() == doc::StrokeKind::kDashed) {
+      st.dash = dash_array(std::get<doc::StrokeType::Dashed>(cs.kind.value).pattern);
+      if (!st.dash.empty()) st.cap = 0;
+    } else if (cs.kind.kind() == doc::StrokeKind::kDotted) {
+      st.cap = 1;
+      st.dash = {0.0f, static_cast<float>(2 * cs.weight)};
+    }
+    surface.stroke_path(path, Paint::of(*p), st);
+  }
+}
+
+void fill_frame_rects(PdfExporter& ex, Surface& surface, const ComposedFrame& frame) {
   for (const auto* list : {&frame.rects, &frame.note_rules})
     for (const compose::ColorRect& r : *list)
       if (std::optional<SolidPaint> p = swatch_paint(ex, r.color, r.tint)) fill_rect_with_paint(surface, r.rect, *p);
+}
+
+void draw_frame_decorations(PdfExporter& ex, Surface& surface, const ComposedFrame& frame) {
+  fill_frame_rects(ex, surface, frame);
   for (const auto& table : frame.tables) {
     if (!table) continue;
-    for (const compose::PlacedCell& cell : table->cells)
-      if (cell.fill)
-        if (std::optional<SolidPaint> p = swatch_paint(ex, *cell.fill, cell.fill_tint))
-          fill_rect_with_paint(surface, cell.box, *p);
-    for (const compose::PlacedCell& cell : table->cells) {
-      // A graphic cell shows its picture; the text it keeps is hidden.
-      if (cell.graphic) {
-        if (surface.push_clip(rect_path(cell.box), FillRule::kNonZero)) {
-          surface.push_transform(Transform::translate(cell.graphic_origin.x, cell.graphic_origin.y));
-          draw_placed_graphic(ex, surface, *cell.graphic);
-          surface.pop();
-          surface.pop();
-        }
-      } else if (cell.text && !cell.text->frames.empty()) {
-        surface.push_transform(Transform::translate(cell.text_origin.x, cell.text_origin.y));
-        const std::optional<Box> saved = ex.text_bounds;
-        ex.text_bounds = text_frame_bounds(cell.text->frames.front());
-        draw_text_frame(ex, surface, *cell.text, cell.text->frames.front(),
-                        cell.plain_text ? std::string_view(*cell.plain_text) : std::string_view{});
-        ex.text_bounds = saved;
-        surface.pop();
-      }
-    }
-    for (const compose::StrokeSegment& seg : table->strokes) {
-      const doc::CellStroke& cs = seg.stroke;
-      std::optional<SolidPaint> p = swatch_paint(ex, cs.color, cs.tint);
-      if (!p || !(cs.weight > 0)) continue;
-      geom::CurvePath path;
-      path.move_to(seg.from);
-      path.line_to(seg.to);
-      StrokeStyle st;
-      st.width = cs.weight;
-      st.cap = 2;
-      if (cs.kind.kind() == doc::StrokeKind::kDashed) {
-        st.dash = dash_array(std::get<doc::StrokeType::Dashed>(cs.kind.value).pattern);
-        if (!st.dash.empty()) st.cap = 0;
-      } else if (cs.kind.kind() == doc::StrokeKind::kDotted) {
-        st.cap = 1;
-        st.dash = {0.0f, static_cast<float>(2 * cs.weight)};
-      }
-      surface.stroke_path(path, Paint::of(*p), st);
-    }
+    fill_table_cells(ex, surface, *table);
+    for (const compose::PlacedCell& cell : table->cells) draw_table_cell(ex, surface, cell);
+    stroke_table(ex, surface, *table);
   }
+}
+
+// Draws text that belongs to the current story's paragraph holding
+// `offset` of its text (a table cell's, a footnote's), tagged as
+// paragraphs of its own after that paragraph's, at `place`.
+void draw_attached(PdfExporter& ex, std::string_view story_text, std::uint64_t offset,
+                   std::array<std::uint64_t, 3> place, std::string_view text, const std::function<void()>& draw) {
+  const std::optional<PdfExporter::AttachedText> saved = ex.current_attached;
+  ex.current_attached = PdfExporter::AttachedText{paragraph_of(ex, *ex.current_story, story_text, offset), place, text};
+  draw();
+  ex.current_attached = saved;
 }
 
 // The strikethroughs over the glyphs, then the frame's placed notes, each
 // at its offset with the text bounds of its first frame.
+void draw_placed_note(PdfExporter& ex, Surface& surface, const compose::PlacedNote& note) {
+  if (!note.body || note.body->frames.empty()) return;
+  surface.push_transform(Transform::translate(static_cast<float>(note.origin.x), static_cast<float>(note.origin.y)));
+  const std::optional<Box> saved = ex.text_bounds;
+  ex.text_bounds = text_frame_bounds(note.body->frames.front());
+  draw_text_frame(ex, surface, *note.body, note.body->frames.front(),
+                  note.text ? std::string_view(*note.text) : std::string_view{});
+  ex.text_bounds = saved;
+  surface.pop();
+}
+
 void draw_strike_and_placed_notes(const std::vector<Segment>& strikes, const ComposedFrame& frame, PdfExporter& ex,
                                   Surface& surface) {
   fill_decoration_rects(strikes, ex, surface);
-  for (const auto& note : frame.notes) {
-    if (!note || !note->body || note->body->frames.empty()) continue;
-    surface.push_transform(Transform::translate(static_cast<float>(note->origin.x), static_cast<float>(note->origin.y)));
-    const std::optional<Box> saved = ex.text_bounds;
-    ex.text_bounds = text_frame_bounds(note->body->frames.front());
-    draw_text_frame(ex, surface, *note->body, note->body->frames.front(),
-                    note->text ? std::string_view(*note->text) : std::string_view{});
-    ex.text_bounds = saved;
-    surface.pop();
-  }
+  for (const auto& note : frame.notes)
+    if (note) draw_placed_note(ex, surface, *note);
 }
 
 }  // namespace
@@ -655,7 +704,7 @@ namespace {
 // break apart.
 void draw_line_end_space(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
                          const compose::UnpackedGlyphs& glyphs, std::string_view text) {
-  if (!ex.options.tagged || !ex.current_story || text.data() != ex.current_story_text.data()) return;
+  if (!tags_story_text(ex, text) && !tags_attached_text(ex, text)) return;
   if (line.end == 0 || line.end > text.size() || text[line.end - 1] != ' ') return;
   const std::uint64_t space = line.end - 1;
   const PlacedGlyph* last = nullptr;
@@ -682,11 +731,32 @@ void draw_line_end_space(PdfExporter& ex, Surface& surface, const ComposedLine& 
 
 void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
                      std::string_view text) {
-  // In a tagged export only the glyphs of the frame's own lines are tagged:
-  // its decorations, tables, underlines, strikethroughs and notes are
-  // artifacts.
-  if (!frame.rects.empty() || !frame.note_rules.empty() || !frame.tables.empty())
-    draw_as_artifact(ex, surface, [&] { draw_frame_decorations(ex, surface, frame); });
+  // In a tagged export the frame's decorations, cell fills and strokes,
+  // underlines, strikethroughs, pictures in cells and repeated header and
+  // footer rows are artifacts; its lines, and the text of its cells and
+  // notes, are content: a document's own text is never hidden from the
+  // readers of the structure.
+  const bool tags = tags_story_text(ex, text);
+  if (!tags) {
+    if (!frame.rects.empty() || !frame.note_rules.empty() || !frame.tables.empty())
+      draw_as_artifact(ex, surface, [&] { draw_frame_decorations(ex, surface, frame); });
+  } else {
+    if (!frame.rects.empty() || !frame.note_rules.empty())
+      draw_as_artifact(ex, surface, [&] { fill_frame_rects(ex, surface, frame); });
+    for (const auto& table : frame.tables) {
+      if (!table) continue;
+      draw_as_artifact(ex, surface, [&] { fill_table_cells(ex, surface, *table); });
+      for (const compose::PlacedCell& cell : table->cells) {
+        if (cell.graphic || cell.repeated || !cell.plain_text || cell.plain_text->empty()) {
+          draw_as_artifact(ex, surface, [&] { draw_table_cell(ex, surface, cell); });
+          continue;
+        }
+        draw_attached(ex, text, table->marker, {table->marker, cell.row, cell.column}, *cell.plain_text,
+                      [&] { draw_table_cell(ex, surface, cell); });
+      }
+      draw_as_artifact(ex, surface, [&] { stroke_table(ex, surface, *table); });
+    }
+  }
   // Each line is unpacked once for the underlines, the glyphs and the
   // strikethroughs.
   std::vector<compose::UnpackedGlyphs> unpacked;
@@ -774,8 +844,26 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     draw_line_end_space(ex, surface, line, composition, g, text);
   }
   const std::vector<Segment> strikes = collect_decoration_segments(composition, frame, unpacked, false);
-  if (!strikes.empty() || !frame.notes.empty())
-    draw_as_artifact(ex, surface, [&] { draw_strike_and_placed_notes(strikes, frame, ex, surface); });
+  if (!tags) {
+    if (!strikes.empty() || !frame.notes.empty())
+      draw_as_artifact(ex, surface, [&] { draw_strike_and_placed_notes(strikes, frame, ex, surface); });
+    return;
+  }
+  if (!strikes.empty()) draw_as_artifact(ex, surface, [&] { fill_decoration_rects(strikes, ex, surface); });
+  // Each note after the paragraph whose reference calls it.
+  const doc::Story* story = doc::story_by_id(ex.doc, StoryId(*ex.current_story));
+  const std::vector<std::size_t> references =
+      story ? doc::marker_offsets_in(story->text, doc::kFootnoteMarker, 0, story->text.size())
+            : std::vector<std::size_t>{};
+  for (const auto& note : frame.notes) {
+    if (!note) continue;
+    if (!note->text || note->text->empty()) {
+      draw_as_artifact(ex, surface, [&] { draw_placed_note(ex, surface, *note); });
+      continue;
+    }
+    const std::uint64_t reference = note->index < references.size() ? references[note->index] : text.size();
+    draw_attached(ex, text, reference, {reference, 0, 0}, *note->text, [&] { draw_placed_note(ex, surface, *note); });
+  }
 }
 
 }  // namespace qw::pdf

@@ -182,10 +182,16 @@ TEST(TaggedPdf, EveryPieceOfContentIsTaggedOrAnArtifact) {
   EXPECT_EQ(run_tool("/usr/bin/python3 " + (qw::testing::tests_folder() / "unmarked_content.py").string() + " " + path),
             "");
   const std::string tree = run_tool("pdfinfo -struct-text " + path);
-  for (const char* tagged : {"Underlined words", "Struck words", "After the table", "Figure"})
-    EXPECT_NE(tree.find(tagged), std::string::npos) << tagged << "\n" << tree;
-  for (const char* artifact : {"note's own", "Cell one"}) EXPECT_EQ(tree.find(artifact), std::string::npos) << tree;
-  // The artifacts still read as the page's text.
+  EXPECT_NE(tree.find("Figure"), std::string::npos) << tree;
+  // The note's text and the cells' are content, read where they belong:
+  // the note after the paragraph that calls it, the cells after the
+  // table's place, in reading order.
+  std::vector<std::string> read = testing::structure_paragraphs(path);
+  std::erase_if(read, [](const std::string& p) { return p.empty(); });
+  const std::vector<std::string> expected = {"Underlined words1", "1The note's own text.", "Struck words", "Cell one",
+                                             "Cell two", "After the table"};
+  EXPECT_EQ(read, expected) << tree;
+  // The page's text reads the same.
   const std::string text = run_tool("pdftotext " + path + " -");
   for (const char* shown : {"The note's own text.", "Cell", "one", "two"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
