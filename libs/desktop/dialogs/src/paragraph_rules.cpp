@@ -28,11 +28,8 @@ namespace {
 
 constexpr std::string_view kRuleNames[] = {"ruleAbove", "ruleBelow"};
 
-bool builtin_name(std::string_view name) {
-  return name == "[None]" || name == "[No Paragraph Style]" || name == "[Basic Paragraph]";
-}
 std::string display_name(const DialogFrame& frame, std::string_view name) {
-  return builtin_name(name) ? tr(frame, name) : std::string(name);
+  return std::string(shown_name(frame.state.ui.language, name, NameList::kStyles));
 }
 
 
@@ -67,7 +64,11 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   ImGui::Dummy(ImVec2(0, 4));
   std::vector<std::string> choices = paragraph ? collect_style_names_except(document->styles->paragraph, name)
                                                : collect_style_names_except(document->styles->character, name);
-  if (!paragraph) choices.insert(choices.begin(), "[None]");
+  // "[None]" first, once: the document's list holds it too.
+  if (!paragraph) {
+    std::erase(choices, "[None]");
+    choices.insert(choices.begin(), "[None]");
+  }
   if (!fields.find("replaceWith")) fields.set("replaceWith", paragraph ? "[Basic Paragraph]" : "[None]");
   const std::string current = json_field_text(fields, "replaceWith");
   ImGui::SetNextItemWidth(260);

@@ -61,12 +61,9 @@ constexpr std::array<std::string_view, 14> kExportTags = {"[Automatic]", "p",  "
                                                           "h4",          "h5", "h6",  "blockquote", "pre",
                                                           "li",          "figcaption", "aside",     "div"};
 
-bool builtin_name(std::string_view name) {
-  return name == "[None]" || name == "[No Paragraph Style]" || name == "[Basic Paragraph]";
-}
 // A style name as shown: the built-in names translated, others as stored.
 std::string shown_style_name(const DialogFrame& frame, std::string_view name) {
-  return builtin_name(name) ? tr(frame, name) : std::string(name);
+  return std::string(shown_name(frame.state.ui.language, name, NameList::kStyles));
 }
 
 ImU32 weak_text_color(DialogFrame& frame) {

@@ -14,6 +14,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/toc_dialog.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/widget_rects.hpp"
 
@@ -24,8 +25,10 @@ namespace {
 constexpr float kListWidth = 200, kListHeight = 150, kListMargin = 6;
 
 // Style names as they are, the built-in bracketed ones translated.
+// A style name as the lists show it: a built-in one translated, any other
+// (a user's "[Draft]" too) as it was named.
 std::string style_label(const DialogFrame& frame, const std::string& name) {
-  return name.starts_with('[') ? tr(frame, name) : name;
+  return std::string(shown_name(frame.state.ui.language, name, NameList::kStyles));
 }
 
 // The list of a style box: the placeholder entry (the empty text), then

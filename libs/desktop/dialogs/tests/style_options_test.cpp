@@ -8,6 +8,7 @@
 #include "qw/desktop/dialogs/char_attr_sections.hpp"
 #include "qw/desktop/dialogs/paragraph_rules.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/execute.hpp"
@@ -293,6 +294,26 @@ TEST(StyleDeletion, TheQuestionAndTheNoteTakeTheirSizes) {
     EXPECT_EQ(note.label, std::optional<std::string>("Replace with:"));
     EXPECT_EQ(state.dialog->fields["replaceWith"], json::Value("[Basic Paragraph]"));
   }
+}
+
+// Delete Character Style's list offers "[None]" once, first, then the other
+// character styles.
+TEST(StyleDeletion, TheCharacterListOffersNoneOnce) {
+  AppState state = dialog_state(1);
+  state.ui.language = "de";
+  run(state, "style.character.create", R"({"name": "Em"})");
+  run(state, "style.character.create", R"({"name": "Strong"})");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "deleteCharacterStyle", parse(R"({"name": "Em"})"));
+  drive.frames(2);
+  drive.click("dialog_replaceWith");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 8; ++i)
+    if (auto row = find_widget_rect(window->widget_store(), "dialog_replaceWith_" + std::to_string(i)))
+      rows.push_back(row->label.value_or(""));
+  EXPECT_EQ(rows, (std::vector<std::string>{std::string(translate_ui_text("de", "[None]")), "Strong"}));
 }
 
 // The rule fields: the weight in points whatever the unit, the tint as a
