@@ -2,6 +2,7 @@
 // selected, edited in place, added, loaded from files, deleted and run.
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -28,6 +29,9 @@ namespace {
 
 struct SelectedScript {
   std::size_t index = 0;
+  // While a Load's file dialog is open: the number of scripts before it,
+  // so that the script it appends becomes the selected one.
+  std::optional<std::size_t> loading_after;
 };
 
 }  // namespace
@@ -103,9 +107,17 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
   const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   const ImU32 weak = palette ? (*palette)[kPaletteWeakText] : IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
   const uikit::WidgetStore::Id selected_id = ImHashStr("scripts_sel");
-  std::size_t selected = window.widget_store().get<SelectedScript>(selected_id).index;
+  SelectedScript memory = window.widget_store().get<SelectedScript>(selected_id);
+  std::size_t selected = memory.index;
   std::vector<UiScript>& scripts = state.ui.scripts;
   std::optional<std::size_t> run;
+  // A Load whose dialog has answered: the script it appended is selected.
+  auto follow_load = [&] {
+    if (!memory.loading_after || state.file_choice) return;
+    if (scripts.size() > *memory.loading_after) selected = scripts.size() - 1;
+    memory.loading_after.reset();
+  };
+  follow_load();
 
   if (scripts.empty()) {
     panel_common::edge_text(state, window, tr(state, "No scripts. Add one below."), text_format(11, weak));
@@ -142,6 +154,7 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
       RowItem{width(load_caption),
               [&] {
                 if (!text_button(window, "scripts_load", load_caption).clicked) return;
+                const std::size_t before = scripts.size();
                 // The loaded script joins the list once the file dialog has answered.
                 CommandOutcome asked = choose_file_to_open(
                     state, "Scripts", "script", [](AppState& s, const std::string& path) -> CommandOutcome {
@@ -150,7 +163,12 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
                       s.ui.scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
                       return json::Value();
                     });
-                if (!asked) state.last_command_error = asked.error();
+                if (!asked) {
+                  state.last_command_error = asked.error();
+                  return;
+                }
+                memory.loading_after = before;
+                follow_load();
               }},
       RowItem{width(delete_caption), [&] {
                 if (!text_button(window, "scripts_delete", delete_caption, any).clicked || selected >= scripts.size())
@@ -176,7 +194,8 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
         run_command_from_gui(state, "script.run", json::Value::object({{"text", script.second}}));
     state.last_command_error = script_run_status(script.first, outcome);
   }
-  window.widget_store().get<SelectedScript>(selected_id).index = selected;
+  memory.index = selected;
+  window.widget_store().get<SelectedScript>(selected_id) = memory;
 }
 
 }  // namespace qw::desktop

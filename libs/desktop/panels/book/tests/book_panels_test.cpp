@@ -195,6 +195,10 @@ TEST(ScriptsPanel, LoadAppendsOrSaysScripts) {
   ASSERT_EQ(state.ui.scripts.size(), 3u);
   EXPECT_EQ(state.ui.scripts[2], (UiScript{"pages", "# pages\n"}));
   EXPECT_EQ(files.asked.front(), "open script");
+  // The loaded script is the selected one, its title in the editor.
+  const std::optional<WidgetRect> title = d.widget("scripts_title");
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->value, std::optional<std::string>("pages"));
 }
 
 engine::CommandResult canned_book(engine::Engine&, const json::Value&) {
