@@ -166,7 +166,9 @@ std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph
     const double f = g.x - g2 + b * (1 - C);
     return Transform{C, -1, 1, C, e, f};
   }
-  if (!g.sideways) return std::nullopt;
+  // A sideways glyph lies on its side as the frame's quarter turn sets
+  // the line; an upright one turns back about its em box's centre.
+  if (g.sideways) return std::nullopt;
   const double h = fonts::get_glyph_advance(face, g.glyph_id) * 0.5 * glyph_face.scale_x;
   const double v = vertical_origin(face, g.glyph_id).second * glyph_face.scale_y;
   const double em = r * face.units_per_em * glyph_face.scale_y;

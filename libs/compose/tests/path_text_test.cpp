@@ -178,12 +178,14 @@ TEST(PathText, ReferenceLinesAndGeometry) {
 }
 
 TEST(PathText, VerticalGlyphTransforms) {
-  PlacedGlyph upright = letter(U'H', 0);
-  EXPECT_FALSE(compute_vertical_glyph_transform(glyph_face_entry(), upright, 0, nullptr, 10));
-
-  PlacedGlyph sideways = letter(U'H', 4);
+  // The line is set down its column by a quarter turn, which lays a
+  // sideways letter on its side; an upright glyph turns back.
+  PlacedGlyph sideways = letter(U'H', 0);
   sideways.sideways = true;
-  auto t = compute_vertical_glyph_transform(glyph_face_entry(), sideways, 0, nullptr, 10);
+  EXPECT_FALSE(compute_vertical_glyph_transform(glyph_face_entry(), sideways, 0, nullptr, 10));
+
+  PlacedGlyph upright = letter(U'H', 4);
+  auto t = compute_vertical_glyph_transform(glyph_face_entry(), upright, 0, nullptr, 10);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->a, kQuarterTurnCos);
   EXPECT_EQ(t->d, kQuarterTurnCos);

@@ -792,7 +792,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
         continue;
       }
       if (frame.vertical) {
-        // Sideways glyphs and tate-chu-yoko groups turn one by one.
+        // Upright glyphs and tate-chu-yoko groups turn one by one.
         if (std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
                 fi, gi, compose::glyph_y(line, i), compose::glyph_group(line, i), line.baseline)) {
           runs.push_back({i, i + 1, turn, std::numeric_limits<std::uint64_t>::max()});
@@ -818,7 +818,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
               (!stretched && std::abs(fk.scale_x - fr.scale_x) >= 1e-9) || std::abs(fk.scale_y - fr.scale_y) >= 1e-9 ||
               std::abs(cut_y[end] - cut_y[ref]) >= 1e-6)
             break;
-          if (frame.vertical && (gk.sideways || compose::glyph_group(line, end))) break;
+          if (frame.vertical && (!gk.sideways || compose::glyph_group(line, end))) break;
           ++end;
         }
       }

@@ -262,7 +262,7 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     const fonts::GlyphOutline& outline = fetched.outline;
     if (!outline || outline->empty()) continue;
     const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
-    // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
+    // In vertical frames upright glyphs and tate-chu-yoko groups turn.
     const std::optional<Transform> turn =
         vertical ? compose::compute_vertical_glyph_transform(face, g, y, compose::glyph_group(line, index), line.baseline)
                  : std::nullopt;

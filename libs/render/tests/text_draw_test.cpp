@@ -672,9 +672,11 @@ TEST(TextDraw, GradientTextSpansTheFrame) {
   EXPECT_LT(right[0], 40);
 }
 
-TEST(TextOutlines, SidewaysGlyphsTurnInVerticalFrames) {
+TEST(TextOutlines, UprightGlyphsTurnInVerticalFrames) {
+  // The frame's quarter turn sets a vertical line down its column; an
+  // upright glyph turns back against it, a sideways one lies as the turn
+  // lays it.
   auto glyphs = set_text("H", 0, 20, 0);
-  glyphs[0].sideways = true;
   const std::vector<compose::GlyphStyle> styles{fill_style("Red")};
   const compose::ComposedLine line = line_at(0, glyphs);
   const Box upright = line_outlines(fonts::font_database(), styles, test_faces(), line, false).bounds.value();
@@ -682,7 +684,7 @@ TEST(TextOutlines, SidewaysGlyphsTurnInVerticalFrames) {
   // A quarter turn swaps the glyph's width and height.
   EXPECT_NEAR(turned.width(), upright.height(), 1e-6);
   EXPECT_NEAR(turned.height(), upright.width(), 1e-6);
-  glyphs[0].sideways = false;  // upright glyphs stay as composed
+  glyphs[0].sideways = true;  // sideways glyphs stay as composed
   EXPECT_EQ(line_outlines(fonts::font_database(), styles, test_faces(), line_at(0, glyphs), true).bounds.value(),
             upright);
 }

@@ -80,9 +80,11 @@ GlyphPathSet place_glyph_outlines_on_path(const ComposedStory& story, const Comp
 // cos 90° as double precision computes it, used as is.
 inline constexpr double kQuarterTurnCos = 6.123233995736766e-17;
 
-// The quarter-turn transform of a sideways glyph or a tate-chu-yoko glyph
-// (one with a `group`) of a vertical line; none for a glyph drawn upright
-// as composed. `y` is the glyph's baseline offset in its line (`glyph_y`).
+// The quarter-turn transform of an upright glyph (an ideograph, a kana) or
+// a tate-chu-yoko glyph (one with a `group`) of a vertical line, which
+// turns it back against the quarter turn that sets the line down its
+// column; none for a sideways glyph (a Latin letter), which that turn lays
+// on its side. `y` is the glyph's baseline offset in its line (`glyph_y`).
 std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& face, const PlacedGlyph& glyph, double y,
                                                           const TateChuYoko* group, double line_baseline);
 

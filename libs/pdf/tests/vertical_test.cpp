@@ -1,0 +1,134 @@
+// Vertical Japanese on the page: ideographs and kana stand upright, Latin
+// letters lie on their side, tate-chu-yoko digits stand across the
+// column, in the renderer's picture and in the PDF alike.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "pdf_fixture.hpp"
+#include "qw/images/image.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::pdf {
+namespace {
+
+// A page picture in grey, one byte a pixel.
+struct Grey {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// The ink's bounding box within `area` (pixels), or none.
+std::optional<Box> ink_box(const Grey& g, Box area) {
+  std::optional<Box> out;
+  for (std::uint32_t y = static_cast<std::uint32_t>(area.y0); y < std::min<double>(area.y1, g.height); ++y)
+    for (std::uint32_t x = static_cast<std::uint32_t>(area.x0); x < std::min<double>(area.x1, g.width); ++x)
+      if (g.pixels[std::size_t{y} * g.width + x] < 128) {
+        const Box b{double(x), double(y), x + 1.0, y + 1.0};
+        out = out ? Box{std::min(out->x0, b.x0), std::min(out->y0, b.y0), std::max(out->x1, b.x1),
+                        std::max(out->y1, b.y1)}
+                  : b;
+      }
+  return out;
+}
+
+// pdftoppm's picture of the first page at 72 dpi, read from its PGM.
+Grey pdf_picture(const std::string& path) {
+  const std::string out = path + "-page";
+  testing::run_tool("pdftoppm -r 72 -gray -singlefile " + path + " " + out);
+  std::ifstream in(out + ".pgm", std::ios::binary);
+  std::string magic;
+  Grey g;
+  int maximum = 0;
+  in >> magic >> g.width >> g.height >> maximum;
+  in.get();
+  g.pixels.assign(std::istreambuf_iterator<char>(in), {});
+  if (magic != "P5" || g.pixels.size() != std::size_t{g.width} * g.height) return {};
+  return g;
+}
+
+Grey renderer_picture(const doc::Document& d) {
+  auto renderer = render::create_page_renderer();
+  auto cache = compose::make_composition_cache();
+  render::RenderOptions ro;
+  ro.paper = true;
+  ro.output = true;
+  const std::optional<images::Pixmap> p =
+      render::render_page_to_pixmap(*renderer, d, render::cached_story_composer(*cache), 0, false, 1, ro);
+  Grey g;
+  if (!p) return g;
+  g.width = p->width;
+  g.height = p->height;
+  for (std::size_t i = 0; i + 3 < p->pixels.size(); i += 4)
+    g.pixels.push_back(static_cast<std::uint8_t>((p->pixels[i] + p->pixels[i + 1] + p->pixels[i + 2]) / 3));
+  return g;
+}
+
+doc::Story& vertical_frame(testing::TestDoc& t, Box b, std::string_view text, double size) {
+  doc::Story& story = t.d.stories[StoryId(t.text_frame(0, b, text))].mut();
+  story.vertical = true;
+  story.paras.edit(0).chars.font_family = "Noto Serif CJK JP";
+  story.paras.edit(0).chars.size = size;
+  ++story.rev;
+  return story;
+}
+
+// A vertical page: three columns of running text with ruby, tate-chu-yoko
+// and warichu, the one ideograph 一 set vertically and horizontally, and a
+// Latin "l" set vertically.
+testing::TestDoc vertical_page() {
+  testing::TestDoc t(1);
+  const std::string base = "日本語の縦書きは右から左へ行が進みます。";
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += base;
+  text += "二〇二七年は2027年、割注の例をここに置く。Latin字も横に寝る。";
+  doc::Story& story = vertical_frame(t, {72, 72, 372, 452}, text, 14);
+  t.d.spreads[0].mut().items.back().mut().content.text()->options.columns = 3;
+  const std::size_t ruby = text.find("日本"), tcy = text.find("2027"), warichu = text.find("割注の例");
+  doc::CharRun before, r, between, digits, between2, w, rest;
+  before.len = ruby;
+  r.len = std::string_view("日本").size();
+  r.format.mut().over.ruby = "にほん";
+  between.len = tcy - ruby - r.len;
+  digits.len = 4;
+  digits.format.mut().over.tate_chu_yoko = true;
+  between2.len = warichu - tcy - 4;
+  w.len = std::string_view("割注の例").size();
+  w.format.mut().over.warichu = true;
+  rest.len = text.size() - warichu - w.len;
+  story.chars = {before, r, between, digits, between2, w, rest};
+  ++story.rev;
+  vertical_frame(t, {420, 72, 500, 200}, "一", 44);
+  vertical_frame(t, {520, 72, 600, 200}, "l", 44);
+  doc::Story& flat = t.d.stories[StoryId(t.text_frame(0, {420, 300, 540, 380}, "一"))].mut();
+  flat.paras.edit(0).chars.font_family = "Noto Serif CJK JP";
+  flat.paras.edit(0).chars.size = 44;
+  ++flat.rev;
+  return t;
+}
+
+TEST(VerticalText, IdeographsStandUprightOnTheCanvasAndInThePdf) {
+  const testing::TestDoc t = vertical_page();
+  auto cache = compose::make_composition_cache();
+  auto r = export_pdf_guarded(t.d, *cache, {});
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string path = testing::write_temp(r->bytes, "vertical.pdf");
+  for (const auto& [what, picture] : {std::pair{"PDF", pdf_picture(path)}, std::pair{"canvas", renderer_picture(t.d)}}) {
+    SCOPED_TRACE(what);
+    ASSERT_GT(picture.width, 0u);
+    // 一 is wider than tall upright, as it is in the horizontal frame.
+    const std::optional<Box> upright = ink_box(picture, {420, 72, 500, 200});
+    const std::optional<Box> flat = ink_box(picture, {420, 300, 540, 380});
+    ASSERT_TRUE(upright && flat);
+    EXPECT_GT(upright->width(), 4 * upright->height()) << upright->width() << " x " << upright->height();
+    EXPECT_NEAR(upright->width(), flat->width(), 3);
+    // A Latin letter lies on its side: "l" is wider than tall.
+    const std::optional<Box> sideways = ink_box(picture, {520, 72, 600, 200});
+    ASSERT_TRUE(sideways);
+    EXPECT_GT(sideways->width(), 2 * sideways->height()) << sideways->width() << " x " << sideways->height();
+  }
+}
+
+}  // namespace
+}  // namespace qw::pdf
