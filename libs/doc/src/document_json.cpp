@@ -556,6 +556,48 @@ const j::Record<DocSettings>& describe_json(j::Of<DocSettings>) {
   return r;
 }
 
+// The document's settings, as Document Setup, the grid preferences and
+// the advanced type preferences take them: the page within the largest
+// page, bleed, slug and the pasteboard within it too, the grids' steps
+// and the chapter number as those dialogs offer them.
+constexpr double kSettingsSide = 15552;
+// The smallest side a page is given is 0.01 pt, kept here with the
+// rounding of a conversion from other units.
+constexpr double kMinStoredSide = 0.0099;
+constexpr FieldRange kDocSettingsFields[] = {
+    {"pageWidth", kMinStoredSide, kSettingsSide},
+    {"pageHeight", kMinStoredSide, kSettingsSide},
+    {"bleed", 0, kSettingsSide},
+    {"slug", 0, kSettingsSide},
+    {"baselineGrid.start", 0, kSettingsSide},
+    {"baselineGrid.increment", 0, kSettingsSide},
+    {"baselineGrid.viewThreshold", 0, 40000},
+    {"grid.horizontal", 0, kSettingsSide},
+    {"grid.vertical", 0, kSettingsSide},
+    {"grid.subdivisions", 0, 1000},
+    {"pasteboard", 0, kSettingsSide * 10},
+    {"keyboardIncrement", 0, kSettingsSide},
+    {"primaryStory", 0, double(kMaxNextId)},
+    {"chapterNumber", 0, 4294967295.0},
+    {"globalLight", -360, 360},
+    {"advancedType.superscriptSize", 1, 200},
+    {"advancedType.superscriptPosition", -500, 500},
+    {"advancedType.subscriptSize", 1, 200},
+    {"advancedType.subscriptPosition", -500, 500},
+    // The colours of guides and grids, each component a byte.
+    {"baselineGrid.color", 0, 255},
+    {"grid.color", 0, 255},
+    {"marginColor", 0, 255},
+    {"columnColor", 0, 255},
+    {"bleedColor", 0, 255},
+    {"slugColor", 0, 255},
+};
+const RecordRanges kDocSettingsRanges{"DocSettings", kDocSettingsFields, [] {
+                                        DocSettings s;
+                                        s.primary_story = StoryId{1};
+                                        return j::to_value(s);
+                                      }};
+
 const j::Record<InkManager>& describe_json(j::Of<InkManager>) {
   using R = InkManager;
   static const auto r = j::Record<R>("InkManager")

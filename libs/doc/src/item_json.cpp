@@ -18,7 +18,9 @@
 
 #include <fmt/format.h>
 
+#include "qw/doc/document.hpp"
 #include "qw/doc/interactive_json.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/paint_json.hpp"
 #include "qw/doc/path_json.hpp"
 #include "qw/doc/spread_json.hpp"
@@ -463,19 +465,52 @@ const j::Record<Stroke>& describe_json(j::Of<Stroke>) {
   return r;
 }
 
-constexpr double kF32Max = std::numeric_limits<float>::max();
+// A stroke's tints and the transparency effects' opacities are fractions.
 constexpr FieldRange kItemFactorFields[] = {
-    {"stroke.tint", -kF32Max, kF32Max},
-    {"stroke.gapTint", -kF32Max, kF32Max},
-    {"effects.dropShadow.opacity", -kF32Max, kF32Max},
-    {"effects.innerShadow.opacity", -kF32Max, kF32Max},
-    {"effects.outerGlow.opacity", -kF32Max, kF32Max},
-    {"effects.innerGlow.opacity", -kF32Max, kF32Max},
-    {"effects.bevel.highlightOpacity", -kF32Max, kF32Max},
-    {"effects.bevel.shadowOpacity", -kF32Max, kF32Max},
-    {"effects.satin.opacity", -kF32Max, kF32Max},
+    {"stroke.tint", 0, 1},
+    {"stroke.gapTint", 0, 1},
+    {"effects.dropShadow.opacity", 0, 1},
+    {"effects.innerShadow.opacity", 0, 1},
+    {"effects.outerGlow.opacity", 0, 1},
+    {"effects.innerGlow.opacity", 0, 1},
+    {"effects.bevel.highlightOpacity", 0, 1},
+    {"effects.bevel.shadowOpacity", 0, 1},
+    {"effects.satin.opacity", 0, 1},
 };
 std::span<const FieldRange> item_factor_ranges() { return kItemFactorFields; }
+
+// The numbers of an item's paint, as the Swatches and Stroke panels offer
+// them: a fill's tint a fraction, a weight and a dash within the largest
+// page, a miter limit from 1 to 500, a gradient's vector on the widest
+// spread; the stroke's tints as kept above.
+constexpr double kPaintSide = 15552, kPaintReach = 15552 * 10;
+constexpr FieldRange kFillFields[] = {
+    {"tint", 0, 1},
+    {"gradientAngle", -kPaintSide, kPaintSide},
+    {"gradientVector", -kPaintReach, kPaintReach},
+};
+const RecordRanges kFillRanges{"Fill", kFillFields, [] {
+                                 Fill f;
+                                 f.gradient_angle = 0;
+                                 f.gradient_vector = PointPair{};
+                                 return j::to_value(f);
+                               }};
+constexpr FieldRange kStrokeFields[] = {
+    {"tint", kItemFactorFields[0].minimum, kItemFactorFields[0].maximum},
+    {"weight", 0, kPaintSide},
+    {"miterLimit", 1, 500},
+    {"gapTint", kItemFactorFields[1].minimum, kItemFactorFields[1].maximum},
+    {"gradientAngle", -kPaintSide, kPaintSide},
+    {"gradientVector", -kPaintReach, kPaintReach},
+    {"type.pattern", 0, kPaintSide},
+};
+const RecordRanges kStrokeRanges{"Stroke", kStrokeFields, [] {
+                                   Stroke s;
+                                   s.type = StrokeType{StrokeType::Dashed{{4, 2}}};
+                                   s.gradient_angle = 0;
+                                   s.gradient_vector = PointPair{};
+                                   return j::to_value(s);
+                                 }};
 
 const j::Record<StrokeStyleDef>& describe_json(j::Of<StrokeStyleDef>) {
   static const auto r = j::Record<StrokeStyleDef>("StrokeStyleDef")
@@ -605,6 +640,53 @@ const j::Record<Effects>& describe_json(j::Of<Effects>) {
   return r;
 }
 
+// The numbers of an item's effects, as the Effects dialog offers them:
+// opacities as kept above, sizes within the largest page, distances
+// within it either way, a spread or choke in percent, a bevel's depth up
+// to 1000 %, a gradient feather's stops as fractions and its vector on the
+// widest spread.
+constexpr double kEffectSide = 15552;
+constexpr FieldRange kEffectsFields[] = {
+    {"dropShadow.opacity", kItemFactorFields[2].minimum, kItemFactorFields[2].maximum},
+    {"dropShadow.angle", -kEffectSide, kEffectSide},
+    {"dropShadow.distance", -kEffectSide, kEffectSide},
+    {"dropShadow.size", 0, kEffectSide},
+    {"dropShadow.spread", 0, 100},
+    {"feather", 0, kEffectSide},
+    {"innerShadow.opacity", kItemFactorFields[3].minimum, kItemFactorFields[3].maximum},
+    {"innerShadow.angle", -kEffectSide, kEffectSide},
+    {"innerShadow.distance", -kEffectSide, kEffectSide},
+    {"innerShadow.size", 0, kEffectSide},
+    {"innerShadow.choke", 0, 100},
+    {"outerGlow.opacity", kItemFactorFields[4].minimum, kItemFactorFields[4].maximum},
+    {"outerGlow.size", 0, kEffectSide},
+    {"outerGlow.spread", 0, 100},
+    {"gradientFeather.angle", -kEffectSide, kEffectSide},
+    {"gradientFeather.start", 0, 1},
+    {"gradientFeather.end", 0, 1},
+    {"gradientFeather.vector", -kEffectSide * 10, kEffectSide * 10},
+    {"innerGlow.opacity", kItemFactorFields[5].minimum, kItemFactorFields[5].maximum},
+    {"innerGlow.size", 0, kEffectSide},
+    {"innerGlow.choke", 0, 100},
+    {"bevel.size", 0, kEffectSide},
+    {"bevel.depth", 0, 1000},
+    {"bevel.angle", -kEffectSide, kEffectSide},
+    {"bevel.highlightOpacity", kItemFactorFields[6].minimum, kItemFactorFields[6].maximum},
+    {"bevel.shadowOpacity", kItemFactorFields[7].minimum, kItemFactorFields[7].maximum},
+    {"satin.opacity", kItemFactorFields[8].minimum, kItemFactorFields[8].maximum},
+    {"satin.angle", -kEffectSide, kEffectSide},
+    {"satin.distance", -kEffectSide, kEffectSide},
+    {"satin.size", 0, kEffectSide},
+    {"directionalFeather.widths", 0, kEffectSide},
+};
+const RecordRanges kEffectsRanges{"Effects", kEffectsFields, [] {
+                                    Effects e;
+                                    e.inner_shadow.on = e.outer_glow.on = e.gradient_feather.on = e.inner_glow.on =
+                                        e.bevel.on = e.satin.on = e.directional_feather.on = true;
+                                    e.gradient_feather.vector = PointPair{};
+                                    return j::to_value(e);
+                                  }};
+
 }  // namespace qw::doc
 
 // ---- qw/doc/path_json.hpp ----
@@ -715,6 +797,32 @@ const j::Record<CornerOptions>& describe_json(j::Of<CornerOptions>) {
       j::Record<CornerOptions>("CornerOptions").field("corners", &CornerOptions::corners);
   return r;
 }
+
+}  // namespace qw::geom
+
+namespace qw::doc {
+
+// An outline's points lie on the widest spread; a corner's size within
+// the largest page.
+constexpr double kPathReach = 15552 * 10;
+constexpr FieldRange kPathFields[] = {
+    {"subpaths[].anchors[].p", -kPathReach, kPathReach},
+    {"subpaths[].anchors[].in", -kPathReach, kPathReach},
+    {"subpaths[].anchors[].out", -kPathReach, kPathReach},
+};
+const RecordRanges kPathRanges{"PathData", kPathFields, [] {
+                                 geom::SubPath sub;
+                                 sub.anchors.push_back(geom::AnchorRepr{{1, 1}, {0, 1}, {2, 1}, geom::AnchorKind::kSmooth});
+                                 geom::PathData p;
+                                 p.subpaths = std::vector<geom::SubPath>{sub};
+                                 return j::to_value(p);
+                               }};
+constexpr FieldRange kCornerFields[] = {{"corners[].size", 0, 15552}};
+const RecordRanges kCornerRanges{"CornerOptions", kCornerFields, [] { return j::to_value(geom::CornerOptions{}); }};
+
+}  // namespace qw::doc
+
+namespace qw::geom {
 
 }  // namespace qw::geom
 
@@ -935,6 +1043,83 @@ const j::Record<Page>& describe_json(j::Of<Page>) {
           .field("viewRotation", &P::view_rotation, j::defaulted, j::omit_if_default);
   return r;
 }
+
+// A page as Document Setup and the Pages panel make it: its sides
+// within the largest page, its place and its guides on the widest spread,
+// its margins and columns within its sides, a quarter turn on screen.
+constexpr double kPageSide = 15552, kPageReach = 15552 * 10;
+constexpr FieldRange kPageFields[] = {
+    {"id", 0, double(kMaxNextId)},
+    {"width", 0.0099, kPageSide},
+    {"height", 0.0099, kPageSide},
+    {"x", -kPageReach, kPageReach},
+    {"margins.top", 0, kPageSide},
+    {"margins.bottom", 0, kPageSide},
+    {"margins.inside", 0, kPageSide},
+    {"margins.outside", 0, kPageSide},
+    {"columns.count", 1, kMaxColumns},
+    {"columns.gutter", 0, kPageSide},
+    {"columns.positions", -kPageSide, kPageSide},
+    {"parent", 0, double(kMaxNextId)},
+    {"overridden", 0, double(kMaxNextId)},
+    {"guides[].position", -kPageReach, kPageReach},
+    {"guides[].layer", 0, double(kMaxNextId)},
+    {"transition.duration", 0, 60},
+    {"viewRotation", 0, 3},
+};
+double number_at(const json::Value& record, std::string_view a, std::string_view b = {}) {
+  const json::Value* v = record.find(a);
+  if (v && !b.empty()) v = v->find(b);
+  return v ? v->get_f64().value_or(0) : 0;
+}
+// Two margins that together pass the page's side are shrunk alike until
+// they meet.
+bool margins_fit(const json::Value& page, std::string_view one, std::string_view other, std::string_view side) {
+  return number_at(page, "margins", one) + number_at(page, "margins", other) <= number_at(page, side);
+}
+std::string fit_margins(json::Value& page, std::string_view one, std::string_view other, std::string_view side) {
+  const double a = number_at(page, "margins", one), b = number_at(page, "margins", other);
+  const double length = number_at(page, side), first = a * (length / (a + b)), second = std::max(0.0, length - first);
+  json::Value* margins = page.find("margins");
+  margins->set(std::string(one), first);
+  margins->set(std::string(other), second);
+  return fmt::format("margins.{} and margins.{} read as {} and {}", one, other, first, second);
+}
+// A page's columns with their gutters fit between its side margins.
+double live_width(const json::Value& page) {
+  return std::max(0.0, number_at(page, "width") - number_at(page, "margins", "inside") -
+                           number_at(page, "margins", "outside"));
+}
+bool gutters_fit(const json::Value& page) {
+  const double count = number_at(page, "columns", "count");
+  return count <= 1 || number_at(page, "columns", "gutter") * (count - 1) <= live_width(page);
+}
+std::string fit_gutters(json::Value& page) {
+  const double gutter = live_width(page) / (number_at(page, "columns", "count") - 1);
+  page.find("columns")->set("gutter", gutter);
+  return fmt::format("columns.gutter read as {}", gutter);
+}
+[[maybe_unused]] constexpr FieldRule kPageRules[] = {
+    {"margins.top + margins.bottom <= height", [](const json::Value& p) { return margins_fit(p, "top", "bottom", "height"); },
+     [](json::Value& p) { return fit_margins(p, "top", "bottom", "height"); }},
+    {"margins.inside + margins.outside <= width",
+     [](const json::Value& p) { return margins_fit(p, "inside", "outside", "width"); },
+     [](json::Value& p) { return fit_margins(p, "inside", "outside", "width"); }},
+    {"columns.gutter * (columns.count - 1) <= width - margins.inside - margins.outside", gutters_fit, fit_gutters},
+};
+const RecordRanges kPageRanges{"Page", kPageFields, [] {
+                                 Page p;
+                                 p.width = p.height = 100;
+                                 p.columns.positions = std::vector<double>{0, 100};
+                                 p.parent = 1;
+                                 p.overridden.push_back(ItemId{1});
+                                 p.guides.push_back(Guide{});
+                                 p.guides.back().layer = LayerId{1};
+                                 p.transition = PageTransition{};
+                                 p.view_rotation = 1;
+                                 return j::to_value(p);
+                               },
+                               {}};
 
 const j::Record<Margins>& describe_json(j::Of<Margins>) {
   static const auto r = j::Record<Margins>("Margins")

@@ -1,16 +1,22 @@
 #include "qw/doc/record_ranges.hpp"
 
 #include <cmath>
+#include <functional>
 #include <variant>
 
 #include <fmt/format.h>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/data_merge_json.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/item_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/path_json.hpp"
+#include "qw/doc/settings_json.hpp"
+#include "qw/doc/style_names.hpp"
 #include "qw/doc/notes_json.hpp"
 #include "qw/doc/spread_json.hpp"
 #include "qw/doc/story_json.hpp"
@@ -43,21 +49,148 @@ const FieldRange* range_at(const RecordRanges& ranges, std::string_view path) {
   return nullptr;
 }
 
-void walk_items(const ItemRef& item, int depth, std::set<std::string>& out) {
-  if (depth > kMaxItemDepth) return;
-  if (const TextFrame* frame = item->content.text())
-    if (auto fault = record_range_fault(kTextFrameOptionsRanges, json::to_value(frame->options)))
-      out.insert(fmt::format("text frame {}: {}", item->id.value, *fault));
-  if (const auto* group = item->content.group())
-    for (const ItemRef& child : group->items) walk_items(child, depth + 1, out);
+std::string number_text(const json::Value& v) { return json::to_compact(v).value_or("?"); }
+
+std::string fault_text(const std::string& path, const json::Value& value, const FieldRange& range) {
+  return fmt::format("{} {} is outside {}..{}", path, number_text(value), range.minimum, range.maximum);
 }
+
+// Brings every number of `v` at a declared path into its range, a whole
+// number staying whole; each change said as its fault and what it reads as.
+void clamp_numbers(json::Value& v, const std::string& path, int depth, const RecordRanges& ranges,
+                   std::vector<std::string>& out) {
+  if (depth > kMaxRecordDepth) return;
+  if (v.is_number()) {
+    const FieldRange* range = range_at(ranges, path);
+    if (!range) return;
+    const double n = v.get_f64().value_or(0);
+    if (std::isfinite(n) && n >= range->minimum && n <= range->maximum) return;
+    const double to = !(n >= range->minimum) && !(std::isinf(n) && n > 0) ? range->minimum : range->maximum;
+    json::Value in = v.is_integer() ? (to < 0 ? json::Value(std::int64_t(std::ceil(to))) : json::Value(std::uint64_t(std::floor(to))))
+                                    : json::Value(to);
+    out.push_back(fmt::format("{}, read as {}", fault_text(path, v, *range), number_text(in)));
+    v = std::move(in);
+  } else if (json::Object* o = v.as_object()) {
+    for (json::Member& m : o->members_for_move())
+      clamp_numbers(m.value, path.empty() ? m.key : path + "." + m.key, depth + 1, ranges, out);
+  } else if (json::Array* a = v.as_array()) {
+    for (json::Value& e : *a) clamp_numbers(e, e.is_object() ? path + "[]" : path, depth + 1, ranges, out);
+  }
+}
+
+// The one walk over a document's stored records, for the checks over
+// stored documents (which only say what lies outside) and for the reader
+// (which brings it back in). A record is written as JSON to be checked and
+// read back only when something of it changed, so a document in range is
+// not copied anywhere.
+class StoredWalk {
+ public:
+  explicit StoredWalk(bool repair) : repair_(repair) {}
+  std::vector<std::string> out;
+
+  // `member`: the record's key in the record that holds it ("stroke"),
+  // said before the paths of its numbers.
+  template <class T, class Writable>
+  void record(const std::string& where, const RecordRanges& ranges, const T& now, Writable&& writable,
+              std::string_view member = {}) {
+    json::Value value = json::to_value(now);
+    const std::string at = member.empty() ? where + ": " : fmt::format("{}: {}.", where, member);
+    if (!repair_) {
+      if (std::optional<std::string> fault = record_range_fault(ranges, value)) out.push_back(at + *fault);
+      for (const FieldRule& rule : ranges.rules)
+        if (!rule.holds(value)) out.push_back(fmt::format("{}{} does not hold", at, rule.text));
+      return;
+    }
+    std::vector<std::string> changes;
+    clamp_numbers(value, "", 0, ranges, changes);
+    for (const FieldRule& rule : ranges.rules)
+      if (!rule.holds(value)) changes.push_back(fmt::format("{} does not hold: {}", rule.text, rule.mend(value)));
+    if (changes.empty()) return;
+    auto back = json::read_from_value<T>(std::move(value));
+    if (!back) return;
+    writable() = std::move(*back);
+    for (std::string& c : changes) out.push_back(at + c);
+  }
+
+  // `mutable_item` makes the item writable, and each record on its way.
+  void item(const Item& item, const std::function<Item&()>& mutable_item, int depth) {
+    if (depth > kMaxItemDepth) return;
+    const std::string where = fmt::format("item {}", item.id.value);
+    record(where, kPathRanges, item.path, [&]() -> geom::PathData& { return mutable_item().path; }, "path");
+    record(where, kFillRanges, item.fill, [&]() -> Fill& { return mutable_item().fill; }, "fill");
+    record(where, kStrokeRanges, item.stroke, [&]() -> Stroke& { return mutable_item().stroke; }, "stroke");
+    record(where, kCornerRanges, item.corners, [&]() -> geom::CornerOptions& { return mutable_item().corners; },
+           "corners");
+    record(where, kEffectsRanges, item.effects, [&]() -> Effects& { return mutable_item().effects; }, "effects");
+    if (const TextFrame* frame = item.content.text())
+      record(fmt::format("text frame {}", item.id.value), kTextFrameOptionsRanges, frame->options,
+             [&]() -> TextFrameOptions& { return mutable_item().content.text()->options; });
+    if (const auto* group = item.content.group())
+      for (std::size_t i = 0; i < group->items.size(); ++i)
+        this->item(*group->items[i], [&, i]() -> Item& { return mutable_item().content.group()->items[i].mut(); },
+                   depth + 1);
+  }
+
+  void spreads(std::vector<SpreadHandle>& list) {
+    for (SpreadHandle& spread : list) {
+      const Spread& now = *spread;
+      for (std::size_t p = 0; p < now.pages.size(); ++p)
+        record(fmt::format("page {}", now.pages[p].id), kPageRanges, now.pages[p],
+               [&, p]() -> Page& { return spread.mut().pages[p]; });
+      for (std::size_t i = 0; i < now.items.size(); ++i)
+        item(*now.items[i], [&, i]() -> Item& { return spread.mut().items[i].mut(); }, 0);
+    }
+  }
+
+  void stories(Document& d) {
+    for (auto& [id, story] : d.stories) {
+      const std::string where = fmt::format("story {}", id.value);
+      for (const auto& [table_id, table] : story->tables) {
+        const std::string at = fmt::format("{}, table {}", where, table_id);
+        const std::uint64_t key = table_id;
+        auto writable = [&]() -> Table& { return story_make_mut(story).tables.at(key).mut(); };
+        record(at, kTableOptionsRanges, table->options, [&]() -> TableOptions& { return writable().options; });
+        for (std::size_t r = 0; r < table->rows.size(); ++r)
+          record(fmt::format("{}, row {}", at, r), kRowRanges, table->rows[r],
+                 [&, r]() -> Row& { return writable().rows[r]; });
+        for (std::size_t c = 0; c < table->columns.size(); ++c)
+          record(fmt::format("{}, column {}", at, c), kColumnRanges, table->columns[c],
+                 [&, c]() -> Column& { return writable().columns[c]; });
+      }
+    }
+  }
+
+  void document(Document& d) {
+    record("document settings", kDocSettingsRanges, d.settings, [&]() -> DocSettings& { return d.settings; });
+    spreads(d.spreads);
+    spreads(d.parents);
+    stories(d);
+    for (Swatch& s : d.swatches)
+      if (const auto* value = std::get_if<color::SwatchColor>(&s.value.value))
+        record("swatch " + s.name, kColorRanges, value->color,
+               [&]() -> color::Color& { return std::get_if<color::SwatchColor>(&s.value.value)->color; });
+    for (Section& s : d.sections)
+      record(fmt::format("section at {}", s.start), kSectionRanges, s, [&]() -> Section& { return s; });
+    record("footnote options", kFootnoteOptionsRanges, d.footnote_options,
+           [&]() -> FootnoteOptions& { return d.footnote_options; });
+    record("endnote options", kEndnoteOptionsRanges, d.endnote_options,
+           [&]() -> EndnoteOptions& { return d.endnote_options; });
+    record("data merge options", kMergeOptionsRanges, d.data_merge.options,
+           [&]() -> MergeOptions& { return d.data_merge.options; });
+  }
+
+ private:
+  bool repair_;
+};
 
 }  // namespace
 
 std::span<const RecordRanges* const> stored_record_ranges() {
-  static const RecordRanges* const kAll[] = {&kTextFrameOptionsRanges, &kSectionRanges,          &kColorRanges,
-                                             &kTableOptionsRanges,     &kFootnoteOptionsRanges,  &kEndnoteOptionsRanges,
-                                             &kMergeOptionsRanges};
+  static const RecordRanges* const kAll[] = {
+      &kTextFrameOptionsRanges, &kSectionRanges, &kColorRanges,  &kTableOptionsRanges, &kFootnoteOptionsRanges,
+      &kEndnoteOptionsRanges,   &kMergeOptionsRanges, &kDocSettingsRanges, &kPageRanges, &kFillRanges,
+      &kStrokeRanges,           &kEffectsRanges, &kPathRanges,   &kCornerRanges,       &kRowRanges,
+      &kColumnRanges};
   return kAll;
 }
 
@@ -79,6 +212,76 @@ std::optional<std::string> record_range_fault(const RecordRanges& ranges, const 
   return std::nullopt;
 }
 
+namespace {
+
+// Layers without a name or with the name of one before them (white space
+// at the ends aside: "Layer 1 " is "Layer 1") are named anew; a layer an
+// item names that the document lacks is added above the others.
+void hold_layers(Document& d, std::vector<std::string>& out) {
+  std::set<std::string_view> seen;
+  for (std::size_t i = 0; i < d.layers.size(); ++i) {
+    Layer& layer = d.layers[i];
+    const std::string_view name = utf8::trim_white_space(layer.name);
+    if (!name.empty() && seen.insert(name).second) continue;
+    const std::string fresh = free_record_name(std::span<const Layer>(d.layers), name.empty() ? "Layer" : name);
+    out.push_back(name.empty() ? fmt::format("layer {} has no name: named \"{}\"", layer.id.value, fresh)
+                               : fmt::format("layer {} is named \"{}\" as a layer before it: named \"{}\"",
+                                             layer.id.value, layer.name, fresh));
+    layer.name = fresh;
+    seen.clear();
+    for (std::size_t j = 0; j <= i; ++j) seen.insert(utf8::trim_white_space(d.layers[j].name));
+  }
+  std::set<std::uint64_t> known;
+  for (const Layer& l : d.layers) known.insert(l.id.value);
+  // A group's children stand on the group's layer, whatever theirs says.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> missing;  // layer, first item on it
+  for (const auto* list : {&d.spreads, &d.parents})
+    for (const SpreadHandle& spread : *list)
+      for (const ItemRef& item : spread->items)
+        if (known.insert(item->layer.value).second) missing.emplace_back(item->layer.value, item->id.value);
+  for (const auto& [layer, item] : missing) {
+    Layer added;
+    added.id = LayerId{layer};
+    added.name = free_record_name(std::span<const Layer>(d.layers), fmt::format("Layer {}", layer));
+    added.color = layer_colors[d.layers.size() % layer_colors.size()].rgb;
+    out.push_back(fmt::format("item {} is on layer {}, which the document lacks: layer \"{}\" added", item, layer,
+                              added.name));
+    d.layers.push_back(std::move(added));
+  }
+}
+
+// A paragraph or character style the text names and the document lacks
+// is added, empty: the text looks as it did, and keeps its style's name.
+void hold_style_names(Document& d, std::vector<std::string>& out) {
+  std::set<std::string> paragraph, character, wanted_paragraph, wanted_character;
+  for (const ParagraphStyle& s : d.styles->paragraph) paragraph.insert(s.name);
+  for (const CharacterStyle& s : d.styles->character) character.insert(s.name);
+  for (const auto& [id, story] : d.stories) {
+    for (const ParaFormat& p : story->paras)
+      if (!paragraph.contains(p.style) && wanted_paragraph.insert(p.style).second)
+        out.push_back(fmt::format("story {} names paragraph style \"{}\", which the document lacks: added, empty",
+                                  id.value, p.style));
+    for (const CharRun& r : story->chars)
+      if (!character.contains(r.format->style) && wanted_character.insert(r.format->style).second)
+        out.push_back(fmt::format("story {} names character style \"{}\", which the document lacks: added, empty",
+                                  id.value, r.format->style));
+  }
+  if (wanted_paragraph.empty() && wanted_character.empty()) return;
+  Styles& styles = d.styles.mut();
+  for (const std::string& name : wanted_paragraph) styles.paragraph.push_back(ParagraphStyle{.name = name});
+  for (const std::string& name : wanted_character) styles.character.push_back(CharacterStyle{.name = name});
+}
+
+}  // namespace
+
+std::vector<std::string> hold_stored_fields(Document& d) {
+  StoredWalk walk(true);
+  walk.document(d);
+  hold_layers(d, walk.out);
+  hold_style_names(d, walk.out);
+  return std::move(walk.out);
+}
+
 std::set<std::string> document_range_faults(const Document& d) {
   std::set<std::string> out;
   auto para = [&](const std::string& where, const ParaAttrs& a) {
@@ -87,9 +290,6 @@ std::set<std::string> document_range_faults(const Document& d) {
   auto chars = [&](const std::string& where, const CharAttrs& a) {
     if (std::optional<std::string> why = char_attrs_out_of_range(a)) out.insert(where + ": " + *why);
   };
-  auto record = [&](const std::string& where, const RecordRanges& ranges, const json::Value& value) {
-    if (std::optional<std::string> why = record_range_fault(ranges, value)) out.insert(where + ": " + *why);
-  };
   for (const auto& [id, story] : d.stories) {
     const std::string where = fmt::format("story {}", id.value);
     for (const ParaFormat& p : story->paras) {
@@ -97,24 +297,17 @@ std::set<std::string> document_range_faults(const Document& d) {
       chars(where, p.chars);
     }
     for (const CharRun& r : story->chars) chars(where, r.format->over);
-    for (const auto& [table_id, table] : story->tables)
-      record(fmt::format("{}, table {}", where, table_id), kTableOptionsRanges, table_options_to_value(table->options));
   }
   for (const auto& s : d.styles->paragraph) {
     para("paragraph style " + s.name, s.para);
     chars("paragraph style " + s.name, s.chars);
   }
   for (const auto& s : d.styles->character) chars("character style " + s.name, s.chars);
-  for (const auto* list : {&d.spreads, &d.parents})
-    for (const SpreadHandle& spread : *list)
-      for (const ItemRef& item : spread->items) walk_items(item, 0, out);
-  for (const Swatch& s : d.swatches)
-    if (const auto* value = std::get_if<color::SwatchColor>(&s.value.value))
-      record("swatch " + s.name, kColorRanges, json::to_value(value->color));
-  for (const Section& s : d.sections) record(fmt::format("section at {}", s.start), kSectionRanges, json::to_value(s));
-  record("footnote options", kFootnoteOptionsRanges, footnote_options_to_value(d.footnote_options));
-  record("endnote options", kEndnoteOptionsRanges, endnote_options_to_value(d.endnote_options));
-  record("data merge options", kMergeOptionsRanges, json::to_value(d.data_merge.options));
+  // A snapshot walked without repairs: nothing of it is written.
+  Document snapshot = d;
+  StoredWalk walk(false);
+  walk.document(snapshot);
+  out.insert(walk.out.begin(), walk.out.end());
   return out;
 }
 

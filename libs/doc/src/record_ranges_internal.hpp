@@ -11,5 +11,14 @@ extern const RecordRanges kTableOptionsRanges;      // story_json.cpp
 extern const RecordRanges kFootnoteOptionsRanges;   // story_json.cpp
 extern const RecordRanges kEndnoteOptionsRanges;    // story_json.cpp
 extern const RecordRanges kMergeOptionsRanges;      // document_json.cpp
+extern const RecordRanges kDocSettingsRanges;       // document_json.cpp
+extern const RecordRanges kPageRanges;              // item_json.cpp
+extern const RecordRanges kFillRanges;              // item_json.cpp
+extern const RecordRanges kStrokeRanges;            // item_json.cpp
+extern const RecordRanges kEffectsRanges;           // item_json.cpp
+extern const RecordRanges kPathRanges;              // item_json.cpp
+extern const RecordRanges kCornerRanges;            // item_json.cpp
+extern const RecordRanges kRowRanges;               // story_json.cpp
+extern const RecordRanges kColumnRanges;            // story_json.cpp
 
 }  // namespace qw::doc

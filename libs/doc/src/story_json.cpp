@@ -701,6 +701,13 @@ const json::Record<Column>& describe_json(json::Of<Column>) {
   return r;
 }
 
+// A row's height and a column's width within the largest page, as Table
+// Options and the Table panel take them.
+constexpr FieldRange kRowFields[] = {{"height", 0, 15552}};
+const RecordRanges kRowRanges{"Row", kRowFields, [] { return json::to_value(Row{}); }};
+constexpr FieldRange kColumnFields[] = {{"width", 0, 15552}};
+const RecordRanges kColumnRanges{"Column", kColumnFields, [] { return json::to_value(Column{}); }};
+
 const json::Record<Cell>& describe_json(json::Of<Cell>) {
   static const auto r =
       json::Record<Cell>("Cell")

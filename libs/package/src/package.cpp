@@ -28,6 +28,7 @@
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/document_json_split.hpp"
 #include "qw/doc/document_migrate.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/validate.hpp"
 
 namespace qw::package {
@@ -491,8 +492,9 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   // damaged one merged into another is reported by the one kept.
   doc::dedupe_assets(d);
   std::erase_if(damaged, [&](AssetId id) { return !d.assets.contains(id); });
+  std::vector<std::string> warnings = doc::hold_stored_fields(d);
   if (auto v = validated(d); !v) return not_a_document(v.error().message);
-  return LoadedPackage{std::move(d), std::move(damaged)};
+  return LoadedPackage{std::move(d), std::move(damaged), std::move(warnings)};
 }
 
 Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t> bytes) {
@@ -518,8 +520,9 @@ Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t>
   }
   doc::migrate_format_1(d, 1);
   doc::dedupe_assets(d);
+  std::vector<std::string> warnings = doc::hold_stored_fields(d);
   if (auto v = validated(d); !v) return not_a_document(v.error().message);
-  return LoadedPackage{std::move(d), {}};
+  return LoadedPackage{std::move(d), {}, std::move(warnings)};
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
   // What a save of this file killed midway left beside it goes now, not
   // only with the next save.
   engine::remove_stale_save_temps(path);
-  auto loaded = load_document_bytes(*bytes);
+  std::vector<std::string> repairs;
+  auto loaded = load_document_bytes(*bytes, &repairs);
   if (!loaded) return fail(std::move(loaded.error()));
   doc::Document document = std::move(*loaded);
   relink_assets_beside(document, fs::path(path).parent_path().string());
@@ -128,6 +129,7 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
 
   std::size_t index = open_in_new_slot(engine, std::move(document), path, std::move(fonts.handle));
   json::Array warnings;
+  for (std::string& w : repairs) warnings.emplace_back(std::move(w));
   for (std::string& w : fonts.warnings) warnings.emplace_back(std::move(w));
   return json::Value::object(
       {{"index", index}, {"documentFonts", fonts.faces}, {"warnings", json::Value(std::move(warnings))}});
@@ -142,13 +144,16 @@ CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
   if (auto base64 = declared.text("base64")) content = engine::decode_base64(*base64);
   if (is_idml_content(content)) return open_idml_document(engine, params, idml_reader());
 
-  auto loaded = load_document_bytes(content);
+  std::vector<std::string> repairs;
+  auto loaded = load_document_bytes(content, &repairs);
   if (!loaded) return fail(std::move(loaded.error()));
   doc::Document document = std::move(*loaded);
   relink_merge_sources(document, std::nullopt);
   if (name) document.title = std::string(*name);
   std::size_t index = open_in_new_slot(engine, std::move(document), std::nullopt, nullptr);
-  return json::Value::object({{"index", index}});
+  json::Array warnings;
+  for (std::string& w : repairs) warnings.emplace_back(std::move(w));
+  return json::Value::object({{"index", index}, {"warnings", json::Value(std::move(warnings))}});
 }
 
 CommandResult cmd_file_save(Engine& engine, const json::Value& params) {

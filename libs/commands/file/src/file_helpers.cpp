@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
@@ -85,10 +86,12 @@ Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engin
   return fail(engine::invalid_params_error("file.recovery", "no recovery folder (give `dir`)"));
 }
 
-Result<doc::Document, CommandError> load_document_bytes(std::span<const std::uint8_t> bytes) {
-  auto loaded = package::load_document_package(bytes);
+Result<doc::Document, CommandError> load_document_bytes(std::span<const std::uint8_t> bytes,
+                                                        std::vector<std::string>* warnings) {
+  auto loaded = package::load_document_package_report(bytes);
   if (!loaded) return fail(CommandError::message(package::fmt_package_error(loaded.error())));
-  return std::move(*loaded);
+  if (warnings) std::ranges::move(loaded->warnings, std::back_inserter(*warnings));
+  return std::move(loaded->document);
 }
 
 Result<Bytes, std::string> package_document_bytes(const doc::Document& document) {

@@ -133,8 +133,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   const auto join = engine::read_record_param<doc::Join>(p, "join");
   const auto start = arrowhead_from_json(p, "start");
   const auto end = arrowhead_from_json(p, "end");
-  // A stroke's tints are kept as given (a 32-bit float, finite), unlike the
-  // fill's, which is refused outside 0..1: drawing clamps them.
+  // The declaration holds the tints to 0..1.
   const std::optional<float> tint = engine::read_f32_param(p, "tint");
   const std::optional<float> gap_tint = engine::read_f32_param(p, "gapTint");
   const std::optional<double> weight = engine::read_length_param(p, "weight");
@@ -470,15 +469,17 @@ constexpr engine::ParamDecl kFillMembers[] = {
 constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
 const engine::ParamList kFill{kFillParams};
 
-// The stroke's tints and the effects' opacities are kept as given
-// (drawing clamps them), as far as a 32-bit float holds a number that the
-// document writes and reads back: the largest float itself is written as
-// 3.4028235e+38, which reads as past it. The handler refuses one past the
-// float's range in its words.
-constexpr double kFloat = 3.4e38;
+// The stroke's tints and the effects' opacities are fractions, as the
+// document's records declare them: one past 0..1 is refused by name.
+constexpr engine::ParamDecl kFraction{.type = T::kNumber, .minimum = 0, .maximum = 1};
+constexpr engine::ParamDecl fraction(std::string_view name) {
+  engine::ParamDecl d = kFraction;
+  d.name = name;
+  return d;
+}
 
 // The Stroke panel's fields: a weight within the largest page (below 0 is
-// none), tints kept as given and a miter limit brought into 1..500; the
+// none), tints from 0 to 1 and a miter limit brought into 1..500; the
 // kinds of end, cap, join and alignment are read by their records' readers.
 constexpr std::string_view kStrokeAligns[] = {"center", "inside", "outside"};
 constexpr std::string_view kCaps[] = {"butt", "round", "projecting"};
@@ -488,7 +489,7 @@ constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWid
                                             "squareSolid", "bar"};
 constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    fraction("tint"),
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "align", .type = T::kAny, .values = kStrokeAligns},
     {.name = "type", .type = T::kAny, .own_check = true},
@@ -498,7 +499,7 @@ constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "start", .type = T::kAny, .values = kArrowheads},
     {.name = "end", .type = T::kAny, .values = kArrowheads},
     {.name = "gapSwatch", .type = T::kString, .length = engine::kNameLength},
-    {.name = "gapTint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    fraction("gapTint"),
     {.name = "gapOverprint", .type = T::kBool},
 };
 constexpr auto kStrokeParams = joined<kStrokeMembers, kTargetIdMembers>();
@@ -529,8 +530,8 @@ constexpr engine::ParamDecl kOpacityMembers[] = {
 constexpr auto kOpacityParams = joined<kOpacityMembers, kTargetIdMembers>();
 const engine::ParamList kOpacity{kOpacityParams};
 
-// The Effects dialog's fields, as the handler takes them: an opacity kept
-// as given, a size within the largest page (below 0 none), a
+// The Effects dialog's fields, as the handler takes them: an opacity from
+// 0 to 1, a size within the largest page (below 0 none), a
 // distance within it either way, an angle within a turn either way, a
 // spread or choke in percent of the size and a bevel's depth up to 1000 %.
 // Left out, `on` switches the effect.
@@ -540,8 +541,7 @@ constexpr engine::ParamDecl kEffectDistance{
 constexpr engine::ParamDecl kEffectAngle{
     .name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true};
 constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool};
-constexpr engine::ParamDecl kEffectOpacity{
-    .name = "opacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true};
+constexpr engine::ParamDecl kEffectOpacity = fraction("opacity");
 constexpr engine::ParamDecl kEffectSize{
     .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true};
 constexpr engine::ParamDecl kEffectSpread{
@@ -571,9 +571,9 @@ constexpr engine::ParamDecl kBevelMembers[] = {
     kEffectAngle,
     kEffectGlobalLight,
     {.name = "highlight", .type = T::kString, .length = engine::kNameLength},
-    {.name = "highlightOpacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    fraction("highlightOpacity"),
     {.name = "shadow", .type = T::kString, .length = engine::kNameLength},
-    {.name = "shadowOpacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    fraction("shadowOpacity"),
 };
 constexpr auto kBevelParams = joined<kBevelMembers, kTargetIdMembers>();
 const engine::ParamList kBevel{kBevelParams};

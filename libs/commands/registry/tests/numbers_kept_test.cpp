@@ -54,11 +54,12 @@ const Refused kRefused[] = {
      "shading_tint: invalid value: floating point `1e+308`, expected a finite f32"},
     {kSelectGrids, "find.change", R"({"find": "Grids", "change": "Grids", "attrs": {"strokeTint": 1e40}})",
      "strokeTint: invalid value: floating point `1e+40`, expected a finite f32"},
-    {kSelectFrame, "object.stroke", R"({"tint": 1e40})", "`tint` "},
-    {kSelectFrame, "object.stroke", R"({"gapTint": -1e40, "weight": 2})", "`gapTint` "},
-    {kSelectFrame, "object.dropShadow", R"({"opacity": 1e308})", "`opacity` "},
-    {kSelectFrame, "object.bevel", R"({"highlightOpacity": 1e40})", "`highlightOpacity` "},
-    {kSelectFrame, "object.satin", R"({"opacity": -1e40})", "`opacity` "},
+    {kSelectFrame, "object.stroke", R"({"tint": 1e40})", "`tint` must be from 0 to 1, not 1e+40"},
+    {kSelectFrame, "object.stroke", R"({"gapTint": -1e40, "weight": 2})", "`gapTint` must be from 0 to 1, not -1e+40"},
+    {kSelectFrame, "object.dropShadow", R"({"opacity": 1e308})", "`opacity` must be from 0 to 1, not 1e+308"},
+    {kSelectFrame, "object.bevel", R"({"highlightOpacity": 1e40})",
+     "`highlightOpacity` must be from 0 to 1, not 1e+40"},
+    {kSelectFrame, "object.satin", R"({"opacity": -1e40})", "`opacity` must be from 0 to 1, not -1e+40"},
     {kCaretInTable, "table.options", R"({"altRows": {"first": 1, "firstTint": 1e40}})", "`firstTint` "},
 };
 
@@ -100,9 +101,9 @@ TEST(NumbersKept, WhatTheCommandsKeepIsSavedAndReadBack) {
       R"(type.char {"fill_tint": 3e38, "stroke_tint": -3e38, "size": 1e300})",
       R"(type.para {"shading_tint": 3.4e38})",
       R"(selection.set {"ids": [25]})",
-      R"(object.stroke {"tint": 3e38, "gapTint": -3e38, "weight": 15552})",
-      R"(object.dropShadow {"opacity": 3e38, "size": 15552})",
-      R"(object.bevel {"highlightOpacity": 3e38, "shadowOpacity": -3e38})",
+      R"(object.stroke {"tint": 1, "gapTint": 0, "weight": 15552})",
+      R"(object.dropShadow {"opacity": 1, "size": 15552})",
+      R"(object.bevel {"highlightOpacity": 1, "shadowOpacity": 0})",
   };
   for (std::string_view step : steps) {
     auto script = engine::parse_script_steps(step).value();
@@ -111,8 +112,10 @@ TEST(NumbersKept, WhatTheCommandsKeepIsSavedAndReadBack) {
   }
   auto saved = package::save_document_package(*engine::active_slot(engine)->document);
   ASSERT_TRUE(saved) << package::fmt_package_error(saved.error());
-  auto opened = package::load_document_package(*saved);
-  EXPECT_TRUE(opened) << package::fmt_package_error(opened.error());
+  auto opened = package::load_document_package_report(*saved);
+  ASSERT_TRUE(opened) << package::fmt_package_error(opened.error());
+  // Nothing of it is brought back into a range when it is read.
+  EXPECT_EQ(opened->warnings, std::vector<std::string>{});
 }
 
 // A result with a number that is not finite is given with null there: a

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/json.hpp"
 
@@ -26,12 +27,23 @@ struct FieldRange {
   double minimum, maximum;
 };
 
+// A rule between numbers of one record, on its JSON form: `text` says it
+// ("margins.top + margins.bottom <= height"), `holds` checks it and `mend`
+// brings the record into it, saying how ("margins.top and margins.bottom
+// read as 396 and 396").
+struct FieldRule {
+  std::string_view text;
+  bool (*holds)(const json::Value& record);
+  std::string (*mend)(json::Value& record);
+};
+
 struct RecordRanges {
   std::string_view record;             // "TextFrameOptions"
   std::span<const FieldRange> fields;  // beside the record's codec entry
   // The record with every optional member set, in its JSON form: the
   // members a range must be declared for.
   json::Value (*sample)();
+  std::span<const FieldRule> rules = {};
 };
 
 // Every stored record with declared ranges.
@@ -40,8 +52,8 @@ std::span<const RecordRanges* const> stored_record_ranges();
 // The numbers of an item's stored records that are factors, not lengths,
 // with their range, by their path below the item ("stroke.tint",
 // "effects.dropShadow.opacity"): a stroke's tint and gap tint and the
-// transparency effects' opacities are kept as given, any finite 32-bit
-// float (drawing and the exports clamp them to 0..1).
+// transparency effects' opacities, each from 0 to 1. The item's Stroke and
+// Effects records declare the same ranges.
 std::span<const FieldRange> item_factor_ranges();
 
 // The paths of the numbers a record's JSON form holds, each with its value.
@@ -50,6 +62,17 @@ std::vector<std::pair<std::string, json::Value>> record_numbers(const json::Valu
 // The first number of `record` outside its declared range, as "{path}
 // {value} is outside {minimum}..{maximum}"; nothing when all are in range.
 std::optional<std::string> record_range_fault(const RecordRanges& ranges, const json::Value& record);
+
+// A document read from a file, held to what its records declare before
+// anything else reads it, each repair said in one warning: a number past
+// its range is brought back into it ("page 3: width 1e+300 is outside
+// 0.01..15552, read as 15552"), a paragraph or character style its text
+// names and the document lacks is added, empty (the text looks as it did),
+// a layer its items name and the document lacks is added, and a layer
+// without a name, or with the name of one before it, is named anew.
+// Nothing is lost: a value past its range could neither be drawn nor
+// exported, and refusing the file would lose all the rest.
+std::vector<std::string> hold_stored_fields(Document& document);
 
 // Every number the document stores outside the range its record declares,
 // as "{where}: {what}": the attributes of every story and style, the

@@ -60,9 +60,13 @@ struct LoadLimits {
 // A loaded document and what the loader could not restore: assets whose
 // entry is present but damaged keep their record, without bytes, and are
 // listed here so that the caller can report them as missing.
+// What the loader brought back into the ranges the records declare (a
+// page 1e300 pt wide, a stroke weight of -1) or named anew (a layer an
+// item names and the document lacks) is said in `warnings`, one a repair.
 struct LoadedPackage {
   doc::Document document;
   std::vector<doc::AssetId> damaged_assets;
+  std::vector<std::string> warnings;
 };
 
 using Bytes = std::vector<std::uint8_t>;

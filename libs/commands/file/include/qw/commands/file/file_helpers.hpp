@@ -39,8 +39,10 @@ Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engin
                                                      FolderAccess access);
 
 // A native document from package bytes (or bare document JSON); the
-// loader's failures as plain messages.
-Result<doc::Document, CommandError> load_document_bytes(std::span<const std::uint8_t> bytes);
+// loader's failures as plain messages, and what it brought back into range
+// or named anew added to `warnings` when given.
+Result<doc::Document, CommandError> load_document_bytes(std::span<const std::uint8_t> bytes,
+                                                        std::vector<std::string>* warnings = nullptr);
 
 // The package bytes of a document, or the package writer's message.
 Result<Bytes, std::string> package_document_bytes(const doc::Document& document);

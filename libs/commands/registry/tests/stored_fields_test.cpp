@@ -1,0 +1,166 @@
+// A document edited by hand opens with every stored field held to what
+// its record declares: each number past its range is brought back into it
+// and said in the answer's warnings, a name that finds nothing is given
+// its object, and the sample itself opens without a word.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/record_ranges.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/package/package.hpp"
+#include "sample_document.hpp"
+
+namespace qw::commands {
+namespace {
+
+json::Value sample_tree() {
+  Sample sample;
+  return json::parse(doc::document_to_json_pretty(*sample.slot().document).value()).value();
+}
+
+// The first value of `list` for which `pick` gives one.
+json::Value* first_of(json::Value& list, const std::function<json::Value*(json::Value&)>& pick) {
+  if (json::Array* a = list.as_array())
+    for (json::Value& e : *a)
+      if (json::Value* v = pick(e)) return v;
+  if (json::Object* o = list.as_object())
+    for (json::Member& m : o->members_for_move())
+      if (json::Value* v = pick(m.value)) return v;
+  return nullptr;
+}
+json::Value& page(json::Value& d) { return *(*d.find("spreads")->as_array())[0].find("pages")->as_array()->data(); }
+json::Value& item(json::Value& d) { return *(*d.find("spreads")->as_array())[0].find("items")->as_array()->data(); }
+json::Value& first_row(json::Value& d) {
+  return *first_of(*d.find("stories"), [](json::Value& s) -> json::Value* {
+    json::Value* tables = s.find("tables");
+    if (!tables || tables->size() == 0) return nullptr;
+    return first_of(*tables, [](json::Value& t) { return t.find("rows")->as_array()->data(); });
+  });
+}
+json::Value& cmyk_swatch(json::Value& d) {
+  return *first_of(*d.find("swatches"), [](json::Value& s) -> json::Value* {
+    json::Value* color = s.find("value")->find("color");
+    return color && color->find("c") ? color : nullptr;
+  });
+}
+json::Value& first_para(json::Value& d) {
+  return *first_of(*d.find("stories"), [](json::Value& s) { return s.find("paras")->as_array()->data(); });
+}
+json::Value& layers(json::Value& d) { return *d.find("layers"); }
+
+// The answer of file.openBytes on the edited tree, and the engine it
+// opened in.
+struct Opened {
+  engine::Engine engine = make_engine();
+  engine::CommandResult answer;
+  explicit Opened(const json::Value& tree) {
+    const std::string text = json::to_compact(tree).value();
+    answer = engine::execute_command(engine, "file.openBytes",
+                                     json::Value::object({{"name", "Edited"}, {"base64", engine::encode_base64(std::string_view(text))}}));
+  }
+  std::vector<std::string> warnings() const {
+    std::vector<std::string> out;
+    if (!answer) return out;
+    for (const json::Value& w : *(*answer).find("warnings")->as_array()) out.emplace_back(*w.as_string());
+    return out;
+  }
+};
+
+TEST(StoredFields, TheSampleOpensWithoutAWord) {
+  Opened opened(sample_tree());
+  ASSERT_TRUE(opened.answer) << opened.answer.error().display();
+  EXPECT_EQ(opened.warnings(), std::vector<std::string>{});
+}
+
+TEST(StoredFields, WhatAHandEditedDocumentHoldsPastItsRangeIsSaid) {
+  struct Case {
+    const char* what;
+    std::function<void(json::Value&)> edit;
+    std::string_view warning;  // a part of one warning
+  };
+  const Case cases[] = {
+      {"a page 1e300 pt wide", [](json::Value& d) { page(d).set("width", 1e300); },
+       "width 1e+300 is outside 0.0099..15552, read as 15552"},
+      {"a page width of -5", [](json::Value& d) { page(d).set("width", -5.0); },
+       "width -5.0 is outside 0.0099..15552, read as 0.0099"},
+      {"the settings' page 1e300 pt wide", [](json::Value& d) { d.find("settings")->set("pageWidth", 1e300); },
+       "document settings: pageWidth 1e+300 is outside"},
+      {"2147483648 columns",
+       [](json::Value& d) { page(d).find("columns")->set("count", std::uint64_t{2147483648}); },
+       "columns.count 2147483648 is outside 1..216, read as 216"},
+      {"an anchor at 1e40",
+       [](json::Value& d) {
+         json::Value& sub = (*item(d).find("path")->find("subpaths")->as_array())[0];
+         json::Value& anchor = (*sub.find("anchors")->as_array())[0];
+         anchor.set("p", json::Value::array({1e40, 0.0}));
+       },
+       "path.subpaths[].anchors[].p 1e+40 is outside -155520..155520, read as 155520"},
+      {"a stroke weight of -1", [](json::Value& d) { item(d).find("stroke")->set("weight", -1.0); },
+       "stroke.weight -1.0 is outside 0..15552, read as 0"},
+      {"a fill tint of 5", [](json::Value& d) { item(d).find("fill")->set("tint", 5.0); },
+       "fill.tint 5.0 is outside 0..1, read as 1"},
+      {"a shadow opacity of 1e38",
+       [](json::Value& d) {
+         item(d).find("effects")->set("dropShadow", json::Value::object({{"on", true}, {"opacity", 1e38}}));
+       },
+       "effects.dropShadow.opacity"},
+      {"a row height of -100", [](json::Value& d) { first_row(d).set("height", -100.0); },
+       "row 0: height -100.0 is outside 0..15552, read as 0"},
+      {"a colour component of 1e38", [](json::Value& d) { cmyk_swatch(d).set("c", 1e38); }, "is outside 0..1, read as 1"},
+      {"an unknown paragraph style", [](json::Value& d) { first_para(d).set("style", "Nowhere"); },
+       "names paragraph style \"Nowhere\", which the document lacks: added, empty"},
+      {"an item on a layer that does not exist", [](json::Value& d) { item(d).set("layer", 424242); },
+       "is on layer 424242, which the document lacks: layer \"Layer 424242\" added"},
+      {"two layers of one name",
+       [](json::Value& d) {
+         json::Value twin = (*layers(d).as_array())[0];
+         twin.set("id", d.find("nextId")->get_u64().value() + 1);
+         d.set("nextId", d.find("nextId")->get_u64().value() + 1);
+         twin.set("name", *(*layers(d).as_array())[0].find("name")->as_string() + " ");
+         layers(d).push(std::move(twin));
+       },
+       "as a layer before it: named \"Layer 1 2\""},
+      {"an empty layer name", [](json::Value& d) { (*layers(d).as_array())[0].set("name", ""); }, "has no name: named"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json::Value tree = sample_tree();
+    c.edit(tree);
+    Opened opened(tree);
+    ASSERT_TRUE(opened.answer) << opened.answer.error().display();
+    const std::vector<std::string> warnings = opened.warnings();
+    const bool said = std::ranges::any_of(warnings, [&](const std::string& w) { return w.find(c.warning) != std::string::npos; });
+    EXPECT_TRUE(said) << (warnings.empty() ? "no warning" : warnings.front());
+    // What was brought back is in range: the document saves and opens again
+    // without a word.
+    auto saved = package::save_document_package(*engine::active_slot(opened.engine)->document);
+    ASSERT_TRUE(saved);
+    auto again = package::load_document_package_report(*saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->warnings, std::vector<std::string>{});
+  }
+}
+
+// The page that was 1e300 pt wide exports as a page of the largest size,
+// not of none.
+TEST(StoredFields, APagePastTheLargestExportsAtTheLargest) {
+  json::Value tree = sample_tree();
+  page(tree).set("width", 1e300);
+  Opened opened(tree);
+  ASSERT_TRUE(opened.answer);
+  const doc::Document& d = *engine::active_slot(opened.engine)->document;
+  EXPECT_EQ(d.spreads.front()->pages.front().width, 15552);
+}
+
+}  // namespace
+}  // namespace qw::commands
