@@ -107,24 +107,25 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
 }
 
 // Effect sizes are lengths of 0 or more, whatever number is given; a
-// stroke's tint and gap tint and an effect's opacities are stored as given,
-// as long as a 32-bit float holds them.
-TEST(Effects, TintsAndOpacitiesAsGivenSizesInTheirRange) {
+// stroke's tint and gap tint and an effect's opacities are fractions, and
+// one past 0..1 is refused by name with the object as it was.
+TEST(Effects, TintsAndOpacitiesAsFractionsSizesInTheirRange) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
-  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":-5,"gapTint":2147483648})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).stroke.tint, -5.0f);
-  EXPECT_EQ(f.item(a).stroke.gap_tint, 2147483648.0f);
-  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":1.5,"gapTint":0.25})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).stroke.tint, 1.5f);
-  EXPECT_EQ(f.item(a).stroke.gap_tint, 0.25f);
-  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5,"size":-3})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, -5.0f);
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0,"gapTint":1})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
+  EXPECT_EQ(f.item(a).stroke.gap_tint, 1.0f);
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":1.5,"gapTint":0.25})", {a})),
+            "invalid parameters for `object.stroke`: `tint` must be from 0 to 1, not 1.5");
+  EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
+  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":0.5,"size":-3})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.5f);
   EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);
+  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5})", {a})),
+            "invalid parameters for `object.outerGlow`: `opacity` must be from 0 to 1, not -5");
   EXPECT_EQ(f.run("object.bevel", with_ids(R"({"on":true,"highlightOpacity":2147483648,"shadowOpacity":-1})", {a})),
-            R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->bevel.highlight_opacity, 2147483648.0f);
-  EXPECT_EQ(f.item(a).effects->bevel.shadow_opacity, -1.0f);
+            "invalid parameters for `object.bevel`: `highlightOpacity` must be from 0 to 1, not 2147483648");
+  EXPECT_EQ(f.item(a).effects->bevel.highlight_opacity, 0.75f);
 }
 
 TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
@@ -165,12 +166,12 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
-  EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":5,"color":"Nowhere"})"),
+  EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":0.5,"color":"Nowhere"})"),
             "invalid parameters for `object.dropShadow`: `on` must be true or false");
   EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
-  EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
+  EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":0.5,"color":"Nowhere"})"), R"({"changed":1})");
   EXPECT_FALSE(f.item(a).effects->drop_shadow.on);
-  EXPECT_EQ(f.item(a).effects->drop_shadow.opacity, 5.0f);  // stored as given
+  EXPECT_EQ(f.item(a).effects->drop_shadow.opacity, 0.5f);
   EXPECT_EQ(f.item(a).effects->drop_shadow.color, "Nowhere");
   EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).effects->bevel.on);
