@@ -48,13 +48,19 @@ PY
 }
 check "align run: four rotated rectangles at the left edge" rotated_at_left_edge aligned.pdf
 
-# Values the commands store unclamped (a stroke tint of 1.5, a shadow
-# opacity of 5) are clamped where the PDF is written.
+# A stroke tint of 1.5 and a shadow opacity of 5 are refused by name; at
+# their bounds the PDF is written.
 "$cli" run --sample --cmd frame.create='{"rect":[72,72,272,172]}' --cmd object.stroke='{"tint":1.5,"weight":4}' \
-  --cmd object.dropShadow='{"on":true,"opacity":5}' --export unclamped.pdf >out 2>err
+  --export unclamped.pdf >out 2>err
+check "tint 1.5: refused" grep -qF '`tint` must be from 0 to 1, not 1.5' err
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,272,172]}' --cmd object.dropShadow='{"on":true,"opacity":5}' \
+  --export unclamped.pdf >out 2>err
+check "opacity 5: refused" grep -qF '`opacity` must be from 0 to 1, not 5' err
+"$cli" run --sample --cmd frame.create='{"rect":[72,72,272,172]}' --cmd object.stroke='{"tint":1,"weight":4}' \
+  --cmd object.dropShadow='{"on":true,"opacity":1}' --export bounds.pdf >out 2>err
 status=$?
-check "unclamped run: exit 0" test $status -eq 0
-check "unclamped run: qpdf --check" qpdf_ok unclamped.pdf
+check "bounds run: exit 0" test $status -eq 0
+check "bounds run: qpdf --check" qpdf_ok bounds.pdf
 
 # A refusal stops the run with the command's message and writes nothing.
 "$cli" run --sample --cmd frame.create='{"rect":[72,72,272,172]}' --cmd edit.stepAndRepeat='{"count":1001}' \
