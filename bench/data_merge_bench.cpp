@@ -3,9 +3,14 @@
 // is found again), the upkeep alone on that template, and the upkeep on a
 // document without placeholders, which must cost nothing. Also the merge
 // of one-page records at 1,000, 10,000 and 100,000 records, and the heap a
-// merged document of an eleven-frame template keeps for each of its items.
+// merged document of an eleven-frame template keeps for each of its items,
+// and the merge of 1,000, 10,000 and 100,000 records exported to PDF, as a
+// user merges and then exports the merged document.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include <fmt/format.h>
@@ -86,19 +91,30 @@ BENCHMARK(BM_ReconcileWithoutPlaceholders);
 // A merge of one-page records, each filling three text placeholders of the
 // template's frame: its time grows with the records, not their square.
 // Argument: records.
+// The merge's parameters: `records` rows of three fields.
+json::Value one_page_records(std::size_t records) {
+  std::string csv = "F0,F1,F2\n";
+  for (std::size_t i = 0; i < records; ++i) csv += fmt::format("Name {},Street {},{}\n", i, i, 10000 + i);
+  return json::Value::object({{"csv", csv}});
+}
+
+// A fresh engine with the template open and active.
+std::unique_ptr<engine::Engine> engine_with(const doc::Document& templ) {
+  auto engine = std::make_unique<engine::Engine>(commands::make_engine());
+  engine::activate_document_slot(*engine,
+                                 engine::add_document_slot(*engine, engine::make_document_slot(templ, std::nullopt)));
+  return engine;
+}
+
 void BM_MergeOneRecordPerPage(benchmark::State& state) {
   const auto records = static_cast<std::size_t>(state.range(0));
   StoryId story;
   const doc::Document templ = template_with_placeholders(3, story);
-  std::string csv = "F0,F1,F2\n";
-  for (std::size_t i = 0; i < records; ++i) csv += fmt::format("Name {},Street {},{}\n", i, i, 10000 + i);
-  const json::Value params = json::Value::object({{"csv", csv}});
+  const json::Value params = one_page_records(records);
   std::uint64_t pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto engine = std::make_unique<engine::Engine>(commands::make_engine());
-    engine::activate_document_slot(*engine,
-                                   engine::add_document_slot(*engine, engine::make_document_slot(templ, std::nullopt)));
+    auto engine = engine_with(templ);
     state.ResumeTiming();
     auto merged = engine::execute_command(*engine, "data.merge", params);
     if (!merged) state.SkipWithError(merged.error().display().c_str());
@@ -110,14 +126,48 @@ void BM_MergeOneRecordPerPage(benchmark::State& state) {
   if (pages != records) state.SkipWithError("a page a record expected");
   state.counters["records"] = static_cast<double>(records);
 }
-BENCHMARK(BM_MergeOneRecordPerPage)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3);
+// 1,000, 10,000 and 100,000 records, each size merged once a run.
+void record_counts(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+BENCHMARK(BM_MergeOneRecordPerPage)->Apply(record_counts)->Repetitions(3);
+
+// The merge of one-page records (as above) and the merged document's
+// export to a PDF file: both grow with the records, not faster. Argument:
+// records.
+void BM_MergeThenExportPdf(benchmark::State& state) {
+  const auto records = static_cast<std::size_t>(state.range(0));
+  StoryId story;
+  const doc::Document templ = template_with_placeholders(3, story);
+  const json::Value params = one_page_records(records);
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / fmt::format("qw-merge-bench-{}.pdf", ::getpid());
+  const json::Value export_params = json::Value::object({{"path", out.string()}});
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = engine_with(templ);
+    state.ResumeTiming();
+    auto merged = engine::execute_command(*engine, "data.merge", params);
+    if (!merged) {
+      state.SkipWithError(merged.error().display().c_str());
+      break;
+    }
+    engine::activate_document_slot(*engine, engine->slots.size() - 1);
+    auto exported = engine::execute_command(*engine, "file.exportPdf", export_params);
+    if (!exported) {
+      state.SkipWithError(exported.error().display().c_str());
+      break;
+    }
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  std::error_code ignored;
+  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(out, ignored));
+  std::filesystem::remove(out, ignored);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MergeThenExportPdf)->Apply(record_counts)->Complexity(benchmark::oN);
 
 // A one-page letter of eleven frames, as a mailing template has them: a
 // heading and a closing paragraph that every copy keeps as they are, two

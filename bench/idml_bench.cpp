@@ -5,7 +5,10 @@
 // and exporting it does. The aim is well under a second.
 //
 // Opening a package whose story holds many anchored text frames (each a
-// caption of its own small story) costs time linear in their number.
+// caption of its own small story) costs time linear in their number. So
+// does opening, as the user does, a package of many text frames on one
+// spread, or of a chain of frames each anchored in the story of the one
+// before, to the composed document with its overset warnings.
 //
 //   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_idml_bench
 //   build-bench/bench/qw_idml_bench
@@ -16,7 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "qw/commands/registry.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/doc/sample_text.hpp"
 #include "qw/idml/import.hpp"
 #include "qw/pdf/export.hpp"
@@ -176,6 +182,96 @@ void BM_OpenManyAnchoredFrames(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenManyAnchoredFrames)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One spread of `frames` small text frames in rows of a hundred, each
+// showing a story of its own of a few words.
+std::string frames_on_one_spread(int frames) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back("mimetype", "application/vnd.adobe.indesign-idml-package");
+  const int rows = (frames + 99) / 100;
+  const double height = 30.0 * rows + 72;
+  std::string stories, items;
+  for (int i = 0; i < frames; ++i) {
+    const std::string n = std::to_string(i);
+    const double x = 36 + 60.0 * (i % 100), y = 36 + 30.0 * (i / 100) - height / 2;
+    stories += "<Story Self=\"s" + n + "\"><ParagraphStyleRange><CharacterStyleRange PointSize=\"8\"><Content>Item " +
+               n + "</Content></CharacterStyleRange></ParagraphStyleRange></Story>";
+    items += "<TextFrame Self=\"f" + n + "\" ParentStory=\"s" + n + "\">" + rect_path(x, y, x + 56, y + 26) +
+             "</TextFrame>";
+  }
+  entries.emplace_back("Stories/Story_all.xml", "<idPkg:Story " + kPkg + ">" + stories + "</idPkg:Story>");
+  entries.emplace_back("Spreads/Spread_0.xml",
+                       "<idPkg:Spread " + kPkg + "><Spread Self=\"sp\"><Page Self=\"pg\" GeometricBounds=\"0 0 " +
+                           std::to_string(height) + " 6072\" ItemTransform=\"1 0 0 1 0 " + std::to_string(-height / 2) +
+                           "\"/>" + items + "</Spread></idPkg:Spread>");
+  entries.emplace(entries.begin() + 1, "designmap.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document " + kPkg +
+                      " DOMVersion=\"8.0\" Self=\"d\"><idPkg:Story src=\"Stories/Story_all.xml\"/>"
+                      "<idPkg:Spread src=\"Spreads/Spread_0.xml\"/></Document>");
+  return bench::zip_entries(entries);
+}
+
+// A frame on the page whose story anchors the first of `frames` text
+// frames; each of them shows a story that anchors the next.
+std::string anchored_chain(int frames) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back("mimetype", "application/vnd.adobe.indesign-idml-package");
+  std::string stories;
+  for (int i = 0; i <= frames; ++i) {
+    const std::string n = std::to_string(i), next = std::to_string(i + 1);
+    stories += "<Story Self=\"c" + n + "\"><ParagraphStyleRange><CharacterStyleRange><Content>" + n + "</Content>";
+    if (i < frames)
+      stories += "<TextFrame Self=\"f" + next + "\" ParentStory=\"c" + next + "\" ItemTransform=\"1 0 0 1 0 0\">" +
+                 rect_path(0, 0, 40, 14) + "</TextFrame>";
+    stories += "</CharacterStyleRange></ParagraphStyleRange></Story>";
+  }
+  entries.emplace_back("Stories/Story_all.xml", "<idPkg:Story " + kPkg + ">" + stories + "</idPkg:Story>");
+  entries.emplace_back("Spreads/Spread_0.xml",
+                       "<idPkg:Spread " + kPkg + "><Spread Self=\"sp\"><Page Self=\"pg\" GeometricBounds=\"0 0 792 612\" "
+                       "ItemTransform=\"1 0 0 1 0 -396\"/><TextFrame Self=\"f0\" ParentStory=\"c0\">" +
+                           rect_path(54, -342, 558, 342) + "</TextFrame></Spread></idPkg:Spread>");
+  entries.emplace(entries.begin() + 1, "designmap.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document " + kPkg +
+                      " DOMVersion=\"8.0\" Self=\"d\"><idPkg:Story src=\"Stories/Story_all.xml\"/>"
+                      "<idPkg:Spread src=\"Spreads/Spread_0.xml\"/></Document>");
+  return bench::zip_entries(entries);
+}
+
+// The open as the user runs it: the package read into a fresh engine's
+// document and every story composed for the open's overset warnings.
+void open_idml_to_composed(benchmark::State& state, const std::string& file) {
+  const json::Value params = json::Value::object({{"base64", engine::encode_base64(std::string_view(file))}});
+  std::size_t warnings = 0;
+  for (auto _ : state) {
+    engine::Engine engine = commands::make_engine();
+    auto opened = engine::execute_command(engine, "file.openIdml", params);
+    if (!opened) {
+      state.SkipWithError(opened.error().display().c_str());
+      break;
+    }
+    if (const json::Value* w = opened->find("warnings"); w && w->as_array()) warnings = w->as_array()->size();
+    benchmark::DoNotOptimize(opened);
+  }
+  state.counters["package_bytes"] = static_cast<double>(file.size());
+  state.counters["warnings"] = static_cast<double>(warnings);
+  state.SetComplexityN(state.range(0));
+}
+
+// Argument: frames on the spread.
+void BM_OpenFramesOnOneSpread(benchmark::State& state) {
+  open_idml_to_composed(state, frames_on_one_spread(static_cast<int>(state.range(0))));
+}
+// 1,000, 3,000 and 10,000, fitted to a line.
+void three_sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
+}
+BENCHMARK(BM_OpenFramesOnOneSpread)->Apply(three_sizes);
+
+// Argument: anchored frames in the chain.
+void BM_OpenAnchoredChain(benchmark::State& state) {
+  open_idml_to_composed(state, anchored_chain(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_OpenAnchoredChain)->Apply(three_sizes);
 
 }  // namespace
 

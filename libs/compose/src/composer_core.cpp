@@ -448,18 +448,6 @@ constexpr int kAnchoredWrapPasses = 3;
 
 }  // namespace
 
-bool wraps_text(const doc::AnchoredObject& o) {
-  return std::holds_alternative<doc::CustomPosition>(o.position) && o.item.wrap.mode != doc::WrapMode::kNone &&
-         !o.item.hidden;
-}
-
-// A story with such objects is composed again around where the
-// composition before placed them.
-bool has_wrapping_anchored_objects(const doc::Story& story) {
-  return std::any_of(story.objects.begin(), story.objects.end(),
-                     [](const Shared<doc::AnchoredObject>& o) { return wraps_text(*o); });
-}
-
 namespace {
 
 // The chain with the wrap of every custom-positioned anchored object added

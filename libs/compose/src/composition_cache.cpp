@@ -224,6 +224,7 @@ struct FrameHome {
   const doc::Spread* spread = nullptr;
   std::size_t top = 0;
   std::size_t place = 0;
+  doc::SpreadRef ref;
 };
 
 // Where each of the story's frames lies, through the document's item index.
@@ -234,7 +235,7 @@ std::vector<FrameHome> frame_homes(const doc::Document& d, const doc::ItemIndex&
     if (auto top = index.top_level(ItemId(frames[i]))) {
       const doc::SpreadRef ref = top->first;
       homes[i] = FrameHome{doc::spread_by_ref(d, ref), top->second,
-                           ref.kind == doc::SpreadRef::Kind::kParent ? d.spreads.size() + ref.index : ref.index};
+                           ref.kind == doc::SpreadRef::Kind::kParent ? d.spreads.size() + ref.index : ref.index, ref};
     }
   return homes;
 }
@@ -243,10 +244,19 @@ std::vector<FrameHome> frame_homes(const doc::Document& d, const doc::ItemIndex&
 // items join the key there. Found by marking the spreads met by their
 // place, one pass with one list, where a set of the spreads took an
 // allocation for each of a book's frames and a sort n log n steps on every
-// request.
+// request. A story of a few frames compares their places instead: a list
+// as long as the spreads, made for each story of a merged document of a
+// page a record, cost the square of the records.
 std::vector<bool> first_on_spread(const doc::Document& d, const std::vector<FrameHome>& homes) {
-  std::vector<bool> met(d.spreads.size() + d.parents.size(), false);
+  constexpr std::size_t kFewFrames = 16;
   std::vector<bool> first(homes.size(), false);
+  if (homes.size() <= kFewFrames) {
+    for (std::size_t i = 0; i < homes.size(); ++i)
+      first[i] = homes[i].spread && std::none_of(homes.begin(), homes.begin() + static_cast<std::ptrdiff_t>(i),
+                                                 [&](const FrameHome& h) { return h.spread && h.place == homes[i].place; });
+    return first;
+  }
+  std::vector<bool> met(d.spreads.size() + d.parents.size(), false);
   for (std::size_t i = 0; i < homes.size(); ++i) {
     const FrameHome& home = homes[i];
     if (!home.spread || home.place >= met.size() || met[home.place]) continue;
@@ -273,8 +283,9 @@ void add_frame_keys(const doc::Document& d, const doc::ItemIndex& index, const d
     key.values.push_back(home.top);
     key.refs.push_back(holder.ptr());
     if (!first[i]) continue;
-    for (const doc::ItemRef& item : spread.items) {
-      if (item->wrap.mode == doc::WrapMode::kNone) continue;
+    for (std::uint32_t at : index.wrapping_on(home.ref)) {
+      if (at >= spread.items.size()) continue;
+      const doc::ItemRef& item = spread.items[at];
       std::uint64_t visible = 0;
       for (const doc::Layer& layer : d.layers)
         if (layer.id == item->layer) visible = layer.visible ? 1 : 0;

@@ -81,10 +81,7 @@ FrameChainInputs frame_chain_inputs(const doc::Document& d, const doc::Story& st
   FrameChainInputs in;
   in.frames = story.frames;
   in.vertical = story.vertical;
-  in.spreads.reserve(d.spreads.size() + d.parents.size());
-  for (const doc::SpreadHandle& s : d.spreads) in.spreads.push_back(s.ptr());
-  for (const doc::SpreadHandle& s : d.parents) in.spreads.push_back(s.ptr());
-  in.document_spreads = d.spreads.size();
+  in.spreads = doc::item_index(d);
   in.layers = d.layers;
   in.sections = d.sections;
   in.baseline_grid = d.settings.baseline_grid;

@@ -26,6 +26,7 @@
 #include "composer_state.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/text_compare.hpp"
 
@@ -109,13 +110,14 @@ ComposerState state_at(const ParagraphStart& start);
 // direction and the records of the document the chain reads (the spreads
 // with their pages and items, the layers, the sections, the baseline grid).
 // A later composition whose inputs are equal takes the chain over instead
-// of building it again. Spreads compare by identity and are held, so that
-// no address among them is reused while the inputs live.
+// of building it again. The spreads are those of the index of their
+// arrangement, held and compared by identity, so that no address among them
+// is reused while the inputs live (a list of them for each story of a
+// merged document of a page a record held the square of the records).
 struct FrameChainInputs {
   std::vector<std::uint64_t> frames;
   bool vertical = false;
-  std::vector<std::shared_ptr<const doc::Spread>> spreads;  // the document's, then the parents
-  std::size_t document_spreads = 0;
+  std::shared_ptr<const doc::ItemIndex> spreads;
   std::vector<doc::Layer> layers;
   std::vector<doc::Section> sections;
   doc::BaselineGrid baseline_grid;

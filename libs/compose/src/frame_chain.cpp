@@ -50,11 +50,15 @@ const doc::Layer* find_layer(const doc::Document& d, LayerId id) {
   return nullptr;
 }
 
-std::vector<WrapObstacle> wrap_obstacles(const doc::Document& d, const doc::Spread& spread, const doc::Item& frame,
+// Only the items with a wrap are looked at (from the index): a spread of
+// thousands of frames is not gone through again for each of them.
+std::vector<WrapObstacle> wrap_obstacles(const doc::Document& d, const doc::Spread& spread,
+                                         std::span<const std::uint32_t> wrapping, const doc::Item& frame,
                                          const std::optional<Transform>& inverse, const Box& frame_path_box) {
   std::vector<WrapObstacle> out;
-  for (const doc::ItemRef& ref : spread.items) {
-    const doc::Item& it = *ref;
+  for (std::uint32_t at : wrapping) {
+    if (at >= spread.items.size()) continue;
+    const doc::Item& it = *spread.items[at];
     if (it.id == frame.id || it.wrap.mode == doc::WrapMode::kNone || it.hidden) continue;
     if (const doc::Layer* layer = find_layer(d, it.layer); layer && !layer->visible) continue;
     Box b = doc::item_bounds(it);
@@ -292,6 +296,7 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
         return entry.first.value != story.id && has_wrapping_anchored_objects(*entry.second);
       }))
     return {};
+  const std::shared_ptr<const doc::HeldSnapshot> held = doc::held_snapshot(d);
   auto before = [](const SpreadRef& a, const SpreadRef& b) {
     return std::pair(a.kind, a.index) < std::pair(b.kind, b.index);
   };
@@ -304,13 +309,18 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
   // gathered, so a story alone through a book sorts no list.
   std::vector<std::uint64_t> candidates;
   for (const SpreadRef& spread : spreads)
-    for (std::uint64_t id : index.stories_on(spread))
+    for (std::uint64_t id : held ? held->stories_wrapping_on(spread) : index.stories_on(spread))
       if (id != story.id) candidates.push_back(id);
   if (spreads.size() > 1) {
     std::ranges::sort(candidates);
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   }
   std::vector<StoryId> out;
+  // Those of a held snapshot are the answer.
+  if (held) {
+    for (std::uint64_t id : candidates) out.push_back(StoryId(id));
+    return out;
+  }
   for (std::uint64_t id : candidates) {
     const doc::Story* other = doc::story_by_id(d, StoryId(id));
     if (!other || !has_wrapping_anchored_objects(*other)) continue;
@@ -376,7 +386,7 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
     FrameSlot slot;
     slot.frame_id = frame_id;
     if (!opts.ignore_wrap && !spread.items.empty())
-      slot.obstacles = wrap_obstacles(d, spread, *item, inverse, path_box);
+      slot.obstacles = wrap_obstacles(d, spread, index.wrapping_on(loc->spread), *item, inverse, path_box);
 
     if (on_document) {
       const std::size_t in_spread = page_of_frame(spread, centre_x);

@@ -12,6 +12,7 @@
 #include "qw/compose/frame_stream.hpp"
 
 #include "qw/doc/style_resolve.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -151,6 +152,7 @@ std::vector<OversetStory> overset_stories(CompositionCache& cache, const doc::Do
   // long document's every story were held together after its pages were
   // written, more than the export itself held at its peak.
   const HeldStories held = stories_held(cache);
+  const doc::SnapshotScope still(document);
   for (StoryId id : stories) {
     const auto ref = document.stories.find(id);
     if (ref == document.stories.end()) continue;

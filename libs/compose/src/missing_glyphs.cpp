@@ -12,6 +12,7 @@
 #include "qw/compose/export_warnings.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/fonts/font_face.hpp"
 
 namespace qw::compose {
@@ -130,6 +131,7 @@ std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const d
                                                 const KnownStoryWarnings* known) {
   MissingGlyphs missing;
   const HeldStories held = stories_held(cache);
+  const doc::SnapshotScope still(document);
   for (const auto& [id, story] : document.stories)
     story_missing_glyphs(cache, held, document, id, *story, missing, known);
   return warnings_of(missing);
@@ -139,6 +141,7 @@ std::vector<std::string> missing_glyph_warnings(CompositionCache& cache, const d
                                                 std::span<const StoryId> stories, const KnownStoryWarnings* known) {
   MissingGlyphs missing;
   const HeldStories held = stories_held(cache);
+  const doc::SnapshotScope still(document);
   for (const StoryId id : stories)
     if (const auto it = document.stories.find(id); it != document.stories.end())
       story_missing_glyphs(cache, held, document, id, *it->second, missing, known);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,7 +208,7 @@ TEST(AnchoredWrap, TwoStoriesWrappingIntoEachOtherPushEachOther) {
 // The stories whose anchored objects wrap into a story's frames: those
 // with a wrapping object and a frame on one of its spreads, whether the
 // document holds a few stories (looked through whole) or many (found
-// through the spreads).
+// through the spreads), and alike while a scope holds the document.
 TEST(AnchoredWrap, StoriesWrappingIntoAStory) {
   struct Case {
     const char* name;
@@ -235,9 +236,18 @@ TEST(AnchoredWrap, StoriesWrappingIntoAStory) {
       w.f.story(id, "More", {w.f.frame(k % 2, id)});
     }
     const doc::Document& d = w.f.d;
-    EXPECT_EQ(stories_wrapping_into(d, *doc::story_by_id(d, StoryId(6)), *doc::item_index(d)), c.into_six) << c.name;
-    // Its own figure never counts for the story that holds it.
-    EXPECT_TRUE(stories_wrapping_into(d, *doc::story_by_id(d, StoryId(5)), *doc::item_index(d)).empty()) << c.name;
+    // Looked for alone, and from the lists of a held snapshot.
+    for (bool held : {false, true}) {
+      std::optional<doc::SnapshotScope> still;
+      if (held) still.emplace(d);
+      EXPECT_EQ(doc::held_snapshot(d) != nullptr, held);
+      EXPECT_EQ(stories_wrapping_into(d, *doc::story_by_id(d, StoryId(6)), *doc::item_index(d)), c.into_six)
+          << c.name << held;
+      // Its own figure never counts for the story that holds it.
+      EXPECT_TRUE(stories_wrapping_into(d, *doc::story_by_id(d, StoryId(5)), *doc::item_index(d)).empty())
+          << c.name << held;
+    }
+    EXPECT_EQ(doc::held_snapshot(d), nullptr);
   }
 }
 

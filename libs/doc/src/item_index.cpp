@@ -35,16 +35,24 @@ bool same_records(const std::vector<std::shared_ptr<const Spread>>& held, const 
   return true;
 }
 
-// The few indexes made last: the interface, the render worker and export
-// threads look at a handful of snapshots at a time.
+// The few indexes of a kind made last: the interface, the render worker
+// and export threads look at a handful of snapshots at a time.
+template <class Index>
 struct IndexCache {
   std::mutex lock;
-  std::array<std::shared_ptr<const ItemIndex>, 4> recent;
+  std::array<std::shared_ptr<const Index>, 4> recent;
   std::size_t next = 0;
+
+  // Called with the lock held.
+  void keep(std::shared_ptr<const Index> made) {
+    recent[next] = std::move(made);
+    next = (next + 1) % recent.size();
+  }
 };
 
-IndexCache& index_cache() {
-  static IndexCache cache;
+template <class Index>
+IndexCache<Index>& index_cache() {
+  static IndexCache<Index> cache;
   return cache;
 }
 
@@ -58,8 +66,14 @@ ItemIndex::ItemIndex(const Document& doc)
   for (auto kind : {SpreadRef::Kind::kDoc, SpreadRef::Kind::kParent}) {
     const auto& list = spread_list(doc, kind);
     auto& stories = kind == SpreadRef::Kind::kDoc ? doc_stories_ : parent_stories_;
+    auto& wrapping = kind == SpreadRef::Kind::kDoc ? doc_wrapping_ : parent_wrapping_;
     stories.resize(list.size());
+    wrapping.resize(list.size());
     for (std::size_t s = 0; s < list.size(); ++s) {
+      const std::vector<ItemRef>& items = list[s]->items;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->wrap.mode != WrapMode::kNone)
+          wrapping[s].push_back(static_cast<std::uint32_t>(i));
       index_items(list[s]->items, SpreadRef{kind, s}, path, 0, locations_, stories[s]);
       std::ranges::sort(stories[s]);
       stories[s].erase(std::unique(stories[s].begin(), stories[s].end()), stories[s].end());
@@ -72,6 +86,12 @@ const std::vector<std::uint64_t>& ItemIndex::stories_on(SpreadRef spread) const 
   static const std::vector<std::uint64_t> none;
   const auto& stories = spread.kind == SpreadRef::Kind::kDoc ? doc_stories_ : parent_stories_;
   return spread.index < stories.size() ? stories[spread.index] : none;
+}
+
+const std::vector<std::uint32_t>& ItemIndex::wrapping_on(SpreadRef spread) const {
+  static const std::vector<std::uint32_t> none;
+  const auto& wrapping = spread.kind == SpreadRef::Kind::kDoc ? doc_wrapping_ : parent_wrapping_;
+  return spread.index < wrapping.size() ? wrapping[spread.index] : none;
 }
 
 std::optional<ItemLocation> ItemIndex::locate(ItemId id) const {
@@ -96,7 +116,8 @@ bool ItemIndex::fits(const Document& doc) const {
 }
 
 std::shared_ptr<const ItemIndex> item_index(const Document& doc) {
-  IndexCache& cache = index_cache();
+  if (std::shared_ptr<const HeldSnapshot> held = held_snapshot(doc)) return held->index();
+  IndexCache<ItemIndex>& cache = index_cache<ItemIndex>();
   {
     std::lock_guard guard(cache.lock);
     for (const auto& index : cache.recent)
@@ -104,19 +125,79 @@ std::shared_ptr<const ItemIndex> item_index(const Document& doc) {
   }
   auto made = std::make_shared<const ItemIndex>(doc);
   std::lock_guard guard(cache.lock);
-  cache.recent[cache.next] = made;
-  cache.next = (cache.next + 1) % cache.recent.size();
+  cache.keep(made);
   return made;
 }
 
+bool wraps_text(const AnchoredObject& o) {
+  return std::holds_alternative<CustomPosition>(o.position) && o.item.wrap.mode != WrapMode::kNone && !o.item.hidden;
+}
+
+bool has_wrapping_anchored_objects(const Story& story) {
+  return std::any_of(story.objects.begin(), story.objects.end(),
+                     [](const Shared<AnchoredObject>& o) { return wraps_text(*o); });
+}
+
 namespace {
-const Item* find_in_tree(const Item& item, ItemId id, int depth) {
-  if (item.id == id) return &item;
-  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
-    for (const ItemRef& child : group->items)
-      if (const Item* found = find_in_tree(*child, id, depth + 1)) return found;
+
+// The snapshots held now, each for its document.
+struct HeldSnapshots {
+  std::mutex lock;
+  std::vector<std::shared_ptr<const HeldSnapshot>> held;
+};
+
+HeldSnapshots& held_snapshots() {
+  static HeldSnapshots snapshots;
+  return snapshots;
+}
+
+}  // namespace
+
+HeldSnapshot::HeldSnapshot(const Document& doc) : doc_(&doc), index_(item_index(doc)) {}
+
+const std::vector<std::uint64_t>& HeldSnapshot::stories_wrapping_on(SpreadRef spread) const {
+  std::call_once(wrapping_made_, [&] {
+    doc_wrapping_.resize(doc_->spreads.size());
+    parent_wrapping_.resize(doc_->parents.size());
+    // The map is in ascending order of ids, so each list is too.
+    for (const auto& [id, story] : doc_->stories) {
+      if (!has_wrapping_anchored_objects(*story)) continue;
+      for (std::uint64_t frame : story->frames) {
+        const ItemLocation* loc = index_->find(ItemId(frame));
+        if (!loc) continue;
+        auto& lists = loc->spread.kind == SpreadRef::Kind::kDoc ? doc_wrapping_ : parent_wrapping_;
+        if (loc->spread.index >= lists.size()) continue;
+        std::vector<std::uint64_t>& list = lists[loc->spread.index];
+        if (list.empty() || list.back() != id.value) list.push_back(id.value);
+      }
+    }
+  });
+  static const std::vector<std::uint64_t> none;
+  const auto& lists = spread.kind == SpreadRef::Kind::kDoc ? doc_wrapping_ : parent_wrapping_;
+  return spread.index < lists.size() ? lists[spread.index] : none;
+}
+
+SnapshotScope::SnapshotScope(const Document& doc) : held_(std::make_shared<const HeldSnapshot>(doc)) {
+  HeldSnapshots& snapshots = held_snapshots();
+  std::lock_guard guard(snapshots.lock);
+  snapshots.held.push_back(held_);
+}
+
+SnapshotScope::~SnapshotScope() {
+  HeldSnapshots& snapshots = held_snapshots();
+  std::lock_guard guard(snapshots.lock);
+  std::erase(snapshots.held, held_);
+}
+
+std::shared_ptr<const HeldSnapshot> held_snapshot(const Document& doc) {
+  HeldSnapshots& snapshots = held_snapshots();
+  std::lock_guard guard(snapshots.lock);
+  for (auto it = snapshots.held.rbegin(); it != snapshots.held.rend(); ++it)
+    if (&(*it)->document() == &doc) return *it;
   return nullptr;
 }
+
+namespace {
 
 void text_frames_in(const Item& item, const std::function<void(const Item&, const TextFrame&)>& visit, int depth) {
   if (const TextFrame* frame = item.content.text()) visit(item, *frame);
@@ -145,15 +226,83 @@ void for_each_text_frame(const Item& item, const std::function<void(const Item&,
   text_frames_in(item, visit, 0);
 }
 
+namespace {
+
+// The first holder of an id is the one a walk over the stories meets first.
+void index_tree(const Item& item, int depth, StoryId story,
+                std::unordered_map<std::uint64_t, std::pair<StoryId, const Item*>>& out) {
+  out.try_emplace(item.id.value, story, &item);
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
+    for (const ItemRef& child : group->items) index_tree(*child, depth + 1, story, out);
+}
+
+// Where every item that travels in a story's text lies, for one set of
+// story records: found in one walk over the stories where looking one up
+// walked them all (a chain of frames each anchored in the story of the one
+// before cost the square of their number to compose). The index holds the
+// records, so an answer stands while the document holds the same record of
+// the story it names.
+class AnchoredIndex {
+ public:
+  explicit AnchoredIndex(const Document& doc) {
+    stories_.reserve(doc.stories.size());
+    for (const auto& [id, story] : doc.stories) {
+      stories_.emplace_back(id, story.ptr());
+      any_anchored_object(*story, [&](const AnchoredObject& object) {
+        index_tree(object.item, 0, id, items_);
+        return false;
+      });
+    }
+  }
+
+  // The item, when the document still holds the record it was found in.
+  const Item* find(const Document& doc, ItemId id) const {
+    const auto it = items_.find(id.value);
+    if (it == items_.end()) return nullptr;
+    const auto story = doc.stories.find(it->second.first);
+    if (story == doc.stories.end() || !held(it->second.first, story->second.ptr().get())) return nullptr;
+    return it->second.second;
+  }
+
+  // Made from the same story records as the document holds.
+  bool fits(const Document& doc) const {
+    if (doc.stories.size() != stories_.size()) return false;
+    std::size_t i = 0;
+    for (const auto& [id, story] : doc.stories) {
+      if (stories_[i].first != id || stories_[i].second.get() != story.ptr().get()) return false;
+      ++i;
+    }
+    return true;
+  }
+
+ private:
+  bool held(StoryId id, const Story* record) const {
+    const auto it = std::ranges::lower_bound(stories_, id, {}, &std::pair<StoryId, std::shared_ptr<const Story>>::first);
+    return it != stories_.end() && it->first == id && it->second.get() == record;
+  }
+
+  std::vector<std::pair<StoryId, std::shared_ptr<const Story>>> stories_;
+  std::unordered_map<std::uint64_t, std::pair<StoryId, const Item*>> items_;
+};
+
+}  // namespace
+
 const Item* find_anchored_item(const Document& doc, ItemId id) {
-  const Item* found = nullptr;
-  for (const auto& [story_id, story] : doc.stories)
-    if (any_anchored_object(*story, [&](const AnchoredObject& object) {
-          found = find_in_tree(object.item, id, 0);
-          return found != nullptr;
-        }))
-      return found;
-  return nullptr;
+  IndexCache<AnchoredIndex>& cache = index_cache<AnchoredIndex>();
+  {
+    std::lock_guard guard(cache.lock);
+    for (const auto& index : cache.recent)
+      if (index)
+        if (const Item* found = index->find(doc, id)) return found;
+    // An index of these very records that lacks the item answers for it.
+    for (const auto& index : cache.recent)
+      if (index && index->fits(doc)) return nullptr;
+  }
+  auto made = std::make_shared<const AnchoredIndex>(doc);
+  const Item* found = made->find(doc, id);
+  std::lock_guard guard(cache.lock);
+  cache.keep(std::move(made));
+  return found;
 }
 
 }  // namespace qw::doc

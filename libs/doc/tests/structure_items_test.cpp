@@ -246,6 +246,43 @@ TEST(StructureLookup, ItemIndexAgreesWithTheWalk) {
   EXPECT_EQ(item_index(snapshot)->locate(ItemId{13})->spread, SpreadRef::doc(0));
 }
 
+// Items anchored in stories' text are found through an index of the
+// stories' records: what a copy holds stays found in it after the
+// document's story is edited, the edited story's own items are found in
+// the document, and a repeated id is the first story's.
+TEST(StructureLookup, AnchoredItemsFollowTheirStoryRecords) {
+  Document doc = new_document(NewDocumentOptions{});
+  for (std::uint64_t id : {5, 6}) doc.stories[StoryId(id)] = StoryRef(new_story_with_text(id, "Text", ParaFormat{}));
+  const auto anchor = [&](std::uint64_t story, Item item) {
+    AnchoredObject object;
+    object.item = std::move(item);
+    story_make_mut(doc.stories[StoryId(story)]).objects.push_back(Shared<AnchoredObject>(std::move(object)));
+  };
+  anchor(5, group(50, {rect(51, 0, 0, 1, 1)}));
+  anchor(6, rect(50, 0, 0, 2, 2));  // repeated id
+  const auto holder = [](const Document& d, std::uint64_t id) -> std::optional<double> {
+    const Item* found = find_anchored_item(d, ItemId{id});
+    if (!found) return std::nullopt;
+    return item_bounds(*found).x1;
+  };
+  EXPECT_EQ(holder(doc, 50), 1);  // the group of story 5
+  EXPECT_EQ(holder(doc, 51), 1);
+  EXPECT_EQ(holder(doc, 999), std::nullopt);
+
+  const Document snapshot = doc;
+  story_make_mut(doc.stories[StoryId(5)]).objects.clear();
+  anchor(6, rect(70, 0, 0, 3, 3));
+  EXPECT_EQ(holder(doc, 50), 2);  // story 6's now
+  EXPECT_EQ(holder(doc, 51), std::nullopt);
+  EXPECT_EQ(holder(doc, 70), 3);
+  EXPECT_EQ(holder(snapshot, 50), 1);
+  EXPECT_EQ(holder(snapshot, 51), 1);
+  EXPECT_EQ(holder(snapshot, 70), std::nullopt);
+  // An item that is on a spread and not in any text is not anchored.
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(0), rect(80, 0, 0, 1, 1)));
+  EXPECT_EQ(holder(doc, 80), std::nullopt);
+}
+
 TEST(StructureLookup, VerticalTextFrameTransform) {
   Document doc = new_document(NewDocumentOptions{});
   auto made = create_text_frame_with_story(doc, SpreadRef::doc(0), {0, 0}, {100, 50}, LayerId{1},

@@ -11,6 +11,7 @@
 
 #include "exporter.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/pdf/export.hpp"
 #include "qw/pdf/forms.hpp"
@@ -123,17 +124,17 @@ Result<std::vector<PlannedPage>, PdfExportError> plan_pages(const doc::Document&
 
   std::vector<PlannedPage> plan;
   std::vector<bool> spread_done(document.spreads.size(), false);
+  // The pages before each spread: a page's spread is found by halving, where
+  // counting from the first spread for each page cost a document of a
+  // page a spread the square of its pages.
+  std::vector<std::uint64_t> before(document.spreads.size() + 1, 0);
+  for (std::size_t s = 0; s < document.spreads.size(); ++s)
+    before[s + 1] = before[s] + document.spreads[s]->pages.size();
   for (std::uint64_t p : selection) {
-    std::uint64_t base = 0;
-    std::size_t si = 0, pi = 0;
-    for (; si < document.spreads.size(); ++si) {
-      const std::uint64_t count = document.spreads[si]->pages.size();
-      if (p < base + count) {
-        pi = static_cast<std::size_t>(p - base);
-        break;
-      }
-      base += count;
-    }
+    const std::size_t si =
+        static_cast<std::size_t>(std::upper_bound(before.begin() + 1, before.end(), p) - (before.begin() + 1));
+    const std::uint64_t base = before[si];
+    const std::size_t pi = static_cast<std::size_t>(p - base);
     const doc::Spread& spread = *document.spreads[si];
     PlannedPage page;
     page.spread = si;
@@ -280,6 +281,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
                                                    const PdfOptions& options) {
   Result<std::vector<PlannedPage>, PdfExportError> plan = plan_pages(document, options);
   if (!plan) return fail(plan.error());
+  const doc::SnapshotScope still(document);
 
   PdfWriter writer(version_for(options.standard), options.compress_content);
   writer.set_threads(export_threads(options));

@@ -75,6 +75,9 @@ struct PdfExporter {
   std::map<std::uint64_t, compose::ComposedStoryRef> compositions;
   // The warnings of the stories released after their last page.
   compose::KnownStoryWarnings story_warnings;
+  // The stories with cross-references, in ascending order of ids: found
+  // once, where each page looked through every story of the document.
+  std::optional<std::vector<std::pair<StoryId, const doc::Story*>>> xref_stories;
 
   // Tagged output: the node list (a story marker when `story` is set, else
   // a finished element), the stories already marked, and the marked

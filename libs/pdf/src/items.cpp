@@ -12,6 +12,7 @@
 #include "qw/compose/path_text.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/doc_lookups.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/strokes.hpp"
@@ -547,8 +548,7 @@ void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_ind
   const doc::Document& d = ex.doc;
   if (spread_index >= d.spreads.size()) return;
   const doc::Spread& spread = *d.spreads[spread_index];
-  std::uint64_t first_page = 0;
-  for (std::size_t i = 0; i < spread_index; ++i) first_page += d.spreads[i]->pages.size();
+  const std::uint64_t first_page = doc::item_index(d)->pages_before(spread_index);
   for (auto layer = d.layers.rbegin(); layer != d.layers.rend(); ++layer) {
     if (!layer->visible || !layer->printable) continue;
     for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {

@@ -12,6 +12,7 @@
 #include "item_walk.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 
 namespace qw::pdf {
@@ -164,11 +165,9 @@ struct PageLinks {
   // exported page shows (the first of its spread's pages it overlaps).
   std::pair<std::uint64_t, std::optional<std::uint64_t>> page_numbers() const {
     const doc::Document& document = ex.doc;
-    std::uint64_t total = 0, first_of_spread = 0;
-    for (std::size_t s = 0; s < document.spreads.size(); ++s) {
-      if (s == spread) first_of_spread = total;
-      total += document.spreads[s]->pages.size();
-    }
+    const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(document);
+    const std::uint64_t total = index->pages_before(document.spreads.size());
+    const std::uint64_t first_of_spread = index->pages_before(spread);
     const auto& spread_pages = document.spreads[spread]->pages;
     for (std::size_t i = 0; i < spread_pages.size(); ++i) {
       const doc::Page& p = spread_pages[i];
@@ -181,9 +180,11 @@ struct PageLinks {
 
   void add_buttons() {
     const doc::Document& document = ex.doc;
-    const auto [total, current_page] = page_numbers();
+    std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> numbers;
     walk_spread_items(document, spread, [&](const doc::Item& item, const Transform& xf) {
       if (!item.button) return;
+      if (!numbers) numbers = page_numbers();
+      const auto [total, current_page] = *numbers;
       const Box box = enclosing(doc::item_bounds(item), xf);
       std::optional<std::uint64_t> target;
       switch (item.button->kind()) {
@@ -213,11 +214,13 @@ struct PageLinks {
 
   void add_cross_references() {
     const doc::Document& document = ex.doc;
-    std::vector<std::pair<StoryId, const doc::Story*>> stories;
-    for (const auto& [id, story] : document.stories)
-      if (!story->xrefs.empty()) stories.emplace_back(id, &*story);
+    if (!ex.xref_stories) {
+      ex.xref_stories.emplace();
+      for (const auto& [id, story] : document.stories)
+        if (!story->xrefs.empty()) ex.xref_stories->emplace_back(id, &*story);
+    }
+    const std::vector<std::pair<StoryId, const doc::Story*>>& stories = *ex.xref_stories;
     if (stories.empty()) return;
-    std::sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) { return a.first.value < b.first.value; });
     const Rc<compose::AnchorPageMap> anchors = compose::get_anchor_page_map(ex.cache, document);
     static constexpr std::string_view kMarker = "\xEE\x80\x8C";  // U+E00C
     for (const auto& [id, story] : stories) {

@@ -255,6 +255,7 @@ std::size_t count_overset_stories(const doc::Document& d) {
   // a large merge's time), and one index of the document's items serves them
   // all (finding it again for each compared every spread of the document).
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  const doc::SnapshotScope still(d);
   std::vector<StoryId> framed;
   framed.reserve(d.stories.size());
   for (const auto& [id, story] : d.stories)

@@ -307,6 +307,8 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
+  // The export and its warnings read every story of the one snapshot.
+  const doc::SnapshotScope still(source);
   const std::uint64_t page_count = doc::total_pages(source);
   auto read = parse_pdf_export_options(params, page_count);
   if (!read) return fail(read.error());

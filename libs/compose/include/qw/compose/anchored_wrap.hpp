@@ -4,15 +4,11 @@
 // overlaps where the composition of its story placed it, as a page item's
 // wrap does. The text of other stories then follows the story that holds
 // the object.
-#include "qw/doc/anchored.hpp"
-#include "qw/doc/document.hpp"
+#include "qw/doc/item_index.hpp"
 
 namespace qw::compose {
 
-// Whether the anchored object pushes text aside.
-bool wraps_text(const doc::AnchoredObject& object);
-
-// Whether the story holds such an object.
-bool has_wrapping_anchored_objects(const doc::Story& story);
+using doc::has_wrapping_anchored_objects;
+using doc::wraps_text;
 
 }  // namespace qw::compose

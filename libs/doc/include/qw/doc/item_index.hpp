@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -41,18 +42,24 @@ class ItemIndex {
   // The stories of the text frames on a spread, groups included, in
   // ascending id order without repeats (empty for a spread it lacks).
   const std::vector<std::uint64_t>& stories_on(SpreadRef spread) const;
+  // The places in the spread's item list of its items whose text wrap is
+  // on, hidden or not, in order (empty for a spread it lacks).
+  const std::vector<std::uint32_t>& wrapping_on(SpreadRef spread) const;
 
  private:
   std::vector<std::shared_ptr<const Spread>> spreads_, parents_;
   std::vector<std::uint64_t> pages_before_;
   std::unordered_map<std::uint64_t, ItemLocation> locations_;
   std::vector<std::vector<std::uint64_t>> doc_stories_, parent_stories_;
+  std::vector<std::vector<std::uint32_t>> doc_wrapping_, parent_wrapping_;
 };
 
 // An item that travels inside a story's text: the anchored object with
 // this id, or an item of an anchored group, searched in every story's
 // anchored objects and those of its table cells and footnotes; nullptr
-// when none has it. Such items are not in the index.
+// when none has it. Such items are not in the index: they are found in one
+// of their own, made once for a document's story records and kept while
+// later snapshots hold the record the item was found in. Thread-safe.
 const Item* find_anchored_item(const Document& doc, ItemId id);
 
 // Calls `visit` with each anchored object of the story's text, then of the
@@ -65,7 +72,53 @@ bool any_anchored_object(const Story& story, const std::function<bool(const Anch
 void for_each_text_frame(const Item& item, const std::function<void(const Item&, const TextFrame&)>& visit);
 
 // The index of the document's spreads: made once and handed out again for
-// every document whose spread lists hold the same records. Thread-safe.
+// every document whose spread lists hold the same records (at once for the
+// document of a held snapshot). Thread-safe.
 std::shared_ptr<const ItemIndex> item_index(const Document& doc);
+
+// Whether the anchored object pushes aside the text of the frames it
+// overlaps: one at a custom position with a text wrap, shown.
+bool wraps_text(const AnchoredObject& object);
+// Whether the story holds such an object in its own text.
+bool has_wrapping_anchored_objects(const Story& story);
+
+// What is found once for a document held unchanged: its index, and the
+// stories whose anchored objects wrap text, by the spreads of their frames.
+class HeldSnapshot {
+ public:
+  explicit HeldSnapshot(const Document& doc);
+  const Document& document() const { return *doc_; }
+  const std::shared_ptr<const ItemIndex>& index() const { return index_; }
+  // The stories with an object that wraps text and a frame on the spread,
+  // in ascending order of ids (made the first time they are asked for).
+  const std::vector<std::uint64_t>& stories_wrapping_on(SpreadRef spread) const;
+
+ private:
+  const Document* doc_;
+  std::shared_ptr<const ItemIndex> index_;
+  mutable std::once_flag wrapping_made_;
+  mutable std::vector<std::vector<std::uint64_t>> doc_wrapping_, parent_wrapping_;
+};
+
+// Held while a document that does not change is read story after story
+// (every story composed at an open, an export, a merge): what the snapshot
+// holds is found once for every thread reading that document, where each
+// composition compared every spread to find the index and looked through
+// every story of its spreads for the wrap of their objects (10,000 frames
+// on a spread cost 10,000 times 10,000 looks). The document outlives the
+// scope and stays unchanged while it is held.
+class SnapshotScope {
+ public:
+  explicit SnapshotScope(const Document& doc);
+  ~SnapshotScope();
+  SnapshotScope(const SnapshotScope&) = delete;
+  SnapshotScope& operator=(const SnapshotScope&) = delete;
+
+ private:
+  std::shared_ptr<const HeldSnapshot> held_;
+};
+
+// The snapshot a scope holds now for this very document; null when none.
+std::shared_ptr<const HeldSnapshot> held_snapshot(const Document& doc);
 
 }  // namespace qw::doc
