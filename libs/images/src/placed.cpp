@@ -46,7 +46,14 @@ std::optional<PixelSize> measure_placed_content(Bytes bytes) {
 
 std::optional<std::string> placed_content_refusal(Bytes bytes) {
   if (is_pdf(bytes)) return std::nullopt;
-  if (looks_like_svg(bytes)) return svg_refusal(bytes);
+  if (looks_like_svg(bytes)) {
+    if (std::optional<std::string> refused = svg_refusal(bytes)) return refused;
+    // Drawn as its preview is.
+    const std::optional<SvgDocument> doc = parse_svg_tree(bytes);
+    if (!doc) return std::nullopt;
+    const double scale = kPreviewSide / std::max({doc->width(), doc->height(), 0.001});
+    return svg_drawing_refusal(bytes, std::round(doc->width() * scale), std::round(doc->height() * scale));
+  }
   const std::optional<PixelSize> size = image_pixel_size(bytes);
   if (!size || detail::fits_decode_limit(size->width, size->height)) return std::nullopt;
   return fmt::format("the picture is {} \u00d7 {} pixels, more than can be decoded ({} pixels at most)", size->width,

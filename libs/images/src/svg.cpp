@@ -5,12 +5,16 @@
 #include "qw/images/svg.hpp"
 
 #include <cairo.h>
+#include <fmt/format.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
 
 #include "codecs.hpp"
+#include "qw/base/log.hpp"
 #include "qw/images/vector_module.hpp"
+#include "svg_checks.hpp"
 #include "svg_fonts.hpp"
 
 namespace qw::images {
@@ -42,6 +46,7 @@ bool SvgDocument::draw(cairo_t* cr, double x, double y, double width, double hei
 namespace {
 
 constexpr double kCssDpi = 96.0;
+constexpr std::string_view kLogTarget = "quirewright_render";
 
 // The document's size in user units: its width and height when they
 // resolve to absolute lengths, else its viewBox.
@@ -85,6 +90,19 @@ std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
   return std::move(*doc);
 }
 
+std::optional<std::string> svg_drawing_refusal(Bytes bytes, double width, double height) {
+  pugi::xml_document tree;
+  const std::size_t primitives =
+      tree.load_buffer(bytes.data(), bytes.size(), pugi::parse_default) ? detail::svg_largest_filter(tree) : 0;
+  // The drawing's image, and while a filter runs its source and one image
+  // for each primitive.
+  const double images = 1 + (primitives > 0 ? double(primitives) + 1 : 0);
+  const double need = std::max(width, 1.0) * std::max(height, 1.0) * 4 * images;
+  if (need <= double(kMaxSvgDrawingBytes)) return std::nullopt;
+  return fmt::format("drawing it takes {} MB, more than the {} MB a placed drawing may use",
+                     std::uint64_t(std::ceil(need / 1048576)), kMaxSvgDrawingBytes >> 20);
+}
+
 std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
   auto doc = parse_svg_tree(bytes);
   if (!doc) return std::nullopt;
@@ -99,6 +117,10 @@ std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
   // Beyond the image surface's limits and the decode budget nothing is drawn.
   if (width > 32767 || height > 32767 || !detail::fits_decode_limit(std::uint64_t(width), std::uint64_t(height)))
     return std::nullopt;
+  if (std::optional<std::string> refused = svg_drawing_refusal(bytes, width, height)) {
+    log::warn(kLogTarget, "a placed drawing is left empty: {}", *refused);
+    return std::nullopt;
+  }
   const int W = static_cast<int>(width), H = static_cast<int>(height);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -89,6 +90,9 @@ class ReferenceWalk {
       const Element& e = elements_[at];
       if (depth > 0 && ++expanded_ > kMaxSvgExpandedElements)
         return fmt::format("references repeat its elements more than {} times", kMaxSvgExpandedElements);
+      // A filter's primitives, each time an element is drawn through it.
+      if (depth > 0 && e.primitive && ++primitives_ > kMaxSvgFilterPrimitives)
+        return fmt::format("filters in the drawing apply more than {} primitives", kMaxSvgFilterPrimitives);
       for (int c = e.first_child; c >= 0; c = elements_[std::size_t(c)].next_sibling)
         stack.push_back({c, Step::kElement});
       // Each reference is walked to its end before the next (its steps sit
@@ -114,6 +118,7 @@ class ReferenceWalk {
     int next_sibling = -1;
     bool gradient = false;
     bool in_gradient = false;  // a gradient or inside one (its stops refer to nothing)
+    bool primitive = false;    // a child of a filter
     std::vector<int> refs;   // elements it refers to, -1 for a missing id
     int template_ref = -1;   // a gradient's template, when that is a gradient
   };
@@ -146,6 +151,7 @@ class ReferenceWalk {
       Element& e = elements_.back();
       e.gradient = is_gradient(local_name(node.name()));
       e.in_gradient = e.gradient || (parent >= 0 && elements_[std::size_t(parent)].in_gradient);
+      e.primitive = parent >= 0 && local_name(nodes_[std::size_t(parent)].name()) == "filter";
       if (parent < 0) {
         if (root_ < 0) root_ = me;
       } else if (last_child[std::size_t(parent)] < 0) {
@@ -225,9 +231,20 @@ class ReferenceWalk {
   std::vector<int> chain_;
   int root_ = -1;
   std::size_t expanded_ = 0;
+  std::size_t primitives_ = 0;
 };
 
 }  // namespace
+
+std::size_t svg_largest_filter(const pugi::xml_document& doc) {
+  std::size_t largest = 0;
+  for (pugi::xpath_node n : doc.select_nodes("//*[local-name()='filter']")) {
+    std::size_t count = 0;
+    for (pugi::xml_node c = n.node().first_child(); c; c = c.next_sibling()) count += c.type() == pugi::node_element;
+    largest = std::max(largest, count);
+  }
+  return largest;
+}
 
 std::optional<std::string> svg_reference_refusal(std::string_view text, const pugi::xml_document& doc, bool parsed) {
   // A document type that declares entities is refused before this is asked

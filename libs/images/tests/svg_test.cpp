@@ -207,6 +207,60 @@ TEST(SvgImages, ReferenceChainsAndFanOutsAreRefusedWithTheirReason) {
   }
 }
 
+// `blurs` feGaussianBlur primitives in one filter, each taking the one
+// before it, applied to `uses` rectangles.
+std::string blur_chain(int blurs, int uses = 1) {
+  std::string filter = "<filter id='f'>";
+  for (int i = 0; i < blurs; ++i)
+    filter += "<feGaussianBlur stdDeviation='1' in='" + (i == 0 ? std::string("SourceGraphic") : "b" + std::to_string(i - 1)) +
+              "' result='b" + std::to_string(i) + "'/>";
+  filter += "</filter>";
+  std::string drawn;
+  for (int i = 0; i < uses; ++i) drawn += "<rect width='20' height='20' fill='red' filter='url(#f)'/>";
+  return svg("width='20' height='20'", "<defs>" + filter + "</defs>" + drawn);
+}
+
+// Each primitive a filter applies keeps an image of the filter's region: a
+// chain of 100 blurs took 37 s and 3.6 GB to draw. Filters applying more
+// primitives than the bound, counted each time an element is drawn through
+// them, are refused with the other reference limits; below it a drawing is
+// held to a memory budget where it is drawn, and left empty past it.
+TEST(SvgImages, FilterChainsAreBoundedAndTheirDrawingBudgeted) {
+  const std::string refused = "filters in the drawing apply more than 32 primitives";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"10 blurs in a chain", blur_chain(10), std::nullopt},
+      {"32 blurs in a chain", blur_chain(32), std::nullopt},
+      {"33 blurs in a chain", blur_chain(33), refused},
+      {"100 blurs in a chain", blur_chain(100), refused},
+      {"1,000 blurs in a chain", blur_chain(1000), refused},
+      {"8 blurs drawn 5 times", blur_chain(8, 5), refused},
+  };
+  for (const Case& c : cases) {
+    const ByteVec bytes = bytes_of(c.text);
+    EXPECT_EQ(svg_refusal(bytes), c.refusal) << c.name;
+    if (c.refusal) {
+      EXPECT_EQ(placed_content_refusal(bytes), c.refusal) << c.name;
+    }
+  }
+  // The budget: the drawing's image and one of its size for the source and
+  // each primitive of its largest filter.
+  const ByteVec ten = bytes_of(blur_chain(10));
+  EXPECT_EQ(svg_drawing_refusal(ten, 3000, 3000), std::nullopt);
+  EXPECT_EQ(svg_drawing_refusal(ten, 6000, 6000), "drawing it takes 1648 MB, more than the 1024 MB a placed drawing may use");
+  EXPECT_TRUE(rasterize_svg(ten, 64));
+  const ByteVec thirty = bytes_of(blur_chain(30));
+  EXPECT_EQ(svg_drawing_refusal(thirty, 3000, 3000), "drawing it takes 1099 MB, more than the 1024 MB a placed drawing may use");
+  // Refused where it is placed (drawn as its 3000-pixel preview), and left
+  // empty where it is drawn at that size.
+  EXPECT_EQ(placed_content_refusal(thirty), svg_drawing_refusal(thirty, 3000, 3000));
+  EXPECT_FALSE(rasterize_svg(thirty, 3000));
+}
+
 // librsvg aborts the process on text sized beyond its layout engine's
 // limit; such a document is refused before it is drawn, whichever way the
 // size reaches the text. Ordinary sizes still draw.

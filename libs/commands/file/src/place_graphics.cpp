@@ -335,7 +335,7 @@ Result<images::PixelSize, CommandError> measure_graphic(const std::vector<std::u
       return images::pdf_refusal(bytes);
     } else if (images::looks_like_svg(bytes)) {
       if (auto module = images::vector_module(); !module) return module.error().message;
-      return images::svg_refusal(bytes);
+      return images::placed_content_refusal(bytes);
     }
     return std::nullopt;
   };

@@ -19,7 +19,9 @@ namespace qw::images {
 // The size used when a file is placed without a size, in whole units.
 std::optional<PixelSize> measure_placed_content(Bytes bytes);
 // Why content that measures would still never be drawn: an SVG its reader
-// refuses (nested too deep, references chained too far) or a raster picture
+// refuses (nested too deep, references chained too far, filters applying
+// too many primitives), an SVG that would take more memory to draw than a
+// placed drawing may use, or a raster picture
 // larger than any decoder takes ("30000 × 30000 pixels, more than …").
 // Nothing for content that may be drawn, and for PDF.
 std::optional<std::string> placed_content_refusal(Bytes bytes);

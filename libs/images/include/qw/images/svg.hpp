@@ -42,13 +42,23 @@ inline constexpr int kMaxSvgDepth = 1024;
 // than this many elements in all.
 inline constexpr int kMaxSvgReferenceDepth = 128;
 inline constexpr std::size_t kMaxSvgExpandedElements = 100'000;
+// Filters may apply no more than this many primitives in all (each
+// element a filter is applied to counts its primitives again): each one
+// keeps an image of the filter's region, and a chain of 100 blurs took
+// 37 seconds and 3.6 GB to draw.
+inline constexpr std::size_t kMaxSvgFilterPrimitives = 32;
+// The memory a placed drawing may take to be drawn: its image and, while
+// a filter runs, one image of its size for each of the filter's
+// primitives and its source.
+inline constexpr std::uint64_t kMaxSvgDrawingBytes = std::uint64_t{1} << 30;
 
 // Why the document may not be given to librsvg, checked before it reads
 // it; nothing when it may. Its elements nest deeper than kMaxSvgDepth
 // levels (a walk over the tree could exhaust the stack), its references
 // chain deeper than kMaxSvgReferenceDepth (librsvg recurses once a
 // reference) or repeat its elements more than kMaxSvgExpandedElements
-// times (each time is drawn anew), or text in it
+// times (each time is drawn anew), its filters apply more than
+// kMaxSvgFilterPrimitives primitives, or text in it
 // could be set at a size librsvg cannot lay out (it would abort the
 // process), or its document type declares an entity.
 std::optional<std::string> svg_refusal(Bytes bytes);
@@ -64,7 +74,14 @@ Res<SvgDocument> parse_placed_svg(Bytes bytes);
 // has no size (see width()).
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes);
 
-// The drawing scaled so that its longer side is `max_side_px` pixels.
+// Why drawing the document at `width` × `height` pixels would take more
+// than kMaxSvgDrawingBytes ("drawing it takes 1200 MB, more than the 1024
+// MB a placed drawing may use"); nothing when it would not.
+std::optional<std::string> svg_drawing_refusal(Bytes bytes, double width, double height);
+
+// The drawing scaled so that its longer side is `max_side_px` pixels;
+// nothing when it could not be drawn, or when drawing it would pass the
+// budget above (then the picture's frame is drawn empty).
 std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px);
 
 }  // namespace qw::images
