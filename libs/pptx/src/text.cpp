@@ -761,6 +761,11 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   }
   const doc::Story* story = doc::story_by_id(w.doc, tf.story);
   const std::string text = story ? story->text : std::string();
+  if (story && std::ranges::any_of(story->paras, [&](const doc::ParaFormat& p) {
+        const doc::ParaProps para = doc::resolve_paragraph_attrs(*w.doc.styles, p).para;
+        return para.rule_above.on || para.rule_below.on;
+      }))
+    add_warning(w, "paragraph rules are left out (PowerPoint has no rules above or below paragraphs)");
   bool vertical = false;
   if (story && story->vertical && !tf.options.path) {
     add_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");

@@ -92,6 +92,19 @@ std::vector<std::string> text_export_warnings(const doc::Document& document, con
   if (format == TextExportFormat::kTagged && tables && !story.tables.empty())
     out.push_back(fmt::format("Tables were not exported ({} in the story): tagged text holds the story's text only.",
                               tables));
+  if (format == TextExportFormat::kTagged) {
+    // Tagged text writes each paragraph's style and no paragraph overrides.
+    const std::size_t turned = static_cast<std::size_t>(std::ranges::count_if(
+        story.paras, [](const doc::ParaFormat& p) { return p.para.direction || p.para.align; }));
+    if (turned)
+      out.push_back(fmt::format("Paragraph direction and alignment overrides were not exported ({} paragraph{} in the "
+                                "story): tagged text keeps each paragraph's style only.",
+                                turned, turned == 1 ? "" : "s"));
+  }
+  if (format == TextExportFormat::kRtf && tables && !story.tables.empty())
+    out.push_back(fmt::format("Tables were exported as tab-separated lines ({} in the story): their rows, columns and "
+                              "cell formatting were not kept.",
+                              tables));
   if (format == TextExportFormat::kRtf) {
     // RTF is written with each paragraph's resolved formatting and no
     // style sheet or list table.

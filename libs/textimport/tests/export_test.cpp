@@ -268,6 +268,15 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
   const std::string endnotes = "Endnotes were not exported (1 in the story).";
   const std::string one_footnote = "Footnotes were not exported (1 in the story).";
   const std::string tables = "Tables were not exported (1 in the story): tagged text holds the story's text only.";
+  const std::string tab_lines =
+      "Tables were exported as tab-separated lines (1 in the story): their rows, columns and cell formatting were "
+      "not kept.";
+  // A right-to-left paragraph and a centred one.
+  doc::Story turned = doc::new_story(5);
+  add(turned, "One\nTwo\nThree");
+  turned.paras.resize(3);
+  turned.paras.edit(0).para.direction = doc::TextDirection::kRightToLeft;
+  turned.paras.edit(2).para.align = doc::Align::kCenter;
   struct Case {
     const char* name;
     doc::Story story;
@@ -275,7 +284,7 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"notes, plain", notes, TextExportFormat::kPlain, {footnotes, endnotes}},
-      {"notes, rtf", notes, TextExportFormat::kRtf, {footnotes, endnotes}},
+      {"notes, rtf", notes, TextExportFormat::kRtf, {footnotes, endnotes, tab_lines}},
       {"notes, tagged", notes, TextExportFormat::kTagged, {footnotes, endnotes, tables}},
       {"every marker, plain", marker_story(), TextExportFormat::kPlain, {one_footnote}},
       {"every marker, tagged", marker_story(), TextExportFormat::kTagged, {one_footnote, tables}},
@@ -285,6 +294,10 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
        {"Paragraph styles were not exported (1 in the story): each paragraph keeps their formatting as its own.",
         "Bullets were not exported (2 paragraphs in the story)."}},
       {"styles and bullets, tagged", lists, TextExportFormat::kTagged, {}},
+      {"direction and alignment, tagged", turned, TextExportFormat::kTagged,
+       {"Paragraph direction and alignment overrides were not exported (2 paragraphs in the story): tagged text keeps "
+        "each paragraph's style only."}},
+      {"direction and alignment, rtf", turned, TextExportFormat::kRtf, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(text_export_warnings(doc::Document{}, c.story, c.format), c.warnings) << c.name;
 }
