@@ -439,7 +439,12 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
       algn = "r";
     }
     std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
-    if (recs[i].right_to_left) ppr += R"( rtl="1")";
+    // A left-to-right paragraph says so after a right-to-left one: a
+    // reader carries the direction of the paragraph before on.
+    if (recs[i].right_to_left)
+      ppr += R"( rtl="1")";
+    else if (std::ranges::any_of(recs, &LineRecord::right_to_left))
+      ppr += R"( rtl="0")";
     if (algn == "l" && !recs[i].right_to_left) {
       const double m = recs[count > 1 ? i + 1 : i].x0 - origin;
       if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(to_emu(m * s), 0, kMaxMargin));
@@ -483,8 +488,14 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
         // line (whose end is its left).
         const bool space = r + 1 == rec.runs.size() && rec.space && (algn == "l" || rec.right_to_left) &&
                            !ends_with_white(run.text);
-        out += fmt::format("<a:r>{}<a:t>{}{}</a:t></a:r>", write_run_properties(w, &run, "a:rPr", run.size, s, opacity),
-                           escape_pptx_text(run.text), space ? " " : "");
+        // A justified right-to-left line is spread by the reader: letter
+        // spacing on its runs as well (which LibreOffice then lays out
+        // as one word) would spread it twice.
+        TextRun spread = run;
+        if (algn == "just" && rec.right_to_left) spread.spacing = 0;
+        out += fmt::format("<a:r>{}<a:t>{}{}</a:t></a:r>",
+                           write_run_properties(w, &spread, "a:rPr", run.size, s, opacity), escape_pptx_text(run.text),
+                           space ? " " : "");
       }
     }
     const LineRecord& last = recs[end];

@@ -96,5 +96,41 @@ TEST(ArabicExports, EveryReaderReadsTheTableAsTyped) {
   EXPECT_EQ(joined(read), joined(typed)) << "EPUB\n" << pages;
 }
 
+TEST(ArabicExports, JustifiedRightToLeftSlidesKeepTheirWordsAndDirections) {
+  // A justified right-to-left paragraph of several lines, then a
+  // left-to-right one. The reader justifies the lines itself: letter
+  // spacing on their runs as well made LibreOffice show each line as one
+  // word; and the left-to-right paragraph says its direction, which
+  // LibreOffice otherwise takes from the paragraph before (":Table
+  // follows").
+  doc::testing::TestDoc t(1);
+  std::string arabic;
+  for (int i = 0; i < 15; ++i) arabic += (i ? " " : "") + std::string(i % 3 ? "كتاب" : "هذا");
+  const std::string english = "Table follows:";
+  doc::Story& story = t.text_frame(0, {36, 36, 236, 400}, arabic + "\n" + english);
+  story.paras.resize(2);
+  story.paras.edit(0).chars.font_family = "Noto Sans Arabic";
+  story.paras.edit(0).chars.size = 14;
+  story.paras.edit(0).para.direction = doc::TextDirection::kRightToLeft;
+  story.paras.edit(0).para.align = doc::Align::kRightJustified;
+  story.paras.edit(1).chars.font_family = "DejaVu Sans";
+  ++story.rev;
+  auto cache = compose::make_composition_cache();
+  pptx::PptxOptions po;
+  po.created = 0;
+  auto slides = pptx::export_pptx(t.d, *cache, po);
+  ASSERT_TRUE(slides) << pptx::fmt_pptx_error(slides.error());
+  const std::string path = qw::testing::write_file(folder(), "justified.pptx", slides->bytes);
+  const std::string xml = qw::testing::run_tool("unzip -p '" + path + "' ppt/slides/slide1.xml");
+  std::vector<std::string> paragraphs;
+  const std::regex paragraph("<a:p>[\\s\\S]*?</a:p>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), paragraph); it != std::sregex_iterator(); ++it)
+    paragraphs.push_back(it->str());
+  ASSERT_EQ(paragraphs.size(), 2u) << xml;
+  EXPECT_NE(paragraphs[0].find(R"(algn="just" rtl="1")"), std::string::npos) << paragraphs[0];
+  EXPECT_EQ(paragraphs[0].find(" spc="), std::string::npos) << paragraphs[0];
+  EXPECT_NE(paragraphs[1].find(R"(rtl="0")"), std::string::npos) << paragraphs[1];
+}
+
 }  // namespace
 }  // namespace qw::commands
