@@ -4,12 +4,17 @@
 // export a format, one LibreOffice run a format.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
+#include <ranges>
 #include <regex>
 #include <sstream>
 
 #include "qw/base/testing/tools.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/testing/arabic_lines.hpp"
+#include "qw/doc/testing/script_lines.hpp"
 #include "qw/epub/epub.hpp"
 #include "qw/pptx/pptx.hpp"
 #include "qw/textimport/export.hpp"
@@ -130,6 +135,145 @@ TEST(ArabicExports, JustifiedRightToLeftSlidesKeepTheirWordsAndDirections) {
   EXPECT_NE(paragraphs[0].find(R"(algn="just" rtl="1")"), std::string::npos) << paragraphs[0];
   EXPECT_EQ(paragraphs[0].find(" spc="), std::string::npos) << paragraphs[0];
   EXPECT_NE(paragraphs[1].find(R"(rtl="0")"), std::string::npos) << paragraphs[1];
+}
+
+// Arabic-Indic digits as Western ones: the slides show an Arabic
+// paragraph's digits in its own script.
+std::string western_digits(std::string s) {
+  for (char32_t d = 0; d < 10; ++d) {
+    std::string indic;
+    utf8::append(indic, 0x660 + d);
+    for (std::size_t at; (at = s.find(indic)) != std::string::npos;) s.replace(at, indic.size(), 1, char('0' + d));
+  }
+  return s;
+}
+
+TEST(ArabicExports, EveryScriptReadsAsTypedInTheOtherExports) {
+  // The table of phrases in every script (its PDF readings are the PDF
+  // library's test), one story a script and size, read back from the
+  // slides (by LibreOffice), RTF (by LibreOffice), plain text and the
+  // EPUB: each phrase alone as its paragraph, and within the paragraph
+  // holding them all.
+  const std::vector<doc::testing::ScriptPhrase> phrases = doc::testing::script_phrases();
+  const std::vector<std::string_view> scripts = doc::testing::phrase_scripts();
+  doc::testing::TestDoc t(2 * scripts.size());
+  doc::testing::script_frames(t, 11, 0);
+  doc::testing::script_frames(t, 24, scripts.size());
+  std::vector<const doc::Story*> stories;
+  for (const doc::Spread& spread : t.d.spreads | std::views::transform([](const auto& s) -> const doc::Spread& { return *s; }))
+    for (const doc::ItemRef& item : spread.items)
+      if (const doc::TextFrame* tf = item->content.text()) stories.push_back(&*t.d.stories.at(tf->story));
+  ASSERT_EQ(stories.size(), 2 * scripts.size());
+
+  // Each reading: one list of paragraphs a story, in story order.
+  std::map<std::string, std::vector<std::vector<std::string>>> readings;
+  auto cache = compose::make_composition_cache();
+  pptx::PptxOptions po;
+  po.created = 0;
+  auto slides = pptx::export_pptx(t.d, *cache, po);
+  ASSERT_TRUE(slides) << pptx::fmt_pptx_error(slides.error());
+  convert_with_libreoffice(qw::testing::write_file(folder(), "scripts.pptx", slides->bytes), "fodp");
+  const std::string fodp = qw::testing::run_tool("cat '" + folder() + "/scripts.fodp'");
+  const std::string body = fodp.substr(std::min(fodp.find("<office:body>"), fodp.size()));
+  const std::regex page("<draw:page [\\s\\S]*?</draw:page>");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), page); it != std::sregex_iterator(); ++it) {
+    // A word hyphenated at a line's end is read whole, as a reader joins it.
+    const std::string slide = std::regex_replace(it->str(), std::regex("-((?:<[^>]*>)*?)<text:line-break/>"), "$1");
+    std::vector<std::string> read;
+    // The slide's own text, not its notes page's.
+    for (const std::string& p : paragraphs_of(slide.substr(0, slide.find("<presentation:notes")), "text:p"))
+      read.push_back(western_digits(p));
+    readings["slides"].push_back(read);
+  }
+  std::vector<std::string> rtf_files;
+  for (std::size_t s = 0; s < stories.size(); ++s) {
+    const std::string rtf = textimport::export_story_rtf(t.d, *stories[s]);
+    rtf_files.push_back(qw::testing::write_file(folder(), fmt::format("script{}.rtf", s), {rtf.begin(), rtf.end()}));
+    std::vector<std::string> plain;
+    std::istringstream in(textimport::export_story_plain_text(t.d, *stories[s]));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      plain.push_back(line);
+    }
+    readings["plain text"].push_back(plain);
+  }
+  qw::testing::convert_with_libreoffice(temp_dir().path, rtf_files, "txt:Text (encoded):UTF8");
+  for (std::size_t s = 0; s < stories.size(); ++s) {
+    std::string text = qw::testing::run_tool(fmt::format("cat '{}/script{}.txt'", folder(), s));
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines.push_back(line);
+    }
+    readings["RTF"].push_back(lines);
+  }
+  epub::EpubOptions eo;
+  eo.modified = 0;
+  auto book = epub::write_epub(t.d, eo);
+  ASSERT_TRUE(book) << book.error().message;
+  const std::string pages =
+      qw::testing::run_tool("unzip -p '" + qw::testing::write_file(folder(), "scripts.epub", *book) + "' 'OEBPS/*.xhtml'");
+  std::vector<std::string> all_epub = paragraphs_of(pages, "p");
+  for (std::string& p : all_epub)
+    for (std::size_t at; (at = p.find("&#173;")) != std::string::npos;) p.replace(at, 6, "\u00AD");
+
+  // Counts: script → reading → (read as typed, cases).
+  std::map<std::string, std::map<std::string, std::pair<int, int>>> counts;
+  std::string misses;
+  auto count = [&](std::string_view script, const std::string& reader, bool read, const std::string& what) {
+    auto& c = counts[std::string(script)][reader];
+    c.first += read ? 1 : 0;
+    ++c.second;
+    if (!read) misses += reader + ": " + what + "\n";
+  };
+  // A phrase reads as typed with its soft hyphen or without it.
+  auto same = [](const std::string& read, const std::string& typed) {
+    return read == typed || read == doc::testing::phrase_as_read(typed);
+  };
+  auto holds = [](const std::string& read, const std::string& typed) {
+    return read.find(typed) != std::string::npos ||
+           read.find(doc::testing::phrase_as_read(typed)) != std::string::npos;
+  };
+  for (std::size_t s = 0; s < stories.size(); ++s) {
+    const std::string_view script = scripts[s % scripts.size()];
+    std::vector<std::string> mine;
+    for (const auto& p : phrases)
+      if (p.script == script) mine.push_back(p.text);
+    std::string together;
+    for (const std::string& p : mine) together += (together.empty() ? "" : " ") + p;
+    for (const auto& [reader, per_story] : readings) {
+      const std::vector<std::string> none;
+      const std::vector<std::string>& read = s < per_story.size() ? per_story[s] : none;
+      for (std::size_t i = 0; i < mine.size(); ++i) {
+        count(script, reader, i < read.size() && same(read[i], mine[i]),
+              "alone: " + mine[i] + " read \"" + (i < read.size() ? read[i] : "") + "\"");
+        const std::string last = mine.size() < read.size() ? read[mine.size()] : "";
+        count(script, reader, holds(last, mine[i]), "in a paragraph: " + mine[i] + " read \"" + last + "\"");
+      }
+    }
+    for (const std::string& p : mine) {
+      count(script, "EPUB", std::ranges::any_of(all_epub, [&](const std::string& e) { return same(e, p); }),
+            "alone: " + p);
+      count(script, "EPUB", std::ranges::any_of(all_epub, [&](const std::string& e) { return same(e, together); }),
+            "in a paragraph: " + p);
+    }
+  }
+  std::string table = fmt::format("{:<14}", "script");
+  const std::vector<std::string> readers = {"slides", "RTF", "plain text", "EPUB"};
+  for (const std::string& r : readers) table += fmt::format(" {:>12}", r);
+  table += "\n";
+  for (std::string_view script : scripts) {
+    table += fmt::format("{:<14}", script);
+    for (const std::string& r : readers) {
+      const auto c = counts[std::string(script)][r];
+      table += fmt::format(" {:>12}", fmt::format("{}/{}", c.first, c.second));
+    }
+    table += "\n";
+  }
+  std::cout << table;
+  EXPECT_EQ(misses, "") << table;
 }
 
 }  // namespace
