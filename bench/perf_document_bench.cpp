@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,6 +175,47 @@ void BM_ExportPdfWarm(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 BENCHMARK(BM_ExportPdfWarm)->Arg(200)->Arg(1000)->Apply(once_five_times);
+
+// Pages 1-10 exported from a document just opened (no story composed yet),
+// with a picture every other page whatever the document's length: the
+// range costs its own pages, not the document's. Argument: the
+// document's pages.
+void BM_ExportPageRangeCold(benchmark::State& state) {
+  const auto pages = static_cast<std::uint64_t>(state.range(0));
+  static std::map<std::uint64_t, doc::Document> made;
+  if (!made.contains(pages)) {
+    cli::PerfOptions options;
+    options.pages = pages;
+    options.images = pages / 2;
+    made.emplace(pages, cli::build_synthetic_document(options).value());
+  }
+  const doc::Document& d = made.at(pages);
+  const std::filesystem::path out = scratch("range.pdf");
+  const json::Value params = json::Value::object({{"pages", "1-10"}, {"path", out.string()}});
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<engine::Engine>(tools::make_engine());
+    engine::activate_document_slot(*engine,
+                                   engine::add_document_slot(*engine, engine::make_document_slot(d, std::nullopt)));
+    state.ResumeTiming();
+    auto exported = engine::execute_command(*engine, "file.exportPdf", params);
+    if (!exported) state.SkipWithError(exported.error().display().c_str());
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  count_ms_per_page(state, 10);
+  state.SetComplexityN(state.range(0));
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_ExportPageRangeCold)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Complexity(benchmark::o1);
 
 // perf's save and open rows on its document, with the processor time of
 // the whole process (every thread the writer deflates on or the reader
