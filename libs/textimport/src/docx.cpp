@@ -841,16 +841,21 @@ doc::CharAttrs read_run_properties(const XmlElement* rpr) {
 }
 
 
-ImportResult import_docx(Bytes bytes) {
-  auto zip = ZipArchive::open(bytes);
-  if (!zip) return fail(unreadable(zip.error().message));
+namespace {
 
-  auto document_bytes = read_package_entry(*zip, "word/document.xml", kMainLimit);
+// The main part, parsed; `bytes` its size.
+struct MainPart {
+  XmlElement document;
+  std::uint64_t bytes = 0;
+};
+
+Result<MainPart, TextImportError> read_main_part(const ZipArchive& zip) {
+  auto document_bytes = read_package_entry(zip, "word/document.xml", kMainLimit);
   if (!document_bytes) return fail(unreadable(document_bytes.error().message));
   if (!*document_bytes) {
     // Only word/document.xml is read as the main part; a package that
     // names another is told so, not called something else than Word.
-    if (auto elsewhere = main_part_named_elsewhere(*zip))
+    if (auto elsewhere = main_part_named_elsewhere(zip))
       return fail(unreadable(fmt::format(
           "no word/document.xml: the package names its main part elsewhere (`{}`), and only "
           "word/document.xml is read",
@@ -859,88 +864,84 @@ ImportResult import_docx(Bytes bytes) {
   }
   auto document = parse_xml(**document_bytes);
   if (!document) return fail(unreadable(document.error().message));
-  const std::uint64_t main_bytes = (**document_bytes).size();
-  *document_bytes = std::nullopt;  // the tree holds what is needed
+  return MainPart{std::move(*document), (**document_bytes).size()};
+}
 
-  DocxContext ctx;
-  // The document is in proportion to the text of its parts.
-  std::uint64_t input = main_bytes;
-  {
-    auto numbering = read_package_entry(*zip, "word/numbering.xml", kNumberingLimit);
-    if (!numbering) {
+// A numbering part that cannot be read leaves the lists as plain
+// paragraphs, with a warning.
+void read_numbering_part(const ZipArchive& zip, DocxContext& ctx) {
+  auto numbering = read_package_entry(zip, "word/numbering.xml", kNumberingLimit);
+  if (!numbering) {
+    ctx.warn_once(std::string(kListsWarning), "");
+  } else if (*numbering) {
+    auto root = parse_xml(**numbering);
+    if (!root)
       ctx.warn_once(std::string(kListsWarning), "");
-    } else if (*numbering) {
-      auto root = parse_xml(**numbering);
-      if (!root)
-        ctx.warn_once(std::string(kListsWarning), "");
-      else
-        ctx.numbering = read_numbering(*root);
-    }
+    else
+      ctx.numbering = read_numbering(*root);
   }
-  DocxStyles styles;
-  {
-    auto part = read_package_entry(*zip, "word/styles.xml", kMainLimit);
-    if (!part) return fail(unreadable(part.error().message));
-    if (*part) {
-      auto root = parse_xml(**part);
-      if (!root) return fail(unreadable(root.error().message));
-      styles = read_styles(ctx, *root);
-    }
-  }
-  {
-    auto part = read_package_entry(*zip, "word/footnotes.xml", kMainLimit);
-    if (!part) return fail(unreadable(part.error().message));
-    if (*part) {
-      input += (**part).size();
-      auto root = parse_xml(**part);
-      if (!root) return fail(unreadable(root.error().message));
-      for (XmlNode& node : root->children) {
-        auto* e = std::get_if<XmlElement>(&node);
-        if (!e || e->name != "footnote") continue;
-        const std::string* id = attribute(*e, "id");
-        if (!id) continue;
-        auto n = parse_signed(*id);
-        if (!n || *n < 1) continue;
-        std::string key = *id;
-        ctx.footnotes.insert_or_assign(std::move(key), std::move(*e));
-      }
-    }
-  }
-  {
-    // Only the external hyperlinks' targets are read from the
-    // relationships; a part that cannot be read leaves the links as text.
-    auto part = read_package_entry(*zip, "word/_rels/document.xml.rels", kNumberingLimit);
-    if (part && *part)
-      if (auto root = parse_xml(**part))
-        for_each_child(*root, "Relationship", [&](const XmlElement& r) {
-          const std::string* id = attribute(r, "Id");
-          const std::string* type = attribute(r, "Type");
-          const std::string* target = attribute(r, "Target");
-          const std::string* mode = attribute(r, "TargetMode");
-          if (id && type && target && mode && *mode == "External" && type->ends_with("/hyperlink"))
-            ctx.hyperlink_targets.emplace(*id, *target);
-        });
-  }
-  const XmlElement* body = child_element(*document, "body");
-  if (!body) return fail(unreadable("no document body"));
+}
 
-  ImportedText out;
-  out.story = doc::new_story(0);
-  StoryBuild build("the Word document", input);
-  BodyReader reader(ctx, build, out.story);
-  reader.read_block_content(*body, out.story, true);
-  if (auto c = build.check(out.story); !c) return fail(std::move(c.error()));
-  std::vector<std::size_t> inserted;
-  split_paragraphs_after_breaks(out.story, &inserted);
-  // The links move along with the line feeds put in after breaks: one at
-  // a link's start moves it, one at its end does not take it in.
-  out.links = std::move(reader.links());
-  for (ImportedLink& link : out.links) {
+Result<DocxStyles, TextImportError> read_styles_part(const ZipArchive& zip, DocxContext& ctx) {
+  auto part = read_package_entry(zip, "word/styles.xml", kMainLimit);
+  if (!part) return fail(unreadable(part.error().message));
+  if (!*part) return DocxStyles{};
+  auto root = parse_xml(**part);
+  if (!root) return fail(unreadable(root.error().message));
+  return read_styles(ctx, *root);
+}
+
+// The footnotes by id (the separators, ids below 1, left out); the part's
+// size.
+Result<std::uint64_t, TextImportError> read_footnotes_part(const ZipArchive& zip, DocxContext& ctx) {
+  auto part = read_package_entry(zip, "word/footnotes.xml", kMainLimit);
+  if (!part) return fail(unreadable(part.error().message));
+  if (!*part) return std::uint64_t{0};
+  const std::uint64_t size = (**part).size();
+  auto root = parse_xml(**part);
+  if (!root) return fail(unreadable(root.error().message));
+  for (XmlNode& node : root->children) {
+    auto* e = std::get_if<XmlElement>(&node);
+    if (!e || e->name != "footnote") continue;
+    const std::string* id = attribute(*e, "id");
+    if (!id) continue;
+    auto n = parse_signed(*id);
+    if (!n || *n < 1) continue;
+    std::string key = *id;
+    ctx.footnotes.insert_or_assign(std::move(key), std::move(*e));
+  }
+  return size;
+}
+
+// Only the external hyperlinks' targets are read from the relationships;
+// a part that cannot be read leaves the links as text.
+void read_hyperlink_targets(const ZipArchive& zip, DocxContext& ctx) {
+  auto part = read_package_entry(zip, "word/_rels/document.xml.rels", kNumberingLimit);
+  if (part && *part)
+    if (auto root = parse_xml(**part))
+      for_each_child(*root, "Relationship", [&](const XmlElement& r) {
+        const std::string* id = attribute(r, "Id");
+        const std::string* type = attribute(r, "Type");
+        const std::string* target = attribute(r, "Target");
+        const std::string* mode = attribute(r, "TargetMode");
+        if (id && type && target && mode && *mode == "External" && type->ends_with("/hyperlink"))
+          ctx.hyperlink_targets.emplace(*id, *target);
+      });
+}
+
+// The links move along with the line feeds put in after breaks (at the
+// sorted offsets `inserted`): one at a link's start moves it, one at its
+// end does not take it in.
+void shift_links_past_inserted(std::vector<ImportedLink>& links, const std::vector<std::size_t>& inserted) {
+  for (ImportedLink& link : links) {
     link.start += static_cast<std::uint64_t>(std::upper_bound(inserted.begin(), inserted.end(), link.start) - inserted.begin());
     link.end += static_cast<std::uint64_t>(std::lower_bound(inserted.begin(), inserted.end(), link.end) - inserted.begin());
   }
-  warn_of_what_was_left_out(ctx, out.story);
+}
 
+// The styles the text uses and those they are based on; a kept style that
+// colours its text says that colours were left out.
+void keep_styles_in_use(ImportedText& out, const DocxStyles& styles, DocxContext& ctx) {
   std::set<std::string> used_paras, used_chars;
   collect_used(out.story, used_paras, used_chars);
   out.paragraph_styles = keep_used_styles(styles.paragraph, used_paras);
@@ -948,6 +949,39 @@ ImportResult import_docx(Bytes bytes) {
   for (const auto* kept : {&out.paragraph_styles, &out.character_styles})
     for (const ImportedStyle& style : *kept)
       if (styles.coloured.contains(style.name)) ctx.warn_once(std::string(kColoursWarning), "");
+}
+
+}  // namespace
+
+ImportResult import_docx(Bytes bytes) {
+  auto zip = ZipArchive::open(bytes);
+  if (!zip) return fail(unreadable(zip.error().message));
+  auto main_part = read_main_part(*zip);
+  if (!main_part) return fail(std::move(main_part.error()));
+
+  DocxContext ctx;
+  read_numbering_part(*zip, ctx);
+  auto styles = read_styles_part(*zip, ctx);
+  if (!styles) return fail(std::move(styles.error()));
+  auto footnote_bytes = read_footnotes_part(*zip, ctx);
+  if (!footnote_bytes) return fail(std::move(footnote_bytes.error()));
+  read_hyperlink_targets(*zip, ctx);
+  const XmlElement* body = child_element(main_part->document, "body");
+  if (!body) return fail(unreadable("no document body"));
+
+  ImportedText out;
+  out.story = doc::new_story(0);
+  // The document is in proportion to the text of its parts.
+  StoryBuild build("the Word document", main_part->bytes + *footnote_bytes);
+  BodyReader reader(ctx, build, out.story);
+  reader.read_block_content(*body, out.story, true);
+  if (auto c = build.check(out.story); !c) return fail(std::move(c.error()));
+  std::vector<std::size_t> inserted;
+  split_paragraphs_after_breaks(out.story, &inserted);
+  out.links = std::move(reader.links());
+  shift_links_past_inserted(out.links, inserted);
+  warn_of_what_was_left_out(ctx, out.story);
+  keep_styles_in_use(out, *styles, ctx);
   out.warnings = std::move(ctx.warnings);
   return out;
 }

@@ -13,68 +13,87 @@ std::string style_type(const XmlElement& style) {
   return type ? *type : std::string("paragraph");
 }
 
-}  // namespace
-
-DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
+struct StyleIndex {
+  // By style id.
   std::map<std::string, std::string> names;
   std::map<std::string, const XmlElement*> elements;
+};
+
+StyleIndex index_styles(const XmlElement& root) {
+  StyleIndex index;
   for_each_child(root, "style", [&](const XmlElement& style) {
     const std::string* id = attribute(style, "styleId");
     if (!id) return;
-    if (auto name = child_val(style, "name")) names[*id] = *name;
-    elements[*id] = &style;
+    if (auto name = child_val(style, "name")) index.names[*id] = *name;
+    index.elements[*id] = &style;
   });
+  return index;
+}
 
-  // List references, the style's own first, then its ancestors'.
-  for (const auto& [id, element] : elements) {
+// Visits the style, then its based-on ancestors (32 at most), until
+// `visit` returns true.
+template <class Visit>
+void walk_based_on(const StyleIndex& index, const XmlElement* style, Visit&& visit) {
+  const XmlElement* current = style;
+  for (int depth = 0; current && depth < 32; ++depth) {
+    if (visit(*current)) break;
+    auto parent = child_val(*current, "basedOn");
+    if (!parent) break;
+    auto it = index.elements.find(*parent);
+    current = it == index.elements.end() ? nullptr : it->second;
+  }
+}
+
+// List references, the style's own first, then its ancestors'.
+void resolve_style_numbering(DocxContext& ctx, const StyleIndex& index) {
+  for (const auto& [id, element] : index.elements) {
     std::optional<std::string> num_id, ilvl;
-    const XmlElement* current = element;
-    for (int depth = 0; current && depth < 32; ++depth) {
-      if (const XmlElement* ppr = child_element(*current, "pPr"))
+    walk_based_on(index, element, [&](const XmlElement& current) {
+      if (const XmlElement* ppr = child_element(current, "pPr"))
         if (const XmlElement* num_pr = child_element(*ppr, "numPr")) {
           if (!num_id) num_id = child_val(*num_pr, "numId");
           if (!ilvl) ilvl = child_val(*num_pr, "ilvl");
-          if (num_id && ilvl) break;
+          if (num_id && ilvl) return true;
         }
-      auto parent = child_val(*current, "basedOn");
-      if (!parent) break;
-      auto it = elements.find(*parent);
-      current = it == elements.end() ? nullptr : it->second;
-    }
+      return false;
+    });
     if (num_id) ctx.style_numbering[id] = StyleNumbering{*num_id, ilvl};
   }
+}
 
-  doc::ParaAttrs para_defaults;
-  doc::CharAttrs char_defaults;
-  bool coloured_defaults = false;
-  if (const XmlElement* defaults = child_element(root, "docDefaults")) {
-    if (const XmlElement* p = child_element(*defaults, "pPrDefault"))
-      para_defaults = read_paragraph_properties(child_element(*p, "pPr"));
-    if (const XmlElement* r = child_element(*defaults, "rPrDefault")) {
-      char_defaults = read_run_properties(child_element(*r, "rPr"));
-      coloured_defaults = has_text_colour(child_element(*r, "rPr"));
-    }
+// The document defaults under the root paragraph styles.
+struct StyleDefaults {
+  doc::ParaAttrs para;
+  doc::CharAttrs chars;
+  bool coloured = false;
+  Face face;
+};
+
+StyleDefaults read_style_defaults(const XmlElement& root) {
+  StyleDefaults out;
+  const XmlElement* defaults = child_element(root, "docDefaults");
+  if (!defaults) return out;
+  if (const XmlElement* p = child_element(*defaults, "pPrDefault"))
+    out.para = read_paragraph_properties(child_element(*p, "pPr"));
+  if (const XmlElement* r = child_element(*defaults, "rPrDefault")) {
+    out.chars = read_run_properties(child_element(*r, "rPr"));
+    out.coloured = has_text_colour(child_element(*r, "rPr"));
+    out.face = read_face(child_element(*r, "rPr"));
   }
+  return out;
+}
 
-  // Weight and slant through the based-on chain: a run's own bold or
-  // italic adds to what its styles give, so each style's is kept resolved.
-  const Face default_face = [&] {
-    const XmlElement* defaults = child_element(root, "docDefaults");
-    const XmlElement* r = defaults ? child_element(*defaults, "rPrDefault") : nullptr;
-    return read_face(r ? child_element(*r, "rPr") : nullptr);
-  }();
-  for (const auto& [id, element] : elements) {
+// Weight and slant through the based-on chain: a run's own bold or
+// italic adds to what its styles give, so each style's is kept resolved.
+void resolve_style_faces(DocxContext& ctx, const StyleIndex& index, const Face& default_face) {
+  for (const auto& [id, element] : index.elements) {
     Face face;
-    const XmlElement* current = element;
-    for (int depth = 0; current && depth < 32; ++depth) {
-      const Face own = read_face(child_element(*current, "rPr"));
+    walk_based_on(index, element, [&](const XmlElement& current) {
+      const Face own = read_face(child_element(current, "rPr"));
       if (!face.bold) face.bold = own.bold;
       if (!face.italic) face.italic = own.italic;
-      auto parent = child_val(*current, "basedOn");
-      if (!parent) break;
-      auto it = elements.find(*parent);
-      current = it == elements.end() ? nullptr : it->second;
-    }
+      return false;
+    });
     if (style_type(*element) == "paragraph") {
       if (!face.bold) face.bold = default_face.bold;
       if (!face.italic) face.italic = default_face.italic;
@@ -82,7 +101,10 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
     ctx.style_faces[id] = face;
   }
   ctx.default_paragraph_face = default_face;
+}
 
+// The paragraph style marked default, else the one with the id "Normal".
+void choose_default_paragraph_style(DocxContext& ctx, const XmlElement& root, const StyleIndex& index) {
   const XmlElement* chosen = nullptr;
   for_each_child(root, "style", [&](const XmlElement& style) {
     if (chosen || style_type(style) != "paragraph") return;
@@ -94,14 +116,18 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
       const std::string* id = attribute(style, "styleId");
       if (!chosen && style_type(style) == "paragraph" && id && *id == "Normal") chosen = &style;
     });
-  if (chosen) {
-    const std::string& id = *attribute(*chosen, "styleId");
-    if (auto it = names.find(id); it != names.end()) {
-      ctx.default_paragraph_style = it->second;
-      ctx.default_paragraph_face = ctx.style_faces[id];
-    }
+  if (!chosen) return;
+  const std::string& id = *attribute(*chosen, "styleId");
+  if (auto it = index.names.find(id); it != index.names.end()) {
+    ctx.default_paragraph_style = it->second;
+    ctx.default_paragraph_face = ctx.style_faces[id];
   }
+}
 
+// The paragraph and character style records, the root paragraph styles
+// with the document defaults under their own properties.
+DocxStyles read_style_records(DocxContext& ctx, const XmlElement& root, const StyleIndex& index,
+                              const StyleDefaults& defaults) {
   DocxStyles out;
   for_each_child(root, "style", [&](const XmlElement& style) {
     const std::string* id = attribute(style, "styleId");
@@ -111,19 +137,19 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
     ImportedStyle record;
     record.name = (type == "character" && *name == "Default Paragraph Font") ? "[None]" : *name;
     if (auto parent = child_val(style, "basedOn"))
-      if (auto it = names.find(*parent); it != names.end()) record.based_on = it->second;
+      if (auto it = index.names.find(*parent); it != index.names.end()) record.based_on = it->second;
     record.para = read_paragraph_properties(child_element(style, "pPr"));
     record.chars = read_run_properties(child_element(style, "rPr"));
     if (has_text_colour(child_element(style, "rPr")) ||
-        (coloured_defaults && type == "paragraph" && !record.based_on))
+        (defaults.coloured && type == "paragraph" && !record.based_on))
       out.coloured.insert(record.name);
     if (type == "paragraph") {
       ctx.paragraph_style_names[*id] = record.name;
       if (!record.based_on) {
-        doc::ParaAttrs para = para_defaults;
+        doc::ParaAttrs para = defaults.para;
         doc::merge_para_attrs(para, record.para);
         record.para = std::move(para);
-        doc::CharAttrs chars = char_defaults;
+        doc::CharAttrs chars = defaults.chars;
         doc::merge_char_attrs(chars, record.chars);
         record.chars = std::move(chars);
       }
@@ -134,6 +160,17 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
     }
   });
   return out;
+}
+
+}  // namespace
+
+DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
+  const StyleIndex index = index_styles(root);
+  resolve_style_numbering(ctx, index);
+  const StyleDefaults defaults = read_style_defaults(root);
+  resolve_style_faces(ctx, index, defaults.face);
+  choose_default_paragraph_style(ctx, root, index);
+  return read_style_records(ctx, root, index, defaults);
 }
 
 std::vector<ImportedStyle> keep_used_styles(const std::vector<ImportedStyle>& styles,
