@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "qw/base/utf8.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -86,6 +87,29 @@ bool is_skipped_destination(std::string_view w) {
   return false;
 }
 
+// A control word as read: its letters and its number, if any.
+struct RtfWord {
+  std::string_view name;
+  std::optional<std::int64_t> param;
+  // On unless its number is 0 (\b and \b1 on, \b0 off).
+  bool on() const { return !param || *param != 0; }
+};
+
+// The control words that write one character.
+constexpr std::array<std::pair<std::string_view, char32_t>, 11> kCharacterWords = {{
+    {"tab", U'\t'},
+    {"line", U'\u2028'},
+    {"page", doc::kPageBreak},
+    {"column", doc::kColumnBreak},
+    {"emdash", U'\u2014'},
+    {"endash", U'\u2013'},
+    {"bullet", U'\u2022'},
+    {"lquote", U'\u2018'},
+    {"rquote", U'\u2019'},
+    {"ldblquote", U'\u201C'},
+    {"rdblquote", U'\u201D'},
+}};
+
 struct ConverterCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
 };
@@ -111,10 +135,22 @@ class RtfReader {
   void close_group();
   void mark_ignored();
   void control_word(std::size_t& i);
+  // What a control word does in a group that is read, by its letters.
+  using WordHandler = void (*)(RtfReader&, const RtfWord&);
+  static const std::unordered_map<std::string_view, WordHandler>& word_handlers();
+  // The pending text goes out in the group's format, then `f` changes it.
+  template <class F>
+  void change(F&& f) {
+    flush();
+    f(top());
+  }
   void hex_escape(std::size_t& i);
   void unicode_escape(std::int64_t value);
   void paragraph_break();
   void end_row(bool nested);
+  void end_cell();
+  // \listtext and \pntext: the group holds a list's label as text.
+  void list_label();
   void separate_nested_row();
   void set_code_page(std::int64_t cp);
 
@@ -428,70 +464,103 @@ void RtfReader::control_word(std::size_t& i) {
   }
   if (ignored()) return;
 
-  const bool toggle = !param || *param != 0;
-  auto change = [&](auto&& f) {
-    flush();
-    f(top());
-  };
-  if (word == "b") change([&](RtfGroupState& g) { g.bold = toggle; });
-  else if (word == "i") change([&](RtfGroupState& g) { g.italic = toggle; });
-  else if (word == "ul") change([&](RtfGroupState& g) { g.underline = toggle; });
-  else if (word == "strike") change([&](RtfGroupState& g) { g.strikethrough = toggle; });
-  else if (word == "ulnone") change([&](RtfGroupState& g) { g.underline = false; });
-  else if (word == "listtext" || word == "pntext") {
-    change([](RtfGroupState& g) { g.list_label = true; });
-    list_paragraph_ = true;
-  } else if (word == "ls" || word == "pnlvlblt" || word == "pnlvlbody") {
-    if (word != "ls" || (param && *param > 0)) list_paragraph_ = true;
-  } else if (word == "s") {
-    // Style 0 is the file's Normal, which the story's own style stands for.
-    if (param && *param > 0) styled_paragraph_ = true;
-  } else if (word == "deleted" || word == "revised") {
-    if (toggle) count_left_out(changes_, kChangesWarning);
-    if (word == "deleted") change([&](RtfGroupState& g) { g.deleted = toggle; });
-  } else if (word == "plain")
-    change([&](RtfGroupState& g) {
-      g.font_size.reset();
-      g.bold = g.italic = g.underline = g.strikethrough = g.deleted = false;
-    });
-  else if (word == "fs")
-    change([&](RtfGroupState& g) {
-      // A size that is not positive stays unset.
-      if (param && *param > 0)
-        g.font_size = static_cast<double>(*param) / 2;
-      else
-        g.font_size.reset();
-    });
-  else if (word == "uc") {
-    if (param) top().unicode_skip = *param < 1 ? 0 : static_cast<std::uint64_t>(*param);
-  } else if (word == "u") {
-    if (param) unicode_escape(*param < 0 ? *param + 65536 : *param);
-  } else if (word == "ansicpg") {
-    if (param) {
-      flush_hex();
-      set_code_page(*param);
+  const RtfWord read{word, param};
+  const auto& handlers = word_handlers();
+  if (auto it = handlers.find(read.name); it != handlers.end()) {
+    it->second(*this, read);
+    return;
+  }
+  for (const auto& [name, c] : kCharacterWords)
+    if (name == read.name) {
+      add_text_char(c);
+      return;
     }
-  } else if (word == "par" || word == "sect") {
-    paragraph_break();
-  } else if (word == "cell" || word == "nestcell") {
-    // A cell that ends right after a nested table's row needs no line
-    // break before its tab.
-    if (word == "cell") after_nested_row_ = false;
-    add_char(U'\t');
-    after_cell_ = true;
-  } else if (word == "row") {
-    end_row(false);
-  } else if (word == "tab") add_text_char(U'\t');
-  else if (word == "line") add_text_char(U'\u2028');
-  else if (word == "page") add_text_char(doc::kPageBreak);
-  else if (word == "column") add_text_char(doc::kColumnBreak);
-  else if (word == "emdash") add_text_char(U'\u2014');
-  else if (word == "endash") add_text_char(U'\u2013');
-  else if (word == "bullet") add_text_char(U'\u2022');
-  else if (word == "lquote") add_text_char(U'\u2018');
-  else if (word == "rquote") add_text_char(U'\u2019');
-  else if (word == "ldblquote") add_text_char(U'\u201C');
-  else if (word == "rdblquote") add_text_char(U'\u201D');
+}
+
+const std::unordered_map<std::string_view, RtfReader::WordHandler>& RtfReader::word_handlers() {
+  static const std::unordered_map<std::string_view, WordHandler> handlers = {
+      {"b", [](RtfReader& r, const RtfWord& w) { r.change([&](RtfGroupState& g) { g.bold = w.on(); }); }},
+      {"i", [](RtfReader& r, const RtfWord& w) { r.change([&](RtfGroupState& g) { g.italic = w.on(); }); }},
+      {"ul", [](RtfReader& r, const RtfWord& w) { r.change([&](RtfGroupState& g) { g.underline = w.on(); }); }},
+      {"strike",
+       [](RtfReader& r, const RtfWord& w) { r.change([&](RtfGroupState& g) { g.strikethrough = w.on(); }); }},
+      {"ulnone", [](RtfReader& r, const RtfWord&) { r.change([](RtfGroupState& g) { g.underline = false; }); }},
+      {"listtext", [](RtfReader& r, const RtfWord&) { r.list_label(); }},
+      {"pntext", [](RtfReader& r, const RtfWord&) { r.list_label(); }},
+      {"ls",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.param && *w.param > 0) r.list_paragraph_ = true;
+       }},
+      {"pnlvlblt", [](RtfReader& r, const RtfWord&) { r.list_paragraph_ = true; }},
+      {"pnlvlbody", [](RtfReader& r, const RtfWord&) { r.list_paragraph_ = true; }},
+      // Style 0 is the file's Normal, which the story's own style stands for.
+      {"s",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.param && *w.param > 0) r.styled_paragraph_ = true;
+       }},
+      {"deleted",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.on()) r.count_left_out(r.changes_, kChangesWarning);
+         r.change([&](RtfGroupState& g) { g.deleted = w.on(); });
+       }},
+      {"revised",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.on()) r.count_left_out(r.changes_, kChangesWarning);
+       }},
+      {"plain",
+       [](RtfReader& r, const RtfWord&) {
+         r.change([](RtfGroupState& g) {
+           g.font_size.reset();
+           g.bold = g.italic = g.underline = g.strikethrough = g.deleted = false;
+         });
+       }},
+      {"fs",
+       [](RtfReader& r, const RtfWord& w) {
+         r.change([&](RtfGroupState& g) {
+           // A size that is not positive stays unset.
+           if (w.param && *w.param > 0)
+             g.font_size = static_cast<double>(*w.param) / 2;
+           else
+             g.font_size.reset();
+         });
+       }},
+      {"uc",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.param) r.top().unicode_skip = *w.param < 1 ? 0 : static_cast<std::uint64_t>(*w.param);
+       }},
+      {"u",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.param) r.unicode_escape(*w.param < 0 ? *w.param + 65536 : *w.param);
+       }},
+      {"ansicpg",
+       [](RtfReader& r, const RtfWord& w) {
+         if (!w.param) return;
+         r.flush_hex();
+         r.set_code_page(*w.param);
+       }},
+      {"par", [](RtfReader& r, const RtfWord&) { r.paragraph_break(); }},
+      {"sect", [](RtfReader& r, const RtfWord&) { r.paragraph_break(); }},
+      // A cell that ends right after a nested table's row needs no line
+      // break before its tab.
+      {"cell",
+       [](RtfReader& r, const RtfWord&) {
+         r.after_nested_row_ = false;
+         r.end_cell();
+       }},
+      {"nestcell", [](RtfReader& r, const RtfWord&) { r.end_cell(); }},
+      {"row", [](RtfReader& r, const RtfWord&) { r.end_row(false); }},
+  };
+  return handlers;
+}
+
+void RtfReader::list_label() {
+  change([](RtfGroupState& g) { g.list_label = true; });
+  list_paragraph_ = true;
+}
+
+void RtfReader::end_cell() {
+  add_char(U'\t');
+  after_cell_ = true;
 }
 
 bool RtfReader::looks_like_rtf() const {
