@@ -93,7 +93,7 @@ const doc::TabStop* right_edge_stop(std::span<const doc::TabStop> stops, double 
 
 SetGlyph glyph_of(const ShapedGlyph& c, double x, double advance, double k, double y, bool vertical, FaceTable& faces) {
   SetGlyph g;
-  if (c.tcy) g.group = TateChuYoko{c.tcy->dx, c.tcy->em, c.size};
+  if (c.tcy) g.group = TateChuYoko{c.tcy->dy, c.tcy->dx, c.size};
   g.face = faces.face_id(c.face);
   g.x = x + c.x_offset * k;
   g.y = y;

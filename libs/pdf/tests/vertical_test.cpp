@@ -75,8 +75,8 @@ doc::Story& vertical_frame(testing::TestDoc& t, Box b, std::string_view text, do
 }
 
 // A vertical page: three columns of running text with ruby, tate-chu-yoko
-// and warichu, the one ideograph 一 set vertically and horizontally, and a
-// Latin "l" set vertically.
+// and warichu, the one ideograph 一 set vertically and horizontally, a
+// Latin "l" set vertically and a tate-chu-yoko year.
 testing::TestDoc vertical_page() {
   testing::TestDoc t(1);
   const std::string base = "日本語の縦書きは右から左へ行が進みます。";
@@ -101,6 +101,16 @@ testing::TestDoc vertical_page() {
   ++story.rev;
   vertical_frame(t, {420, 72, 500, 200}, "一", 44);
   vertical_frame(t, {520, 72, 600, 200}, "l", 44);
+  // "年は2027年" at 30 points, the digits set across the column as one
+  // tate-chu-yoko group.
+  doc::Story& across = vertical_frame(t, {440, 420, 520, 700}, "年は2027年", 30);
+  doc::CharRun year_before, year, year_after;
+  year_before.len = std::string_view("年は").size();
+  year.len = 4;
+  year.format.mut().over.tate_chu_yoko = true;
+  year_after.len = std::string_view("年").size();
+  across.chars = {year_before, year, year_after};
+  ++across.rev;
   doc::Story& flat = t.d.stories[StoryId(t.text_frame(0, {420, 300, 540, 380}, "一"))].mut();
   flat.paras.edit(0).chars.font_family = "Noto Serif CJK JP";
   flat.paras.edit(0).chars.size = 44;
@@ -123,6 +133,13 @@ TEST(VerticalText, IdeographsStandUprightOnTheCanvasAndInThePdf) {
     ASSERT_TRUE(upright && flat);
     EXPECT_GT(upright->width(), 4 * upright->height()) << upright->width() << " x " << upright->height();
     EXPECT_NEAR(upright->width(), flat->width(), 3);
+    // The digits stand across the column, one em along it: the column is
+    // as wide as "2027" and four ems long.
+    const std::optional<Box> group = ink_box(picture, {440, 420, 520, 700});
+    ASSERT_TRUE(group);
+    EXPECT_GT(group->width(), 1.5 * 30) << group->width();
+    EXPECT_LT(group->height(), 4.5 * 30) << group->height();
+    EXPECT_GE(group->y0, 420);
     // A Latin letter lies on its side: "l" is wider than tall.
     const std::optional<Box> sideways = ink_box(picture, {520, 72, 600, 200});
     ASSERT_TRUE(sideways);

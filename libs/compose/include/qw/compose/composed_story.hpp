@@ -43,8 +43,8 @@ bool same_records(const std::vector<Rc<T>>& a, const std::vector<Rc<T>>& b) {
 
 // A tate-chu-yoko group: glyphs turned as one in a vertical line.
 struct TateChuYoko {
-  double offset = 0;     // along the line, added to the glyph's x
-  double extent = 0;     // along the line
+  double offset = 0;     // along the line, added to the glyph's x: to the centre of the group's em
+  double extent = 0;     // across the line: the glyph's place from the centre of the column
   double font_size = 0;  // the em box centre is taken from it
   bool operator==(const TateChuYoko&) const = default;
 };
