@@ -33,6 +33,18 @@ void convert_with_libreoffice(const std::string& path, const std::string& format
   qw::testing::convert_with_libreoffice(temp_dir().path, {path}, format);
 }
 
+// A document's slides as LibreOffice reads them (its flat XML), or the
+// export's error.
+std::string slides_read_by_libreoffice(const doc::Document& d, const std::string& name) {
+  auto cache = compose::make_composition_cache();
+  pptx::PptxOptions po;
+  po.created = 0;
+  auto slides = pptx::export_pptx(d, *cache, po);
+  if (!slides) return "the export failed: " + pptx::fmt_pptx_error(slides.error());
+  convert_with_libreoffice(qw::testing::write_file(folder(), name + ".pptx", slides->bytes), "fodp");
+  return qw::testing::run_tool("cat '" + folder() + "/" + name + ".fodp'");
+}
+
 // The texts of the paragraphs (elements named `element`) of an XML text,
 // their markup taken out and the line breaks within them joined.
 std::vector<std::string> paragraphs_of(const std::string& xml, const std::string& element) {
@@ -60,16 +72,10 @@ TEST(ArabicExports, EveryReaderReadsTheTableAsTyped) {
 
   // The slides, read by LibreOffice: every paragraph as typed, the
   // Western digits as the page shows them (Arabic-Indic).
-  auto cache = compose::make_composition_cache();
-  pptx::PptxOptions po;
-  po.created = 0;
-  auto slides = pptx::export_pptx(t.d, *cache, po);
-  ASSERT_TRUE(slides) << pptx::fmt_pptx_error(slides.error());
-  convert_with_libreoffice(qw::testing::write_file(folder(), "arabic.pptx", slides->bytes), "fodp");
   std::vector<std::string> shown = typed;
   for (std::size_t p = 0; p < table.size(); ++p)
     if (table[p].what == "Western digits") shown[p].replace(shown[p].find("2024"), 4, "\u0662\u0660\u0662\u0664");
-  const std::string fodp = qw::testing::run_tool("cat '" + folder() + "/arabic.fodp'");
+  const std::string fodp = slides_read_by_libreoffice(t.d, "arabic");
   const std::size_t body = fodp.find("<office:body>");
   ASSERT_NE(body, std::string::npos) << fodp;
   EXPECT_EQ(joined(paragraphs_of(fodp.substr(body), "text:p")), joined(shown)) << "slides";
@@ -167,13 +173,7 @@ TEST(ArabicExports, EveryScriptReadsAsTypedInTheOtherExports) {
 
   // Each reading: one list of paragraphs a story, in story order.
   std::map<std::string, std::vector<std::vector<std::string>>> readings;
-  auto cache = compose::make_composition_cache();
-  pptx::PptxOptions po;
-  po.created = 0;
-  auto slides = pptx::export_pptx(t.d, *cache, po);
-  ASSERT_TRUE(slides) << pptx::fmt_pptx_error(slides.error());
-  convert_with_libreoffice(qw::testing::write_file(folder(), "scripts.pptx", slides->bytes), "fodp");
-  const std::string fodp = qw::testing::run_tool("cat '" + folder() + "/scripts.fodp'");
+  const std::string fodp = slides_read_by_libreoffice(t.d, "scripts");
   const std::string body = fodp.substr(std::min(fodp.find("<office:body>"), fodp.size()));
   const std::regex page("<draw:page [\\s\\S]*?</draw:page>");
   for (auto it = std::sregex_iterator(body.begin(), body.end(), page); it != std::sregex_iterator(); ++it) {
