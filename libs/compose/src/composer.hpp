@@ -302,8 +302,9 @@ class Composer {
   }
   double drop_cap_room_left(const ParagraphRun& run) const;
   // For each line of a column:
-  LineBox line_box(const ParagraphRun& run, const FrameSlot& slot, const Box& col, const LineMetrics& m,
-                   bool first_line) const;
+  double inline_bottom(const ParagraphRun& run, std::span<const ShapedGlyph> glyphs, double baseline) const;
+  LineBox line_box(const ParagraphRun& run, const FrameSlot& slot, std::uint64_t text_start, const Box& col,
+                   const LineMetrics& m, bool first_line) const;
   ComposedLine set_line_at(const ParagraphRun& run, const FrameSlot& slot, const LineBreak& lb, const LineBox& at,
                            const LineMetrics& m, bool first_line);
   LineNotes notes_of_line(const ComposedLine& line, const FrameSlot& slot, const ComposedFrame& frame);

@@ -443,12 +443,17 @@ using core::Composer;
 namespace {
 
 // Compositions a story with wrapping anchored objects is set in at most:
-// the first without their wrap, then with it where the last one put them.
-constexpr int kAnchoredWrapPasses = 3;
+// the first without their wrap, then with it where the last one put them,
+// once more for each object (one that jumps text moves the objects after
+// it, which settle one a composition), up to a limit.
+constexpr std::size_t kAnchoredWrapPasses = 12;
 
-}  // namespace
-
-namespace {
+std::size_t anchored_wrap_passes(const doc::Story& story) {
+  const auto wrapping =
+      static_cast<std::size_t>(std::count_if(story.objects.begin(), story.objects.end(),
+                                             [](const Shared<doc::AnchoredObject>& o) { return moves_own_lines(*o); }));
+  return std::min(kAnchoredWrapPasses, wrapping + 2);
+}
 
 // The chain with the wrap of every custom-positioned anchored object added
 // where the composition placed the object: to the frame that holds it, and
@@ -464,11 +469,14 @@ std::vector<FrameSlot> with_anchored_wrap(const doc::Document& document, std::sp
     FrameSlot& slot = out[f];
     if (slot.vertical || slot.on_path || slot.options.ignore_wrap) continue;
     for (const AnchorPlacement& p : composed.frames[f].anchors) {
-      if (p.object >= story.objects.size() || !wraps_text(*story.objects[p.object])) continue;
+      if (p.object >= story.objects.size() || !moves_own_lines(*story.objects[p.object])) continue;
       const doc::Item& item = story.objects[p.object]->item;
       const doc::Insets& off = item.wrap.offsets;
-      slot.obstacles.push_back(
-          {p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom, item.wrap.mode});
+      const std::uint64_t from = doc::jumps_lines(item.wrap.mode) && p.line < composed.frames[f].lines.size()
+                                     ? composed.frames[f].lines[p.line].end
+                                     : 0;
+      slot.obstacles.push_back({p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom,
+                                item.wrap.mode, from});
     }
   }
   return out;
@@ -483,9 +491,10 @@ template <typename Compose>
 auto compose_around_anchored(const doc::Document& document, const doc::Story& story, std::span<const FrameSlot> slots,
                              Compose compose) {
   auto out = compose(slots);
-  if (!has_wrapping_anchored_objects(story)) return out;
+  if (!has_anchored_objects_moving_lines(story)) return out;
   std::vector<FrameSlot> wrapped;
-  for (int pass = 1; pass < kAnchoredWrapPasses; ++pass) {
+  const std::size_t passes = anchored_wrap_passes(story);
+  for (std::size_t pass = 1; pass < passes; ++pass) {
     std::vector<FrameSlot> next = with_anchored_wrap(document, slots, story, *composed_of(out));
     if (pass > 1 && next == wrapped) break;
     wrapped = std::move(next);
@@ -602,7 +611,7 @@ TracedComposition compose_resumed(const doc::Document& document, StoryId story, 
 TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
                                      fonts::FontDatabase& fonts, const ResumePoint* resume, bool remember) {
-  const bool wrapping = has_wrapping_anchored_objects(story);
+  const bool wrapping = has_anchored_objects_moving_lines(story);
   return compose_around_anchored(document, story, slots, [&](std::span<const FrameSlot> chain) {
     Composer composer(document, story, chain, options, fonts, wrapping ? nullptr : resume, nullptr, remember);
     TracedCore out;

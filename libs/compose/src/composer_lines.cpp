@@ -87,7 +87,11 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
 
   // Free intervals among the frame's obstacles.
   std::vector<LineSlot> spans_of_lines;
-  if (!slot.obstacles.empty()) {
+  std::vector<WrapObstacle> scratch;
+  const std::span<const WrapObstacle> obstacles =
+      obstacles_from(slot.obstacles, run.pos < prepared.chars.size() ? prepared.chars[run.pos].cluster_start : run.end,
+                     scratch);
+  if (!obstacles.empty()) {
     WrapSlotsInput w;
     w.column = col;
     for (const ShapedGlyph& c : rest) w.remaining_advance += c.advance;
@@ -98,7 +102,7 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
     w.leading = prepared.end_leading;
     w.grid_increment = slot.baseline_grid ? slot.baseline_grid->increment : 0;
     w.font_size = run.font_size;
-    spans_of_lines = wrap_slots(slot.obstacles, w);
+    spans_of_lines = wrap_slots(obstacles, w);
     if (run.found_span && run.found_span->first == run.pos && !spans_of_lines.empty())
       spans_of_lines.front() = run.found_span->second;
     pass.spans = spans_of_lines;
@@ -134,7 +138,8 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
     lb.next += run.pos;
     const bool first_line = st_.line_in_paragraph == 0;
     const LineMetrics m = line_metrics(all.subspan(lb.start, lb.end - lb.start), run.empty_metrics);
-    const LineBox at = line_box(run, slot, pass.col, m, first_line);
+    const LineBox at = line_box(run, slot, lb.start < all.size() ? all[lb.start].cluster_start : run.end, pass.col, m,
+                                first_line);
     // Lines beside an obstacle are broken for widths estimated from the
     // font size; where the line's own height finds another width, the rest
     // of the paragraph is broken again from this line with that width, so
@@ -151,6 +156,13 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
     ComposedLine line = earlier ? std::move(*earlier) : set_line_at(run, slot, lb, at, m, first_line);
     const LineNotes notes = notes_of_line(line, slot, frame);
     if (!line_fits(at.y, pass.col.y1, notes.room)) break;
+    // An object in the line that hangs below the baseline stays within the
+    // column: the line goes on to the next column where the object would
+    // pass its foot, unless it is the column's first, which has nowhere
+    // better to go.
+    if (st_.has_content && inline_bottom(run, all.subspan(lb.start, lb.end - lb.start), at.y) >
+                               pass.col.y1 - notes.room + 0.01)
+      break;
     if (!st_.split_region && flags_of(run.p).break_after_lines &&
         st_.line_in_paragraph == *flags_of(run.p).break_after_lines && run.placed_here > 0) {
       // Only a column that already holds lines of the paragraph is left
@@ -166,10 +178,24 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
   return std::nullopt;
 }
 
+// The lowest bottom of the inline objects among the glyphs of a line set
+// at `baseline`; the baseline when none hangs below it.
+double Composer::inline_bottom(const ParagraphRun& run, std::span<const ShapedGlyph> glyphs, double baseline) const {
+  double bottom = baseline;
+  if (run.anchored.empty()) return bottom;
+  for (const ShapedGlyph& g : glyphs) {
+    if (g.source_char != U'\uE00E') continue;
+    const auto found = run.anchored.find(g.cluster_start);
+    if (found == run.anchored.end() || !found->second.in_line || found->second.custom) continue;
+    bottom = std::max(bottom, baseline - found->second.y_offset);
+  }
+  return bottom;
+}
+
 // The line's baseline, on the grid and among the frame's obstacles, and
 // its extent.
-LineBox Composer::line_box(const ParagraphRun& run, const FrameSlot& slot, const Box& col, const LineMetrics& m,
-                           bool first_line) const {
+LineBox Composer::line_box(const ParagraphRun& run, const FrameSlot& slot, std::uint64_t text_start, const Box& col,
+                           const LineMetrics& m, bool first_line) const {
   const doc::ParaProps& para = run.prepared.attrs.para;
   LineBox at{0, col.x0, col.x1, col.x0};
   if (!st_.has_content)
@@ -182,8 +208,10 @@ LineBox Composer::line_box(const ParagraphRun& run, const FrameSlot& slot, const
        (para.grid_align == doc::GridAlign::kFirstLineOnly && first_line)))
     grid = slot.baseline_grid;
   if (grid) at.y = snap_to_grid(at.y, grid->start, grid->increment);
-  if (!slot.obstacles.empty()) {
-    const WrapFit fit = place_among_obstacles(slot.obstacles, col, at.y, m, grid, run.font_size);
+  std::vector<WrapObstacle> scratch;
+  if (const std::span<const WrapObstacle> obstacles = obstacles_from(slot.obstacles, text_start, scratch);
+      !obstacles.empty()) {
+    const WrapFit fit = place_among_obstacles(obstacles, col, at.y, m, grid, run.font_size);
     at.y = fit.baseline;
     if (fit.fits) {
       at.x0 = fit.x0;

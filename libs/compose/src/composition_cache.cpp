@@ -808,7 +808,7 @@ std::unique_ptr<FrameStream> open_frame_stream(const doc::Document& d, StoryId i
   const doc::Story& story = *found->second;
   // A story the cache composes with options, or around other stories'
   // objects, is composed whole.
-  if (!story.xrefs.empty() || holds_markers(scan_markers(d, story.text)) || has_wrapping_anchored_objects(story) ||
+  if (!story.xrefs.empty() || holds_markers(scan_markers(d, story.text)) || has_anchored_objects_moving_lines(story) ||
       !stories_wrapping_into(d, story, *doc::item_index(d)).empty())
     return nullptr;
   return plain_frame_stream(d, id);

@@ -354,7 +354,7 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   // So is text that other stories' anchored objects push aside: their
   // wraps are not in the chain's inputs.
   const bool wrapped_by_others = !hints.wrapping_others.empty();
-  if (has_wrapping_anchored_objects(story) || wrapped_by_others) before = base = nullptr;
+  if (has_anchored_objects_moving_lines(story) || wrapped_by_others) before = base = nullptr;
   FrameChainInputs inputs = frame_chain_inputs(d, story);
   std::shared_ptr<const std::vector<FrameSlot>> chain;
   if (before && before->trail && before->trail->chain_inputs == inputs) chain = before->trail->slots;

@@ -244,6 +244,15 @@ void cut_out(std::vector<LineSlot>& spans, double c0, double c1) {
 
 }  // namespace
 
+std::span<const WrapObstacle> obstacles_from(std::span<const WrapObstacle> all, std::uint64_t start,
+                                             std::vector<WrapObstacle>& scratch) {
+  if (std::none_of(all.begin(), all.end(), [&](const WrapObstacle& o) { return o.from > start; })) return all;
+  scratch.clear();
+  for (const WrapObstacle& o : all)
+    if (o.from <= start) scratch.push_back(o);
+  return scratch;
+}
+
 WrapFit wrap_test(std::span<const WrapObstacle> obstacles, Box column, double baseline, double ascent,
                   double descent, double leading, double grid_increment, double font_size) {
   using doc::WrapMode;

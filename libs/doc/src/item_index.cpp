@@ -138,6 +138,18 @@ bool has_wrapping_anchored_objects(const Story& story) {
                      [](const Shared<AnchoredObject>& o) { return wraps_text(*o); });
 }
 
+bool jumps_lines(WrapMode mode) { return mode == WrapMode::kJumpObject || mode == WrapMode::kJumpToNextColumn; }
+
+bool moves_own_lines(const AnchoredObject& o) {
+  if (wraps_text(o)) return true;
+  return std::holds_alternative<InlinePosition>(o.position) && !o.item.hidden && jumps_lines(o.item.wrap.mode);
+}
+
+bool has_anchored_objects_moving_lines(const Story& story) {
+  return std::any_of(story.objects.begin(), story.objects.end(),
+                     [](const Shared<AnchoredObject>& o) { return moves_own_lines(*o); });
+}
+
 namespace {
 
 // The snapshots held now, each for its document.

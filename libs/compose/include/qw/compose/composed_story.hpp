@@ -473,8 +473,18 @@ inline const TateChuYoko* glyph_group(const ComposedLine& line, std::size_t inde
 struct WrapObstacle {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   doc::WrapMode mode = doc::WrapMode::kBoundingBox;
+  // The text offset from which lines of the frame's story give way to it:
+  // an anchored object that jumps text moves the lines after its anchor's
+  // line, not that line or those before it, which would move it along.
+  std::uint64_t from = 0;
   bool operator==(const WrapObstacle&) const = default;
 };
+
+// The obstacles a line of the story that starts at text offset `start`
+// gives way to: `all`, or those of them that apply from `start` on, copied
+// to `scratch`.
+std::span<const WrapObstacle> obstacles_from(std::span<const WrapObstacle> all, std::uint64_t start,
+                                             std::vector<WrapObstacle>& scratch);
 
 struct BaselineGrid {
   double start = 0;  // first grid line relative to the frame's origin

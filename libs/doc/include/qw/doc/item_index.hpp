@@ -81,6 +81,14 @@ std::shared_ptr<const ItemIndex> item_index(const Document& doc);
 bool wraps_text(const AnchoredObject& object);
 // Whether the story holds such an object in its own text.
 bool has_wrapping_anchored_objects(const Story& story);
+// Whether a wrap moves the lines it meets down or on, past the object.
+bool jumps_lines(WrapMode mode);
+// Whether the anchored object moves lines of its own story: one that
+// wraps text, or an inline one that jumps the lines after its own (an
+// offset may hang it below its line).
+bool moves_own_lines(const AnchoredObject& object);
+// Whether the story holds such an object in its own text.
+bool has_anchored_objects_moving_lines(const Story& story);
 
 // What is found once for a document held unchanged: its index, and the
 // stories whose anchored objects wrap text, by the spreads of their frames.
