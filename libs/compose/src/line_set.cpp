@@ -494,7 +494,10 @@ class LineSetter::Work {
         adv = tab_stop_advance(para.tabs, std::span<const ShapedGlyph>(dc.chars).subspan(i + 1), para.left_indent,
                                para.left_indent - dc.left_trim + run);
       const double pen = rtl_para_ ? drop_x + dc.width - run - adv : drop_x + run;
-      SetGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset - c.baseline_shift + dc.drop, in.vertical, *faces_);
+      // The drop cap stands from its first line's cap height to the
+      // baseline of its last line; a baseline shift of its characters
+      // does not move it off them.
+      SetGlyph g = glyph_of(c, pen, adv, 1.0, c.y_offset + dc.drop, in.vertical, *faces_);
       g.rtl = rtl_para_;
       glyphs_.push_back(std::move(g));
       run += adv;

@@ -4,6 +4,7 @@
 // group of its page 5, and the drop cap of example.idml under its heading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "qw/compose/compose.hpp"
 #include "qw/doc/item_index.hpp"
+#include "qw/fonts/font_face.hpp"
 #include "qw/idml/import.hpp"
 
 namespace qw::idml {
@@ -155,6 +157,53 @@ TEST(IdmlRealFiles, NoLineUnderAPictureThatJumpsText) {
   }
   EXPECT_GE(jumping, 3);
   EXPECT_TRUE(group_seen);
+}
+
+// The ink of a line's first glyph, the drop cap's letter: its top in the
+// frame's space.
+double first_glyph_ink_top(const compose::ComposedStory& composed, const compose::ComposedLine& line) {
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  const compose::PlacedGlyph& g = glyphs[0];
+  const compose::GlyphFace& face = composed.faces.at(g.face);
+  // Outlines come with y growing downwards, as the page's.
+  double top = 0;
+  for (const fonts::PathElement& el : fonts::glyph_outline_path(*face.face, static_cast<std::uint32_t>(g.glyph_id)))
+    for (const Point& p : el.points) top = std::min(top, p.y);
+  return line.baseline + glyphs.y(0) + top * face.scale_y;
+}
+
+// The cap height of the line's text beside its drop cap: that of its first
+// glyph on the baseline.
+double body_cap_height(const compose::ComposedStory& composed, const compose::ComposedLine& line) {
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  for (std::size_t i = 1; i < glyphs.size(); ++i) {
+    const compose::GlyphFace& face = composed.faces.at(glyphs[i].face);
+    if (glyphs.y(i) == 0 && face.face && face.face->cap_height > 0) return face.face->cap_height * face.scale_y;
+  }
+  return 0;
+}
+
+// The six-line "K" of page 1: its ink starts at the cap height of the
+// first line beside it, under the heading above it, though its character
+// style shifts it 8 pt up.
+TEST(IdmlRealFiles, DropCapTopStandsAtItsFirstLinesCapHeight) {
+  const doc::Document d = read_real("example.idml");
+  int drop_caps = 0;
+  for (const auto& [id, story] : d.stories) {
+    const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
+    for (const compose::ComposedFrame& frame : composed.frames)
+      for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+        const compose::ComposedLine& line = frame.lines[i];
+        if (!line.drop_cap || !line.first_line || line.glyphs.empty()) continue;
+        ++drop_caps;
+        const double ink_top = first_glyph_ink_top(composed, line), cap = body_cap_height(composed, line);
+        // Within the letter's own overshoot of the face's cap height (the
+        // fallback face's "K" is 8 units of 660 short of it): its style's
+        // 8 pt baseline shift does not lift it into the heading.
+        EXPECT_NEAR(ink_top, line.baseline - cap, 1) << "first baseline " << line.baseline << ", cap height " << cap;
+      }
+  }
+  EXPECT_EQ(drop_caps, 1);
 }
 
 }  // namespace
