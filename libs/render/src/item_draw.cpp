@@ -17,6 +17,7 @@
 #include "qw/render/text_draw.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/path_text.hpp"
+#include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "cairo_support.hpp"
 
@@ -179,9 +180,10 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     });
 
   // Anchored objects are drawn over the text, each placed at its anchor;
-  // those of a placed footnote come from the note's own text and stand in
-  // its body, at the note's origin.
-  if (frame->anchors.empty() && frame->notes.empty()) return;
+  // those of a placed footnote or of a table cell come from the note's or
+  // the cell's own text and stand in its body, at its text's origin, as the
+  // PDF draws them.
+  if (frame->anchors.empty() && frame->notes.empty() && frame->tables.empty()) return;
   const doc::Story* source = doc::story_by_id(params.document(), text.story);
   if (source == nullptr) return;
   auto draw_anchors = [&](const compose::ComposedFrame& in, const doc::Story& objects_of, const Transform& xf) {
@@ -197,6 +199,16 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     if (const doc::Story* note_text = compose::placed_note_text(*source, *note))
       draw_anchors(note->body->frames.front(), *note_text,
                    line_xf * Transform::translate(note->origin.x, note->origin.y));
+  }
+  for (const auto& table : frame->tables) {
+    if (!table) continue;
+    for (const compose::PlacedCell& cell : table->cells) {
+      if (!cell.text || cell.text->frames.empty()) continue;
+      const doc::Story* cell_text = compose::placed_cell_text(*source, *table, cell);
+      if (cell_text == nullptr || cell_text->objects.empty()) continue;
+      draw_anchors(cell.text->frames.front(), *cell_text,
+                   line_xf * Transform::translate(cell.text_origin.x, cell.text_origin.y));
+    }
   }
 }
 
