@@ -67,6 +67,19 @@ void each_frame_on_pages(const doc::Document& d, const compose::ComposedStory& c
   }
 }
 
+// Each anchored object of the document's stories as composed:
+// `visit(story, frame, placement, to_page)`.
+template <class Visit>
+void each_anchor_on_pages(const doc::Document& d, Visit visit) {
+  for (const auto& [id, story] : d.stories) {
+    if (story->objects.empty()) continue;
+    const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
+    each_frame_on_pages(d, composed, [&](const compose::ComposedFrame& frame, auto to_page) {
+      for (const compose::AnchorPlacement& a : frame.anchors) visit(*story, frame, a, to_page);
+    });
+  }
+}
+
 // The notes placed relative to the spine (object style "Marginalie" and
 // the author's own note without a style), with the text column beside each.
 struct PlacedNote {
@@ -75,20 +88,15 @@ struct PlacedNote {
 
 std::vector<PlacedNote> spine_relative_notes(const doc::Document& d) {
   std::vector<PlacedNote> out;
-  for (const auto& [id, story] : d.stories) {
-    if (story->objects.empty()) continue;
-    const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
-    each_frame_on_pages(d, composed, [&](const compose::ComposedFrame& frame, auto to_page) {
-      for (const compose::AnchorPlacement& a : frame.anchors) {
-        const doc::AnchoredObject& object = *story->objects[a.object];
-        const auto* custom = std::get_if<doc::CustomPosition>(&object.position);
-        if (!custom || !custom->spine_relative || !object.item.content.text() || a.line >= frame.lines.size()) continue;
-        const compose::ComposedLine& line = frame.lines[a.line];
-        if (line.column >= frame.columns.size() || a.width > 100) continue;
-        out.push_back({to_page({a.x, a.y, a.x + a.width, a.y + a.height}), to_page(frame.columns[line.column])});
-      }
-    });
-  }
+  each_anchor_on_pages(d, [&](const doc::Story& story, const compose::ComposedFrame& frame,
+                              const compose::AnchorPlacement& a, auto to_page) {
+    const doc::AnchoredObject& object = *story.objects[a.object];
+    const auto* custom = std::get_if<doc::CustomPosition>(&object.position);
+    if (!custom || !custom->spine_relative || !object.item.content.text() || a.line >= frame.lines.size()) return;
+    const compose::ComposedLine& line = frame.lines[a.line];
+    if (line.column >= frame.columns.size() || a.width > 100) return;
+    out.push_back({to_page({a.x, a.y, a.x + a.width, a.y + a.height}), to_page(frame.columns[line.column])});
+  });
   return out;
 }
 
@@ -130,31 +138,26 @@ TEST(IdmlRealFiles, NoLineUnderAPictureThatJumpsText) {
   const doc::Document d = read_real("testdokument.idml");
   int jumping = 0;
   bool group_seen = false;
-  for (const auto& [id, story] : d.stories) {
-    if (story->objects.empty()) continue;
-    const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
-    each_frame_on_pages(d, composed, [&](const compose::ComposedFrame& frame, auto to_page) {
-      for (const compose::AnchorPlacement& a : frame.anchors) {
-        const doc::AnchoredObject& object = *story->objects[a.object];
-        if (object.item.wrap.mode != doc::WrapMode::kJumpObject || a.line >= frame.lines.size()) continue;
-        ++jumping;
-        const OnPage at = to_page({a.x, a.y, a.x + a.width, a.y + a.height});
-        SCOPED_TRACE(testing::Message() << "page " << at.page << ", picture y " << at.box.y0 << " to " << at.box.y1);
-        if (const auto* in = std::get_if<doc::InlinePosition>(&object.position); in && std::abs(in->y_offset + 185.66) < 0.01)
-          group_seen = true;
-        for (std::size_t i = 0; i < frame.lines.size(); ++i) {
-          const compose::ComposedLine& line = frame.lines[i];
-          if (i == a.line || line.x1 <= a.x || line.x0 >= a.x + a.width) continue;
-          EXPECT_FALSE(line.baseline > a.y + 0.5 && line.baseline - line.ascent < a.y + a.height - 0.5)
-              << "line " << i << " at " << line.baseline;
-        }
-        const compose::ComposedLine& anchor = frame.lines[a.line];
-        const Box column = frame.columns.at(anchor.column);
-        EXPECT_LE(a.y + a.height, column.y1 + 0.5);
-        EXPECT_GE(at.page, 1u);
-      }
-    });
-  }
+  each_anchor_on_pages(d, [&](const doc::Story& story, const compose::ComposedFrame& frame,
+                              const compose::AnchorPlacement& a, auto to_page) {
+    const doc::AnchoredObject& object = *story.objects[a.object];
+    if (object.item.wrap.mode != doc::WrapMode::kJumpObject || a.line >= frame.lines.size()) return;
+    ++jumping;
+    const OnPage at = to_page({a.x, a.y, a.x + a.width, a.y + a.height});
+    SCOPED_TRACE(testing::Message() << "page " << at.page << ", picture y " << at.box.y0 << " to " << at.box.y1);
+    if (const auto* in = std::get_if<doc::InlinePosition>(&object.position);
+        in && std::abs(in->y_offset + 185.66) < 0.01)
+      group_seen = true;
+    for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+      const compose::ComposedLine& line = frame.lines[i];
+      if (i == a.line || line.x1 <= a.x || line.x0 >= a.x + a.width) continue;
+      EXPECT_FALSE(line.baseline > a.y + 0.5 && line.baseline - line.ascent < a.y + a.height - 0.5)
+          << "line " << i << " at " << line.baseline;
+    }
+    const compose::ComposedLine& anchor = frame.lines[a.line];
+    EXPECT_LE(a.y + a.height, frame.columns.at(anchor.column).y1 + 0.5);
+    EXPECT_GE(at.page, 1u);
+  });
   EXPECT_GE(jumping, 3);
   EXPECT_TRUE(group_seen);
 }
