@@ -296,7 +296,6 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
         return entry.first.value != story.id && has_wrapping_anchored_objects(*entry.second);
       }))
     return {};
-  const std::shared_ptr<const doc::HeldSnapshot> held = doc::held_snapshot(d);
   auto before = [](const SpreadRef& a, const SpreadRef& b) {
     return std::pair(a.kind, a.index) < std::pair(b.kind, b.index);
   };
@@ -305,6 +304,11 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
     if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame))) spreads.push_back(loc->spread);
   std::ranges::sort(spreads, before);
   spreads.erase(std::unique(spreads.begin(), spreads.end()), spreads.end());
+  // Spreads of many stories are answered from a held snapshot's lists,
+  // made once for all of its stories; a few are looked through directly.
+  std::size_t on_spreads = 0;
+  for (const SpreadRef& spread : spreads) on_spreads += index.stories_on(spread).size();
+  const std::shared_ptr<const doc::HeldSnapshot> held = on_spreads > kFewStories ? doc::held_snapshot(d) : nullptr;
   // The story itself is on each of its spreads: left out as they are
   // gathered, so a story alone through a book sorts no list.
   std::vector<std::uint64_t> candidates;

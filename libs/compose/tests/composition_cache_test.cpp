@@ -220,9 +220,9 @@ TEST(AnchoredWrap, StoriesWrappingIntoAStory) {
       {"few, wrapping", 0, true, 0, {StoryId(5)}},
       {"few, not wrapping", 0, false, 0, {}},
       {"few, wrapping on another spread", 0, true, 1, {}},
-      {"many, wrapping", 20, true, 0, {StoryId(5)}},
-      {"many, not wrapping", 20, false, 0, {}},
-      {"many, wrapping on another spread", 20, true, 1, {}},
+      {"many, wrapping", 40, true, 0, {StoryId(5)}},
+      {"many, not wrapping", 40, false, 0, {}},
+      {"many, wrapping on another spread", 40, true, 1, {}},
   };
   for (const Case& c : cases) {
     WrappingFigure w(false);

@@ -13,6 +13,7 @@
 #include "qw/base/cores.hpp"
 #include "qw/base/log.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/render/render_memo.hpp"
@@ -152,6 +153,8 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
                               std::uint32_t width, std::uint32_t height, const Transform& transform,
                               const RenderOptions& options) {
   const std::uint64_t first_start = now_us();
+  // Every story drawn is composed from this one snapshot.
+  const doc::SnapshotScope still(document);
   // A request that repeats the last costly render is answered from its memo.
   if (renderer.last_frame && render_memo_matches(*renderer.last_frame, document, targets, options, width, height,
                                                  transform, renderer.worker_count)) {
