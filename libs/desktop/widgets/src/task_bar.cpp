@@ -378,38 +378,81 @@ std::array<float, 2> task_bar_drag_pin(ImVec2 p, ImVec2 d, float w, const ImRect
   return {x, y};
 }
 
-void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas, int view,
-                   bool focused) {
-  if (!state.ui.task_bar) return;
-  const ImGuiID grip_id = task_bar_id("task_bar_grip", view);
-  const std::string area_id = fmt::format("task_bar##{:08x}", task_bar_id("task_bar", view));
-  // Whether the grip was being dragged in the last frame: a press on the
-  // bare canvas hides the bar until its release, a drag of the grip not.
-  GripHeld& held = window.widget_store().get<GripHeld>(grip_id);
-  if (ImGui::IsAnyMouseDown() && !held.held && pointer_over_bare_canvas()) return;
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot) return;
-  const bool editing = slot->selection.text.has_value();
-  if (!editing && slot->selection.items.empty()) return;
+namespace {
 
-  float width = 420;
-  if (ImGuiWindow* last = ImGui::FindWindowByName(area_id.c_str()); last && last->Size.x > 1) width = last->Size.x;
-  // A canvas too narrow for the bar and its margins shows none: it stood
-  // over the dock beside the canvas (at 900 points the text controls are
-  // wider than the canvas), covering the dock's controls.
-  if (width + 2 * kMargin > canvas.GetWidth()) return;
-  std::optional<std::array<float, 2>> pin;
-  if (state.ui.task_bar_pin) pin = std::array<float, 2>{(*state.ui.task_bar_pin)[0], (*state.ui.task_bar_pin)[1]};
-  const ImVec2 at = task_bar_position(selection, canvas, width, pin);
-  const ImVec2 offset(at.x - canvas.Min.x, at.y - canvas.Min.y);
-  if (focused) state.transients.task_bar_last_offset = UiPoint{offset.x, offset.y};
+// One frame's bar: where it stands and what it shows.
+struct TaskBarFrame {
+  ImGuiID grip_id = 0;
+  ImVec2 at;      // on the screen
+  ImVec2 offset;  // from the canvas's corner
+  float width = 0;
+  ImRect canvas;
+  bool editing = false;  // text is edited, not objects selected
+};
 
-  // The second view's bar lists its widgets apart from the first's, so
-  // that with both shown (a split window) each is found by its own name.
-  std::optional<uikit::RecordedNamePrefix> apart;
-  if (view != 0) apart.emplace("second_");
+// The grip: dragging it pins the bar where it is dropped.
+void task_bar_grip(AppState& state, uikit::Window& window, const TaskBarFrame& bar, GripHeld& held, float top) {
   const BarColors c = bar_colors(window);
-  ImGui::SetNextWindowPos(at);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
+  ImGui::PushID(static_cast<int>(bar.grip_id));
+  // Dragged, not pressed: it takes the focus and nothing else.
+  uikit::invisible_button({.name = "tb_grip", .role = uikit::AccessRole::label}, "grip", ImVec2(12, 20));
+  const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
+  held.held = grip_active;
+  const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
+  ImGui::PopID();
+  paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
+  if (grip_hovered || grip_active) window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
+  if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    const std::array<float, 2> p = task_bar_drag_pin(bar.at, d, bar.width, bar.canvas);
+    send(state, "window.taskBarPin",
+         json::Value::object({{"at", json::Value::array({finite_or_null(p[0]), finite_or_null(p[1])})}}));
+  }
+}
+
+// The text controls while text is edited or one text frame is selected,
+// else the object controls.
+void task_bar_selection_controls(AppState& state, uikit::Window& window, bool editing, float top) {
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
+  const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
+  ImGui::BeginGroup();
+  if (editing)
+    task_bar_text_controls(state, window, true);
+  else if (summary && summary->count == 1 && summary->first_is_text_frame)
+    task_bar_text_controls(state, window, false);
+  else
+    task_bar_object_controls(state, window);
+  ImGui::EndGroup();
+}
+
+// The bar's row inside its window: the grip, the controls and More
+// Options; in Arabic and Hebrew the grip is at the right end and More
+// Options at the left.
+void task_bar_row(AppState& state, uikit::Window& window, const TaskBarFrame& bar, GripHeld& held) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
+  const float top = ImGui::GetCursorScreenPos().y;
+  auto grip = [&] { task_bar_grip(state, window, bar, held, top); };
+  auto controls = [&] { task_bar_selection_controls(state, window, bar.editing, top); };
+  auto more = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
+    task_bar_more_button(state, window, bar.offset);
+  };
+  const Control task_bar_row[] = {grip, controls, more};
+  place_controls(task_bar_row, right_to_left_language(state.ui.language));
+  // The row is the bar's height from its top (the controls' line starts
+  // 7.5 lower) and ends 4 after the last control.
+  ImGui::SameLine(0, 4);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
+  ImGui::Dummy(ImVec2(0, kTaskBarHeight));
+  ImGui::PopStyleVar();
+}
+
+// The bar's window, at `bar.at` and as wide as its row, with its shadow.
+void task_bar_window(AppState& state, uikit::Window& window, const std::string& area_id, const TaskBarFrame& bar,
+                     GripHeld& held) {
+  const BarColors c = bar_colors(window);
+  ImGui::SetNextWindowPos(bar.at);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
@@ -419,73 +462,61 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoFocusOnAppearing;
-  if (ImGui::Begin(area_id.c_str(), nullptr, flags)) {
+  const bool open = ImGui::Begin(area_id.c_str(), nullptr, flags);
+  if (open) {
     // A soft shadow under the bar, on the canvas below it.
     uikit::shadow_current_window(window.widget_store(), uikit::Shadow{ImVec2(0, 2), 8, 0, IM_COL32(0, 0, 0, 80)});
     // Its border is the bar's own colour, not the windows' outline.
     uikit::keep_window_outline(window.widget_store());
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Task Bar"));
-    ImGui::PopStyleColor(2);
-    ImGui::PopStyleVar(4);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
-    const float top = ImGui::GetCursorScreenPos().y;
-    // The grip: dragging it pins the bar where it is dropped.
-    auto grip = [&] {
-      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
-      ImGui::PushID(static_cast<int>(grip_id));
-      // Dragged, not pressed: it takes the focus and nothing else.
-      uikit::invisible_button({.name = "tb_grip", .role = uikit::AccessRole::label}, "grip", ImVec2(12, 20));
-      const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
-      held.held = grip_active;
-      const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
-      ImGui::PopID();
-      paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
-      if (grip_hovered || grip_active)
-        window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
-      if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
-        const ImVec2 d = ImGui::GetIO().MouseDelta;
-        const std::array<float, 2> p = task_bar_drag_pin(at, d, width, canvas);
-        send(state, "window.taskBarPin",
-             json::Value::object({{"at", json::Value::array({finite_or_null(p[0]), finite_or_null(p[1])})}}));
-      }
-    };
-    auto controls = [&] {
-      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
-      const std::optional<SelectionSummary> summary = selection_queries(state).summarize_selection(state);
-      ImGui::BeginGroup();
-      if (editing)
-        task_bar_text_controls(state, window, true);
-      else if (summary && summary->count == 1 && summary->first_is_text_frame)
-        task_bar_text_controls(state, window, false);
-      else
-        task_bar_object_controls(state, window);
-      ImGui::EndGroup();
-    };
-    auto more = [&] {
-      ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 7.5f));
-      task_bar_more_button(state, window, offset);
-    };
-    // In Arabic and Hebrew the grip is at the right end and More Options
-    // at the left.
-    const Control task_bar_row[] = {grip, controls, more};
-    place_controls(task_bar_row, right_to_left_language(state.ui.language));
-    // The row is the bar's height from its top (the controls' line starts
-    // 7.5 lower) and ends 4 after the last control.
-    ImGui::SameLine(0, 4);
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
-    ImGui::Dummy(ImVec2(0, kTaskBarHeight));
-    ImGui::PopStyleVar();
-  } else {
-    ImGui::PopStyleColor(2);
-    ImGui::PopStyleVar(4);
   }
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(4);
+  if (open) task_bar_row(state, window, bar, held);
   // Placed with the width it had, the bar settles in the next frame when
   // its width changed (its first frames, other controls): that frame is
   // asked for, or the bar would stay where the old width put it until the
   // next input.
   const ImGuiWindow* drawn = ImGui::GetCurrentWindow();
-  if (drawn->Size.x > 1 && drawn->Size.x != width) window.request_repaint();
+  if (drawn->Size.x > 1 && drawn->Size.x != bar.width) window.request_repaint();
   ImGui::End();
+}
+
+}  // namespace
+
+void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selection, const ImRect& canvas, int view,
+                   bool focused) {
+  if (!state.ui.task_bar) return;
+  TaskBarFrame bar;
+  bar.grip_id = task_bar_id("task_bar_grip", view);
+  bar.canvas = canvas;
+  const std::string area_id = fmt::format("task_bar##{:08x}", task_bar_id("task_bar", view));
+  // Whether the grip was being dragged in the last frame: a press on the
+  // bare canvas hides the bar until its release, a drag of the grip not.
+  GripHeld& held = window.widget_store().get<GripHeld>(bar.grip_id);
+  if (ImGui::IsAnyMouseDown() && !held.held && pointer_over_bare_canvas()) return;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot) return;
+  bar.editing = slot->selection.text.has_value();
+  if (!bar.editing && slot->selection.items.empty()) return;
+
+  bar.width = 420;
+  if (ImGuiWindow* last = ImGui::FindWindowByName(area_id.c_str()); last && last->Size.x > 1) bar.width = last->Size.x;
+  // A canvas too narrow for the bar and its margins shows none: it stood
+  // over the dock beside the canvas (at 900 points the text controls are
+  // wider than the canvas), covering the dock's controls.
+  if (bar.width + 2 * kMargin > canvas.GetWidth()) return;
+  std::optional<std::array<float, 2>> pin;
+  if (state.ui.task_bar_pin) pin = std::array<float, 2>{(*state.ui.task_bar_pin)[0], (*state.ui.task_bar_pin)[1]};
+  bar.at = task_bar_position(selection, canvas, bar.width, pin);
+  bar.offset = ImVec2(bar.at.x - canvas.Min.x, bar.at.y - canvas.Min.y);
+  if (focused) state.transients.task_bar_last_offset = UiPoint{bar.offset.x, bar.offset.y};
+
+  // The second view's bar lists its widgets apart from the first's, so
+  // that with both shown (a split window) each is found by its own name.
+  std::optional<uikit::RecordedNamePrefix> apart;
+  if (view != 0) apart.emplace("second_");
+  task_bar_window(state, window, area_id, bar, held);
 }
 
 std::optional<ImRect> selection_screen_rect(const AppState& state) {
