@@ -1099,7 +1099,7 @@ std::string fit_gutters(json::Value& page) {
   page.find("columns")->set("gutter", gutter);
   return fmt::format("columns.gutter read as {}", gutter);
 }
-[[maybe_unused]] constexpr FieldRule kPageRules[] = {
+constexpr FieldRule kPageRules[] = {
     {"margins.top + margins.bottom <= height", [](const json::Value& p) { return margins_fit(p, "top", "bottom", "height"); },
      [](json::Value& p) { return fit_margins(p, "top", "bottom", "height"); }},
     {"margins.inside + margins.outside <= width",
@@ -1119,7 +1119,7 @@ const RecordRanges kPageRanges{"Page", kPageFields, [] {
                                  p.view_rotation = 1;
                                  return j::to_value(p);
                                },
-                               {}};
+                               kPageRules};
 
 const j::Record<Margins>& describe_json(j::Of<Margins>) {
   static const auto r = j::Record<Margins>("Margins")

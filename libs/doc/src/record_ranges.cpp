@@ -274,6 +274,34 @@ void hold_style_names(Document& d, std::vector<std::string>& out) {
 
 }  // namespace
 
+std::optional<std::string> new_page_rule_breach(const Document& before, const Document& after) {
+  std::set<std::uint64_t> breaking_before;
+  auto breach = [](const Page& page) -> std::optional<std::string_view> {
+    const json::Value value = json::to_value(page);
+    for (const FieldRule& rule : kPageRanges.rules)
+      if (!rule.holds(value)) return rule.text;
+    return std::nullopt;
+  };
+  for (const auto* list : {&before.spreads, &before.parents})
+    for (const SpreadHandle& spread : *list)
+      for (const Page& page : spread->pages)
+        if (breach(page)) breaking_before.insert(page.id);
+  for (const auto* list : {&after.spreads, &after.parents}) {
+    std::size_t number = 0;
+    for (const SpreadHandle& spread : *list)
+      for (const Page& page : spread->pages) {
+        ++number;
+        if (breaking_before.contains(page.id)) continue;
+        if (std::optional<std::string_view> rule = breach(page))
+          return fmt::format("{} {}: {} does not hold (width {}, height {}, margins {} {} {} {}, {} columns, gutter {})",
+                             list == &after.spreads ? "page" : "parent page", number, *rule, page.width, page.height,
+                             page.margins.top, page.margins.bottom, page.margins.inside, page.margins.outside,
+                             page.columns.count, page.columns.gutter);
+      }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> hold_stored_fields(Document& d) {
   StoredWalk walk(true);
   walk.document(d);

@@ -14,7 +14,10 @@ CommandListing describe_command_entry(const CommandDescriptor& row, const Engine
   for (std::string_view m : row.menu) d.menu_path.emplace_back(m);
   if (row.shortcut) d.shortcut = std::string(*row.shortcut);
   d.params_doc = row.params;
-  if (row.declared) d.schema = declared_params_schema(*row.declared);
+  if (row.declared) {
+    d.schema = declared_params_schema(*row.declared);
+    for (const ValueRule& rule : row.declared->rules) d.rules.emplace_back(rule.text);
+  }
   std::optional<std::string> refusal = row.check ? row.check(engine) : std::nullopt;
   d.available = !refusal;
   d.reason = std::move(refusal);
@@ -41,6 +44,11 @@ json::Value command_description_to_json(const CommandListing& d) {
   });
   if (d.reason) v.set("disabled_reason", *d.reason);
   if (d.schema) v.set("schema", *d.schema);
+  if (!d.rules.empty()) {
+    json::Array rules;
+    for (const std::string& r : d.rules) rules.emplace_back(r);
+    v.set("rules", json::Value(std::move(rules)));
+  }
   return v;
 }
 

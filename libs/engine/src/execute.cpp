@@ -548,6 +548,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // command can run, before anything runs; its handler reads the call with
   // the declared defaults filled in.
   std::optional<json::Value> completed;
+  std::vector<std::string> rule_warnings;  // of the rules between values the call breaks and the command keeps
   // A key the command does not take is refused by name before anything
   // runs, also where a required parameter is left out: the key is most
   // often that one misspelt ("paths" for "path"), and the handler would
@@ -560,6 +561,12 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     auto checked = read_declared_params(*row->declared, params);
     if (!checked) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(checked.error())));
     completed = std::move(checked->values);
+    for (const ValueRule& rule : row->declared->rules) {
+      std::optional<RuleBreach> breach = rule.check(engine, DeclaredView(*completed));
+      if (!breach) continue;
+      if (!breach->kept) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(breach->words)));
+      rule_warnings.push_back(std::move(breach->words));
+    }
   }
   const json::Value& handed = completed ? *completed : params;
   if (missing) note_param_fault(missing->message);
@@ -580,6 +587,11 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     return result;
   if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
   if (!result) return result;
+  if (!rule_warnings.empty() && (result->is_object() || result->is_null())) {
+    json::Value* listed = result->find("warnings");
+    if (!listed || !listed->is_array()) listed = &result->set("warnings", json::Value::empty_array());
+    for (std::string& w : rule_warnings) listed->push(std::move(w));
+  }
 
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))

@@ -386,6 +386,9 @@ std::vector<DeclaredBound> declared_texts(const ParamList& declared) {
   return out;
 }
 
-void count_declaration(const ParamList& declared, DeclarationCounts& counts) { count_members(declared.members, counts); }
+void count_declaration(const ParamList& declared, DeclarationCounts& counts) {
+  count_members(declared.members, counts);
+  counts.rules += declared.rules.size();
+}
 
 }  // namespace qw::engine

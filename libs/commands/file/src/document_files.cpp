@@ -9,6 +9,7 @@
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/commands/file/sample.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/checks.hpp"
@@ -93,7 +94,12 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   auto in_range = [](double side) { return side > 0 && side <= kMaxPageSide; };
   if (!in_range(o.page_width) || !in_range(o.page_height))
     return fail(engine::invalid_params_error("file.new", "page size out of range (0 < size \u2264 216 in)"));
-  std::size_t index = open_in_new_slot(engine, doc::new_document(o), std::nullopt, nullptr);
+  doc::Document made = doc::new_document(o);
+  // Margins together past the page, or gutters past the margins, are
+  // refused by the rule they break.
+  if (std::optional<std::string> breach = doc::new_page_rule_breach(doc::Document{}, made))
+    return fail(engine::invalid_params_error_owned("file.new", std::move(*breach)));
+  std::size_t index = open_in_new_slot(engine, std::move(made), std::nullopt, nullptr);
   return json::Value::object({{"index", index}});
 }
 

@@ -168,7 +168,7 @@ TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
   } cases[] = {
       {"pages 0", json::Value::object({{"pages", 0}}), 1, 1, {36, 36, 36, 36}},
       {"pages 10000", json::Value::object({{"pages", 10000}}), 9999, 1, {36, 36, 36, 36}},
-      {"columns 500", json::Value::object({{"columns", 500}}), 1, 216, {36, 36, 36, 36}},
+      {"columns 500", json::Value::object({{"columns", 500}, {"gutter", 0}}), 1, 216, {36, 36, 36, 36}},
       {"margins 18", json::Value::object({{"margins", 18}}), 1, 1, {18, 18, 18, 18}},
       {"margins object",
        json::Value::object(

@@ -13,6 +13,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/name_params.hpp"
@@ -307,6 +308,9 @@ CommandResult apply_layout_page_size(Engine& engine, const std::vector<std::uint
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   resize_pages(edited, pages, width, height, anchor);
+  // Pages made smaller than their margins are refused by the rule.
+  if (std::optional<std::string> breach = doc::new_page_rule_breach(*(*slot)->document, edited))
+    return fail(engine::invalid_params_error_owned("layout.pageSize", std::move(*breach)));
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value::object({{"pages", pages.size()}});
 }
@@ -503,7 +507,22 @@ const engine::ParamDecl kPagesInsertMembers[] = {
     {.name = "after", .type = T::kInteger, .minimum = 0},
     kParent,
 };
-const engine::ParamList kPagesInsert{kPagesInsertMembers};
+// A document holds at most as many pages as one call inserts: repeated
+// inserts stop there.
+std::optional<engine::RuleBreach> pages_past_the_limit(const Engine& engine, const engine::DeclaredView& call) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::nullopt;
+  const std::uint64_t count = call.integer<std::uint64_t>("count").value_or(1);
+  // One past what a call inserts is the handler's to refuse, in its words.
+  if (count > kMaxInsertPages) return std::nullopt;
+  const std::size_t total = doc::total_pages(*slot->document);
+  if (total + count <= kMaxDocumentPages) return std::nullopt;
+  return engine::RuleBreach{fmt::format("the document has {} pages and holds at most {}: {} more is too many", total,
+                                        kMaxDocumentPages, count)};
+}
+constexpr engine::ValueRule kPagesInsertRules[] = {
+    {"the document's pages + `count` <= 9999", pages_past_the_limit}};
+const engine::ParamList kPagesInsert{.members = kPagesInsertMembers, .rules = kPagesInsertRules};
 // Whole quarter turns (the handler refuses another angle, null too, in its
 // words).
 const engine::ParamDecl kRotateMembers[] = {

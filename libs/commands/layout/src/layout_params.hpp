@@ -11,6 +11,8 @@
 
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/record_ranges.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -49,6 +51,22 @@ engine::CommandResult edit_active_document(engine::Engine& engine, Body&& body) 
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   engine::CommandResult result = body(edited);
   if (!result) return result;
+  engine::commit_document(engine, **slot, std::move(edited));
+  return result;
+}
+
+// The same for an edit of pages' sides, margins or columns: one that
+// leaves a page breaking a rule between its numbers (margins together
+// past its side, gutters past its margins) is refused by that rule.
+template <class Body>
+engine::CommandResult edit_active_pages(engine::Engine& engine, std::string_view id, Body&& body) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  engine::CommandResult result = body(edited);
+  if (!result) return result;
+  if (std::optional<std::string> breach = doc::new_page_rule_breach(*(*slot)->document, edited))
+    return fail(engine::invalid_params_error_owned(id, std::move(*breach)));
   engine::commit_document(engine, **slot, std::move(edited));
   return result;
 }

@@ -170,7 +170,9 @@ CommandResult apply_layout_create_alternate(Engine& engine, const std::string& n
   // The source stays unchanged: pages and items are read from it.
   const std::shared_ptr<const doc::Document> original = (*slot)->document;
   const doc::Document& source = *original;
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+  // A size smaller than the source's margins is refused by the rule
+  // between them.
+  return edit_active_pages(engine, "layout.createAlternate", [&](doc::Document& edited) -> CommandResult {
     const std::optional<std::uint64_t> parent = doc::page_at(source, n - 1)->parent;
     if (auto inserted = doc::insert_pages(edited, n - 1, n, parent); !inserted) return fail(from_doc(inserted.error()));
     // One story table for every page: a story threaded over several pages

@@ -203,7 +203,7 @@ CommandResult apply_layout_margins_and_columns(Engine& engine, const std::option
                                                std::optional<std::uint64_t> parent, bool adjust,
                                                const engine::DeclaredView& view,
                                                const std::optional<doc::Margins>& margins) {
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+  return edit_active_pages(engine, "layout.marginsAndColumns", [&](doc::Document& edited) -> CommandResult {
     if (parent && *parent >= edited.parents.size())
       return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",
                                                      fmt::format("no parent spread {}", *parent)));
@@ -363,7 +363,7 @@ struct DocumentSetup {
 CommandResult apply_layout_document_setup(Engine& engine, const engine::DeclaredView& view,
                                           const DocumentSetup& setup) {
   constexpr std::string_view kId = "layout.documentSetup";
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
+  return edit_active_pages(engine, kId, [&](doc::Document& edited) -> CommandResult {
     std::vector<engine::PageMarginBox> before;
     if (setup.adjust) before = engine::page_margin_boxes(edited);
     doc::DocSettings& st = edited.settings;

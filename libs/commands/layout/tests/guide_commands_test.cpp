@@ -59,9 +59,10 @@ TEST(CreateGuides, AtMostTenThousandPerCommand) {
   EXPECT_EQ(three.run("layout.createGuides", params),
             "invalid parameters for `layout.createGuides`: a single command may create at most 10000 guides");
   EXPECT_EQ(three.slot().generation, generation);
-  // Margins wider than the page collapse the span; guides still come.
+  // Margins wider than the page (a document made elsewhere: no command
+  // stores them) collapse the span; guides still come.
   Fixture wide(1);
-  ASSERT_EQ(wide.run("layout.marginsAndColumns", R"({"margins": 400})"), "null");
+  wide.edit([](doc::Document& d) { d.spreads[0].mut().pages[0].margins = doc::Margins{400, 400, 400, 400}; });
   EXPECT_EQ(wide.run("layout.createGuides", R"({"columns": 2, "columnGutter": 0, "removeExisting": true})"),
             R"({"guides":1})");
   EXPECT_EQ(positions(*doc::page_at(wide.doc(), 0)), "x400");

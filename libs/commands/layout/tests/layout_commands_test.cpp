@@ -14,7 +14,11 @@ TEST(PagesInsert, CountsAfterAndParents) {
   };
   const Case cases[] = {
       {R"({"count": 3, "after": 0})", R"({"pages":3,"total":8})"},
-      {R"({"count": 9999})", R"({"pages":9999,"total":10004})"},
+      {R"({"count": 9994})", R"({"pages":9994,"total":9999})"},
+      // A document holds at most 9999 pages, however many calls insert them.
+      {R"({"count": 9995})",
+       "invalid parameters for `layout.pages.insert`: the document has 5 pages and holds at most 9999: 9995 more is "
+       "too many"},
       // None, or more than one call inserts, is refused by name: 0 inserted
       // one page and 2147483648 quietly 9999.
       {R"({"count": 0})", "invalid parameters for `layout.pages.insert`: `count` must be from 1 to 9999, not 0"},
@@ -159,6 +163,8 @@ TEST(PageSize, PresetsAndClampedSizes) {
   };
   for (const Case& c : cases) {
     Fixture f(3);
+    // Pages without margins, so that the smallest sizes keep them in.
+    ASSERT_EQ(f.run("layout.marginsAndColumns", R"({"margins": 0, "gutter": 0})"), "null");
     EXPECT_NE(f.run("layout.pageSize", c.params).find("\"pages\""), std::string::npos) << c.params;
     const doc::Page* page = doc::page_at(f.doc(), 1);
     EXPECT_EQ(page->width, c.width) << c.params;

@@ -24,7 +24,7 @@ TEST(MarginsAndColumns, ParamsPerPage) {
       {R"({"margins": {"top": 1, "bottom": 2, "inside": 3, "outside": 4}, "pages": [1]})", "36 36 36 36 / 1 12",
        "1 2 3 4 / 1 12"},
       {R"({"columns": 0, "gutter": -5})", "36 36 36 36 / 1 0", "36 36 36 36 / 1 0"},
-      {R"({"columns": 500, "gutter": 6})", "36 36 36 36 / 216 6", "36 36 36 36 / 216 6"},
+      {R"({"columns": 500, "gutter": 2})", "36 36 36 36 / 216 2", "36 36 36 36 / 216 2"},
       {R"({"pages": [0], "margins": 5})", "5 5 5 5 / 1 12", "36 36 36 36 / 1 12"},
   };
   for (const Case& c : cases) {
@@ -236,6 +236,16 @@ TEST(DocumentSetup, PageSizesStayInRange) {
     EXPECT_EQ(doc::page_at(f.doc(), 0)->width, 612) << params;
   }
   Fixture f(1);
+  // A height brought to 1 pt would leave the margins past the page: refused
+  // by the rule between them.
+  EXPECT_NE(f.run("layout.documentSetup", R"({"width": 15552, "height": 0.5})")
+                .find("page 1: margins.top + margins.bottom <= height does not hold"),
+            std::string::npos);
+  ASSERT_EQ(f.run("layout.marginsAndColumns", R"({"margins": 0})"), "null");
+  // The parent page too.
+  EXPECT_NE(f.run("layout.documentSetup", R"({"width": 15552, "height": 0.5})").find("parent page 1: margins.top"),
+            std::string::npos);
+  ASSERT_EQ(f.run("layout.marginsAndColumns", R"({"margins": 0, "parent": 0})"), "null");
   EXPECT_NE(f.run("layout.documentSetup", R"({"width": 15552, "height": 0.5})").find(R"("width":15552.0)"),
             std::string::npos);
 }

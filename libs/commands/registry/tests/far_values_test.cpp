@@ -177,7 +177,7 @@ TEST(FarValues, ValuesWithinTheBoundsAreKept) {
            {"guide.add", R"({"orientation": "vertical", "position": 155520})"},
            {"guide.add", R"({"orientation": "horizontal", "position": -15552})"},
            {"object.gradient", R"({"angle": -360})"},
-           {"layout.marginsAndColumns", R"({"gutter": 15552})"},
+           {"layout.marginsAndColumns", R"({"columns": 1, "gutter": 15552})"},
            // The first note's number is any unsigned 32-bit count.
            {"footnote.options", R"({"startAt": 2147483648})"},
            {"endnote.options", R"({"startAt": 4294967295})"}}) {

@@ -17,6 +17,7 @@
 #include "qw/doc/record_ranges.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/table.hpp"
 #include "qw/package/package.hpp"
 #include "sample_document.hpp"
 
@@ -117,6 +118,12 @@ TEST(StoredFields, WhatAHandEditedDocumentHoldsPastItsRangeIsSaid) {
       {"a row height of -100", [](json::Value& d) { first_row(d).set("height", -100.0); },
        "row 0: height -100.0 is outside 0..15552, read as 0"},
       {"a colour component of 1e38", [](json::Value& d) { cmyk_swatch(d).set("c", 1e38); }, "is outside 0..1, read as 1"},
+      {"margins of 5000 on a page 612 pt wide",
+       [](json::Value& d) {
+         page(d).set("margins", json::Value::object({{"top", 5000.0}, {"bottom", 5000.0}, {"inside", 5000.0},
+                                                     {"outside", 5000.0}}));
+       },
+       "margins.inside + margins.outside <= width does not hold: margins.inside and margins.outside read as 306 and 306"},
       {"an unknown paragraph style", [](json::Value& d) { first_para(d).set("style", "Nowhere"); },
        "names paragraph style \"Nowhere\", which the document lacks: added, empty"},
       {"an item on a layer that does not exist", [](json::Value& d) { item(d).set("layer", 424242); },
@@ -160,6 +167,35 @@ TEST(StoredFields, APagePastTheLargestExportsAtTheLargest) {
   ASSERT_TRUE(opened.answer);
   const doc::Document& d = *engine::active_slot(opened.engine)->document;
   EXPECT_EQ(d.spreads.front()->pages.front().width, 15552);
+}
+
+// Rules between values, declared beside the values: a call that breaks
+// one is refused by name with the document as it was, or kept and said
+// where the command keeps it; `describe` lists them.
+TEST(ValueRules, AreRefusedByNameOrKeptAndSaid) {
+  const CallCase refused[] = {
+      {"", "layout.marginsAndColumns", R"({"margins": 5000})",
+       "page 1: margins.top + margins.bottom <= height does not hold"},
+      {"", "layout.marginsAndColumns", R"({"columns": 40, "gutter": 100})",
+       "columns.gutter * (columns.count - 1) <= width - margins.inside - margins.outside does not hold"},
+      {"", "layout.pageSize", R"({"pages": [1], "width": 50, "height": 50})",
+       "page 1: margins.top + margins.bottom <= height does not hold (width 50, height 50"},
+      {"", "layout.documentSetup", R"({"width": 60})", "margins.inside + margins.outside <= width does not hold"},
+      {"", "file.new", R"({"width": 100, "height": 100, "margins": 60})",
+       "page 1: margins.top + margins.bottom <= height does not hold"},
+      {"layout.pages.insert {\"count\": 9990}", "layout.pages.insert", R"({"count": 9999})",
+       "the document has 9994 pages and holds at most 9999: 9999 more is too many"},
+  };
+  run_call_cases(refused);
+
+  Sample sample;
+  auto kept = sample.run("story.replaceRange", R"({"story": 26, "start": 20, "end": 10, "text": "X"})");
+  ASSERT_TRUE(kept) << kept.error().display();
+  EXPECT_EQ(json::to_compact((*kept)["warnings"]).value(),
+            R"(["`end` 10 is before `start` 20: the text is inserted at 20, replacing nothing"])");
+  const engine::CommandDescriptor* row = sample.engine.table().find("story.replaceRange");
+  ASSERT_TRUE(row && row->declared);
+  ASSERT_EQ(row->declared->rules.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The rows of the text group of the command table.
 #include "qw/commands/text/text_commands.hpp"
 
+#include <fmt/format.h>
+
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/attr_params.hpp"
@@ -81,7 +83,18 @@ const engine::ParamList kSetText{kSetTextMembers};
 const engine::ParamDecl kReplaceRangeMembers[] = {
     kStory, {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
     offset("end", false), kText};
-const engine::ParamList kReplaceRange{kReplaceRangeMembers};
+// An end before the start is kept (the text goes in at the start) and said.
+std::optional<engine::RuleBreach> end_before_start(const Engine&, const engine::DeclaredView& call) {
+  const std::optional<std::uint64_t> start = call.integer<std::uint64_t>("start");
+  const std::optional<std::uint64_t> end = call.integer<std::uint64_t>("end");
+  if (!start || !end || *end >= *start) return std::nullopt;
+  return engine::RuleBreach{
+      fmt::format("`end` {} is before `start` {}: the text is inserted at {}, replacing nothing", *end, *start, *start),
+      true};
+}
+constexpr engine::ValueRule kReplaceRangeRules[] = {{"`start` <= `end` (an end before the start inserts at the start)",
+                                                     end_before_start}};
+const engine::ParamList kReplaceRange{.members = kReplaceRangeMembers, .rules = kReplaceRangeRules};
 const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
 const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};
 const engine::ParamDecl kFrameGivenMembers[] = {kFrameGiven};

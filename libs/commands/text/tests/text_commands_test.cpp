@@ -531,7 +531,11 @@ TEST_F(TextFixture, ReplaceRangeClampsOffsetsAndKeepsTheFormatFoundThere) {
     auto r = run("story.replaceRange",
                  json::Value::object({{"story", 1}, {"start", c.start}, {"end", c.end}, {"text", c.text}}));
     ASSERT_TRUE(r) << r.error().display();
-    EXPECT_EQ(*r, json::Value::object({{"length", c.want.size()}}));
+    // An end before the start is kept and said.
+    json::Value want = json::Value::object({{"length", c.want.size()}});
+    if (c.end < c.start)
+      want.set("warnings", json::Value::array({"`end` 2 is before `start` 5: the text is inserted at 5, replacing nothing"}));
+    EXPECT_EQ(*r, want);
     EXPECT_EQ(story().text, c.want);
     EXPECT_EQ(story().paras.size(), static_cast<std::size_t>(std::count(c.want.begin(), c.want.end(), '\n') + 1));
     const std::size_t at = std::min<std::size_t>(c.start, base.size());

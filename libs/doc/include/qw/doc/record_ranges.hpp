@@ -74,6 +74,13 @@ std::optional<std::string> record_range_fault(const RecordRanges& ranges, const 
 // exported, and refusing the file would lose all the rest.
 std::vector<std::string> hold_stored_fields(Document& document);
 
+// The first rule between a page's numbers (its margins within its sides,
+// its columns' gutters within its margins) that a page of `after` breaks
+// and kept in `before` (or that a page new in `after` breaks), as "page
+// {n}: {rule} does not hold ({numbers})"; none when every page keeps them.
+// The commands that change pages refuse such a change by it.
+std::optional<std::string> new_page_rule_breach(const Document& before, const Document& after);
+
 // Every number the document stores outside the range its record declares,
 // as "{where}: {what}": the attributes of every story and style, the
 // options of every text frame and table, the note and merge options, the

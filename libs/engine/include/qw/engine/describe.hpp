@@ -31,6 +31,8 @@ struct CommandListing {
   std::optional<std::string> reason;  // the check's refusal when not available
   // The declared parameters as a JSON schema (declared_params_schema).
   std::optional<json::Value> schema;
+  // The rules between its values, in their words.
+  std::vector<std::string> rules;
 };
 // The row's listing, its check run on the engine as it is.
 CommandListing describe_command_entry(const CommandDescriptor& row, const Engine& engine);

@@ -95,6 +95,27 @@ struct ParamDecl {
   bool skips_non_ids = false;
 };
 
+struct Engine;
+class DeclaredView;
+
+// What a rule between values says of a call that breaks it: refused by
+// name, or kept (the command does what its description says it does with
+// such a call) with the words as a warning of the answer.
+struct RuleBreach {
+  std::string words;
+  bool kept = false;
+};
+
+// A rule between the values of a call, or between them and the document
+// the call acts on, declared beside the values and checked by the same
+// reader once each value passed its own declaration, before the handler
+// runs: `text` says it (as `describe` lists it), `check` gives the breach
+// of a call, or none.
+struct ValueRule {
+  std::string_view text;
+  std::optional<RuleBreach> (*check)(const Engine& engine, const DeclaredView& call);
+};
+
 // A command's declaration. `members` empty: the command takes no parameter.
 // An open list leaves keys it does not declare to the handler's own reader
 // (type.char takes the attributes by their setter keys too).
@@ -109,6 +130,7 @@ struct ParamList {
   // The refusal of a call that is no object, where the command words it
   // itself ("`space`: cmyk or rgb"); empty: "parameters must be an object".
   std::string_view not_an_object = {};
+  std::span<const ValueRule> rules = {};
 };
 
 inline constexpr ParamList kNoParams{};
@@ -211,6 +233,7 @@ std::vector<DeclaredBound> declared_texts(const ParamList& declared);
 // with a range, those optional by a default, the texts (a kString, or a
 // kArray of them) and those of them with a length.
 struct DeclarationCounts {
+  std::size_t rules = 0;  // rules between values
   std::size_t declared = 0;
   std::size_t ranged = 0;
   std::size_t defaulted = 0;

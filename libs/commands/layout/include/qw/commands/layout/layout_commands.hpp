@@ -26,6 +26,8 @@ std::vector<engine::CommandDescriptor> guide_commands();
 // engine::kMaxSpreadPages, and page sides stay within engine::kMaxPageSide
 // (what "file.new" accepts, 216 in).
 inline constexpr std::uint64_t kMaxInsertPages = 9999;
+// The most pages a document holds.
+inline constexpr std::uint64_t kMaxDocumentPages = kMaxInsertPages;
 using engine::kMaxPageSide;
 using engine::kMaxSpreadPages;
 
