@@ -111,7 +111,7 @@ TEST_F(Headless, RenderAndExportPictures) {
   EXPECT_TRUE((*page)["pngBase64"].get_string()->starts_with("iVBORw0KGgo"));
 
   // The scale is held between 0.05 and 16 (on a small page, to draw fast).
-  ASSERT_TRUE(execute(backend, "file.new", R"({"width":40,"height":20})"));
+  ASSERT_TRUE(execute(backend, "file.new", R"({"width":40,"height":20,"margins":0})"));
   auto big = backend.request("ui.render", parse(R"({"scale":100})"));
   ASSERT_TRUE(big) << big.error();
   EXPECT_EQ((*big)["width"], json::Value(40 * 16));

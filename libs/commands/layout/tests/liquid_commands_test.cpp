@@ -189,7 +189,12 @@ TEST(CreateAlternate, ParametersAndSizes) {
        "invalid parameters for `layout.createAlternate`: `rule`: "
        "off|scale|reCenter|guideBased|objectBased|controlledByParent",
        0},
-      {R"({"width": 0.25, "height": 100})", R"({"firstPage":2,"pages":1})", 1},
+      // A width brought to 1 pt leaves the margins past the page: refused by
+      // the rule between them.
+      {R"({"width": 0.25, "height": 100})",
+       "invalid parameters for `layout.createAlternate`: page 2: margins.inside + margins.outside <= width does not "
+       "hold (width 1, height 100, margins 36 36 36 36, 1 columns, gutter 12)",
+       0},
       {R"({"width": 1e9, "height": 100})", R"({"firstPage":2,"pages":1})", 15552},
   };
   for (const Case& c : cases) {
