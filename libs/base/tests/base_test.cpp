@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "qw/base/ascii.hpp"
+#include "qw/base/box_overlap.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
@@ -156,6 +158,28 @@ TEST(Geom, ZeroBoxHasNoExtent) {
   EXPECT_EQ(b.united(z), b);
   EXPECT_EQ(b.united(Box{-1, 0, 2, 2}), (Box{-1, 0, 3, 4}));
   EXPECT_EQ(b.transformed(Transform::translate(1, 1)), (Box{2, 3, 4, 5}));
+}
+
+TEST(Geom, BoxesOverlapOnlyByAnArea) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Box b{0, 0, 10, 10};
+  struct Case {
+    const char* what;
+    Box other;
+    bool overlaps;
+  } cases[] = {
+      {"inside", {2, 2, 3, 3}, true},
+      {"across a corner", {9, 9, 20, 20}, true},
+      {"touching an edge", {10, 0, 20, 10}, false},
+      {"touching a corner", {10, 10, 20, 20}, false},
+      {"apart", {11, 0, 20, 10}, false},
+      {"a NaN corner", {nan, 2, 3, 3}, false},
+      {"a NaN far corner", {2, 2, 3, nan}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(overlaps(b, c.other), c.overlaps) << c.what;
+    EXPECT_EQ(overlaps(c.other, b), c.overlaps) << c.what << ", the other way";
+  }
 }
 
 TEST(Fault, CheckedAt) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "composer_core.hpp"
+#include "qw/base/box_overlap.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
@@ -38,10 +39,6 @@ Box map_box(const std::optional<Transform>& t, const Box& b) {
     out.y1 = std::max(out.y1, p.y);
   }
   return out;
-}
-
-bool overlaps(const Box& a, const Box& b) {
-  return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
 }
 
 const doc::Layer* find_layer(const doc::Document& d, LayerId id) {

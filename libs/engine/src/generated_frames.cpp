@@ -1,3 +1,4 @@
+#include "qw/base/box_overlap.hpp"
 #include "qw/engine/generated_frames.hpp"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace qw::engine {
 
 namespace {
-
-bool overlaps(const Box& a, const Box& b) {
-  return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
-}
 
 bool margin_box_taken(const doc::Document& d, const PageMarginBox& page) {
   const Box box{page.left, page.top, page.right, page.bottom};

@@ -1,3 +1,4 @@
+#include "qw/base/box_overlap.hpp"
 #include "qw/render/item_draw.hpp"
 
 #include <cairo.h>
@@ -26,10 +27,6 @@ namespace {
 
 bool excluded(const RenderOptions& options, ItemId id) {
   return std::find(options.excluded.begin(), options.excluded.end(), id) != options.excluded.end();
-}
-
-bool strictly_overlaps(const Box& a, const Box& b) {
-  return a.x1 > b.x0 && a.y1 > b.y0 && a.x0 < b.x1 && a.y0 < b.y1;
 }
 
 // Device-pixel bounds of a box in spread coordinates; none when they are
@@ -110,7 +107,7 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
   // does not compose the story on into the next page's frame for that.
   const Box frame_box = geom::compute_path_data_bounds(item.path).value_or(Box{}).transformed(item_xf);
   const double redraw_margin = std::max(frame_box.width(), frame_box.height()) * 0.1 + 24;
-  const bool out_of_reach = !strictly_overlaps(frame_box.expanded(redraw_margin), params.paint.visible);
+  const bool out_of_reach = !overlaps(frame_box.expanded(redraw_margin), params.paint.visible);
   const compose::ComposedStoryRef story =
       story_for(renderer, params, text.story, instance, item.id.value, out_of_reach);
   if (!story) return;
@@ -298,7 +295,7 @@ void draw_item_at(PageRenderer& renderer, DisplayList& list, const PageDrawParam
   const bool effects = item_has_effects(item, options);
   if (options.shadows_only && !effects) return;
   if (effects) margin += effect_allowance(item);
-  if (!strictly_overlaps(bounds.expanded(margin), params.paint.visible)) return;
+  if (!overlaps(bounds.expanded(margin), params.paint.visible)) return;
   ++renderer.items_drawn;
 
   const PathRef path = item_bez_path(item);

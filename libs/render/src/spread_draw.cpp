@@ -1,3 +1,4 @@
+#include "qw/base/box_overlap.hpp"
 #include "qw/render/spread_draw.hpp"
 
 #include <algorithm>
@@ -143,10 +144,6 @@ double drawing_margin(const doc::Item& item, int depth) {
   return margin;
 }
 
-bool positive_overlap(const Box& a, const Box& b) {
-  return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
-}
-
 // The parameters with other options (and the drawing modes they give).
 PageDrawParams with_options(const PageDrawParams& params, const RenderOptions& options) {
   PageDrawParams p = params;
@@ -207,7 +204,7 @@ std::optional<Box> composition_region(const PageDrawParams& params, doc::SpreadR
   for (std::size_t pass = 0; pass < boxes.size(); ++pass) {
     bool changed = false;
     for (const Box& b : boxes) {
-      if (!positive_overlap(b, region)) continue;
+      if (!overlaps(b, region)) continue;
       const Box grown{std::min(region.x0, b.x0), std::min(region.y0, b.y0), std::max(region.x1, b.x1),
                       std::max(region.y1, b.y1)};
       if (grown != region) {

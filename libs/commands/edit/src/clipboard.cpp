@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/box_overlap.hpp"
 #include "qw/commands/edit/edit.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
@@ -483,10 +484,6 @@ Box mapped_box(const Box& box, const Transform& xf) {
 
 constexpr std::string_view kPasteIntoId = "edit.pasteInto";
 
-bool overlaps_with_area(const Box& a, const Box& b) {
-  return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
-}
-
 // The clipboard's items moved into the graphic or empty frame `frame_id`
 // as its content: where they lie when their box overlaps the frame's,
 // else centred on it.
@@ -518,7 +515,7 @@ engine::CommandResult apply_edit_paste_into(Engine& engine, DocumentSlot& s, Ite
     copies.emplace_back(std::move(copy));
   }
   Point shift{0, 0};
-  if (!overlaps_with_area(frame_box, copied_box)) {
+  if (!overlaps(frame_box, copied_box)) {
     Point fc = frame_box.center(), cc = copied_box.center();
     shift = {fc.x - cc.x, fc.y - cc.y};
   }
