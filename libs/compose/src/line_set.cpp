@@ -33,14 +33,14 @@ bool is_drawn(char32_t c) {
     case 0xAD:
     case 0x2028:
     case 0x2060:
-    case 0xE002:
-    case 0xE003:
-    case 0xE004:
+    case doc::kColumnBreak:
+    case doc::kFrameBreak:
+    case doc::kPageBreak:
     case 0xE005:
     case 0xE006:
-    case 0xE009:
-    case 0xE011:
-    case 0xE012:
+    case doc::kTableMarker:
+    case doc::kOddPageBreak:
+    case doc::kEvenPageBreak:
       return false;
     default:
       return true;

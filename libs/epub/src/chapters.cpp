@@ -189,14 +189,14 @@ void StoryWriter::story_to_xhtml(const doc::Story& story, int depth, std::string
 
     const doc::Table* table = nullptr;
     if (format.table)
-      if (const auto it = story.tables.find(*format.table); it != story.tables.end() && contains_char(text, 0xE009))
+      if (const auto it = story.tables.find(*format.table); it != story.tables.end() && contains_char(text, doc::kTableMarker))
         table = &*it->second;
     if (table && lead.empty()) {
       std::string rest;
       std::size_t i = 0;
       while (i < text.size()) {
         const char32_t c = utf8::decode(text, i);
-        if (c != 0xE009) utf8::append(rest, c);
+        if (c != doc::kTableMarker) utf8::append(rest, c);
       }
       if (is_blank(rest)) {
         if (depth <= kMaxNoteDepth) {

@@ -34,14 +34,14 @@ std::size_t count_before(std::string_view text, std::size_t offset, char32_t mar
   return n;
 }
 
-bool is_break(char32_t c) { return c == 0xE002 || c == 0xE003 || c == 0xE004 || c == 0xE011 || c == 0xE012; }
+bool is_break(char32_t c) { return c == doc::kColumnBreak || c == doc::kFrameBreak || c == doc::kPageBreak || c == doc::kOddPageBreak || c == doc::kEvenPageBreak; }
 
 std::string_view break_type(char32_t c) {
   switch (c) {
-    case 0xE002: return "NextColumn";
-    case 0xE003: return "NextFrame";
-    case 0xE004: return "NextPage";
-    case 0xE011: return "NextOddPage";
+    case doc::kColumnBreak: return "NextColumn";
+    case doc::kFrameBreak: return "NextFrame";
+    case doc::kPageBreak: return "NextPage";
+    case doc::kOddPageBreak: return "NextOddPage";
     default: return "NextEvenPage";
   }
 }
@@ -176,7 +176,7 @@ class StoryWriter {
           close_text();
           append_processing_instruction(content(), "ACE", ace_data(c));
           break;
-        case 0xE002: case 0xE003: case 0xE004: case 0xE011: case 0xE012: {
+        case doc::kColumnBreak: case doc::kFrameBreak: case doc::kPageBreak: case doc::kOddPageBreak: case doc::kEvenPageBreak: {
           close_range();
           XmlElement br = make_character_style_range(ctx_, para_, *format_);
           set_attr(br, "ParagraphBreakType", break_type(c));
@@ -184,15 +184,15 @@ class StoryWriter {
           ++outputs_;
           break;
         }
-        case 0xE009: case 0xE00B: case 0xE00D: case 0xE00E:
+        case doc::kTableMarker: case doc::kTextAnchorMarker: case doc::kIndexRefMarker: case doc::kAnchoredObjectMarker:
           close_content();
           inline_marker(c, p);
           break;
-        case 0xE00A: case 0xE00C:
+        case doc::kFootnoteMarker: case doc::kCrossRefMarker:
           close_range();
           between_marker(c, p);
           break;
-        case 0xE00F: case 0xE010: break;
+        case doc::kEndnoteMarker: case doc::kEditorialNoteMarker: break;
         default:
           if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker && !reopens_as_itself(c)) {
             // IDML holds no definition of the document's own variables: the
@@ -238,7 +238,7 @@ class StoryWriter {
   // Markers whose element stays inside the current character range.
   void inline_marker(char32_t c, std::size_t p) {
     const std::string_view text = story_.text;
-    if (c == 0xE009) {
+    if (c == doc::kTableMarker) {
       if (!para_table_) return;
       auto it = story_.tables.find(*para_table_);
       if (it == story_.tables.end()) return;
@@ -253,7 +253,7 @@ class StoryWriter {
       return;
     }
     std::size_t k = count_before(text, p, c);
-    if (c == 0xE00B) {
+    if (c == doc::kTextAnchorMarker) {
       if (k >= story_.anchors.size()) return;
       const auto& anchor = *story_.anchors[k];
       XmlElement d = append_element(range(), "HyperlinkTextDestination");
@@ -261,7 +261,7 @@ class StoryWriter {
       set_attr(d, "Name", anchor.name);
       set_attr(d, "Hidden", "false");
       set_attr(d, "DestinationUniqueKey", dec(anchor.id & 0xFFFFFFFFu));
-    } else if (c == 0xE00D) {
+    } else if (c == doc::kIndexRefMarker) {
       if (k >= story_.index_refs.size()) return;
       index_marker(*story_.index_refs[k], k);
     } else {
@@ -341,7 +341,7 @@ class StoryWriter {
 
   // Markers whose element stands between character ranges.
   void between_marker(char32_t c, std::size_t p) {
-    if (c == 0xE00A) {
+    if (c == doc::kFootnoteMarker) {
       std::size_t k = doc::count_note_markers_before(story_, p);
       if (k >= story_.notes.size()) return;
       footnote(*story_.notes[k]);

@@ -90,8 +90,9 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   const engine::DeclaredView view(params);
   const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
-  const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
-  if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
+  if (!id) return fail(engine::invalid_params_error("text.select", "no such story"));
+  const doc::Story* story = doc::story_by_id(*(*slot)->document, StoryId{*id});
+  if (!story) return fail(no_such_story(StoryId{*id}));
   // A missing anchor is the story's start; a missing focus is the anchor,
   // an insertion point.
   auto anchor = offset_param(view, "anchor", "text.select");
@@ -155,7 +156,7 @@ bool keep_table_paragraph_alone(const doc::Story& target, std::size_t start, std
   const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(target);
   if (para >= ranges.size() || !target.paras[para].table) return false;
   const auto [p_start, p_end] = ranges[para];
-  const std::size_t anchor = doc::find_marker_in(target.text, 0xE009, p_start, p_end).value_or(p_start);
+  const std::size_t anchor = doc::find_marker_in(target.text, doc::kTableMarker, p_start, p_end).value_or(p_start);
   if (start > anchor) {
     if (text.front() != '\n') text.insert(text.begin(), '\n');
   } else if (text.back() != '\n') {
