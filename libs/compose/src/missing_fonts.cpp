@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/export_warnings.hpp"
@@ -119,8 +120,7 @@ std::optional<OversetStory> overset_of(FamilyCheck& check, const doc::Document& 
                                        const doc::Story& story, const ComposedStory& composed) {
   if (!composed.overset || *composed.overset >= story.text.size()) return std::nullopt;
   const std::string_view rest = std::string_view(story.text).substr(*composed.overset);
-  const auto left = static_cast<std::uint64_t>(
-      std::count_if(rest.begin(), rest.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  const auto left = static_cast<std::uint64_t>(utf8::count_chars(rest));
   OversetStory found{id, left, {}};
   // The frame that refused its first line: the first one left empty.
   const auto empty = std::find_if(composed.frames.begin(), composed.frames.end(),

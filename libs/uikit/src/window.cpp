@@ -2,6 +2,7 @@
 #include "qw/uikit/shadows.hpp"
 #include "qw/uikit/window_outlines.hpp"
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/cores.hpp"
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
@@ -1552,8 +1553,7 @@ void Window::set_ime_rect(float x, float y, float w, float h) {
 }
 
 Status Window::open_url(const std::string& url) {
-  auto lower = url.substr(0, 8);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = lower_ascii(std::string_view(url).substr(0, 8));
   bool scheme_ok = lower.starts_with("https://") || lower.starts_with("http://") || lower.starts_with("mailto:");
   bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; });
   if (!scheme_ok || !clean) return error(fmt::format("\"{}\" is not a web or mail address.", url));

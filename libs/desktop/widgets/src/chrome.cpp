@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
@@ -451,9 +452,7 @@ void type_into_page_box(uikit::Window& window, const doc::Document& d, bool abso
   for (const uikit::Event& e : events)
     if (e.kind == uikit::EventKind::text && !(e.mods & uikit::kModCtrl)) typed.text += e.text;
   for (int n = uikit::consume_key_presses(events, io, uikit::kKeyBackspace, plain); n > 0 && !typed.text.empty(); --n) {
-    std::size_t cut = typed.text.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(typed.text[cut]) & 0xC0) == 0x80) --cut;
-    typed.text.erase(cut);
+    typed.text.erase(utf8::clamp_back(typed.text, typed.text.size() - 1));
   }
   const bool entered = uikit::consume_key_presses(events, io, uikit::kKeyReturn, plain) +
                            uikit::consume_key_presses(events, io, uikit::kKeyKeypadEnter, plain) >

@@ -40,7 +40,6 @@ Colors colors(uikit::Window& window) {
   return c;
 }
 
-const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.find(key) : nullptr; }
 std::optional<std::uint64_t> count(const json::Value* v) {
   return v && v->is_integer() ? v->get_u64() : std::nullopt;
 }
@@ -118,14 +117,14 @@ void opener_row(AppState& state, uikit::Window& window, std::string_view kind, s
 
 BookModel read_book_model(const json::Value& answer) {
   BookModel m;
-  m.style_source = count(member(answer, "styleSource")).value_or(0);
-  const json::Value* documents = member(answer, "documents");
+  m.style_source = count(answer.find("styleSource")).value_or(0);
+  const json::Value* documents = answer.find("documents");
   if (!documents || !documents->is_array()) return m;
   for (const json::Value& d : *documents->as_array()) {
     BookDocumentRow row;
-    if (const json::Value* p = member(d, "path"); p && p->as_string()) row.path = *p->as_string();
-    row.first_page = count(member(d, "firstPage")).value_or(1);
-    row.pages = count(member(d, "pages")).value_or(0);
+    if (const json::Value* p = d.find("path"); p && p->as_string()) row.path = *p->as_string();
+    row.first_page = count(d.find("firstPage")).value_or(1);
+    row.pages = count(d.find("pages")).value_or(0);
     m.documents.push_back(std::move(row));
   }
   return m;
@@ -225,8 +224,8 @@ std::vector<LibraryItem> read_library_items(const json::Value& answer) {
   if (!answer.is_array()) return items;
   for (const json::Value& e : *answer.as_array()) {
     LibraryItem item;
-    if (const json::Value* n = member(e, "name"); n && n->as_string()) item.name = *n->as_string();
-    if (const json::Value* i = member(e, "index")) item.index = *i;
+    if (const json::Value* n = e.find("name"); n && n->as_string()) item.name = *n->as_string();
+    if (const json::Value* i = e.find("index")) item.index = *i;
     items.push_back(std::move(item));
   }
   return items;

@@ -40,7 +40,6 @@ void note_text_box(uikit::Window& window, std::string& text, std::string_view hi
   kit::text_box(window, "notes_text", text, size, hint, weak);
 }
 
-const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.find(key) : nullptr; }
 
 }  // namespace
 
@@ -49,11 +48,11 @@ std::vector<NoteCard> read_note_cards(const json::Value& answer) {
   if (!answer.is_array()) return cards;
   for (const json::Value& note : *answer.as_array()) {
     NoteCard card;
-    if (const json::Value* v = member(note, "story")) card.story = *v;
-    if (const json::Value* v = member(note, "id")) card.id = *v;
-    if (const json::Value* v = member(note, "at"); v && v->is_integer()) card.at = v->get_u64().value_or(0);
-    if (const json::Value* v = member(note, "author"); v && v->as_string()) card.author = *v->as_string();
-    if (const json::Value* v = member(note, "text"); v && v->as_string()) card.text = *v->as_string();
+    if (const json::Value* v = note.find("story")) card.story = *v;
+    if (const json::Value* v = note.find("id")) card.id = *v;
+    if (const json::Value* v = note.find("at"); v && v->is_integer()) card.at = v->get_u64().value_or(0);
+    if (const json::Value* v = note.find("author"); v && v->as_string()) card.author = *v->as_string();
+    if (const json::Value* v = note.find("text"); v && v->as_string()) card.text = *v->as_string();
     cards.push_back(std::move(card));
   }
   return cards;
