@@ -96,14 +96,13 @@ StyleAttrObjects style_attr_objects(const json::Value& fields) {
   return out;
 }
 
-json::Value paragraph_style_command_params(const DialogState& dialog) {
+json::Value paragraph_style_command_params(const DialogState& dialog, const doc::Styles& styles) {
   StyleAttrObjects attrs = style_attr_objects(dialog.fields);
   const std::string based_on = json_field_text(dialog.fields, "basedOn");
-  const std::string rename = json_field_text(dialog.fields, "rename");
+  const std::string rename = trimmed(json_field_text(dialog.fields, "rename"));
   json::Value params = json::Value::object({{"para", std::move(attrs.para)}, {"chars", std::move(attrs.chars)}});
   if (get_json_field_as_bool(dialog.fields, "new")) {
-    std::string name = trimmed(rename);
-    params.set("name", name.empty() ? std::string("Paragraph Style 1") : std::move(name));
+    params.set("name", rename.empty() ? next_free_style_name(styles, true) : rename);
     if (!based_on.empty() && based_on != kNoParagraphStyle) params.set("basedOn", based_on);
     return params;
   }
@@ -114,7 +113,7 @@ json::Value paragraph_style_command_params(const DialogState& dialog) {
   return params;
 }
 
-json::Value character_style_command_params(const DialogState& dialog) {
+json::Value character_style_command_params(const DialogState& dialog, const doc::Styles& styles) {
   json::Value chars = style_attr_objects(dialog.fields).chars;
   const std::string name = json_field_text(dialog.fields, "name");
   const std::string rename = trimmed(json_field_text(dialog.fields, "rename"));
@@ -127,7 +126,7 @@ json::Value character_style_command_params(const DialogState& dialog) {
     for (const json::Member& m : *chars.as_object())
       if (!m.value.is_null()) kept.set(m.key, m.value);
     json::Value params = json::Value::object(
-        {{"name", rename.empty() ? std::string("Character Style 1") : rename}, {"chars", std::move(kept)}});
+        {{"name", rename.empty() ? next_free_style_name(styles, false) : rename}, {"chars", std::move(kept)}});
     if (const std::optional<std::string> base = optional_name_unless_none(based_on)) params.set("basedOn", *base);
     return params;
   }
@@ -153,8 +152,10 @@ CommandOutcome reopen_on_general(AppState& state, DialogState dialog, std::strin
 }  // namespace
 
 CommandOutcome commit_paragraph_style_options(AppState& state, DialogState dialog) {
+  const doc::Document* document = active_document(state);
+  if (!document) return fail(std::string("no document open"));
   const bool is_new = get_json_field_as_bool(dialog.fields, "new");
-  json::Value params = paragraph_style_command_params(dialog);
+  json::Value params = paragraph_style_command_params(dialog, *document->styles);
   CommandOutcome made =
       run_command_from_gui(state, is_new ? "style.paragraph.create" : "style.paragraph.edit", params);
   if (!made) return reopen_on_general(state, std::move(dialog), made.error());
@@ -177,9 +178,11 @@ CommandOutcome commit_paragraph_style_options(AppState& state, DialogState dialo
 }
 
 CommandOutcome commit_character_style_options(AppState& state, DialogState dialog) {
+  const doc::Document* document = active_document(state);
+  if (!document) return fail(std::string("no document open"));
   const bool is_new = get_json_field_as_bool(dialog.fields, "new");
   CommandOutcome made = run_command_from_gui(state, is_new ? "style.character.create" : "style.character.edit",
-                                             character_style_command_params(dialog));
+                                             character_style_command_params(dialog, *document->styles));
   if (!made) return reopen_on_general(state, std::move(dialog), made.error());
   return made;
 }

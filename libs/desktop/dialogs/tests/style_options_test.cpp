@@ -57,20 +57,24 @@ TEST(StyleOptionsOpeners, NewAndNamedStyles) {
 }
 
 TEST(StyleOptionsOk, ParagraphParameters) {
+  doc::Styles styles;
+  styles.paragraph.push_back(doc::ParagraphStyle{.name = "Paragraph Style 1"});
   struct Case {
     std::string_view fields, params;
   };
   const Case cases[] = {
-      // A blank name falls back; "no style" as the base is left out.
+      // A blank name takes the first free one ("Paragraph Style 1" is in
+      // use); "no style" as the base is left out.
       {R"({"new": true, "rename": "   ", "basedOn": "[No Paragraph Style]"})",
-       R"({"name": "Paragraph Style 1", "para": {}, "chars": {}})"},
+       R"({"name": "Paragraph Style 2", "para": {}, "chars": {}})"},
       {R"({"new": true, "rename": " Body ", "basedOn": "[Basic Paragraph]", "p.leftIndent": 12, "c.size": 11})",
        R"({"name": "Body", "basedOn": "[Basic Paragraph]", "para": {"leftIndent": 12}, "chars": {"size": 11}})"},
       // Editing: "no style" as the base is null; the own name is no rename,
-      // the name with a trailing space is.
+      // with spaces at its ends neither.
       {R"({"name": "Body", "rename": "Body", "basedOn": "[No Paragraph Style]"})",
        R"({"name": "Body", "basedOn": null, "para": {}, "chars": {}})"},
-      {R"({"name": "Body", "rename": "Body "})", R"({"name": "Body", "rename": "Body ", "para": {}, "chars": {}})"},
+      {R"({"name": "Body", "rename": "Body "})", R"({"name": "Body", "para": {}, "chars": {}})"},
+      {R"({"name": "Body", "rename": " Lead "})", R"({"name": "Body", "rename": "Lead", "para": {}, "chars": {}})"},
       // A rule member joins its attribute's object, unless the attribute
       // holds something else.
       {R"({"name": "B", "p.ruleAbove": {"on": true}, "p.ruleAbove.weight": 2})",
@@ -81,19 +85,21 @@ TEST(StyleOptionsOk, ParagraphParameters) {
        R"({"name": "B", "para": {"ruleBelow": {"on": true}}, "chars": {}})"},
   };
   for (const Case& c : cases)
-    EXPECT_SAME_JSON(paragraph_style_command_params(DialogState{"paragraphStyleOptions", parse(c.fields)}),
+    EXPECT_SAME_JSON(paragraph_style_command_params(DialogState{"paragraphStyleOptions", parse(c.fields)}, styles),
                      parse(c.params))
         << c.fields;
 }
 
 TEST(StyleOptionsOk, CharacterParameters) {
+  doc::Styles styles;
+  styles.character.push_back(doc::CharacterStyle{.name = "Character Style 1"});
   struct Case {
     std::string_view fields, params;
   };
   const Case cases[] = {
       // A new style has nothing to unset: nulls are dropped.
       {R"({"new": true, "rename": "", "c.size": null, "c.tracking": 20, "basedOn": "[None]"})",
-       R"({"name": "Character Style 1", "chars": {"tracking": 20}})"},
+       R"({"name": "Character Style 2", "chars": {"tracking": 20}})"},
       {R"({"new": true, "rename": "  Em  ", "basedOn": ""})", R"({"name": "Em", "basedOn": "", "chars": {}})"},
       // Editing keeps them, and the base "[None]" is null.
       {R"({"name": "Em", "rename": " Em ", "c.size": null, "basedOn": "[None]", "p.leftIndent": 3})",
@@ -101,7 +107,7 @@ TEST(StyleOptionsOk, CharacterParameters) {
       {R"({"name": "Em", "rename": "Strong ", "basedOn": 5})", R"({"name": "Em", "rename": "Strong", "chars": {}})"},
   };
   for (const Case& c : cases)
-    EXPECT_SAME_JSON(character_style_command_params(DialogState{"characterStyleOptions", parse(c.fields)}),
+    EXPECT_SAME_JSON(character_style_command_params(DialogState{"characterStyleOptions", parse(c.fields)}, styles),
                      parse(c.params))
         << c.fields;
 }

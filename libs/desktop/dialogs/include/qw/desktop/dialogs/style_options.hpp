@@ -38,9 +38,11 @@ struct StyleAttrObjects {
 };
 StyleAttrObjects style_attr_objects(const json::Value& fields);
 
-// The parameters of OK, before any command runs.
-json::Value paragraph_style_command_params(const DialogState& dialog);
-json::Value character_style_command_params(const DialogState& dialog);
+// The parameters of OK, before any command runs. The names are trimmed; a
+// new style left without one takes the first free "Paragraph Style N" or
+// "Character Style N" of `styles`.
+json::Value paragraph_style_command_params(const DialogState& dialog, const doc::Styles& styles);
+json::Value character_style_command_params(const DialogState& dialog, const doc::Styles& styles);
 
 CommandOutcome commit_paragraph_style_options(AppState& state, DialogState dialog);
 CommandOutcome commit_character_style_options(AppState& state, DialogState dialog);
