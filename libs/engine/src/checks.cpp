@@ -81,11 +81,6 @@ const json::Value* typed_param(const json::Value& params, std::string_view key, 
   return nullptr;
 }
 
-std::optional<double> read_number_opt(const json::Value& params, std::string_view key) {
-  const json::Value* v = typed_param(params, key, ParamType::Number);
-  return v ? v->get_f64() : std::nullopt;
-}
-
 std::optional<float> read_f32_param(const DeclaredView& view, std::string_view key) {
   const std::optional<double> d = number_member(view, key);
   if (!d) return std::nullopt;

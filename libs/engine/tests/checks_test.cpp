@@ -127,8 +127,6 @@ TEST(Checks, ParameterReaders) {
   EXPECT_FALSE(read_point_param(view, "mixed"));
   EXPECT_FALSE(read_point_param(view, "obj"));
   EXPECT_EQ(read_rect_param(view, "rect")->x1, 2);
-  EXPECT_EQ(read_number_opt(p, "n"), 4);
-  EXPECT_EQ(read_number_opt(p, "text"), std::nullopt);
   EXPECT_EQ(read_text_param_normalized(view, "text"), "a\nb\nc");
   EXPECT_EQ(clone_params_with_field(json::Value::array({1}), "k", 2), json::Value::object({{"k", 2}}));
 

@@ -74,7 +74,6 @@ void show_screen_modes(AppState& state, uikit::Window& window, std::span<const S
 
 }  // namespace
 
-std::span<const PopupChoice> paragraph_align_choices() { return kParagraphAligns; }
 
 void show_paragraph_align_menu(AppState& state, uikit::Window& window) {
   for (const PopupChoice& c : kParagraphAligns) {

@@ -28,8 +28,6 @@ using json::Value;
 Value parse(std::string_view text) { return *json::parse(text); }
 
 TEST(PopupMenus, MarkedEntries) {
-  EXPECT_EQ(paragraph_align_choices()[3].label, "Justify");
-
   struct PresetCase {
     std::optional<double> value;
     double preset;

@@ -34,7 +34,6 @@ std::vector<std::string> workspace_menu_rows(const UiState& ui) {
   return rows;
 }
 
-std::span<const double> zoom_presets() { return kZoomPresets; }
 
 std::string zoom_preset_label(double factor) {
   // The shortest decimal form: 12.5%, 5%, 1600%.

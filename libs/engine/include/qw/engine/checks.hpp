@@ -66,7 +66,6 @@ enum class ParamType : std::uint8_t { String, Bool, Number, Integer, Uint, Array
 const json::Value* typed_param(const json::Value& params, std::string_view key, ParamType type);
 // Typed readers: the value, or none when it is absent or of another type
 // (which is noted).
-std::optional<double> read_number_opt(const json::Value& params, std::string_view key);
 std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key);
 std::optional<bool> read_bool_param(const json::Value& params, std::string_view key);
 const json::Array* read_array_param(const json::Value& params, std::string_view key);

@@ -30,8 +30,6 @@ struct PopupChoice {
   std::string_view value;
 };
 
-// "Align Left" … "Justify All" with the "align" values of type.para.
-std::span<const PopupChoice> paragraph_align_choices();
 // Five plain entries, none marked (the button's icon shows the current
 // alignment); a pick runs type.para.
 void show_paragraph_align_menu(AppState& state, uikit::Window& window);

@@ -21,8 +21,7 @@ namespace qw::desktop {
 // their stored order (a saved name like a built-in one is listed twice).
 std::vector<std::string> workspace_menu_rows(const UiState& ui);
 
-// The zoom presets, as factors, and a row's label ("12.5%").
-std::span<const double> zoom_presets();
+// A zoom preset's row label ("12.5%").
 std::string zoom_preset_label(double factor);
 
 void show_workspace_menu(AppState& state, uikit::Window& window);
