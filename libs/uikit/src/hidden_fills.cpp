@@ -139,23 +139,17 @@ bool cut(std::vector<Span>& pieces, const PixelBox& hole, std::vector<Span>& scr
   return met;
 }
 
-}  // namespace
-
-HiddenFills::HiddenFills() = default;
-HiddenFills::~HiddenFills() = default;
-
-ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv,
-                              std::span<const PixelBox> only_in) {
-  opaque_.clear();
-  const Placement at(data);
-  // The opaque rectangles, in drawing order; a triangle's number is its
-  // place among all the frame's triangles as they are drawn.
+// The opaque rectangles of a frame that may show in `only_in`, in drawing
+// order (a triangle's number is its place among all the frame's triangles
+// as they are drawn); none when a command is a callback, drawn as it is.
+std::optional<std::vector<Opaque>> find_opaque(const ImDrawData& data, const Placement& at, ImTextureID white_texture,
+                                               ImVec2 white_uv, std::span<const PixelBox> only_in) {
   std::vector<Opaque> opaque;
   std::size_t first_of_command = 0;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
-      if (cmd.UserCallback) return data;
+      if (cmd.UserCallback) return std::nullopt;
       if (cmd.TextureId == white_texture && at.may_draw_in(cmd.ClipRect, only_in))
         for (unsigned e = 0; e + 6 <= cmd.ElemCount; e += 3) {
           std::optional<Fill> f = fill_at(list, cmd, e);
@@ -171,29 +165,28 @@ ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec
       first_of_command += cmd.ElemCount / 3;
     }
   }
-  if (opaque.empty()) return data;
-  for (const Opaque& o : opaque) opaque_.push_back(o.box);
-  if (opaque.size() > kMostOpaque) {
-    std::nth_element(opaque.begin(), opaque.begin() + kMostOpaque, opaque.end(),
-                     [](const Opaque& a, const Opaque& b) { return a.box.area() > b.box.area(); });
-    opaque.resize(kMostOpaque);
-    std::sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) { return a.first < b.first; });
-  }
+  return opaque;
+}
 
-  while (lists_.size() < static_cast<std::size_t>(data.CmdListsCount))
-    lists_.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
-  pointers_.clear();
-  bool changed = false;
-  std::vector<Span> pieces, scratch;
-  // The first of the opaque rectangles drawn after the triangle at hand
-  // (they are in drawing order: those before it hide nothing of it).
-  std::size_t later = 0;
-  constexpr std::size_t kLargestIndex = std::numeric_limits<ImDrawIdx>::max();
-  int vertices = 0, indices = 0;
-  first_of_command = 0;
-  for (int n = 0; n < data.CmdListsCount; ++n) {
-    const ImDrawList& list = *data.CmdLists[n];
-    ImDrawList& out = *lists_[static_cast<std::size_t>(n)];
+// The largest kMostOpaque of them, still in drawing order.
+void keep_largest(std::vector<Opaque>& opaque) {
+  if (opaque.size() <= kMostOpaque) return;
+  std::nth_element(opaque.begin(), opaque.begin() + kMostOpaque, opaque.end(),
+                   [](const Opaque& a, const Opaque& b) { return a.box.area() > b.box.area(); });
+  opaque.resize(kMostOpaque);
+  std::sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) { return a.first < b.first; });
+}
+
+// Copies a frame's commands into lists of its own, leaving out what the
+// opaque rectangles drawn later hide.
+class Trimmer {
+ public:
+  Trimmer(const Placement& at, const std::vector<Opaque>& opaque, std::span<const PixelBox> only_in)
+      : at_(at), opaque_(opaque), only_in_(only_in) {}
+
+  // One list's commands into `out`; false when a cut fill's vertices no
+  // longer fit the index type (the frame is then drawn untrimmed).
+  bool trim_list(const ImDrawList& list, ImDrawList& out) {
     out.CmdBuffer.resize(0);
     out.IdxBuffer.resize(0);
     out.Flags = list.Flags;
@@ -205,82 +198,134 @@ ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       ImDrawCmd copy = cmd;
       copy.IdxOffset = static_cast<unsigned>(out.IdxBuffer.Size);
-      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-      const unsigned whole = cmd.ElemCount - cmd.ElemCount % 3;
-      // The indices from `e` on, kept as they are.
-      auto keep_rest = [&](unsigned e) {
-        const int at_end = out.IdxBuffer.Size;
-        out.IdxBuffer.resize(at_end + static_cast<int>(whole - e));
-        std::memcpy(out.IdxBuffer.Data + at_end, idx + e, (whole - e) * sizeof(ImDrawIdx));
-      };
-      const bool looked_at = at.may_draw_in(cmd.ClipRect, only_in);
-      if (!looked_at) keep_rest(0);
-      for (unsigned e = 0; looked_at && e < whole;) {
-        const std::size_t number = first_of_command + e / 3;
-        while (later < opaque.size() && opaque[later].first <= number) ++later;
-        if (later == opaque.size()) {
-          // Nothing drawn after this hides anything.
-          keep_rest(e);
-          break;
-        }
-        if (std::optional<Fill> f = fill_at(list, cmd, e)) {
-          // A rectangle of one colour is cut around what hides it.
-          pieces.assign(1, fill_pixels(*f, at));
-          bool met = false;
-          for (std::size_t o = later; o < opaque.size() && pieces.size() <= kMostPieces; ++o)
-            if (opaque[o].first > number + 1) met = cut(pieces, opaque[o].box, scratch) || met;
-          if (!met || pieces.size() > kMostPieces) {
-            for (unsigned k = e; k < e + 6; ++k) out.IdxBuffer.push_back(idx[k]);
-          } else {
-            changed = true;
-            // The fill's own edges keep their points (a pixel centre on one
-            // stays on it); the cuts are whole pixels.
-            const Span edges = fill_pixels(*f, at);
-            auto point_x = [&](float v) { return v == edges.x0 ? f->min.x : v == edges.x1 ? f->max.x : at.point_x(v); };
-            auto point_y = [&](float v) { return v == edges.y0 ? f->min.y : v == edges.y1 ? f->max.y : at.point_y(v); };
-            for (const Span& p : pieces) {
-              const std::size_t first = static_cast<std::size_t>(out.VtxBuffer.Size) - cmd.VtxOffset;
-              if (first + 3 > kLargestIndex) return data;
-              const float x0 = point_x(p.x0), y0 = point_y(p.y0), x1 = point_x(p.x1), y1 = point_y(p.y1);
-              for (const ImVec2 corner : {ImVec2(x0, y0), ImVec2(x1, y0), ImVec2(x1, y1), ImVec2(x0, y1)})
-                out.VtxBuffer.push_back(ImDrawVert{corner, f->uv, f->col});
-              const auto i = static_cast<ImDrawIdx>(first);
-              for (const unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) out.IdxBuffer.push_back(static_cast<ImDrawIdx>(i + k));
-            }
-          }
-          e += 6;
-          continue;
-        }
-        // Another triangle is left out when it lies wholly under one.
-        const ImDrawVert* v[3] = {nullptr, nullptr, nullptr};
-        bool valid = true;
-        for (unsigned k = 0; k < 3 && valid; ++k) {
-          const std::size_t vertex = cmd.VtxOffset + idx[e + k];
-          valid = vertex < static_cast<std::size_t>(list.VtxBuffer.Size);
-          if (valid) v[k] = &list.VtxBuffer.Data[vertex];
-        }
-        bool hidden = false;
-        if (valid) {
-          const Span reach = at.reach(v, cmd.ClipRect);
-          for (std::size_t o = later; o < opaque.size() && !hidden; ++o)
-            hidden = opaque[o].first > number && inside(reach, opaque[o].box);
-        }
-        if (hidden) {
-          changed = true;
-        } else {
-          for (unsigned k = e; k < e + 3; ++k) out.IdxBuffer.push_back(idx[k]);
-        }
-        e += 3;
-      }
-      first_of_command += cmd.ElemCount / 3;
+      if (!trim_command(list, cmd, out)) return false;
+      first_of_command_ += cmd.ElemCount / 3;
       copy.ElemCount = static_cast<unsigned>(out.IdxBuffer.Size) - copy.IdxOffset;
       if (copy.ElemCount > 0) out.CmdBuffer.push_back(copy);
     }
+    return true;
+  }
+
+  // Whether anything was left out or cut.
+  bool changed() const { return changed_; }
+
+ private:
+  bool trim_command(const ImDrawList& list, const ImDrawCmd& cmd, ImDrawList& out) {
+    const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+    const unsigned whole = cmd.ElemCount - cmd.ElemCount % 3;
+    // The indices from `e` on, kept as they are.
+    auto keep_rest = [&](unsigned e) {
+      const int at_end = out.IdxBuffer.Size;
+      out.IdxBuffer.resize(at_end + static_cast<int>(whole - e));
+      std::memcpy(out.IdxBuffer.Data + at_end, idx + e, (whole - e) * sizeof(ImDrawIdx));
+    };
+    if (!at_.may_draw_in(cmd.ClipRect, only_in_)) {
+      keep_rest(0);
+      return true;
+    }
+    for (unsigned e = 0; e < whole;) {
+      const std::size_t number = first_of_command_ + e / 3;
+      while (later_ < opaque_.size() && opaque_[later_].first <= number) ++later_;
+      if (later_ == opaque_.size()) {
+        // Nothing drawn after this hides anything.
+        keep_rest(e);
+        break;
+      }
+      if (std::optional<Fill> f = fill_at(list, cmd, e)) {
+        if (!cut_fill(*f, cmd, idx + e, number, out)) return false;
+        e += 6;
+        continue;
+      }
+      if (hidden_triangle(list, cmd, idx + e, number)) changed_ = true;
+      else
+        for (unsigned k = e; k < e + 3; ++k) out.IdxBuffer.push_back(idx[k]);
+      e += 3;
+    }
+    return true;
+  }
+
+  // A rectangle of one colour, cut around what hides it: its six indices
+  // kept as they are, or the pieces of it that show.
+  bool cut_fill(const Fill& f, const ImDrawCmd& cmd, const ImDrawIdx* idx, std::size_t number, ImDrawList& out) {
+    pieces_.assign(1, fill_pixels(f, at_));
+    bool met = false;
+    for (std::size_t o = later_; o < opaque_.size() && pieces_.size() <= kMostPieces; ++o)
+      if (opaque_[o].first > number + 1) met = cut(pieces_, opaque_[o].box, scratch_) || met;
+    if (!met || pieces_.size() > kMostPieces) {
+      for (unsigned k = 0; k < 6; ++k) out.IdxBuffer.push_back(idx[k]);
+      return true;
+    }
+    changed_ = true;
+    // The fill's own edges keep their points (a pixel centre on one stays
+    // on it); the cuts are whole pixels.
+    constexpr std::size_t kLargestIndex = std::numeric_limits<ImDrawIdx>::max();
+    const Span edges = fill_pixels(f, at_);
+    auto point_x = [&](float v) { return v == edges.x0 ? f.min.x : v == edges.x1 ? f.max.x : at_.point_x(v); };
+    auto point_y = [&](float v) { return v == edges.y0 ? f.min.y : v == edges.y1 ? f.max.y : at_.point_y(v); };
+    for (const Span& p : pieces_) {
+      const std::size_t first = static_cast<std::size_t>(out.VtxBuffer.Size) - cmd.VtxOffset;
+      if (first + 3 > kLargestIndex) return false;
+      const float x0 = point_x(p.x0), y0 = point_y(p.y0), x1 = point_x(p.x1), y1 = point_y(p.y1);
+      for (const ImVec2 corner : {ImVec2(x0, y0), ImVec2(x1, y0), ImVec2(x1, y1), ImVec2(x0, y1)})
+        out.VtxBuffer.push_back(ImDrawVert{corner, f.uv, f.col});
+      const auto i = static_cast<ImDrawIdx>(first);
+      for (const unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) out.IdxBuffer.push_back(static_cast<ImDrawIdx>(i + k));
+    }
+    return true;
+  }
+
+  // Whether a triangle lies wholly under an opaque rectangle drawn after it.
+  bool hidden_triangle(const ImDrawList& list, const ImDrawCmd& cmd, const ImDrawIdx* idx, std::size_t number) const {
+    const ImDrawVert* v[3] = {nullptr, nullptr, nullptr};
+    for (unsigned k = 0; k < 3; ++k) {
+      const std::size_t vertex = cmd.VtxOffset + idx[k];
+      if (vertex >= static_cast<std::size_t>(list.VtxBuffer.Size)) return false;
+      v[k] = &list.VtxBuffer.Data[vertex];
+    }
+    const Span reach = at_.reach(v, cmd.ClipRect);
+    for (std::size_t o = later_; o < opaque_.size(); ++o)
+      if (opaque_[o].first > number && inside(reach, opaque_[o].box)) return true;
+    return false;
+  }
+
+  const Placement& at_;
+  const std::vector<Opaque>& opaque_;
+  std::span<const PixelBox> only_in_;
+  std::size_t first_of_command_ = 0;
+  // The first of the opaque rectangles drawn after the triangle at hand
+  // (they are in drawing order: those before it hide nothing of it).
+  std::size_t later_ = 0;
+  bool changed_ = false;
+  std::vector<Span> pieces_, scratch_;
+};
+
+}  // namespace
+
+HiddenFills::HiddenFills() = default;
+HiddenFills::~HiddenFills() = default;
+
+ImDrawData& HiddenFills::trim(ImDrawData& data, ImTextureID white_texture, ImVec2 white_uv,
+                              std::span<const PixelBox> only_in) {
+  opaque_.clear();
+  const Placement at(data);
+  std::optional<std::vector<Opaque>> opaque = find_opaque(data, at, white_texture, white_uv, only_in);
+  if (!opaque || opaque->empty()) return data;
+  for (const Opaque& o : *opaque) opaque_.push_back(o.box);
+  keep_largest(*opaque);
+
+  while (lists_.size() < static_cast<std::size_t>(data.CmdListsCount))
+    lists_.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+  pointers_.clear();
+  Trimmer trimmer(at, *opaque, only_in);
+  int vertices = 0, indices = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    ImDrawList& out = *lists_[static_cast<std::size_t>(n)];
+    if (!trimmer.trim_list(*data.CmdLists[n], out)) return data;
     vertices += out.VtxBuffer.Size;
     indices += out.IdxBuffer.Size;
     pointers_.push_back(&out);
   }
-  if (!changed) return data;
+  if (!trimmer.changed()) return data;
   trimmed_ = data;
   trimmed_.CmdLists = pointers_.data();
   trimmed_.CmdListsCount = static_cast<int>(pointers_.size());
