@@ -260,6 +260,32 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
   EXPECT_EQ(state.command_record->back().params["text"], json::Value("plain"));
 }
 
+// Text from another program pasted with Ctrl+V keeps its forced line
+// breaks (U+2028) and its paragraphs, as the paste command given the text
+// does: the clipboard's text reaches the story as it was copied.
+TEST(CanvasInput, APastedLineBreakStaysALineBreak) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  frame_with_tool(d, {10, 10, 200, 100}, "type");
+  ASSERT_TRUE(d.slot().selection.text);
+  const StoryId story_id = d.slot().selection.text->story;
+  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
+  const std::optional<std::string> system = "One\u2028Two\nThree";
+  state.hooks.read_clipboard_text = [&] { return system; };
+  (*w)->inject({uikit::key_press(25, uikit::kModCtrl)});
+  (*w)->frame([&](uikit::Window& win) {
+    ImGui::Begin("canvas");
+    ImGui::InvisibleButton("canvas-area", ImVec2(800, 600));
+    handle_canvas_input(state, win, ScreenRect{0, 0, 800, 600}, ScreenRect{0, 0, 800, 600});
+    ImGui::End();
+  });
+  const doc::Story* story = doc::story_by_id(d.d(), story_id);
+  ASSERT_TRUE(story);
+  EXPECT_NE(story->text.find("One\u2028Two\nThree"), std::string::npos) << story->text;
+}
+
 // One frame of an 800 × 600 window filled with the canvas, after `events`.
 void canvas_frame(uikit::Window& w, AppState& state, std::vector<uikit::Event> events) {
   w.inject(std::move(events));
