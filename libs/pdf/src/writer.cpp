@@ -555,6 +555,12 @@ std::string_view glyph_text(const PdfGlyph& g, std::string_view text) {
 
 // The clusters of `glyphs`, and each glyph's width in `widths` as the font
 // (which learns the glyphs it shows) has it.
+bool has_white_space(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();)
+    if (utf8::is_white_space(utf8::decode(text, at))) return true;
+  return false;
+}
+
 std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::string_view text,
                                          std::vector<double>& widths, std::vector<std::uint32_t>& cids) {
   auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
@@ -604,10 +610,14 @@ std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGly
     // space is read; and a left-to-right cluster of several glyphs, so
     // that a mark set over its letter with no advance of its own (a Thai
     // tone mark) is read with the letter, not with the letter after it.
+    // Spaces are no such cluster: a span over them is read inside one
+    // word ("frame.  Body" where a space and an anchored object's marker
+    // stand between two words).
     const bool carried = std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                      glyphs.begin() + static_cast<std::ptrdiff_t>(end),
                                      [&](const PdfGlyph& g) { return same_text(g, glyphs[i]); }) ||
-                         (!glyphs[i].rtl && end - i > 1 && utf8::count_chars(cluster_text) > 1);
+                         (!glyphs[i].rtl && end - i > 1 && utf8::count_chars(cluster_text) > 1 &&
+                          !has_white_space(cluster_text));
     if (glyphs[i].rtl && utf8::count_chars(cluster_text) > 1) {
       std::u32string chars;
       for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
