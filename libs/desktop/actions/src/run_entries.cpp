@@ -1,6 +1,10 @@
 #include "qw/desktop/actions/run_entries.hpp"
 
+#include <algorithm>
+#include <variant>
+
 #include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
@@ -30,7 +34,7 @@ std::optional<std::string> selection_style(AppState& state, std::string_view key
 // A command that needs what a person has to enter first: its label ends
 // with an ellipsis, or one of its parameters is required.
 bool needs_command_form(const engine::CommandDescriptor& command) {
-  std::vector<CommandFormField> fields = parse_command_params_doc(command.params, command.defaulted);
+  std::vector<CommandFormField> fields = command_form_fields(command);
   if (fields.empty()) return false;
   if (command.label.ends_with("…")) return true;
   for (const CommandFormField& f : fields)
@@ -103,6 +107,34 @@ void activate_menu_entry(AppState& state, std::string_view id, const json::Value
       return;
     }
   run_entry(state, id, json::Value::empty_object());
+}
+
+namespace {
+
+void collect_menu_ids(const std::vector<MenuNode>& nodes, std::vector<std::string>& out) {
+  for (const MenuNode& n : nodes) {
+    if (const MenuItem* item = std::get_if<MenuItem>(&n.node); item && item->params.is_null()) out.push_back(item->id);
+    if (const MenuSubmenu* sub = std::get_if<MenuSubmenu>(&n.node)) collect_menu_ids(sub->children, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> menu_command_forms(AppState& state) {
+  std::vector<std::string> ids;
+  if (std::shared_ptr<const std::vector<Menu>> menus = menus_for(state))
+    for (const Menu& menu : *menus) collect_menu_ids(menu.nodes, ids);
+  std::vector<std::string> forms;
+  for (const std::string& id : ids) {
+    if (find_interface_action(id) || std::ranges::any_of(kDialogFirst, [&](const DialogFirst& d) { return d.id == id; }) ||
+        id.starts_with("style.paragraph.") || id.starts_with("style.character.") || id == "file.close")
+      continue;
+    const engine::CommandDescriptor* command = state.engine.table().find(id);
+    if (!command || !needs_command_form(*command)) continue;
+    std::string form = "cmd:" + id;
+    if (std::ranges::find(forms, form) == forms.end()) forms.push_back(std::move(form));
+  }
+  return forms;
 }
 
 void request_close_document(AppState& state, std::optional<std::size_t> index) {

@@ -191,11 +191,9 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
     }
     ++forms;
     for (int i = 0; i < 3; ++i) (*window)->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
-    const std::vector<CommandFormField> fields = parse_command_params_doc(row->params);
+    const std::vector<CommandFormField> fields = command_form_fields(*row);
     json::Value typed = json::Value::empty_object();
     for (const CommandFormField& f : fields) {
-      // An optional story or ids is the selection's: the form has no row for it.
-      if (!shown_in_form(f)) continue;
       const std::string where = item.id + " " + f.key;
       EXPECT_TRUE(find_widget_rect((*window)->widget_store(), "dialog_" + f.key)) << where << ": no field drawn";
       switch (f.editor) {
@@ -231,6 +229,11 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
     state.dialog.reset();
   }
   EXPECT_GT(forms, 20u);
+  // The walks open the same forms: those the menus open, each once.
+  const std::vector<std::string> listed = menu_command_forms(state);
+  EXPECT_GE(listed.size(), forms);
+  EXPECT_NE(std::ranges::find(listed, "cmd:layout.section"), listed.end());
+  EXPECT_EQ(std::ranges::find(listed, "cmd:toc.generate"), listed.end());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <iterator>
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include "dialog_bodies.hpp"
@@ -12,15 +14,18 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/engine/command.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -132,15 +137,14 @@ std::string_view command_id_of(std::string_view kind) { return kind.size() >= 4 
 
 std::vector<CommandFormField> form_fields(const AppState& state, std::string_view command_id) {
   const engine::CommandDescriptor* row = state.engine.table().find(command_id);
-  return row ? parse_command_params_doc(row->params, row->defaulted) : std::vector<CommandFormField>{};
+  return row ? command_form_fields(*row) : std::vector<CommandFormField>{};
 }
 
 std::string form_title(const AppState& state, const DialogState& dialog) {
   const engine::CommandDescriptor* row = state.engine.table().find(command_id_of(dialog.id));
   if (!row) return "Dialog";
-  std::string label(row->label);
-  while (label.ends_with("\u2026")) label.resize(label.size() - 3);
-  return label;
+  // Translated with its ellipsis, which the title then leaves out.
+  return std::string(row->label);
 }
 
 // The head of a type text and its notes: "n|null (continue)" is the head
@@ -312,6 +316,74 @@ std::vector<CommandFormField> parse_command_params_doc(std::string_view doc, std
 
 namespace {
 
+// A field from a declared parameter: its type decides the editor, the
+// description's words for it (when it has them) the hint.
+CommandFormField declared_field(const engine::ParamDecl& decl, const CommandFormField* described) {
+  using T = engine::DeclaredType;
+  CommandFormField field;
+  field.key = std::string(decl.name);
+  field.optional = !decl.required;
+  if (described) {
+    field.type_text = described->type_text;
+    field.optional = described->optional || !decl.required;
+  }
+  switch (decl.type) {
+    case T::kBool:
+      field.is_bool = true;
+      field.editor = FormEditor::boolean;
+      field.default_on = decl.fallback == "true" || (decl.fallback.empty() && described && described->default_on);
+      break;
+    case T::kInteger:
+    case T::kNumber:
+      field.editor = FormEditor::number;
+      field.whole = decl.type == T::kInteger;
+      field.minimum = decl.minimum;
+      field.maximum = decl.maximum;
+      field.unit = std::string(decl.unit);
+      break;
+    case T::kString:
+      field.editor = FormEditor::text;
+      break;
+    case T::kArray: field.editor = FormEditor::list; break;
+    case T::kObject: field.editor = FormEditor::text; break;
+    case T::kAny:
+      // Read by the command in several notations: as its description says.
+      if (described) {
+        field.editor = described->editor;
+        field.choices = described->choices;
+      }
+      break;
+  }
+  if (!decl.values.empty()) {
+    field.editor = FormEditor::choice;
+    field.choices.assign(decl.values.begin(), decl.values.end());
+  }
+  if (field.key == "parent") {
+    field.editor = FormEditor::parent;
+    field.choices.clear();
+  }
+  return field;
+}
+
+}  // namespace
+
+std::vector<CommandFormField> command_form_fields(const engine::CommandDescriptor& command) {
+  std::vector<CommandFormField> described = parse_command_params_doc(command.params, command.defaulted);
+  if (!command.declared || command.declared->members.empty()) return described;
+  std::vector<CommandFormField> fields;
+  for (const engine::ParamDecl& decl : command.declared->members) {
+    const auto same = std::ranges::find(described, decl.name, &CommandFormField::key);
+    fields.push_back(declared_field(decl, same == described.end() ? nullptr : &*same));
+  }
+  // An open list takes keys it does not declare: those its description names.
+  if (command.declared->open)
+    for (CommandFormField& f : described)
+      if (std::ranges::find(fields, f.key, &CommandFormField::key) == fields.end()) fields.push_back(std::move(f));
+  return fields;
+}
+
+namespace {
+
 // A list typed without its brackets, its items parted by commas or spaces
 // ("10, 20, 30, 40", "3 4"); none when that reads as no list.
 std::optional<json::Value> bare_list(std::string_view text) {
@@ -372,6 +444,12 @@ json::Value build_command_form_params(const std::vector<CommandFormField>& field
         continue;
       }
     Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
+    // A length in points typed in another unit ("12mm", "1p6").
+    if (field.editor == FormEditor::number && field.unit == "pt" && !(read && read->is_number()))
+      if (std::optional<double> points = get_json_map_field_as_points(values, field.key); points && std::isfinite(*points)) {
+        params.set(field.key, *points);
+        continue;
+      }
     if (field.editor == FormEditor::number_or_list && !(read && read->is_number()))
       if (std::optional<json::Value> list = bare_list(trimmed); list && list->as_array()->size() > 1) {
         params.set(field.key, std::move(*list));
@@ -426,32 +504,56 @@ std::vector<DialogChoice> parent_choices(const AppState& state, std::string_view
   std::vector<DialogChoice> choices = {{"", "\u2014"}, {"null", std::string(none)}};
   if (const doc::Document* d = active_document(state))
     for (const doc::SpreadHandle& parent : d->parents)
-      if (parent->parent) choices.push_back({parent->parent->prefix, parent->parent->prefix + "-" + parent->parent->name});
+      if (parent->parent)
+        choices.push_back({parent->parent->prefix,
+                           shown_parent_name(state.ui.language, parent->parent->prefix, parent->parent->name)});
   return choices;
 }
 
+// A missing value counts as false: the form is opened with each
+// boolean's default of true in its field map.
 void boolean_field(DialogFrame& frame, const CommandFormField& field) {
   const json::Value* v = frame.dialog.fields.find(field.key);
-  bool on = v ? *v == json::Value(true) : field.default_on;
+  bool on = v && *v == json::Value(true);
   if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
     frame.dialog.fields.set(field.key, on);
 }
 
 }  // namespace
 
-bool shown_in_form(const CommandFormField& field) {
-  // The story and the objects a command takes by default are the
-  // selection's; a person has no ids to type for them.
-  return !(field.optional && (field.key == "story" || field.key == "ids"));
+namespace {
+
+std::string shown_number(double n) { return fmt::format("{}", n); }
+
+// A number field's range in words, with its unit ("from 1 to 999999",
+// "0.01 pt or more"); empty when it has none.
+std::string number_range(const DialogFrame& frame, const CommandFormField& field) {
+  const std::string unit = field.unit.empty() ? std::string() : " " + field.unit;
+  const bool low = std::isfinite(field.minimum), high = std::isfinite(field.maximum);
+  if (low && high)
+    return fill_placeholder(fill_placeholder(tr(frame, "from {min} to {max}"), "min", shown_number(field.minimum)),
+                            "max", shown_number(field.maximum) + unit);
+  if (low) return fill_placeholder(tr(frame, "{min} or more"), "min", shown_number(field.minimum) + unit);
+  if (high) return fill_placeholder(tr(frame, "at most {max}"), "max", shown_number(field.maximum) + unit);
+  return field.unit;
 }
 
-namespace {
+// A number's text field with its declared range (the largest figures a
+// field can hold where none is declared).
+// The hint says what the description says of it, the tooltip its range.
+void number_field(DialogFrame& frame, const CommandFormField& field) {
+  const std::string hint = field.type_text.empty() ? tr(frame, field.whole ? "a whole number" : "a number")
+                                                   : tr(frame, command_form_hint(field.key, field.type_text));
+  edit_json_ranged_number_field(frame, field.key, 240, hint, std::isfinite(field.minimum) ? field.minimum : -1e9,
+                                std::isfinite(field.maximum) ? field.maximum : 1e9);
+  if (const std::string range = number_range(frame, field); !range.empty())
+    control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
+}
 
 // One grid row per field the form shows: its label, " *" after a required
 // one, and its editor.
 void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields) {
   for (const CommandFormField& field : fields) {
-    if (!shown_in_form(field)) continue;
     dialog_grid_row();
     dialog_grid_cell();
     std::string label = tr(frame, humanize_attribute_key(field.key));
@@ -472,7 +574,7 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
       case FormEditor::parent:
         edit_json_choice_combo(frame, field.key, parent_choices(frame.state, tr(frame, "[None]")));
         break;
-      case FormEditor::number:
+      case FormEditor::number: number_field(frame, field); break;
       case FormEditor::list:
       case FormEditor::number_or_list:
       case FormEditor::colour:
@@ -528,6 +630,10 @@ DialogKind command_form_kind() {
   kind.prefix = true;
   // Numbering & Section starts a section on the page of the selection.
   kind.prefill = [](AppState& state, DialogState& dialog) {
+    // A boolean whose default is true shows it ticked.
+    for (const CommandFormField& field : form_fields(state, command_id_of(dialog.id)))
+      if (field.editor == FormEditor::boolean && field.default_on && !dialog.fields.find(field.key))
+        dialog.fields.set(field.key, true);
     if (command_id_of(dialog.id) != "layout.section" || dialog.fields.find("page")) return;
     if (std::optional<std::uint64_t> page = selection_page_number(state))
       dialog.fields.set("page", std::to_string(*page));

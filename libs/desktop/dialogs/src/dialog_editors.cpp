@@ -280,6 +280,19 @@ void edit_json_number_field(DialogFrame& frame, std::string_view key, float widt
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
+void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
+                                   double minimum, double maximum) {
+  const std::optional<double> read = get_json_field_as_number(frame.dialog, key);
+  const double value = std::clamp(read && std::isfinite(*read) ? *read : std::clamp(0.0, minimum, maximum), minimum, maximum);
+  std::string text = json_field_text(frame.dialog.fields, key);
+  if (frame.mirrored && width > 0) place_from_right(width);
+  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint,
+                               {.name = widget_name(key),
+                                .range = uikit::AccessRange{.value = value, .minimum = minimum, .maximum = maximum,
+                                                            .step = 1}}))
+    frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
+}
+
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
                           std::optional<std::string_view> label) {
   std::string text = json_field_text(frame.dialog.fields, key);

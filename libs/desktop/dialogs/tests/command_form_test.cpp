@@ -218,8 +218,8 @@ TEST(CommandForm, HintsAreInAUsersWords) {
 
 // Numbering & Section opens on the page of the selection: the page the
 // Pages panel selected, else the selected object's page; a page given by
-// the opener stays. Check Spelling's form has no Story field to type an id
-// into: the command checks the selection's story.
+// the opener stays. Check Spelling's form has a row for its optional
+// story too, which left empty leaves the selection's.
 TEST(CommandForm, NumberingAndSectionTakesThePageOfTheSelection) {
   AppState state = dialog_state(3);
   engine::DocumentSlot& slot = *engine::active_slot(state.engine);
@@ -241,8 +241,59 @@ TEST(CommandForm, NumberingAndSectionTakesThePageOfTheSelection) {
   Driver d{state, *window};
   open_dialog(state, "cmd:spelling.check", json::Value::empty_object());
   d.frames();
-  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_story"));
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_story"));
   EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_suggestions"));
+  EXPECT_EQ(build_command_form_params(command_form_fields(*state.engine.table().find("spelling.check")),
+                                      parse(R"({"story": " "})")),
+            json::Value::empty_object());
+}
+
+// A command with a declaration has its form built from it: a boolean a
+// check box, an enumeration a choice of its declared words, a number a
+// field with its range; a comma in a description's note makes no field.
+TEST(CommandForm, AFormIsBuiltFromTheCommandsDeclaration) {
+  AppState state = dialog_state(3);
+  const auto fields = [&](std::string_view id) { return command_form_fields(*state.engine.table().find(id)); };
+  const auto find = [](const std::vector<CommandFormField>& list, std::string_view key) -> const CommandFormField* {
+    const auto it = std::ranges::find(list, key, &CommandFormField::key);
+    return it == list.end() ? nullptr : &*it;
+  };
+  const std::vector<CommandFormField> section = fields("layout.section");
+  ASSERT_TRUE(find(section, "includePrefix"));
+  EXPECT_EQ(find(section, "includePrefix")->editor, FormEditor::boolean);
+  EXPECT_EQ(find(section, "remove")->editor, FormEditor::boolean);
+  EXPECT_EQ(find(section, "style")->editor, FormEditor::choice);
+  EXPECT_EQ(find(section, "style")->choices.front(), "arabic");
+  ASSERT_TRUE(find(section, "startNumber"));
+  EXPECT_EQ(find(section, "startNumber")->editor, FormEditor::number);
+  EXPECT_EQ(find(section, "startNumber")->minimum, 1);
+  EXPECT_TRUE(find(section, "startNumber")->whole);
+  EXPECT_FALSE(find(section, "page")->optional);
+  EXPECT_EQ(find(section, "prefix")->editor, FormEditor::text);
+
+  const std::vector<CommandFormField> place = fields("file.place");
+  EXPECT_FALSE(find(place, "an"));
+  ASSERT_TRUE(find(place, "loadCursor"));
+  EXPECT_EQ(find(place, "loadCursor")->editor, FormEditor::boolean);
+  EXPECT_EQ(find(place, "pdfCrop")->editor, FormEditor::choice);
+  ASSERT_TRUE(find(place, "x"));
+  EXPECT_EQ(find(place, "x")->unit, "pt");
+  // A length in points may be typed in another unit.
+  EXPECT_EQ(build_command_form_params(place, parse(R"({"x": "1in", "width": "72", "loadCursor": true})")),
+            parse(R"({"x": 72.0, "width": 72, "loadCursor": true})"));
+
+  // Drawn: a check box, a drop-down and a number field of the range.
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:layout.section", json::Value::empty_object());
+  d.frames();
+  EXPECT_EQ(d.rect("dialog_includePrefix").access.role, uikit::AccessRole::check_box);
+  EXPECT_EQ(d.rect("dialog_style").access.role, uikit::AccessRole::combo_box);
+  const WidgetRect start = d.rect("dialog_startNumber");
+  EXPECT_EQ(start.access.role, uikit::AccessRole::spin_field);
+  ASSERT_TRUE(start.access.range);
+  EXPECT_EQ(start.access.range->minimum, 1);
 }
 
 }  // namespace

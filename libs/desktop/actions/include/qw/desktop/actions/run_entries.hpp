@@ -5,7 +5,9 @@
 // runs through the interface's command path. Null parameters mean "as from
 // a menu"; {} means run now with no parameters.
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
@@ -18,6 +20,10 @@ namespace qw::desktop {
 // the status text.
 void run_gui_action(AppState& state, std::string_view id, const json::Value& params);
 void activate_menu_entry(AppState& state, std::string_view id, const json::Value& params);
+
+// The command forms the menus open, each "cmd:" and its command's id: the
+// entries that, chosen without parameters, open the form of their command.
+std::vector<std::string> menu_command_forms(AppState& state);
 
 // Closes a document (the active one without an index), asking first with
 // the "closeDocument" dialog when it has unsaved changes.

@@ -4,12 +4,17 @@
 // checkbox, a choice list or a text field), OK running the command with
 // what was entered. Its dialog kind is "cmd:" and the command id.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+
+namespace qw::engine {
+struct CommandDescriptor;
+}
 
 namespace qw::desktop {
 
@@ -34,6 +39,11 @@ struct CommandFormField {
   bool is_bool = false;
   FormEditor editor = FormEditor::text;
   bool default_on = false;  // a boolean whose default is true
+  // A number's declared range and unit ("pt"), and whether it is whole.
+  double minimum = -std::numeric_limits<double>::infinity();
+  double maximum = std::numeric_limits<double>::infinity();
+  std::string unit;
+  bool whole = false;
   bool operator==(const CommandFormField&) const = default;
 };
 
@@ -41,13 +51,14 @@ struct CommandFormField {
 // engine reads the description (each optional where the engine lets a call
 // leave it out); never fails.
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc, std::string_view defaulted = {});
+// The fields of a command's form: from its declaration where it has one
+// (a boolean a check box, an enumeration its words, a number its range and
+// unit), the description giving each its hint; else from the description.
+std::vector<CommandFormField> command_form_fields(const engine::CommandDescriptor& command);
 // The hint a text field of the form shows, in a user's words: "n|null
 // (continue)" reads "a number, or empty to continue"; "1-based" for a page
 // "a page number"; "[x0,y0,x1,y1]" "x0, y0, x1, y1".
 std::string command_form_hint(std::string_view key, std::string_view type_text);
-// Whether the form has a row for the field: not for an optional story or
-// ids, which the command takes from the selection.
-bool shown_in_form(const CommandFormField& field);
 // What the command is sent: texts read as JSON where they are (12 → 12,
 // true → true), a list field's text also without its brackets ("1, 2" →
 // [1, 2]), else as typed; blank texts and untouched fields not at all.

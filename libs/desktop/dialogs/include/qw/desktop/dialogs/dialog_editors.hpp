@@ -61,6 +61,10 @@ enum class FieldNumber : std::uint8_t { length, count };
 // which it may set or step. Named `label` where given.
 void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
                             std::optional<std::string_view> label = std::nullopt);
+// A number's text field with a hint: to assistive technology a number
+// field from `minimum` to `maximum`, which it may set or step.
+void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
+                                   double minimum, double maximum);
 // As the text field; when it loses focus a text that reads as a length is
 // rewritten in the dialog's unit (1in → 6p0), anything else stays.
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width);
