@@ -10,6 +10,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
@@ -198,8 +199,11 @@ void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext
                                   std::optional<std::string_view> first, const doc::Document& document) {
   std::vector<CharAttrChoice> choices;
   if (first) choices.push_back({json::Value(""), *first});
-  for (const color::Swatch& s : document.swatches) choices.push_back({json::Value(s.name), s.name});
-  // Swatch names are the document's own: shown as they are.
+  // Swatch names are the document's own: shown as they are, the built-in
+  // ones in the interface's language.
+  const std::string_view language = frame.state.ui.language;
+  for (const color::Swatch& s : document.swatches)
+    choices.push_back({json::Value(s.name), shown_name(language, s.name, NameList::kSwatches)});
   const json::Value shown = shown_value(frame, context, name);
   std::string face;
   for (const CharAttrChoice& c : choices)

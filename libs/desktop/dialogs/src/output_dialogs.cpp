@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop {
 
@@ -83,7 +84,9 @@ json::Value pdf_export_fields(const AppState& state) {
       {"pages", "all"},
   });
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  fields.set("title", slot && slot->document ? slot->document->title : std::string());
+  // The title a new document is given reads in the interface's language.
+  fields.set("title", slot && slot->document ? shown_document_title(state.ui.language, slot->document->title)
+                                             : std::string());
   return fields;
 }
 

@@ -64,17 +64,14 @@ void show_alert_body(DialogFrame& frame) {
 }
 
 // The question of closing a document with unsaved changes, naming it.
-// The quoted name keeps its own direction, so an English name leaves an
-// Arabic sentence reading from the right.
+// The name keeps its own direction, so an English name leaves an Arabic
+// sentence reading from the right. Each language's sentence quotes the
+// name in its own marks („…“, «…», 「…」): the name goes in bare.
 void show_close_document_body(DialogFrame& frame) {
-  std::string title = "\u201c" + json_field_text(frame.dialog.fields, "title") + "\u201d";
+  std::string title = shown_document_title(frame.state.ui.language, json_field_text(frame.dialog.fields, "title"));
   if (frame.mirrored) title = "\u2068" + title + "\u2069";
-  // The quotation marks round the placeholder go with it, the name coming
-  // with its own; a translation without them has the bare placeholder.
   std::string message = tr(frame, "\u201c{}\u201d has changes that are not saved. Save them before closing?");
-  message = message.find("\u201c{}\u201d") != std::string::npos ? replace_all(std::move(message), "\u201c{}\u201d", title)
-                                                                : fill_placeholder(std::move(message), "", title);
-  dialog_wrapped_text(frame, message, "dialog_message");
+  dialog_wrapped_text(frame, fill_placeholder(std::move(message), "", title), "dialog_message");
 }
 
 CommandOutcome commit_ruby(AppState& state, DialogState dialog) {

@@ -11,6 +11,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -74,7 +75,8 @@ std::vector<DialogChoice> swatch_choices(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document) return choices;
   for (const color::Swatch& s : slot->document->swatches)
-    if (s.value.kind() != color::SwatchKind::kGradient) choices.push_back({s.name, s.name});
+    if (s.value.kind() != color::SwatchKind::kGradient)
+      choices.push_back({s.name, std::string(shown_name(state.ui.language, s.name, NameList::kSwatches))});
   return choices;
 }
 

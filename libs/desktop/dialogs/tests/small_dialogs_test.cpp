@@ -6,6 +6,7 @@
 #include "dialog_driver.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/keys.hpp"
@@ -170,16 +171,28 @@ TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
     ++slot.generation;
   };
   unsaved();
-  for (std::string_view language : {"en", "ar"}) {
+  for (std::string_view language : {"en", "ar", "de"}) {
     SCOPED_TRACE(language);
     state.ui.language = std::string(language);
     ASSERT_TRUE(request_close_document(state, 0));
     ASSERT_TRUE(state.dialog);
     drive.frames();
-    const std::string title = json_field_text(state.dialog->fields, "title");
+    // A new document's title in the interface's words, quoted once, in
+    // the sentence's own marks.
+    const std::string title = shown_document_title(language, json_field_text(state.dialog->fields, "title"));
     const std::optional<std::string> message = drive.rect("dialog_message").value;
     ASSERT_TRUE(message);
-    EXPECT_NE(message->find("\u201c" + title + "\u201d"), std::string::npos) << *message;
+    const std::string_view open = language == "de" ? "\u201e" : "\u201c";
+    const std::string isolated = language == "ar" ? "\u2068" + title + "\u2069" : title;
+    const std::string_view close = language == "de" ? "\u201c" : "\u201d";
+    EXPECT_NE(message->find(std::string(open) + isolated + std::string(close)), std::string::npos) << *message;
+    EXPECT_EQ(message->find("\u201c\u201c"), std::string::npos) << *message;
+    EXPECT_EQ(message->find("\u201e\u201c"), std::string::npos) << *message;
+    if (language == "de") {
+      EXPECT_EQ(title, "Unbenannt-1");
+      cancel_dialog(state);
+      continue;
+    }
     if (language == "en")
       EXPECT_EQ(*message, "\u201c" + title + "\u201d has changes that are not saved. Save them before closing?");
     else

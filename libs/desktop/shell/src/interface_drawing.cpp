@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/welcome_screen.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop {
 
@@ -96,7 +97,9 @@ void queue_web_address(AppState& state, std::string url) { state.ui.pending_urls
 
 std::string second_window_title(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return (slot ? engine::get_document_display_name(*slot) : std::string("Omvex Rodove")) + " — 2";
+  return (slot ? shown_document_title(state.ui.language, engine::get_document_display_name(*slot))
+               : std::string("Omvex Rodove")) +
+         " — 2";
 }
 
 void draw_second_window_interface(AppState& state, uikit::Window& second, SecondWindowLook& look) {

@@ -339,10 +339,33 @@ void install_access_text_lookup() {
 std::string_view shown_name(std::string_view language, std::string_view name, NameList kind) {
   static constexpr std::string_view kStyleNames[] = {"[Basic Paragraph]", "[No Paragraph Style]", "[None]"};
   static constexpr std::string_view kSwatchNames[] = {"[None]", "[Registration]", "[Paper]", "[Black]"};
+  static constexpr std::string_view kTableStyleNames[] = {"[Basic Table]", "[None]"};
+  static constexpr std::string_view kObjectStyleNames[] = {"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]",
+                                                           "[Basic Grid]"};
+  static constexpr std::string_view kParentNames[] = {"[None]", "Parent"};
   std::span<const std::string_view> built_in = kStyleNames;
-  if (kind == NameList::kSwatches) built_in = kSwatchNames;
+  switch (kind) {
+    case NameList::kStyles: break;
+    case NameList::kSwatches: built_in = kSwatchNames; break;
+    case NameList::kTableStyles: built_in = kTableStyleNames; break;
+    case NameList::kObjectStyles: built_in = kObjectStyleNames; break;
+    case NameList::kParents: built_in = kParentNames; break;
+  }
   if (std::ranges::find(built_in, name) != built_in.end()) return translate_ui_text(language, name);
   return name;
+}
+
+std::string shown_parent_name(std::string_view language, std::string_view prefix, std::string_view name) {
+  return std::string(prefix) + "-" + std::string(shown_name(language, name, NameList::kParents));
+}
+
+std::string shown_document_title(std::string_view language, std::string_view title) {
+  constexpr std::string_view kUntitled = "Untitled-";
+  if (!title.starts_with(kUntitled)) return std::string(title);
+  const std::string_view number = title.substr(kUntitled.size());
+  if (number.empty() || !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
+    return std::string(title);
+  return fill_placeholder(std::string(translate_ui_text(language, "Untitled-{number}")), "number", number);
 }
 
 std::string_view tr(const AppState& state, std::string_view english) {

@@ -84,6 +84,11 @@ TEST(ShownName, TranslatesTheBuiltInNamesOfItsListOnly) {
       {NameList::kSwatches, "[Paper]", true},           {NameList::kSwatches, "[Black]", true},
       {NameList::kSwatches, "[Basic Paragraph]", false}, {NameList::kSwatches, "[All Paragraphs]", false},
       {NameList::kSwatches, "[Basic Table]", false},
+      {NameList::kTableStyles, "[Basic Table]", true},   {NameList::kTableStyles, "[None]", true},
+      {NameList::kTableStyles, "[Basic Paragraph]", false}, {NameList::kObjectStyles, "[Basic Text Frame]", true},
+      {NameList::kObjectStyles, "[Basic Graphics Frame]", true}, {NameList::kObjectStyles, "[Black]", false},
+      {NameList::kParents, "[None]", true},              {NameList::kParents, "Parent", true},
+      {NameList::kParents, "[Paper]", false},
   };
   for (const Case& c : cases) {
     const std::string_view german = translate_ui_text("de", c.name);
@@ -91,6 +96,14 @@ TEST(ShownName, TranslatesTheBuiltInNamesOfItsListOnly) {
     EXPECT_EQ(shown_name("de", c.name, c.list), c.built_in ? german : c.name) << c.name;
   }
   EXPECT_EQ(shown_name("de", "[None] 2", NameList::kStyles), "[None] 2");
+  // A parent by its prefix and name; a new document's title by its number.
+  EXPECT_EQ(shown_parent_name("de", "A", "Parent"), "A-Musterseite");
+  EXPECT_EQ(shown_parent_name("de", "B", "Cover"), "B-Cover");
+  EXPECT_EQ(shown_parent_name("", "A", "Parent"), "A-Parent");
+  EXPECT_EQ(shown_document_title("de", "Untitled-12"), "Unbenannt-12");
+  EXPECT_EQ(shown_document_title("ja", "Untitled-1"), "名称未設定-1");
+  for (std::string_view kept : {"Untitled-", "Untitled-1a", "Untitled 1", "Quarterly"})
+    EXPECT_EQ(shown_document_title("de", kept), kept);
 }
 
 TEST(TranslateUiText, FirstUseFromSeveralThreadsBuildsOneMap) {

@@ -127,7 +127,8 @@ void bar_scroll_area(const char* id, const ImRect& content, const std::function<
 
 std::string app_bar_title(const AppState& state) {
   if (const engine::DocumentSlot* slot = active_slot(state))
-    return "Omvex Rodove \u2014 " + uikit::isolate_rtl_text(engine::get_document_display_name(*slot));
+    return "Omvex Rodove \u2014 " +
+           uikit::isolate_rtl_text(shown_document_title(state.ui.language, engine::get_document_display_name(*slot)));
   return "Omvex Rodove";
 }
 
@@ -319,7 +320,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         auto it = state.views.find(ViewKey{slot.uid, state.window_in_use, slot.show_parents});
         zoom = it != state.views.end() ? it->second.zoom : 1.0;
       }
-      const std::string name = engine::get_document_display_name(slot);
+      const std::string name = shown_document_title(state.ui.language, engine::get_document_display_name(slot));
       // Mirrored, the tab is one label read from the right; else the zoom
       // follows the title.
       const std::string_view preview_label = tr(state, "[Preview]");

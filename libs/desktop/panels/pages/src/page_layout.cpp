@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "qw/desktop/panels/pages/pages_panel.hpp"
+#include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop::pages {
 
@@ -25,6 +26,12 @@ std::vector<ParentEntry> parent_entries(const doc::Document& document) {
     out.push_back(std::move(e));
   }
   return out;
+}
+
+std::string shown_parent_label(std::string_view language, const ParentEntry& entry) {
+  if (!entry.prefix || entry.label.size() <= entry.prefix->size())
+    return std::string(shown_name(language, entry.label, NameList::kParents));
+  return shown_parent_name(language, *entry.prefix, std::string_view(entry.label).substr(entry.prefix->size() + 1));
 }
 
 std::string encode_page_payload(const PageDragPayload& payload) {

@@ -179,7 +179,8 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   else if (hovered)
     painter->AddRectFilled(min, max, c.hover);
   const uikit::MirroredBlock across{min.x, max.x - min.x, right_to_left_language(state.ui.language)};
-  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, entry.label, text_format(11.5f, c.bright));
+  const std::string label = shown_parent_label(state.ui.language, entry);
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11.5f, c.bright));
   const float cy = (min.y + max.y) / 2;
   uikit::draw_bidi_text(window, painter, *laid, ImVec2(across.x(3, laid->width), cy - laid->height / 2));
   const double page_w = document.settings.page_width, page_h = document.settings.page_height;
@@ -196,7 +197,7 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   PageDragPayload payload;
   payload.kind = entry.prefix ? PageDragPayload::Kind::parent : PageDragPayload::Kind::no_parent;
   if (entry.prefix) payload.prefix = *entry.prefix;
-  start_drag(window, payload, entry.label, c);
+  start_drag(window, payload, label, c);
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && entry.prefix) set_parent_editing(state, true);
   ImGui::PopID();
 }
@@ -348,8 +349,8 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   };
   // Each entry recorded under "page_menu." and its English label, for
   // real input aimed at it.
-  auto item = [&](const PageMenuEntry& e, bool translated) {
-    const std::string label(translated ? tr(state, e.label) : std::string_view(e.label));
+  auto item = [&](const PageMenuEntry& e, bool translated, std::optional<std::string> shown = std::nullopt) {
+    const std::string label = shown ? std::move(*shown) : std::string(translated ? tr(state, e.label) : std::string_view(e.label));
     if (add_prepared_widget(window, {"page_menu." + e.label, label, {}, true, right_to_left_language(lang)}).clicked)
       act(e);
   };
@@ -359,9 +360,12 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
         shaped_begin_menu(window, name, tr(state, e.label), true, right_to_left_language(lang));
     return sub.open;
   };
-  // The parents by their names as built, "[None]" translated.
+  // The parents as the panel's rows name them.
   auto show_apply_parent_submenu = [&] {
-    for (const PageMenuEntry& sub : apply_parent_entries(document, page)) item(sub, sub.label == "[None]");
+    const std::vector<ParentEntry> parents = parent_entries(document);
+    const std::vector<PageMenuEntry> entries = apply_parent_entries(document, page);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      item(entries[i], false, i < parents.size() ? std::optional(shown_parent_label(lang, parents[i])) : std::nullopt);
   };
   auto show_parent_pages_submenu = [&] {
     for (const PageMenuEntry& sub : parent_pages_entries(page)) item(sub, true);

@@ -114,10 +114,11 @@ void table_style_row(AppState& state, uikit::Window& window, const TablePanelMod
   ImGui::PushID(kind.data(), kind.data() + kind.size());
   const std::string& current = table ? m.table_style : m.cell_style;
   ImGui::SetNextItemWidth(130);
-  // The names are the document's own, the built-in ones too: shown as
-  // stored in every language.
+  // The names are the document's own, shown as stored; the built-in ones
+  // in the interface's language.
+  const std::string face(shown_name(state.ui.language, current, NameList::kTableStyles));
   const bool open = kit::begin_shaped_combo(window, {.name = table ? "tp_style_table" : "tp_style_cell"}, "##style",
-                                            current, right_to_left_language(state.ui.language));
+                                            face, right_to_left_language(state.ui.language));
   if (open) {
     table_style_list(state, window, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();

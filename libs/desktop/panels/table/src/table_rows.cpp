@@ -202,8 +202,10 @@ void table_style_list(AppState& state, uikit::Window& window, const std::vector<
   const bool whole_table = kind == "table";
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    // Shown as stored, as the combo's face shows it.
-    if (kit::named_selectable(window, "tp_style_" + std::string(kind) + ":" + names[i], names[i], names[i] == current)) {
+    // Shown as the combo's face shows it.
+    if (kit::named_selectable(window, "tp_style_" + std::string(kind) + ":" + names[i],
+                              std::string(shown_name(state.ui.language, names[i], NameList::kTableStyles)),
+                              names[i] == current)) {
       json::Value params = json::Value::object({{"name", names[i]}});
       if (whole_table) params.set("table", table);
       (void)run_command_from_gui(state, command, std::move(params));

@@ -277,23 +277,24 @@ TEST(TablePanel, InsetsPastFourAreNotSent) {
   EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setCell {"insets":[1.0,2.0,3.0,9.0]})"}));
 }
 
-// The style names are the document's own and shown as stored in every
-// language, the built-in "[Basic Table]" and "[None]" too: on the faces
-// and in the list.
-TEST(TablePanel, StyleNamesAreShownAsStored) {
+// The style names are the document's own, shown as stored, but for the
+// built-in "[Basic Table]" and "[None]", shown in the interface's language
+// on the faces and in the list; a pick applies the stored name.
+TEST(TablePanel, BuiltInStyleNamesAreShownInTheInterfacesLanguage) {
   AppState state = table_document();
   state.ui.language = "de";
   PanelDriver d(state, table_body());
   d.frames();
   for (const auto& [face, name] : {std::pair{"tp_style_table", "[Basic Table]"}, std::pair{"tp_style_cell", "[None]"}}) {
-    ASSERT_NE(translate_ui_text("de", name), name) << "an interface text too";
+    const std::string_view german = translate_ui_text("de", name);
+    ASSERT_NE(german, name) << "an interface text too";
     ASSERT_TRUE(d.widget(face));
-    EXPECT_EQ(d.widget(face)->value.value_or(""), name) << face;
+    EXPECT_EQ(d.widget(face)->value.value_or(""), german) << face;
   }
   d.click("tp_style_table");
   const std::optional<WidgetRect> entry = d.widget("tp_style_table:[Basic Table]");
   ASSERT_TRUE(entry);
-  EXPECT_EQ(entry->label.value_or(""), "[Basic Table]");
+  EXPECT_EQ(entry->label.value_or(""), translate_ui_text("de", "[Basic Table]"));
 }
 
 engine::CommandResult canned_table(engine::Engine&, const json::Value&) {

@@ -110,7 +110,9 @@ void show_digits_row(AppState& state, uikit::Window& window, const std::string& 
 // and the swatch's name after the chip.
 void colour_row(AppState& state, uikit::Window& window,
                 const std::function<std::optional<PickedCommand>(std::string_view label)>& picker,
-                const std::string& shown) {
+                const std::string& name) {
+  // The swatch's name as stored, a built-in one in the interface's language.
+  const std::string shown(shown_name(state.ui.language, name, NameList::kSwatches));
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   const float name_width = uikit::layout_bidi_text(window, shown, format)->width;
   const LabelledCell cells[] = {

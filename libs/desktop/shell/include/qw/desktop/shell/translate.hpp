@@ -47,12 +47,24 @@ void install_access_text_lookup();
 enum class NameList : unsigned char {
   kStyles,       // paragraph and character styles: "[Basic Paragraph]", "[No Paragraph Style]", "[None]"
   kSwatches,     // "[None]", "[Registration]", "[Paper]", "[Black]"
+  kTableStyles,  // table and cell styles: "[Basic Table]", "[None]"
+  kObjectStyles, // "[None]", "[Basic Graphics Frame]", "[Basic Text Frame]", "[Basic Grid]"
+  kParents,      // parent pages: "[None]", and the name a new parent is given, "Parent"
 };
 
 // A name as the interface shows it in a list of `kind`: one of the list's
 // built-in names translated; any other as it was named, a user's name
 // that reads like another bracketed interface text ("[Preview]") too.
 std::string_view shown_name(std::string_view language, std::string_view name, NameList kind);
+
+// A parent page as the interface shows it: its prefix, "-" and its name,
+// the name a new parent is given translated ("A-Parent" reads
+// "A-Musterseite" in German).
+std::string shown_parent_name(std::string_view language, std::string_view prefix, std::string_view name);
+// A document's title as the interface shows it: the title a new document
+// is given, "Untitled-" and its number, in the interface's words
+// ("Unbenannt-1"); any other as it is.
+std::string shown_document_title(std::string_view language, std::string_view title);
 
 // A translated text with each "{name}" in it (each "{}" for an empty
 // name) filled with `value`: a count, a file's name.

@@ -37,6 +37,9 @@ struct ParentEntry {
   bool operator==(const ParentEntry&) const = default;
 };
 std::vector<ParentEntry> parent_entries(const doc::Document& document);
+// The row's label as the interface shows it: "[None]" and the name a new
+// parent is given in the interface's language.
+std::string shown_parent_label(std::string_view language, const ParentEntry& entry);
 
 // What a drag in the panel carries.
 struct PageDragPayload {
