@@ -138,8 +138,7 @@ bool builtin_xref_format(std::string_view name) {
 // style's, a swatch's, a layer's, the stories' text), which the interface
 // shows as they are. The built-in names in brackets are not among them,
 // nor the built-in cross-reference formats: the interface shows those
-// translated. The table and cell styles' names are, built-in ones too: the
-// Table panel shows them as stored.
+// translated, the table and cell styles' built-in names too.
 class DocumentWords {
  public:
   void add_document(const AppState& s) {
@@ -151,8 +150,6 @@ class DocumentWords {
     auto tree = json::parse(*text);
     if (tree) add_strings(*tree);
     if (slot->path) add(std::filesystem::path(*slot->path).filename().string());
-    for (const doc::TableStyle& style : slot->document->styles->table) add_as_stored(style.name);
-    for (const doc::CellStyle& style : slot->document->styles->cell) add_as_stored(style.name);
   }
   void add(std::string word) {
     if (word.size() > 2 && word.front() == '[' && word.back() == ']') return;

@@ -275,8 +275,8 @@ std::string command_form_hint(std::string_view key, std::string_view type_text) 
       }
       if (part.starts_with('[') && part.ends_with(']'))
         words.push_back(list_items_in_user_terms(std::string(part.substr(1, part.size() - 2))));
-      else if (!part.empty())
-        words.push_back(word_in_user_terms(key, part));
+      else if (std::string word = word_in_user_terms(key, part); !word.empty())
+        words.push_back(std::move(word));  // not the empty text "" a list may offer
     }
     for (std::size_t i = 0; i < words.size(); ++i) hint += (i == 0 ? "" : " or ") + words[i];
   } else {

@@ -67,6 +67,15 @@ std::string attribute_display_name(std::string_view language, std::string_view k
   if (key == "hScale") return strip_trailing_colons(std::string(translate_ui_text(language, "Horizontal Scale:")));
   if (key == "vScale") return strip_trailing_colons(std::string(translate_ui_text(language, "Vertical Scale:")));
   const std::string human = humanize_attribute_key(key);
+  // Else the label the panels and dialogs give the attribute ("Baseline
+  // Shift:"), without its colon.
+  if (!language.empty() && !has_translation(language, human)) {
+    std::string titled = human;
+    for (std::size_t i = 1; i < titled.size(); ++i)
+      if (titled[i - 1] == ' ' && titled[i] >= 'a' && titled[i] <= 'z') titled[i] = static_cast<char>(titled[i] - 'a' + 'A');
+    for (const std::string& label : {titled + ":", titled, human + ":"})
+      if (has_translation(language, label)) return strip_trailing_colons(std::string(translate_ui_text(language, label)));
+  }
   return std::string(translate_ui_text(language, human));
 }
 

@@ -64,8 +64,16 @@ bool pdf_export_preset_row(DialogFrame& frame) {
   return chosen;
 }
 
+// The page range: the word "all" the field map keeps is shown, and read
+// back, in the interface's words ("alle").
 void pdf_export_page_range_row(DialogFrame& frame) {
-  dialog_label_line(frame, "pdf_pages", "Page Range:", [&] { edit_json_text_field(frame, "pages", 160); });
+  dialog_label_line(frame, "pdf_pages", "Page Range:", [&] {
+    const std::string all = tr(frame, "all");
+    const bool every_page = json_field_text(frame.dialog.fields, "pages") == "all";
+    if (every_page) frame.dialog.fields.set("pages", all);
+    edit_json_text_field(frame, "pages", 160);
+    if (json_field_text(frame.dialog.fields, "pages") == all) frame.dialog.fields.set("pages", "all");
+  });
 }
 
 // The marks' weight and offset, the toolkit's spacing and 8 points more

@@ -9,6 +9,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/doc/attr_set.hpp"
@@ -253,7 +254,12 @@ std::string character_style_summary(std::string_view language, std::string_view 
   std::string out(base_shown);
   for (const std::string& text : style_setting_texts(
            attributes, [&](std::string_view key) { return attribute_display_name(language, key); },
-           [](const json::Value& value) { return attribute_value_text(value); }))
+           [&](const json::Value& value) {
+             // A switch reads "on" or "off" in the interface's words; names
+             // and figures as they are.
+             if (value.is_bool()) return std::string(translate_ui_text(language, attribute_value_text(value)));
+             return attribute_value_text(value);
+           }))
     out += " + " + text;
   return out;
 }

@@ -210,6 +210,8 @@ TEST(CommandForm, HintsAreInAUsersWords) {
       {"anchor", "{p, in?, out?} (spread coords)", "{p, in?, out?}; spread coordinates"},
       {"ids", "", ""},
       {"offset", "number|[t,l,b,r]", "a number or top, left, bottom, right"},
+      // The empty text a list offers is no word of the hint.
+      {"align", "left|center|right|\"\"", "left or center or right"},
       {"color", "\"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model: cmyk|rgb|gray, \u2026}(0..1)",
        "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)"},
   };

@@ -28,14 +28,19 @@ std::string field_range_text(const FieldRange& range) {
   // Beyond these a side of the range is open.
   constexpr double kOpen = 1e9;
   const bool low = range.min > -kOpen, high = range.max < kOpen;
-  const std::string_view what = range.whole ? "a whole number" : "a number";
+  // Whole sentences, each a text of the translation tables with the name
+  // and the figures in its places.
   if (low && high) {
     if (range.whole) return fmt::format("{} takes a whole number from {:g} to {:g}", name, range.min, range.max);
     return fmt::format("{} takes {} to {}", name, with_unit(range.min, range.unit), with_unit(range.max, range.unit));
   }
-  if (low) return fmt::format("{} takes {} of {} or more", name, what, with_unit(range.min, range.unit));
-  if (high) return fmt::format("{} takes {} of {} or less", name, what, with_unit(range.max, range.unit));
-  return fmt::format("{} takes {}", name, what);
+  if (low)
+    return fmt::format(fmt::runtime(range.whole ? "{} takes a whole number of {} or more" : "{} takes a number of {} or more"), name,
+                       with_unit(range.min, range.unit));
+  if (high)
+    return fmt::format(fmt::runtime(range.whole ? "{} takes a whole number of {} or less" : "{} takes a number of {} or less"), name,
+                       with_unit(range.max, range.unit));
+  return fmt::format(fmt::runtime(range.whole ? "{} takes a whole number" : "{} takes a number"), name);
 }
 
 std::string field_refusal(const FieldRange& range, std::string_view typed) {

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
+#include "qw/engine/table.hpp"
 
 namespace qw::desktop {
 
@@ -24,6 +27,28 @@ void clear_refusal(AppState& state) {
   ShownRefusal& shown = state.layer_services.get<ShownRefusal>();
   if (!shown.reason.empty() && state.last_command_error == shown.reason) state.last_command_error.clear();
   shown.reason.clear();
+}
+
+std::string shown_status_message(const AppState& state) {
+  const std::string_view language = state.ui.language;
+  const std::string_view message = state.last_command_error;
+  constexpr std::string_view kHead = "command `", kTail = "` is not available right now: ";
+  const std::size_t tail = message.find(kTail);
+  if (message.starts_with(kHead) && tail != std::string_view::npos && message.find('\n') == std::string_view::npos) {
+    const std::string_view id = message.substr(kHead.size(), tail - kHead.size());
+    const engine::CommandDescriptor* row = state.engine.table().find(id);
+    if (row && !row->label.empty()) {
+      std::string label(translate_ui_text(language, row->label));
+      while (label.ends_with("\u2026")) label.resize(label.size() - 3);
+      while (label.ends_with(' ')) label.pop_back();
+      const std::string reason = translate_message(language, message.substr(tail + kTail.size()));
+      return fill_placeholder(
+          fill_placeholder(std::string(translate_ui_text(language, "\u201c{label}\u201d is not available right now: {reason}")),
+                           "label", label),
+          "reason", reason);
+    }
+  }
+  return translate_message(language, message);
 }
 
 }  // namespace qw::desktop

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
+#include "qw/desktop/shell/status_line.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -547,7 +548,7 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     // Read by assistive technology as the bar's message; without one, by
     // what it is. The message is shown in the interface's language where
     // it has a translation.
-    const std::string message = translate_message(state.ui.language, state.last_command_error);
+    const std::string message = shown_status_message(state);
     uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar,
                            message.empty() ? tr(state, "Status Bar") : std::string_view(message));
     if (const engine::DocumentSlot* slot = active_slot(state)) {

@@ -9,12 +9,15 @@
 #include <fmt/format.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/engine/unicode_text.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
 #include "qw/render/font_preview.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
@@ -69,17 +72,32 @@ struct PreviewTexture {
   float width = 0, height = 0;  // pixels
 };
 
+// The sample word in the interface's language where the family has its
+// letters ("Muster", "サンプル"), else in English.
+std::string preview_sample(std::string_view language, std::string_view family) {
+  const std::string_view translated = translate_ui_text(language, "Sample");
+  if (translated == "Sample") return "Sample";
+  const fonts::FontFaceRef face =
+      fonts::resolve_font_face(fonts::FontResolver{&fonts::font_database(), nullptr}, family, "Regular");
+  if (!face) return "Sample";
+  for (char32_t c : utf8::to_u32(translated))
+    if (c != U' ' && !fonts::face_has_char(*face, c)) return "Sample";
+  return std::string(translated);
+}
+
 const PreviewTexture& family_preview(uikit::Window& window, std::uint32_t font_set, std::string_view family,
                                      ImU32 color) {
   const float ppp = window.pixels_per_point();
   const auto scale = static_cast<std::uint32_t>(std::lround(ppp * 100));
-  const std::string key = fmt::format("font_preview\x1f{}\x1f{}\x1f{}\x1f{}", family, font_set, scale, color);
+  const std::string sample = preview_sample(window_language(window), family);
+  const std::string key =
+      fmt::format("font_preview\x1f{}\x1f{}\x1f{}\x1f{}\x1f{}", family, font_set, scale, color, sample);
   PreviewTexture& held = window.widget_store().get<PreviewTexture>(ImHashStr(key.c_str()));
   if (!held.name.empty() && window.textures().contains(held.name)) return held;
   const auto height_px = static_cast<std::uint32_t>(std::floor(18 * ppp));
   const images::Pixmap picture =
-      render::font_preview_picture(fonts::font_database(), family, "Regular", "Sample", height_px, color);
-  held.name = fmt::format("font_preview_{}:{}:{}:{:08x}", family, font_set, scale, color);
+      render::font_preview_picture(fonts::font_database(), family, "Regular", sample, height_px, color);
+  held.name = fmt::format("font_preview_{}:{}:{}:{:08x}:{}", family, font_set, scale, color, sample);
   held.width = static_cast<float>(picture.width);
   held.height = static_cast<float>(picture.height);
   if (picture.width > 0 && picture.height > 0) load_texture_fitted(window, held.name, picture);

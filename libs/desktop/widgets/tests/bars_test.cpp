@@ -284,9 +284,10 @@ TEST_F(Bars, ARefusalReadsInTheInterfacesLanguage) {
     const char* open;
   };
   const Case cases[] = {
-      {"de", "Befehl `edit.undo` ist gerade nicht verfügbar: nichts zum Rückgängigmachen",
+      // The command refused is named by its menu label, not its id.
+      {"de", "\u201eRückgängig\u201c ist gerade nicht verfügbar: nichts zum Rückgängigmachen",
        ": Datei oder Ordner nicht gefunden"},
-      {"ja", "コマンド `edit.undo` は現在使用できません: 取り消す操作がありません",
+      {"ja", "「取り消し」は現在使用できません: 取り消す操作がありません",
        ": そのようなファイルやフォルダーはありません"},
   };
   for (const Case& c : cases) {

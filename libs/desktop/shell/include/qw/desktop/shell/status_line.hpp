@@ -16,4 +16,9 @@ void show_refusal(AppState& state, std::string reason);
 // the last refusal; any other message stays.
 void clear_refusal(AppState& state);
 
+// The status line's message in the interface's language; a command
+// refused for now is named by its menu label, not its id ("“Stroke” is not
+// available right now: …").
+std::string shown_status_message(const AppState& state);
+
 }  // namespace qw::desktop
