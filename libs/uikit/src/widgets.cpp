@@ -9,6 +9,7 @@
 
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widget_glyphs.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 #include "widget_records.hpp"
@@ -18,6 +19,7 @@ namespace qw::uikit {
 void text(std::string_view shown) {
   const TextInk ink = ink_from_here(ImGui::GetWindowDrawList());
   ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+  note_widget_characters(shown);
   if (WidgetStore* store = current_widget_store())
     record_text(*store, shown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ink);
 }
@@ -218,6 +220,7 @@ void record_number_text(std::string_view name, const char* format, Value value, 
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
   const FrameAt at = next_frame();
   const bool open = ImGui::BeginCombo(label, face, flags);
+  if (face) note_widget_characters(face);
   record_combo([&] {
     record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
     record_combo_face(label_parts(label).name, face, at, flags);
@@ -257,6 +260,7 @@ bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSel
 bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags) {
   const FrameAt at = next_frame();
   const bool open = ImGui::BeginCombo(label, face, flags);
+  if (face) note_widget_characters(face);
   record_combo([&] {
     record_as(as, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
     record_combo_face(as.name, face, at, flags);
@@ -383,6 +387,7 @@ bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGu
   bool changed = ImGui::InputText(label, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
                                   grow_string, &text);
   changed = take_number_requests(as, text) || changed;
+  note_widget_characters(text);
   record_as(captioned(as, label), field_text(text), field_access(as));
   record_entry_text(as, flags, field_text(text), at);
   return changed;
@@ -395,6 +400,8 @@ bool input_text_with_hint(const RecordedAs& as, const char* label, const char* h
   bool changed = ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
                                           flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
   changed = take_number_requests(as, text) || changed;
+  note_widget_characters(text);
+  if (hint) note_widget_characters(hint);
   RecordedAs named = captioned(as, label);
   if (!named.label && hint && *hint) named.label = hint;
   record_as(named, field_text(text), field_access(as));
@@ -407,6 +414,7 @@ bool input_text_multiline(const RecordedAs& as, const char* label, std::string& 
   if (text.capacity() < 16) text.reserve(16);
   const bool changed = ImGui::InputTextMultiline(label, text.data(), text.capacity() + 1, size,
                                                  flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  note_widget_characters(text);
   record_as(captioned(as, label), field_text(text), field_access(as));
   return changed;
 }

@@ -7,6 +7,7 @@
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_glyphs.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window_place.hpp"
 #include "qw/uikit/keys.hpp"
@@ -32,6 +33,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/log.hpp"
+#include "qw/base/utf8.hpp"
 
 namespace qw::uikit {
 
@@ -764,6 +766,17 @@ void take_tagged_screenshots(Window& window, std::vector<std::string>& tags, std
 
 }  // namespace
 
+namespace {
+
+// The characters the widgets lacked this frame, and those the fonts were
+// built with once already (which no face may have).
+struct WantedCharacters {
+  std::u32string wanted, asked;
+};
+constexpr WidgetStore::Id kWantedCharactersId = 0x71772d676c797068;  // "qw-glyph"
+
+}  // namespace
+
 void Window::frame(const FrameFn& build) {
   make_renderer_current(renderer_.get());
   ImGui::SetCurrentContext(imgui_);
@@ -801,6 +814,18 @@ void Window::frame(const FrameFn& build) {
   last_frame_ = now;
 
   auto atlas_generation = atlas_.generation();
+  // The characters the widgets lacked last frame join the widget fonts.
+  if (WantedCharacters* w = widget_store_.find<WantedCharacters>(kWantedCharactersId); w && !w->wanted.empty()) {
+    std::u32string fresh = std::move(w->wanted);
+    w->wanted.clear();
+    w->asked += fresh;
+    if (widget_fonts_spec_) {
+      for (WidgetFont& f : *widget_fonts_spec_) f.characters += fresh;
+      if (!pending_widget_fonts_) pending_widget_fonts_ = widget_fonts_spec_;
+      else
+        for (WidgetFont& f : *pending_widget_fonts_) f.characters += fresh;
+    }
+  }
   if (pending_widget_fonts_) build_widget_fonts();
   // A pass of the toolkit: its frame begun, and what the last pass asked
   // of the cursor and the blinking line forgotten.
@@ -857,6 +882,9 @@ void Window::frame(const FrameFn& build) {
   bool atlas_reset = atlas_.generation() != atlas_generation;
   if (atlas_reset && !atlas_reset_last_frame_) repaint_ = true;
   atlas_reset_last_frame_ = atlas_reset;
+  // Characters the widgets lacked: the next frame has them.
+  if (const WantedCharacters* w = widget_store_.find<WantedCharacters>(kWantedCharactersId); w && !w->wanted.empty())
+    repaint_ = true;
 }
 
 bool Window::publish_accessibility(std::string name) {
@@ -940,7 +968,20 @@ bool Window::discard_frame(std::string_view reason) {
   return true;
 }
 
+void note_widget_characters(std::string_view shown) {
+  if (std::ranges::all_of(shown, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+  const ImFont* font = ImGui::GetFont();
+  WidgetStore* store = current_widget_store();
+  if (!font || !store) return;
+  for (char32_t c : utf8::to_u32(shown)) {
+    if (c < 0x80 || c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+    WantedCharacters& w = store->get<WantedCharacters>(kWantedCharactersId);
+    if (w.asked.find(c) == std::u32string::npos && w.wanted.find(c) == std::u32string::npos) w.wanted.push_back(c);
+  }
+}
+
 void Window::set_widget_fonts(std::vector<WidgetFont> fonts) {
+  if (WantedCharacters* w = widget_store_.find<WantedCharacters>(kWantedCharactersId)) w->asked.clear();
   widget_fonts_spec_ = fonts;
   pending_widget_fonts_ = std::move(fonts);
   request_repaint();

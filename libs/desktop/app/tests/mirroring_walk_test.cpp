@@ -27,8 +27,8 @@
 #include "qw/desktop/app/startup.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
-#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -164,7 +164,8 @@ TEST_P(MirroringWalk, LayerAndPageRowsReadFromTheirEdge) {
       {"layers", "layers.layer." + layer, p.state().engine.slots[0].document->layers.front().name, 72,
        {"layers.eye." + layer, "layers.lock." + layer}},
       {"layers", {}, {}, 0, {"layers.delete", "layers.new"}},
-      {"pages", "pages.parent.A", "A-Parent", 3, {}},
+      // The parent's name a new one is given, in the interface's language.
+      {"pages", "pages.parent.A", shown_parent_name(w.language, "A", "Parent"), 3, {}},
       {"pages", {}, {}, 0, {"pages.delete", "pages.new", "pages.pageSize"}},
   };
   for (const Row& row : rows) {

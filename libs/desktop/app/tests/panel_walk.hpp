@@ -19,7 +19,6 @@
 #include <imgui_internal.h>
 
 #include "program_window.hpp"
-#include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/engine/engine.hpp"
@@ -100,19 +99,10 @@ inline void check_field_texts(ProgramWindow& p, const std::string& scene, Findin
 
 // Every dialog kind registered, a command's dialog ("cmd:") as that of
 // one command.
-// Every dialog kind of the registry; in place of the command form's, the
-// form of each command the menus open one for (and Page Size's).
-inline std::vector<std::string> dialog_kinds_to_walk(AppState& s) {
-  std::vector<std::string> kinds;
-  for (std::string& kind : dialog_kind_names(s)) {
-    if (kind != "cmd:") {
-      kinds.push_back(std::move(kind));
-      continue;
-    }
-    kinds.push_back("cmd:layout.pageSize");
-    for (std::string& form : menu_command_forms(s))
-      if (form != "cmd:layout.pageSize") kinds.push_back(std::move(form));
-  }
+inline std::vector<std::string> dialog_kinds_to_walk(const AppState& s) {
+  std::vector<std::string> kinds = dialog_kind_names(s);
+  for (std::string& kind : kinds)
+    if (kind == "cmd:") kind = "cmd:layout.pageSize";
   return kinds;
 }
 

@@ -512,10 +512,15 @@ std::vector<DialogChoice> parent_choices(const AppState& state, std::string_view
 
 // A missing value counts as false: the form is opened with each
 // boolean's default of true in its field map.
-void boolean_field(DialogFrame& frame, const CommandFormField& field) {
+void boolean_field(DialogFrame& frame, const CommandFormField& field, std::string_view label) {
   const json::Value* v = frame.dialog.fields.find(field.key);
   bool on = v && *v == json::Value(true);
-  if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
+  // Drawn without a caption of its own: named by the row's label.
+  if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const uikit::RecordedAs& as, const std::string& id) {
+        uikit::RecordedAs named = as;
+        named.label = label;
+        return uikit::checkbox(named, id.c_str(), &on);
+      }))
     frame.dialog.fields.set(field.key, on);
 }
 
@@ -562,7 +567,7 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
     dialog_text(frame, label);
     dialog_grid_cell();
     switch (field.editor) {
-      case FormEditor::boolean: boolean_field(frame, field); break;
+      case FormEditor::boolean: boolean_field(frame, field, label); break;
       case FormEditor::choice: {
         std::vector<DialogChoice> choices = {{"", "\u2014"}};
         // Each value labelled in words ("zoomIn" reads "Zoom in"); the

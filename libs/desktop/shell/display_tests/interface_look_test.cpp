@@ -10,9 +10,11 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <imgui.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/control_input.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -101,6 +103,54 @@ TEST(InterfaceFonts, StartWithTheEmbeddedFacesAndAddTheSystemsOnceScanned) {
   keep(*shot, "interface-fonts-zh");
   EXPECT_GT(inked(*shot, 15, 15, 80, 40), 20) << "the translated caption is drawn";
   EXPECT_GT(inked(*shot, 15, 145, 400, 200), 100) << "the shaped line is drawn";
+}
+
+// In each language of the menu, a line of its own script typed into a
+// field: every character of it has its glyph in the widgets' font once the
+// field shows it (the fonts hold the translations' characters at first; a
+// typed 漢 was drawn "?").
+TEST(InterfaceFonts, EachLanguageTypesItsOwnScriptIntoAFieldWithNoGlyphMissing) {
+  auto db = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
+  fonts::ensure_font_catalogue(*db);
+  struct Line {
+    std::string_view language, text;
+  };
+  const Line lines[] = {
+      {"", "Quick brown fox"},          {"de", "Größe ändern – Übersicht"}, {"fr", "Déjà vu : œuvre élève"},
+      {"es", "¿Añadir página? Sí"},     {"ja", "漢字とかな、まっちゃ、招待"},   {"zh", "简体中文排版测试，繁體"},
+      {"ar", "مرحبا بالعالم"},          {"pt-br", "Ação, coração e pão"},   {"it", "Perché è già così"},
+      {"uk", "Ґанок, їжак і щастя"},    {"ka", "ქართული ენა"},
+  };
+  ASSERT_EQ(std::size(lines), interface_languages().size());
+  for (const Line& line : lines) {
+    SCOPED_TRACE(std::string(line.language));
+    auto w = open_window(500, 120);
+    ASSERT_TRUE(w);
+    setup_interface_fonts(*w, line.language, *db);
+    std::string typed;
+    bool focus = true;
+    auto draw = [&](uikit::Window&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(500, 120));
+      ImGui::Begin("typing", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (std::exchange(focus, false)) ImGui::SetKeyboardFocusHere();
+      ImGui::SetNextItemWidth(460);
+      (void)uikit::input_text({.name = "typed"}, "##typed", typed);
+      ImGui::End();
+    };
+    w->frame(draw);
+    w->frame(draw);
+    w->inject({uikit::Event{.kind = uikit::EventKind::text, .text = std::string(line.text)}});
+    for (int i = 0; i < 4; ++i) w->frame(draw);
+    EXPECT_EQ(typed, line.text);
+    const ImFont* body = w->widget_font("body");
+    ASSERT_TRUE(body);
+    std::string missing;
+    for (char32_t c : utf8::to_u32(line.text))
+      if (c > U' ' && !body->FindGlyphNoFallback(static_cast<ImWchar>(c))) missing += utf8::from_u32(std::u32string(1, c));
+    EXPECT_EQ(missing, "") << "characters drawn without their glyph";
+    if (auto shot = w->screenshot(1)) keep(*shot, "typed-" + std::string(line.language.empty() ? "en" : line.language));
+  }
 }
 
 // One panel of widgets per palette, side by side: the toolkit reads its

@@ -76,7 +76,12 @@ void same_line_if_room(float width) {
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
                                     float& right_edge, bool enabled) {
   right_edge -= push_button_width(window, text);
-  ImGui::SameLine();
+  // Where the row's text runs under it (a long translation, "26 Objekte"
+  // beside "Hinzufügen"), the buttons take the next line.
+  const ImVec2 before_min = ImGui::GetItemRectMin(), before_max = ImGui::GetItemRectMax();
+  const bool covers = before_max.x + ImGui::GetStyle().ItemSpacing.x > right_edge &&
+                      before_min.x < right_edge + push_button_width(window, text);
+  if (!covers) ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(right_edge, ImGui::GetCursorScreenPos().y));
   right_edge -= 4;
   return push_button(window, id, text, enabled);

@@ -40,6 +40,18 @@ const FormKindRow kFormKinds[6] = {
     {"Not a form field"}, {"Text Field"}, {"Check Box"}, {"Combo Box"}, {"List Box"}, {"Signature Field"},
 };
 
+// A drop-down after its label at `column`, as wide as the rest of the
+// line; where its face's text would be cut there ("ボタンではありません"),
+// on the line under the label, as wide as the panel.
+void place_list_after_label(float column, std::string_view face) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float needed = ImGui::CalcTextSize(face.data(), face.data() + face.size()).x + ImGui::GetFrameHeight() +
+                       2 * style.FramePadding.x;
+  ImGui::SameLine(column);
+  if (ImGui::GetContentRegionAvail().x < needed) ImGui::NewLine();
+  ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
+}
+
 json::Value form_kind_to_json(doc::FieldKind kind) { return json::Value(std::string(doc::enum_name(kind))); }
 
 std::vector<std::string> split_choices(std::string_view text) {
@@ -135,8 +147,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   std::optional<json::Value> pending;
   const float column = field_column(state, window, {"On Release", "Page"}, 80);
   caption_label(window, tr(state, "On Release"), 11, text);
-  ImGui::SameLine(column);
-  ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
+  place_list_after_label(column, tr(state, kButtonActions[action].label));
   if (begin_shaped_combo(window, {.name = "button_action"}, "##button_action", tr(state, kButtonActions[action].label),
                          right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 7; ++i)
@@ -176,8 +187,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
 void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   caption_label(window, tr(state, "Form Field"), 11, text);
-  ImGui::SameLine(field_column(state, window, {"Form Field"}, 80));
-  ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
+  place_list_after_label(field_column(state, window, {"Form Field"}, 80), tr(state, kFormKinds[kind].label));
   if (begin_shaped_combo(window, {.name = "form_kind"}, "##form_kind", tr(state, kFormKinds[kind].label),
                          right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 6; ++i) {

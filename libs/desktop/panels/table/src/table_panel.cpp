@@ -3,6 +3,7 @@
 // engine command.
 #include "qw/desktop/panels/table/table_panel.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include <imgui.h>
@@ -87,9 +88,19 @@ void show_move_row(AppState& state, uikit::Window& window, const TablePanelModel
       {"table_col_right", "Col \u2192", "table.moveColumn", m.c0, c0 + 1, m.c0 + 1 < m.column_count()},
   };
   row_label(state, window, "Move", c);
+  // A button that would run past the panel's edge starts a line of its own
+  // under the first, where a long translation ("Spalte →") needs it.
+  const float start = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   for (const Move& move : moves) {
+    const std::string caption(tr(state, move.caption));
     ImGui::SameLine();
-    if (text_button(window, move.name, tr(state, move.caption), move.enabled).clicked)
+    const float width = caption_button_width(window, caption, CaptionButtonLook{});
+    if (ImGui::GetCursorScreenPos().x + width > right && ImGui::GetCursorScreenPos().x > start + 1) {
+      ImGui::NewLine();
+      ImGui::SetCursorScreenPos(ImVec2(start, ImGui::GetCursorScreenPos().y));
+    }
+    if (text_button(window, move.name, caption, move.enabled).clicked)
       run_reported(state, move.command, json::Value::object({{"from", move.from}, {"to", move.to}}));
   }
 }
@@ -113,7 +124,11 @@ void table_style_row(AppState& state, uikit::Window& window, const TablePanelMod
   ImGui::PushID("tp_style");
   ImGui::PushID(kind.data(), kind.data() + kind.size());
   const std::string& current = table ? m.table_style : m.cell_style;
-  ImGui::SetNextItemWidth(130);
+  // 130 wide where the row has room, narrower where a long label leaves
+  // less, so that the "+" after it stays inside the panel.
+  constexpr float kPlus = 20;
+  const float room = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x - kPlus;
+  ImGui::SetNextItemWidth(std::clamp(room, 60.0f, 130.0f));
   // The names are the document's own, shown as stored; the built-in ones
   // in the interface's language.
   const std::string face(shown_name(state.ui.language, current, NameList::kTableStyles));

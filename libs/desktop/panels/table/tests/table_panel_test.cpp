@@ -297,6 +297,33 @@ TEST(TablePanel, BuiltInStyleNamesAreShownInTheInterfacesLanguage) {
   EXPECT_EQ(entry->label.value_or(""), translate_ui_text("de", "[Basic Table]"));
 }
 
+// In a narrow panel and a long language the move buttons wrap and the
+// style lists narrow: every control stays whole inside the panel, none
+// over another.
+TEST(TablePanel, ANarrowPanelKeepsEveryControlWholeInEachLongLanguage) {
+  for (const char* language : {"de", "uk", "ka"}) {
+    SCOPED_TRACE(language);
+    AppState state = table_document();
+    state.ui.language = language;
+    PanelDriver d(state, table_body(), 250);
+    d.frames();
+    const float right = static_cast<float>(d.window->width_points());
+    std::vector<std::pair<std::string, WidgetRect>> shown;
+    for (const char* name : {"table_row_up", "table_row_down", "table_col_left", "table_col_right", "tp_style_table",
+                             "tp_style_cell"}) {
+      const std::optional<WidgetRect> r = d.widget(name);
+      ASSERT_TRUE(r) << name;
+      EXPECT_GT(r->max.x - r->min.x, 10) << name;
+      EXPECT_LE(r->max.x, right) << name;
+      for (const auto& [other, o] : shown)
+        EXPECT_FALSE(r->min.x < o.max.x - 0.5f && o.min.x < r->max.x - 0.5f && r->min.y < o.max.y - 0.5f &&
+                     o.min.y < r->max.y - 0.5f)
+            << name << " over " << other;
+      shown.push_back({name, *r});
+    }
+  }
+}
+
 engine::CommandResult canned_table(engine::Engine&, const json::Value&) {
   return parse(R"({"rows": [{}, {}], "columns": [{}], "range": {"r0": 0, "c0": 0}, "table": 3})");
 }

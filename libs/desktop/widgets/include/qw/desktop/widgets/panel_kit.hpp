@@ -42,7 +42,8 @@ float push_button_width(uikit::Window& window, std::string_view text, float size
 // of buttons wraps where its captions run long (German, Ukrainian).
 void same_line_if_room(float width);
 // A text_button placed with its right edge at `right_edge` on the current
-// row; `right_edge` moves left past it (and a gap) for the next one.
+// row, or on the next line where the item before it reaches under it;
+// `right_edge` moves left past it (and a gap) for the next one.
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
                                     float& right_edge, bool enabled = true);
 // An entry of a drop-down's list (the toolkit's selectable label), named
