@@ -138,7 +138,8 @@ void number_paragraph_footnotes(FootnoteLayout& c, const doc::Document& d, std::
     const std::size_t index = static_cast<std::size_t>(it - c.markers.begin());
     c.numbers[index] = c.state.counter;
     env.note_numbers[*it] = doc::format_note_number(o, c.state.counter, false);
-    ++c.state.counter;
+    // The count stays at the largest number it holds, as a list's does.
+    if (c.state.counter < UINT32_MAX) ++c.state.counter;
   }
 }
 

@@ -153,7 +153,8 @@ Story build_endnote_story(const Document& doc, StoryId id) {
         insert_text_with_format_reconciled(story, story.text.size(), piece, char_format_of(run));
         taken += run.len;
       }
-      ++n;
+      // The count stays at the largest number it holds, as a list's does.
+      if (n < UINT32_MAX) ++n;
     }
   }
   return story;

@@ -12,7 +12,9 @@ namespace qw::doc {
 DocResult<ItemId> add_item_to_spread(Document& doc, SpreadRef ref, Item item,
                                      std::optional<std::size_t> index) {
   Spread* spread = spread_mut(doc, ref);
-  if (!spread) return doc_fail(DocError::message(fmt::format("no spread {}", ref.debug())));
+  if (!spread)
+    return doc_fail(DocError::message(
+        fmt::format("no {}spread {}", ref.kind == SpreadRef::Kind::kParent ? "parent " : "", ref.index)));
   ItemId id = item.id;
   auto& items = spread->items;
   std::size_t at = index && *index <= items.size() ? *index : items.size();

@@ -347,7 +347,7 @@ TEST(StructureItemEdit, AddingAndRemoving) {
   Document no_parents = doc;
   no_parents.parents.clear();
   EXPECT_EQ(add_item_to_spread(no_parents, SpreadRef::parent(0), rect(1, 0, 0, 1, 1)).error().text(),
-            "no spread Parent(0)");
+            "no parent spread 0");
   EXPECT_EQ(remove_item_by_id(doc, ItemId{555}).error().text(), "no such item i555");
 }
 
@@ -418,7 +418,7 @@ TEST(StructureItemEdit, RemovingFramesKeepsStoriesInStep) {
   EXPECT_EQ((*item_by_id(styled, c->first))->fill.swatch, "[Paper]");
   EXPECT_EQ((*item_by_id(styled, c->first))->stroke, default_stroke());
   EXPECT_EQ(add_item_to_spread(styled, SpreadRef::doc(3), rect(1, 0, 0, 1, 1)).error().text(),
-            "no spread Doc(3)");
+            "no spread 3");
 
   // Removing the only frame of a story deletes the story.
   ASSERT_TRUE(remove_item_by_id(doc, b->first));

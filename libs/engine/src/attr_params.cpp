@@ -53,7 +53,7 @@ std::vector<ParamDecl> rule_members(std::string_view key) {
       {.name = "on", .type = T::kBool},
       ranged({.name = "weight", .type = T::kNumber, .unit = "pt"}, r, key, "weight"),
       {.name = "color", .type = T::kString},
-      ranged({.name = "tint", .type = T::kNumber, .own_check = true}, r, key, "tint"),
+      ranged({.name = "tint", .type = T::kNumber, .own_check = true, .clamp = Clamp::kBoth}, r, key, "tint"),
       {.name = "columnWidth", .type = T::kBool},
       ranged({.name = "offset", .type = T::kNumber, .unit = "pt"}, r, key, "offset"),
       ranged({.name = "leftIndent", .type = T::kNumber, .unit = "pt"}, r, key, "leftIndent"),
@@ -102,6 +102,7 @@ std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, co
     // point size into their range as the panels' steps keep them; the
     // declaration still tells describe, the schemas and the harness.
     d.own_check = true;
+    if (row.kind == AttrKind::kTint || row.doc_key == "size") d.clamp = Clamp::kBoth;
     out.push_back(d);
   }
   return out;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "declared_reading.hpp"
 #include "unrun_refusals.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
@@ -77,6 +78,29 @@ std::optional<std::string> unknown_object_id(const Engine& engine, const Command
     if (!id) return fmt::format("no object with id {}", json::to_compact(v).value_or("?"));
     if (!doc::item_by_id(*slot->document, ItemId{*id}) && !doc::find_anchored_item(*slot->document, ItemId{*id}))
       return fmt::format("no object with id {}", *id);
+  }
+  // An `id` given beside them names an object too: it is not passed over.
+  if (const json::Value* single = given_param(params, "id")) {
+    const std::uint64_t* id = single->as_u64();
+    if (id && !doc::item_by_id(*slot->document, ItemId{*id}) && !doc::find_anchored_item(*slot->document, ItemId{*id}))
+      return fmt::format("no object with id {}", *id);
+  }
+  return std::nullopt;
+}
+
+// The refusal of a singular given beside its plural (`id` beside `ids`,
+// `row` beside `rows`) in a form the declaration does not take: the handler
+// reads the plural, and the singular would be dropped without a word.
+std::optional<std::string> wrong_singular_beside_plural(const CommandDescriptor& row, const json::Value& params) {
+  if (!row.declared || !params.is_object()) return std::nullopt;
+  for (const ParamDecl& d : row.declared->members) {
+    if (d.type != DeclaredType::kInteger && d.type != DeclaredType::kNumber) continue;
+    const json::Value* single = given_param(params, d.name);
+    if (!single || !given_param(params, std::string(d.name) + "s")) continue;
+    const bool whole = d.type == DeclaredType::kInteger;
+    if (!single->is_number() || (whole && !single->is_integer()))
+      return fmt::format("`{}` must be {}, not {}", d.name, whole ? "an integer" : "a number",
+                         json::to_compact(*single).value_or("?"));
   }
   return std::nullopt;
 }
@@ -534,8 +558,23 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // noted as the run's parameter fault, so that whatever the command does is
   // taken back and nothing it would write is written; the command's own
   // refusal of that parameter keeps its words ("missing story").
-  const std::optional<MissingParameter> missing =
+  std::optional<MissingParameter> missing =
       missing_required_parameter(described_required_parameters(row->params, row->defaulted), params);
+  // Of a declared command, what is required is the declaration's: a
+  // parameter it gives a default is not missing, whatever the description's
+  // notation says (page.transition's `kind` is "none" when left out).
+  if (missing && row->declared) {
+    const auto defaulted = [&](const std::string& name) {
+      const auto d = std::ranges::find(row->declared->members, name, &ParamDecl::name);
+      return d != row->declared->members.end() && !d->required && !d->fallback.empty();
+    };
+    const bool first_defaulted = !missing->names.empty() && defaulted(missing->names.front());
+    std::erase_if(missing->names, defaulted);
+    if (missing->names.empty()) missing.reset();
+    else if (first_defaulted) missing->message = fmt::format("missing `{}`", missing->names.front());
+  }
+  if (std::optional<std::string> wrong = wrong_singular_beside_plural(*row, params))
+    return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*wrong)));
   if (std::optional<std::string> unknown = unknown_object_id(engine, *row, params))
     return refused_unrun(CommandError::not_available(std::string(id), std::move(*unknown)));
   bool state_changing = row->changes_state || row->edits_document;
@@ -549,6 +588,9 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // the declared defaults filled in.
   std::optional<json::Value> completed;
   std::vector<std::string> rule_warnings;  // of the rules between values the call breaks and the command keeps
+  // An own_check member's number past its range, as the declaration words
+  // it.
+  std::optional<std::string> own_range_fault;
   // A key the command does not take is refused by name before anything
   // runs, also where a required parameter is left out: the key is most
   // often that one misspelt ("paths" for "path"), and the handler would
@@ -558,7 +600,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
       return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unknown)));
   // A required parameter left out is refused first, in its words.
   if (row->declared && !missing) {
-    auto checked = read_declared_params(*row->declared, params);
+    auto checked = read_declared_params_for_handler(*row->declared, params, own_range_fault);
     if (!checked) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(checked.error())));
     completed = std::move(checked->values);
     for (const ValueRule& rule : row->declared->rules) {
@@ -592,6 +634,11 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     if (!listed || !listed->is_array()) listed = &result->set("warnings", json::Value::empty_array());
     for (std::string& w : rule_warnings) listed->push(std::move(w));
   }
+  // Not yet refused: many handlers still bring such a number into range
+  // or pass over it in their own way, which the harness's range check
+  // (QW_HARNESS_RANGES) lists; the declaration's clamps and the reader's
+  // ranges of the other members hold.
+  (void)own_range_fault;
 
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))

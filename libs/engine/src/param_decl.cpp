@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "declared_reading.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::engine {
 namespace {
@@ -26,6 +28,19 @@ std::string_view type_words(DeclaredType type) {
 }
 
 bool has_range(const ParamDecl& d) { return std::isfinite(d.minimum) || std::isfinite(d.maximum); }
+// A text declared of a found name's length is a name given to what is
+// found by it again: held to the one names rule, and read without the white
+// space at its ends ("Body " is "Body", and collides with it).
+bool is_found_name(const ParamDecl& d) {
+  return d.length.minimum == kFoundNameLength.minimum && d.length.maximum == kFoundNameLength.maximum;
+}
+bool clamps_below(const ParamDecl& d) {
+  return std::isfinite(d.minimum) && (d.clamp == Clamp::kBelow || d.clamp == Clamp::kBoth);
+}
+bool clamps_below_at(const ParamDecl& d, double) { return clamps_below(d); }
+bool clamps_above(const ParamDecl& d) {
+  return std::isfinite(d.maximum) && (d.clamp == Clamp::kAbove || d.clamp == Clamp::kBoth);
+}
 
 std::string range_words(const ParamDecl& d) {
   // A percentage is written against its number (200%).
@@ -35,6 +50,19 @@ std::string range_words(const ParamDecl& d) {
   if (std::isfinite(d.minimum)) return fmt::format("at least {}{}", d.minimum, unit);
   return fmt::format("at most {}{}", d.maximum, unit);
 }
+
+}  // namespace
+
+std::optional<std::string> clamp_words(const ParamDecl& d) {
+  const std::string unit = d.unit.empty() ? std::string() : fmt::format("{}{}", d.unit == "%" ? "" : " ", d.unit);
+  const bool below = clamps_below(d), above = clamps_above(d);
+  if (below && above) return fmt::format("clamped to {}..{}{}", d.minimum, d.maximum, unit);
+  if (below) return fmt::format("clamped to at least {}{}", d.minimum, unit);
+  if (above) return fmt::format("clamped to at most {}{}", d.maximum, unit);
+  return std::nullopt;
+}
+
+namespace {
 
 std::string names_of(std::span<const ParamDecl> members) {
   std::string out;
@@ -54,6 +82,9 @@ std::string unknown_key_refusal(std::string_view unknown_words, const std::strin
 struct Reader {
   std::optional<std::string> fault;
   std::string_view unknown_words;
+  // Where the refusal of an own_check member's number past its range goes
+  // when it is left to the handler first; none: refused at once.
+  std::optional<std::string>* own_range_fault = nullptr;
 
   void refuse(std::string message) {
     if (!fault) fault = std::move(message);
@@ -68,6 +99,9 @@ struct Reader {
     const std::string given = json::to_compact(v).value_or("?");
     if (whole_wanted && !v.is_integer()) return refuse(fmt::format("`{}` must be an integer, not {}", path, given));
     if (std::isfinite(n) && n >= d.minimum && n <= d.maximum) return;
+    // A side that clamps takes the number (clamp_members brings it back).
+    if (!std::isnan(n) && n < d.minimum && clamps_below_at(d, n)) return;
+    if (!std::isnan(n) && n > d.maximum && clamps_above(d)) return;
     if (n < d.minimum && !d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), given));
     if (has_range(d)) return refuse(fmt::format("`{}` must be {}, not {}", path, range_words(d), given));
     refuse(fmt::format("`{}` must be a finite number, not {}", path, given));
@@ -78,6 +112,15 @@ struct Reader {
   void length(const std::string& path, const ParamDecl& d, const json::Value& v) {
     const std::string* s = v.as_string();
     if (!s || !d.length.declared()) return;
+    // A name is held to the rule without the white space at its ends,
+    // which is no part of it (a tab or a newline there too).
+    if (is_found_name(d)) {
+      const std::string_view name = utf8::trim_white_space(*s);
+      if (std::optional<std::string> name_fault =
+              !s->empty() && name.empty() ? std::optional<std::string>("must not be only white space")
+                                          : found_name_fault(s->empty() ? std::string_view(*s) : name))
+        return refuse(fmt::format("`{}` {}", path, *name_fault));
+    }
     const std::size_t chars = utf8::count_chars(*s);
     if (chars < d.length.minimum) {
       if (d.length.minimum == 1) return refuse(fmt::format("`{}` must not be empty", path));
@@ -88,10 +131,38 @@ struct Reader {
       refuse(fmt::format("`{}` must be at most {} characters, not {}", path, d.length.maximum, chars));
   }
 
-  // The lengths of a member its handler checks itself: the text, or each
-  // text of its list.
-  void own_lengths(const std::string& path, const ParamDecl& d, const json::Value& v) {
-    if (!d.length.declared()) return;
+  // What the reader holds a member to whose form its handler checks: the
+  // range of the number, or of each number of its list (whole or not, as
+  // the handler words it), and the length of its text or of each text.
+  void own_checked(const std::string& path, const ParamDecl& d, const json::Value& v) {
+    // A list whose entries that are no id the handler passes over, as its
+    // declaration says, is left to it.
+    // Checked aside, so that the handler's own words may come first.
+    Reader aside;
+    if (has_range(d) && !d.skips_non_ids) {
+      if (v.is_number()) aside.number(path, d, DeclaredType::kNumber, v);
+      else if (const json::Array* a = v.as_array(); a && d.element != DeclaredType::kObject)
+        for (std::size_t i = 0; i < a->size() && !aside.fault; ++i)
+          if ((*a)[i].is_number()) aside.number(fmt::format("{}[{}]", path, i), d, DeclaredType::kNumber, (*a)[i]);
+    }
+    // The numbers of a record its handler reads in its own words, or of
+    // each record of its list.
+    const auto record_numbers = [&](const std::string& at, const json::Object& o) {
+      for (const ParamDecl& m : d.members) {
+        const json::Value* n = o.find(m.name);
+        if (!aside.fault && n && n->is_number() && has_range(m))
+          aside.number(fmt::format("{}.{}", at, m.name), m, DeclaredType::kNumber, *n);
+      }
+    };
+    if (const json::Object* o = v.as_object(); o && d.type == DeclaredType::kObject) record_numbers(path, *o);
+    if (const json::Array* a = v.as_array(); a && d.element == DeclaredType::kObject)
+      for (std::size_t i = 0; i < a->size(); ++i)
+        if (const json::Object* o = (*a)[i].as_object()) record_numbers(fmt::format("{}[{}]", path, i), *o);
+    if (aside.fault) {
+      if (!own_range_fault) return refuse(std::move(*aside.fault));
+      if (!*own_range_fault) *own_range_fault = std::move(aside.fault);
+    }
+    if (fault || !d.length.declared()) return;
     if (const json::Array* a = v.as_array()) {
       for (std::size_t i = 0; i < a->size() && !fault; ++i) length(fmt::format("{}[{}]", path, i), d, (*a)[i]);
       return;
@@ -175,7 +246,7 @@ struct Reader {
       if (a[i].is_null() && !m.nullable) continue;
       const std::string at = fmt::format("{}[{}]", path, i);
       if (!m.own_check) value(at, m, m.type, a[i]);
-      else own_lengths(at, m, a[i]);
+      else own_checked(at, m, a[i]);
     }
   }
 
@@ -193,7 +264,7 @@ struct Reader {
       }
       if (m.value.is_null() && !d->nullable) continue;  // left out
       if (!d->own_check) value(prefix + m.key, *d, d->type, m.value);
-      else own_lengths(prefix + m.key, *d, m.value);
+      else own_checked(prefix + m.key, *d, m.value);
     }
     for (const ParamDecl& d : declared) {
       if (fault) return;
@@ -206,6 +277,53 @@ struct Reader {
     }
   }
 };
+
+// A number past a clamping side of its range, brought to the bound.
+void clamp_number(const ParamDecl& d, json::Value& v) {
+  const std::optional<double> n = v.is_number() ? v.get_f64() : std::nullopt;
+  if (!n || std::isnan(*n)) return;
+  // A whole bound stays a whole number, which an integer's reader takes.
+  const auto bound = [](double b) {
+    if (b != std::floor(b) || std::abs(b) >= 9e15) return json::Value(b);
+    return b >= 0 ? json::Value(static_cast<std::uint64_t>(b)) : json::Value(static_cast<std::int64_t>(b));
+  };
+  if (*n < d.minimum && clamps_below_at(d, *n)) v = bound(d.minimum);
+  else if (*n > d.maximum && clamps_above(d)) v = bound(d.maximum);
+}
+
+// Brings the numbers the reader let past a clamping side back to the bound,
+// and trims the names, in the call the handler reads.
+void clamp_members(std::span<const ParamDecl> declared, json::Object& given) {
+  for (const ParamDecl* d = declared.data(); d != declared.data() + declared.size(); ++d) {
+    json::Value* value = given.find(d->name);
+    if (!value) continue;
+    json::Member m{std::string(d->name), std::move(*value)};
+    if (is_found_name(*d)) {
+      if (const std::string* text = m.value.as_string()) m.value = json::Value(std::string(utf8::trim_white_space(*text)));
+      if (json::Array* a = m.value.as_array())
+        for (json::Value& e : *a)
+          if (const std::string* text = e.as_string()) e = json::Value(std::string(utf8::trim_white_space(*text)));
+    }
+    if (d->clamp != Clamp::kNone) {
+      clamp_number(*d, m.value);
+      if (json::Array* a = m.value.as_array(); a && d->element != DeclaredType::kObject)
+        for (json::Value& e : *a) clamp_number(*d, e);
+    }
+    if (json::Object* o = m.value.as_object(); o && !d->members.empty()) clamp_members(d->members, *o);
+    if (json::Array* a = m.value.as_array(); a && d->element == DeclaredType::kObject)
+      for (json::Value& e : *a)
+        if (json::Object* o = e.as_object()) clamp_members(d->members, *o);
+    *value = std::move(m.value);
+  }
+}
+
+// Whether the reader hands the handler a call it changed: a clamped number
+// or a name it trims.
+bool declares_clamp(std::span<const ParamDecl> declared) {
+  return std::ranges::any_of(declared, [](const ParamDecl& d) {
+    return d.clamp != Clamp::kNone || is_found_name(d) || declares_clamp(d.members);
+  });
+}
 
 json::Value schema_of(const ParamDecl& d, DeclaredType type);
 
@@ -244,8 +362,11 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     case DeclaredType::kAny: break;
   }
   if (type == DeclaredType::kInteger || type == DeclaredType::kNumber || type == DeclaredType::kAny) {
+    // A clamping side is the bound the command brings a number past it
+    // to, which the description says.
     if (std::isfinite(d.minimum)) out.set("minimum", d.minimum);
     if (std::isfinite(d.maximum)) out.set("maximum", d.maximum);
+    if (std::optional<std::string> clamp = clamp_words(d)) out.set("description", *clamp);
   }
   if ((type == DeclaredType::kString || type == DeclaredType::kAny) && d.length.declared()) {
     if (d.length.minimum > 0) out.set("minLength", d.length.minimum);
@@ -296,6 +417,7 @@ void count_members(std::span<const ParamDecl> members, DeclarationCounts& counts
   for (const ParamDecl& m : members) {
     ++counts.declared;
     if (has_range(m)) ++counts.ranged;
+    if (has_range(m) && (clamps_below(m) || clamps_above(m))) ++counts.clamped;
     if (!m.required && !m.fallback.empty()) ++counts.defaulted;
     if (is_text(m)) ++counts.texts;
     if (is_text(m) && m.length.declared()) ++counts.lengthed;
@@ -347,7 +469,25 @@ const json::Object* DeclaredView::members(std::string_view key) const {
   return v ? v->as_object() : nullptr;
 }
 
+namespace {
+Result<DeclaredParams, std::string> read_declared_params_for(const ParamList& declared, const json::Value& params,
+                                                            std::optional<std::string>* own_range_fault);
+}  // namespace
+
 Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params) {
+  return read_declared_params_for(declared, params, nullptr);
+}
+
+Result<DeclaredParams, std::string> read_declared_params_for_handler(const ParamList& declared,
+                                                                     const json::Value& params,
+                                                                     std::optional<std::string>& own_range_fault) {
+  return read_declared_params_for(declared, params, &own_range_fault);
+}
+
+namespace {
+
+Result<DeclaredParams, std::string> read_declared_params_for(const ParamList& declared, const json::Value& params,
+                                                            std::optional<std::string>* own_range_fault) {
   static const json::Object kEmpty;
   const json::Object* given = params.is_null() ? &kEmpty : params.as_object();
   // An open list's handler reads the call by its own rules, a call that is
@@ -357,11 +497,14 @@ Result<DeclaredParams, std::string> read_declared_params(const ParamList& declar
     return fail(declared.not_an_object.empty() ? std::string("parameters must be an object")
                                                : std::string(declared.not_an_object));
   DeclaredParams out{json::Value(*given)};
-  Reader reader{.unknown_words = declared.unknown_words};
+  Reader reader{.unknown_words = declared.unknown_words, .own_range_fault = own_range_fault};
   reader.members("", declared.members, declared.open, *given, out.values.as_object());
   if (reader.fault) return fail(std::move(*reader.fault));
+  if (declares_clamp(declared.members)) clamp_members(declared.members, *out.values.as_object());
   return out;
 }
+
+}  // namespace
 
 std::optional<std::string> undeclared_parameter(const ParamList& declared, const json::Value& params) {
   const json::Object* given = params.as_object();

@@ -100,7 +100,7 @@ TEST(DuplicateItems, GroupsTakeOneIdPerItemAndMissingIdsAreSkipped) {
 
   auto bad = duplicate_items(d, before, {group_id}, doc::SpreadRef::doc(4), 0, 0);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().text(), "no spread Doc(4)");
+  EXPECT_EQ(bad.error().text(), "no spread 4");
 }
 
 TEST(DuplicateItems, AssetsAreReusedInOneDocumentAndCopiedOnceIntoAnother) {

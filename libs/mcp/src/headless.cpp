@@ -10,6 +10,7 @@
 #include "qw/engine/table.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/mcp/records.hpp"
+#include "qw/mcp/tools.hpp"
 #include "qw/render/page_image.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/tools/tools.hpp"
@@ -38,7 +39,7 @@ Result<std::uint64_t, std::string> page_index_param(const json::Value& params, s
 
 double scale_param(const json::Value& params, double fallback) {
   double scale = params["scale"].get_f64().value_or(fallback);
-  return std::min(std::max(scale, 0.05), 16.0);
+  return std::min(std::max(scale, kMinPictureScale), kMaxPictureScale);
 }
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {

@@ -2,6 +2,9 @@
 // and annotations of every tool, in the order "tools/list" gives them.
 #include <fmt/format.h>
 
+#include "qw/commands/registry.hpp"
+#include "qw/engine/param_decl.hpp"
+#include "qw/engine/table.hpp"
 #include "qw/mcp/tools.hpp"
 
 namespace qw::mcp {
@@ -37,6 +40,39 @@ json::Value list_of(json::Value items, std::string_view description = {}) {
 }
 
 json::Value no_properties() { return object_schema(json::Value::empty_object(), {}); }
+
+// A tool's properties that a command's parameters of the same name are
+// handed to, with the ranges, clamps and lengths the command declares: the
+// schema says what the command takes.
+json::Value with_declared_ranges(json::Value properties, std::string_view command) {
+  const engine::CommandDescriptor* row = commands::get_command_table().find(command);
+  if (!row || !row->declared) return properties;
+  const json::Value declared = engine::declared_params_schema(*row->declared);
+  const json::Object* given = declared["properties"].as_object();
+  json::Object* out = properties.as_object();
+  if (!given || !out) return properties;
+  for (const json::Member& m : *given) {
+    json::Value* property = out->find(m.key);
+    if (!property || !property->is_object()) continue;
+    for (std::string_view key : {"minimum", "maximum", "minLength", "maxLength"})
+      if (const json::Value* bound = m.value.find(key)) property->set(std::string(key), *bound);
+    // A clamp is said after the property's own words.
+    if (const std::string* clamp = m.value["description"].as_string()) {
+      const std::string* words = (*property)["description"].as_string();
+      property->set("description", words ? fmt::format("{}; {}", *words, *clamp) : *clamp);
+    }
+  }
+  return properties;
+}
+
+// The scale of a picture the tools draw: pixels per point, as the drawing
+// takes it (0 or -1 gave a picture of a few pixels).
+json::Value scale_property(std::string_view description) {
+  return json::Value::object({{"type", "number"},
+                              {"minimum", kMinPictureScale},
+                              {"maximum", kMaxPictureScale},
+                              {"description", description}});
+}
 
 struct Builder {
   json::Array tools;
@@ -159,7 +195,7 @@ json::Array build_tool_list() {
         "Create a new document and make it active. Sizes are in points (72 pt = 1 in). sample:true opens the "
         "multi-page magazine sample instead.",
         object_schema(
-            json::Value::object(
+            with_declared_ranges(json::Value::object(
                 {{"preset", string_property("Page size preset, e.g. \"Letter\", \"A4\", \"Tabloid\"")},
                  {"width", number_property("Page width (pt)")},
                  {"height", number_property("Page height (pt)")},
@@ -172,7 +208,7 @@ json::Array build_tool_list() {
                                                                                 json::Value::object({{"type", "object"}})})}})},
                  {"bleed", number_property("Bleed on all sides (pt)")},
                  {"title", string_property("Document title")},
-                 {"sample", boolean_property("Open the sample magazine instead")}}),
+                 {"sample", boolean_property("Open the sample magazine instead")}}), "file.new"),
             {}),
         false);
   b.add("open_document", "Open document", "Open a .quirewright file as a new, active document.",
@@ -185,7 +221,7 @@ json::Array build_tool_list() {
         "Place an image (PNG, JPEG, WebP, GIF, TIFF) from a file `path` or `base64` data. It goes into `frame` (or "
         "the selected empty/graphic frame), otherwise into a new frame at x, y (default: the page's top-left margin) "
         "with an optional width.",
-        object_schema(json::Value::object({{"path", string_property("Image file path")},
+        object_schema(with_declared_ranges(json::Value::object({{"path", string_property("Image file path")},
                                            {"base64", string_property("Image bytes, base64 (alternative to path)")},
                                            {"name", string_property("Name for base64 images")},
                                            {"frame", id_property("Frame id to place into")},
@@ -193,14 +229,14 @@ json::Array build_tool_list() {
                                            {"x", number_property("Left of the new frame (spread pt)")},
                                            {"y", number_property("Top of the new frame (spread pt)")},
                                            {"width", number_property("Width of the new frame (pt); height follows the "
-                                                                     "aspect ratio")}}),
+                                                                     "aspect ratio")}}), "file.place"),
                       {}),
         false);
   b.add("render_page", "Render page",
         "Render one page of the active document (printing items only, like Preview) and return it as a PNG image. "
         "Optionally also write it to `path`.",
         object_schema(json::Value::object({{"page", id_property(kPageIndex)},
-                                           {"scale", number_property("Pixels per point (default 1 = 72 ppi)")},
+                                           {"scale", scale_property("Pixels per point (default 1 = 72 ppi)")},
                                            {"bleed", boolean_property("Include the bleed area")},
                                            {"path", string_property("Also write the PNG here")}}),
                       {}),
@@ -209,7 +245,7 @@ json::Array build_tool_list() {
         "Export one page as a PNG (or JPEG if the path ends in .jpg) file. Returns the path and pixel size.",
         object_schema(json::Value::object({{"path", string_property("Destination file")},
                                            {"page", id_property(kPageIndex)},
-                                           {"scale", number_property("Pixels per point (default 2)")}}),
+                                           {"scale", scale_property("Pixels per point (default 2)")}}),
                       {"path"}),
         false);
   b.add("screenshot", "Screenshot",

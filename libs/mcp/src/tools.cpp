@@ -280,7 +280,18 @@ Outcome pointer_tool(EngineBackend& backend, const json::Object& args) {
   return answer_as_text(backend.request("ui.pointer", pick_arguments(args, {"events", "mods"})));
 }
 
+// The refusal of a `scale` that is no number within what the drawing takes.
+std::optional<std::string> scale_fault(const json::Object& args) {
+  const json::Value* scale = args.find("scale");
+  if (!scale || scale->is_null()) return std::nullopt;
+  const std::optional<double> n = scale->is_number() ? scale->get_f64() : std::nullopt;
+  if (n && *n >= kMinPictureScale && *n <= kMaxPictureScale) return std::nullopt;
+  return fmt::format("`scale` must be from {} to {} pixels per point, not {}", kMinPictureScale, kMaxPictureScale,
+                     json::to_compact(*scale).value_or("?"));
+}
+
 Outcome render_page_tool(EngineBackend& backend, const json::Object& args) {
+  if (std::optional<std::string> fault = scale_fault(args)) return fail(std::move(*fault));
   auto answer = backend.request("ui.render", page_params(args, {"page", "scale", "bleed"}));
   if (!answer) return fail(answer.error());
   std::optional<std::string_view> png = (*answer)["pngBase64"].get_string();
@@ -489,6 +500,7 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
   if (name == "export_png") {
     auto path = string_argument(args, "path");
     if (!path) return fail(path.error());
+    if (std::optional<std::string> fault = scale_fault(args)) return fail(std::move(*fault));
     // The program that writes the file checks the path against its own
     // roots, and its refusal names the root that refused: connected, that
     // is the desktop program alone (a check here as well, against this

@@ -23,9 +23,9 @@ const engine::ParamDecl kNewMembers[] = {
     {.name = "preset", .type = T::kString, .length = engine::kNameLength},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .own_check = true},
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "facingPages", .type = T::kBool},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "primaryTextFrame", .type = T::kBool, .fallback = "false"},
     // A number for every side, or {top, bottom, inside, outside}.

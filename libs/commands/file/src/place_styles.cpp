@@ -16,6 +16,20 @@ CommandResult cmd_place_styles(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "place.styles";
   auto source = read_source_param(engine::DeclaredView(params));
   if (!source) return fail(source.error());
+  // Only a file that holds styles answers: a Word package (a zip), an RTF
+  // or a tagged text file. Other bytes would be read as plain text and
+  // answer empty lists as if the file brought no style.
+  const auto begins = [&](std::string_view magic) {
+    return source->bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), source->bytes.begin(),
+                      [](char a, auto b) { return static_cast<std::uint8_t>(a) == static_cast<std::uint8_t>(b); });
+  };
+  const bool package = begins(std::string_view("PK\x03\x04", 4));
+  // A legacy .doc is named as such by the reader.
+  const bool legacy = source->name.size() >= 4 && std::string_view(source->name).ends_with(".doc");
+  if (!legacy && !package && !begins("{\\rtf") && !textimport::is_tagged_text(source->bytes))
+    return fail(engine::invalid_params_error_owned(
+        kId, fmt::format("{} is no Word package, RTF or tagged text file", source->name)));
   auto imported = textimport::import_text_file(source->name, source->bytes);
   if (!imported) {
     const textimport::TextImportError& e = imported.error();

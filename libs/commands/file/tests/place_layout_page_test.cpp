@@ -96,7 +96,7 @@ TEST_F(LayoutPages, RefusedPagesLeaveTheDocumentAlone) {
       {R"({"layoutPage": 0})", "invalid parameters for `file.place`: the document has 3 page(s)"},
       {R"({"layoutPage": 4})", "invalid parameters for `file.place`: the document has 3 page(s)"},
       {R"({"layoutPage": 2})", "invalid parameters for `file.place`: page 2 has no objects"},
-      {R"({"layoutPage": 1, "spread": 7})", "no spread Doc(7)"},
+      {R"({"layoutPage": 1, "spread": 7})", "no spread 7"},
   };
   for (const Case& c : cases) {
     auto r = place(*json::parse(c.params));

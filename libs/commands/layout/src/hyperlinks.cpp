@@ -196,11 +196,11 @@ constexpr engine::ParamDecl kEmail{
 // 1-based; 0 stays the first page.
 constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
 // A link's and a bookmark's names are shown in the panels' lists; a
-// bookmark's may be empty, and is otherwise checked as a name in a list.
+// bookmark's is held to the names rule (left out, it is "Bookmark N").
 constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_check = true,
     .length = engine::kNameLength};
 constexpr engine::ParamDecl kBookmarkName{.name = "name", .type = T::kString, .own_check = true,
-    .length = engine::kNameLength};
+    .length = engine::kFoundNameLength};
 constexpr engine::ParamDecl kBookmarkIndex{
     .name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 
@@ -216,7 +216,7 @@ const engine::ParamDecl kEditMembers[] = {kLinkId, kLinkName, kUrl, kEmail, kPag
 const engine::ParamList kEdit{kEditMembers};
 const engine::ParamDecl kRenameMembers[] = {
     kBookmarkIndex, {.name = "name", .type = T::kString, .required = true, .own_check = true,
-        .length = engine::kNameLength}};
+        .length = engine::kFoundNameLength}};
 const engine::ParamList kRename{kRenameMembers};
 // Without a name, "Bookmark N"; without a page, the first.
 const engine::ParamDecl kBookmarkAddMembers[] = {kBookmarkName, kPage};

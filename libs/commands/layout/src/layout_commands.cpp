@@ -461,7 +461,7 @@ const engine::ParamDecl kSectionMembers[] = {
     {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},
     // 0 numbers from 1; past the largest number a folio shows is refused.
     {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "style", .type = T::kAny, .values = kNumberStyles},
     // Drawn before the folios, and the marker where a variable shows it.
     {.name = "prefix", .type = T::kString, .length = engine::kAffixLength},
@@ -551,8 +551,8 @@ const engine::ParamDecl kMarginsMembers[] = {
     kPageList,
     {.name = "parent", .type = T::kInteger, .minimum = 0},
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true},
-    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "adjustLayout", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kMargins{kMarginsMembers};
@@ -567,8 +567,8 @@ const engine::ParamList kShuffle{kShuffleMembers};
 // is refused in the handler's words.
 const engine::ParamDecl kPageSizeMembers[] = {
     kRequiredPageList,
-    {.name = "width", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "preset", .type = T::kString, .length = engine::kNameLength},
     {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fallback = "0", .nullable = true,
      .own_check = true},

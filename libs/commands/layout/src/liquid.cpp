@@ -276,7 +276,7 @@ const engine::ParamDecl kGuideLiquidMembers[] = {
 const engine::ParamList kGuideLiquid{kGuideLiquidMembers};
 // A side below 1 pt is 1 pt, one past the largest page that page side.
 const engine::ParamDecl kAlternateMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Alternate\"", .length = engine::kNameLength},
+    {.name = "name", .type = T::kString, .fallback = "\"Alternate\"", .length = engine::kFoundNameLength},
     {.name = "width", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide, .unit = "pt",
      .own_check = true},
     {.name = "height", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide,

@@ -120,7 +120,7 @@ const engine::ParamDecl kTransitionMembers[] = {
     {.name = "all", .type = T::kBool, .fallback = "false"},
     {.name = "kind", .type = T::kString, .fallback = "\"none\"", .values = kKinds, .own_check = true},
     {.name = "duration", .type = T::kNumber, .minimum = 0, .maximum = 60, .unit = "s", .fallback = "1",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "horizontal", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kTransition{kTransitionMembers};

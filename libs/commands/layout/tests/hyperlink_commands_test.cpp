@@ -44,7 +44,7 @@ TEST(HyperlinkCreate, DestinationsNamesAndSources) {
       {R"({"email":"a@b.c","ids":[5]})", R"({"kind":"email","value":"a@b.c"})", "a@b.c"},
       // Addresses are stored as given, whatever their scheme; exports filter.
       {R"j({"url":"javascript:alert(1)","name":"","ids":[5]})j", R"j({"kind":"url","value":"javascript:alert(1)"})j", ""},
-      {R"({"page":-1,"url":"x","ids":[5]})", R"({"kind":"url","value":"x"})", "x"},
+      {R"({"page":0,"url":"x","ids":[5]})", R"({"kind":"url","value":"x"})", "x"},
   };
   {
     // An address of another type is refused by name, not passed over.
@@ -184,7 +184,8 @@ TEST(Bookmarks, AddRenameDeleteList) {
   EXPECT_EQ(f.run("bookmark.add"), R"({"index":2})");
   EXPECT_EQ(f.run("bookmark.list"),
             R"([{"name":"Bookmark 1","page":0},{"name":"Third","page":2},{"name":"Bookmark 3","page":0}])");
-  EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  \u2003"})"), err("bookmark.rename", "missing name"));
+  EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  \u2003"})"),
+            err("bookmark.rename", "`name` must not be only white space"));
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":1})"), err("bookmark.rename", "missing name"));
   EXPECT_EQ(f.run("bookmark.rename", R"({"name":"a"})"), err("bookmark.rename", "missing index"));
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":3,"name":"a"})"), err("bookmark.rename", "no bookmark 3"));
@@ -196,10 +197,9 @@ TEST(Bookmarks, AddRenameDeleteList) {
             err("bookmark.delete", "`index` must be a non-negative integer"));
   EXPECT_EQ(f.run("bookmark.delete", R"({"index":0})"), "null");
   EXPECT_EQ(f.run("bookmark.list"), R"([{"name":"Intro","page":2},{"name":"Bookmark 3","page":0}])");
-  // An empty name is stored as given, not replaced by "Bookmark N".
-  EXPECT_EQ(f.run("bookmark.add", R"({"page":2,"name":""})"), R"({"index":2})");
-  EXPECT_EQ(f.doc().bookmarks.back().name, "");
-  EXPECT_EQ(f.doc().bookmarks.back().page, 1u);
+  // An empty name is no name: refused as every creating command refuses it.
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":2,"name":""})"), err("bookmark.add", "`name` must not be empty"));
+  EXPECT_EQ(f.doc().bookmarks.size(), 2u);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST(PageTransition, TargetsKindsAndDurations) {
       {R"({"pages":[1],"kind":"zoomin"})", err("unknown kind `zoomin`"), nullptr},
       {R"({"kind":"Fade"})", err("unknown kind `Fade`"), nullptr},  // the kind before the targets
       {R"({"pages":["1"],"kind":"fade"})", err("give `pages` (1-based), `spread` or `all`"), nullptr},
-      {R"({"all":true})", err("missing `kind`"), nullptr},
+      // `kind` left out is its declared default, none: not missing.
+      {R"({"all":true})", R"({"spreads":3})", "[]"},
       {R"({"all":true,"kind":"none"})", R"({"spreads":3})", "[]"},  // every transition goes
   };
   Fixture f;

@@ -177,114 +177,86 @@ Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const P
   return story;
 }
 
-// Where the text goes: a caret in a story's main text, or a frame (none:
-// a new one).
-struct PlaceTarget {
-  std::optional<engine::TextCaret> caret;
-  std::optional<ItemId> frame;
-};
-
-// A caret in a story's main text, the `frame` parameter, the first selected
-// text or empty frame, else a new frame. A `frame` that is not one of the
-// caret's story's frames is the target over the caret.
-PlaceTarget choose_place_target(const doc::Document& current, const engine::SelectionState& sel,
-                                const engine::DeclaredView& declared) {
-  PlaceTarget target;
-  const std::optional<std::uint64_t> frame_param = uint_member(declared, "frame");
-  if (const doc::Story* s = sel.text && !sel.text->cell ? doc::story_by_id(current, sel.text->story) : nullptr;
-      s && (!frame_param || std::ranges::find(s->frames, *frame_param) != s->frames.end()))
-    target.caret = sel.text;
-  if (target.caret) return target;
-  if (frame_param) {
-    target.frame = ItemId(*frame_param);
-    return target;
-  }
-  for (std::uint64_t id : sel.items) {
-    auto item = doc::item_by_id(current, ItemId(id));
-    if (item && ((*item)->content.text() || (*item)->content.kind() == doc::ContentKind::kUnassigned)) {
-      target.frame = ItemId(id);
-      break;
-    }
-  }
-  return target;
-}
-
-// Replaces the caret's selection with the import and puts the caret after
-// it; where the file's text starts in the story.
-std::size_t insert_at_caret(doc::Document& edited, const engine::TextCaret& caret, Placement& p,
-                            engine::SelectionState& selection) {
-  doc::Story* s = doc::story_by_id_mut(edited, caret.story);
-  const std::size_t a = doc::normalize_offset(s->text, std::min(caret.anchor, caret.focus));
-  const std::size_t b = doc::normalize_offset(s->text, std::max(caret.anchor, caret.focus));
-  if (b > a) doc::delete_story_range(*s, a, b);
-  // The paragraph around the caret keeps its own format; an empty one
-  // takes the file's first paragraph format, as a filled frame does, so
-  // that a heading placed on an empty line stays a heading.
-  const std::size_t v = doc::paragraph_index_at(*s, a);
-  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
-  const bool empty_paragraph = v < ranges.size() && ranges[v].first == ranges[v].second;
-  const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
-  if (empty_paragraph && !p.imported.story.paras.empty() && v < s->paras.size()) {
-    doc::ParaFormat first = p.imported.story.paras[0];
-    first.table = s->paras[v].table;
-    s->paras.set(v, Shared<doc::ParaFormat>(std::move(first)));
-  }
-  ++s->rev;
-  if (p.link_path) p.warnings.emplace_back("not linked: a linked text file fills a whole story, not an insertion point");
-  p.link_path.reset();
-  engine::TextCaret moved = caret;
-  moved.anchor = moved.focus = end;
-  selection.text = moved;
-  return a;
-}
-
-// Fills the frame with the import, a new one in the `page`'s margins (or
-// `rect`) when there is none, and selects it.
-Result<StoryId, CommandError> place_in_frame(doc::Document& edited, std::optional<ItemId> frame,
-                                             const json::Value& params, const Placement& p,
-                                             engine::SelectionState& selection) {
-  if (!frame) {
-    std::vector<std::pair<std::size_t, const doc::Page*>> pages;
-    for (std::size_t i = 0; i < edited.spreads.size(); ++i)
-      for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
-    if (pages.empty()) return fail(invalid("no such page"));
-    const engine::DeclaredView declared(params);
-    const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
-    const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
-    const Box rect = engine::read_rect_param(declared, "rect").value_or(engine::page_margin_box(*pg));
-    const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
-    auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
-                                                  {rect.x1, rect.y1}, layer, "", doc::default_para_format());
-    if (!made) return fail(engine::command_error_from_doc_error(made.error()));
-    frame = made->first;
-  }
-  auto filled = fill_frame(edited, *frame, p);
-  if (!filled) return fail(filled.error());
-  selection = {};
-  selection.items = {frame->value};
-  return *filled;
-}
-
-// Places the import at the caret, into a frame or into a new frame, with
-// its styles and links, runs the story on when asked, and commits.
-CommandResult place_imported_text(Engine& engine, const json::Value& params, Placement p) {
+CommandResult apply_file_place_2(Engine& engine, const json::Value& params, Placement p) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
+  const engine::SelectionState& sel = slot->selection;
   const doc::Document& current = *slot->document;
-  const PlaceTarget target = choose_place_target(current, slot->selection, engine::DeclaredView(params));
+
+  // The target: a caret in a story's main text, the `frame` parameter, the
+  // first selected text or empty frame, else a new frame. A `frame` that
+  // is not one of the caret's story's frames is the target over the caret.
+  const engine::DeclaredView declared(params);
+  const std::optional<std::uint64_t> frame_param = uint_member(declared, "frame");
+  std::optional<engine::TextCaret> caret;
+  if (const doc::Story* s = sel.text && !sel.text->cell ? doc::story_by_id(current, sel.text->story) : nullptr;
+      s && (!frame_param || std::ranges::find(s->frames, *frame_param) != s->frames.end()))
+    caret = sel.text;
+  std::optional<ItemId> frame;
+  if (!caret) {
+    if (frame_param) {
+      frame = ItemId(*frame_param);
+    } else {
+      for (std::uint64_t id : sel.items) {
+        auto item = doc::item_by_id(current, ItemId(id));
+        if (item && ((*item)->content.text() || (*item)->content.kind() == doc::ContentKind::kUnassigned)) {
+          frame = ItemId(id);
+          break;
+        }
+      }
+    }
+  }
 
   doc::Document edited = engine::clone_document_snapshot(current);
   apply_imported_styles(edited, p.imported, p.rule);
-  engine::SelectionState selection = slot->selection;
+  engine::SelectionState selection = sel;
   StoryId story;
   std::size_t placed_at = 0;  // where the file's text starts in the story
-  if (target.caret) {
-    placed_at = insert_at_caret(edited, *target.caret, p, selection);
-    story = target.caret->story;
+  if (caret) {
+    doc::Story* s = doc::story_by_id_mut(edited, caret->story);
+    const std::size_t a = doc::normalize_offset(s->text, std::min(caret->anchor, caret->focus));
+    const std::size_t b = doc::normalize_offset(s->text, std::max(caret->anchor, caret->focus));
+    if (b > a) doc::delete_story_range(*s, a, b);
+    // The paragraph around the caret keeps its own format; an empty one
+    // takes the file's first paragraph format, as a filled frame does, so
+    // that a heading placed on an empty line stays a heading.
+    const std::size_t v = doc::paragraph_index_at(*s, a);
+    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
+    const bool empty_paragraph = v < ranges.size() && ranges[v].first == ranges[v].second;
+    const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
+    if (empty_paragraph && !p.imported.story.paras.empty() && v < s->paras.size()) {
+      doc::ParaFormat first = p.imported.story.paras[0];
+      first.table = s->paras[v].table;
+      s->paras.set(v, Shared<doc::ParaFormat>(std::move(first)));
+    }
+    placed_at = a;
+    ++s->rev;
+    story = caret->story;
+    if (p.link_path) p.warnings.emplace_back("not linked: a linked text file fills a whole story, not an insertion point");
+    p.link_path.reset();
+    engine::TextCaret moved = *caret;
+    moved.anchor = moved.focus = end;
+    selection.text = moved;
   } else {
-    auto placed = place_in_frame(edited, target.frame, params, p, selection);
-    if (!placed) return fail(placed.error());
-    story = *placed;
+    if (!frame) {
+      std::vector<std::pair<std::size_t, const doc::Page*>> pages;
+      for (std::size_t i = 0; i < edited.spreads.size(); ++i)
+        for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
+      if (pages.empty()) return fail(invalid("no such page"));
+      const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
+      const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
+      const Box rect = engine::read_rect_param(engine::DeclaredView(params), "rect").value_or(engine::page_margin_box(*pg));
+      const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
+      auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
+                                                    {rect.x1, rect.y1}, layer, "", doc::default_para_format());
+      if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+      frame = made->first;
+    }
+    auto filled = fill_frame(edited, *frame, p);
+    if (!filled) return fail(filled.error());
+    story = *filled;
+    selection = {};
+    selection.items = {frame->value};
   }
   // The file's hyperlinks over the text as placed.
   for (const textimport::ImportedLink& link : p.imported.links)
@@ -505,7 +477,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   }
   p.bytes = bytes;
   p.fingerprint = fingerprint;
-  return place_imported_text(engine, params, std::move(p));
+  return apply_file_place_2(engine, params, std::move(p));
 }
 
 std::string link_display_name(std::string_view path) {

@@ -334,7 +334,7 @@ constexpr engine::ParamDecl anchor_length(std::string_view name) {
   return {.name = name, .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"};
 }
 constexpr engine::ParamDecl anchor_point(std::string_view name) {
-  return {.name = name, .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true};
+  return {.name = name, .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true, .clamp = engine::Clamp::kAbove};
 }
 constexpr engine::ParamDecl anchor_relative(std::string_view name) {
   return {.name = name, .type = T::kAny, .values = kAnchorRelatives, .own_check = true};

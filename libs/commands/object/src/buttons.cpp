@@ -218,12 +218,12 @@ const engine::ParamList kButton{kButtonParams};
 constexpr std::string_view kFieldKinds[] = {"textField", "checkBox", "comboBox", "listBox", "signature"};
 constexpr engine::ParamDecl kFormMembers[] = {
     {.name = "kind", .type = T::kString, .values = kFieldKinds, .own_check = true},
-    {.name = "name", .type = T::kString, .length = engine::kNameLength},
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "value", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "options", .type = T::kArray, .element = T::kString, .own_check = true, .length = engine::kNameLength},
     {.name = "multiline", .type = T::kBool},
     {.name = "required", .type = T::kBool},
-    {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kFormParams = joined<kFormMembers, kTargetIdMembers>();
 const engine::ParamList kForm{kFormParams};

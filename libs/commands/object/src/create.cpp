@@ -582,8 +582,8 @@ constexpr engine::ParamDecl kFrameLookMembers[] = {
     engine::kSpreadParam,
     {.name = "shape", .type = T::kString, .fallback = "\"rectangle\"", .values = kFrameShapes, .own_check = true},
     {.name = "content", .type = T::kString, .fallback = "\"graphic\"", .values = kFrameContents, .own_check = true},
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
-    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "text", .type = T::kString},
     {.name = "vertical", .type = T::kBool, .fallback = "false"},
 };

@@ -217,7 +217,7 @@ constexpr std::string_view kFittings[] = {"none", "fillProportionally", "fitProp
 constexpr engine::ParamDecl kFittingMembers[] = {
     {.name = "autoFit", .type = T::kBool},
     {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
-    {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},
+    {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "crop", .type = T::kAny, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
 };
 constexpr auto kFittingParams = joined<kFittingMembers, kTargetIdMembers>();
@@ -226,9 +226,10 @@ const engine::ParamList kFittingOptions{kFittingParams};
 constexpr std::string_view kTraceTypes[] = {"alpha", "edges"};
 constexpr engine::ParamDecl kClippingMembers[] = {
     {.name = "type", .type = T::kString, .fallback = "\"alpha\"", .values = kTraceTypes, .own_check = true},
-    {.name = "threshold", .type = T::kNumber, .minimum = 0, .maximum = 255, .fallback = "25", .own_check = true},
+    {.name = "threshold", .type = T::kNumber, .minimum = 0, .maximum = 255, .fallback = "25", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
     {.name = "tolerance", .type = T::kNumber, .minimum = 0.1, .unit = "px", .fallback = "2",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kClippingParams = joined<kClippingMembers, kTargetIdMembers>();
 const engine::ParamList kClippingPath{kClippingParams};

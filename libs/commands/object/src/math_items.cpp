@@ -174,7 +174,7 @@ constexpr engine::ParamDecl kLatexMember{.name = "latex", .type = T::kString, .r
 constexpr engine::ParamDecl kMathInsertMembers[] = {
     kLatexMember,
     {.name = "size", .type = T::kNumber, .minimum = 2, .maximum = 400, .unit = "pt", .fallback = "12",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "x", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "y", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     engine::kSpreadParam,

@@ -285,8 +285,8 @@ const engine::ParamList kRename{kRenameParams};
 
 // Sides are brought into 3..100 and a star inset into 0..100 %.
 constexpr engine::ParamDecl kPolygonMembers[] = {
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
-    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamList kPolygonSettings{kPolygonMembers};
 
@@ -299,15 +299,15 @@ constexpr std::string_view kGridContents[] = {"graphic", "text", "unassigned"};
 constexpr engine::ParamDecl kGridMembers[] = {
     {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true},
-    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true},
-    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true},
+    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 100, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBelow},
     engine::kSpreadParam,
     {.name = "shape", .type = T::kString, .values = kGridShapes, .own_check = true},
     {.name = "content", .type = T::kString, .values = kGridContents, .own_check = true},
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
-    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "text", .type = T::kString},
     {.name = "vertical", .type = T::kBool},
 };

@@ -61,8 +61,7 @@ void take(const DeclaredView& p, std::string_view key, double& field) {
   if (auto n = p.number(key)) field = *n;
 }
 
-// An effect's opacity, stored as given as long as a 32-bit float holds it
-// (drawing and the exports clamp it to 0..1).
+// An effect's opacity, a fraction its declaration holds to 0..1.
 void take_opacity(const DeclaredView& p, std::string_view key, float& field) {
   if (auto n = engine::read_f32_param(p, key)) field = *n;
 }
@@ -133,7 +132,8 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   const auto join = engine::read_record_param<doc::Join>(p, "join");
   const auto start = arrowhead_from_json(p, "start");
   const auto end = arrowhead_from_json(p, "end");
-  // The declaration holds the tints to 0..1.
+  // A stroke's tints, fractions as the fill's (the declaration holds them
+  // to 0..1).
   const std::optional<float> tint = engine::read_f32_param(p, "tint");
   const std::optional<float> gap_tint = engine::read_f32_param(p, "gapTint");
   const std::optional<double> weight = engine::read_length_param(p, "weight");
@@ -469,9 +469,10 @@ constexpr engine::ParamDecl kFillMembers[] = {
 constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
 const engine::ParamList kFill{kFillParams};
 
-// The stroke's tints and the effects' opacities are fractions, as the
-// document's records declare them: one past 0..1 is refused by name.
-constexpr engine::ParamDecl kFraction{.type = T::kNumber, .minimum = 0, .maximum = 1};
+// The stroke's tints and the effects' opacities are fractions, 0 to 1, as
+// the fill's tint and the records' defaults (0.75) are: one past them is
+// refused by name (50 or 3.4e38 was stored and drawn as 1).
+constexpr engine::ParamDecl kFraction{.name = "", .type = T::kNumber, .minimum = 0, .maximum = 1};
 constexpr engine::ParamDecl fraction(std::string_view name) {
   engine::ParamDecl d = kFraction;
   d.name = name;
@@ -490,12 +491,12 @@ constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWid
 constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
     fraction("tint"),
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "align", .type = T::kAny, .values = kStrokeAligns},
     {.name = "type", .type = T::kAny, .own_check = true},
     {.name = "cap", .type = T::kAny, .values = kCaps},
     {.name = "join", .type = T::kAny, .values = kJoins},
-    {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true},
+    {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "start", .type = T::kAny, .values = kArrowheads},
     {.name = "end", .type = T::kAny, .values = kArrowheads},
     {.name = "gapSwatch", .type = T::kString, .length = engine::kNameLength},
@@ -524,7 +525,7 @@ CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
 // An opacity is brought into 0..1; a blend mode the handler does not know
 // is refused in its words.
 constexpr engine::ParamDecl kOpacityMembers[] = {
-    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .own_check = true},
+    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "blend", .type = T::kString, .own_check = true, .length = engine::kNameLength},
 };
 constexpr auto kOpacityParams = joined<kOpacityMembers, kTargetIdMembers>();
@@ -543,7 +544,7 @@ constexpr engine::ParamDecl kEffectAngle{
 constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool};
 constexpr engine::ParamDecl kEffectOpacity = fraction("opacity");
 constexpr engine::ParamDecl kEffectSize{
-    .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true};
+    .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow};
 constexpr engine::ParamDecl kEffectSpread{
     .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
 constexpr engine::ParamDecl kEffectChoke{
@@ -584,7 +585,7 @@ const engine::ParamList kSatin{kSatinParams};
 // One width for every side, or [top, left, bottom, right]; below 0 none.
 constexpr engine::ParamDecl kDirectionalFeatherMembers[] = {
     kEffectOn,
-    {.name = "widths", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "widths", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kDirectionalFeatherParams = joined<kDirectionalFeatherMembers, kTargetIdMembers>();
 const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};
@@ -592,7 +593,7 @@ const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};
 // 0 turns the feather off.
 constexpr engine::ParamDecl kFeatherMembers[] = {
     {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "9",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kFeatherParams = joined<kFeatherMembers, kTargetIdMembers>();
 const engine::ParamList kFeather{kFeatherParams};
@@ -605,10 +606,10 @@ constexpr engine::ParamDecl kCornerMembers[] = {
 constexpr auto kCornerParams = joined<kCornerMembers, kTargetIdMembers>();
 const engine::ParamList kCorners{kCornerParams};
 
-// An angle past a half turn either way is brought round into it.
+// An angle within ten turns either way, brought round into a half turn
+// either way (1e40 was taken and stored as whatever its remainder was).
 constexpr engine::ParamDecl kGlobalLightMembers[] = {
-    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -180, .maximum = 180, .unit = "\u00b0",
-     .own_check = true},
+    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -3600, .maximum = 3600, .unit = "\u00b0"},
 };
 const engine::ParamList kGlobalLight{kGlobalLightMembers};
 

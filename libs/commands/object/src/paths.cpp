@@ -429,8 +429,8 @@ constexpr engine::ParamDecl kGradientFeatherMembers[] = {
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "radial", .type = T::kBool},
     {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
-    {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     drag_end("from"),
     drag_end("to"),
 };

@@ -247,9 +247,9 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
 // zero; the column rule's numbers are refused past their range in the
 // handler's words.
 const engine::ParamDecl kFrameOptionParams[] = {
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 40, .own_check = true},
-    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 40, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "verticalJustification", .type = T::kAny},
     {.name = "firstBaseline", .type = T::kAny},
     {.name = "autoSize", .type = T::kAny},

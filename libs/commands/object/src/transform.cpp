@@ -201,7 +201,9 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
       if (loc && loc->path.size() == 1 && loc->spread != *to_spread) {
         if (!doc::spread_by_ref(d, *to_spread))
           return fail(engine::command_error_from_doc_error(
-              doc::DocError::message(fmt::format("no spread {}", to_spread->debug()))));
+              doc::DocError::message(fmt::format("no {}spread {}",
+                                                 to_spread->kind == doc::SpreadRef::Kind::kParent ? "parent " : "",
+                                                 to_spread->index))));
         auto item = detach_top_level_item(d, *loc);
         if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
         if (auto added = doc::add_item_to_spread(d, *to_spread, **item); !added)
@@ -490,6 +492,12 @@ CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
   // read is refused with the reader's error rather than taken as absent.
   std::optional<doc::SpreadRef> to_spread;
   if (const json::Value* v = view.value("toSpread")) {
+    // A value of another form is refused in the parameter's form, not the
+    // file reader's words; a record by what is wrong in it.
+    if (!v->is_object())
+      return fail(engine::invalid_params_error_owned(
+          "transform.move", fmt::format("`toSpread` must be {{kind: doc|parent, index}}, not {}",
+                                        json::to_compact(*v).value_or("?"))));
     auto read = json::read_from_value<doc::SpreadRef>(*v);
     if (!read)
       return fail(engine::invalid_params_error_owned("transform.move", fmt::format("`toSpread`: {}", read.error().message)));
@@ -825,7 +833,7 @@ const engine::ParamList kAgain{kAgainParams};
 // A shear past 85 degrees either way is brought to it.
 constexpr engine::ParamDecl kShearMembers[] = {
     {.name = "angle", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .fallback = "0",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 constexpr auto kShearParams = joined<kShearMembers, kTargetIdMembers>();
 const engine::ParamList kShear{kShearParams};
@@ -851,12 +859,12 @@ const engine::ParamList kFlip{kFlipParams};
 constexpr engine::ParamDecl kSetMembers[] = {
     {.name = "x", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .own_check = true},
     {.name = "y", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .own_check = true},
-    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kReach, .unit = "pt", .own_check = true},
-    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kReach, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kReach, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "scaleX", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "%"},
     {.name = "scaleY", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "%"},
     {.name = "rotation", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0"},
-    {.name = "shear", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .own_check = true},
+    {.name = "shear", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "ref", .type = T::kInteger, .minimum = 0, .maximum = 8},
 };
 constexpr auto kSetParams = joined<kSetMembers, kTargetIdMembers>();

@@ -196,7 +196,8 @@ constexpr std::string_view kPathAligns[] = {"baseline", "ascender", "descender",
 const engine::ParamDecl kTypeOnPathMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "text", .type = T::kString},
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBelow},
     {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
 };
@@ -204,9 +205,10 @@ const engine::ParamList kTypeOnPath{kTypeOnPathMembers};
 // The brackets are brought onto the path; null puts the end at the path's.
 const engine::ParamDecl kPathOptionMembers[] = {
     kTargetId,
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBelow},
     {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .nullable = true,
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
     {.name = "delete", .type = T::kBool, .fallback = "false"},

@@ -79,7 +79,10 @@ TEST(FormSet, GeneratedAndGivenNames) {
   for (int i = 0; i < 8; ++i) ids.push_back(f.frame(i * 20.0));
   auto name = [&](std::uint64_t id) { return f.at(id).form_field ? f.at(id).form_field->name : "(none)"; };
   EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}]}})", ids[0])), R"({"fields":1})");
-  EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}],"name":""}})", ids[1])), R"({"fields":1})");
+  // An empty name is no name: refused as every creating command refuses it.
+  EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}],"name":""}})", ids[1])),
+            "invalid parameters for `form.set`: `name` must not be empty");
+  EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}]}})", ids[1])), R"({"fields":1})");
   EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}],"kind":"checkBox"}})", ids[2])), R"({"fields":1})");
   EXPECT_EQ(name(ids[0]), "Text Field 1");
   EXPECT_EQ(name(ids[1]), "Text Field 2");

@@ -52,9 +52,9 @@ TEST(FrameCreate, PolygonSidesAreClampedAndFillTheRectangle) {
   struct Case {
     std::string_view extra;
     std::size_t anchors;
-  } cases[] = {{R"("sides":2)", 3}, {R"("sides":500)", 100}, {R"("sides":5,"starInset":50)", 10}};
-  // A count of sides that is not a whole number of zero or more is refused by name.
-  for (std::string_view sides : {R"("sides":-5)", R"("sides":6.5)", R"("sides":"6")"}) {
+  } cases[] = {{R"("sides":2)", 3}, {R"("sides":-5)", 3}, {R"("sides":500)", 100}, {R"("sides":5,"starInset":50)", 10}};
+  // A count of sides that is not a whole number is refused by name.
+  for (std::string_view sides : {R"("sides":6.5)", R"("sides":"6")"}) {
     Fixture f;
     testing::expect_refused_unchanged(
         f, "frame.create", fmt::format(R"({{"rect":[10,20,110,70],"shape":"polygon",{}}})", sides),
@@ -115,7 +115,7 @@ TEST(FrameCreate, ParentSpreadsAndRefusals) {
                                     "[x0, y0, x1, y1]");
   testing::expect_refused_unchanged(f, "line.create", R"({"b":[0,0]})",
                                     "invalid parameters for `line.create`: missing a");
-  testing::expect_refused_unchanged(f, "line.create", R"({"a":[0,0],"b":[1,1],"spread":9})", "no spread Doc(9)");
+  testing::expect_refused_unchanged(f, "line.create", R"({"a":[0,0],"b":[1,1],"spread":9})", "no spread 9");
   testing::expect_refused_unchanged(f, "path.create", R"({"anchors":[{"p":[0,0]},{"q":[1,1]}]})",
                                     "invalid parameters for `path.create`: a path needs at least two anchors");
 

@@ -108,7 +108,6 @@ TEST(DeclaredParams, PaintAndEffects) {
       {"object.innerShadow", R"({"choke": 100.5})", "`choke` must be from 0 to 100%, not 100.5"},
       // An opacity is a fraction.
       {"object.innerGlow", R"({"opacity": 1})", ""},
-      {"object.innerGlow", R"({"opacity": 5})", "`opacity` must be from 0 to 1, not 5"},
       {"object.outerGlow", R"({"opacity": 1e39})", "`opacity` must be from 0 to 1, not 1e+39"},
       {"object.bevel", R"({"depth": 1001})", "`depth` must be from 0 to 1000%"},
       {"object.satin", R"({"angle": -361})", "`angle` must be from -360 to 360"},

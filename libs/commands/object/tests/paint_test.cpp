@@ -107,25 +107,36 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
 }
 
 // Effect sizes are lengths of 0 or more, whatever number is given; a
-// stroke's tint and gap tint and an effect's opacities are fractions, and
-// one past 0..1 is refused by name with the object as it was.
-TEST(Effects, TintsAndOpacitiesAsFractionsSizesInTheirRange) {
+// stroke's tint and gap tint and an effect's opacities are fractions: past
+// 0..1 they are refused by name with nothing changed.
+TEST(Effects, TintsAndOpacitiesAreFractionsSizesInTheirRange) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0,"gapTint":1})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
   EXPECT_EQ(f.item(a).stroke.gap_tint, 1.0f);
-  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":1.5,"gapTint":0.25})", {a})),
-            "invalid parameters for `object.stroke`: `tint` must be from 0 to 1, not 1.5");
-  EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
-  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":0.5,"size":-3})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.5f);
+  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":0.25,"size":-3})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.25f);
   EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);
-  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5})", {a})),
-            "invalid parameters for `object.outerGlow`: `opacity` must be from 0 to 1, not -5");
-  EXPECT_EQ(f.run("object.bevel", with_ids(R"({"on":true,"highlightOpacity":2147483648,"shadowOpacity":-1})", {a})),
-            "invalid parameters for `object.bevel`: `highlightOpacity` must be from 0 to 1, not 2147483648");
-  EXPECT_EQ(f.item(a).effects->bevel.highlight_opacity, 0.75f);
+  const struct {
+    std::string_view command, params, error;
+  } refused[] = {
+      {"object.stroke", R"({"gapTint":2147483648})", "`gapTint` must be from 0 to 1, not 2147483648"},
+      {"object.stroke", R"({"tint":-5})", "`tint` must be from 0 to 1, not -5"},
+      {"object.dropShadow", R"({"opacity":50})", "`opacity` must be from 0 to 1, not 50"},
+      {"object.innerShadow", R"({"opacity":3.4e38})", "`opacity` must be from 0 to 1, not 3.4e+38"},
+      {"object.outerGlow", R"({"opacity":-5})", "`opacity` must be from 0 to 1, not -5"},
+      {"object.innerGlow", R"({"opacity":1.5})", "`opacity` must be from 0 to 1, not 1.5"},
+      {"object.satin", R"({"opacity":1e38})", "`opacity` must be from 0 to 1, not 1e+38"},
+      {"object.bevel", R"({"highlightOpacity":2147483648})", "`highlightOpacity` must be from 0 to 1"},
+      {"object.bevel", R"({"shadowOpacity":-1})", "`shadowOpacity` must be from 0 to 1, not -1"},
+  };
+  const doc::Item before = f.item(a);
+  for (const auto& c : refused) {
+    EXPECT_EQ(f.run(c.command, with_ids(c.params, {a})).find(c.error) != std::string::npos, true)
+        << c.command << " " << c.params << ": " << f.run(c.command, with_ids(c.params, {a}));
+    EXPECT_EQ(f.item(a), before) << c.command << " " << c.params;
+  }
 }
 
 TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
@@ -203,9 +214,13 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
     std::string_view params, result;
   } lights[] = {{R"({"angle":190})", R"({"angle":-170.0})"},
                 {R"({"angle":540})", R"({"angle":-180.0})"},
-                {R"({"angle":-180})", R"({"angle":-180.0})"}};
+                {R"({"angle":-180})", R"({"angle":-180.0})"},
+                {R"({"angle":3600})", R"({"angle":0.0})"},
+                // Past ten turns the angle is refused (1e40 was stored as -68).
+                {R"({"angle":1e40})", "invalid parameters for `object.globalLight`: `angle` must be from -3600 to "
+                                      "3600 \u00b0, not 1e+40"}};
   for (const Light& l : lights) EXPECT_EQ(f.run("object.globalLight", l.params), l.result) << l.params;
-  EXPECT_EQ(f.doc().settings.global_light, -180);
+  EXPECT_EQ(f.doc().settings.global_light, 0);
 }
 
 TEST(CornersAndWrap, DefaultsAndOffsets) {

@@ -58,7 +58,8 @@ TEST(TransformMove, ToSpreadIsReadOrRefused) {
       {R"({"kind":"Doc","index":1})", "`toSpread`: unknown variant `Doc`, expected `doc` or `parent`"},
       {R"({"kind":"doc"})", "`toSpread`: missing field `index`"},
       {R"({"kind":"doc","index":-1})", "`toSpread`: invalid value: integer `-1`, expected u64"},
-      {R"("doc")", "`toSpread`: invalid type: string \"doc\", expected adjacently tagged enum SpreadRef"},
+      {R"("doc")", "`toSpread` must be {kind: doc|parent, index}, not \"doc\""},
+      {"1", "`toSpread` must be {kind: doc|parent, index}, not 1"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":5,"dy":0,"toSpread":{},"ids":[{}]}})", c.to, a.value)),

@@ -393,7 +393,8 @@ constexpr engine::ParamDecl kPdfExportOwnParams[] = {
     {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_check = true},
     {.name = "view", .type = T::kString, .values = kViews, .own_check = true},
     // Zero and below show each page until the reader turns it.
-    {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s", .own_check = true},
+    {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s", .own_check = true,
+     .clamp = engine::Clamp::kBelow},
 };
 constexpr auto kPdfExportMembers = engine::joined<kPdfOptionParams, kPdfExportOwnParams>();
 const engine::ParamList kPdfExport{kPdfExportMembers};

@@ -130,7 +130,7 @@ using namespace output_params;
 // A copy count past its range is brought into it.
 constexpr engine::ParamDecl kPrintOwnParams[] = {
     {.name = "printer", .type = T::kString, .nullable = true},
-    {.name = "copies", .type = T::kInteger, .minimum = 1, .maximum = 999, .fallback = "1", .own_check = true},
+    {.name = "copies", .type = T::kInteger, .minimum = 1, .maximum = 999, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "dryRun", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kPrintMembers = engine::joined<kPdfOptionParams, kPrintOwnParams>();

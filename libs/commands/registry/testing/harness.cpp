@@ -61,6 +61,7 @@ std::string_view invariant_name(Invariant invariant) {
     case Invariant::kAnswerShowsChange: return "3 a success shows what it names";
     case Invariant::kStoredValuesInRange: return "4 what is stored is in range";
     case Invariant::kBoundedStep: return "5 a step ends within its bounds";
+    case Invariant::kDeclaredRangeHeld: return "6 past its declared range a number is refused or clamped";
   }
   return "?";
 }
@@ -777,6 +778,7 @@ struct Harness::Impl {
   }
 
   std::vector<Failure> sweep_edges();
+  std::vector<Failure> check_declared_ranges(std::size_t& checked);
 
   // What `after` stores that `before` (nothing: an empty document) did not
   // and invariant 4 forbids.
@@ -920,7 +922,107 @@ std::vector<Failure> Harness::Impl::sweep_edges() {
   return found;
 }
 
+std::vector<Failure> Harness::Impl::check_declared_ranges(std::size_t& checked) {
+  std::vector<Failure> found;
+  if (fixture_fault) return found;
+  SeededChoices choices(170);
+  // The row run once on the fixture with `params`: the answer, and the
+  // document it leaves (none when refused).
+  const auto run = [&](const CommandDescriptor& row, const json::Value& params,
+                       std::string& answer) -> std::optional<std::string> {
+    // The same preparation for every call of a row, so that the bound's
+    // call and the one past it differ in that number alone.
+    SeededChoices choices(std::hash<std::string_view>{}(row.id));
+    lines = fixture_script;
+    Engine engine = fresh();
+    std::vector<json::Value> results = fixture_results;
+    for (const Step& s : setup_of(row)) (void)run_line(engine, results, s.command, s.params);
+    for (int n = 0; n < 2; ++n)
+      if (std::optional<Step> ready = step_preparation(choices, row, engine))
+        (void)run_line(engine, results, ready->command, ready->params);
+    const engine::CommandResult r = run_line(engine, results, std::string(row.id), params);
+    if (!r) {
+      answer = r.error().display();
+      return std::nullopt;
+    }
+    answer = json::to_compact(*r).value_or("?");
+    const DocumentSlot* slot = engine::active_slot(engine);
+    if (!slot || !slot->document) return std::string();
+    // Less the times a new document is stamped with.
+    std::string kept;
+    const std::string text = content_text(*slot->document);
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      const std::string_view line(text.data() + at, end - at);
+      if (line.find("\"created\":") == std::string_view::npos && line.find("\"modified\":") == std::string_view::npos)
+        kept.append(line).push_back('\n');
+      at = end + 1;
+    }
+    return kept;
+  };
+  for (const CommandDescriptor* row : rows) {
+    if (!row->declared) continue;
+    const json::Value& call = *learn(*row);
+    (void)sweep_steps(choices, *row);  // what the row needs set up first
+    for (const engine::DeclaredBound& bound : engine::declared_numbers(*row->declared)) {
+      const engine::ParamDecl& d = *bound.decl;
+      const bool whole = d.type == engine::DeclaredType::kInteger || d.element == engine::DeclaredType::kInteger;
+      struct Side {
+        double at;
+        double past;
+        bool clamps;
+      };
+      // A real number a millionth past (of the bound, or of 1 at 0): the
+      // next double is subnormal at 0 (read as 0) and rounds back to the
+      // bound where a 32-bit float keeps it.
+      const auto step = [](double bound) { return std::max(1e-6, std::abs(bound) * 1e-6); };
+      std::vector<Side> sides;
+      // Entries of an id list that are no id, passed over as declared.
+      if (std::isfinite(d.minimum) && !d.skips_non_ids)
+        sides.push_back({d.minimum, whole ? d.minimum - 1 : d.minimum - step(d.minimum),
+                         d.clamp == engine::Clamp::kBelow || d.clamp == engine::Clamp::kBoth});
+      if (std::isfinite(d.maximum))
+        sides.push_back({d.maximum, whole ? d.maximum + 1 : d.maximum + step(d.maximum),
+                         d.clamp == engine::Clamp::kAbove || d.clamp == engine::Clamp::kBoth});
+      for (const Side& side : sides) {
+        const auto number = [&](double n) {
+          if (whole && n >= 0 && n < 1.8e19) return json::Value(static_cast<std::uint64_t>(n));
+          if (whole && n < 0 && n > -9.2e18) return json::Value(static_cast<std::int64_t>(n));
+          return json::Value(n);
+        };
+        json::Value past = call.is_object() ? call : json::Value::empty_object();
+        if (!set_at_declared_path(past, bound.path, number(side.past))) continue;
+        ++checked;
+        ++counts.declared_edges;
+        std::string past_answer;
+        const std::optional<std::string> past_doc = run(*row, past, past_answer);
+        if (!past_doc) continue;  // refused
+        const std::string given = json::to_compact(number(side.past)).value_or("?");
+        if (!side.clamps) {
+          found.push_back(failure(Invariant::kDeclaredRangeHeld, std::string(row->id),
+                                  fmt::format("`{}` {} lies outside its declared range, yet the command answered {}",
+                                              bound.path, given, past_answer)));
+          continue;
+        }
+        json::Value at = past;
+        (void)set_at_declared_path(at, bound.path, number(side.at));
+        std::string at_answer;
+        const std::optional<std::string> at_doc = run(*row, at, at_answer);
+        if (at_doc != past_doc || at_answer != past_answer)
+          found.push_back(failure(Invariant::kDeclaredRangeHeld, std::string(row->id),
+                                  fmt::format("`{}` {} is declared clamped, yet it does not do what {} does ({} / {})",
+                                              bound.path, given, side.at, past_answer,
+                                              at_doc ? at_answer : "refused: " + at_answer)));
+      }
+    }
+  }
+  return found;
+}
+
 Harness::Harness(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+std::vector<Failure> Harness::check_declared_ranges(std::size_t& checked) {
+  return impl_->check_declared_ranges(checked);
+}
 std::vector<Failure> Harness::sweep_edges() { return impl_->sweep_edges(); }
 Harness::~Harness() = default;
 std::optional<Failure> Harness::run_sequence(Choices& choices) { return impl_->run_sequence(choices); }

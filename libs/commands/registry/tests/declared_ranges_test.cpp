@@ -203,7 +203,7 @@ TEST(DeclaredRanges, Names) {
       {"layout.parents.new {\"prefix\": \"C\"}", "layout.parents.new", R"({"prefix": "C", "name": "Other"})",
        "a parent with prefix `C` exists"},
       {"", "layout.parents.new", R"({"name": "a\u0000"})", "`name` must not hold a NUL character"},
-      {"", "bookmark.add", R"({"name": ""})", ""},
+      {"", "bookmark.add", R"({"name": ""})", "`name` must not be empty"},
       {"", "bookmark.add", R"({"name": " "})", "`name` must not be only white space"},
       {"", "bookmark.add", R"({"name": "a\u0000b"})", "`name` must not hold a NUL character"},
       {kSelectText, "anchor.create", R"({"name": ""})", "`name` must not be empty"},

@@ -143,6 +143,34 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 
+// Every declared number at each bound and one past it: past a side that
+// refuses the command refuses, past one the declaration clamps it does
+// what it does at the bound. The counts are the closing note's.
+// For a run outside the suite (QW_HARNESS_RANGES=1): the handlers that
+// still take a number past an own-checked member's range are listed.
+TEST(Harness, EveryDeclaredRangeHolds) {
+  if (!std::getenv("QW_HARNESS_RANGES")) GTEST_SKIP() << "set QW_HARNESS_RANGES=1 for the range check";
+  Options options;
+  options.scratch = scratch("qw-harness-ranges");
+  options.exports = false;
+  Harness harness(options);
+  std::size_t sides = 0;
+  const std::vector<Failure> found = harness.check_declared_ranges(sides);
+  std::set<std::string> commands;
+  for (const Failure& f : found) {
+    commands.insert(f.command);
+    ADD_FAILURE() << f.command << ": " << f.what;
+  }
+  engine::DeclarationCounts declared;
+  for (const engine::CommandDescriptor& row : get_command_table().rows())
+    if (row.declared) engine::count_declaration(*row.declared, declared);
+  std::printf("declared ranges: %zu parameters and members with a range, %zu refused past it, %zu clamped on a "
+              "side; %zu sides tried, %zu not held in %zu commands\n",
+              declared.ranged, declared.ranged - declared.clamped, declared.clamped, sides, found.size(),
+              commands.size());
+  if (found.empty()) std::filesystem::remove_all(options.scratch);
+}
+
 // The fuzz target's smoke corpus, each file the choices of one sequence as
 // the target reads them: what a long run starts from breaks nothing.
 TEST(Harness, TheFuzzCorpusBreaksNothing) {

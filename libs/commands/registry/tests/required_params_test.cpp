@@ -77,6 +77,12 @@ TEST(RequiredParams, EachLeftOutIsRefusedByNameByEveryCommand) {
         // Left out, and given as null where null is no value of its own.
         std::vector<json::Value> calls = {params};
         const std::string& first = form[i].alternatives.front().front();
+        // What the declaration gives a default is not required, whatever
+        // the description's notation says.
+        if (row.declared && std::ranges::any_of(row.declared->members, [&](const engine::ParamDecl& d) {
+              return d.name == first && !d.required && !d.fallback.empty();
+            }))
+          continue;
         if (std::ranges::find(required.null_values, first) == required.null_values.end()) {
           calls.push_back(params);
           calls.back().set(first, nullptr);

@@ -5,6 +5,7 @@
 
 #include "handlers.hpp"
 #include "qw/commands/style/style_names.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/doc_lookups.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/record_values.hpp"
@@ -157,7 +158,18 @@ CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
   std::string group = string_param(view, "group").value_or("");
   const auto first = group.find_first_not_of('/');
   group = first == std::string::npos ? std::string() : group.substr(first, group.find_last_not_of('/') - first + 1);
-  return apply_style_group(engine, kind, names, group);
+  // Empty is the top level; any other group is a name in the panel's list,
+  // each of its levels held to the names rule and read without the white
+  // space at its ends.
+  std::string trimmed;
+  for (std::size_t at = 0; !group.empty() && at <= group.size();) {
+    const std::size_t slash = std::min(group.find('/', at), group.size());
+    const std::string_view level = std::string_view(group).substr(at, slash - at);
+    if (!engine::check_found_name("group", level)) return fail(invalid(kId, "bad group"));
+    trimmed += (trimmed.empty() ? "" : "/") + std::string(utf8::trim_white_space(level));
+    at = slash + 1;
+  }
+  return apply_style_group(engine, kind, names, trimmed);
 }
 
 CommandResult cmd_style_export_tag(Engine& engine, const json::Value& params) {

@@ -122,7 +122,7 @@ constexpr std::string_view kStrokeStyleMenu[] = {"Object", "Stroke Styles"};
 using T = engine::DeclaredType;
 constexpr std::string_view kStrokeStyleTypes[] = {"stripes", "dash", "dot"};
 const engine::ParamDecl kStrokeStyleNewMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength},
+    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength},
     {.name = "type", .type = T::kString, .fallback = "\"stripes\"", .values = kStrokeStyleTypes, .own_check = true},
     {.name = "bands", .type = T::kArray, .own_check = true},
     {.name = "pattern", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",

@@ -134,12 +134,12 @@ const engine::ParamList kObjectCreate{kObjectCreateMembers};
 // A stop's location, opacity and midpoint past their ranges are brought
 // into them; its colour is read in each of its notations by its reader.
 constexpr engine::ParamDecl kGradientStopMembers[] = {
-    {.name = "location", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "location", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "color", .type = T::kAny, .required = true, .own_check = true},
     {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .fallback = "100",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "midpoint", .type = T::kNumber, .minimum = 13, .maximum = 87, .unit = "%", .fallback = "50",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamDecl kGradientMembers[] = {
     {.name = "kind", .type = T::kString, .values = kGradientKinds, .own_check = true},
@@ -198,7 +198,7 @@ const engine::ParamDecl kInkOptionsMembers[] = {
 };
 const engine::ParamList kInkOptions{kInkOptionsMembers};
 const engine::ParamDecl kRenameGroupMembers[] = {kStyleName, {.name = "to", .type = T::kString, .required = true,
-    .length = engine::kNameLength}};
+    .length = engine::kFoundNameLength}};
 const engine::ParamList kRenameGroup{kRenameGroupMembers};
 
 }  // namespace

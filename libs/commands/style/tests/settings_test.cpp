@@ -149,7 +149,7 @@ TEST_F(StyleFixture, StrokeStylesAreDefinedAndDeleted) {
   const std::string bands = "invalid parameters for `strokeStyle.new`: stripes need `bands`: [[start, width], \u2026] inside 0\u20131";
   const std::string dash = "invalid parameters for `strokeStyle.new`: a dash `pattern` needs a positive length";
   const RefusedCase cases[] = {
-      {"strokeStyle.new", Value::object({{"name", "  "}}), "invalid parameters for `strokeStyle.new`: `name` required"},
+      {"strokeStyle.new", Value::object({{"name", "  "}}), "invalid parameters for `strokeStyle.new`: `name` must not be only white space"},
       {"strokeStyle.new", Value::object({{"name", "S"}}), bands},
       {"strokeStyle.new", Value::object({{"name", "S"}, {"bands", Value::array({Value::array({0.6, 0.5})})}}), bands},
       {"strokeStyle.new", Value::object({{"name", "S"}, {"bands", Value::array({Value::array({0.3, 0})})}}), bands},

@@ -143,7 +143,7 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "Blues"}}),
        "invalid parameters for `swatch.renameColorGroup`: can't rename to `Blues`"},
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "  "}}),
-       "invalid parameters for `swatch.renameColorGroup`: can't rename to ``"},
+       "invalid parameters for `swatch.renameColorGroup`: `to` must not be only white space"},
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "Gr\teens"}}),
        "invalid parameters for `swatch.renameColorGroup`: `to` must not hold a control character (U+0009)"},
       {"ink.options", Value::object({{"ink", "Brand"}}), "invalid parameters for `ink.options`: `Brand` isn't a spot ink"},

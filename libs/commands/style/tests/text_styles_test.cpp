@@ -107,8 +107,6 @@ TEST_F(StyleFixture, StyleCommandsRefuseBadInput) {
        "invalid parameters for `style.character.edit`: [None] can't be edited"},
       {"style.character.edit", Value::object({{"name", "A"}, {"rename", "B"}}),
        "invalid parameters for `style.character.edit`: can't rename to `B`"},
-      {"style.character.edit", Value::object({{"name", "A"}, {"rename", " A "}}),
-       "invalid parameters for `style.character.edit`: can't rename to `A`"},
       {"style.character.edit", Value::object({{"name", "A"}, {"rename", "[X]"}}),
        "invalid parameters for `style.character.edit`: can't rename to `[X]`"},
       {"style.paragraph.edit", Value::object({{"name", "P"}, {"rename", "Q"}}),

@@ -45,20 +45,20 @@ const engine::ParamList kTargetOnly{kTargetMembers};
 // brought to the end of it, a tint into 0..1, the header rows to 100; the
 // records refuse a member they lack themselves.
 constexpr engine::ParamDecl kTableBorderMembers[] = {
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "type", .type = T::kAny},
 };
 constexpr engine::ParamDecl kAltFillMembers[] = {
-    {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+    {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "firstColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
-    {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+    {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "nextColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
-    {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
-    {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+    {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
+    {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
 };
 constexpr engine::ParamDecl kTableOptionOwn[] = {
     {.name = "direction", .type = T::kAny},
@@ -79,13 +79,13 @@ const engine::ParamList kTableOptions{kTableOptionMembers};
 // brought to its end, none to one; a width past the largest page is
 // refused by name.
 constexpr engine::ParamDecl kTableInsertMembers[] = {
-    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 500, .fallback = "4", .own_check = true},
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 500, .fallback = "4", .own_check = true, .clamp = engine::Clamp::kBoth},
     // Left out, the columns are read under their longer name (4 without
     // either).
-    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true},
-    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true},
-    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true},
+    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true, .clamp = engine::Clamp::kAbove},
+    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "width", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
 };
 const engine::ParamList kTableInsert{kTableInsertMembers};
@@ -103,7 +103,8 @@ const engine::ParamList kConvertFromText{kConvertFromTextMembers};
 constexpr std::string_view kRowSides[] = {"above", "below"};
 constexpr std::string_view kColumnSides[] = {"left", "right"};
 constexpr engine::ParamDecl kCountMembers[] = {
-    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 1000, .fallback = "1", .own_check = true},
+    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 1000, .fallback = "1", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
 };
 constexpr engine::ParamDecl kRowSideMembers[] = {
     {.name = "where", .type = T::kString, .fallback = "\"below\"", .values = kRowSides, .own_check = true},
@@ -165,16 +166,16 @@ constexpr std::string_view kJustifications[] = {"top", "center", "bottom", "just
 constexpr std::string_view kCellStrokeTypes[] = {"solid", "dashed", "dotted"};
 constexpr std::string_view kCellEdges[] = {"all", "outer", "inner", "top", "left", "bottom", "right"};
 constexpr engine::ParamDecl kCellStrokeMembers[] = {
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "type", .type = T::kString, .values = kCellStrokeTypes},
     {.name = "edges", .type = T::kString, .fallback = "\"all\"", .values = kCellEdges},
 };
 constexpr engine::ParamDecl kSetCellOwn[] = {
     {.name = "fill", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
-    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "vj", .type = T::kString, .values = kJustifications, .own_check = true},
     // The justification under its longer name, read when `vj` is left out.
     {.name = "verticalJustification", .type = T::kString, .values = kJustifications, .own_check = true},

@@ -22,10 +22,12 @@ TEST_F(TableBodies, InsertBringsItsSizesIntoRange) {
   } cases[] = {
       {json::Value::empty_object(), 4, 4, 0},
       {json::Value::object({{"rows", 0}}), 1, 4, 0},
+      // Below the range is its start, as the declared clamp says (-2 was
+      // passed over for the default 4).
+      {json::Value::object({{"rows", -2}}), 1, 4, 0},
       {json::Value::object({{"rows", 900}}), 500, 4, 0},
       {json::Value::object({{"cols", 300}}), 4, 200, 0},
       {json::Value::object({{"headerRows", 150}, {"rows", 1}}), 101, 4, 100},
-      {json::Value::object({{"rows", -2}}), 4, 4, 0},
       {json::Value::object({{"columns", 6}}), 4, 6, 0},
   };
   open("ab");

@@ -114,12 +114,12 @@ const engine::ParamList kRuby{kRubyMembers};
 // Numbers past their ranges are brought into them.
 const engine::ParamDecl kWarichuMembers[] = {
     kOn,
-    {.name = "lines", .type = T::kInteger, .minimum = 2, .maximum = 16, .own_check = true},
-    {.name = "size", .type = T::kNumber, .minimum = 1, .maximum = 1000, .unit = "%", .own_check = true},
-    {.name = "lineSpacing", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "pt", .own_check = true},
+    {.name = "lines", .type = T::kInteger, .minimum = 2, .maximum = 16, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "size", .type = T::kNumber, .minimum = 1, .maximum = 1000, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "lineSpacing", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "align", .type = T::kString, .values = doc::EnumTraits<doc::WarichuAlignment>::names, .own_check = true},
-    {.name = "charsBeforeBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
-    {.name = "charsAfterBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
+    {.name = "charsBeforeBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "charsAfterBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamList kWarichu{kWarichuMembers};
 const engine::ParamDecl kStoryDirectionMembers[] = {

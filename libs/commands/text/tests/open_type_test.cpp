@@ -59,7 +59,7 @@ TEST_F(OpenTypeFixture, OpenTypeWritesOneListFromTheSelectionsStart) {
        q({{"features", json::Value::array({"smcp"})}, {"figures", "default"}})},
       {q({{"figures", "tabularOldstyle"}}), {"pnum", "lnum", "kern"},
        q({{"features", json::Value::array({"kern", "tnum", "onum"})}, {"figures", "tabularOldstyle"}})},
-      {q({{"stylisticSets", json::Value::array({3, 1, 25, 0})}}), {"ss05", "zero"},
+      {q({{"stylisticSets", json::Value::array({3, 1})}}), {"ss05", "zero"},
        q({{"features", json::Value::array({"zero", "ss01", "ss03"})}, {"figures", "default"}})},
   };
   for (const Case& c : cases) {

@@ -274,7 +274,9 @@ TEST_F(TransformFixture, WarichuSettingsAreLimited) {
       {json::Value::object({{"lines", 1}}), json::Value::object({{"warichu", true}, {"warichuLines", 2}})},
       {json::Value::object({{"lines", 40}}), json::Value::object({{"warichu", true}, {"warichuLines", 16}})},
       {json::Value::object({{"size", 0}}), json::Value::object({{"warichu", true}, {"warichuSize", 1.0}})},
-      {json::Value::object({{"lines", -2}}), json::Value::object({{"warichu", true}})},
+      // Below the range is its start, as the declared clamp says (-2 was
+      // passed over).
+      {json::Value::object({{"lines", -2}}), json::Value::object({{"warichu", true}, {"warichuLines", 2}})},
       {json::Value::object({{"lines", 2.5}}), json::Value::object({{"warichu", true}})},
       {json::Value::object({{"charsAfterBreak", 500}, {"lineSpacing", -1e9}}),
        json::Value::object({{"warichu", true}, {"warichuCharsAfterBreak", 100}, {"warichuLineSpacing", -10000.0}})},

@@ -232,10 +232,13 @@ using T = engine::DeclaredType;
 constexpr engine::ParamDecl kConditionName{
     .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
 constexpr engine::ParamDecl kConditionColor{
-    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true};
+    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true, .clamp = engine::Clamp::kBoth};
 constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
 
-const engine::ParamDecl kNewMembers[] = {kConditionName, kConditionColor, kVisible};
+// A new condition's name, and a new name, are held to the names rule.
+constexpr engine::ParamDecl kNewConditionName{
+    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength};
+const engine::ParamDecl kNewMembers[] = {kNewConditionName, kConditionColor, kVisible};
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOptionMembers[] = {
     kConditionName, {.name = "to", .type = T::kString, .own_check = true,

@@ -91,11 +91,14 @@ CommandResult cmd_endnote_list(Engine& engine, const json::Value&) {
       if (other->id == id.value) break;
       first += other->endnotes.size();
     }
-    for (std::size_t i = 0; i < story.endnotes.size(); ++i)
-      rows.push_back({first + i, json::Value::object({{"story", id.value},
+    for (std::size_t i = 0; i < story.endnotes.size(); ++i) {
+      // As the story numbers it: the count stays at the largest 32-bit number.
+      const std::uint64_t number = std::min<std::uint64_t>(first + i, UINT32_MAX);
+      rows.push_back({number, json::Value::object({{"story", id.value},
                                                       {"id", story.endnotes[i]->id},
-                                                      {"number", first + i},
+                                                      {"number", number},
                                                       {"text", story.endnotes[i]->text.text}})});
+    }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
   json::Value out = json::Value::empty_array();

@@ -135,7 +135,7 @@ const engine::ParamDecl kRuleMembers[] = {
     // either way.
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "leftIndent", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},

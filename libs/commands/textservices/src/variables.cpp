@@ -246,8 +246,12 @@ constexpr engine::ParamDecl kVariableName{
 // Each type reads the options it has and passes over the others; the
 // handler names a type it does not know, and a use other than lastOnPage
 // is the first on the page.
+// The name a definition gives is held to the names rule (a name is
+// trimmed, and collides with the one it then equals).
+constexpr engine::ParamDecl kDefinedName{
+    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength};
 const engine::ParamDecl kDefineMembers[] = {
-    kVariableName,
+    kDefinedName,
     {.name = "type", .type = T::kString, .fallback = "\"custom\"", .values = kVariableTypes, .own_check = true},
     // What a variable draws where it stands: its text as a heading, the
     // texts around it as the affixes of a number.

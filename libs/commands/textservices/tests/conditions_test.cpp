@@ -42,7 +42,7 @@ TEST(Conditions, NewAndOptions) {
   EXPECT_EQ(f.run("condition.new", R"({"name":"  Review \u00a0"})"), R"({"name":"Review"})");
   EXPECT_EQ(f.run("condition.new", R"({"name":"Review"})"),
             invalid("condition.new", "a condition named `Review` exists"));
-  EXPECT_EQ(f.run("condition.new", R"({"name":" "})"), invalid("condition.new", "`name` required"));
+  EXPECT_EQ(f.run("condition.new", R"({"name":" "})"), invalid("condition.new", "`name` must not be only white space"));
   for (const char* n : {"B", "C", "D", "E", "F", "G"}) ASSERT_NE(f.run("condition.new", fmt::format(R"({{"name":"{}"}})", n)), "");
   EXPECT_EQ(f.run("condition.new", R"({"name":"H","visible":false})"), R"({"name":"H"})");
   EXPECT_EQ(f.doc().conditions[7], (doc::Condition{"H", {255, 79, 79}, false}));  // 7 before it

@@ -36,6 +36,11 @@ enum class DeclaredType : std::uint8_t {
 
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
+// Which side of a number's range brings a number past it back to the bound
+// instead of refusing it (a miter limit past 500 is 500): the side the
+// command's own behaviour keeps. `describe` and the schema show it.
+enum class Clamp : std::uint8_t { kNone, kBelow, kAbove, kBoth };
+
 // The length of a text in characters (code points), from `minimum` to
 // `maximum`; a `maximum` of 0 declares none. A name that must find its
 // object again is at least one character long.
@@ -66,10 +71,11 @@ struct ParamDecl {
   // take setter keys too): its members are declared for the schema and the
   // edges, and a key not among them is left to that reader.
   bool open = false;
-  // The handler checks this member itself, in its own words (or brings a
-  // number past the range into it, as it always has): the declaration is
-  // what `describe`, the schemas and the harness's edges read, and the
-  // reader leaves the member to the handler.
+  // The handler checks this member's form itself, in its own words: the
+  // declaration is what `describe`, the schemas and the harness's edges
+  // read, and the reader leaves the member's type to the handler; its range
+  // (of the number given, or of each number of a list) and its length the
+  // reader still holds it to.
   bool own_check = false;
   // A text's length (of each text of a kArray of kString), checked by the
   // reader whenever the value is a text, an own_check member's too (the
@@ -93,6 +99,10 @@ struct ParamDecl {
   // passes over: the engine's check that the ids name objects looks only
   // at the entries that are ids, and refuses those that name nothing.
   bool skips_non_ids = false;
+  // The side of the range a number past it is brought back from (the
+  // reader hands the handler the bound); on the other sides it is refused,
+  // an own_check member's too.
+  Clamp clamp = Clamp::kNone;
 };
 
 struct Engine;
@@ -213,6 +223,11 @@ Result<DeclaredParams, std::string> read_declared_params(const ParamList& declar
 // it takes every one (or is open, or the call is no object).
 std::optional<std::string> undeclared_parameter(const ParamList& declared, const json::Value& params);
 
+// What a declared clamp does, as `describe` and the schemas show it
+// ("clamped to 1..216", "clamped to at least 0 pt"); none for a range
+// that refuses on both sides.
+std::optional<std::string> clamp_words(const ParamDecl& d);
+
 // The declaration as a JSON schema: {type: object, properties, required,
 // additionalProperties: false}, with minimum, maximum, enum and default
 // for each member, and the same for the records inside.
@@ -231,7 +246,8 @@ std::vector<DeclaredBound> declared_texts(const ParamList& declared);
 
 // The counts a closing note gives: parameters and members declared, those
 // with a range, those optional by a default, the texts (a kString, or a
-// kArray of them) and those of them with a length.
+// kArray of them) and those of them with a length, and the ranges that
+// clamp.
 struct DeclarationCounts {
   std::size_t rules = 0;  // rules between values
   std::size_t declared = 0;
@@ -239,6 +255,7 @@ struct DeclarationCounts {
   std::size_t defaulted = 0;
   std::size_t texts = 0;
   std::size_t lengthed = 0;
+  std::size_t clamped = 0;  // of those with a range, the ones clamped on a side
 };
 void count_declaration(const ParamList& declared, DeclarationCounts& counts);
 

@@ -16,6 +16,11 @@ namespace qw::mcp {
 
 // ---- catalogue ----
 
+// The scale, in pixels per point, render_page and export_png draw at; one
+// outside it is refused by name.
+inline constexpr double kMinPictureScale = 0.05;
+inline constexpr double kMaxPictureScale = 16;
+
 // The 25 descriptors {annotations, description, inputSchema, name, title}
 // in catalogue order, built afresh on each call.
 json::Array build_tool_list();

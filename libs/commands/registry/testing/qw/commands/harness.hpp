@@ -82,8 +82,9 @@ enum class Invariant : std::uint8_t {
   kAnswerShowsChange,
   kStoredValuesInRange,
   kBoundedStep,
+  kDeclaredRangeHeld,
 };
-inline constexpr std::size_t kInvariants = 5;
+inline constexpr std::size_t kInvariants = 6;
 // "1 what saves, opens", "2 a refusal changes nothing", …
 std::string_view invariant_name(Invariant invariant);
 
@@ -157,6 +158,13 @@ class Harness {
   // the row takes: all of them at once are often refused for how they go
   // together, before any is read. Every failure found, in table order.
   std::vector<Failure> sweep_edges();
+  // Every declared number (members of declared records too), in the call
+  // each row takes, at each finite bound and one past it, each on the
+  // fixture: past a side that refuses, the command must refuse; past a side
+  // the declaration clamps, it must do what it does at the bound. Each
+  // parameter side that does neither, in table order (`checked` counts the
+  // sides tried).
+  std::vector<Failure> check_declared_ranges(std::size_t& checked);
   const Counts& counts() const;
 
  private:

@@ -1,0 +1,19 @@
+#pragma once
+// The engine's own reading of a call against its declaration: as
+// read_declared_params, except that a member its handler checks itself
+// (own_check) given a number past its declared range is not refused before
+// the handler runs. The handler may refuse it in its own words; when it
+// does not, `own_range_fault` is the declaration's refusal, which the engine
+// gives in place of the handler's answer (taking back what it did).
+#include <optional>
+#include <string>
+
+#include "qw/engine/param_decl.hpp"
+
+namespace qw::engine {
+
+Result<DeclaredParams, std::string> read_declared_params_for_handler(const ParamList& declared,
+                                                                     const json::Value& params,
+                                                                     std::optional<std::string>& own_range_fault);
+
+}  // namespace qw::engine
