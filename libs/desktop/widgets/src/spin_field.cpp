@@ -189,9 +189,12 @@ double spin_click(const SpinFieldSpec& spec, int direction, bool shift) {
 
 namespace {
 
-// The typing buffer of a focused field, kept while it has focus.
+// The typing buffer of a focused field, kept while it has focus, and what
+// the field showed when it took focus (or since, while nothing was typed):
+// a text left as it was commits nothing.
 struct SpinBuffer {
   std::string text;
+  std::string untouched;
 };
 
 void chevron(ImDrawList* dl, ImVec2 c, bool up, ImU32 color, float half_height) {
@@ -369,14 +372,15 @@ void replace_editor_text(ImGuiID text_id, const std::string& shown) {
 
 // The arrow keys in a focused field step the value its text reads; the
 // text then shows the new value.
-void step_by_arrow_keys(uikit::Window& window, const SpinFieldSpec& spec, ImGuiID text_id, std::string& shown,
+bool step_by_arrow_keys(uikit::Window& window, const SpinFieldSpec& spec, ImGuiID text_id, std::string& shown,
                         SpinOutcome& out) {
   const SpinKeys keys = spin_keys(window.frame_events(), ImGui::GetIO());
-  if (!keys.up && !keys.down) return;
+  if (!keys.up && !keys.down) return false;
   const double v = spin_arrow(spec, shown, keys.up ? 1 : -1, keys.shift);
   shown = wrapped(spec, format_field_value(spec.format, v));
   out.set = v;
   replace_editor_text(text_id, shown);
+  return true;
 }
 
 struct TextBoxState {
@@ -471,8 +475,17 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   f.dl->AddRectFilled(ImVec2(f.parts.text_x0, f.r0.y), ImVec2(f.parts.text_x1, f.r1.y), look.background);
   uikit::WidgetStore& store = window.widget_store();
   const SpinBuffer* buffer = store.find<SpinBuffer>(f.text_id);
-  std::string shown = buffer ? buffer->text : spin_display_text(spec);
-  if (focused) step_by_arrow_keys(window, spec, f.text_id, shown, out);
+  const std::string display = spin_display_text(spec);
+  std::string shown = buffer ? buffer->text : display;
+  std::string untouched = buffer ? buffer->untouched : display;
+  // A value changed elsewhere (a linked field, a command) while this field
+  // has focus but nothing was typed in it shows at once, so that leaving
+  // the field does not write the old value back.
+  if (focused && buffer && shown == untouched && display != untouched) {
+    shown = untouched = display;
+    replace_editor_text(f.text_id, shown);
+  }
+  if (focused && step_by_arrow_keys(window, spec, f.text_id, shown, out)) untouched = shown;
   char text_buf[256];
   const std::size_t n = std::min(shown.size(), sizeof text_buf - 1);
   std::copy_n(shown.data(), n, text_buf);
@@ -480,9 +493,9 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   const TextBoxState box = spin_text_box(f, spec, look.text, text_buf, sizeof text_buf);
 
   if (box.active) {
-    store.insert(f.text_id, SpinBuffer{text_buf});
+    store.insert(f.text_id, SpinBuffer{text_buf, untouched});
   } else {
-    if (box.deactivated) commit_text(store, spec, text_buf, out);
+    if (box.deactivated && untouched != text_buf) commit_text(store, spec, text_buf, out);
     store.remove<SpinBuffer>(f.text_id);
   }
   if (preset_pick) out.set = preset_pick;
