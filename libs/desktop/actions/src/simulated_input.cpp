@@ -110,7 +110,9 @@ Result<float, std::string> required_coordinate(const json::Value& params, std::s
 // Whether the text goes to the interface rather than to the document.
 bool interface_takes_text(const AppState& state, uikit::Window* window) {
   if (modal_holds_keyboard(state)) return true;
-  if (window && (popup_holds_keyboard() || list_holds_keyboard(window->widget_store()))) return true;
+  if (window && (popup_holds_keyboard() || list_holds_keyboard(window->widget_store()) ||
+                 press_on_no_control(window->widget_store())))
+    return true;
   return window && ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
 }
 

@@ -394,12 +394,14 @@ bool tool_key(AppState& state, const uikit::Event& e) {
 void canvas_keys(CanvasPass& c) {
   AppState& state = c.state;
   CanvasGestures& g = c.g;
+  const bool missed = press_on_no_control(c.window.widget_store());
   if (c.text_field || modal_holds_keyboard(state) || popup_holds_keyboard()) return;
   const bool list = list_holds_keyboard(c.window.widget_store());
   bool typing = canvas_typing(state);
   for (const uikit::Event& e : c.window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;
     if (list && !(e.kind == uikit::EventKind::key_down && command)) continue;
+    if (missed && typing && !(e.kind == uikit::EventKind::key_down && command)) continue;
     if (e.kind == uikit::EventKind::key_down && command && (e.key == kScanC || e.key == kScanX || e.key == kScanV)) {
       clipboard_key(state, e, typing);
     } else if (e.kind == uikit::EventKind::key_down) {

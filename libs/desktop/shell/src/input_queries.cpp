@@ -78,6 +78,41 @@ bool list_holds_keyboard(uikit::WidgetStore& store) {
   return known.row || known.dragged;
 }
 
+namespace {
+
+// Whether the last press of the primary button landed on no control: a
+// press is looked at in its frame and decided in the next one.
+struct PressOnNothing {
+  int frame = -1;  // the frame of a press that met no control under the pointer
+  ImGuiID window = 0;  // the id the toolkit gives a press on the void of the window pressed
+  bool held = false;
+};
+
+}  // namespace
+
+bool press_on_no_control(uikit::WidgetStore& store) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return false;
+  PressOnNothing& last = store.get<PressOnNothing>(state_id("press_on_no_control"));
+  const int frame = ImGui::GetFrameCount();
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    if (last.frame != frame) {
+      last.held = false;
+      // Nothing was active (which would keep others from being hovered) and
+      // nothing was hovered in a window of the interface.
+      const bool nothing_under = g->HoveredWindow && g->ActiveIdPreviousFrame == 0 && g->HoveredIdPreviousFrame == 0;
+      last.frame = nothing_under ? frame : -1;
+      last.window = g->HoveredWindow ? g->HoveredWindow->MoveId : 0;
+    }
+  } else if (last.frame >= 0 && frame != last.frame) {
+    // Nothing took the press (a control becomes active when pressed; the
+    // toolkit holds a press on no control as its window's).
+    last.held = frame == last.frame + 1 && (g->ActiveIdPreviousFrame == 0 || g->ActiveIdPreviousFrame == last.window);
+    last.frame = -1;
+  }
+  return last.held;
+}
+
 // ---- Records ----
 
 namespace {

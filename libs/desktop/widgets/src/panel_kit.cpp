@@ -300,4 +300,15 @@ void status_on_failure(AppState& state, const Result<json::Value, std::string>& 
   if (!outcome) state.last_command_error = std::string(prefix) + outcome.error();
 }
 
+bool steady_form(std::string_view id, bool wanted) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
+  const int kept = storage->GetInt(key, -1);
+  const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup |
+                                           ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  if (kept >= 0 && over) return kept == 1;
+  storage->SetInt(key, wanted ? 1 : 0);
+  return wanted;
+}
+
 }  // namespace qw::desktop::kit

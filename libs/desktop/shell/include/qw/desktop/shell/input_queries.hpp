@@ -55,6 +55,12 @@ bool popup_holds_keyboard();
 // the tools or the shortcuts of a plain key; those held with the command
 // key or Alt still run, as from anywhere in the window.
 bool list_holds_keyboard(uikit::WidgetStore& store);
+// Whether the last press of the primary button landed in a window of the
+// interface on no control (a panel's label or icon, the space between its
+// fields): nothing holds the keyboard then, and the text and editing keys
+// typed next reach no story, where a click aimed at a field that moved
+// left the caret's selected story to take them.
+bool press_on_no_control(uikit::WidgetStore& store);
 
 struct DroppedFiles {
   std::vector<std::string> paths;

@@ -129,4 +129,10 @@ json::Value member(const json::Value& object, std::string_view key);
 // The status line becomes `prefix` and the error when `outcome` failed.
 void status_on_failure(AppState& state, const Result<json::Value, std::string>& outcome, std::string_view prefix);
 
+// The form a section takes (of those its content asks for: one column
+// or two, compact or not), kept under `id` as it was while the pointer is
+// over the panel drawing it, so that a click lands on the control the user
+// aimed at; the form `wanted` is taken once the pointer is elsewhere.
+bool steady_form(std::string_view id, bool wanted);
+
 }  // namespace qw::desktop::kit
