@@ -255,16 +255,25 @@ float draw_floating_grip(DockFrame& f, const std::vector<PanelId>& panels, DockR
   const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
   dl->AddLine(ImVec2(cx, cy - 5), ImVec2(cx, cy + 5), f.in.style.separator.color, std::max(f.in.style.separator.width, 1.0f));
   const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
-  if (movable && held) {
+  if (!movable) return w;
+  ImVec2 change(0, 0);
+  if (held) {
     const StateId rid = group_record_id(f.in.dock_id);
     if (!f.store().find<GroupDragState>(rid) && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
       f.store().insert(rid, GroupDragState{panels.front(), to_float(rect)});
-    const ImVec2 d = ImGui::GetIO().MouseDelta;
-    if (f.store().find<GroupDragState>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }) &&
-        (d.x != 0 || d.y != 0)) {
-      DockRect moved{rect.min_x + d.x, rect.min_y + d.y, rect.max_x + d.x, rect.max_y + d.y};
-      f.add(action::MoveFloating{panels.front(), to_float(constrain_floating_rect(moved, f.in.screen))});
-    }
+    if (f.store().find<GroupDragState>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }))
+      change = ImGui::GetIO().MouseDelta;
+  }
+  // Focused, the grip takes the arrow keys and moves the window by 8
+  // points a key, with the pointer's movement of the same frame.
+  if (ImGui::GetFocusID() == id) {
+    lock_handle_arrow_keys(id);
+    keyboard_nudge(f.window.frame_events(), ImGui::GetIO(), change.x, change.y);
+    if (!held) dl->AddRect(lo(grip), hi(grip), f.in.accent, 0, 0, 1.0f);
+  }
+  if (change.x != 0 || change.y != 0) {
+    DockRect moved{rect.min_x + change.x, rect.min_y + change.y, rect.max_x + change.x, rect.max_y + change.y};
+    f.add(action::MoveFloating{panels.front(), to_float(constrain_floating_rect(moved, f.in.screen))});
   }
   return w;
 }

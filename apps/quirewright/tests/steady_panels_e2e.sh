@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Panels under a designer's pointer on a laptop's screen (1280 × 800 or
+# 1366 × 768), with real X input: the Properties panel's character fields
+# stay where they are while the pointer is over the panel, whatever size
+# the text takes, and take the form the size asks for once it has left; a
+# click on a place of a panel that is no control leaves the keys typed
+# next out of the story; a floating panel moves by its grip and by the
+# arrow keys once the grip has the focus; every panel floated stands
+# within the screen with its controls high and wide enough to use.
+#   steady_panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+. "$(dirname "$0")/start_program.sh"
+begin_run
+read -r screen_w screen_h < <(xwininfo -root | sed -n 's/^ *\(Width\|Height\): *//p' | paste -sd ' ')
+launch steady
+
+key() { xdotool key --window "$wid" "$@"; sleep 0.3; }
+rect() { app --method ui.inspect | jq -c --arg n "$1" '.widgets[$n] // null | if . == null then null else map(floor) end'; }
+until_ui() {
+  for _ in $(seq 1 50); do
+    app --method ui.inspect >"$t/now.json"
+    jq -e "$1" "$t/now.json" >/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- the character fields stay under the pointer ----------------------------------
+# At 12 pt the automatic leading "(14.4 pt)" stands the fields in one
+# column; at 20 pt they would stand in two. Set while the pointer rests on
+# the panel, the size field stays where it was until the pointer leaves.
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 400, 300], "content": "text", "text": "A heading over a story of a few words"}' | jq -r '.id')
+story=$(app document.inspect | jq -r '.spreads[0].items[0].story')
+text() { app story.get "{\"story\": $story}" | jq -r '.text'; }
+app --method ui.tool.select '{"tool": "type"}' >/dev/null
+app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 9}" >/dev/null
+app --method ui.set '{"panel": "properties"}' >/dev/null
+wait_for csize
+before=$(rect csize)
+xdotool mousemove --window "$wid" $(widget csize) sleep 0.3
+for size in 20 12 20; do
+  app type.char "{\"attrs\": {\"size\": $size}}" >/dev/null
+  sleep 0.4
+  [ "$(rect csize)" = "$before" ] || fail "set at $size pt with the pointer over it, the size field moved from $before to $(rect csize)"
+done
+shot character-held
+xdotool mousemove --window "$wid" 400 400 sleep 0.5
+until_ui ".widgets.csize | map(floor) | tostring != \"$before\"" ||
+  fail "at 20 pt the character fields kept their one column once the pointer left"
+ok "the character fields stay where they are while the pointer is over the panel, and take two columns at 20 pt once it leaves"
+
+# --- a click on no control keeps the keys out of the story ------------------------
+# The whole story selected, a click on the leading's icon, which is no
+# control, and "10" and Return typed: the story keeps its text.
+app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 37}" >/dev/null
+whole=$(text)
+at=$(widget cleadauto)
+[ -n "$at" ] || fail "no automatic leading field"
+read -r x y <<<"$at"
+xdotool mousemove --window "$wid" $((x - 60)) "$y" sleep 0.3 click 1
+sleep 0.5
+xdotool type --window "$wid" --delay 40 10
+key Return
+[ "$(text)" = "$whole" ] || fail "\"10\" and Return typed after a click on the leading's icon reached the story: $(text | head -c 60)"
+click "canvas"
+ok "keys typed after a click on a panel's icon, which is no control, leave the story alone"
+
+# --- a floating panel moves by its grip and its arrow keys ------------------------
+app edit.deselectAll '{}' >/dev/null
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app window.panel '{"panel": "swatches"}' >/dev/null
+wait_for flyfloat
+click flyfloat
+until_ui '.widgets["dock.grip.swatches"] != null' || fail "the Swatches panel did not float"
+origin() { app --method ui.inspect | jq -r '.widgets["dock.body.swatches"] | "\(.[0] | round) \(.[1] | round)"'; }
+read -r x0 y0 < <(origin)
+read -r gx gy < <(widget dock.grip.swatches)
+xdotool mousemove --window "$wid" "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2 \
+  mousemove --window "$wid" $((gx - 20)) $((gy + 10)) sleep 0.1 mousemove --window "$wid" $((gx - 40)) $((gy + 20)) sleep 0.2 mouseup 1
+sleep 0.5
+read -r x1 y1 < <(origin)
+((x1 == x0 - 40 && y1 == y0 + 20)) || fail "dragged by its grip 40 left and 20 down, the panel moved from $x0,$y0 to $x1,$y1"
+key Right
+key Right
+key Down
+read -r x2 y2 < <(origin)
+((x2 == x1 + 16 && y2 == y1 + 8)) || fail "Right, Right and Down on its grip moved the panel from $x1,$y1 to $x2,$y2"
+key ctrl+Left
+read -r x3 y3 < <(origin)
+((x3 == x2 && y3 == y2)) || fail "Ctrl+Left on its grip moved the panel from $x2,$y2 to $x3,$y3"
+shot swatches-moved
+ok "a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
+click dock.close.swatches
+
+# --- every panel floated stands whole within the screen ---------------------------
+# Each panel floated opens within the screen, its footer's buttons and its
+# fields high and wide enough to press (or in its body's scroll area).
+app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("icon_")) | ltrimstr("icon_")' >"$t/panels"
+[ -s "$t/panels" ] || fail "no panel icons"
+while read -r panel; do
+  app window.panel.float "{\"panel\": \"$panel\", \"x\": 300, \"y\": 120}" >/dev/null
+  until_ui ".widgets[\"dock.body.$panel\"] != null" || fail "$panel did not float"
+  sleep 0.6
+  app --method ui.inspect >"$t/now.json"
+  jq -e --arg p "$panel" '.widgets["dock.body." + $p] as $b | $b[0] >= 0 and $b[1] >= 0 and
+      $b[0] + $b[2] <= .window[0] + 1 and $b[1] + $b[3] <= .window[1] + 1' "$t/now.json" >/dev/null ||
+    fail "$panel floated at $(jq -c --arg p "$panel" '.widgets["dock.body." + $p]' "$t/now.json") in a $(jq -c .window "$t/now.json") window"
+  # Every control drawn inside the body, its footer's buttons among them,
+  # is at least 4 points high and wide where it shows, unless its body
+  # takes the whole screen's height and scrolls.
+  thin=$(jq -r --arg p "$panel" '.widgets["dock.body." + $p] as $b | .notShown as $hidden | .widgets | to_entries[] | .key as $k
+      | select(.value[0] >= $b[0] and .value[1] >= $b[1] and .value[0] + .value[2] <= $b[0] + $b[2] + 0.5
+               and .value[1] + .value[3] <= $b[1] + $b[3] + 0.5 and (.key | test("^(dock\\.|panel_body)") | not)
+               and (($hidden // []) | index($k)) == null and .value[2] >= 1 and .value[3] >= 0 and (.value[2] < 4 or .value[3] < 4))
+      | "\(.key) \(.value | map(floor))"' "$t/now.json")
+  tall=$(jq -r --arg p "$panel" '.widgets["dock.body." + $p][3] + 30 >= .window[1] - 100' "$t/now.json")
+  [ -z "$thin" ] || [ "$tall" = true ] || { shot "thin-$panel"; fail "$panel floated shows controls without room: $thin"; }
+  shot "floated-$panel"
+  app window.panel.close "{\"panel\": \"$panel\"}" >/dev/null
+  until_ui ".widgets[\"dock.body.$panel\"] == null" || fail "$panel did not close"
+done <"$t/panels"
+ok "every panel floated opens within the ${screen_w}x$screen_h screen with its controls high and wide enough to use"
+quit
