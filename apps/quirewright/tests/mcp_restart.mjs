@@ -1,7 +1,9 @@
 // An MCP client that goes on working while the desktop program restarts
 // under it: `quirewright-cli mcp --connect PORT` answers each call made while
 // the program is away with that error instead of ending, and reads the
-// program's new control token when it is back.
+// program's new control token when it is back, on the same port or on the
+// one a program started with `--control 0` writes; menu_list gives each
+// entry's label and, while it shows, its place.
 //
 //   node mcp_restart.mjs SDK-FOLDER PATH-TO-quirewright PATH-TO-quirewright-cli PORT WORK-FOLDER
 import { execFileSync, spawn } from "node:child_process";
@@ -84,9 +86,46 @@ const seen = JSON.parse(app("document.inspect").toString());
 const items = (seen.spreads ?? []).flatMap((s) => s.items ?? []);
 check("the program holds the frame", items.some((it) => it.kind === "<text frame>"), JSON.stringify(seen).slice(0, 300));
 
+// menu_list: the tables as the program holds them, then each entry with
+// its label and, for the menu bar's titles that show, its place.
+const menus = await client.callTool({ name: "menu_list", arguments: {} });
+check("menu_list answers", !menus.isError && menus.content.length === 2, JSON.stringify(menus.content).slice(0, 300));
+const raw = JSON.parse(menus.content[0].text);
+check("menu_list's first text is the nine menus' entry strings", raw.length === 9 && raw[0][0] === "File", menus.content[0].text.slice(0, 200));
+const labelled = JSON.parse(menus.content[1].text);
+const file = labelled[0];
+check("menu_list labels the File menu and gives its place", file.menu === "File" && file.label === "File" &&
+  Array.isArray(file.place) && file.place.length === 4 && file.place[2] > 0, JSON.stringify(file).slice(0, 300));
+const entry = file.entries.find((e) => e.id);
+check("a File entry has its id and label", entry && typeof entry.label === "string" && entry.label.length > 0,
+  JSON.stringify(entry));
+
+// Ended, and started again on a port of the system's choice: the server
+// follows the port the program writes beside its token.
+app("--method", "app.quit", '{"discard": true}');
+for (let i = 0; i < 100 && second.exitCode === null; i++) await sleep(50);
+const thirdErr = join(work, "third.err");
+const third = spawn(qw, ["--control", "0"], { stdio: ["ignore", "ignore", openSync(thirdErr, "w")], env: process.env });
+process.on("exit", () => {
+  if (third.exitCode === null) third.kill();
+});
+let newPort = "";
+for (let i = 0; i < 600 && !newPort; i++) {
+  await sleep(50);
+  const said = /control server listening on 127\.0\.0\.1:(\d+)/.exec(readFileSync(thirdErr, "utf8"));
+  if (said) newPort = said[1];
+}
+check("the third program listens on another port", newPort !== "" && newPort !== port, newPort);
+check("the program writes its port beside its token",
+  readFileSync(join(config, "control-port"), "utf8").trim() === newPort);
+const moved = await client.callTool({ name: "execute", arguments: { command: "file.new", params: {} } });
+check("a command runs in the program on its new port", !moved.isError, textOf(moved));
+const there = await client.callTool({ name: "ui_inspect", arguments: {} });
+check("the server reached the program on its new port", !there.isError, textOf(there));
+
 await client.close();
 try {
-  app("--method", "app.quit", '{"discard": true}');
+  execFileSync(cli, ["app", "--port", newPort, "--method", "app.quit", '{"discard": true}'], { stdio: "ignore" });
 } catch {}
-for (let i = 0; i < 100 && second.exitCode === null; i++) await sleep(50);
+for (let i = 0; i < 100 && third.exitCode === null; i++) await sleep(50);
 process.exit(failures ? 1 : 0);

@@ -59,4 +59,31 @@ Result<std::string, std::string> read_control_token() {
   return read_control_token(*folder);
 }
 
+std::optional<std::uint16_t> read_control_port() {
+  std::optional<std::filesystem::path> folder = resolve_config_dir();
+  if (!folder) return std::nullopt;
+  const std::string path = (*folder / kControlPortFile).string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  char buffer[16];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  unsigned value = 0;
+  std::size_t digits = 0;
+  for (ssize_t i = 0; i < n; ++i) {
+    const char c = buffer[i];
+    if (c >= '0' && c <= '9' && digits < 5) {
+      value = value * 10 + static_cast<unsigned>(c - '0');
+      ++digits;
+    } else if (c == '\n' || c == '\r' || c == ' ') {
+      break;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
 }  // namespace qw::engine

@@ -206,6 +206,17 @@ Result<void, std::string> ConnectedBackend::reconnect_if_closed() {
     return fail(fmt::format("cannot reach the Omvex Rodove app at {}: {}{}; nothing was sent", address_, token.error(),
                             start_hint_));
   auto fd = open_control_connection(address_, timeouts_.connect);
+  // A program started again on another port (`--control 0`) wrote that
+  // port beside its token: the connection follows it.
+  if (!fd && token_source_)
+    if (std::optional<std::uint16_t> written = engine::read_control_port()) {
+      std::string moved = fmt::format("127.0.0.1:{}", *written);
+      if (moved != address_)
+        if (auto there = open_control_connection(moved, timeouts_.connect)) {
+          address_ = std::move(moved);
+          fd = std::move(there);
+        }
+    }
   if (!fd)
     return fail(fmt::format("Omvex Rodove app at {} is not reachable: {}{}; nothing was sent", address_, fd.error(),
                             start_hint_));

@@ -259,6 +259,18 @@ Outcome set_story_text_tool(EngineBackend& backend, const json::Object& args) {
   return answer_as_text(run_command_via_backend(backend, "story.get", json::Value::object({{"story", *story}})));
 }
 
+// The menu tables as the program holds them, then each menu and entry
+// with the words it shows and, while it is drawn, its place in window
+// points ([x, y, width, height]), to be clicked.
+Outcome menu_list_tool(EngineBackend& backend) {
+  Answer table = backend.request("ui.menu.list", json::Value::empty_object());
+  if (!table) return fail(table.error());
+  ToolResult result = text_result(*table);
+  if (Answer labelled = backend.request("ui.menu.list", json::Value::object({{"labels", true}})); labelled)
+    result.content.push_back(json::Value::object({{"type", "text"}, {"text", pretty(*labelled)}}));
+  return result;
+}
+
 Outcome pointer_tool(EngineBackend& backend, const json::Object& args) {
   const json::Value* events = args.find("events");
   if (!events || !events->is_array() || events->as_array()->empty())
@@ -529,7 +541,7 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
         name == "click" ? "ui.click" : "ui.drag",
         pick_arguments(args, {"x", "y", "toX", "toY", "steps", "button", "count", "shift", "alt", "cmd", "ctrl"})));
   }
-  if (name == "menu_list") return answer_as_text(backend.request("ui.menu.list", empty));
+  if (name == "menu_list") return menu_list_tool(backend);
   if (name == "ui_inspect") return answer_as_text(backend.request("ui.inspect", empty));
   if (name == "ui_set") return answer_as_text(backend.request("ui.set", json::Value(args)));
   if (name == "dialog_set") {

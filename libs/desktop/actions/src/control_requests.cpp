@@ -9,7 +9,9 @@
 #include "action_support.hpp"
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
+#include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/actions/simulated_input.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
@@ -19,6 +21,7 @@
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/screenshots.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -36,6 +39,8 @@
 namespace qw::desktop {
 
 namespace {
+
+json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 using Outcome = Result<json::Value, std::string>;
 
@@ -79,6 +84,59 @@ Outcome execute_request(AppState& state, const json::Value& params, std::vector<
 json::Value optional_path(const json::Value& params) {
   std::optional<std::string> path = string_param(params, "path");
   return path ? json::Value(*path) : json::Value();
+}
+
+// Where a menu's title or entry named `name` shows now, as [x, y, width,
+// height] in window points; none while it is not drawn.
+std::optional<json::Value> menu_place(const std::map<std::string, uikit::WidgetRect>& drawn, const std::string& name) {
+  auto found = drawn.find(name);
+  if (found == drawn.end()) return std::nullopt;
+  const uikit::WidgetRect& r = found->second;
+  if (r.max.x - r.min.x < 1 || r.max.y - r.min.y < 1) return std::nullopt;
+  return json::Value::array({finite_or_null(r.min.x), finite_or_null(r.min.y), finite_or_null(r.max.x - r.min.x),
+                             finite_or_null(r.max.y - r.min.y)});
+}
+
+json::Value labelled_menu_nodes(const AppState& state, const std::map<std::string, uikit::WidgetRect>& drawn,
+                                const std::vector<MenuNode>& nodes, const std::string& path) {
+  json::Array out;
+  for (const MenuNode& node : nodes) {
+    json::Value entry = json::Value::empty_object();
+    if (std::holds_alternative<MenuSeparator>(node.node)) {
+      entry.set("separator", true);
+    } else if (const auto* sub = std::get_if<MenuSubmenu>(&node.node)) {
+      const std::string inner = path + "/" + sub->label;
+      entry.set("submenu", sub->label);
+      entry.set("label", std::string(translate_ui_text(state.ui.language, sub->label)));
+      if (std::optional<json::Value> place = menu_place(drawn, "menu:" + inner)) entry.set("place", std::move(*place));
+      entry.set("entries", labelled_menu_nodes(state, drawn, sub->children, inner));
+    } else if (const auto* item = std::get_if<MenuItem>(&node.node)) {
+      entry.set("id", item->id);
+      entry.set("label", menu_item_text(state, item->id, item->label, item->params));
+      if (!item->params.is_null()) entry.set("params", item->params);
+      if (std::optional<std::string> shortcut = shortcut_text_for(state, item->id)) entry.set("shortcut", *shortcut);
+      if (std::optional<json::Value> place = menu_place(drawn, "menu:" + path + "/" + item->label))
+        entry.set("place", std::move(*place));
+    }
+    out.push_back(std::move(entry));
+  }
+  return json::Value(std::move(out));
+}
+
+// ui.menu.list with "labels": the menus parsed, each title and entry with
+// the words the menu bar shows and, while it is drawn, where it stands.
+json::Value labelled_menu_list(AppState& state, const uikit::Window* window) {
+  const std::map<std::string, uikit::WidgetRect> drawn =
+      window ? uikit::recent_widget_rects(window->widget_store()) : std::map<std::string, uikit::WidgetRect>{};
+  json::Array out;
+  for (const Menu& menu : *menus_for(state)) {
+    const std::string title(menu.title);
+    json::Value entry = json::Value::object({{"menu", title}, {"label", std::string(translate_ui_text(state.ui.language, title))}});
+    if (std::optional<json::Value> place = menu_place(drawn, "menu:" + title)) entry.set("place", std::move(*place));
+    entry.set("entries", labelled_menu_nodes(state, drawn, menu.nodes, title));
+    out.push_back(std::move(entry));
+  }
+  return json::Value(std::move(out));
 }
 
 Outcome menu_invoke_request(AppState& state, const json::Value& params) {
@@ -290,7 +348,9 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
     return run_command_from_gui(state, "tool.select",
                                 json::Value::object({{"tool", string_param(params, "tool").value_or("")}}));
   if (method == "ui.menu.invoke") return menu_invoke_request(state, params);
-  if (method == "ui.menu.list") return menu_table_json();
+  if (method == "ui.menu.list")
+    return params.is_object() && params["labels"] == json::Value(true) ? labelled_menu_list(state, window)
+                                                                       : menu_table_json();
   if (method == "ui.focus") {
     if (window) window->focus();
     return json::Value();
@@ -356,7 +416,6 @@ json::Value describe_control_commands(const engine::Engine& engine) {
 
 namespace {
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 json::Value view_json(const CanvasView& view) {
   return json::Value::object({{"fitted", view.fitted},

@@ -125,4 +125,11 @@ Result<std::string, std::string> write_control_token(const std::filesystem::path
   return token;
 }
 
+Result<void, std::string> write_control_port(const std::filesystem::path& folder, std::uint16_t port) {
+  if (auto written = write_private_file(folder, engine::kControlPortFile, fmt::format("{}\n", port)); !written)
+    return fail(fmt::format("cannot write the control port {}: {}", (folder / engine::kControlPortFile).string(),
+                            written.error()));
+  return {};
+}
+
 }  // namespace qw::desktop

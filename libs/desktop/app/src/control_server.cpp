@@ -393,6 +393,11 @@ ControlServer start_control_server(ControlServerOptions options) {
     return server;
   }
 
+  // Beside the token, the port: a client connected to the program before
+  // finds it again when it starts on another one.
+  if (auto written = write_control_port(*options.config_folder, bound); !written)
+    print_line(options, "quirewright: " + written.error());
+
   auto state = std::make_shared<ControlServerState>();
   state->folder = *options.config_folder;
   state->sender = sender;

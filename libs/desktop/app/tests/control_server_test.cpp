@@ -39,10 +39,18 @@ TEST(ControlServer, StartsWithAPrivateTokenOnAFreePort) {
   EXPECT_EQ(s.token.size(), 64u);
   EXPECT_EQ(s.token.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(*engine::read_control_token(s.config), s.token);
-  // Only the token is left in the folder: the temporary file was renamed.
+  // Beside it the port, for a client to find the program on it once it
+  // starts again on another; only the two are left in the folder: the
+  // temporary files were renamed.
+  ASSERT_EQ(::stat((s.config / "control-port").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::ifstream port_file(s.config / "control-port");
+  std::string written;
+  std::getline(port_file, written);
+  EXPECT_EQ(written, std::to_string(s.port()));
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(s.config)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(files, 2u);
 
   // A second server over the same folder writes a new token.
   RunningServer other;

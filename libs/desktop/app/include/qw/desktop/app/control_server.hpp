@@ -97,6 +97,9 @@ bool control_token_matches(const std::optional<std::string>& given, const std::s
 // A fresh random token written to `folder`/control-token (the folder is
 // made when missing); the token or the failure's text.
 Result<std::string, std::string> write_control_token(const std::filesystem::path& folder);
+// The port the server took, written to `folder`/control-port beside the
+// token; the failure's text.
+Result<void, std::string> write_control_port(const std::filesystem::path& folder, std::uint16_t port);
 
 // ---- the server ----
 
