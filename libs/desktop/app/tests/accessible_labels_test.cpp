@@ -29,7 +29,11 @@ namespace {
 struct Interface : WholeInterface {
   using WholeInterface::WholeInterface;
   json::Value labels() { return inspect_interface(state, window.get())["widgetLabels"]; }
-  std::string display_name() { return engine::get_document_display_name(*engine::active_slot(state.engine)); }
+  // The document's name as its tab shows it: "Untitled-1" in the
+  // interface's language.
+  std::string display_name() {
+    return shown_document_title(state.ui.language, engine::get_document_display_name(*engine::active_slot(state.engine)));
+  }
 };
 
 struct Case {
