@@ -47,7 +47,9 @@ check("ui_inspect", !inspected.isError && ui && Array.isArray(ui.window), text(i
 const set = await call("ui_set", { status: "Driven over MCP" });
 check("ui_set", !set.isError, text(set));
 
-const menus = json(await call("menu_list"));
+// Its first text is the menu tables; a second gives the labelled tree.
+const menuAnswer = await call("menu_list");
+const menus = json({ content: (menuAnswer.content ?? []).filter((c) => c.type === "text").slice(0, 1) });
 check("menu_list lists nine menus", Array.isArray(menus) && menus.length === 9, JSON.stringify(menus)?.slice(0, 200));
 
 // A click selects a frame and a drag moves it. Their replies mean the

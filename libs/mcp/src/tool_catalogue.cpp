@@ -54,8 +54,15 @@ json::Value with_declared_ranges(json::Value properties, std::string_view comman
   for (const json::Member& m : *given) {
     json::Value* property = out->find(m.key);
     if (!property || !property->is_object()) continue;
-    for (std::string_view key : {"minimum", "maximum", "minLength", "maxLength"})
-      if (const json::Value* bound = m.value.find(key)) property->set(std::string(key), *bound);
+    // A bound stands beside the type it bounds (a strict schema reader
+    // refuses "maximum" on a property of several types, such as margins).
+    const std::string* type = (*property)["type"].as_string();
+    const bool number = type && (*type == "number" || *type == "integer");
+    const bool text = type && *type == "string";
+    for (std::string_view key : {"minimum", "maximum"})
+      if (const json::Value* bound = m.value.find(key); bound && number) property->set(std::string(key), *bound);
+    for (std::string_view key : {"minLength", "maxLength"})
+      if (const json::Value* bound = m.value.find(key); bound && text) property->set(std::string(key), *bound);
     // A clamp is said after the property's own words.
     if (const std::string* clamp = m.value["description"].as_string()) {
       const std::string* words = (*property)["description"].as_string();
