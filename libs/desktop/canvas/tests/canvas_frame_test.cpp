@@ -225,6 +225,18 @@ ItemId frame_with_tool(EditedDocument& d, Box rect, std::string_view tool) {
   return id;
 }
 
+// One frame of the canvas's input over an 800 × 600 window, after a key
+// press (scan code 25, V) with `mods`.
+void press_v_on_canvas(uikit::Window& w, AppState& state, std::uint16_t mods) {
+  w.inject({uikit::key_press(25, mods)});
+  w.frame([&](uikit::Window& win) {
+    ImGui::Begin("canvas");
+    ImGui::InvisibleButton("canvas-area", ImVec2(800, 600));
+    handle_canvas_input(state, win, ScreenRect{0, 0, 800, 600}, ScreenRect{0, 0, 800, 600});
+    ImGui::End();
+  });
+}
+
 // Ctrl+V on the canvas sends the clipboard's text with the paste, so text
 // from another program lands in the text frame being typed in; the paste
 // was sent as {}, and the engine pasted its own clipboard instead.
@@ -238,23 +250,14 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
   std::optional<std::string> system = "from elsewhere";
   state.hooks.read_clipboard_text = [&] { return system; };
   state.command_record.emplace();
-  auto press = [&](std::uint16_t mods) {
-    (*w)->inject({uikit::key_press(25, mods)});
-    (*w)->frame([&](uikit::Window& win) {
-      ImGui::Begin("canvas");
-      ImGui::InvisibleButton("canvas-area", ImVec2(800, 600));
-      handle_canvas_input(state, win, ScreenRect{0, 0, 800, 600}, ScreenRect{0, 0, 800, 600});
-      ImGui::End();
-    });
-  };
-  press(uikit::kModCtrl);
+  press_v_on_canvas(**w, state, uikit::kModCtrl);
   ASSERT_FALSE(state.command_record->empty());
   EXPECT_EQ(state.command_record->back().id, "edit.paste");
   EXPECT_EQ(state.command_record->back().params["text"], json::Value("from elsewhere"));
   EXPECT_TRUE(state.command_record->back().ok) << state.command_record->back().error;
   state.command_record->clear();
   system = "plain";
-  press(uikit::kModCtrl | uikit::kModShift);
+  press_v_on_canvas(**w, state, uikit::kModCtrl | uikit::kModShift);
   ASSERT_FALSE(state.command_record->empty());
   EXPECT_EQ(state.command_record->back().id, "edit.pasteWithoutFormatting");
   EXPECT_EQ(state.command_record->back().params["text"], json::Value("plain"));
@@ -274,13 +277,7 @@ TEST(CanvasInput, APastedLineBreakStaysALineBreak) {
   show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
   const std::optional<std::string> system = "One\u2028Two\nThree";
   state.hooks.read_clipboard_text = [&] { return system; };
-  (*w)->inject({uikit::key_press(25, uikit::kModCtrl)});
-  (*w)->frame([&](uikit::Window& win) {
-    ImGui::Begin("canvas");
-    ImGui::InvisibleButton("canvas-area", ImVec2(800, 600));
-    handle_canvas_input(state, win, ScreenRect{0, 0, 800, 600}, ScreenRect{0, 0, 800, 600});
-    ImGui::End();
-  });
+  press_v_on_canvas(**w, state, uikit::kModCtrl);
   const doc::Story* story = doc::story_by_id(d.d(), story_id);
   ASSERT_TRUE(story);
   EXPECT_NE(story->text.find("One\u2028Two\nThree"), std::string::npos) << story->text;
