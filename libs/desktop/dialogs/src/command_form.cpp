@@ -33,14 +33,6 @@ namespace qw::desktop {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The type text's first word: up to its first white space, "(", ";" or ",".
 std::string_view first_word(std::string_view type_text) {
   return type_text.substr(0, std::min(type_text.size(), type_text.find_first_of(" \t\n\r\f\v(;,")));
@@ -161,7 +153,7 @@ TypeParts split_type_text(std::string_view t) {
   int depth = 0;
   bool in_head = true;
   auto flush = [&] {
-    const std::string_view trimmed = trim(current);
+    const std::string_view trimmed = utf8::trim_white_space(current);
     if (in_head) parts.head = std::string(trimmed);
     else if (!trimmed.empty()) parts.notes.emplace_back(trimmed);
     current.clear();
@@ -211,7 +203,7 @@ std::string word_in_user_terms(std::string_view key, std::string_view word) {
       {"0-based", "counted from 0"}, {"1-based", "counted from 1"}, {"text", "text"}, {"string", "text"},
       {"name", "a name"},
   };
-  word = unquoted(trim(word));
+  word = unquoted(utf8::trim_white_space(word));
   if ((word == "1-based" || word == "index" || word == "n") && names_pages(key)) return "a page number";
   if (word == "0-based" && names_pages(key)) return "a page position, counted from 0";
   for (const Word& w : kWords)
@@ -235,7 +227,7 @@ std::string list_items_in_user_terms(std::string items) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = items.find(',', start);
-    std::string item(trim(std::string_view(items).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    std::string item(utf8::trim_white_space(std::string_view(items).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     for (const auto& [letter, side] : kSides)
       if (item == letter) item = side;
     out += (out.empty() ? "" : ", ") + item;
@@ -255,7 +247,7 @@ std::string command_form_hint(std::string_view key, std::string_view type_text) 
   std::string_view head = parts.head;
   if (head.starts_with('[') && head.ends_with(']')) {
     // A list: its items as they are typed, parted by commas.
-    std::string items(trim(head.substr(1, head.size() - 2)));
+    std::string items(utf8::trim_white_space(head.substr(1, head.size() - 2)));
     if (items.find(',') != std::string::npos) {
       replace_all(items, ",", ", ");
       replace_all(items, ",  ", ", ");
@@ -268,7 +260,7 @@ std::string command_form_hint(std::string_view key, std::string_view type_text) 
   } else if (head.find('|') != std::string_view::npos && !head.starts_with('|')) {
     std::vector<std::string> words;
     for (std::string_view part : alternatives(head)) {
-      part = trim(part);
+      part = utf8::trim_white_space(part);
       if (part == "null") {
         or_empty = true;
         continue;
@@ -389,11 +381,13 @@ namespace {
 std::optional<json::Value> bare_list(std::string_view text) {
   std::string items;
   bool gap = false;
-  for (char c : text) {
-    if (is_space(c)) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t space = utf8::white_space_length(text, at)) {
       gap = true;
+      at += space;
       continue;
     }
+    const char c = text[at++];
     if (gap && !items.empty() && items.back() != ',' && c != ',') items += ',';
     gap = false;
     items += c;
@@ -436,7 +430,7 @@ json::Value build_command_form_params(const std::vector<CommandFormField>& field
       params.set(field.key, *v);
       continue;
     }
-    const std::string_view trimmed = trim(*text);
+    const std::string_view trimmed = utf8::trim_white_space(*text);
     if (trimmed.empty()) continue;
     if (field.editor == FormEditor::colour)
       if (std::optional<json::Value> colour = typed_colour(trimmed)) {

@@ -92,6 +92,8 @@ TEST(CommandForm, AListFieldTakesItsItemsWithOrWithoutBrackets) {
   } cases[] = {
       {R"({"rect": "10, 20, 30, 40"})", R"({"rect": [10, 20, 30, 40]})"},
       {R"({"rect": " 10 20 30 40 "})", R"({"rect": [10, 20, 30, 40]})"},
+      // Tabs and no-break spaces, as pasted from a table, part items too.
+      {R"({"rect": "\t10\u00a020, 30\u200340\u00a0"})", R"({"rect": [10, 20, 30, 40]})"},
       {R"({"rect": "[10,20,30,40]"})", R"({"rect": [10, 20, 30, 40]})"},
       {R"({"pages": "3"})", R"({"pages": [3]})"},
       {R"({"pages": "2, 4"})", R"({"pages": [2, 4]})"},
