@@ -15,6 +15,7 @@
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/attrs_json.hpp"
+#include "record_ranges_internal.hpp"
 
 namespace qw::doc {
 
@@ -153,6 +154,53 @@ std::optional<std::string> record_out_of_range(const AttrRange (&ranges)[M], con
   return std::nullopt;
 }
 
+// A stored text past its length is cut to it, at a character's end.
+void hold_value(const AttrRange& range, const std::string& what, json::Value& v, std::vector<std::string>& out) {
+  if (!range.chars) {
+    if (std::optional<std::string> change = clamp_stored_number(v, what, range.minimum, range.maximum))
+      out.push_back(std::move(*change));
+    return;
+  }
+  const std::string* text = v.as_string();
+  if (!text) return;
+  const std::size_t chars = utf8::count_chars(*text);
+  const auto longest = static_cast<std::size_t>(range.maximum);
+  if (chars <= longest) return;
+  out.push_back(fmt::format("{} of {} characters is longer than {}, cut to its first {}", what, chars, longest, longest));
+  v = json::Value(text->substr(0, utf8::offset_of_char(*text, longest)));
+}
+
+// The attribute set's JSON form held to its ranges, over the same values
+// `out_of_range` reads.
+template <class Attrs, std::size_t M>
+std::vector<std::string> hold_attrs(const AttrRange (&ranges)[M], Attrs& attrs) {
+  std::vector<std::string> out;
+  json::Value record = json::to_value(attrs);
+  if (!record_out_of_range(ranges, record)) return out;
+  for (json::Member& m : record.as_object()->members_for_move())
+    for (const AttrRange& range : ranges) {
+      if (range.key != m.key) continue;
+      const std::string what = range.member.empty() ? m.key : fmt::format("{}.{}", m.key, range.member);
+      auto hold = [&](json::Value* v) {
+        if (v) hold_value(range, what, *v, out);
+      };
+      if (range.member.empty()) {
+        if (json::Array* numbers = m.value.as_array())
+          for (json::Value& n : *numbers) hold(&n);
+        else
+          hold(m.value.is_object() ? m.value.find("value") : &m.value);
+      } else if (json::Array* elements = m.value.as_array()) {
+        for (json::Value& e : *elements) hold(e.is_object() ? e.find(range.member) : nullptr);
+      } else if (m.value.is_object()) {
+        hold(m.value.find(range.member));
+      }
+    }
+  auto back = json::read_from_value<Attrs>(std::move(record));
+  if (!back) return {};
+  attrs = std::move(*back);
+  return out;
+}
+
 template <class Props, class Attrs, std::size_t N, std::size_t M, class ForEach>
 qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& value,
                       const std::array<AttrInfo, N>& table, const AttrRange (&ranges)[M], ForEach for_each) {
@@ -246,6 +294,9 @@ std::optional<std::string> char_attrs_out_of_range(const CharAttrs& attrs) {
 std::optional<std::string> para_attrs_out_of_range(const ParaAttrs& attrs) {
   return record_out_of_range(kParaAttrRanges, json::to_value(attrs));
 }
+
+std::vector<std::string> hold_char_attrs(CharAttrs& attrs) { return hold_attrs(kCharAttrRanges, attrs); }
+std::vector<std::string> hold_para_attrs(ParaAttrs& attrs) { return hold_attrs(kParaAttrRanges, attrs); }
 
 json::Value char_props_to_json(const CharProps& props) {
   return finite_or_null(json::to_value(props));

@@ -1,7 +1,10 @@
 #include "qw/doc/record_ranges.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <variant>
 
 #include <fmt/format.h>
@@ -51,25 +54,15 @@ const FieldRange* range_at(const RecordRanges& ranges, std::string_view path) {
 
 std::string number_text(const json::Value& v) { return json::to_compact(v).value_or("?"); }
 
-std::string fault_text(const std::string& path, const json::Value& value, const FieldRange& range) {
-  return fmt::format("{} {} is outside {}..{}", path, number_text(value), range.minimum, range.maximum);
-}
-
 // Brings every number of `v` at a declared path into its range, a whole
 // number staying whole; each change said as its fault and what it reads as.
 void clamp_numbers(json::Value& v, const std::string& path, int depth, const RecordRanges& ranges,
                    std::vector<std::string>& out) {
   if (depth > kMaxRecordDepth) return;
   if (v.is_number()) {
-    const FieldRange* range = range_at(ranges, path);
-    if (!range) return;
-    const double n = v.get_f64().value_or(0);
-    if (std::isfinite(n) && n >= range->minimum && n <= range->maximum) return;
-    const double to = !(n >= range->minimum) && !(std::isinf(n) && n > 0) ? range->minimum : range->maximum;
-    json::Value in = v.is_integer() ? (to < 0 ? json::Value(std::int64_t(std::ceil(to))) : json::Value(std::uint64_t(std::floor(to))))
-                                    : json::Value(to);
-    out.push_back(fmt::format("{}, read as {}", fault_text(path, v, *range), number_text(in)));
-    v = std::move(in);
+    if (const FieldRange* range = range_at(ranges, path))
+      if (std::optional<std::string> change = clamp_stored_number(v, path, range->minimum, range->maximum))
+        out.push_back(std::move(*change));
   } else if (json::Object* o = v.as_object()) {
     for (json::Member& m : o->members_for_move())
       clamp_numbers(m.value, path.empty() ? m.key : path + "." + m.key, depth + 1, ranges, out);
@@ -142,22 +135,88 @@ class StoredWalk {
     }
   }
 
-  void stories(Document& d) {
-    for (auto& [id, story] : d.stories) {
-      const std::string where = fmt::format("story {}", id.value);
-      for (const auto& [table_id, table] : story->tables) {
-        const std::string at = fmt::format("{}, table {}", where, table_id);
-        const std::uint64_t key = table_id;
-        auto writable = [&]() -> Table& { return story_make_mut(story).tables.at(key).mut(); };
-        record(at, kTableOptionsRanges, table->options, [&]() -> TableOptions& { return writable().options; });
-        for (std::size_t r = 0; r < table->rows.size(); ++r)
-          record(fmt::format("{}, row {}", at, r), kRowRanges, table->rows[r],
-                 [&, r]() -> Row& { return writable().rows[r]; });
-        for (std::size_t c = 0; c < table->columns.size(); ++c)
-          record(fmt::format("{}, column {}", at, c), kColumnRanges, table->columns[c],
-                 [&, c]() -> Column& { return writable().columns[c]; });
-      }
+  // A text's tables, paragraphs and runs and its notes' texts, each shared
+  // format record held once however many paragraphs share it, and each
+  // change said once for the text, at its first paragraph.
+  void text(const std::string& where, const Story& now, const std::function<Story&()>& writable, int depth) {
+    if (depth > kMaxItemDepth) return;
+    for (const auto& [table_id, table] : now.tables) {
+      const std::string at = fmt::format("{}, table {}", where, table_id);
+      const std::uint64_t key = table_id;
+      auto mutable_table = [&]() -> Table& { return writable().tables.at(key).mut(); };
+      record(at, kTableOptionsRanges, table->options, [&]() -> TableOptions& { return mutable_table().options; });
+      for (std::size_t r = 0; r < table->rows.size(); ++r)
+        record(fmt::format("{}, row {}", at, r), kRowRanges, table->rows[r],
+               [&, r]() -> Row& { return mutable_table().rows[r]; });
+      for (std::size_t c = 0; c < table->columns.size(); ++c)
+        record(fmt::format("{}, column {}", at, c), kColumnRanges, table->columns[c],
+               [&, c]() -> Column& { return mutable_table().columns[c]; });
+      for (std::size_t c = 0; c < table->cells.size(); ++c)
+        text(fmt::format("{}, cell {}", at, c), table->cells[c].text,
+             [&, c]() -> Story& { return mutable_table().cells[c].text; }, depth + 1);
     }
+    std::set<std::string> said;
+    std::map<const ParaFormat*, std::optional<Shared<ParaFormat>>> paras;
+    std::vector<std::pair<std::size_t, Shared<ParaFormat>>> held_paras;
+    for (std::size_t i = 0; i < now.paras.size(); ++i)
+      if (const Shared<ParaFormat>* held =
+              held_record(now.paras.ref(i), [&] { return fmt::format("{}, paragraph {}", where, i + 1); }, paras, said))
+        held_paras.emplace_back(i, *held);
+    std::map<const CharFormat*, std::optional<Shared<CharFormat>>> formats;
+    std::vector<std::pair<std::size_t, Shared<CharFormat>>> held_runs;
+    const std::vector<CharRun>& runs = now.chars.vec();
+    std::size_t offset = 0, counted = 0, paragraph = 1;
+    for (std::size_t i = 0; i < runs.size(); offset += runs[i].len, ++i) {
+      auto at = [&] {
+        const std::size_t to = std::min(offset, now.text.size());
+        if (to > counted) paragraph += std::count(now.text.begin() + counted, now.text.begin() + to, '\n');
+        counted = std::max(counted, to);
+        return fmt::format("{}, paragraph {}", where, paragraph);
+      };
+      if (const Shared<CharFormat>* held = held_record(runs[i].format, at, formats, said))
+        held_runs.emplace_back(i, *held);
+    }
+    if (!held_paras.empty() || !held_runs.empty()) {
+      Story& story = writable();
+      for (auto& [i, held] : held_paras) story.paras.set(i, std::move(held));
+      for (auto& [i, held] : held_runs) story.chars.mut()[i].format = std::move(held);
+    }
+    for (std::size_t n = 0; n < now.notes.size(); ++n)
+      text(fmt::format("{}, footnote {}", where, now.notes[n]->id), now.notes[n]->text,
+           [&, n]() -> Story& { return writable().notes[n].mut().text; }, depth + 1);
+    for (std::size_t n = 0; n < now.endnotes.size(); ++n)
+      text(fmt::format("{}, endnote {}", where, now.endnotes[n]->id), now.endnotes[n]->text,
+           [&, n]() -> Story& { return writable().endnotes[n].mut().text; }, depth + 1);
+  }
+
+  // A style's attribute sets.
+  template <class Attrs>
+  void attrs(const std::string& where, const Attrs& now, const std::function<Attrs&()>& writable) {
+    std::optional<std::string> why = attrs_fault(now);
+    if (!why) return;
+    if (!repair_) {
+      out.push_back(where + ": " + *why);
+      return;
+    }
+    Attrs copy = now;
+    std::vector<std::string> changes = hold(copy);
+    if (changes.empty()) return;
+    writable() = std::move(copy);
+    for (const std::string& c : changes) out.push_back(where + ": " + c);
+  }
+
+  void stories(Document& d) {
+    for (auto& [id, story] : d.stories)
+      text(fmt::format("story {}", id.value), *story, [&]() -> Story& { return story_make_mut(story); }, 0);
+    for (std::size_t i = 0; i < d.styles->paragraph.size(); ++i) {
+      const ParagraphStyle& s = d.styles->paragraph[i];
+      const std::string where = "paragraph style " + s.name;
+      attrs<ParaAttrs>(where, s.para, [&, i]() -> ParaAttrs& { return d.styles.mut().paragraph[i].para; });
+      attrs<CharAttrs>(where, s.chars, [&, i]() -> CharAttrs& { return d.styles.mut().paragraph[i].chars; });
+    }
+    for (std::size_t i = 0; i < d.styles->character.size(); ++i)
+      attrs<CharAttrs>("character style " + d.styles->character[i].name, d.styles->character[i].chars,
+                       [&, i]() -> CharAttrs& { return d.styles.mut().character[i].chars; });
   }
 
   void document(Document& d) {
@@ -180,10 +239,63 @@ class StoredWalk {
   }
 
  private:
+  static std::optional<std::string> attrs_fault(const ParaAttrs& a) { return para_attrs_out_of_range(a); }
+  static std::optional<std::string> attrs_fault(const CharAttrs& a) { return char_attrs_out_of_range(a); }
+  static std::optional<std::string> attrs_fault(const ParaFormat& f) {
+    if (std::optional<std::string> why = para_attrs_out_of_range(f.para)) return why;
+    return char_attrs_out_of_range(f.chars);
+  }
+  static std::optional<std::string> attrs_fault(const CharFormat& f) { return char_attrs_out_of_range(f.over); }
+  static std::vector<std::string> hold(ParaAttrs& a) { return hold_para_attrs(a); }
+  static std::vector<std::string> hold(CharAttrs& a) { return hold_char_attrs(a); }
+  static std::vector<std::string> hold(ParaFormat& f) {
+    std::vector<std::string> changes = hold_para_attrs(f.para);
+    std::ranges::move(hold_char_attrs(f.chars), std::back_inserter(changes));
+    return changes;
+  }
+  static std::vector<std::string> hold(CharFormat& f) { return hold_char_attrs(f.over); }
+
+  // The record to stand in place of `ref`, held to its ranges, or nothing
+  // when it is in range (or only checked); `done` remembers each record.
+  template <class F, class Where>
+  const Shared<F>* held_record(const Shared<F>& ref, Where&& where, std::map<const F*, std::optional<Shared<F>>>& done,
+                               std::set<std::string>& said) {
+    auto [it, fresh] = done.try_emplace(ref.operator->());
+    if (!fresh) return it->second ? &*it->second : nullptr;
+    std::optional<std::string> why = attrs_fault(*ref);
+    if (!why) return nullptr;
+    auto say = [&](const std::string& change) {
+      if (said.insert(change).second) out.push_back(where() + ": " + change);
+    };
+    if (!repair_) {
+      say(*why);
+      return nullptr;
+    }
+    F copy = *ref;
+    std::vector<std::string> changes = hold(copy);
+    if (changes.empty()) return nullptr;
+    for (const std::string& c : changes) say(c);
+    it->second.emplace(std::move(copy));
+    return &*it->second;
+  }
+
   bool repair_;
 };
 
 }  // namespace
+
+std::optional<std::string> clamp_stored_number(json::Value& v, std::string_view path, double minimum, double maximum) {
+  if (!v.is_number()) return std::nullopt;
+  const double n = v.get_f64().value_or(0);
+  if (std::isfinite(n) && n >= minimum && n <= maximum) return std::nullopt;
+  const double to = !(n >= minimum) && !(std::isinf(n) && n > 0) ? minimum : maximum;
+  json::Value in = v.is_integer() ? (to < 0 ? json::Value(std::int64_t(std::ceil(to))) : json::Value(std::uint64_t(std::floor(to))))
+                                  : json::Value(to);
+  std::string change =
+      fmt::format("{} {} is outside {}..{}, read as {}", path, number_text(v), minimum, maximum, to);
+  v = std::move(in);
+  return change;
+}
 
 std::span<const RecordRanges* const> stored_record_ranges() {
   static const RecordRanges* const kAll[] = {
@@ -311,32 +423,11 @@ std::vector<std::string> hold_stored_fields(Document& d) {
 }
 
 std::set<std::string> document_range_faults(const Document& d) {
-  std::set<std::string> out;
-  auto para = [&](const std::string& where, const ParaAttrs& a) {
-    if (std::optional<std::string> why = para_attrs_out_of_range(a)) out.insert(where + ": " + *why);
-  };
-  auto chars = [&](const std::string& where, const CharAttrs& a) {
-    if (std::optional<std::string> why = char_attrs_out_of_range(a)) out.insert(where + ": " + *why);
-  };
-  for (const auto& [id, story] : d.stories) {
-    const std::string where = fmt::format("story {}", id.value);
-    for (const ParaFormat& p : story->paras) {
-      para(where, p.para);
-      chars(where, p.chars);
-    }
-    for (const CharRun& r : story->chars) chars(where, r.format->over);
-  }
-  for (const auto& s : d.styles->paragraph) {
-    para("paragraph style " + s.name, s.para);
-    chars("paragraph style " + s.name, s.chars);
-  }
-  for (const auto& s : d.styles->character) chars("character style " + s.name, s.chars);
   // A snapshot walked without repairs: nothing of it is written.
   Document snapshot = d;
   StoredWalk walk(false);
   walk.document(snapshot);
-  out.insert(walk.out.begin(), walk.out.end());
-  return out;
+  return std::set<std::string>(walk.out.begin(), walk.out.end());
 }
 
 }  // namespace qw::doc

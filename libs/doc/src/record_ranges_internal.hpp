@@ -1,5 +1,11 @@
 #pragma once
 // The ranges each codec file declares beside its records' entries.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
 #include "qw/doc/record_ranges.hpp"
 
 namespace qw::doc {
@@ -20,5 +26,18 @@ extern const RecordRanges kPathRanges;              // item_json.cpp
 extern const RecordRanges kCornerRanges;            // item_json.cpp
 extern const RecordRanges kRowRanges;               // story_json.cpp
 extern const RecordRanges kColumnRanges;            // story_json.cpp
+
+struct CharAttrs;
+struct ParaAttrs;
+
+// `v` brought into minimum..maximum when it lies outside (not a number: to
+// the minimum), a whole number staying whole, and the change said as
+// "{path} {value} is outside {minimum}..{maximum}, read as {to}".
+std::optional<std::string> clamp_stored_number(json::Value& v, std::string_view path, double minimum, double maximum);
+
+// Every number of an attribute set past its declared range brought back
+// into it, and every text past its length cut to it, each change said.
+std::vector<std::string> hold_char_attrs(CharAttrs& attrs);
+std::vector<std::string> hold_para_attrs(ParaAttrs& attrs);
 
 }  // namespace qw::doc

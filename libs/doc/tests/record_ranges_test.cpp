@@ -11,6 +11,8 @@
 #include "qw/doc/attr_set.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/record_ranges.hpp"
+#include "qw/doc/story.hpp"
+#include "qw/doc/styles.hpp"
 
 namespace qw::doc {
 namespace {
@@ -69,6 +71,56 @@ TEST(RecordRanges, StoredNumbersPastTheirRangeAreFound) {
     const bool found = std::ranges::any_of(faults, [&](const std::string& f) { return f.starts_with(c.fault); });
     EXPECT_TRUE(found) << c.what << ": " << (faults.empty() ? "none" : *faults.begin());
   }
+}
+
+// A document read from a file brings its text's attributes back into
+// their ranges as its other records: each change said once for the text,
+// at the first paragraph that has it, the paragraphs that shared a format
+// sharing the held one, and nothing left for the check to find.
+TEST(RecordRanges, StoredAttributesPastTheirRangeAreHeldOnRead) {
+  Document d = new_document(NewDocumentOptions{});
+  Story story;
+  story.id = 7;
+  story.text = "One\nTwo\nThree";
+  ParaFormat far;
+  far.para.left_indent = 1e40;
+  ParaFormat tabs;
+  tabs.para.tabs = std::vector<TabStop>{{.position = 72}, {.position = -1e40}};
+  story.paras = SharedList<ParaFormat>(std::vector{far, tabs, far});
+  story.paras.set(2, story.paras.ref(0));
+  CharFormat big;
+  big.over.size = 5000;
+  story.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 8}, CharRun{.len = 5, .format = big}});
+  Footnote note;
+  note.id = 40;
+  note.text.text = "N";
+  note.text.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 1, .format = CharFormat{.over = CharAttrs{}}}});
+  note.text.chars.mut()[0].format.mut().over.h_scale = 100;
+  story.notes.push_back(Shared<Footnote>(std::move(note)));
+  d.stories.emplace(StoryId{7}, StoryRef(std::move(story)));
+  d.styles.mut().paragraph.front().chars.font_family = std::string(300, 'a');
+  d.styles.mut().character.push_back(CharacterStyle{.name = "Lean", .chars = CharAttrs{.h_scale = 0.0}});
+
+  std::vector<std::string> said = hold_stored_fields(d);
+  std::ranges::sort(said);
+  const std::vector<std::string> expected = {
+      "character style Lean: hScale 0.0 is outside 0.01..10, read as 0.01",
+      "paragraph style [No Paragraph Style]: fontFamily of 300 characters is longer than 255, cut to its first 255",
+      "story 7, footnote 40, paragraph 1: hScale 100.0 is outside 0.01..10, read as 10",
+      "story 7, paragraph 1: leftIndent 1e+40 is outside -15552..15552, read as 15552",
+      "story 7, paragraph 2: tabs.position -1e+40 is outside -15552..15552, read as -15552",
+      "story 7, paragraph 3: size 5000.0 is outside 0.1..1296, read as 1296",
+  };
+  EXPECT_EQ(said, expected);
+  EXPECT_EQ(document_range_faults(d), std::set<std::string>{});
+  const Story& held = *d.stories.at(StoryId{7});
+  EXPECT_EQ(held.paras[0].para.left_indent, 15552);
+  EXPECT_TRUE(held.paras.same_record(0, held.paras, 2));
+  EXPECT_EQ(held.paras[1].para.tabs->at(0).position, 72);
+  EXPECT_EQ(held.chars[1].format->over.size, 1296);
+  EXPECT_EQ(d.styles->paragraph.front().chars.font_family->size(), 255u);
+  // Read again, nothing is left to say.
+  EXPECT_EQ(hold_stored_fields(d), std::vector<std::string>{});
 }
 
 // Each attribute number past its declared range is refused by name, at

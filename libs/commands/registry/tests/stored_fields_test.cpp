@@ -124,6 +124,15 @@ TEST(StoredFields, WhatAHandEditedDocumentHoldsPastItsRangeIsSaid) {
                                                      {"outside", 5000.0}}));
        },
        "margins.inside + margins.outside <= width does not hold: margins.inside and margins.outside read as 306 and 306"},
+      {"a paragraph indented 1e40",
+       [](json::Value& d) { first_para(d).set("para", json::Value::object({{"leftIndent", 1e40}})); },
+       ", paragraph 1: leftIndent 1e+40 is outside -15552..15552, read as 15552"},
+      {"a character style of 5000 pt",
+       [](json::Value& d) {
+         json::Value& style = (*d.find("styles")->find("character")->as_array())[0];
+         style.set("chars", json::Value::object({{"size", 5000.0}}));
+       },
+       "size 5000.0 is outside 0.1..1296, read as 1296"},
       {"an unknown paragraph style", [](json::Value& d) { first_para(d).set("style", "Nowhere"); },
        "names paragraph style \"Nowhere\", which the document lacks: added, empty"},
       {"an item on a layer that does not exist", [](json::Value& d) { item(d).set("layer", 424242); },
