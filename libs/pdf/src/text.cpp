@@ -224,29 +224,30 @@ std::optional<std::vector<std::vector<std::size_t>>> split_cluster_text(PdfExpor
   return out;
 }
 
-// The run's text and its glyphs in the order the PDF shows them. A run with
-// right-to-left glyphs shows its clusters in the order of their text, so
-// that content order reads as typed; a cluster whose glyphs share out its
-// text shows them in that order, each with its own characters (a letter,
-// then its marks), so that the font's Unicode map never gives a glyph more
-// than its own. Other glyphs keep the story's slice they were set from;
-// one whose slice cannot serve (a marker character, a glyph of the cluster
-// before it with no text of its own) is named by the font's map.
-RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
-                    GlyphRun glyphs, std::span<const double> ys, std::string_view text) {
-  RunText run;
+// The run's clusters (glyph index ranges) in the order the PDF shows them:
+// right-to-left ones in the order of their text, so that content order
+// reads as typed.
+std::vector<std::pair<std::size_t, std::size_t>> clusters_in_reading_order(const ComposedLine& line,
+                                                                           GlyphRun glyphs) {
   std::vector<std::pair<std::size_t, std::size_t>> clusters = compose::glyph_clusters(line, glyphs);
   if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; }))
     std::ranges::stable_sort(clusters, {},
                              [&](const auto& c) { return compose::glyph_text_start(line, glyphs[c.first]); });
-  // A letter the font sets within the one before it, taking no room of its
-  // own (the alef of a lam-alef drawn as two glyphs at the lam's place),
-  // reads with it: a cluster of the two. (Clusters next to each other in
-  // the run are merged only: both glyph lists stay as they were set.)
+  return clusters;
+}
+
+// The glyph indices of each cluster as it reads. A letter the font sets
+// within the one before it, taking no room of its own (the alef of a
+// lam-alef drawn as two glyphs at the lam's place), reads with it: a
+// cluster of the two. So does a kashida set before its letters (in
+// right-to-left text). (Clusters next to each other in the run are merged
+// only: both glyph lists stay as they were set.)
+std::vector<std::vector<std::size_t>> reading_clusters(const ComposedLine& line, const ComposedStory& composition,
+                                                       GlyphRun glyphs) {
   std::vector<std::vector<std::size_t>> members;
+  const std::vector<std::pair<std::size_t, std::size_t>> clusters = clusters_in_reading_order(line, glyphs);
   members.reserve(clusters.size());
   std::uint64_t previous_end = std::numeric_limits<std::uint64_t>::max();
-  // So does a kashida set before its letters (in right-to-left text).
   bool kashida_before = false;
   for (const auto& [from, to] : clusters) {
     const std::uint64_t start = compose::glyph_text_start(line, glyphs[from]);
@@ -260,142 +261,191 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
     if (glyphs[from].text_length > 0) previous_end = start + glyphs[from].text_length;
     kashida_before = to - from == 1 && is_kashida(composition.faces, glyphs[from]);
   }
-  bool previous_used = false;
-  std::uint64_t previous_offset = 0;
-  auto add = [&](std::size_t k, std::pair<std::size_t, std::size_t> range, bool continues) {
-    run.glyphs.push_back(glyphs[k]);
-    run.y.push_back(ys[k]);
-    run.ranges.push_back(range);
-    run.continues.push_back(continues);
-    run.cluster.emplace_back(0, 0);
-  };
-  std::vector<PlacedGlyph> cluster;
-  std::vector<std::size_t> kashidas, letters;
-  for (const std::vector<std::size_t>& all : members) {
-    // A cluster's kashidas show no text: they come first in it (they stand
-    // on its left), and its span takes them in.
-    kashidas.clear();
-    letters.clear();
-    for (std::size_t k : all) (is_kashida(composition.faces, glyphs[k]) ? kashidas : letters).push_back(k);
-    if (letters.empty()) letters.swap(kashidas);
-    const std::vector<std::size_t>& member = letters;
-    const PlacedGlyph& first = glyphs[member.front()];
-    const std::uint64_t o = compose::glyph_text_start(line, first);
+  return members;
+}
+
+// Builds a run's text cluster by cluster: the glyphs added in the order
+// shown, each with its range of the text.
+class RunTextWriter {
+ public:
+  RunTextWriter(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition, GlyphRun glyphs,
+                std::span<const double> ys, std::string_view text)
+      : ex_(ex), line_(line), composition_(composition), glyphs_(glyphs), ys_(ys), text_(text) {}
+
+  // A cluster's kashidas show no text: they come first in it (they stand
+  // on its left), and its span takes them in.
+  void add_cluster(const std::vector<std::size_t>& all) {
+    kashidas_.clear();
+    letters_.clear();
+    for (std::size_t k : all) (is_kashida(composition_.faces, glyphs_[k]) ? kashidas_ : letters_).push_back(k);
+    if (letters_.empty()) letters_.swap(kashidas_);
+    if (!add_shared_cluster()) add_glyph_by_glyph();
+  }
+
+  RunText take() { return std::move(run_); }
+
+ private:
+  void add(std::size_t k, std::pair<std::size_t, std::size_t> range, bool continues) {
+    run_.glyphs.push_back(glyphs_[k]);
+    run_.y.push_back(ys_[k]);
+    run_.ranges.push_back(range);
+    run_.continues.push_back(continues);
+    run_.cluster.emplace_back(0, 0);
+  }
+
+  // Whether the story's text from `o`, `n` bytes long, lies within it and
+  // starts and ends on character boundaries.
+  bool slice_fits(std::uint64_t o, std::uint64_t n) const {
+    return o <= text_.size() && n <= text_.size() - o && !is_continuation(text_, o) && !is_continuation(text_, o + n);
+  }
+
+  // A cluster of several glyphs that share out its text: each glyph
+  // shows its own characters (a letter, then its marks), so that the
+  // font's Unicode map never gives a glyph more than its own. False where
+  // the text cannot be shared out so.
+  bool add_shared_cluster() {
+    const std::vector<std::size_t>& member = letters_;
+    const PlacedGlyph& first = glyphs_[member.front()];
+    const std::uint64_t o = compose::glyph_text_start(line_, first);
     std::uint64_t n = 0;
     for (std::size_t k : member)
-      if (glyphs[k].text_length > 0) n = compose::glyph_text_start(line, glyphs[k]) + glyphs[k].text_length - o;
-    const bool usable = o <= text.size() && n <= text.size() - o && !is_continuation(text, o) &&
-                        !is_continuation(text, o + n);
-    if (member.size() > 1 && usable && n > 0 && !holds_marker(text.substr(o, n))) {
-      const fonts::FontFace* face = compose::glyph_face(composition.faces, first).face.get();
-      const std::string_view slice = text.substr(o, n);
-      cluster.clear();
-      for (std::size_t k : member) cluster.push_back(glyphs[k]);
-      if (auto shares = face ? split_cluster_text(ex, *face, slice, cluster) : std::nullopt) {
-        // Right-to-left glyphs in the order of their first characters;
-        // left-to-right ones as drawn, so that readers that lay text out
-        // by position find them where they stand (a pre-base vowel on the
-        // left of its consonant, the halves of a two-part vowel around
-        // it). Where their shares, so taken, do not spell the cluster (a
-        // ligature's letters around the marks set on it, a vowel drawn
-        // before the consonant it follows), the first glyph stands for the
-        // whole cluster and the others for nothing.
-        std::vector<std::string> chars;
-        for (std::size_t m = 0; m < slice.size();) {
-          const std::size_t from = m;
-          utf8::decode(slice, m);
-          chars.emplace_back(slice.substr(from, m - from));
-        }
-        std::vector<std::size_t> order(member.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        if (first.rtl) std::ranges::stable_sort(order, {}, [&](std::size_t k) { return (*shares)[k].front(); });
-        std::vector<std::size_t> sizes;
-        std::string spelt;
-        for (std::size_t k : order) {
-          const std::size_t before = spelt.size();
-          for (std::size_t c : (*shares)[k]) spelt += chars[c];
-          sizes.push_back(spelt.size() - before);
-        }
-        const std::size_t cluster_start = run.text.size();
-        run.text += slice;
-        for (std::size_t k : kashidas) {
-          add(k, {cluster_start, cluster_start}, false);
-          run.cluster.back() = {cluster_start, cluster_start + slice.size()};
-        }
-        const bool tiles = spelt == slice;
-        if (!tiles) {
-          for (std::size_t k = 0; k < order.size(); ++k) {
-            add(member[order[k]], {cluster_start, run.text.size()}, k > 0 || !kashidas.empty());
-            run.cluster.back() = {cluster_start, run.text.size()};
-          }
-          previous_used = true;
-          previous_offset = o;
-          continue;
-        }
-        std::size_t at = cluster_start;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-          add(member[order[k]], {at, at + sizes[k]}, k > 0 || !kashidas.empty());
-          run.cluster.back() = {cluster_start, cluster_start + slice.size()};
-          at += sizes[k];
-        }
-        previous_used = true;
-        previous_offset = o;
-        continue;
-      }
+      if (glyphs_[k].text_length > 0) n = compose::glyph_text_start(line_, glyphs_[k]) + glyphs_[k].text_length - o;
+    if (member.size() <= 1 || !slice_fits(o, n) || n == 0 || holds_marker(text_.substr(o, n))) return false;
+    const fonts::FontFace* face = compose::glyph_face(composition_.faces, first).face.get();
+    const std::string_view slice = text_.substr(o, n);
+    cluster_glyphs_.clear();
+    for (std::size_t k : member) cluster_glyphs_.push_back(glyphs_[k]);
+    const auto shares = face ? split_cluster_text(ex_, *face, slice, cluster_glyphs_) : std::nullopt;
+    if (!shares) return false;
+    // Right-to-left glyphs in the order of their first characters;
+    // left-to-right ones as drawn, so that readers that lay text out by
+    // position find them where they stand (a pre-base vowel on the left
+    // of its consonant, the halves of a two-part vowel around it). Where
+    // their shares, so taken, do not spell the cluster (a ligature's
+    // letters around the marks set on it, a vowel drawn before the
+    // consonant it follows), the first glyph stands for the whole cluster
+    // and the others for nothing.
+    std::vector<std::string> chars;
+    for (std::size_t m = 0; m < slice.size();) {
+      const std::size_t from = m;
+      utf8::decode(slice, m);
+      chars.emplace_back(slice.substr(from, m - from));
     }
-    const std::size_t cluster_start = run.text.size(), first_index = run.glyphs.size();
-    for (std::size_t k : kashidas) add(k, {cluster_start, cluster_start}, false);
-    for (std::size_t at = 0; at < member.size(); ++at) {
-      const std::size_t k = member[at];
-      const bool later = at > 0 || !kashidas.empty();
-      const PlacedGlyph& g = glyphs[k];
-      const std::uint64_t go = compose::glyph_text_start(line, g), gn = g.text_length;
-      const bool fits = go <= text.size() && gn <= text.size() - go && !is_continuation(text, go) &&
-                        !is_continuation(text, go + gn);
-      if (fits && gn > 0) {
-        const std::string_view slice = text.substr(go, gn);
-        if (!holds_marker(slice)) {
-          add(k, {run.text.size(), run.text.size() + slice.size()}, later);
-          run.text += slice;
-          previous_used = true;
-          previous_offset = go;
-          continue;
-        }
-      } else if (gn == 0 && previous_used && previous_offset == go && !run.ranges.empty()) {
-        add(k, run.ranges.back(), later);
-        continue;
-      }
-      previous_used = false;
-      const auto& chars = glyph_chars(ex, *compose::glyph_face(composition.faces, g).face);
-      const auto it = chars.find(g.glyph_id);
-      if (ex.options.tagged && gn == 0 && line.hyphenated && go == line.end && it != chars.end() &&
-          (it->second == '-' || it->second == 0x2010)) {
-        // The hyphen the composer added where it broke the word is no
-        // text: the structure reads the word whole, and readers that take
-        // a span's own text find the soft hyphen of a break there.
-        const std::size_t start = run.text.size();
-        run.text += "\u00AD";
-        add(k, {start, start}, later);
-        run.cluster.back() = {start, run.text.size()};
-      } else if (gn == 0 && fits && g.rtl && it != chars.end() && it->second == 0x640) {
-        // A tatweel without text of its own is a kashida that justification
-        // set to lengthen a word: ink, not a letter.
-        add(k, {run.text.size(), run.text.size()}, later);
-      } else if (it != chars.end()) {
-        const std::size_t start = run.text.size();
-        utf8::append(run.text, it->second);
-        add(k, {start, run.text.size()}, later);
-      } else if (!run.ranges.empty()) {
-        add(k, run.ranges.back(), later);
-      } else {
-        utf8::append(run.text, U'\uFFFD');
-        add(k, {0, run.text.size()}, later);
-      }
+    std::vector<std::size_t> order(member.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    if (first.rtl) std::ranges::stable_sort(order, {}, [&](std::size_t k) { return (*shares)[k].front(); });
+    std::vector<std::size_t> sizes;
+    std::string spelt;
+    for (std::size_t k : order) {
+      const std::size_t before = spelt.size();
+      for (std::size_t c : (*shares)[k]) spelt += chars[c];
+      sizes.push_back(spelt.size() - before);
     }
-    if (!kashidas.empty())
-      for (std::size_t j = first_index; j < run.glyphs.size(); ++j) run.cluster[j] = {cluster_start, run.text.size()};
+    const std::size_t cluster_start = run_.text.size();
+    run_.text += slice;
+    const std::pair<std::size_t, std::size_t> whole{cluster_start, run_.text.size()};
+    for (std::size_t k : kashidas_) {
+      add(k, {cluster_start, cluster_start}, false);
+      run_.cluster.back() = whole;
+    }
+    const bool tiles = spelt == slice;
+    std::size_t at = cluster_start;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      add(member[order[k]], tiles ? std::pair{at, at + sizes[k]} : whole, k > 0 || !kashidas_.empty());
+      run_.cluster.back() = whole;
+      at += sizes[k];
+    }
+    previous_used_ = true;
+    previous_offset_ = o;
+    return true;
   }
-  return run;
+
+  // Each glyph with the story's slice it was set from; one whose slice
+  // cannot serve (a marker character, a glyph of the cluster before it
+  // with no text of its own) is named by the font's map.
+  void add_glyph_by_glyph() {
+    const std::size_t cluster_start = run_.text.size(), first_index = run_.glyphs.size();
+    for (std::size_t k : kashidas_) add(k, {cluster_start, cluster_start}, false);
+    for (std::size_t at = 0; at < letters_.size(); ++at) {
+      const std::size_t k = letters_[at];
+      const bool later = at > 0 || !kashidas_.empty();
+      const PlacedGlyph& g = glyphs_[k];
+      const std::uint64_t go = compose::glyph_text_start(line_, g), gn = g.text_length;
+      const bool fits = slice_fits(go, gn);
+      if (fits && gn > 0) {
+        const std::string_view slice = text_.substr(go, gn);
+        if (!holds_marker(slice)) {
+          add(k, {run_.text.size(), run_.text.size() + slice.size()}, later);
+          run_.text += slice;
+          previous_used_ = true;
+          previous_offset_ = go;
+          continue;
+        }
+      } else if (gn == 0 && previous_used_ && previous_offset_ == go && !run_.ranges.empty()) {
+        add(k, run_.ranges.back(), later);
+        continue;
+      }
+      previous_used_ = false;
+      add_named_by_font(k, later, fits);
+    }
+    if (!kashidas_.empty())
+      for (std::size_t j = first_index; j < run_.glyphs.size(); ++j) run_.cluster[j] = {cluster_start, run_.text.size()};
+  }
+
+  // A glyph whose text is what the font's map names for it, or nothing
+  // where it is ink only.
+  void add_named_by_font(std::size_t k, bool later, bool fits) {
+    const PlacedGlyph& g = glyphs_[k];
+    const std::uint64_t go = compose::glyph_text_start(line_, g), gn = g.text_length;
+    const auto& chars = glyph_chars(ex_, *compose::glyph_face(composition_.faces, g).face);
+    const auto it = chars.find(g.glyph_id);
+    if (ex_.options.tagged && gn == 0 && line_.hyphenated && go == line_.end && it != chars.end() &&
+        (it->second == '-' || it->second == 0x2010)) {
+      // The hyphen the composer added where it broke the word is no
+      // text: the structure reads the word whole, and readers that take
+      // a span's own text find the soft hyphen of a break there.
+      const std::size_t start = run_.text.size();
+      run_.text += "\u00AD";
+      add(k, {start, start}, later);
+      run_.cluster.back() = {start, run_.text.size()};
+    } else if (gn == 0 && fits && g.rtl && it != chars.end() && it->second == 0x640) {
+      // A tatweel without text of its own is a kashida that justification
+      // set to lengthen a word: ink, not a letter.
+      add(k, {run_.text.size(), run_.text.size()}, later);
+    } else if (it != chars.end()) {
+      const std::size_t start = run_.text.size();
+      utf8::append(run_.text, it->second);
+      add(k, {start, run_.text.size()}, later);
+    } else if (!run_.ranges.empty()) {
+      add(k, run_.ranges.back(), later);
+    } else {
+      utf8::append(run_.text, U'\uFFFD');
+      add(k, {0, run_.text.size()}, later);
+    }
+  }
+
+  PdfExporter& ex_;
+  const ComposedLine& line_;
+  const ComposedStory& composition_;
+  GlyphRun glyphs_;
+  std::span<const double> ys_;
+  std::string_view text_;
+  RunText run_;
+  // Whether the glyph added last showed its own slice, and where that
+  // slice started: a glyph with no text at the same place shares it.
+  bool previous_used_ = false;
+  std::uint64_t previous_offset_ = 0;
+  std::vector<PlacedGlyph> cluster_glyphs_;
+  std::vector<std::size_t> kashidas_, letters_;
+};
+
+// The run's text and its glyphs in the order the PDF shows them, cluster
+// by cluster.
+RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
+                    GlyphRun glyphs, std::span<const double> ys, std::string_view text) {
+  RunTextWriter writer(ex, line, composition, glyphs, ys, text);
+  for (const std::vector<std::size_t>& cluster : reading_clusters(line, composition, glyphs)) writer.add_cluster(cluster);
+  return writer.take();
 }
 
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
