@@ -396,116 +396,156 @@ std::string write_run_properties(SlideWriter& w, const TextRun* run, std::string
   return out;
 }
 
+namespace {
+
+// The lines of one paragraph within a box: records `first` to `last`.
+struct ParagraphLines {
+  std::size_t first = 0, last = 0;
+  std::size_t count() const { return last - first + 1; }
+};
+
+// The paragraph that starts at record `i`: up to its end or the box's.
+ParagraphLines paragraph_from(const std::vector<LineRecord>& recs, std::size_t i) {
+  std::size_t end = i;
+  while (end + 1 < recs.size() && recs[end].paragraph == recs[end + 1].paragraph && !recs[end].paragraph_end) ++end;
+  return {i, end};
+}
+
+// The alignment the lines show within the box: "l", "ctr", "r" or "just".
+std::string_view paragraph_alignment(const LineBox& box, ParagraphLines p) {
+  const auto& recs = box.lines;
+  bool any_gap = false, centred = true, right = true;
+  std::size_t left_gaps = 0;
+  for (std::size_t k = p.first; k <= p.last; ++k) {
+    const double gl = recs[k].x0 - box.left, gr = box.right - recs[k].x1;
+    if (gl > 1 || gr > 1) any_gap = true;
+    if (!(std::abs(gl - gr) < 0.75)) centred = false;
+    if (!(gr < 0.75)) right = false;
+    if (gl > 1) ++left_gaps;
+  }
+  if (recs[p.first].right_to_left) {
+    // Lines set from the right: flush right, or justified when every
+    // line but the last fills the box (the last one then stands at the
+    // right, where the reader starts it).
+    bool filled = true;
+    for (std::size_t k = p.first; k < p.last; ++k) filled = filled && recs[k].x0 - box.left <= 1;
+    if (centred && left_gaps > 0) return "ctr";
+    if (right) return p.count() > 1 && filled ? "just" : "r";
+    return "l";
+  }
+  if (!any_gap) return "l";
+  if (centred && left_gaps > 0) return "ctr";
+  if (right && (left_gaps > 1 || (p.count() == 1 && left_gaps == 1))) return "r";
+  return "l";
+}
+
+// The paragraph's tab stops, each once, from the box's origin.
+std::string write_tab_list(const std::vector<LineRecord>& recs, ParagraphLines p, double origin, double s) {
+  std::vector<double> tabs;
+  for (std::size_t k = p.first; k <= p.last; ++k)
+    tabs.insert(tabs.end(), recs[k].tab_stops.begin(), recs[k].tab_stops.end());
+  std::ranges::sort(tabs);
+  std::vector<double> kept;
+  for (double t : tabs)
+    if (kept.empty() || std::abs(t - kept.back()) > 0.01) kept.push_back(t);
+  if (kept.empty()) return {};
+  std::string out = "<a:tabLst>";
+  for (double t : kept) out += fmt::format(R"(<a:tab pos="{}" algn="l"/>)", to_emu((t - origin) * s));
+  return out + "</a:tabLst>";
+}
+
+// Where the paragraph before ends: its leading and last baseline.
+struct PreviousParagraph {
+  double leading = 0, baseline = 0;
+};
+
+// The paragraph's properties: alignment, direction, margins, line and
+// space before, tabs.
+std::string write_paragraph_properties(const LineBox& box, ParagraphLines p, std::string_view algn, double leading,
+                                       const std::optional<PreviousParagraph>& previous, double origin, double s) {
+  const auto& recs = box.lines;
+  const LineRecord& first = recs[p.first];
+  std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
+  // A left-to-right paragraph says so after a right-to-left one: a
+  // reader carries the direction of the paragraph before on.
+  if (first.right_to_left)
+    ppr += R"( rtl="1")";
+  else if (std::ranges::any_of(recs, &LineRecord::right_to_left))
+    ppr += R"( rtl="0")";
+  if (algn == "l" && !first.right_to_left) {
+    const std::size_t count = p.count();
+    const double m = recs[count > 1 ? p.first + 1 : p.first].x0 - origin;
+    if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(to_emu(m * s), 0, kMaxMargin));
+    const double d = count > 1 ? first.x0 - recs[p.first + 1].x0 : 0;
+    if (std::abs(d) > 0.005)
+      ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(to_emu(d * s), -kMaxMargin, kMaxMargin));
+  }
+  ppr += '>';
+  const double pct = leading / (first.size * 1.2) * 100000;
+  ppr += fmt::format(R"(<a:lnSpc><a:spcPct val="{}"/></a:lnSpc>)",
+                     std::isfinite(pct) ? std::clamp<std::int64_t>(round_away(pct), 0, kMaxSpcPct) : 0);
+  if (previous) {
+    const double g = first.baseline - previous->baseline - (0.75 * leading + 0.25 * previous->leading);
+    if (g > 0.005)
+      ppr += fmt::format(R"(<a:spcBef><a:spcPts val="{}"/></a:spcBef>)",
+                         std::clamp<std::int64_t>(round_away(g * s * 100), 0, kMaxSpcPts));
+  }
+  ppr += write_tab_list(recs, p, origin, s);
+  return ppr + "</a:pPr>";
+}
+
+// The paragraph's lines as runs, each line after the first behind a break.
+std::string write_paragraph_lines(SlideWriter& w, const std::vector<LineRecord>& recs, ParagraphLines p,
+                                  std::string_view algn, double s, double opacity) {
+  std::string out;
+  for (std::size_t k = p.first; k <= p.last; ++k) {
+    const LineRecord& rec = recs[k];
+    if (k != p.first)
+      out += "<a:br>" + write_run_properties(w, rec.runs.empty() ? nullptr : &rec.runs.front(), "a:rPr", rec.size, s,
+                                             opacity) +
+             "</a:br>";
+    for (std::size_t r = 0; r < rec.runs.size(); ++r) {
+      const TextRun& run = rec.runs[r];
+      // The space a line wrapped at stays where it moves no line: at
+      // the end of lines set from the left, and of any right-to-left
+      // line (whose end is its left).
+      const bool space = r + 1 == rec.runs.size() && rec.space && (algn == "l" || rec.right_to_left) &&
+                         !ends_with_white(run.text);
+      // A justified right-to-left line is spread by the reader: letter
+      // spacing on its runs as well (which LibreOffice then lays out
+      // as one word) would spread it twice.
+      TextRun spread = run;
+      if (algn == "just" && rec.right_to_left) spread.spacing = 0;
+      out += fmt::format("<a:r>{}<a:t>{}{}</a:t></a:r>", write_run_properties(w, &spread, "a:rPr", run.size, s, opacity),
+                         escape_pptx_text(run.text), space ? " " : "");
+    }
+  }
+  const LineRecord& last = recs[p.last];
+  return out + write_run_properties(w, last.runs.empty() ? nullptr : &last.runs.back(), "a:endParaRPr", last.size, s,
+                                    opacity);
+}
+
+}  // namespace
+
 std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double origin, double s, double opacity) {
   const auto& recs = box.lines;
   std::string out;
-  bool have_previous = false;
-  double lp = 0, bp = 0;
-  std::size_t i = 0;
-  while (i < recs.size()) {
-    std::size_t end = i;
-    while (end + 1 < recs.size() && recs[end].paragraph == recs[end + 1].paragraph && !recs[end].paragraph_end) ++end;
-    const std::size_t count = end - i + 1;
+  std::optional<PreviousParagraph> previous;
+  for (std::size_t i = 0; i < recs.size();) {
+    const ParagraphLines p = paragraph_from(recs, i);
     double l = paragraph_leading(recs, recs.size(), i);
-    if (have_previous && count == 1) {
-      const double gap = recs[i].baseline - bp;
-      if (0.75 * l + 0.25 * lp > gap) l = std::max((gap - 0.25 * lp) / 0.75, 0.2 * recs[i].size);
+    // A one-line paragraph closer to the one before than its leading
+    // takes the leading that gap leaves it.
+    if (previous && p.count() == 1) {
+      const double gap = recs[i].baseline - previous->baseline;
+      if (0.75 * l + 0.25 * previous->leading > gap)
+        l = std::max((gap - 0.25 * previous->leading) / 0.75, 0.2 * recs[i].size);
     }
-    bool any_gap = false, centred = true, right = true;
-    std::size_t left_gaps = 0;
-    for (std::size_t k = i; k <= end; ++k) {
-      const double gl = recs[k].x0 - box.left, gr = box.right - recs[k].x1;
-      if (gl > 1 || gr > 1) any_gap = true;
-      if (!(std::abs(gl - gr) < 0.75)) centred = false;
-      if (!(gr < 0.75)) right = false;
-      if (gl > 1) ++left_gaps;
-    }
-    std::string_view algn = "l";
-    if (recs[i].right_to_left) {
-      // Lines set from the right: flush right, or justified when every
-      // line but the last fills the box (the last one then stands at the
-      // right, where the reader starts it).
-      bool filled = true;
-      for (std::size_t k = i; k < end; ++k) filled = filled && recs[k].x0 - box.left <= 1;
-      if (centred && left_gaps > 0)
-        algn = "ctr";
-      else if (right)
-        algn = count > 1 && filled ? "just" : "r";
-    } else if (!any_gap) {
-      algn = "l";
-    } else if (centred && left_gaps > 0) {
-      algn = "ctr";
-    } else if (right && (left_gaps > 1 || (count == 1 && left_gaps == 1))) {
-      algn = "r";
-    }
-    std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
-    // A left-to-right paragraph says so after a right-to-left one: a
-    // reader carries the direction of the paragraph before on.
-    if (recs[i].right_to_left)
-      ppr += R"( rtl="1")";
-    else if (std::ranges::any_of(recs, &LineRecord::right_to_left))
-      ppr += R"( rtl="0")";
-    if (algn == "l" && !recs[i].right_to_left) {
-      const double m = recs[count > 1 ? i + 1 : i].x0 - origin;
-      if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(to_emu(m * s), 0, kMaxMargin));
-      const double d = count > 1 ? recs[i].x0 - recs[i + 1].x0 : 0;
-      if (std::abs(d) > 0.005)
-        ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(to_emu(d * s), -kMaxMargin, kMaxMargin));
-    }
-    ppr += '>';
-    const double pct = l / (recs[i].size * 1.2) * 100000;
-    ppr += fmt::format(R"(<a:lnSpc><a:spcPct val="{}"/></a:lnSpc>)",
-                       std::isfinite(pct) ? std::clamp<std::int64_t>(round_away(pct), 0, kMaxSpcPct) : 0);
-    if (have_previous) {
-      const double g = recs[i].baseline - bp - (0.75 * l + 0.25 * lp);
-      if (g > 0.005)
-        ppr += fmt::format(R"(<a:spcBef><a:spcPts val="{}"/></a:spcBef>)",
-                           std::clamp<std::int64_t>(round_away(g * s * 100), 0, kMaxSpcPts));
-    }
-    std::vector<double> tabs;
-    for (std::size_t k = i; k <= end; ++k) tabs.insert(tabs.end(), recs[k].tab_stops.begin(), recs[k].tab_stops.end());
-    std::ranges::sort(tabs);
-    std::vector<double> kept;
-    for (double t : tabs)
-      if (kept.empty() || std::abs(t - kept.back()) > 0.01) kept.push_back(t);
-    if (!kept.empty()) {
-      ppr += "<a:tabLst>";
-      for (double t : kept) ppr += fmt::format(R"(<a:tab pos="{}" algn="l"/>)", to_emu((t - origin) * s));
-      ppr += "</a:tabLst>";
-    }
-    ppr += "</a:pPr>";
-    out += "<a:p>" + ppr;
-    for (std::size_t k = i; k <= end; ++k) {
-      const LineRecord& rec = recs[k];
-      if (k != i)
-        out += "<a:br>" + write_run_properties(w, rec.runs.empty() ? nullptr : &rec.runs.front(), "a:rPr", rec.size, s,
-                                               opacity) +
-               "</a:br>";
-      for (std::size_t r = 0; r < rec.runs.size(); ++r) {
-        const TextRun& run = rec.runs[r];
-        // The space a line wrapped at stays where it moves no line: at
-        // the end of lines set from the left, and of any right-to-left
-        // line (whose end is its left).
-        const bool space = r + 1 == rec.runs.size() && rec.space && (algn == "l" || rec.right_to_left) &&
-                           !ends_with_white(run.text);
-        // A justified right-to-left line is spread by the reader: letter
-        // spacing on its runs as well (which LibreOffice then lays out
-        // as one word) would spread it twice.
-        TextRun spread = run;
-        if (algn == "just" && rec.right_to_left) spread.spacing = 0;
-        out += fmt::format("<a:r>{}<a:t>{}{}</a:t></a:r>",
-                           write_run_properties(w, &spread, "a:rPr", run.size, s, opacity), escape_pptx_text(run.text),
-                           space ? " " : "");
-      }
-    }
-    const LineRecord& last = recs[end];
-    out += write_run_properties(w, last.runs.empty() ? nullptr : &last.runs.back(), "a:endParaRPr", last.size, s,
-                                opacity) +
-           "</a:p>";
-    have_previous = true;
-    lp = l;
-    bp = last.baseline;
-    i = end + 1;
+    const std::string_view algn = paragraph_alignment(box, p);
+    out += "<a:p>" + write_paragraph_properties(box, p, algn, l, previous, origin, s) +
+           write_paragraph_lines(w, recs, p, algn, s, opacity) + "</a:p>";
+    previous = PreviousParagraph{l, recs[p.last].baseline};
+    i = p.last + 1;
   }
   return out;
 }
