@@ -177,26 +177,102 @@ std::vector<std::string> read_condition_names(const IdmlImportContext& ctx, std:
   return out;
 }
 
-doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
-  using namespace doc;
-  CharAttrs a;
+namespace {
+
+// ---- one attribute, one field ----
+
+// An IDML attribute (or property) and the override field it sets.
+template <class Record, class T>
+struct FieldOf {
+  std::string_view name;
+  std::optional<T> Record::*member;
+};
+
+// Each field of the table set from its attribute as `read` reads it
+// (unset where the attribute is absent or unreadable).
+template <class Record, class T, std::size_t N, class Read>
+void read_fields(const IdmlElement& e, Record& a, const FieldOf<Record, T> (&fields)[N], Read read) {
+  for (const auto& [name, member] : fields) a.*member = read(e, name);
+}
+
+std::optional<double> finite_value(const IdmlElement& e, std::string_view name) {
+  return attr_or_property_finite(e, name);
+}
+
+// A percentage as a fraction.
+std::optional<double> percent_value(const IdmlElement& e, std::string_view name) {
+  return attr_or_property_finite(e, name).transform([](double v) { return v / 100; });
+}
+
+std::optional<float> tint_value(const IdmlElement& e, std::string_view name) {
+  return attr_or_property_f64(e, name).transform(idml_tint);
+}
+
+std::optional<bool> flag_value(const IdmlElement& e, std::string_view name) { return attr_or_property_bool(e, name); }
+
+// ---- character attributes ----
+
+using CharNumber = FieldOf<doc::CharAttrs, double>;
+constexpr CharNumber kCharNumbers[] = {
+    {"PointSize", &doc::CharAttrs::size},
+    {"Tracking", &doc::CharAttrs::tracking},
+    {"BaselineShift", &doc::CharAttrs::baseline_shift},
+    {"Skew", &doc::CharAttrs::skew},
+    {"StrokeWeight", &doc::CharAttrs::stroke_weight},
+    {"TatechuyokoXOffset", &doc::CharAttrs::tate_chu_yoko_x_offset},
+    {"TatechuyokoYOffset", &doc::CharAttrs::tate_chu_yoko_y_offset},
+    {"WarichuSize", &doc::CharAttrs::warichu_size},
+    {"WarichuLineSpacing", &doc::CharAttrs::warichu_line_spacing},
+    {"XOffsetDiacritic", &doc::CharAttrs::diacritic_x_offset},
+    {"YOffsetDiacritic", &doc::CharAttrs::diacritic_y_offset},
+};
+constexpr CharNumber kCharPercents[] = {
+    {"HorizontalScale", &doc::CharAttrs::h_scale},
+    {"VerticalScale", &doc::CharAttrs::v_scale},
+};
+constexpr FieldOf<doc::CharAttrs, bool> kCharFlags[] = {
+    {"Underline", &doc::CharAttrs::underline},   {"StrikeThru", &doc::CharAttrs::strikethrough},
+    {"Ligatures", &doc::CharAttrs::ligatures},   {"NoBreak", &doc::CharAttrs::no_break},
+    {"Tatechuyoko", &doc::CharAttrs::tate_chu_yoko}, {"Warichu", &doc::CharAttrs::warichu},
+};
+constexpr FieldOf<doc::CharAttrs, std::uint32_t> kCharCounts[] = {
+    {"WarichuCharsBeforeBreak", &doc::CharAttrs::warichu_chars_before_break},
+    {"WarichuCharsAfterBreak", &doc::CharAttrs::warichu_chars_after_break},
+};
+constexpr FieldOf<doc::CharAttrs, float> kCharTints[] = {
+    {"FillTint", &doc::CharAttrs::fill_tint},
+    {"StrokeTint", &doc::CharAttrs::stroke_tint},
+};
+constexpr FieldOf<doc::CharAttrs, std::string> kCharTexts[] = {
+    {"FontStyle", &doc::CharAttrs::font_style},
+    {"GlyphForm", &doc::CharAttrs::glyph_form},
+    {"PositionalForm", &doc::CharAttrs::positional_form},
+};
+
+void read_plain_char_fields(const IdmlElement& e, doc::CharAttrs& a) {
+  read_fields(e, a, kCharNumbers, finite_value);
+  read_fields(e, a, kCharPercents, percent_value);
+  read_fields(e, a, kCharFlags, flag_value);
+  read_fields(e, a, kCharCounts, count_value);
+  read_fields(e, a, kCharTints, tint_value);
+  read_fields(e, a, kCharTexts, text_value);
+}
+
+// The font's family (its name before a tab), the leading and kerning.
+void read_font_and_spacing(const IdmlElement& e, doc::CharAttrs& a) {
   if (auto font = trimmed_value(e, "AppliedFont")) {
     std::string family = font->substr(0, font->find('\t'));
     if (!family.empty() && family != "$ID/") a.font_family = std::move(family);
   }
-  if (auto v = text_value(e, "FontStyle")) a.font_style = *v;
-  a.size = attr_or_property_finite(e, "PointSize");
   if (auto v = trimmed_value(e, "Leading")) {
-    if (*v == "Auto") a.leading = Leading::automatic();
-    else if (auto n = parse_xml_f64(*v); n && std::isfinite(*n)) a.leading = Leading::points(*n);
+    if (*v == "Auto") a.leading = doc::Leading::automatic();
+    else if (auto n = parse_xml_f64(*v); n && std::isfinite(*n)) a.leading = doc::Leading::points(*n);
   }
   read_kerning(e, a);
-  a.tracking = attr_or_property_finite(e, "Tracking");
-  // emplace: an automatic value is a set attribute holding no number.
-  if (auto v = attr_or_property_finite(e, "LeadingAki")) a.leading_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
-  if (auto v = attr_or_property_finite(e, "TrailingAki")) a.trailing_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
-  if (auto v = attr_or_property_f64(e, "Tsume")) a.tsume = std::isnan(*v) ? 0.0 : std::clamp(*v / 100, 0.0, 1.0);
-  if (auto v = attr_or_property_f64(e, "Jidori")) a.jidori = clamp_u32(*v, 0, 10000);
+}
+
+void read_char_enumerations(const IdmlElement& e, doc::CharAttrs& a) {
+  using namespace doc;
   static constexpr std::pair<std::string_view, LeadingModel> kModels[] = {
       {"LeadingModelRoman", LeadingModel::kRoman},     {"LeadingModelAkiBelow", LeadingModel::kAkiBelow},
       {"LeadingModelAkiAbove", LeadingModel::kAkiAbove}, {"LeadingModelCenter", LeadingModel::kCenter},
@@ -207,43 +283,34 @@ doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
       {"AlignEmCenter", CharacterAlignment::kEmCenter}, {"AlignEmBottom", CharacterAlignment::kEmBottom},
       {"AlignIcfTop", CharacterAlignment::kIcfTop},     {"AlignIcfBottom", CharacterAlignment::kIcfBottom}};
   a.character_alignment = lookup(text_value(e, "CharacterAlignment"), kAlignments);
-  a.h_scale = attr_or_property_finite(e, "HorizontalScale").transform([](double v) { return v / 100; });
-  a.v_scale = attr_or_property_finite(e, "VerticalScale").transform([](double v) { return v / 100; });
-  a.baseline_shift = attr_or_property_finite(e, "BaselineShift");
-  a.skew = attr_or_property_finite(e, "Skew");
-  if (auto v = trimmed_value(e, "FillColor")) a.fill = resolve_swatch_ref(ctx, *v);
-  a.fill_tint = attr_or_property_f64(e, "FillTint").transform(idml_tint);
-  if (auto v = trimmed_value(e, "StrokeColor")) a.stroke = resolve_swatch_ref(ctx, *v);
-  a.stroke_tint = attr_or_property_f64(e, "StrokeTint").transform(idml_tint);
-  a.stroke_weight = attr_or_property_finite(e, "StrokeWeight");
-  if (auto v = trimmed_value(e, "StrokeAlignment")) {
-    if (*v == "CenterAlignment") a.stroke_behind_fill = false;
-    else if (*v == "OutsideAlignment") a.stroke_behind_fill = true;
-  }
   static constexpr std::pair<std::string_view, Capitalization> kCaps[] = {
       {"Normal", Capitalization::kNormal}, {"AllCaps", Capitalization::kAllCaps},
       {"SmallCaps", Capitalization::kSmallCaps}, {"CapToSmallCap", Capitalization::kOpenTypeAllSmallCaps}};
   a.capitalization = lookup(trimmed_value(e, "Capitalization"), kCaps);
   if (auto v = trimmed_value(e, "Position")) a.position = parse_position(*v);
-  a.underline = attr_or_property_bool(e, "Underline");
-  a.strikethrough = attr_or_property_bool(e, "StrikeThru");
-  a.ligatures = attr_or_property_bool(e, "Ligatures");
-  read_decoration(ctx, e, "Underline", a.underline_color, a.underline_tint, a.underline_weight, a.underline_offset);
-  read_decoration(ctx, e, "StrikeThru", a.strikethrough_color, a.strikethrough_tint, a.strikethrough_weight,
-                  a.strikethrough_offset);
-  read_otf_features(e, a);
-  if (auto v = text_value(e, "GlyphForm")) a.glyph_form = *v;
-  a.no_break = attr_or_property_bool(e, "NoBreak");
-  a.tate_chu_yoko = attr_or_property_bool(e, "Tatechuyoko");
-  a.tate_chu_yoko_x_offset = attr_or_property_finite(e, "TatechuyokoXOffset");
-  a.tate_chu_yoko_y_offset = attr_or_property_finite(e, "TatechuyokoYOffset");
-  a.warichu = attr_or_property_bool(e, "Warichu");
+  if (auto v = trimmed_value(e, "DigitsType")) a.digits = parse_digits_type(*v);
+  static constexpr std::pair<std::string_view, CharacterDirection> kDirections[] = {
+      {"DefaultDirection", CharacterDirection::kDefault},
+      {"LeftToRightDirection", CharacterDirection::kLeftToRight},
+      {"RightToLeftDirection", CharacterDirection::kRightToLeft}};
+  a.character_direction = lookup(trimmed_value(e, "CharacterDirection"), kDirections);
+  a.diacritic_position = parse_diacritic_position(trimmed_value(e, "DiacriticPosition"));
+  if (auto v = trimmed_value(e, "Kashidas")) {
+    if (*v == "KashidasOff") a.allow_kashidas = false;
+    else if (*v == "DefaultKashidas") a.allow_kashidas = true;
+  }
+}
+
+// The Japanese spacing, warichu, ruby and emphasis marks.
+void read_cjk_char_attrs(const IdmlElement& e, doc::CharAttrs& a) {
+  using doc::AutoNumber;
+  // emplace: an automatic value is a set attribute holding no number.
+  if (auto v = attr_or_property_finite(e, "LeadingAki")) a.leading_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
+  if (auto v = attr_or_property_finite(e, "TrailingAki")) a.trailing_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
+  if (auto v = attr_or_property_f64(e, "Tsume")) a.tsume = std::isnan(*v) ? 0.0 : std::clamp(*v / 100, 0.0, 1.0);
+  if (auto v = attr_or_property_f64(e, "Jidori")) a.jidori = clamp_u32(*v, 0, 10000);
   if (auto v = attr_or_property_f64(e, "WarichuLines")) a.warichu_lines = clamp_u32(*v, 2, 4294967295.0);
-  a.warichu_size = attr_or_property_finite(e, "WarichuSize");
-  a.warichu_line_spacing = attr_or_property_finite(e, "WarichuLineSpacing");
   if (auto v = text_value(e, "WarichuAlignment")) a.warichu_alignment = warichu_alignment_from_name(*v);
-  a.warichu_chars_before_break = count_value(e, "WarichuCharsBeforeBreak");
-  a.warichu_chars_after_break = count_value(e, "WarichuCharsAfterBreak");
   if (auto flag = attr_or_property_bool(e, "RubyFlag"))
     a.ruby = *flag ? text_value(e, "RubyString").value_or("") : std::string();
   if (auto kind = element_attr(e, "KentenKind")) {
@@ -251,27 +318,37 @@ doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
     if (*kind == "Custom") a.kenten_character = text_value(e, "KentenCustomCharacter");
     else a.kenten_character = kenten_mark_for_kind(*kind);
   }
-  if (auto v = trimmed_value(e, "DigitsType")) a.digits = parse_digits_type(*v);
-  static constexpr std::pair<std::string_view, CharacterDirection> kDirections[] = {
-      {"DefaultDirection", CharacterDirection::kDefault},
-      {"LeftToRightDirection", CharacterDirection::kLeftToRight},
-      {"RightToLeftDirection", CharacterDirection::kRightToLeft}};
-  a.character_direction = lookup(trimmed_value(e, "CharacterDirection"), kDirections);
-  if (auto v = trimmed_value(e, "Kashidas")) {
-    if (*v == "KashidasOff") a.allow_kashidas = false;
-    else if (*v == "DefaultKashidas") a.allow_kashidas = true;
+}
+
+void read_char_colours(IdmlImportContext& ctx, const IdmlElement& e, doc::CharAttrs& a) {
+  if (auto v = trimmed_value(e, "FillColor")) a.fill = resolve_swatch_ref(ctx, *v);
+  if (auto v = trimmed_value(e, "StrokeColor")) a.stroke = resolve_swatch_ref(ctx, *v);
+  if (auto v = trimmed_value(e, "StrokeAlignment")) {
+    if (*v == "CenterAlignment") a.stroke_behind_fill = false;
+    else if (*v == "OutsideAlignment") a.stroke_behind_fill = true;
   }
-  a.diacritic_position = parse_diacritic_position(trimmed_value(e, "DiacriticPosition"));
-  a.diacritic_x_offset = attr_or_property_finite(e, "XOffsetDiacritic");
-  a.diacritic_y_offset = attr_or_property_finite(e, "YOffsetDiacritic");
-  if (auto v = text_value(e, "PositionalForm")) a.positional_form = *v;
+  read_decoration(ctx, e, "Underline", a.underline_color, a.underline_tint, a.underline_weight, a.underline_offset);
+  read_decoration(ctx, e, "StrikeThru", a.strikethrough_color, a.strikethrough_tint, a.strikethrough_weight,
+                  a.strikethrough_offset);
+}
+
+}  // namespace
+
+doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
+  doc::CharAttrs a;
+  read_font_and_spacing(e, a);
+  read_plain_char_fields(e, a);
+  read_char_enumerations(e, a);
+  read_cjk_char_attrs(e, a);
+  // Swatches are taken into the document as they are first named: fill,
+  // stroke, underline, strikethrough.
+  read_char_colours(ctx, e, a);
+  read_otf_features(e, a);
   if (auto v = element_attr(e, "AppliedConditions")) {
     auto names = read_condition_names(ctx, *v);
     if (!names.empty()) a.conditions = std::move(names);
   }
-  if (auto v = trimmed_value(e, "AppliedLanguage")) {
-    a.language = std::string(strip_leading_repeated(*v, "$ID/"));
-  }
+  if (auto v = trimmed_value(e, "AppliedLanguage")) a.language = std::string(strip_leading_repeated(*v, "$ID/"));
   return a;
 }
 
@@ -387,6 +464,160 @@ void read_nested_lists(IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAt
   }
 }
 
+using ParaNumber = FieldOf<doc::ParaAttrs, double>;
+constexpr ParaNumber kParaNumbers[] = {
+    {"LeftIndent", &doc::ParaAttrs::left_indent},
+    {"RightIndent", &doc::ParaAttrs::right_indent},
+    {"FirstLineIndent", &doc::ParaAttrs::first_line_indent},
+    {"LastLineIndent", &doc::ParaAttrs::last_line_indent},
+    {"SpaceBefore", &doc::ParaAttrs::space_before},
+    {"SpaceAfter", &doc::ParaAttrs::space_after},
+    {"HyphenationZone", &doc::ParaAttrs::hyph_zone},
+    {"SplitColumnInsideGutter", &doc::ParaAttrs::split_inside_gutter},
+    {"SplitColumnOutsideGutter", &doc::ParaAttrs::split_outside_gutter},
+};
+constexpr ParaNumber kParaPercents[] = {
+    {"MinimumWordSpacing", &doc::ParaAttrs::word_space_min},
+    {"DesiredWordSpacing", &doc::ParaAttrs::word_space_desired},
+    {"MaximumWordSpacing", &doc::ParaAttrs::word_space_max},
+    {"MinimumLetterSpacing", &doc::ParaAttrs::letter_space_min},
+    {"DesiredLetterSpacing", &doc::ParaAttrs::letter_space_desired},
+    {"MaximumLetterSpacing", &doc::ParaAttrs::letter_space_max},
+    {"MinimumGlyphScaling", &doc::ParaAttrs::glyph_scale_min},
+    {"DesiredGlyphScaling", &doc::ParaAttrs::glyph_scale_desired},
+    {"MaximumGlyphScaling", &doc::ParaAttrs::glyph_scale_max},
+    {"AutoLeading", &doc::ParaAttrs::auto_leading},
+};
+constexpr FieldOf<doc::ParaAttrs, std::uint32_t> kParaCounts[] = {
+    {"DropCapLines", &doc::ParaAttrs::drop_cap_lines},
+    {"DropCapCharacters", &doc::ParaAttrs::drop_cap_chars},
+    {"HyphenateWordsLongerThan", &doc::ParaAttrs::hyph_min_word},
+    {"HyphenateAfterFirst", &doc::ParaAttrs::hyph_after_first},
+    {"HyphenateBeforeLast", &doc::ParaAttrs::hyph_before_last},
+    {"HyphenateLadderLimit", &doc::ParaAttrs::hyph_limit},
+    {"KeepWithNext", &doc::ParaAttrs::keep_with_next},
+    {"KeepFirstLines", &doc::ParaAttrs::keep_first},
+    {"KeepLastLines", &doc::ParaAttrs::keep_last},
+};
+constexpr FieldOf<doc::ParaAttrs, bool> kParaFlags[] = {
+    {"BunriKinshi", &doc::ParaAttrs::bunri_kinshi},
+    {"Rensuuji", &doc::ParaAttrs::rensuuji},
+    {"TreatIdeographicSpaceAsSpace", &doc::ParaAttrs::treat_ideographic_space_as_space},
+    {"Hyphenation", &doc::ParaAttrs::hyphenate},
+    {"HyphenateCapitalizedWords", &doc::ParaAttrs::hyph_capitalized},
+    {"HyphenateLastWord", &doc::ParaAttrs::hyph_last_word},
+    {"HyphenateAcrossColumns", &doc::ParaAttrs::hyph_across_column},
+    {"KeepLinesTogether", &doc::ParaAttrs::keep_lines_together},
+    {"KeepAllLinesTogether", &doc::ParaAttrs::keep_all_lines},
+    {"ParagraphShadingOn", &doc::ParaAttrs::shading_on},
+    {"ParagraphBorderOn", &doc::ParaAttrs::border_on},
+};
+constexpr FieldOf<doc::ParaAttrs, float> kParaTints[] = {
+    {"ParagraphShadingTint", &doc::ParaAttrs::shading_tint},
+    {"ParagraphBorderTint", &doc::ParaAttrs::border_tint},
+};
+constexpr FieldOf<doc::ParaAttrs, std::string> kParaTexts[] = {
+    {"Mojikumi", &doc::ParaAttrs::mojikumi},
+    {"KinsokuType", &doc::ParaAttrs::kinsoku_type},
+    {"ParagraphJustification", &doc::ParaAttrs::arabic_justification},
+    {"NumberingExpression", &doc::ParaAttrs::number_expression},
+    {"BulletsTextAfter", &doc::ParaAttrs::list_separator},
+};
+
+void read_plain_para_fields(const IdmlElement& e, doc::ParaAttrs& a) {
+  read_fields(e, a, kParaNumbers, finite_value);
+  read_fields(e, a, kParaPercents, percent_value);
+  read_fields(e, a, kParaCounts, count_value);
+  read_fields(e, a, kParaFlags, flag_value);
+  read_fields(e, a, kParaTints, tint_value);
+  read_fields(e, a, kParaTexts, text_value);
+  a.hyph_weight = attr_or_property_finite(e, "HyphenWeight").transform([](double v) { return v / 10; });
+}
+
+// The line-break rules of Japanese text: hanging punctuation and the
+// kinsoku set (the document's own, a built-in one, or none).
+void read_kinsoku(const IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a) {
+  using doc::KinsokuHang;
+  static constexpr std::pair<std::string_view, KinsokuHang> kHang[] = {
+      {"None", KinsokuHang::kNone}, {"KinsokuHangRegular", KinsokuHang::kRegular},
+      {"KinsokuHangForce", KinsokuHang::kForce}};
+  a.kinsoku_hang = lookup(text_value(e, "KinsokuHangType"), kHang);
+  if (auto v = text_value(e, "KinsokuSet")) {
+    if (*v == "None" || *v == "Nothing") a.kinsoku.emplace(doc::Kinsoku{});
+    else if (auto found = ctx.kinsoku_tables.find(*v); found != ctx.kinsoku_tables.end())
+      a.kinsoku.emplace(found->second);
+    else if (auto builtin = doc::builtin_kinsoku_set(*v))
+      a.kinsoku.emplace(*builtin);
+  }
+}
+
+// Alignment, direction, kashidas, the grid, the composer and balancing.
+void read_para_layout(const IdmlElement& e, doc::ParaAttrs& a) {
+  using namespace doc;
+  if (auto v = trimmed_value(e, "Justification")) a.align = parse_justification(*v);
+  if (auto v = trimmed_value(e, "SingleWordJustification")) a.single_word_justify = parse_justification(*v);
+  if (auto v = trimmed_value(e, "ParagraphDirection"))
+    a.direction = *v == "RightToLeftDirection" ? TextDirection::kRightToLeft : TextDirection::kLeftToRight;
+  if (auto v = trimmed_value(e, "Kashidas")) {
+    if (*v == "KashidasOff") a.kashidas = false;
+    else if (*v == "DefaultKashidas") a.kashidas = true;
+  }
+  if (auto v = attr_or_property_finite(e, "ParagraphKashidaWidth")) a.paragraph_kashida_width.emplace(*v);
+  if (auto v = text_value(e, "GridAlignment"))
+    a.grid_align = *v == "None" ? GridAlign::kNone
+                   : attr_or_property_bool(e, "GridAlignFirstLineOnly") == true ? GridAlign::kFirstLineOnly
+                                                                               : GridAlign::kAllLines;
+  if (auto v = text_value(e, "Composer"))
+    a.composer = v->find("Single") != std::string::npos ? Composer::kSingleLine : Composer::kParagraph;
+  if (auto v = trimmed_value(e, "BalanceRaggedLines")) a.balance_ragged = !(*v == "NoBalancing" || *v == "false");
+}
+
+// The drop cap's alignment and descender bits, where the count and lines
+// come from the plain fields.
+void read_drop_cap_detail(const IdmlElement& e, doc::ParaAttrs& a) {
+  if (auto v = attr_or_property_finite(e, "DropcapDetail"); v && *v >= 0) {
+    const auto bits = static_cast<std::uint64_t>(std::min(std::trunc(*v), 1e18));
+    a.drop_cap_align_left = (bits & 1) != 0;
+    a.drop_cap_scale_descenders = (bits & 2) != 0;
+  }
+}
+
+// Where the paragraph starts and the columns it spans or splits into.
+void read_para_columns(const IdmlElement& e, doc::ParaAttrs& a) {
+  using doc::SpanColumns;
+  if (auto v = trimmed_value(e, "StartParagraph")) a.start_paragraph = parse_start_paragraph(*v);
+  if (auto kind = trimmed_value(e, "SpanColumnType")) {
+    std::uint32_t n = trimmed_value(e, "SpanSplitColumnCount").and_then([](const std::string& t) {
+      return parse_u32(t);
+    }).value_or(0);
+    a.span_columns = *kind == "SplitColumns" ? SpanColumns::split(std::max(n, 2u))
+                     : *kind == "SpanColumns" ? SpanColumns::span(n)
+                                              : SpanColumns::single();
+  }
+}
+
+// Bullets and numbers: the kind of list, the number's form and style,
+// the bullet.
+void read_list_format(IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a) {
+  using doc::ListType;
+  if (auto v = trimmed_value(e, "BulletsAndNumberingListType"))
+    a.list_type = *v == "NumberedList" ? ListType::kNumbers : *v == "BulletList" ? ListType::kBullets : ListType::kNone;
+  if (auto v = text_value(e, "NumberingFormat")) a.number_style = parse_numbering_format(*v);
+  if (auto v = trimmed_value(e, "NumberingCharacterStyle")) a.number_char_style = resolve_character_style_ref(ctx, *v);
+  if (const IdmlElement* bullet = find_property_element(e, "BulletChar")) a.bullet_char = read_bullet_char(*bullet);
+}
+
+// Rules, shading and border, in the order their swatches are first named.
+void read_para_rules_and_frames(IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a) {
+  a.rule_above = read_paragraph_rule(ctx, e, kRuleAboveNames);
+  a.rule_below = read_paragraph_rule(ctx, e, kRuleBelowNames);
+  if (auto v = trimmed_value(e, "ParagraphShadingColor")) a.shading_color = resolve_swatch_ref(ctx, *v);
+  a.shading_offsets = read_side_values(e, kParagraphShadingOffsetNames);
+  if (auto v = trimmed_value(e, "ParagraphBorderColor")) a.border_color = resolve_swatch_ref(ctx, *v);
+  a.border_weights = read_side_values(e, kParagraphBorderLineWeightNames);
+  a.border_offsets = read_side_values(e, kParagraphBorderOffsetNames);
+}
+
 }  // namespace
 
 std::vector<doc::NestedStyle> read_nested_styles(IdmlImportContext& ctx, const IdmlElement& list) {
@@ -406,114 +637,17 @@ std::vector<doc::NestedStyle> read_nested_styles(IdmlImportContext& ctx, const I
 }
 
 doc::ParaAttrs read_para_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
-  using namespace doc;
-  ParaAttrs a;
-  if (auto v = trimmed_value(e, "Justification")) a.align = parse_justification(*v);
-  static constexpr std::pair<std::string_view, KinsokuHang> kHang[] = {
-      {"None", KinsokuHang::kNone}, {"KinsokuHangRegular", KinsokuHang::kRegular},
-      {"KinsokuHangForce", KinsokuHang::kForce}};
-  a.kinsoku_hang = lookup(text_value(e, "KinsokuHangType"), kHang);
-  if (auto v = text_value(e, "Mojikumi")) a.mojikumi = *v;
-  if (auto v = text_value(e, "KinsokuType")) a.kinsoku_type = *v;
-  a.bunri_kinshi = attr_or_property_bool(e, "BunriKinshi");
-  a.rensuuji = attr_or_property_bool(e, "Rensuuji");
-  a.treat_ideographic_space_as_space = attr_or_property_bool(e, "TreatIdeographicSpaceAsSpace");
-  if (auto v = text_value(e, "KinsokuSet")) {
-    if (*v == "None" || *v == "Nothing") a.kinsoku.emplace(Kinsoku{});
-    else if (auto found = ctx.kinsoku_tables.find(*v); found != ctx.kinsoku_tables.end())
-      a.kinsoku.emplace(found->second);
-    else if (auto builtin = builtin_kinsoku_set(*v))
-      a.kinsoku.emplace(*builtin);
-  }
-  if (auto v = trimmed_value(e, "ParagraphDirection"))
-    a.direction = *v == "RightToLeftDirection" ? TextDirection::kRightToLeft : TextDirection::kLeftToRight;
-  if (auto v = trimmed_value(e, "Kashidas")) {
-    if (*v == "KashidasOff") a.kashidas = false;
-    else if (*v == "DefaultKashidas") a.kashidas = true;
-  }
-  if (auto v = text_value(e, "ParagraphJustification")) a.arabic_justification = *v;
-  if (auto v = attr_or_property_finite(e, "ParagraphKashidaWidth")) a.paragraph_kashida_width.emplace(*v);
-  a.left_indent = attr_or_property_finite(e, "LeftIndent");
-  a.right_indent = attr_or_property_finite(e, "RightIndent");
-  a.first_line_indent = attr_or_property_finite(e, "FirstLineIndent");
-  a.last_line_indent = attr_or_property_finite(e, "LastLineIndent");
-  a.space_before = attr_or_property_finite(e, "SpaceBefore");
+  doc::ParaAttrs a;
+  read_plain_para_fields(e, a);
+  read_kinsoku(ctx, e, a);
+  read_para_layout(e, a);
   read_numbering(e, a);
   read_nested_lists(ctx, e, a);
-  a.space_after = attr_or_property_finite(e, "SpaceAfter");
-  a.drop_cap_lines = count_value(e, "DropCapLines");
-  a.drop_cap_chars = count_value(e, "DropCapCharacters");
-  if (auto v = attr_or_property_finite(e, "DropcapDetail"); v && *v >= 0) {
-    const auto bits = static_cast<std::uint64_t>(std::min(std::trunc(*v), 1e18));
-    a.drop_cap_align_left = (bits & 1) != 0;
-    a.drop_cap_scale_descenders = (bits & 2) != 0;
-  }
-  if (auto v = text_value(e, "GridAlignment"))
-    a.grid_align = *v == "None" ? GridAlign::kNone
-                   : attr_or_property_bool(e, "GridAlignFirstLineOnly") == true ? GridAlign::kFirstLineOnly
-                                                                               : GridAlign::kAllLines;
-  if (auto v = text_value(e, "Composer"))
-    a.composer = v->find("Single") != std::string::npos ? Composer::kSingleLine : Composer::kParagraph;
-  a.hyphenate = attr_or_property_bool(e, "Hyphenation");
-  a.hyph_min_word = count_value(e, "HyphenateWordsLongerThan");
-  a.hyph_after_first = count_value(e, "HyphenateAfterFirst");
-  a.hyph_before_last = count_value(e, "HyphenateBeforeLast");
-  a.hyph_limit = count_value(e, "HyphenateLadderLimit");
-  a.hyph_zone = attr_or_property_finite(e, "HyphenationZone");
-  a.hyph_capitalized = attr_or_property_bool(e, "HyphenateCapitalizedWords");
-  a.hyph_last_word = attr_or_property_bool(e, "HyphenateLastWord");
-  a.hyph_across_column = attr_or_property_bool(e, "HyphenateAcrossColumns");
-  a.hyph_weight = attr_or_property_finite(e, "HyphenWeight").transform([](double v) { return v / 10; });
-  auto percent = [&](std::string_view name) {
-    return attr_or_property_finite(e, name).transform([](double v) { return v / 100; });
-  };
-  a.word_space_min = percent("MinimumWordSpacing");
-  a.word_space_desired = percent("DesiredWordSpacing");
-  a.word_space_max = percent("MaximumWordSpacing");
-  a.letter_space_min = percent("MinimumLetterSpacing");
-  a.letter_space_desired = percent("DesiredLetterSpacing");
-  a.letter_space_max = percent("MaximumLetterSpacing");
-  a.glyph_scale_min = percent("MinimumGlyphScaling");
-  a.glyph_scale_desired = percent("DesiredGlyphScaling");
-  a.glyph_scale_max = percent("MaximumGlyphScaling");
-  a.auto_leading = percent("AutoLeading");
-  if (auto v = trimmed_value(e, "SingleWordJustification")) a.single_word_justify = parse_justification(*v);
-  a.keep_with_next = count_value(e, "KeepWithNext");
-  a.keep_lines_together = attr_or_property_bool(e, "KeepLinesTogether");
-  a.keep_all_lines = attr_or_property_bool(e, "KeepAllLinesTogether");
-  a.keep_first = count_value(e, "KeepFirstLines");
-  a.keep_last = count_value(e, "KeepLastLines");
-  if (auto v = trimmed_value(e, "StartParagraph")) a.start_paragraph = parse_start_paragraph(*v);
-  if (auto kind = trimmed_value(e, "SpanColumnType")) {
-    std::uint32_t n = trimmed_value(e, "SpanSplitColumnCount").and_then([](const std::string& t) {
-      return parse_u32(t);
-    }).value_or(0);
-    a.span_columns = *kind == "SplitColumns" ? SpanColumns::split(std::max(n, 2u))
-                     : *kind == "SpanColumns" ? SpanColumns::span(n)
-                                              : SpanColumns::single();
-  }
-  a.split_inside_gutter = attr_or_property_finite(e, "SplitColumnInsideGutter");
-  a.split_outside_gutter = attr_or_property_finite(e, "SplitColumnOutsideGutter");
-  a.rule_above = read_paragraph_rule(ctx, e, kRuleAboveNames);
-  a.rule_below = read_paragraph_rule(ctx, e, kRuleBelowNames);
+  read_drop_cap_detail(e, a);
+  read_para_columns(e, a);
   if (const IdmlElement* tabs = find_property_element(e, "TabList")) a.tabs = read_tab_list(*tabs);
-  if (auto v = trimmed_value(e, "BulletsAndNumberingListType"))
-    a.list_type = *v == "NumberedList" ? ListType::kNumbers : *v == "BulletList" ? ListType::kBullets : ListType::kNone;
-  if (auto v = text_value(e, "NumberingFormat")) a.number_style = parse_numbering_format(*v);
-  if (auto v = text_value(e, "NumberingExpression")) a.number_expression = *v;
-  if (auto v = trimmed_value(e, "NumberingCharacterStyle")) a.number_char_style = resolve_character_style_ref(ctx, *v);
-  if (auto v = text_value(e, "BulletsTextAfter")) a.list_separator = *v;
-  if (const IdmlElement* bullet = find_property_element(e, "BulletChar")) a.bullet_char = read_bullet_char(*bullet);
-  if (auto v = trimmed_value(e, "BalanceRaggedLines")) a.balance_ragged = !(*v == "NoBalancing" || *v == "false");
-  a.shading_on = attr_or_property_bool(e, "ParagraphShadingOn");
-  if (auto v = trimmed_value(e, "ParagraphShadingColor")) a.shading_color = resolve_swatch_ref(ctx, *v);
-  a.shading_tint = attr_or_property_f64(e, "ParagraphShadingTint").transform(idml_tint);
-  a.shading_offsets = read_side_values(e, kParagraphShadingOffsetNames);
-  a.border_on = attr_or_property_bool(e, "ParagraphBorderOn");
-  if (auto v = trimmed_value(e, "ParagraphBorderColor")) a.border_color = resolve_swatch_ref(ctx, *v);
-  a.border_tint = attr_or_property_f64(e, "ParagraphBorderTint").transform(idml_tint);
-  a.border_weights = read_side_values(e, kParagraphBorderLineWeightNames);
-  a.border_offsets = read_side_values(e, kParagraphBorderOffsetNames);
+  read_list_format(ctx, e, a);
+  read_para_rules_and_frames(ctx, e, a);
   return a;
 }
 
