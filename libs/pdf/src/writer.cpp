@@ -667,6 +667,94 @@ std::vector<GlyphCluster> glyph_pieces(std::vector<GlyphCluster> clusters, const
   return out;
 }
 
+// How much wider than the run's glyphs a glyph is drawn.
+double horizontal_scale(const PdfGlyph& g) { return std::isfinite(g.x_scale) && g.x_scale > 0 ? g.x_scale : 1.0; }
+
+// Right-to-left words whose glyphs leave gaps between the letters they
+// read as (a letter that joins none after it in a Nastaliq cascade, set
+// apart by the font's cursive attachment): readers that lay text out by
+// position take such a gap for a word space ("ز بان"), so the word carries
+// its text as one span over all its glyphs, in the order it stands on the
+// page (see the header). Words whose letters abut keep their clusters.
+std::vector<GlyphCluster> gapped_words(std::vector<GlyphCluster> clusters, const std::vector<PdfGlyph>& glyphs,
+                                       std::string_view text, const std::vector<double>& widths, const PdfFont& font,
+                                       const std::vector<std::uint32_t>& cids) {
+  // A gap narrower than this (in thousandths of the size) is never read
+  // as a space.
+  constexpr double kGap = 10;
+  std::vector<double> pen(glyphs.size() + 1, 0);
+  for (std::size_t k = 0; k < glyphs.size(); ++k) pen[k + 1] = pen[k] + static_cast<double>(glyphs[k].x_advance) * 1000;
+  auto scale = [&](std::size_t k) { return horizontal_scale(glyphs[k]); };
+  auto reads = [&](std::size_t k) {
+    const auto it = font.unicode.find(cids[k]);
+    return it != font.unicode.end() && !it->second.empty();
+  };
+  // The text of glyphs [begin, end): a piece of the run's text.
+  auto text_range = [&](std::size_t begin, std::size_t end) {
+    std::size_t from = std::string_view::npos, to = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const PdfGlyph& g = glyphs[k];
+      for (const auto& [a, b] : {std::pair{g.text_start, g.text_end}, std::pair{g.cluster_start, g.cluster_end}})
+        if (a < b) {
+          from = std::min(from, a);
+          to = std::max(to, b);
+        }
+    }
+    return std::pair{from, to};
+  };
+  std::vector<GlyphCluster> out;
+  out.reserve(clusters.size());
+  for (std::size_t i = 0; i < clusters.size();) {
+    auto in_word = [&](std::size_t c) {
+      if (!glyphs[clusters[c].begin].rtl) return false;
+      const auto [from, to] = text_range(clusters[c].begin, clusters[c].end);
+      return from >= to || (to <= text.size() && !has_white_space(text.substr(from, to - from)));
+    };
+    std::size_t end = i;
+    while (end < clusters.size() && in_word(end)) ++end;
+    if (end - i < 2) {
+      for (end = std::max(end, i + 1); i < end; ++i) out.push_back(std::move(clusters[i]));
+      continue;
+    }
+    // The boxes readers give the word's text: a span's from its first
+    // glyph to its last, a glyph's own, none for a span of no text.
+    std::vector<std::pair<double, double>> boxes;
+    for (std::size_t c = i; c < end; ++c) {
+      const GlyphCluster& cl = clusters[c];
+      auto box = [&](std::size_t k) { return std::pair{pen[k], pen[k] + widths[k] * scale(k)}; };
+      if (cl.own) {
+        if (cl.own->empty()) continue;
+        std::pair<double, double> b = box(cl.begin);
+        for (std::size_t k = cl.begin + 1; k < cl.end; ++k)
+          b = {std::min(b.first, box(k).first), std::max(b.second, box(k).second)};
+        boxes.push_back(b);
+      } else {
+        for (std::size_t k = cl.begin; k < cl.end; ++k)
+          if (reads(k)) boxes.push_back(box(k));
+      }
+    }
+    std::ranges::sort(boxes);
+    bool gapped = false;
+    for (std::size_t b = 1; b < boxes.size(); ++b) {
+      gapped = gapped || boxes[b].first - boxes[b - 1].second > kGap;
+      boxes[b].second = std::max(boxes[b].second, boxes[b - 1].second);
+    }
+    const auto [from, to] = text_range(clusters[i].begin, clusters[end - 1].end);
+    if (!gapped || from >= to || to > text.size()) {
+      for (; i < end; ++i) out.push_back(std::move(clusters[i]));
+      continue;
+    }
+    const std::string_view word = text.substr(from, to - from);
+    std::u32string chars;
+    for (std::size_t at = 0; at < word.size();) chars.push_back(utf8::decode(word, at));
+    GlyphCluster merged{clusters[i].begin, clusters[end - 1].end, std::string()};
+    for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*merged.own, *ch);
+    out.push_back(std::move(merged));
+    i = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float opacity, FillRule rule) {
@@ -744,7 +832,8 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   std::vector<double> widths(glyphs.size());
   std::vector<std::uint32_t> cids(glyphs.size());
   const std::vector<GlyphCluster> clusters =
-      glyph_pieces(glyph_clusters(*font, glyphs, text, widths, cids), glyphs, widths);
+      gapped_words(glyph_pieces(glyph_clusters(*font, glyphs, text, widths, cids), glyphs, widths), glyphs, text,
+                   widths, *font, cids);
   std::string& ops = impl_->ops;
   TjArrays tj(ops);
   // A text object begun again starts at the origin: the pen goes to the
@@ -758,10 +847,7 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     ops += " " + pdf_number(h * 100) + " Tz ";
     current_scale = h;
   };
-  auto scale_of = [&](std::size_t k) {
-    const double h = glyphs[k].x_scale;
-    return std::isfinite(h) && h > 0 ? h : 1.0;
-  };
+  auto scale_of = [&](std::size_t k) { return horizontal_scale(glyphs[k]); };
   // The move after glyph k to the next one, at its scale.
   auto adjust_after = [&](std::size_t k) {
     return widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0 / scale_of(k);

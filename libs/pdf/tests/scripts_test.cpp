@@ -133,16 +133,7 @@ TEST(PdfScripts, EveryScriptReadsAsTyped) {
     }
   }
   std::cout << tally.table();
-  // Left to do: pdftotext reads the gap that Nastaliq leaves after a
-  // letter that joins no letter after it (the zain of "زبان") as a word
-  // space, in every reading of that phrase.
-  std::string known;
-  for (const char* reader : {"pdftotext", "pdftotext tagged"})
-    for (const double size : kSizes)
-      for (const char* where : {"alone", "in a paragraph"})
-        known += fmt::format("{}: {} at {} pt, اردو زبان read \"{}\"\n", reader, where, size,
-                             where == std::string_view("alone") ? "اردو ز بان" : "بڑے اردو ز بان");
-  EXPECT_EQ(tally.misses, known) << tally.table();
+  EXPECT_EQ(tally.misses, "") << tally.table();
 }
 
 }  // namespace

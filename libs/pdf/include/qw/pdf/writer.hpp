@@ -199,7 +199,10 @@ class Surface {
   // glyphs and then reverse right-to-left words, so a right-to-left span
   // holds its characters in the order they stand on the page; its glyphs'
   // Unicode map keeps the typed order for readers that read in content
-  // order. Inside tagged text content (begin_tagged) such a span is a
+  // order. A right-to-left word whose glyphs leave gaps between the
+  // letters they read as (a Nastaliq letter that joins none after it)
+  // carries its text as one such span over all its glyphs, so that no gap
+  // reads as a word space. Inside tagged text content (begin_tagged) such a span is a
   // marked-content sequence of its own beside the run's, not nested in it.
   void show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& glyphs,
                    std::string_view text, const Paint* fill, const Paint* stroke,
