@@ -117,7 +117,6 @@ TEST(RequiredParams, KeepWhatTheirDefaultsChanged) {
       {"story.setText", R"({"story": 26})", "missing `text`"},
       {"text.insert", "{}", "missing `text`"},
       {"text.insert", R"({"text": null})", "missing `text`"},
-      {"type.changeCase", "{}", "missing `case`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));

@@ -127,7 +127,7 @@ const engine::ParamDecl kStoryDirectionMembers[] = {
 const engine::ParamList kStoryDirection{kStoryDirectionMembers};
 constexpr std::string_view kCases[] = {"upper", "lower", "title", "sentence"};
 const engine::ParamDecl kChangeCaseMembers[] = {
-    {.name = "case", .type = T::kString, .required = true, .values = kCases, .own_check = true}};
+    {.name = "case", .type = T::kString, .fallback = "\"upper\"", .values = kCases, .own_check = true}};
 const engine::ParamList kChangeCase{kChangeCaseMembers};
 constexpr std::string_view kFigureStyles[] = {"tabularLining", "proportionalOldstyle", "proportionalLining",
                                               "tabularOldstyle", "default"};

@@ -211,6 +211,8 @@ TEST_F(TransformFixture, ChangeCaseOfASelectedFrameChangesTheWholeStory) {
   slot().selection.items = {10};
   ok("type.changeCase", json::Value::object({{"case", "sentence"}}));
   EXPECT_EQ(story().text, "One two");
+  ok("type.changeCase", json::Value::empty_object());
+  EXPECT_EQ(story().text, "ONE TWO") << "without a case the text becomes upper case";
   const RefusedCase refused[] = {{"type.changeCase", json::Value::object({{"case", ""}}),
                                   "invalid parameters for `type.changeCase`: unknown case ``"},
                                  {"type.changeCase", json::Value::object({{"case", "UPPER"}}),
