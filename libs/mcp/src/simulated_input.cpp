@@ -30,8 +30,7 @@ struct NamedKey {
 constexpr NamedKey kToolKeys[] = {
     {"enter", 0},     {"return", 0},       {"escape", 1}, {"esc", 1},     {"backspace", 2},  {"delete", 3},
     {"up", 4},        {"arrowup", 4},      {"down", 5},   {"arrowdown", 5}, {"left", 6},     {"arrowleft", 6},
-    {"right", 7},     {"arrowright", 7},   {"home", 8},   {"end", 9},     {"tab", 10},       {"pageup", 11},
-    {"pagedown", 12},
+    {"right", 7},     {"arrowright", 7},   {"home", 8},   {"end", 9},     {"tab", 10},
 };
 
 

@@ -127,7 +127,7 @@ TEST(RandomInput, EveryToolSurvivesAndClosesItsInteractions) {
       send(PointerPhase::Move, point());
       if (chance(0.3)) {
         auto ctx = engine::make_tool_context(f.engine, f.view);
-        ToolOutcome out = f.engine.tool->on_key(*ctx, static_cast<ToolKey>(rng() % 13), mods());
+        ToolOutcome out = f.engine.tool->on_key(*ctx, static_cast<ToolKey>(rng() % 11), mods());
         EXPECT_TRUE(outcome_finite(out)) << id;
         (void)engine::apply_tool_outcome(f.engine, std::move(out));
       }

@@ -48,6 +48,7 @@ struct PointerEvent {
   Mods mods;
 };
 
+// The keys a tool is given; no other key reaches a tool.
 enum class ToolKey : std::uint8_t {
   Enter = 0,
   Escape,
@@ -60,8 +61,6 @@ enum class ToolKey : std::uint8_t {
   Home,
   End,
   Tab,
-  PageUp,
-  PageDown,
 };
 
 using doc::SpreadRef;
