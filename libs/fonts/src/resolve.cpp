@@ -415,11 +415,15 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
     auto data = map_font_file(p.string(), kFallbackFileLimit);
     if (!data || !file_maps_char(data->bytes(), c)) continue;
     auto faces = load_faces_from_font_data(db, *data, FontOrigin{FontOriginKind::installed, p.string()});
-    // Checked even when this call added nothing: another thread may have
-    // loaded the same file meanwhile, and the character must not be
-    // remembered as missing then.
-    add_loaded_faces(db, faces);
-    if (any_loaded_face_maps(resolver, c)) return find_loaded_face_with_char(resolver, c, excluded_id);
+    if (add_loaded_faces(db, faces)) {
+      if (any_loaded_face_maps(resolver, c)) return find_loaded_face_with_char(resolver, c, excluded_id);
+      continue;
+    }
+    // Nothing added: the file's faces were loaded before, by an earlier
+    // search or by another thread meanwhile. One of them that is not the
+    // excluded face serves; the excluded one alone sends the search on to
+    // the later files.
+    if (auto f = find_loaded_face_with_char(resolver, c, excluded_id)) return f;
   }
   std::lock_guard lock(db.fallback_lock);
   db.missing_chars.insert(c);

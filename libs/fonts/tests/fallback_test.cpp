@@ -30,6 +30,38 @@ TEST(Fallback, ExcludedFaceIsNeverReturned) {
   EXPECT_EQ(find_loaded_face_with_char(r, 0x10FFFC, face->id), nullptr);
 }
 
+// The file of the excluded face holds no other face for the character:
+// the search goes on to the later files, and with none left the character
+// is remembered as missing.
+TEST(Fallback, CatalogueSearchPassesTheExcludedFacesFile) {
+  for (bool later_file : {true, false}) {
+    SCOPED_TRACE(later_file);
+    TempDir dir;
+    auto font = [](const char* family) {
+      TestFont f;
+      f.names = {{1, family}, {2, "Regular"}};
+      f.cmap = {{0xE557, 1}};
+      return f.build();
+    };
+    testing::write_file(dir.path() / "a.ttf", font("First Private"));
+    if (later_file) testing::write_file(dir.path() / "b.ttf", font("Second Private"));
+    auto db = build_font_database({dir.path().string()});
+    FontResolver r{db.get(), nullptr};
+    auto first = find_fallback_face_for_char(r, 0xE557, 0, std::nullopt);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->family, "First Private");
+    auto other = find_fallback_face_for_char(r, 0xE557, first->id, std::nullopt);
+    if (later_file) {
+      ASSERT_TRUE(other);
+      EXPECT_EQ(other->family, "Second Private");
+      EXPECT_FALSE(db->missing_chars.contains(0xE557));
+    } else {
+      EXPECT_EQ(other, nullptr);
+      EXPECT_TRUE(db->missing_chars.contains(0xE557));
+    }
+  }
+}
+
 TEST(Fallback, SourceSans3FacesComeFirstThenUprightNearRegular) {
   TempDir dir;
   auto db = build_font_database({dir.path().string()});
