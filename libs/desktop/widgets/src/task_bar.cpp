@@ -159,15 +159,18 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   const std::string label(tr(state, "Fit Text"));
   uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
   const FitTextButtonLayout l = fit_text_button_layout(ImGui::GetCursorScreenPos(), text->width, rtl);
+  // The parts are the toolkit's ("split", label) and ("splitseg", label),
+  // so they and the menu's open state change with the interface language.
+  ImGui::PushID(label.data(), label.data() + label.size());
   WidgetResponse main, segment;
   if (rtl) {
-    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
+    segment = allocate("splitseg", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
     ImGui::SameLine(0, 0);
-    main = allocate("tb_fit_text", l.main_x1 - l.main_x0, 21);
+    main = allocate("split", l.main_x1 - l.main_x0, 21);
   } else {
-    main = allocate("tb_fit_text", l.main_x1 - l.main_x0, 21);
+    main = allocate("split", l.main_x1 - l.main_x0, 21);
     ImGui::SameLine(0, 0);
-    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
+    segment = allocate("splitseg", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
   }
   if (main.hovered) dl->AddRectFilled(main.min, main.max, c.at(12));
   if (segment.hovered) dl->AddRectFilled(segment.min, segment.max, c.at(12));
@@ -181,11 +184,14 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   dl->AddLine(ImVec2(divider, l.min.y), ImVec2(divider, l.max.y), c.at(23));
   control_tooltip(window, tr(state, "Fit frame height to text"), main.hovered);
   if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
-  if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
-  if (uikit::begin_menu_popup("fit_text_menu")) {
+  ImGui::PushID("splitseg");
+  if (segment.clicked) ImGui::OpenPopup("menu");
+  if (uikit::begin_menu_popup("menu")) {
     show_autosize_menu(state, window);
     ImGui::EndPopup();
   }
+  ImGui::PopID();
+  ImGui::PopID();
 }
 
 // The family face; its popup is the shared family picker.

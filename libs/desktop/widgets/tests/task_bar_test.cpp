@@ -98,7 +98,7 @@ TEST(TaskBar, ShowsByTheFrameHoldingTheCaret) {
   ASSERT_TRUE(grip);
   EXPECT_GT(grip->min.y, 200 + 14 - 1) << "under the frame";
   EXPECT_TRUE(find_widget_rect((*w)->widget_store(), "tb_size")) << "the text controls";
-  EXPECT_FALSE(find_widget_rect((*w)->widget_store(), "tb_fit_text")) << "editing: no Fit Text";
+  EXPECT_FALSE(find_widget_rect((*w)->widget_store(), "split")) << "editing: no Fit Text";
 }
 
 // Over the canvas the bar shows in the normal, bleed and slug modes; the
@@ -335,18 +335,25 @@ TEST_F(TaskBarInWindow, TextControlsAndTheirPartsRunFromTheRightInArabic) {
                                                   {"text", "Hello"},
                                                   {"caret", false}})));
   const std::pair<const char*, const char*> pairs[] = {
-      {"tb_grip", "tb_fit_text"},  {"tb_fit_text", "tb_fit_menu"}, {"tb_fit_menu", "tb_family"},
+      {"tb_grip", "split"},  {"split", "splitseg"}, {"splitseg", "tb_family"},
       {"tb_family", "tb_style"},   {"tb_style", "tb_size_icon"},   {"tb_size_icon", "tb_size"},
       {"tb_size", "tb_fill"},      {"tb_fill", "tb_align"},        {"tb_align", "tb_frame_options"},
       {"tb_frame_options", "tb_more"},
   };
   expect_swapped(pairs);
-  state.command_record.emplace();
-  click("tb_fit_text");
-  std::vector<std::string> sent;
-  for (const CommandCallRecord& c : *state.command_record)
-    if (c.id != "type.selectionAttrs") sent.push_back(c.id + " " + std::string(c.params["autoSize"].get_string().value_or("")));
-  EXPECT_EQ(sent, std::vector<std::string>{"object.textFrameOptions heightOnly"});
+  // The main part fits the height; the segment's menu offers the others.
+  auto sent_after = [&](std::initializer_list<std::string_view> clicks) {
+    state.command_record.emplace();
+    for (std::string_view name : clicks) click(name);
+    std::vector<std::string> sent;
+    for (const CommandCallRecord& c : *state.command_record)
+      if (c.id != "type.selectionAttrs")
+        sent.push_back(c.id + " " + std::string(c.params["autoSize"].get_string().value_or("")));
+    return sent;
+  };
+  EXPECT_EQ(sent_after({"split"}), std::vector<std::string>{"object.textFrameOptions heightOnly"});
+  EXPECT_EQ(sent_after({"splitseg", "autosize_menu_widthOnly"}),
+            std::vector<std::string>{"object.textFrameOptions widthOnly"});
 }
 
 }  // namespace
