@@ -106,7 +106,9 @@ Res<FourNumbers> read_four_numbers(const json::Value& v) {
 // ---- enumerations ----
 
 Res<std::size_t> read_enum_index(const json::Value& v, std::span<const std::string_view> names) {
-  return json::read_enumeration(v, names, {});
+  json::ReadContext parameters;
+  parameters.null_as_unit_value = true;
+  return json::read_enumeration(v, names, parameters);
 }
 
 namespace {

@@ -312,11 +312,7 @@ std::string_view align_to_json_string(Align align) {
   return names[std::min<std::size_t>(static_cast<std::size_t>(align), names.size() - 1)];
 }
 
-Res<Align> deserialize_align_from_json(const json::Value& value) {
-  auto i = json::read_enumeration(value, EnumTraits<Align>::names, json::ReadContext{});
-  if (!i) return fail(std::move(i.error()));
-  return static_cast<Align>(*i);
-}
+Res<Align> deserialize_align_from_json(const json::Value& value) { return read_enum<Align>(value); }
 
 Res<CharProps> char_props_from_json(const json::Value& value) {
   return json::read_from_value<CharProps>(json::Value(value));

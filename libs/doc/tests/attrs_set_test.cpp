@@ -45,7 +45,7 @@ TEST(EnumReading, PlainEnumerations) {
       {R"({"allCaps": null, "smallCaps": null})",
        "invalid value: map, expected map with a single key"},
       {"3", "invalid type: integer `3`, expected string or map"},
-      {"null", "invalid type: null, expected string or map"},
+      {"null", "invalid type: unit value, expected string or map"},
       {R"(["allCaps"])", "invalid type: sequence, expected string or map"},
   };
   for (const Case& c : cases) {
@@ -428,7 +428,7 @@ TEST(AttrsJson, AlignmentNames) {
       {R"({"center": null, "left": null})", "invalid value: map, expected map with a single key"},
       {R"({})", "invalid value: map, expected map with a single key"},
       {"1", "invalid type: integer `1`, expected string or map"},
-      {"null", "invalid type: null, expected string or map"},
+      {"null", "invalid type: unit value, expected string or map"},
   };
   for (const Case& c : cases) {
     Res<Align> r = deserialize_align_from_json(parse(c.json));

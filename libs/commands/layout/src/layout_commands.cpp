@@ -9,6 +9,7 @@
 
 #include "layout_params.hpp"
 #include "qw/base/ascii.hpp"
+#include "qw/doc/attr_read.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -400,7 +401,7 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const js
   }
   // A style of null names none and is refused, as the decoder words it.
   if (const json::Value* v = view.given_as_null("style") ? &kNullStyle : view.value("style")) {
-    auto style = json::read_from_value<doc::NumberStyle>(*v);
+    auto style = doc::read_enum<doc::NumberStyle>(*v);
     if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
     section.style = *style;
   }

@@ -5,6 +5,7 @@
 
 #include "path_internal.hpp"
 #include "qw/commands/object/path_commands.hpp"
+#include "qw/doc/attr_read.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/number_params.hpp"
@@ -137,12 +138,14 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
 
 namespace {
 
-// An absent `align` is none; one that does not read is the command's error.
+// An absent `align` is none; one that does not read, null among them, is
+// the command's error.
 Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const DeclaredView& params,
                                                                          std::string_view command) {
-  const json::Value* v = params.value("align");
+  static const json::Value kNull;
+  const json::Value* v = params.given_as_null("align") ? &kNull : params.value("align");
   if (!v) return std::optional<doc::PathAlign>();
-  auto read = json::read_from_value<doc::PathAlign>(*v);
+  auto read = doc::read_enum<doc::PathAlign>(*v);
   if (!read) return fail(engine::invalid_params_error_owned(command, "align: " + read.error().message));
   return std::optional<doc::PathAlign>(*read);
 }

@@ -54,6 +54,8 @@ TEST(TypeOnPath, Refusals) {
       {fmt::format(R"({{"id":{}}})", text.value), "invalid parameters for `type.onPath`: the object already holds text"},
       {fmt::format(R"({{"id":{}}})", graphic.value),
        "invalid parameters for `type.onPath`: type goes on empty paths, lines and shapes"},
+      {fmt::format(R"({{"id":{},"align":null}})", empty.value),
+       "invalid parameters for `type.onPath`: align: invalid type: unit value, expected string or map"},
   };
   for (const Case& c : cases) testing::expect_refused_unchanged(f, "type.onPath", c.params, c.error);
   const std::string bad_align = f.run("type.onPath", fmt::format(R"({{"id":{},"align":"Center"}})", empty.value));

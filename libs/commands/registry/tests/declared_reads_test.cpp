@@ -112,7 +112,7 @@ TEST(DeclaredReads, NullIsAValueOfItsOwn) {
 table.insert {"rows": 2, "cols": 2}
 table.options {"altRows": {"first": 2}})";
   const CallCase refused[] = {
-      {"", "layout.section", R"({"page": 1, "style": null})", "invalid type: null"},
+      {"", "layout.section", R"({"page": 1, "style": null})", "invalid type: unit value, expected string or map"},
       {"", "liquid.pageRule", R"({"rule": null})", "`rule`: off|scale"},
       {"", "text.select", R"({"story": 26, "anchor": null})", "`anchor` must be a UTF-8 byte offset"},
       {"", "text.select", R"({"story": 26, "anchor": 1, "focus": null})", "`focus` must be a UTF-8 byte offset"},

@@ -11,6 +11,7 @@
 
 #include "handlers.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/doc/attr_read.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/style_names.hpp"
 #include "qw/doc/table_styles.hpp"
@@ -22,23 +23,6 @@ namespace qw::commands::table {
 namespace {
 
 constexpr std::size_t kMaxBasedOnSteps = 32;
-
-Result<doc::VerticalJustification, std::string> read_vj(const json::Value& value) {
-  static constexpr std::string_view kNames[] = {"top", "center", "bottom", "justify"};
-  auto by_name = [&](std::string_view name) -> Result<doc::VerticalJustification, std::string> {
-    for (std::size_t i = 0; i < std::size(kNames); ++i)
-      if (name == kNames[i]) return static_cast<doc::VerticalJustification>(i);
-    return fail(json::unknown_variant(name, kNames).message);
-  };
-  if (const std::string* s = value.as_string()) return by_name(*s);
-  if (const json::Object* o = value.as_object()) {
-    if (value.size() != 1) return fail(std::string("invalid value: map, expected map with a single key"));
-    auto vj = by_name(o->begin()->key);
-    if (vj && !o->begin()->value.is_null()) return fail(json::invalid_type(o->begin()->value, "unit").message);
-    return vj;
-  }
-  return fail(json::invalid_type(value, "string or map").message);
-}
 
 doc::CellStroke read_cell_style_stroke_param(const engine::DeclaredView& value) {
   doc::CellStroke stroke;  // solid, weight 1, "[Black]", tint 1
@@ -74,9 +58,9 @@ Status read_cell_style_params(const engine::DeclaredView& params, doc::CellStyle
   // words it.
   static const json::Value kNone;
   if (const json::Value* v = params.given_as_null("vj") ? &kNone : member(params, "vj")) {
-    auto vj = read_vj(*v);
+    auto vj = doc::read_enum<doc::VerticalJustification>(*v);
     if (!vj) {
-      error = invalid(name, "vj: " + vj.error());
+      error = invalid(name, "vj: " + vj.error().message);
       return qw::error(error.text);
     }
     style.vj = *vj;

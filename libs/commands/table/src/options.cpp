@@ -17,6 +17,7 @@
 #include "handlers.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/attr_read.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table_json.hpp"
@@ -114,25 +115,6 @@ std::optional<doc::AltFills> read_alt_fills_param(const engine::DeclaredView& pa
   if (auto n = count32(value, "skipFirst")) fills.skip_first = *n;
   if (auto n = count32(value, "skipLast")) fills.skip_last = *n;
   return fills;
-}
-
-Result<doc::TextDirection, std::string> read_direction(const json::Value& value) {
-  static constexpr std::string_view kNames[] = {"leftToRight", "rightToLeft"};
-  auto by_name = [&](std::string_view name) -> Result<doc::TextDirection, std::string> {
-    if (name == kNames[0]) return doc::TextDirection::kLeftToRight;
-    if (name == kNames[1]) return doc::TextDirection::kRightToLeft;
-    return fail(json::unknown_variant(name, kNames).message);
-  };
-  if (const std::string* s = value.as_string()) return by_name(*s);
-  if (const json::Object* o = value.as_object()) {
-    if (value.size() != 1) return fail(std::string("invalid value: map, expected map with a single key"));
-    const json::Member& m = *o->begin();
-    auto direction = by_name(m.key);
-    if (!direction) return direction;
-    if (!m.value.is_null()) return fail(json::invalid_type(m.value, "unit").message);
-    return direction;
-  }
-  return fail(json::invalid_type(value, "string or map").message);
 }
 
 }  // namespace
@@ -251,8 +233,8 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   doc::Table& t = *edit->table;
   doc::TableOptions& o = t.options;
   if (const json::Value* v = member(view, "direction")) {
-    auto direction = read_direction(*v);
-    if (!direction) return fail(invalid(kName, direction.error()));
+    auto direction = doc::read_enum<doc::TextDirection>(*v);
+    if (!direction) return fail(invalid(kName, direction.error().message));
     o.direction = *direction;
   }
   // The border and the fills are records read in their own words (an

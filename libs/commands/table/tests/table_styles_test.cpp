@@ -45,7 +45,7 @@ TEST_F(CellStyles, FreeNamesAndTheTargetCellsLook) {
        "invalid parameters for `style.cell.create`: vj: unknown variant `middle`, expected one of `top`, `center`, "
        "`bottom`, `justify`"},
       {"style.cell.create", json::Value::object({{"vj", nullptr}}),
-       "invalid parameters for `style.cell.create`: vj: invalid type: null, expected string or map"},
+       "invalid parameters for `style.cell.create`: vj: invalid type: unit value, expected string or map"},
       {"style.cell.edit", json::Value::object({{"name", "Nobody"}}),
        "invalid parameters for `style.cell.edit`: no cell style `Nobody`"},
       {"style.cell.edit", json::Value::empty_object(), "invalid parameters for `style.cell.edit`: missing name"},

@@ -8,6 +8,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/doc/attr_read.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -153,7 +154,7 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
   if (!id) return fail(engine::invalid_params_error(kId, "no story"));
   const json::Value* given = view.value("direction");
   if (!given) return fail(engine::invalid_params_error(kId, "missing direction"));
-  auto direction = json::read_from_value<doc::TextDirection>(*given);
+  auto direction = doc::read_enum<doc::TextDirection>(*given);
   if (!direction) return fail(engine::invalid_params_error_owned(kId, direction.error().message));
   return apply_story_set_direction(engine, *id, *direction);
 }

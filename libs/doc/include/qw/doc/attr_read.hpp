@@ -49,7 +49,8 @@ Res<FourNumbers> read_four_numbers(const json::Value& v);
 // ---- enumerations ----
 
 // A plain enumeration from its name or from an object with one member
-// whose value is null.
+// whose value is null. As values given to commands, a null is described
+// as "unit value" in the refusal.
 Res<std::size_t> read_enum_index(const json::Value& v, std::span<const std::string_view> names);
 
 template <class E>
