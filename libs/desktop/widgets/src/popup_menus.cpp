@@ -75,9 +75,9 @@ void show_screen_modes(AppState& state, uikit::Window& window, std::span<const S
 }  // namespace
 
 
-void show_paragraph_align_menu(AppState& state, uikit::Window& window) {
+void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::string_view current) {
   for (const PopupChoice& c : kParagraphAligns) {
-    if (entry(window, rtl(state), "align_menu_" + std::string(c.value), tr(state, c.label))) {
+    if (entry(window, rtl(state), "align_menu_" + std::string(c.value), tr(state, c.label), c.value == current)) {
       send(state, "type.para", json::Value::object({{"attrs", json::Value::object({{"align", c.value}})}}));
       ImGui::CloseCurrentPopup();
     }

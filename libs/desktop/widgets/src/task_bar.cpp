@@ -291,7 +291,7 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
     if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
       ImGui::OpenPopup("paragraph_alignment_menu");
     if (uikit::begin_menu_popup("paragraph_alignment_menu")) {
-      show_paragraph_align_menu(state, window);
+      show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
       ImGui::EndPopup();
     }
   });

@@ -169,7 +169,26 @@ TEST(PopupMenus, TaskBarOptionsPicks) {
 TEST(PopupMenus, AlignmentAndPresetPicks) {
   PopupHarness h;
   ASSERT_TRUE(h.window);
-  const auto align = [&](uikit::Window& w) { show_paragraph_align_menu(h.state, w); };
+  // The entry of the current alignment is marked, by its value exactly.
+  struct Marked {
+    std::string_view current;
+    const char* entry;  // nullptr: none
+  };
+  for (const Marked& m : {Marked{"leftJustified", "align_menu_leftJustified"},
+                          Marked{"fullyJustified", "align_menu_fullyJustified"}, Marked{"justify", nullptr},
+                          Marked{"", nullptr}}) {
+    const auto body = [&](uikit::Window& w) { show_paragraph_align_menu(h.state, w, m.current); };
+    ASSERT_TRUE(h.popup_frames(2, true, body));
+    for (std::string_view value : {"left", "center", "right", "leftJustified", "fullyJustified"}) {
+      const std::string name = "align_menu_" + std::string(value);
+      const std::optional<WidgetRect> r = find_widget_rect(h.window->widget_store(), name);
+      ASSERT_TRUE(r) << name;
+      EXPECT_EQ((r->access.states & uikit::access_state::selected) != 0, m.entry && name == m.entry)
+          << name << " for " << m.current;
+    }
+    (void)h.popup_frames(1, false, [](uikit::Window&) {});
+  }
+  const auto align = [&](uikit::Window& w) { show_paragraph_align_menu(h.state, w, "left"); };
   h.frame_last = [&] { (void)h.popup_frames(1, false, align); };
   ASSERT_TRUE(h.popup_frames(2, true, align));
   h.click("align_menu_fullyJustified");

@@ -30,9 +30,9 @@ struct PopupChoice {
   std::string_view value;
 };
 
-// Five plain entries, none marked (the button's icon shows the current
-// alignment); a pick runs type.para.
-void show_paragraph_align_menu(AppState& state, uikit::Window& window);
+// Five entries, the one whose value is `current` exactly marked (none for
+// any other text); a pick runs type.para.
+void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::string_view current);
 
 // Four plain entries; a pick runs object.textFrameOptions.
 void show_autosize_menu(AppState& state, uikit::Window& window);
