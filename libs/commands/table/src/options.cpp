@@ -232,7 +232,9 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
   doc::TableOptions& o = t.options;
-  if (const json::Value* v = member(view, "direction")) {
+  // A direction of null names none and is refused, as the reader words it.
+  static const json::Value kNone;
+  if (const json::Value* v = view.given_as_null("direction") ? &kNone : member(view, "direction")) {
     auto direction = doc::read_enum<doc::TextDirection>(*v);
     if (!direction) return fail(invalid(kName, direction.error().message));
     o.direction = *direction;

@@ -142,6 +142,8 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
        "invalid parameters for `table.options`: invalid type: boolean `true`, expected string or map"},
       {"table.options", json::Value::object({{"direction", json::Value::empty_object()}}),
        "invalid parameters for `table.options`: invalid value: map, expected map with a single key"},
+      {"table.options", json::Value::object({{"direction", nullptr}}),
+       "invalid parameters for `table.options`: invalid type: unit value, expected string or map"},
   };
   expect_refused(refused);
   ok("table.options", json::Value::object({{"direction", json::Value::object({{"leftToRight", nullptr}})}}));
