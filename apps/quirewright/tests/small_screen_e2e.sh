@@ -82,6 +82,25 @@ for panel in table dataMerge character links; do
 done
 ok "Table, Data Merge, Character and Links open from the icon column at their height, again when reopened"
 
+# With the control bar on, the icon column is shorter by the bar's height:
+# every icon still stands whole in it, none scrolled out of reach (at
+# 1366 x 768 the Data Merge icon was 0 points high under the window's foot).
+xdotool key --window "$wid" ctrl+alt+6
+until_ui '.ui.controlBar == true' || fail "Ctrl+Alt+6 did not show the control bar"
+sleep 0.5
+app --method ui.inspect >"$t/now.json"
+cut_icons=$(jq -r '.window[1] as $h | .notShown as $hidden | .widgets | to_entries[] | .key as $k
+    | select(($k | startswith("icon_")) and ((($hidden // []) | index($k)) != null or .value[3] < 12 or .value[1] + .value[3] > $h))
+    | "\($k) \(.value | map(floor))"' "$t/now.json")
+[ -z "$cut_icons" ] || { shot icons-control-bar; fail "with the control bar, icons cut or out of the column: $cut_icons"; }
+click icon_dataMerge
+until_ui '.ui.openPanel == "dataMerge"' || fail "a click on the Data Merge icon with the control bar opened $(jq -c .ui.openPanel "$t/now.json")"
+key Escape
+app --method ui.set '{"panel": null}' >/dev/null
+xdotool key --window "$wid" ctrl+alt+6
+until_ui '.ui.controlBar == false' || fail "Ctrl+Alt+6 did not hide the control bar"
+ok "with the control bar on, every panel icon stands whole in the column and opens by a click"
+
 app file.activate '{"index": 0}' >/dev/null
 
 # --- a second panel's icon opens with the first panel open ------------------------

@@ -165,7 +165,7 @@ void panel_icon_buttons(AppState& state, uikit::Window& window, const DockLayout
   std::size_t count = 0;
   for (const PanelDescriptor& p : panel_registry())
     if (!layout_contains_panel(drawn, p.id)) ++count;
-  // Every icon in the window, down to 16 points a side: 30 panels at 29
+  // Every icon in the window, down to 12 points a side: 30 panels at 29
   // points each ran off a window 900 high, the Book icon under its foot.
   const float side = fit_icon_column(std::max(strip.height() - 4, 1.0f), count, 0).side;
   for (const PanelDescriptor& p : panel_registry()) {

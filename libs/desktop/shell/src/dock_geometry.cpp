@@ -227,7 +227,7 @@ IconColumnFit fit_icon_column(float room, std::size_t count, float spacing) {
   // The height of one icon's row: its side, the point below it and the
   // spacing on either side of that point.
   const float row = room / static_cast<float>(count);
-  const float side = std::clamp(std::floor(row) - 1, 16.0f, 28.0f);
+  const float side = std::clamp(std::floor(row) - 1, 12.0f, 28.0f);
   return {side, std::clamp(std::floor((row - side - 1) / 2), 0.0f, spacing)};
 }
 

@@ -77,8 +77,10 @@ TEST(PanelHosts, TheFlyoutStandsLeftOfTheColumns) {
 // where the window is tall enough and fit where it is not, the spacing
 // going first: in a window 900 high the Data Merge icon stood at y 1361,
 // out of reach, and with the side alone made smaller the 4 points above
-// and below each icon's 1-point gap still took it past the foot. Below 16
-// points they scroll.
+// and below each icon's 1-point gap still took it past the foot. On a
+// 1366 x 768 screen with the control bar the column has 582 points: at
+// 16 the Data Merge icon lay 0 points high under the foot, reachable only
+// by the wheel. Below 12 points they scroll.
 TEST(PanelHosts, TheIconButtonsFitTheColumn) {
   struct Case {
     float room;
@@ -86,12 +88,13 @@ TEST(PanelHosts, TheIconButtonsFitTheColumn) {
     float side, spacing;
   };
   for (const Case& c : {Case{2000, 36, 28, 4}, Case{36 * 37, 36, 28, 4}, Case{36 * 33, 36, 28, 2},
-                        Case{36 * 29, 36, 28, 0}, Case{836, 36, 22, 0}, Case{100, 36, 16, 0}, Case{500, 0, 28, 4},
+                        Case{36 * 29, 36, 28, 0}, Case{836, 36, 22, 0}, Case{582, 36, 15, 0},
+                        Case{100, 36, 12, 0}, Case{500, 0, 28, 4},
                         Case{std::numeric_limits<float>::infinity(), 36, 28, 4}}) {
     const IconColumnFit fit = fit_icon_column(c.room, c.count, 4);
     EXPECT_EQ(fit.side, c.side) << c.room << " for " << c.count;
     EXPECT_EQ(fit.spacing, c.spacing) << c.room << " for " << c.count;
-    if (fit.side > 16 && std::isfinite(c.room)) {
+    if (fit.side > 12 && std::isfinite(c.room)) {
       EXPECT_LE((fit.side + 1 + 2 * fit.spacing) * static_cast<float>(c.count), c.room) << c.room;
     }
   }

@@ -29,7 +29,7 @@ struct DockRect {
 // and `spacing` above and below that point (the dock's strip, drawn
 // touching, passes 0). Where the room allows, 28 with the `spacing` given;
 // in a shorter column the spacing goes first, then the side shrinks, so
-// every icon stays in the window; never below 16 (the column then
+// every icon stays in the window; never below 12 (the column then
 // scrolls).
 struct IconColumnFit {
   float side = 28;
