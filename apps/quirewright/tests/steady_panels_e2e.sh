@@ -95,6 +95,27 @@ shot swatches-moved
 ok "a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
 click dock.close.swatches
 
+# --- Swatches docked narrow -------------------------------------------------------
+# Split left of Properties, the Swatches panel is half the dock wide: each
+# swatch's name ends before its lock and its colour type, and the Tint
+# field keeps its width inside the panel.
+app window.panel.move '{"panel": "swatches", "anchor": "properties", "zone": "left"}' >/dev/null
+until_ui '.widgets["dock.body.swatches"] != null and .widgets["swatches_tint"] != null' || fail "Swatches did not dock left of Properties"
+sleep 0.5
+app --method ui.inspect >"$t/now.json"
+over=$(jq -r '.widgets as $w | $w | keys[] | select(startswith("swatch_name:")) | ltrimstr("swatch_name:") as $s
+    | $w["swatch_name:" + $s] as $n
+    | [$w["swatch_lock:" + $s], $w["swatch_kind:" + $s]] | map(select(. != null and $n[0] + $n[2] > .[0] + 0.5))
+    | select(length > 0) | $s' "$t/now.json")
+[ -z "$over" ] || { shot swatches-narrow; fail "docked narrow, swatch names run over their lock or colour type: $over"; }
+jq -e '.widgets["dock.body.swatches"] as $b | .widgets["swatches_tint"] as $f
+    | $f[2] >= 40 and $f[0] >= $b[0] and $f[0] + $f[2] <= $b[0] + $b[2] + 0.5' "$t/now.json" >/dev/null ||
+  { shot swatches-narrow; fail "docked narrow, the Tint field is cut: $(jq -c '.widgets.swatches_tint' "$t/now.json") in $(jq -c '.widgets["dock.body.swatches"]' "$t/now.json")"; }
+shot swatches-narrow
+app window.panel.close '{"panel": "swatches"}' >/dev/null
+until_ui '.widgets["dock.body.swatches"] == null' || fail "the docked Swatches panel did not close"
+ok "Swatches docked narrow keeps its names clear of the lock and colour type, and the Tint field whole"
+
 # --- every panel floated stands whole within the screen ---------------------------
 # Each panel floated opens within the screen, its footer's buttons and its
 # fields high and wide enough to press (or in its body's scroll area).

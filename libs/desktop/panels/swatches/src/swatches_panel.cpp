@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -52,9 +53,12 @@ void paint_folder(ImDrawList* painter, float left, float top, ImU32 color) {
 // left edge there left to right; mirrored, its right edge that far from
 // the row's right edge), vertically centred on `y`. Gives where it stands.
 WidgetRect paint_text(uikit::Window& window, ImDrawList* painter, const uikit::MirroredBlock& row, float offset,
-                      float y, float size, ImU32 color, std::string_view text) {
+                      float y, float size, ImU32 color, std::string_view text,
+                      float max_width = std::numeric_limits<float>::infinity()) {
   if (text.empty()) return {};
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(size, color));
+  uikit::BidiTextRef laid = std::isfinite(max_width)
+                                ? uikit::layout_truncated_label(window, text, text_format(size, color), max_width)
+                                : uikit::layout_bidi_text(window, text, text_format(size, color));
   const ImVec2 at(row.x(offset, laid->width), y - laid->height / 2);
   uikit::draw_bidi_text(window, painter, *laid, at);
   return {at, ImVec2(at.x + laid->width, at.y + laid->height)};
@@ -159,18 +163,28 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   // On the selected row's fixed blue the texts are light in every brightness.
   const ImU32 text = selected ? rgb8(242, 242, 242) : palette[kPaletteText];
   const ImU32 weak = selected ? rgb8(200, 200, 200) : palette[kPaletteWeakText];
-  const WidgetRect name =
-      paint_text(window, painter, across, 28 + indent, r.min.y + 11, 12.5f, text, shown_name(state.ui.language, swatch.name, NameList::kSwatches));
   const std::string kind_text = swatch_kind_text(swatch, state.ui.language);
   const float kind_width =
       kind_text.empty() ? 0 : uikit::layout_bidi_text(window, kind_text, text_format(10.5f, weak))->width;
   const WidgetRect kind =
       paint_text(window, painter, across, width - 6 - kind_width, r.min.y + 11, 10.5f, weak, kind_text);
+  // The lock stands left of the kind, 64 points from the row's far end, or
+  // nearer to the kind's text in a narrow panel, never before the name's start.
+  float name_end = width - 6 - kind_width - (kind_width > 0 ? 6 : 0);
   if (swatch.locked) {
-    const ImVec2 lock(across.x(width - 64, 13), r.min.y + 4);
+    const float lock_at = std::max(std::min(width - 64, name_end - 13), 28 + indent);
+    const ImVec2 lock(across.x(lock_at, 13), r.min.y + 4);
     paint_icon(painter, lock, ImVec2(lock.x + 13, lock.y + 13), "lock", weak);
     record_part("swatch_lock:", swatch.name, {lock, ImVec2(lock.x + 13, lock.y + 13)});
+    name_end = lock_at;
   }
+  // The name up to the lock or the kind, cut with "…" where the panel is
+  // narrow (its whole text in the row's tooltip).
+  const std::string_view shown = shown_name(state.ui.language, swatch.name, NameList::kSwatches);
+  const float name_room = std::max(name_end - 4 - (28 + indent), 0.0f);
+  const WidgetRect name = paint_text(window, painter, across, 28 + indent, r.min.y + 11, 12.5f, text, shown, name_room);
+  if (name.max.x - name.min.x < uikit::layout_bidi_text(window, shown, text_format(12.5f, text))->width - 0.5f)
+    control_tooltip(window, shown, r.hovered);
   record_part("swatch_chip:", swatch.name, {chip, ImVec2(chip.x + 16, chip.y + 16)});
   record_part("swatch_name:", swatch.name, name);
   record_part("swatch_kind:", swatch.name, kind);
@@ -261,6 +275,7 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
   const std::string stroke = now && now->stroke ? *now->stroke : "[Black]";
   // From the left edge, or in Arabic and Hebrew from the right one: the
   // proxy, the two toggles, "Tint:", the field and "%".
+  const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
   row.next(27);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
@@ -278,7 +293,17 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
   if (text_button.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", true}}));
   const std::string_view tint_label = tr(state, "Tint:");
   const uikit::TextFormat label_format = text_format(11, palette[kPaletteText]);
-  row.next(uikit::layout_bidi_text(window, tint_label, label_format)->width, 6);
+  const float label_width = uikit::layout_bidi_text(window, tint_label, label_format)->width;
+  const float percent_width = uikit::layout_bidi_text(window, "%", label_format)->width;
+  // In a narrow panel "Tint:", its field and "%" take a line of their own
+  // under the proxy, where the field was cut at the panel's edge.
+  if (row.advanced() + 6 + label_width + 4 + 44 + 4 + percent_width > room + 0.5f) {
+    row.end(27);
+    row = RowCursor(state);
+    row.next(label_width);
+  } else {
+    row.next(label_width, 6);
+  }
   field_label(window, tint_label);
   row.next(44, 4);
   SpinFieldSpec spec;
@@ -296,7 +321,7 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
     PanelCommand c = swatch_tint_command(set->value, stroke_front, selection_paint_target(state));
     run_panel_command(state, c.id, std::move(c.params));
   }
-  row.next(uikit::layout_bidi_text(window, "%", label_format)->width, 4);
+  row.next(percent_width, 4);
   field_label(window, "%");
   row.end(27);
 }
