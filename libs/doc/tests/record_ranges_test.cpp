@@ -153,7 +153,10 @@ TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
       {true, "keepFirst", "2147483648", "keepFirst: must be from 1 to 50, not 2147483648"},
       {true, "startAt", "2147483648", "startAt: must be from 0 to 99999999, not 2147483648"},
       {true, "tabs", R"([{"position": 72}, {"position": 1e40}])", "tabs: `position` must be from -15552 to 15552"},
-      {true, "nestedStyles", R"([{"style": "[None]", "count": 2147483648}])", "nestedStyles: `count` must be from 1 to 999"},
+      // Counts of their record's unsigned 32-bit type, 0 included.
+      {true, "nestedStyles", R"([{"style": "[None]", "count": 4294967295}])", nullptr},
+      {true, "nestedStyles", R"([{"style": "[None]", "count": 0}])", nullptr},
+      {true, "nestedLineStyles", R"([{"style": "[None]", "lines": 4294967296}])", "4294967296"},
       {true, "spanColumns", R"({"kind": "span", "columns": 2147483648})", "spanColumns: `columns` must be from 0 to 40"},
       {false, "diacriticXOffset", "1e40", "diacriticXOffset: must be from -1296 to 1296, not 1e+40"},
       {false, "tsume", "3.4e38", "tsume: must be from 0 to 1, not 3.4e+38"},

@@ -35,12 +35,12 @@ const ParamDecl kTabMembers[] = {
 const ParamDecl kNestedStyleMembers[] = {
     {.name = "style", .type = T::kString},
     {.name = "through", .type = T::kBool},
-    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 999},
+    ranged({.name = "count", .type = T::kInteger}, doc::kParaAttrRanges, "nestedStyles", "count"),
     {.name = "until", .type = T::kAny},
 };
 const ParamDecl kNestedLineStyleMembers[] = {
     {.name = "style", .type = T::kString},
-    {.name = "lines", .type = T::kInteger, .minimum = 1, .maximum = 999},
+    ranged({.name = "lines", .type = T::kInteger}, doc::kParaAttrRanges, "nestedLineStyles", "lines"),
 };
 const ParamDecl kGrepStyleMembers[] = {
     {.name = "style", .type = T::kString},

@@ -235,6 +235,27 @@ TEST_F(TypeFixture, ParaChangesTheParagraphsTheSelectionTouches) {
   EXPECT_EQ(story().paras[1].para.left_indent, std::optional<double>(12));
 }
 
+// A nested style's count and a line style's lines take the whole unsigned
+// 32-bit range (0 composes as 1); one past it is refused.
+TEST_F(TypeFixture, NestedCountsTakeTheirWholeUnsignedRange) {
+  open("One, two; three");
+  select(0, 0);
+  auto nested = [](std::string_view list, std::string_view member, std::int64_t n) {
+    json::Value entry = json::Value::object({{"style", "[None]"}, {std::string(member), n}});
+    return char_attrs(json::Value::object({{std::string(list), json::Value::array({entry})}}));
+  };
+  ok("type.para", nested("nestedStyles", "count", 4294967295));
+  ok("type.para", nested("nestedLineStyles", "lines", 0));
+  const doc::ParaAttrs& para = story().paras.front().para;
+  ASSERT_TRUE(para.nested_styles && para.nested_line_styles);
+  EXPECT_EQ(para.nested_styles->at(0).count, 4294967295u);
+  EXPECT_EQ(para.nested_line_styles->at(0).lines, 0u);
+  auto r = run("type.para", nested("nestedStyles", "count", 4294967296));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().display().find("4294967296"), std::string::npos) << r.error().display();
+  EXPECT_EQ(story().paras.front().para.nested_styles->at(0).count, 4294967295u);
+}
+
 TEST_F(TypeFixture, PartialRuleAboveKeepsEachParagraphsOwnRuleFields) {
   doc::ParaFormat red;
   red.style = "Red Rule";

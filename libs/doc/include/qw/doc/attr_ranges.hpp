@@ -103,8 +103,9 @@ inline constexpr AttrRange kParaAttrRanges[] = {
     {"spaceAfter", "", -kLongestLength, kLongestLength},
     {"dropCapLines", "", 0, 25, true},
     {"dropCapChars", "", 0, 150, true},
-    {"nestedStyles", "count", 1, 999, true},
-    {"nestedLineStyles", "lines", 1, 999, true},
+    // Counts of the record's unsigned 32-bit type; a count of 0 composes as 1.
+    {"nestedStyles", "count", 0, 4294967295.0, true},
+    {"nestedLineStyles", "lines", 0, 4294967295.0, true},
     {"hyphMinWord", "", 1, 25, true},
     {"hyphAfterFirst", "", 1, 15, true},
     {"hyphBeforeLast", "", 1, 15, true},
