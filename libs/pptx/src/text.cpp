@@ -273,9 +273,10 @@ void join_pieces(const std::vector<Piece>& pieces, LineRecord& rec) {
     const double n = std::max<double>(1, static_cast<double>(utf8::count_chars(p.text)));
     if (!rec.runs.empty()) {
       TextRun& last = rec.runs.back();
-      const bool same = (last.text.empty() || last.text.back() != '\t') && last.style_index == p.style_index &&
-                        last.face && p.face && last.face->id == p.face->id && std::abs(last.size - p.size) < 0.005 &&
-                        std::abs(last.baseline_offset - p.offset) < 0.01 && last.rtl == p.rtl;
+      const bool alike = (last.text.empty() || last.text.back() != '\t') && last.style_index == p.style_index &&
+                         last.face && p.face && last.face->id == p.face->id && std::abs(last.size - p.size) < 0.005 &&
+                         last.rtl == p.rtl;
+      const bool same = alike && std::abs(last.baseline_offset - p.offset) < 0.01;
       const bool placed = std::abs(p.natural + running + last.spacing * n - p.x_end) <= 0.3;
       // Right-to-left letters within a word stay one run wherever the
       // font's joining and kerning moved them: runs part between words.
@@ -288,7 +289,13 @@ void join_pieces(const std::vector<Piece>& pieces, LineRecord& rec) {
       // takes no letters: its spacing would open them too.
       const bool in_word = p.rtl && !last.text.empty() && !utf8::is_white_space(last_char(p.text)) && !utf8::is_white_space(first_char(last.text));
       const bool spaced = p.rtl && std::abs(last.spacing) >= 0.05;
-      if (same && ((placed && !spaced) || in_word)) {
+      // So do letters of one style that the font set off the baseline
+      // within a word (a Nastaliq cascade), on the offset nearest the
+      // line's baseline: the reader's shaping sets them so again, where a
+      // shift of their own would part them from the word and state them
+      // larger.
+      if ((same && placed && !spaced) || (alike && in_word)) {
+        if (std::abs(p.offset) < std::abs(last.baseline_offset)) last.baseline_offset = p.offset;
         last.text = p.rtl ? p.text + last.text : last.text + p.text;
         last.start = std::min(last.start, p.start);
         running += last.spacing * n + p.natural;

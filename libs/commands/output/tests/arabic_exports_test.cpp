@@ -33,16 +33,30 @@ void convert_with_libreoffice(const std::string& path, const std::string& format
   qw::testing::convert_with_libreoffice(temp_dir().path, {path}, format);
 }
 
-// A document's slides as LibreOffice reads them (its flat XML), or the
-// export's error.
-std::string slides_read_by_libreoffice(const doc::Document& d, const std::string& name) {
+// A document's slides written to `name`.pptx: the file's path, or the
+// export's error with no path.
+std::pair<std::string, std::string> slides_file(const doc::Document& d, const std::string& name) {
   auto cache = compose::make_composition_cache();
   pptx::PptxOptions po;
   po.created = 0;
   auto slides = pptx::export_pptx(d, *cache, po);
-  if (!slides) return "the export failed: " + pptx::fmt_pptx_error(slides.error());
-  convert_with_libreoffice(qw::testing::write_file(folder(), name + ".pptx", slides->bytes), "fodp");
+  if (!slides) return {"", "the export failed: " + pptx::fmt_pptx_error(slides.error())};
+  return {qw::testing::write_file(folder(), name + ".pptx", slides->bytes), ""};
+}
+
+// A document's slides as LibreOffice reads them (its flat XML), or the
+// export's error.
+std::string slides_read_by_libreoffice(const doc::Document& d, const std::string& name) {
+  const auto [path, error] = slides_file(d, name);
+  if (path.empty()) return error;
+  convert_with_libreoffice(path, "fodp");
   return qw::testing::run_tool("cat '" + folder() + "/" + name + ".fodp'");
+}
+
+// The XML of a document's first slide, or the export's error.
+std::string first_slide_xml(const doc::Document& d, const std::string& name) {
+  const auto [path, error] = slides_file(d, name);
+  return path.empty() ? error : qw::testing::run_tool("unzip -p '" + path + "' ppt/slides/slide1.xml");
 }
 
 // The texts of the paragraphs (elements named `element`) of an XML text,
@@ -126,13 +140,7 @@ TEST(ArabicExports, JustifiedRightToLeftSlidesKeepTheirWordsAndDirections) {
   story.paras.edit(0).para.align = doc::Align::kRightJustified;
   story.paras.edit(1).chars.font_family = "DejaVu Sans";
   ++story.rev;
-  auto cache = compose::make_composition_cache();
-  pptx::PptxOptions po;
-  po.created = 0;
-  auto slides = pptx::export_pptx(t.d, *cache, po);
-  ASSERT_TRUE(slides) << pptx::fmt_pptx_error(slides.error());
-  const std::string path = qw::testing::write_file(folder(), "justified.pptx", slides->bytes);
-  const std::string xml = qw::testing::run_tool("unzip -p '" + path + "' ppt/slides/slide1.xml");
+  const std::string xml = first_slide_xml(t.d, "justified");
   std::vector<std::string> paragraphs;
   const std::regex paragraph("<a:p>[\\s\\S]*?</a:p>");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), paragraph); it != std::sregex_iterator(); ++it)
@@ -141,6 +149,41 @@ TEST(ArabicExports, JustifiedRightToLeftSlidesKeepTheirWordsAndDirections) {
   EXPECT_NE(paragraphs[0].find(R"(algn="just" rtl="1")"), std::string::npos) << paragraphs[0];
   EXPECT_EQ(paragraphs[0].find(" spc="), std::string::npos) << paragraphs[0];
   EXPECT_NE(paragraphs[1].find(R"(rtl="0")"), std::string::npos) << paragraphs[1];
+}
+
+TEST(ArabicExports, NastaliqWordsStayWholeOnTheSlides) {
+  // The cascade of a Nastaliq word sets its first letters above the
+  // line's baseline: the slides wrote the raised "ب" of "بڑے" as a run of
+  // its own, shifted and stated half as large again, which LibreOffice
+  // drew apart from its word and which opened the lines.
+  doc::testing::TestDoc t(1);
+  const std::string urdu = "بڑے اردو زبان";
+  doc::Story& story = t.text_frame(0, {36, 36, 276, 400}, urdu + "\n" + urdu);
+  story.paras.resize(2);
+  for (std::size_t p = 0; p < 2; ++p) {
+    doc::ParaFormat& f = story.paras.edit(p);
+    f.chars.font_family = "Noto Nastaliq Urdu";
+    f.chars.size = p ? 24 : 11;
+    f.para.direction = doc::TextDirection::kRightToLeft;
+    f.para.align = doc::Align::kRight;
+  }
+  ++story.rev;
+  const std::string xml = first_slide_xml(t.d, "nastaliq");
+  // Each paragraph's runs, set apart by bars: a word parted between two
+  // runs reads with a bar inside it.
+  const std::regex paragraph("<a:p>[\\s\\S]*?</a:p>"), run("<a:t>([^<]*)</a:t>");
+  std::vector<std::string> read;
+  for (auto p = std::sregex_iterator(xml.begin(), xml.end(), paragraph); p != std::sregex_iterator(); ++p) {
+    const std::string body = p->str();
+    std::string runs;
+    for (auto r = std::sregex_iterator(body.begin(), body.end(), run); r != std::sregex_iterator(); ++r)
+      runs += (runs.empty() ? "" : "|") + (*r)[1].str();
+    read.push_back(std::regex_replace(std::regex_replace(runs, std::regex(R"(\| )"), " "), std::regex(R"( \|)"), " "));
+  }
+  EXPECT_EQ(joined(read), joined({urdu, urdu})) << xml;
+  EXPECT_EQ(xml.find(" baseline="), std::string::npos) << xml;
+  for (const char* size : {R"(sz="1100")", R"(sz="2400")"}) EXPECT_NE(xml.find(size), std::string::npos) << xml;
+  EXPECT_EQ(xml.find(R"(sz="3600")"), std::string::npos) << xml;
 }
 
 // Arabic-Indic digits as Western ones: the slides show an Arabic
