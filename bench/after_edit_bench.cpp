@@ -5,6 +5,7 @@
 // 300-page book held in one story.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "story_document.hpp"
@@ -14,6 +15,7 @@
 #include "qw/commands/object/special_commands.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/geom/shapes.hpp"
@@ -104,6 +106,45 @@ void BM_LivePreflightAfterTypingInABook(benchmark::State& state) {
   state.counters["issues"] = static_cast<double>(errors);
 }
 BENCHMARK(BM_LivePreflightAfterTypingInABook)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same check after a character typed into one of `frames` small text
+// frames on one page, each of its own story and each overset: every story
+// is looked up, and every overset one found on its page, in time that grows
+// with the frames, not their square. Argument: frames.
+void BM_LivePreflightFramesOnOneSpread(benchmark::State& state) {
+  const auto frames = static_cast<int>(state.range(0));
+  doc::Document d = doc::new_document({});
+  const int side = static_cast<int>(std::ceil(std::sqrt(frames)));
+  const double w = 540.0 / side, h = 720.0 / side;
+  for (int i = 0; i < frames; ++i) {
+    const double x = 36 + w * (i % side), y = 36 + h * (i / side);
+    if (!doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {x, y}, {x + w, y + h}, d.layers.front().id,
+                                           "Words that do not fit", doc::default_para_format()))
+      state.SkipWithError("the frames could not be made");
+  }
+  const StoryId story = d.stories.begin()->first;
+  std::size_t at = 0;
+  engine::Engine engine = engine::create_engine();
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+  commands::PreflightMemo memo;
+  std::size_t issues = commands::run_preflight_checks(engine, 150, &memo).size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc::Document edited = *engine.slots[0].document;
+    bench::type_into_story(edited, story, at);
+    engine.slots[0].document = std::make_shared<const doc::Document>(std::move(edited));
+    state.ResumeTiming();
+    issues = commands::run_preflight_checks(engine, 150, &memo).size();
+  }
+  state.counters["issues"] = static_cast<double>(issues);
+  state.SetComplexityN(frames);
+}
+BENCHMARK(BM_LivePreflightFramesOnOneSpread)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -133,8 +133,9 @@ void record_counts(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_MergeOneRecordPerPage)->Apply(record_counts)->Repetitions(3);
 
 // The merge of one-page records (as above) and the merged document's
-// export to a PDF file: both grow with the records, not faster. Argument:
-// records.
+// export to a PDF file: both grow with the records, not faster. The
+// highest heap of the merge alone and of the merge and export together
+// are given against the CSV's bytes. Argument: records.
 void BM_MergeThenExportPdf(benchmark::State& state) {
   const auto records = static_cast<std::size_t>(state.range(0));
   StoryId story;
@@ -143,25 +144,40 @@ void BM_MergeThenExportPdf(benchmark::State& state) {
   const std::filesystem::path out =
       std::filesystem::temp_directory_path() / fmt::format("qw-merge-bench-{}.pdf", ::getpid());
   const json::Value export_params = json::Value::object({{"path", out.string()}});
+  std::int64_t merge_peak = 0, peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto engine = engine_with(templ);
     state.ResumeTiming();
+    g_live = 0;
+    g_peak = 0;
+    g_counting = true;
     auto merged = engine::execute_command(*engine, "data.merge", params);
+    merge_peak = g_peak.load();
     if (!merged) {
+      g_counting = false;
       state.SkipWithError(merged.error().display().c_str());
       break;
     }
     engine::activate_document_slot(*engine, engine->slots.size() - 1);
     auto exported = engine::execute_command(*engine, "file.exportPdf", export_params);
+    g_counting = false;
+    peak = g_peak.load();
     if (!exported) {
       state.SkipWithError(exported.error().display().c_str());
       break;
     }
     state.PauseTiming();
+    g_counting = true;
     engine.reset();
+    g_counting = false;
     state.ResumeTiming();
   }
+  const double csv_bytes = static_cast<double>(params.find("csv")->get_string().value_or("").size());
+  state.counters["csv_bytes"] = csv_bytes;
+  state.counters["merge_peak_MiB"] = static_cast<double>(merge_peak) / 1048576.0;
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1048576.0;
+  state.counters["peak_per_csv"] = static_cast<double>(peak) / csv_bytes;
   std::error_code ignored;
   state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(out, ignored));
   std::filesystem::remove(out, ignored);
@@ -236,8 +252,10 @@ void BM_MergedDocumentBytesPerItem(benchmark::State& state) {
   state.counters["peak_bytes_per_item"] = static_cast<double>(peak) / items;
   state.counters["kept_MiB"] = static_cast<double>(kept) / 1048576.0;
   state.counters["csv_bytes"] = static_cast<double>(csv.size());
+  state.counters["kept_per_csv"] = static_cast<double>(kept) / static_cast<double>(csv.size());
+  state.counters["peak_per_csv"] = static_cast<double>(peak) / static_cast<double>(csv.size());
 }
-BENCHMARK(BM_MergedDocumentBytesPerItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergedDocumentBytesPerItem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

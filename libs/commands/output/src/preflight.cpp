@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,8 @@
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -93,34 +94,26 @@ struct Checker {
     return found.undrawable;
   }
 
+  // The places of the document's items and the pages before each spread,
+  // found once for the check: a document of many overset stories looked
+  // through every spread for each of them.
+  const doc::ItemIndex& index;
+
   // The page index of an item whose box (in spread coordinates) is `b` on
   // document spread `spread`.
   std::optional<std::uint64_t> page_of(std::size_t spread, const Box& b) const {
-    std::uint64_t before = 0;
-    for (std::size_t s = 0; s < spread; ++s) before += doc.spreads[s]->pages.size();
     const std::optional<std::size_t> page = doc::spread_page_at_x(*doc.spreads[spread], (b.x0 + b.x1) / 2);
-    return before + page.value_or(0);
+    return index.pages_before(spread) + page.value_or(0);
   }
 
   // The document spread and box of a frame, through the groups holding it;
   // none on a parent spread.
   std::optional<std::pair<std::size_t, Box>> locate(std::uint64_t id) const {
-    std::optional<Box> found;
-    std::function<bool(const doc::ItemRef&, const Transform&)> walk = [&](const doc::ItemRef& ref, const Transform& t) {
-      const doc::Item& item = *ref;
-      if (item.id.value == id) {
-        found = transform_box(t, doc::item_bounds(item));
-        return true;
-      }
-      if (const auto* group = std::get_if<doc::Content::Group>(&item.content.value))
-        for (const doc::ItemRef& child : group->items)
-          if (walk(child, item.xf.then(t))) return true;
-      return false;
-    };
-    for (std::size_t s = 0; s < doc.spreads.size(); ++s)
-      for (const doc::ItemRef& ref : doc.spreads[s]->items)
-        if (walk(ref, Transform{})) return std::pair{s, *found};
-    return std::nullopt;
+    const doc::ItemLocation* at = index.find(ItemId(id));
+    if (!at || at->spread.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
+    const doc::Item* item = doc::item_at(doc, *at);
+    if (!item) return std::nullopt;
+    return std::pair{at->spread.index, transform_box(doc::item_parent_transform(doc, *at), doc::item_bounds(*item))};
   }
 
   void item(const doc::ItemRef& ref, const Transform& parent, std::size_t spread, double min_ppi) {
@@ -231,13 +224,18 @@ void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi, PreflightMemo* memo) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return {};
-  const doc::Document& doc = *(*slot)->document;
+  // Every story is composed from one held snapshot: the stories wrapping
+  // into each are taken from its spreads' lists, made once.
+  const engine::DocumentRef checked = (*slot)->document;
+  const doc::Document& doc = *checked;
+  const doc::SnapshotScope still(doc);
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(doc);
   ExportCache export_cache(engine);
   compose::CompositionCache* cache = export_cache.cache;
   PreflightMemo::Stories* kept = memo ? memo->stories.get() : nullptr;
   const std::uint64_t check = kept ? ++kept->checks : 0;
   std::unordered_map<const void*, GraphicFinding> fresh_graphics;
-  Checker c{doc, {}, {}, {}, kept ? kept->graphics : fresh_graphics, check};
+  Checker c{doc, {}, {}, {}, kept ? kept->graphics : fresh_graphics, check, *index};
   std::vector<std::string> families;
 
   // Stories in ascending id order (the map's order).

@@ -7,6 +7,8 @@
 #include <random>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -469,6 +471,50 @@ TEST(Preflight, OversetCountsCharactersNotBytes) {
   const std::uint64_t n = std::stoull(out.substr(at + 14));
   EXPECT_LE(n, 1200u);  // characters; the bytes would number up to 2100
   EXPECT_GT(n, 1000u);
+}
+
+// An overset story is reported on the page its last frame stands on,
+// through the groups holding the frame: the right-hand page of a spread
+// where the group moves the frame there.
+TEST(Preflight, OversetTextIsOnThePageOfTheStorysLastFrame) {
+  struct Case {
+    const char* name;
+    std::size_t spread;
+    bool grouped;
+    double group_dx;
+    std::uint64_t page;
+  };
+  const Case cases[] = {
+      {"first page", 0, false, 0, 0},
+      {"left page of the second spread", 1, false, 0, 1},
+      {"in a group on the left page", 1, true, 0, 1},
+      {"in a group moved onto the right page", 1, true, 700, 2},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc::NewDocumentOptions o;
+    o.pages = 3;
+    o.facing_pages = true;
+    doc.d = doc::new_document(o);
+    doc.d.swatches.clear();
+    doc.text(c.spread, {100, 36, 200, 50}, std::string(2000, 'x'));
+    const ItemId frame{doc.next - 1};
+    if (c.grouped) {
+      auto& items = doc.d.spreads.at(c.spread).mut().items;
+      doc::ItemRef child = items.back();
+      items.pop_back();
+      doc::Item group = doc.frame({100, 36, 200, 50});
+      group.shape = doc::Shape::kGroup;
+      group.xf.e = c.group_dx;
+      group.content.value = doc::Content::Group{{child}};
+      doc.add(c.spread, std::move(group));
+    }
+    const std::string out = preflight(doc);
+    EXPECT_NE(out.find(fmt::format(R"("item":{},"kind":"overset")", frame.value)), std::string::npos)
+        << c.name << ": " << out;
+    EXPECT_NE(out.find(fmt::format(R"("page":{},"severity":"error")", c.page)), std::string::npos)
+        << c.name << ": " << out;
+  }
 }
 
 }  // namespace
