@@ -1,5 +1,6 @@
 // "type.fillWithPlaceholder": a frame and the frames threaded after it
-// filled with sentences of placeholder text, exactly as many as fit.
+// filled with sentences of placeholder text after the text they hold,
+// exactly as many as fit.
 #include <array>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_text.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
@@ -54,11 +56,18 @@ std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const engi
   return std::nullopt;
 }
 
-// As many sentences as the story's frames hold, cut after the last full
-// stop that fits; checked every third sentence on a working copy.
+// As many sentences as the story's frames hold after the text it has,
+// cut after the last full stop that fits; checked every third sentence on
+// a working copy. What the story holds is kept: the sentences follow it in
+// a paragraph of their own, in the format its end has.
 Result<std::string, engine::CommandError> build_placeholder(const doc::Document& document, StoryId story) {
   doc::Document work = engine::clone_document_snapshot(document);
-  std::string text;
+  doc::Story* target = doc::story_by_id_mut(work, story);
+  if (!target) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(story)));
+  const doc::Story kept = *target;
+  const std::size_t end = kept.text.size();
+  std::string text = end > 0 && kept.text.back() != '\n' ? "\n" : "";
+  const std::size_t lead = text.size();
   int paragraph = 0, in_paragraph = 0;
   for (int i = 0; i < kMaxSentences; ++i) {
     text += kSentences[static_cast<std::size_t>(i % 8)];
@@ -71,26 +80,30 @@ Result<std::string, engine::CommandError> build_placeholder(const doc::Document&
       in_paragraph = 0;
     }
     if (i % 3 != 2) continue;
-    if (auto set = doc::set_story_text(work, story, text); !set)
-      return fail(engine::command_error_from_doc_error(set.error()));
+    *target = kept;
+    doc::insert_text_at(*target, end, text);
     const compose::ComposedStory composed = compose::compose_story(work, story, {});
     if (!composed.overset) continue;
-    std::size_t cut = std::min<std::size_t>(text.size(), *composed.overset);
-    if (const std::optional<std::size_t> stop = last_period_position(std::string_view(text).substr(0, cut)))
-      cut = *stop + 1;
-    text.resize(cut);
+    // Nothing at all fits after the story's own text: nothing is added.
+    if (*composed.overset <= end + lead) return std::string();
+    std::size_t cut = std::min<std::size_t>(text.size(), *composed.overset - end);
+    const std::optional<std::size_t> stop = last_period_position(std::string_view(text).substr(lead, cut - lead));
+    if (!stop) return std::string();
+    text.resize(lead + *stop + 1);
     break;
   }
   return text;
 }
 
-// The story's whole text replaced by `text` in a copy of the document.
+// `text` added at the end of the story in a copy of the document.
 CommandResult apply_type_fill_with_placeholder(Engine& engine, StoryId story, const std::string& text) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
+  if (text.empty()) return json::Value();
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
-  if (auto set = doc::set_story_text(edited, story, text); !set)
-    return fail(engine::command_error_from_doc_error(set.error()));
+  doc::Story* target = doc::story_by_id_mut(edited, story);
+  if (!target) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_story(story)));
+  doc::insert_text_at(*target, target->text.size(), text);
   engine::SelectionState selection = slot->selection;
   keep_caret_in_story(selection, edited, story, 0);
   engine::commit_document(engine, *slot, std::move(edited), std::move(selection));

@@ -1,6 +1,8 @@
 // "type.fillWithPlaceholder": the frame filled with whole sentences that
-// fit, cut after the last full stop; the old text replaced; refused
+// fit, cut after the last full stop, after the text it holds; refused
 // without a text frame.
+#include <algorithm>
+
 #include "text_fixture.hpp"
 
 namespace qw::commands {
@@ -10,23 +12,30 @@ TEST_F(TextFixture, PlaceholderFillsTheFrameUpToTheLastFullStopThatFits) {
   open("old text", {}, 200);
   slot().selection.items = {10};
   ASSERT_TRUE(run("type.fillWithPlaceholder"));
-  const std::string& text = story().text;
-  EXPECT_TRUE(text.starts_with("Ovid ellum quisque arcet velut tempora sint, ne veriora pareant laudemque fieri.  Lorem"))
+  // The text typed before stays, the sentences in a paragraph after it: a
+  // heading typed into the frame was replaced by the placeholder.
+  const std::string text = story().text;
+  EXPECT_TRUE(text.starts_with("old text\nOvid ellum quisque arcet velut tempora sint, ne veriora pareant laudemque fieri.  Lorem"))
       << text;
-  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(story().paras.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1));
   EXPECT_EQ(text.back(), '.') << text;
-  EXPECT_EQ(text.find("old text"), std::string::npos);
   EXPECT_GT(text.size(), 200u);
   EXPECT_LT(text.size(), 5000u);
   EXPECT_EQ(slot().undo_list.size(), 1u);
   EXPECT_EQ(slot().undo_list.back().label, "Fill with Placeholder Text");
 
-  // The caret's frame serves when nothing is selected; a story given alone
-  // is filled too.
+  // Filled again, through the caret's frame with nothing selected: the
+  // frames are full, so the story stays as it is.
   slot().selection = {};
   slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, ItemId{10}, std::nullopt};
   ASSERT_TRUE(run("type.fillWithPlaceholder"));
   EXPECT_EQ(story().text, text);
+
+  // An empty frame's story is the sentences alone.
+  open("", {}, 200);
+  slot().selection.items = {10};
+  ASSERT_TRUE(run("type.fillWithPlaceholder"));
+  EXPECT_TRUE(story().text.starts_with("Ovid ellum quisque")) << story().text;
 }
 
 TEST_F(TextFixture, PlaceholderRefusals) {

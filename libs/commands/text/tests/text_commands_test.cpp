@@ -596,7 +596,8 @@ TEST_F(TextFixture, ReplacedTextTakesTheCaretOutOfACellOrFootnoteItRemoved) {
       {"replace all, cell", false, "story.replaceRange", whole("Bye"), std::nullopt, 3},
       {"replace before the table", false, "story.replaceRange",
        json::Value::object({{"story", 1}, {"start", 0}, {"end", 1}, {"text", "J"}}), cell, 1},
-      {"placeholder, cell", false, "type.fillWithPlaceholder", json::Value::empty_object(), std::nullopt, 0},
+      // The placeholder follows the text, so the table and the caret in it stay.
+      {"placeholder, cell", false, "type.fillWithPlaceholder", json::Value::empty_object(), cell, 1},
       {"replace all, footnote", true, "story.replaceRange", whole("Bye"), std::nullopt, 3},
       {"set text, footnote", true, "story.setText", json::Value::object({{"story", 1}, {"text", "abc"}}), std::nullopt,
        0},
