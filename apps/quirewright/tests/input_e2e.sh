@@ -101,6 +101,38 @@ xdotool mousemove --window "$wid" "$x0" "$y0" sleep 0.2 mousedown 1 mousemove --
 until_doc '.spreads[0].items | length == 1' || fail "the type tool drew no frame on the unlocked layer"
 ok "the type tool draws a text frame on an unlocked layer only"
 
+# --- text typed into an empty frame of a thread is seen ------------------------------
+# Four pages of primary text frames, empty and unfilled (nothing of them
+# shows in Preview): with a rectangle selected on page 3, a Type-tool drag
+# there lands in page 3's frame, whose story starts on page 1. The text
+# typed then stands on page 1, and the view goes there, where it stayed
+# on page 3 and the text seemed lost.
+app file.new '{"pages": 4, "primaryTextFrame": true}' >/dev/null
+click status_page
+xdotool key --window "$wid" ctrl+a
+xdotool type --window "$wid" --delay 40 3
+key Return
+# ui.inspect counts pages from 0.
+until_ui '.currentPage == 1 or .currentPage == 2' || fail "the page box did not bring pages 2 and 3: $(jq -c .currentPage "$t/now.json")"
+read -r cx cy < <(app --method ui.inspect | jq -r '.canvasRect | "\((.[0] + .[2]) / 2 | round) \((.[1] + .[3]) / 2 | round)"')
+app --method ui.tool.select '{"tool": "rectangle"}' >/dev/null
+xdotool mousemove --window "$wid" $((cx + 60)) $((cy - 150)) sleep 0.2 mousedown 1 mousemove --window "$wid" $((cx + 90)) $((cy - 130)) \
+  sleep 0.1 mousemove --window "$wid" $((cx + 120)) $((cy - 110)) sleep 0.2 mouseup 1
+until_doc '.selection.items | length == 1' || fail "the drawn rectangle is not selected"
+key t
+xdotool mousemove --window "$wid" $((cx + 60)) $((cy + 40)) sleep 0.2 mousedown 1 mousemove --window "$wid" $((cx + 120)) $((cy + 80)) \
+  sleep 0.1 mousemove --window "$wid" $((cx + 180)) $((cy + 120)) sleep 0.2 mouseup 1
+sleep 0.5
+xdotool type --window "$wid" --delay 40 "Hola"
+story=$(app document.inspect | jq -r '.selection.text.story // empty')
+[ -n "$story" ] || fail "the Type-tool drag left no caret: $(app document.inspect | jq -c .selection)"
+for _ in $(seq 1 100); do [ "$(app story.get "{\"story\": $story}" | jq -r .text)" = Hola ] && break; sleep 0.1; done
+[ "$(app story.get "{\"story\": $story}" | jq -r .text)" = Hola ] || fail "\"Hola\" typed reached the story as $(app story.get "{\"story\": $story}" | jq -c .text)"
+until_ui '.currentPage == 0' ||
+  { shot typed-out-of-view; fail "\"Hola\" typed into page 1's text left the view on page $(jq '.currentPage + 1' "$t/now.json")"; }
+shot typed-into-view
+ok "text typed into an empty frame of a thread brings its caret on page 1 into view"
+
 # --- Ctrl+A selects a single-line field's text -------------------------------------
 # xdotool lets Ctrl go before A, as quick hands do.
 app --method ui.tool.select '{"tool": "selection"}' >/dev/null

@@ -107,8 +107,9 @@ void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painte
 // The text being edited: its frames, the selection as one tinted picture
 // or as quads, selected cells and the caret, which places the input method's
 // window and which the window blinks without building frames.
-void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter& painter, const ViewTransform& t,
-                         const engine::DocumentSlot& slot, std::span<const engine::SpreadPlacement> placements) {
+std::optional<CaretLine> paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter& painter,
+                                             const ViewTransform& t, const engine::DocumentSlot& slot,
+                                             std::span<const engine::SpreadPlacement> placements) {
   TextSelectionInput input;
   input.text = slot.selection.text;
   input.cells = slot.selection.cells;
@@ -142,6 +143,22 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
     const CaretLine& caret = *shown.caret;
     window.set_ime_rect(caret.top.x, caret.top.y, 1, caret.bottom.y - caret.top.y);
   }
+  return shown.caret;
+}
+
+// Text typed where its caret stands out of view (a press in an empty
+// frame of a thread puts the caret at the story's end, maybe pages away)
+// brings the caret to the middle of the view, so the typed text is seen.
+void reveal_typed_caret(AppState& state, const CaretLine& caret, const ScreenRect& frame) {
+  auto inside = [&](ScreenPoint p) { return p.x >= frame.x0 && p.x <= frame.x1 && p.y >= frame.y0 && p.y <= frame.y1; };
+  if (inside(caret.top) && inside(caret.bottom)) return;
+  CanvasView* view = active_view_mut(state);
+  if (!view || (view->rotation & 3) != 0 || !(view->zoom > 0)) return;
+  const double dx = (caret.top.x + caret.bottom.x) / 2 - (frame.x0 + frame.x1) / 2;
+  const double dy = (caret.top.y + caret.bottom.y) / 2 - (frame.y0 + frame.y1) / 2;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  view->origin.x += dx / view->zoom;
+  view->origin.y += dy / view->zoom;
 }
 
 // The rulers over the top and left strips, with their ticks, labels and the
@@ -419,7 +436,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
                               ImGuiButtonFlags_MouseButtonRight);
   if (slot && (!stored || !stored->fitted)) fit_view(state, l.view_frame, "spread");
-  if (slot) handle_canvas_input(state, window, l.widget, l.view_frame);
+  const bool typed = slot && handle_canvas_input(state, window, l.widget, l.view_frame);
   bool panning = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Middle);
 
   slot = active_document_slot(state);
@@ -452,7 +469,9 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
       SpellingMemo& memo = window.widget_store().get<SpellingMemo>(ImGui::GetID("canvas_spelling"));
       paint_spelling(painter, t, d, layout.placements, cache, l.canvas, memo);
     }
-    if (slot->selection.text || slot->selection.cells) paint_selected_text(state, window, painter, t, *slot, layout.placements);
+    if (slot->selection.text || slot->selection.cells)
+      if (std::optional<CaretLine> caret = paint_selected_text(state, window, painter, t, *slot, layout.placements))
+        if (typed) reveal_typed_caret(state, *caret, l.view_frame);
     std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
     (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool, cache);
     if (state.ui.text_threads) paint_text_threads(painter, t, d, layout.placements, slot->selection);

@@ -391,13 +391,15 @@ bool tool_key(AppState& state, const uikit::Event& e) {
 // of the interface, an open drop-down or menu, or a modal window (an open
 // dialog, with a field of it focused or not) holds the keyboard. A list
 // row clicked last leaves only the keys held with the command key.
-void canvas_keys(CanvasPass& c) {
+// True when text was typed into the story.
+bool canvas_keys(CanvasPass& c) {
   AppState& state = c.state;
   CanvasGestures& g = c.g;
   const bool missed = press_on_no_control(c.window.widget_store());
-  if (c.text_field || modal_holds_keyboard(state) || popup_holds_keyboard()) return;
+  if (c.text_field || modal_holds_keyboard(state) || popup_holds_keyboard()) return false;
   const bool list = list_holds_keyboard(c.window.widget_store());
   bool typing = canvas_typing(state);
+  bool typed = false;
   for (const uikit::Event& e : c.window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;
     if (list && !(e.kind == uikit::EventKind::key_down && command)) continue;
@@ -418,17 +420,19 @@ void canvas_keys(CanvasPass& c) {
         g.ime_composing = false;
         (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", ""}}));
       }
-      if (!e.text.empty()) (void)run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}}));
+      if (!e.text.empty() && run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}})))
+        typed = true;
     }
   }
   if (!typing) g.ime_composing = false;
+  return typed;
 }
 
 }  // namespace
 
-void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
+bool handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
   const CanvasView* view = active_view(state);
-  if (!view) return;
+  if (!view) return false;
   CanvasGestures& g = window.widget_store().get<CanvasGestures>(gestures_id(state));
   ImGuiIO& io = ImGui::GetIO();
   CanvasPass c{state, window, g, io, *view, widget, canvas, make_view_transform(*view, canvas)};
@@ -445,12 +449,12 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
   c.released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
 
   wheel_and_pinch(c);
-  if (hand_takes_pass(c)) return;
+  if (hand_takes_pass(c)) return false;
   if (c.pressed || ImGui::IsMouseDown(ImGuiMouseButton_Left))
     c.press_origin = ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
-  if (guide_drag_ends_pass(c)) return;
+  if (guide_drag_ends_pass(c)) return false;
   run_tool_pointer_events(state, tool_pointer_events(c));
-  canvas_keys(c);
+  return canvas_keys(c);
 }
 
 }  // namespace qw::desktop

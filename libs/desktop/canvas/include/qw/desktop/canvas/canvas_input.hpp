@@ -64,8 +64,9 @@ std::optional<ToolKeyPress> tool_key_press(int scancode, std::uint16_t mods);
 engine::ViewSettings canvas_tool_view(const AppState& state);
 
 // The frame's input of the canvas widget just laid out (the last item):
-// `widget` holds the rulers, `canvas` is the view-frame rectangle.
-void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas);
+// `widget` holds the rulers, `canvas` is the view-frame rectangle. True
+// when text was typed into a story this frame.
+bool handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas);
 
 // The guide being dragged out of a ruler in the window, if any.
 struct GuideDrag;
