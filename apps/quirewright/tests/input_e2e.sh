@@ -14,11 +14,6 @@ launch input
 
 undo_steps() { app document.history | jq '.undo | length'; }
 key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
-# The canvas's screen point of a point of the first spread in view.
-screen_point() {
-  app --method ui.inspect | jq -r --argjson x "$1" --argjson y "$2" \
-    '"\((.canvasRect[0] + ($x - .view.origin[0]) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin[1]) * .view.zoom) | round)"'
-}
 
 # --- an open dialog takes every key ------------------------------------------------
 app file.new '{}' >/dev/null

@@ -268,11 +268,19 @@ fresh() {
   launch "$@"
 }
 
-# in_arabic: the programs started next show their interface in Arabic
-# (their configuration folder's stored interface state says so).
-in_arabic() {
+# in_language CODE: the programs started next show their interface in that
+# language (their configuration folder's stored interface state says so);
+# in_arabic in Arabic.
+in_language() {
   mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
-  printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+  printf '{\n  "language": "%s"\n}' "$1" >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+}
+in_arabic() { in_language ar; }
+
+# screen_point X Y: the window point of a point of the first spread in view.
+screen_point() {
+  app --method ui.inspect | jq -r --argjson x "$1" --argjson y "$2" \
+    '"\((.canvasRect[0] + ($x - .view.origin[0]) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin[1]) * .view.zoom) | round)"'
 }
 
 # caret_in_new_frame: the active document gets an empty text frame, its id

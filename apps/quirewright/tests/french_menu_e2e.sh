@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# A restaurant's menu made in French on a 1366 x 768 screen, with real X
+# input: an A4 page from the start page, a title typed and set at 28 pt in
+# the Properties panel, a price table made from the Table menu and filled
+# cell by cell with Tab, and the title coloured from the Swatches panel.
+#   french_menu_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+. "$(dirname "$0")/start_program.sh"
+begin_run
+in_language fr
+launch menu
+
+key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
+typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
+drag() {
+  xdotool mousemove --window "$wid" "$1" "$2" sleep 0.2 mousedown 1 mousemove --window "$wid" $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
+    sleep 0.1 mousemove --window "$wid" "$3" "$4" sleep 0.2 mouseup 1
+  sleep 0.5
+}
+story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
+
+# --- an A4 page from the start page -------------------------------------------------
+wait_for welcome.preset.A4
+click welcome.preset.A4
+until_doc '.settings.pageWidth > 595 and .settings.pageWidth < 596' || fail "the A4 card made no A4 page"
+
+# --- the title typed and set at 28 pt ---------------------------------------------
+click tool_type
+read -r x0 y0 < <(screen_point 60 70)
+read -r x1 y1 < <(screen_point 530 140)
+drag "$x0" "$y0" "$x1" "$y1"
+typed "La Table du Marché"
+title=$(app document.inspect | jq -r '.selection.text.story')
+[ "$(story_text "$title")" = "La Table du Marché" ] || fail "the title reads $(story_text "$title")"
+key ctrl+a
+wait_for csize
+click csize
+key ctrl+a
+typed 28
+key Return
+until_ui '.widgetValues.csize == "28 pt"' || fail "the size field shows $(jq -c .widgetValues.csize "$t/now.json") after 28 typed"
+[ "$(story_text "$title")" = "La Table du Marché" ] || fail "setting the size changed the title to $(story_text "$title")"
+ok "an A4 page from the start page, its title typed and set at 28 pt"
+
+# --- the price table ----------------------------------------------------------------
+click tool_type
+read -r x0 y0 < <(screen_point 60 180)
+read -r x1 y1 < <(screen_point 530 670)
+drag "$x0" "$y0" "$x1" "$y1"
+typed "Menu du jour"
+key Return
+body=$(app document.inspect | jq -r '.selection.text.story')
+[ "$body" != "$title" ] || fail "the second drag made no frame of its own"
+click "menu:Table"
+click "menu:Table/Create Table…"
+until_ui '.dialog.id == "insertTable"' || fail "Créer un tableau… opened $(jq -c .dialog "$t/now.json")"
+click dialog_bodyRows
+key ctrl+a
+typed 3
+click dialog_columns
+key ctrl+a
+typed 2
+until_ui '(.dialog.fields.bodyRows | tostring) == "3" and (.dialog.fields.columns | tostring) == "2"' ||
+  fail "the table dialog holds $(jq -c .dialog.fields "$t/now.json") after 3 and 2 typed"
+click dialog_ok
+until_ui '.dialog == null' || fail "the table dialog stayed open"
+for cell in "Plat" "Prix" "Soupe à l'oignon" "9,50 €" "Bœuf bourguignon" "18,00 €"; do
+  typed "$cell"
+  key Tab
+done
+app table.get '{}' >"$t/table.json" || fail "the caret left the table"
+cells=$(jq -c '[.cells[]?.text // empty] // .' "$t/table.json")
+# The apostrophe typed stands as a typographer's one.
+for cell in "Plat" "Prix" "Soupe à l’oignon" "9,50 €" "Bœuf bourguignon" "18,00 €"; do
+  grep -qF "$cell" "$t/table.json" || fail "the table lacks \"$cell\": $cells"
+done
+shot table
+ok "a table from the Table menu, filled cell by cell with Tab"
+
+# --- the title coloured -------------------------------------------------------------
+app text.select "{\"story\": $title, \"anchor\": 0, \"focus\": 18}" >/dev/null
+click icon_swatches
+wait_for swatches_format_text
+click swatches_format_text
+click "swatch_row:C=15 M=100 Y=100 K=0"
+until_doc '.selection.text != null' || fail "the swatch click lost the text selection"
+app document.history | jq -e '.undo[-1] == "Character Formatting"' >/dev/null ||
+  fail "the swatch click on the selected title left $(app document.history | jq -c '.undo[-1:]')"
+shot menu
+ok "the title coloured from the Swatches panel"
+quit

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# A club's four-page newsletter made in Spanish on a 1366 x 768 screen,
+# with real X input: the New Document dialog (Ctrl+N) with four pages and
+# primary text frames, a heading typed into the first frame, and Fill with
+# Placeholder Text, which keeps the heading and threads its sentences on
+# through the four frames.
+#   spanish_newsletter_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+. "$(dirname "$0")/start_program.sh"
+begin_run
+in_language es
+launch newsletter
+
+key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
+typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
+
+# --- four pages with primary text frames from the New Document dialog -------------
+xdotool mousemove --window "$wid" 600 400 sleep 0.2
+key ctrl+n
+until_ui '.dialog.id == "newDocument"' || fail "Ctrl+N opened $(jq -c .dialog "$t/now.json")"
+click dialog_pages
+key ctrl+a
+typed 4
+click dialog_primaryTextFrame
+until_ui '(.dialog.fields.pages | tostring) == "4" and .dialog.fields.primaryTextFrame == true' ||
+  fail "the dialog holds $(jq -c .dialog.fields "$t/now.json") after 4 typed and the primary frame checked"
+click dialog_ok
+until_doc '[.spreads[].pages[]?] | length == 4' || fail "the new document has not four pages"
+app document.inspect >"$t/doc.json"
+story=$(jq -r '[.spreads[].items[]? | select(.story != null) | .story] | unique | if length == 1 then .[0] else empty end' "$t/doc.json")
+[ -n "$story" ] || fail "the four primary frames are not one story: $(jq -c '[.spreads[].items[]? | .story]' "$t/doc.json")"
+ok "the New Document dialog makes four pages of threaded primary text frames"
+
+# --- the heading kept by Fill with Placeholder Text --------------------------------
+click tool_type
+read -r x y < <(screen_point 200 200)
+xdotool mousemove --window "$wid" "$x" "$y" sleep 0.2 click 1
+sleep 0.5
+typed "Boletín del Club Alpino"
+key Return
+for _ in $(seq 1 50); do
+  [ "$(app story.get "{\"story\": $story}" | jq -r .text)" = "Boletín del Club Alpino" ] && break
+  sleep 0.1
+done
+[ "$(app story.get "{\"story\": $story}" | jq -r .text)" = "Boletín del Club Alpino" ] ||
+  fail "the heading reads $(app story.get "{\"story\": $story}" | jq -c .text)"
+# The Properties panel's quick actions stand at its foot, brought up by the wheel.
+wait_for csize
+for _ in $(seq 1 20); do
+  app --method ui.inspect >"$t/now.json"
+  jq -e '(.notShown | index("quick_placeholder")) == null and .widgets.quick_placeholder[3] > 10' "$t/now.json" >/dev/null && break
+  xdotool mousemove --window "$wid" $(widget csize) click 5
+  sleep 0.2
+done
+click quick_placeholder
+until_doc '.spreads | length > 0' >/dev/null
+for _ in $(seq 1 50); do
+  [ "$(app story.get "{\"story\": $story}" | jq -r '.text | length')" -gt 5000 ] && break
+  sleep 0.1
+done
+app story.get "{\"story\": $story}" >"$t/story.json"
+jq -e '.text | startswith("Boletín del Club Alpino\nOvid ellum quisque")' "$t/story.json" >/dev/null ||
+  fail "after Fill with Placeholder Text the story begins $(jq -c '.text[0:60]' "$t/story.json")"
+jq -e '(.text | length) > 5000 and .overset == null' "$t/story.json" >/dev/null ||
+  fail "the placeholder did not fill the four frames: $(jq -c '{length: (.text | length), overset}' "$t/story.json")"
+shot newsletter
+ok "Fill with Placeholder Text keeps the heading typed and fills the four threaded frames after it"
+quit
