@@ -261,21 +261,21 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
 }
 
 void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
-                            std::optional<std::string_view> label) {
+                            std::optional<std::string_view> label, std::optional<DeclaredRange> bounds) {
   // The largest a length (in points) or a count may be said to reach.
   constexpr double kMostPoints = 1e6, kMostCount = 1e6;
-  const double per_unit = geom::points_per_unit(frame.dialog.unit);
+  const double per_unit = kind == FieldNumber::length ? geom::points_per_unit(frame.dialog.unit) : 1.0;
   const std::optional<double> read =
       kind == FieldNumber::length ? get_json_field_as_measure(frame.dialog, key) : get_json_field_as_number(frame.dialog, key);
-  double value = read && std::isfinite(*read) ? *read : 0;
-  if (kind == FieldNumber::length) value /= per_unit;
-  const double most = kind == FieldNumber::length ? kMostPoints / per_unit : kMostCount;
+  const double value = (read && std::isfinite(*read) ? *read : 0) / per_unit;
+  const double least = bounds ? bounds->min / per_unit : 0;
+  const double most = bounds ? bounds->max / per_unit : (kind == FieldNumber::length ? kMostPoints : kMostCount) / per_unit;
   std::string text = json_field_text(frame.dialog.fields, key);
   if (frame.mirrored && width > 0) place_from_right(width);
   if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, {},
                                {.name = widget_name(key),
                                 .label = label,
-                                .range = uikit::AccessRange{.value = std::clamp(value, 0.0, most), .minimum = 0,
+                                .range = uikit::AccessRange{.value = std::clamp(value, least, most), .minimum = least,
                                                             .maximum = most, .step = 1}}))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }

@@ -16,31 +16,36 @@ namespace qw::desktop {
 
 namespace {
 
-// A label and its field: a check box, or a number (a length unless said).
+// A label and its field: a check box, or a number (a length unless said),
+// named as file.new's parameter where its field has one of its own.
 struct Pair {
   std::string_view label, key;
   bool checkbox = false;
   FieldNumber number = FieldNumber::length;
+  std::string_view parameter = {};
 };
 
 // A label and its field, each in a cell; in a mirrored grid the label
-// stands right of its field.
+// stands right of its field. A number takes the range file.new declares.
 void pair_cells(DialogFrame& frame, const Pair& p) {
   dialog_grid_cell();
   // Shown as the field's name too (the field drawn next takes it).
   if (!p.checkbox) dialog_label(frame, p.label, "dialog_label_" + std::string(p.key));
   dialog_grid_cell();
   if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
-  else edit_json_number_field(frame, p.key, 80, p.number);
+  else
+    edit_json_number_field(frame, p.key, 80, p.number, std::nullopt,
+                           p.parameter.empty() ? std::nullopt
+                                               : declared_range(frame.state.engine, "file.new", p.parameter));
 }
 
 constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
-    {{{"Width", "width"}, {"Height", "height"}}},
-    {{{"Pages", "pages", false, FieldNumber::count}, {"Facing Pages", "facingPages", true}}},
-    {{{"Columns", "columns", false, FieldNumber::count}, {"Gutter", "gutter"}}},
+    {{{"Width", "width", false, FieldNumber::length, "width"}, {"Height", "height", false, FieldNumber::length, "height"}}},
+    {{{"Pages", "pages", false, FieldNumber::count, "pages"}, {"Facing Pages", "facingPages", true}}},
+    {{{"Columns", "columns", false, FieldNumber::count, "columns"}, {"Gutter", "gutter", false, FieldNumber::length, "gutter"}}},
     {{{"Top", "marginTop"}, {"Bottom", "marginBottom"}}},
     {{{"Inside", "marginInside"}, {"Outside", "marginOutside"}}},
-    {{{"Bleed", "bleed"}, {"Primary Text Frame", "primaryTextFrame", true}}},
+    {{{"Bleed", "bleed", false, FieldNumber::length, "bleed"}, {"Primary Text Frame", "primaryTextFrame", true}}},
 }};
 
 // The entries of a size list, one per page preset, the one named `face`

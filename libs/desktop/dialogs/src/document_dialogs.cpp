@@ -5,7 +5,10 @@
 #include <limits>
 
 #include "dialog_bodies.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace qw::desktop {
@@ -172,7 +175,25 @@ Result<json::Value, std::string> build_document_setup_params(const DialogState& 
 
 namespace {
 
+// A count typed past the range file.new declares for it, which the
+// command would bring into it without a word (0 pages made one page): the
+// refusal that names the field and what it takes.
+std::optional<std::string> count_past_declared_range(const AppState& state, const DialogState& dialog) {
+  static constexpr std::pair<std::string_view, std::string_view> kCounts[] = {{"pages", "Pages"}, {"columns", "Columns"}};
+  for (const auto& [key, label] : kCounts) {
+    const std::optional<double> n = get_json_field_as_number(dialog, key);
+    const std::optional<DeclaredRange> range = declared_range(state.engine, "file.new", key);
+    if (!n || !range) continue;
+    if (*n < range->min || *n > range->max)
+      return field_refusal({tr(state, label), range->min, range->max, "", range->whole},
+                           utf8::trim_white_space(json_field_text(dialog.fields, key)));
+  }
+  return std::nullopt;
+}
+
 CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
+  if (std::optional<std::string> refused = count_past_declared_range(state, dialog))
+    return reopen_with_error(state, std::move(dialog), std::move(*refused));
   Result<json::Value, std::string> params = build_file_new_params(dialog);
   if (!params) return reopen_with_error(state, std::move(dialog), params.error());
   return run_command_from_gui(state, "file.new", std::move(*params));

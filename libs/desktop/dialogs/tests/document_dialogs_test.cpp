@@ -76,6 +76,50 @@ TEST(NewDocument, ATextThatIsNoValueRunsNothing) {
   EXPECT_TRUE(state.engine.slots.empty());
 }
 
+// The pages and columns fields hold what file.new declares: a count past
+// it is refused by the field's name (the command would have made 0 pages
+// one without a word) and the dialog stays open with what was typed; to
+// assistive technology the fields read the same bounds.
+TEST(NewDocument, CountsPastWhatFileNewTakesAreRefusedByName) {
+  AppState state = dialog_state();
+  struct Case {
+    std::string_view given, message;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {R"({"pages": "0"})", "Pages takes a whole number from 1 to 9999, not \u201c0\u201d"},
+           {R"({"pages": " -3 "})", "Pages takes a whole number from 1 to 9999, not \u201c-3\u201d"},
+           {R"({"pages": "10000"})", "Pages takes a whole number from 1 to 9999, not \u201c10000\u201d"},
+           {R"({"columns": "0"})", "Columns takes a whole number from 1 to 216, not \u201c0\u201d"},
+           {R"({"columns": "217", "pages": "2"})", "Columns takes a whole number from 1 to 216, not \u201c217\u201d"}}) {
+    open_dialog(state, "newDocument", parse(c.given));
+    CommandOutcome r = commit_dialog(state);
+    ASSERT_FALSE(r) << c.given;
+    EXPECT_EQ(r.error(), c.message) << c.given;
+    ASSERT_TRUE(state.dialog);
+    const json::Value given = parse(c.given);
+    for (const json::Member& m : *given.as_object()) EXPECT_EQ(state.dialog->fields[m.key], m.value) << c.given;
+    cancel_dialog(state);
+  }
+  EXPECT_TRUE(state.engine.slots.empty());
+  // The bounds themselves are taken.
+  open_dialog(state, "newDocument", parse(R"({"pages": "9999", "columns": "216", "gutter": "0"})"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 9999u);
+
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "newDocument", json::Value::empty_object());
+  d.frames();
+  for (const auto& [field, most] : {std::pair{"dialog_pages", 9999.0}, std::pair{"dialog_columns", 216.0}}) {
+    const WidgetRect r = d.rect(field);
+    ASSERT_TRUE(r.access.range) << field;
+    EXPECT_EQ(r.access.range->minimum, 1) << field;
+    EXPECT_EQ(r.access.range->maximum, most) << field;
+    EXPECT_EQ(r.access.range->value, 1) << field;
+  }
+}
+
 TEST(DocumentSetup, OpensWithTheSetupInTheDocumentsUnit) {
   AppState state = dialog_state();
   open_document_setup_dialog(state);

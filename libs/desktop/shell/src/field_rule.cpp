@@ -5,6 +5,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
+#include "qw/engine/table.hpp"
 #include "qw/uikit/widget_store.hpp"
 
 namespace qw::desktop {
@@ -61,6 +67,19 @@ std::optional<std::string> take_field_notice(uikit::WidgetStore& store) {
   std::optional<std::string> message = std::move(notice->message);
   notice->message.reset();
   return message;
+}
+
+std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::string_view command,
+                                            std::string_view parameter) {
+  const engine::CommandDescriptor* row = engine.table().find(command);
+  if (!row || !row->declared) return std::nullopt;
+  const auto& members = row->declared->members;
+  const auto decl = std::ranges::find(members, parameter, &engine::ParamDecl::name);
+  if (decl == members.end() ||
+      (decl->type != engine::DeclaredType::kInteger && decl->type != engine::DeclaredType::kNumber) ||
+      !std::isfinite(decl->minimum) || !std::isfinite(decl->maximum))
+    return std::nullopt;
+  return DeclaredRange{decl->minimum, decl->maximum, decl->type == engine::DeclaredType::kInteger};
 }
 
 }  // namespace qw::desktop

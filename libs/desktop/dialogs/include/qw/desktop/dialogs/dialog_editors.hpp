@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
 #include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
@@ -57,10 +58,13 @@ void edit_json_text_field(DialogFrame& frame, std::string_view key, float width,
 // What a number field holds: a length (in the dialog's unit) or a count.
 enum class FieldNumber : std::uint8_t { length, count };
 // The text field of a number: to assistive technology a number field whose
-// value is the field's number (a length in the dialog's unit), from 0 up,
-// which it may set or step. Named `label` where given.
+// value is the field's number (a length in the dialog's unit), within the
+// `bounds` the command it gives the number to declares (a length's in
+// points), else from 0 up, which it may set or step. Named `label` where
+// given.
 void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
-                            std::optional<std::string_view> label = std::nullopt);
+                            std::optional<std::string_view> label = std::nullopt,
+                            std::optional<DeclaredRange> bounds = std::nullopt);
 // A number's text field with a hint: to assistive technology a number
 // field from `minimum` to `maximum`, which it may set or step.
 void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,

@@ -11,6 +11,9 @@
 namespace qw::uikit {
 class WidgetStore;
 }
+namespace qw::engine {
+struct Engine;
+}
 
 namespace qw::desktop {
 
@@ -23,6 +26,16 @@ struct FieldRange {
   std::string_view unit;
   bool whole = false;
 };
+
+// The range a command declares for a number it takes (file.new's pages:
+// a whole number from 1 to 9999), for the field that gives it; none where
+// the command declares no such number or no bound of it.
+struct DeclaredRange {
+  double min = 0, max = 0;
+  bool whole = false;
+};
+std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::string_view command,
+                                            std::string_view parameter);
 
 // "Count takes a whole number from 1 to 1000", "Font Size takes 0.1 pt to
 // 1296 pt"; a field without a name is "The field".
