@@ -3,7 +3,7 @@
 window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
 dialog, reads the dialog's fields and their names (each its label's),
-the pane they stand in (a panel named by the dialog) and the relations
+the pane they stand in (a panel named as its content) and the relations
 between them, opens its page size drop-down (named by
 its label, not its size) and picks a size, reads and sets its pages field
 through the value interface of a spin button, as its width, height and
@@ -19,7 +19,10 @@ ui.inspect's, each checked against what ui.inspect and document.inspect
 say, finds a panel's plain
 text as a label, then opens a second window, which is published beside
 the first and activated while the first is deactivated, and closes it
-again.
+again. Walked with the Pages panel, the Properties panel, the Character
+panel and the Paragraph Style Options dialog open, every list item stands
+in a list, every value has bounds, no drop-down is named by the value it
+shows and no pane repeats its dialog's name.
 
   accessibility_client.py CLI PORT
 """
@@ -161,10 +164,11 @@ title = find(dialog, lambda n: widget_id(n) == "dialog_title")
 if title is None or title.name != "New Document":
     fail(f"the dialog's title reads {title.name if title else None!r}")
 ok("the dialog's title and labels are named by their text, and each field by its label")
-# The dialog's scrolled body is one pane: a panel named by the dialog that
-# holds the fields, with no unnamed pane around them.
+# The dialog's scrolled body is one pane: a panel named as the dialog's
+# content (its name said again would be heard twice) that holds the
+# fields, with no unnamed pane around them.
 pane = pages.parent
-if pane is None or pane.getRole() != pyatspi.ROLE_PANEL or pane.name != "New Document" or pane.parent != dialog:
+if pane is None or pane.getRole() != pyatspi.ROLE_PANEL or pane.name != "Content" or pane.parent != dialog:
     fail("the pages field stands in " + (repr((pane.getRoleName(), pane.name, widget_id(pane))) if pane else "nothing"))
 unnamed_panes = [widget_id(n) for n in find_all(dialog, lambda n: n.getRole() == pyatspi.ROLE_PANEL and not n.name)]
 if unnamed_panes:
@@ -440,6 +444,101 @@ if selected != ("selected" in ui["widgetStates"][button_id]) or button.name != u
          f"{ui['widgetStates'][button_id]}")
 ok(f"the panel button {button_id} ({button.name!r}, selected {selected}) focused through the bus, "
    "and focused in ui.inspect too")
+
+# --- the tree walked in several states: lists, ranges and names by kind ---------------------
+def walk_faults():
+    """What a screen reader's user would trip over anywhere in the window: a
+    list item outside a list, a value with no bounds (the doubles' whole
+    range), a drop-down named by the value it shows, a pane inside a dialog
+    named as the dialog."""
+    faults, shown = [], inspect()["widgetValues"]
+    stack = [(window, [])]
+    while stack:
+        node, above = stack.pop()
+        for child in children(node):
+            if child is None:
+                continue
+            ident, role = widget_id(child), child.getRole()
+            where = f"{ident or child.name!r} ({child.getRoleName()})"
+            if role == pyatspi.ROLE_LIST_ITEM and node.getRole() not in (pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_COMBO_BOX):
+                faults.append(f"{where}: a list item in the {node.getRoleName()} {widget_id(node) or node.name!r}")
+            try:
+                value = child.queryValue()
+            except NotImplementedError:
+                value = None
+            if value is not None:
+                low, high = value.minimumValue, value.maximumValue
+                if not (abs(low) < 1e300 and abs(high) < 1e300 and low <= high):
+                    faults.append(f"{where}: a range from {low} to {high}")
+            if role == pyatspi.ROLE_COMBO_BOX and child.name and child.name == shown.get(ident):
+                faults.append(f"{where}: named by the value it shows")
+            if role == pyatspi.ROLE_PANEL:
+                dialog_above = next((n for n in reversed(above + [node]) if n.getRole() == pyatspi.ROLE_DIALOG), None)
+                if dialog_above is not None and child.name == dialog_above.name:
+                    faults.append(f"{where}: a pane named as its dialog")
+            stack.append((child, above + [node]))
+    return faults
+
+
+def walked(state):
+    # A node the program took away while the walk went on is walked again.
+    for _ in range(5):
+        try:
+            faults = walk_faults()
+            break
+        except GLib.GError:
+            time.sleep(0.5)
+    else:
+        faults = walk_faults()
+    if faults:
+        fail(f"{state}: " + "; ".join(faults[:12]))
+
+
+def node(ident):
+    return until(f"no {ident} on the bus", lambda: find(window, lambda n: widget_id(n) == ident))
+
+
+app("--method", "ui.set", json.dumps({"panel": "pages"}))
+page_row = node("pages.page.0")
+parent_row = node("pages.parent.none")
+lists = [(page_row.parent.getRoleName(), page_row.parent.name), (parent_row.parent.getRoleName(), parent_row.parent.name)]
+if lists != [("list box", "Pages"), ("list box", "Parent Pages")]:
+    fail(f"the Pages panel's page and parent rows stand in {lists}")
+walked("the Pages panel")
+ok("the Pages panel's rows are items of the lists 'Pages' and 'Parent Pages'")
+
+app("edit.deselectAll", "{}")
+app("--method", "ui.set", json.dumps({"panel": "properties"}))
+count = node("pagecount").queryValue()
+scroll = node("canvas_scroll_v").queryValue()
+if (count.minimumValue, count.maximumValue, count.currentValue) != (1, 9999, 3):
+    fail(f"the page count reads {count.currentValue} from {count.minimumValue} to {count.maximumValue}")
+if not (scroll.minimumValue == 0 <= scroll.currentValue <= scroll.maximumValue < 1e6):
+    fail(f"the vertical scroll bar reads {scroll.currentValue} from {scroll.minimumValue} to {scroll.maximumValue}")
+walked("the Properties panel")
+ok(f"the page count reads 3 of 1 to 9999, the scroll bar {scroll.currentValue:.0f} of 0 to {scroll.maximumValue:.0f}")
+
+made = app("frame.create", json.dumps({"rect": [72, 300, 300, 400], "content": "text", "text": "Body text"}))
+app("text.select", json.dumps({"story": made["story"], "anchor": 0, "focus": 4}))
+family = node("cb_font_family")
+shown_family = inspect()["widgetValues"].get("cb_font_family")
+if family.getRole() != pyatspi.ROLE_COMBO_BOX or family.name != "Font Family" or not shown_family:
+    fail(f"the font family drop-down is a {family.getRoleName()} named {family.name!r} showing {shown_family!r}")
+walked("the control bar with text selected")
+ok(f"the font family drop-down is named 'Font Family' and shows {shown_family!r}")
+
+app("--method", "ui.dialog.open", json.dumps({"id": "paragraphStyleOptions", "fields": {"new": True}}))
+section = node("dialog_section_indents")
+body = node("dialog_body")
+if (section.parent.getRoleName(), section.parent.name) != ("list box", "Sections"):
+    fail(f"the style dialog's sections stand in {section.parent.getRoleName()} {section.parent.name!r}")
+action(section, "press")
+until(lambda: f"the style dialog's body is named {body.name!r} with Indents and Spacing shown",
+      lambda: node("dialog_body").name == "Indents and Spacing")
+walked("the Paragraph Style Options dialog")
+app("--method", "ui.dialog.cancel", "{}")
+until("the style dialog did not close", lambda: inspect().get("dialog") is None)
+ok("the style dialog's sections are items of the list 'Sections', its body named by the section it shows")
 
 # --- a second window: published beside the first, its activation heard ---------------------
 pyatspi.Registry.registerEventListener(listen, "window:create", "window:activate", "window:deactivate",

@@ -477,9 +477,12 @@ void get_value_and_text(AtkValue* v, gdouble* value, gchar** text) {
   if (text) *text = g_strdup(d.node.value.c_str());
 }
 
+// None for a node that has no range (a number field left empty) or an
+// open one (a field that takes any number): ATK's "not defined", where the
+// whole of the doubles told a reader the field took numbers from -1.8e308.
 AtkRange* get_range(AtkValue* v) {
   const NodeData& d = data_of(v);
-  if (!d.node.range) return atk_range_new(-G_MAXDOUBLE, G_MAXDOUBLE, nullptr);
+  if (!d.node.range || !std::isfinite(d.node.range->minimum) || !std::isfinite(d.node.range->maximum)) return nullptr;
   return atk_range_new(d.node.range->minimum, d.node.range->maximum, nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -244,13 +245,28 @@ std::string unfit(const uikit::AccessNode& n) {
   if (n.name == n.id && n.id.find_first_of("_.:") != std::string::npos) return "named by its id";
   if (n.name.front() == ' ' || n.name.back() == ' ') return "padded name '" + n.name + "'";
   if (n.name.starts_with("\u2713")) return "check mark in the name '" + n.name + "'";
-  // The font family faces read the family they show, as a family picker is
-  // read, and "—" with no family.
-  const bool family_face = n.id == "cfamily" || n.id == "font_family" || n.id == "glyph_family" ||
-                           n.id == "dialog_toFamily" || n.id == "cb_font_family" || n.id == "tb_family";
-  if (family_face) return {};
   if (only_signs(n.name)) return "named by a glyph '" + n.name + "'";
   if (n.role == AccessRole::combo_box && n.name == n.value) return "named by its value '" + n.name + "'";
+  return {};
+}
+
+// What is wrong with a node where it stands in the tree: a slider with no
+// range, or a range whose bound is a number past any field's (the largest
+// double, where an open side is said as none); a pane inside a dialog
+// named as the dialog (heard twice on entering it). Empty when right.
+std::string unfit_in_tree(const uikit::AccessTree& tree, const uikit::AccessNode& n) {
+  using uikit::AccessRole;
+  if (n.role == AccessRole::slider && !n.range) return "a slider with no range";
+  const auto past_any_field = [](double bound) { return std::isfinite(bound) && std::abs(bound) > 1e300; };
+  if (n.range && (past_any_field(n.range->minimum) || past_any_field(n.range->maximum)))
+    return "a range from " + std::to_string(n.range->minimum) + " to " + std::to_string(n.range->maximum);
+  if (n.role == AccessRole::panel && !n.name.empty())
+    for (int up = n.parent; up >= 0; up = tree.nodes[static_cast<std::size_t>(up)].parent) {
+      const uikit::AccessNode& above = tree.nodes[static_cast<std::size_t>(up)];
+      if (above.role != AccessRole::dialog && above.role != AccessRole::alert) continue;
+      if (above.name == n.name) return "a pane named as its dialog '" + n.name + "'";
+      break;
+    }
   return {};
 }
 
@@ -315,6 +331,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
         }
         if (n.actions & (uikit::access_action::press | uikit::access_action::focus)) ++looked_at;
         if (const std::string why = unfit(n); !why.empty()) faults.push_back(place + why);
+        if (const std::string why = unfit_in_tree(tree, n); !why.empty()) faults.push_back(place + why);
       }
     };
     for (const docking::PanelDescriptor& panel : docking::panel_registry()) {

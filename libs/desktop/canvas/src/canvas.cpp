@@ -264,11 +264,22 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     thumbs[i] = bar.vertical ? scroll_thumb(track, c.height(), extent.y0, extent.y1 - extent.y0, c.y0)
                              : scroll_thumb(track, c.width(), extent.x0, extent.x1 - extent.x0, c.x0);
     ImGui::SetCursorScreenPos(ImVec2(bar.strip.x0, bar.strip.y0));
+    // Read as a scroll bar is: how far the view stands from the start of
+    // what can be scrolled to, up to the end less the view, in points of
+    // the screen; a step is a tenth of the view.
+    const double view_length = bar.vertical ? c.height() : c.width();
+    const double scrolled = bar.vertical ? c.y0 - extent.y0 : c.x0 - extent.x0;
+    const double room = std::max((bar.vertical ? extent.y1 - extent.y0 : extent.x1 - extent.x0) - view_length, 0.0);
+    const double step = std::max(view_length / 10, 1.0);
     uikit::invisible_button(
         {.name = bar.id,
          .label = tr(state, bar.label),
          .role = uikit::AccessRole::slider,
-         .states = bar.vertical ? uikit::access_state::vertical : uikit::access_state::horizontal},
+         .states = bar.vertical ? uikit::access_state::vertical : uikit::access_state::horizontal,
+         .range = uikit::AccessRange{.value = std::clamp(scrolled, 0.0, room),
+                                     .minimum = 0,
+                                     .maximum = room,
+                                     .step = step}},
         bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
     float start = bar.vertical ? bar.strip.y0 : bar.strip.x0;
     ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -277,6 +288,14 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     bool& from_thumb = window.widget_store().get<bool>(ImGui::GetID(bar.id));
     if (ImGui::IsItemActivated()) from_thumb = on_thumb;
     double delta = 0;
+    // Assistive technology steps the bar or sets how far it stands.
+    for (const uikit::AccessRequest& r : uikit::take_access_requests(window.widget_store(), ImGui::GetID(bar.id))) {
+      const double to = r.action == uikit::AccessAction::increment   ? scrolled + step
+                        : r.action == uikit::AccessAction::decrement ? scrolled - step
+                        : r.action == uikit::AccessAction::set_value ? r.number
+                                                                     : scrolled;
+      if (std::isfinite(to)) delta -= std::clamp(to, 0.0, room) - std::clamp(scrolled, 0.0, room);
+    }
     if (ImGui::IsItemActive() && from_thumb) {
       delta = -(bar.vertical ? ImGui::GetIO().MouseDelta.y : ImGui::GetIO().MouseDelta.x) * thumbs[i].drag_ratio;
     } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {

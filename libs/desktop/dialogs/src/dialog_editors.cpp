@@ -19,6 +19,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
@@ -332,8 +333,13 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
                                                    2 * style.WindowPadding.x,
                                                frame.width * 2 / 5));
   const std::string list_id = std::string(id) + "_sections";
+  // The page's pane is named by the section it shows.
+  const std::string current = json_field_text(frame.dialog.fields, "section");
+  for (const auto& [section, label] : sections)
+    if (section == current) frame.body_label = tr(frame, label);
   auto list = [&] {
     ImGui::BeginChild(list_id.c_str(), ImVec2(list_width, height), false);
+    uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Sections"));
     show_dialog_section_list(frame, sections);
     ImGui::EndChild();
   };

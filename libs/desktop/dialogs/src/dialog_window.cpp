@@ -195,10 +195,12 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   const bool changed = measured != content;
   content = measured;
   ImGui::EndChild();
-  // A pane that takes the focus to be scrolled, named by its dialog.
-  // An alert raised without a title is still heard as one.
-  const std::string title = dialog_title(frame.state, frame.dialog);
-  const std::string name = title.empty() ? std::string(translate_ui_text(frame.state.ui.language, "Alert")) : title;
+  // A pane that takes the focus to be scrolled, named by the section it
+  // shows or as the dialog's content: the dialog's own name, said again,
+  // was heard twice on entering it.
+  const std::string name = frame.body_label.empty()
+                               ? std::string(translate_ui_text(frame.state.ui.language, "Content"))
+                               : frame.body_label;
   uikit::region({.name = "dialog_body", .label = name, .role = uikit::AccessRole::panel});
   return changed;
 }

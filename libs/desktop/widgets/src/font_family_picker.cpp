@@ -372,15 +372,13 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
                                                     std::string_view current, float width, FontFace face) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
-  // The face records its own rectangle and text; assistive technology reads
-  // it by the family it shows, as the face itself reads.
-  const std::string shown = font_family_access_label(families, current, english);
+  // Named for what it picks; the family it shows is its value.
   return font_family_combo(
       window, id, current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
       },
-      face, shown);
+      face, tr(state, "Font Family"));
 }
 
 }  // namespace qw::desktop

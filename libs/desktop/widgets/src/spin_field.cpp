@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/field_rule.hpp"
@@ -13,6 +14,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -72,13 +74,16 @@ double points_per_shown_unit(const SpinFieldSpec& spec) {
 }
 
 // The field's value and range as assistive technology reads them; none
-// for an empty field, which reads as its text.
+// for an empty field, which reads as its text. A bound that holds nothing
+// back (kHuge) is no bound: the range is open on that side, not one that
+// reaches the largest double.
 std::optional<uikit::AccessRange> spin_access_range(const SpinFieldSpec& spec) {
   if (!spec.value || !std::isfinite(*spec.value)) return std::nullopt;
   const double per = points_per_shown_unit(spec);
+  constexpr double kOpen = std::numeric_limits<double>::infinity();
   return uikit::AccessRange{.value = *spec.value / per,
-                            .minimum = spec.min / per,
-                            .maximum = spec.max / per,
+                            .minimum = spec.min <= -kHuge ? -kOpen : spec.min / per,
+                            .maximum = spec.max >= kHuge ? kOpen : spec.max / per,
                             .step = spin_step(spec) / per};
 }
 

@@ -198,9 +198,9 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
 void font_family_face(AppState& state, uikit::Window& window, const std::string& family, bool rtl) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
-  // Read by the family it shows, as the face reads.
+  // Named for what it picks; the family it shows is its value.
   const std::string shown = font_family_access_label(families, family, english);
-  const WidgetResponse face = combo_button_face(window, "tb_family", shown, 150, 21, rtl, shown);
+  const WidgetResponse face = combo_button_face(window, "tb_family", shown, 150, 21, rtl, tr(state, "Font Family"), shown);
   if (face.clicked) ImGui::OpenPopup("tb_family_popup");
   if (rtl)
     ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Appearing, ImVec2(1, 0));

@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
@@ -431,8 +432,11 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
   pass.current = page_at_view_center(state).value_or(0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   const std::vector<ParentEntry> parents = parent_entries(*document);
+  // The parent rows and the pages are two lists to assistive technology.
+  uikit::begin_access_group(window.widget_store(), "pages.parents", uikit::AccessRole::list, tr(state, "Parent Pages"));
   for (std::size_t i = 0; i < parents.size(); ++i)
     show_parent_row(state, window, *document, parents[i], i, pass.parent_editing, c);
+  uikit::end_access_group(window.widget_store());
   ImGui::Dummy(ImVec2(1, 4));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float avail = ImGui::GetContentRegionAvail().x;
@@ -440,8 +444,10 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
                                             ImVec2(snap(at.x + avail + 10), snap(at.y + 1.5f)), c.divider);
   ImGui::Dummy(ImVec2(1, 12));
   // The spreads scroll above the footer, which stays in view.
-  list_above_footer(window, "pages_spreads", 6 + std::max(ImGui::GetFrameHeight(), 20.0f),
-                    [&] { show_spread_rows(state, window, *document, c, pass); });
+  list_above_footer(window, "pages_spreads", 6 + std::max(ImGui::GetFrameHeight(), 20.0f), [&] {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::list, tr(state, "Pages"));
+    show_spread_rows(state, window, *document, c, pass);
+  });
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));

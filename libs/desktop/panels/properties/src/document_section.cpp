@@ -14,6 +14,7 @@
 #include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/field_limits.hpp"
@@ -171,8 +172,11 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   pages.value = static_cast<double>(count);
   pages.id_source = "pagecount";
   pages.format = NumberFormat{"", 0};
-  pages.min = -kHuge;
-  pages.max = kHuge;
+  // The count the document's setup takes (a count typed past it is
+  // brought into it, as the field says).
+  const std::optional<DeclaredRange> count_range = declared_range(state.engine, "layout.documentSetup", "pages");
+  pages.min = count_range ? count_range->min : 1;
+  pages.max = count_range ? count_range->max : kHuge;
   pages.width = 68;
   pages.spin_buttons = false;
   // Marked by an icon only: named for what it counts.

@@ -13,6 +13,7 @@
 #include "qw/color/convert.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/color/swatches.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
@@ -161,8 +162,23 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   const ImVec2 at = ImGui::GetCursorScreenPos();
   // Dragged along to set the channel, which the field beside it also sets.
   const std::string_view name = tr(state, row.name);
-  uikit::invisible_button({.name = std::string("color_strip_") + row.letter, .label = name, .role = uikit::AccessRole::slider},
+  // To assistive technology the strip reads and takes the channel as its
+  // field shows it (0 to 100 %, or 0 to 255).
+  const double shown_value = std::clamp(static_cast<double>(values[row.channel]), 0.0, 1.0) * row.scale;
+  uikit::invisible_button({.name = std::string("color_strip_") + row.letter,
+                           .label = name,
+                           .role = uikit::AccessRole::slider,
+                           .range = uikit::AccessRange{.value = shown_value, .minimum = 0, .maximum = row.scale, .step = 1}},
                           "strip", ImVec2(w, h));
+  for (const uikit::AccessRequest& r : uikit::take_access_requests(window.widget_store(), ImGui::GetID("strip"))) {
+    const double to = r.action == uikit::AccessAction::increment   ? shown_value + 1
+                      : r.action == uikit::AccessAction::decrement ? shown_value - 1
+                      : r.action == uikit::AccessAction::set_value ? r.number
+                                                                   : shown_value;
+    if (!std::isfinite(to) || to == shown_value) continue;
+    values[row.channel] = static_cast<float>(std::clamp(to, 0.0, static_cast<double>(row.scale)) / row.scale);
+    changed = true;
+  }
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int i = 0; i < 24; ++i) {
     const float v = (static_cast<float>(i) + 0.5f) / 24;

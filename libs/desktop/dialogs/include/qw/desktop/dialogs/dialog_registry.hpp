@@ -46,6 +46,9 @@ struct DialogFrame {
   // lines, labels, check boxes, headings and section list then stand from
   // the right edge (see dialog_editors.hpp).
   bool mirrored = false;
+  // What the body's pane is called to assistive technology where it is
+  // more than the dialog's content (the section a paged dialog shows).
+  std::string body_label;
 };
 
 using DialogBody = std::function<void(DialogFrame&)>;
