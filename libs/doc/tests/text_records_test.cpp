@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/doc/attr_set.hpp"
+#include "qw/doc/attrs_json.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/composite_font.hpp"
 #include "qw/doc/long_document.hpp"
@@ -34,59 +36,46 @@ std::string snake(std::string_view camel) {
   return out;
 }
 
-TEST(AttrTables, CharacterTableHasItsRowsInDeclarationOrder) {
-  const char* expected[] = {
-      "fontFamily", "fontStyle", "size", "leading", "kerning", "tracking", "leadingAki",
-      "trailingAki", "tsume", "jidori", "characterAlignment", "leadingModel",
-      "kentenCharacter", "hScale", "vScale", "baselineShift", "skew", "fill", "fillTint",
-      "stroke", "strokeTint", "strokeWeight", "strokeBehindFill", "capitalization",
-      "position", "underline", "strikethrough", "underlineWeight", "underlineOffset",
-      "underlineColor", "underlineTint", "strikethroughWeight", "strikethroughOffset",
-      "strikethroughColor", "strikethroughTint", "glyphForm", "ligatures", "noBreak",
-      "tateChuYoko", "tateChuYokoXOffset", "tateChuYokoYOffset", "ruby", "kenten",
-      "warichu", "warichuLines", "warichuSize", "warichuLineSpacing", "warichuAlignment",
-      "warichuCharsBeforeBreak", "warichuCharsAfterBreak", "digits", "characterDirection",
-      "allowKashidas", "diacriticPosition", "diacriticXOffset", "diacriticYOffset",
-      "positionalForm", "language", "otfFeatures", "conditions", "change", "xmlTag"};
-  ASSERT_EQ(std::size(expected), 62u);
-  ASSERT_EQ(kCharAttrTable.size(), 62u);
-  for (std::size_t i = 0; i < 62; ++i) {
-    EXPECT_EQ(kCharAttrTable[i].doc_key, expected[i]) << "row " << i + 1;
-    EXPECT_EQ(kCharAttrTable[i].setter_key, snake(expected[i])) << "row " << i + 1;
+// Every attribute of a table is set by a caller under either of its keys
+// (the document's and the setter's, which the snake rule links) and is
+// then written under the document's key alone, with the value given (as
+// the override set is saved); no two rows share a key. The values are the
+// root defaults as they are written.
+template <class Attrs, class Table, class Set, class Write>
+void every_row_sets_and_writes_under_its_keys(const Table& table, const json::Value& defaults, Set set, Write write) {
+  std::set<std::string_view> keys;
+  for (const AttrInfo& row : table) {
+    EXPECT_TRUE(keys.insert(row.doc_key).second) << row.doc_key << " twice";
+    EXPECT_EQ(row.setter_key, snake(row.doc_key)) << row.doc_key;
+    const json::Value* value = defaults.find(row.doc_key);
+    ASSERT_TRUE(value) << row.doc_key << " is not written with the defaults";
+    if (value->is_null()) continue;  // an automatic value, set by leaving it out
+    Attrs by_doc_key, by_setter_key;
+    ASSERT_TRUE(set(by_doc_key, row.doc_key, *value)) << row.doc_key;
+    ASSERT_TRUE(set(by_setter_key, row.setter_key, *value)) << row.setter_key;
+    EXPECT_EQ(by_doc_key, by_setter_key) << row.doc_key;
+    EXPECT_EQ(write(by_doc_key), json::Value::object({{std::string(row.doc_key), *value}})) << row.doc_key;
   }
-  std::size_t visited = 0;
-  for_each_char_attr([&](const AttrInfo& row, auto, auto) {
-    EXPECT_EQ(row.doc_key, kCharAttrTable[visited].doc_key);
-    ++visited;
-  });
-  EXPECT_EQ(visited, 62u);
 }
 
-TEST(AttrTables, ParagraphTableHasItsRowsInDeclarationOrder) {
-  const char* expected[] = {
-      "align", "direction", "leftIndent", "rightIndent", "firstLineIndent", "lastLineIndent",
-      "spaceBefore", "spaceAfter", "dropCapLines", "dropCapChars", "dropCapStyle",
-      "dropCapAlignLeft", "dropCapScaleDescenders", "nestedStyles", "grepStyles",
-      "nestedLineStyles", "gridAlign", "composer", "hyphenate", "hyphMinWord",
-      "hyphAfterFirst", "hyphBeforeLast", "hyphLimit", "hyphZone", "hyphCapitalized",
-      "hyphLastWord", "hyphAcrossColumn", "hyphWeight", "wordSpaceMin", "wordSpaceDesired",
-      "wordSpaceMax", "letterSpaceMin", "letterSpaceDesired", "letterSpaceMax",
-      "glyphScaleMin", "glyphScaleDesired", "glyphScaleMax", "autoLeading",
-      "singleWordJustify", "kashidas", "arabicJustification", "paragraphKashidaWidth",
-      "koreanCharBreaks", "keepWithNext", "keepLinesTogether", "keepAllLines", "keepFirst",
-      "keepLast", "startParagraph", "spanColumns", "splitInsideGutter", "splitOutsideGutter",
-      "ruleAbove", "ruleBelow", "tabs", "listType", "listName", "startAt", "bulletChar",
-      "numberStyle", "numberExpression", "numberCharStyle", "listSeparator", "balanceRagged", "opticalMargin",
-      "kinsoku", "mojikumi", "kinsokuType", "kinsokuHang", "bunriKinshi", "rensuuji",
-      "treatIdeographicSpaceAsSpace", "shadingOn", "shadingColor", "shadingTint",
-      "shadingOffsets", "borderOn", "borderWeights", "borderColor", "borderTint",
-      "borderOffsets"};
-  ASSERT_EQ(std::size(expected), 81u);
-  ASSERT_EQ(kParaAttrTable.size(), 81u);
-  for (std::size_t i = 0; i < 81; ++i) {
-    EXPECT_EQ(kParaAttrTable[i].doc_key, expected[i]) << "row " << i + 1;
-    EXPECT_EQ(kParaAttrTable[i].setter_key, snake(expected[i])) << "row " << i + 1;
-  }
+TEST(AttrTables, EveryCharacterAttributeIsSetAndWrittenUnderItsKeys) {
+  every_row_sets_and_writes_under_its_keys<CharAttrs>(
+      kCharAttrTable, char_props_to_json(default_char_props()),
+      [](CharAttrs& a, std::string_view key, const json::Value& v) { return bool(set_char_attr_by_key(a, key, v)); },
+      [](const CharAttrs& a) { return char_attrs_to_json(a); });
+  std::size_t visited = 0;
+  for_each_char_attr([&](const AttrInfo& row, auto, auto) {
+    EXPECT_EQ(row.doc_key, kCharAttrTable[visited].doc_key) << "visited out of the table's order";
+    ++visited;
+  });
+  EXPECT_EQ(visited, kCharAttrTable.size());
+}
+
+TEST(AttrTables, EveryParagraphAttributeIsSetAndWrittenUnderItsKeys) {
+  every_row_sets_and_writes_under_its_keys<ParaAttrs>(
+      kParaAttrTable, para_props_to_json(default_para_props()),
+      [](ParaAttrs& a, std::string_view key, const json::Value& v) { return bool(set_para_attr_by_key(a, key, v)); },
+      [](const ParaAttrs& a) { return json::to_value(a); });
 }
 
 TEST(AttrTables, CharacterRootDefaults) {

@@ -177,7 +177,21 @@ TEST(InterfaceActions, PanelsWithoutADockingLayout) {
   EXPECT_EQ(*run(state, "window.hidePanels"), json::Value(1));
   EXPECT_EQ(*run(state, "window.hidePanelsExceptTools"), json::Value(2));
   EXPECT_EQ(*run(state, "window.hidePanelsExceptTools"), json::Value(0));
-  EXPECT_TRUE(engine_calls(state).size() > 0);
+  // The command path's record, which a recorded script replays, holds each
+  // of them in the order run, each as done.
+  const std::vector<std::string> ran = {"window.panel",        "window.panel",      "window.panel",
+                                        "window.panel",        "app.characterPanel", "app.tablePanel",
+                                        "window.hidePanels",   "window.hidePanelsExceptTools",
+                                        "window.hidePanelsExceptTools"};
+  std::vector<std::string> recorded;
+  for (const CommandCallRecord& r : *state.command_record) {
+    EXPECT_TRUE(r.ok) << r.id << ": " << r.error;
+    if (std::ranges::find(ran, r.id) != ran.end()) recorded.push_back(r.id);
+  }
+  std::size_t at = 0;
+  for (const std::string& id : recorded)
+    if (at < ran.size() && id == ran[at]) ++at;
+  EXPECT_EQ(at, ran.size()) << "the record misses or reorders an action";
 }
 
 TEST(InterfaceActions, TaskBarPinSplitViewScaleAndTheme) {

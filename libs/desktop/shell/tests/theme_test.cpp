@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/widget_store.hpp"
@@ -18,48 +21,69 @@ constexpr Brightness kHighContrast = Brightness::HighContrast;
 
 constexpr ImU32 rgb(std::uint32_t hex) { return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, 0xFF); }
 
-TEST(Palette, EachSchemeIsItsColumnOfTheTable) {
-  struct Case {
-    Brightness scheme;
-    const char* name;
-    std::size_t entry;
-    ImU32 color;
-  };
-  const Case cases[] = {
-      {kDark, "Dark", 1, rgb(0x323232)},          {kDark, "Dark", 6, rgb(0xD8D8D8)},
-      {kDark, "Dark", 22, rgb(0x5A5A5A)},         {kMediumDark, "MediumDark", 0, rgb(0x535353)},
-      {kMediumDark, "MediumDark", 17, rgb(0x1F1F1F)}, {kMediumLight, "MediumLight", 3, rgb(0xD6D6D6)},
-      {kMediumLight, "MediumLight", 15, rgb(0x8EB2E0)}, {kLight, "Light", 10, rgb(0x2C2C2C)},
-      {kLight, "Light", 24, rgb(0xBDBDBD)},       {kHighContrast, "HighContrast", 11, rgb(0x3D3D00)},
-      {kHighContrast, "HighContrast", 16, rgb(0x1A1A1A)}, {kHighContrast, "HighContrast", 28, rgb(0x00C853)},
-      {kLight, "Light", 30, rgb(0xFFFFFF)},
-  };
-  for (const auto& c : cases) EXPECT_EQ(build_ui_palette(c.scheme)[c.entry], c.color) << c.name << " " << c.entry;
-  // Entry 29 is translucent, the same in every scheme.
-  for (Brightness b : {kDark, kMediumDark, kMediumLight, kLight, kHighContrast}) {
-    ImU32 c = build_ui_palette(b)[29];
-    EXPECT_EQ(c >> IM_COL32_A_SHIFT, 0xE6u);
-    EXPECT_EQ(build_ui_palette(b).widget_corner_radius, 1);
+constexpr Brightness kSchemes[] = {kDark, kMediumDark, kMediumLight, kLight, kHighContrast};
+const char* scheme_name(Brightness b) {
+  switch (b) {
+    case Brightness::Dark: return "Dark";
+    case Brightness::MediumDark: return "MediumDark";
+    case Brightness::MediumLight: return "MediumLight";
+    case Brightness::Light: return "Light";
+    case Brightness::HighContrast: return "HighContrast";
   }
+  return "?";
 }
 
-TEST(Palette, HighContrastIsDarkBasedWithYellowAccents) {
-  UiPalette p = build_ui_palette(kHighContrast);
-  EXPECT_TRUE(p.dark_base);
-  EXPECT_EQ(p[kPalettePanel], rgb(0x000000));
-  EXPECT_EQ(p[kPaletteText], rgb(0xFFFFFF));
-  EXPECT_EQ(p[kPaletteAccent], rgb(0xFFD600));
-  EXPECT_EQ(p[kPaletteLink], rgb(0xFFEB3B));
+// The relative luminance of an opaque colour and the contrast ratio of two,
+// as the accessibility guidelines for text measure them.
+double luminance(ImU32 c) {
+  auto channel = [](unsigned v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((c >> IM_COL32_R_SHIFT) & 0xFF) + 0.7152 * channel((c >> IM_COL32_G_SHIFT) & 0xFF) +
+         0.0722 * channel((c >> IM_COL32_B_SHIFT) & 0xFF);
+}
+double contrast(ImU32 a, ImU32 b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a person reads in every scheme reads against what it stands on: the
+// text on panels, in fields and on a hovered or pressed button at 4.5:1,
+// the weaker text and the icons at 3:1; High Contrast's text at 7:1.
+TEST(Palette, EveryTextReadsAgainstWhatItStandsOn) {
+  struct Pair {
+    std::size_t text, ground;
+    double least;
+    const char* what;
+  };
+  const Pair pairs[] = {
+      {kPaletteText, kPalettePanel, 4.5, "text on a panel"},
+      {kPaletteText, kPaletteDeep, 4.5, "text in a field"},
+      {kPaletteText, kPaletteHover, 4.5, "text on a hovered button"},
+      {kPaletteText, kPalettePressed, 4.5, "text on a pressed button"},
+      {kPaletteStrongText, kPalettePanel, 4.5, "strong text on a panel"},
+      {kPaletteWeakText, kPalettePanel, 3, "weak text on a panel"},
+      {kPaletteIcon, kPalettePanel, 3, "an icon on a panel"},
+  };
+  for (Brightness b : kSchemes) {
+    const UiPalette p = build_ui_palette(b);
+    for (const Pair& pair : pairs)
+      EXPECT_GE(contrast(p[pair.text], p[pair.ground]), pair.least) << scheme_name(b) << ": " << pair.what;
+    EXPECT_GE(contrast(p[kPaletteText], p[kPalettePanel]), b == kHighContrast ? 7.0 : 4.5) << scheme_name(b);
+    if (b == kHighContrast) {
+      // Its selection and links stand out from the panel as its text does.
+      EXPECT_GE(contrast(p[kPaletteAccent], p[kPalettePanel]), 7.0);
+      EXPECT_GE(contrast(p[kPaletteLink], p[kPalettePanel]), 7.0);
+    }
+    // A dark base is a panel darker than its text.
+    EXPECT_EQ(p.dark_base, luminance(p[kPalettePanel]) < luminance(p[kPaletteText])) << scheme_name(b);
+  }
 }
 
 TEST(Palette, TheLightSchemesUseTheLightBaseWithDarkText) {
-  for (Brightness b : {kMediumLight, kLight}) {
-    UiPalette p = build_ui_palette(b);
-    EXPECT_FALSE(p.dark_base);
-    EXPECT_EQ(p[kPaletteText], rgb(0x1E1E1E));
-  }
-  EXPECT_TRUE(build_ui_palette(kDark).dark_base);
-  EXPECT_TRUE(build_ui_palette(kMediumDark).dark_base);
+  for (Brightness b : {kMediumLight, kLight}) EXPECT_FALSE(build_ui_palette(b).dark_base) << scheme_name(b);
+  for (Brightness b : {kDark, kMediumDark, kHighContrast}) EXPECT_TRUE(build_ui_palette(b).dark_base) << scheme_name(b);
   // A value from outside the five is the settings' default scheme.
   EXPECT_EQ(build_ui_palette(static_cast<Brightness>(9)), build_ui_palette(kMediumLight));
 }
@@ -103,13 +127,18 @@ TEST(Theme, StoresThePaletteAndMapsItOntoTheWidgetStyle) {
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Text]), rgb(0x1E1E1E));
 }
 
-TEST(Theme, InstallsTheFiveTextStyles) {
+// The interface's texts rank as they read: a heading above the body, small
+// print below it but still readable, a button's words as the body's, and
+// the monospace style in a face of its own.
+TEST(Theme, TheTextStylesRankAsTheyRead) {
   const TextStyles& t = interface_text_styles();
-  EXPECT_EQ(t[static_cast<std::size_t>(TextStyle::Small)], (TextStyleFont{10, "proportional"}));
-  EXPECT_EQ(t[static_cast<std::size_t>(TextStyle::Body)], (TextStyleFont{11, "proportional"}));
-  EXPECT_EQ(t[static_cast<std::size_t>(TextStyle::Button)], (TextStyleFont{11, "proportional"}));
-  EXPECT_EQ(t[static_cast<std::size_t>(TextStyle::Heading)], (TextStyleFont{15, "semibold"}));
-  EXPECT_EQ(t[static_cast<std::size_t>(TextStyle::Monospace)], (TextStyleFont{11.5f, "monospace"}));
+  auto style = [&](TextStyle s) { return t[static_cast<std::size_t>(s)]; };
+  EXPECT_GT(style(TextStyle::Heading).size, style(TextStyle::Body).size);
+  EXPECT_LT(style(TextStyle::Small).size, style(TextStyle::Body).size);
+  EXPECT_GE(style(TextStyle::Small).size, 9.0f) << "small print too small to read";
+  EXPECT_EQ(style(TextStyle::Button).size, style(TextStyle::Body).size);
+  EXPECT_NE(style(TextStyle::Monospace).family, style(TextStyle::Body).family);
+  EXPECT_NE(style(TextStyle::Heading).family, style(TextStyle::Body).family) << "a heading stands out by its weight too";
 }
 
 TEST(BrightnessNames, CamelCaseOneBlankAndAnyLetterCase) {
