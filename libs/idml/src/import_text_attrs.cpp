@@ -4,6 +4,7 @@
 // line and GREP styles, tab stops) and the style references of text.
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "import_context.hpp"
 #include "import_readers.hpp"
@@ -190,8 +191,8 @@ struct FieldOf {
 
 // Each field of the table set from its attribute as `read` reads it
 // (unset where the attribute is absent or unreadable).
-template <class Record, class T, std::size_t N, class Read>
-void read_fields(const IdmlElement& e, Record& a, const FieldOf<Record, T> (&fields)[N], Read read) {
+template <class Record, class T, class Read>
+void read_fields(const IdmlElement& e, Record& a, std::span<const FieldOf<Record, T>> fields, Read read) {
   for (const auto& [name, member] : fields) a.*member = read(e, name);
 }
 
@@ -249,13 +250,28 @@ constexpr FieldOf<doc::CharAttrs, std::string> kCharTexts[] = {
     {"PositionalForm", &doc::CharAttrs::positional_form},
 };
 
+// A record's plain fields by the kind of value their attributes hold.
+template <class Record>
+struct PlainFields {
+  std::span<const FieldOf<Record, double>> numbers, percents;
+  std::span<const FieldOf<Record, bool>> flags;
+  std::span<const FieldOf<Record, std::uint32_t>> counts;
+  std::span<const FieldOf<Record, float>> tints;
+  std::span<const FieldOf<Record, std::string>> texts;
+};
+
+template <class Record>
+void read_plain_fields(const IdmlElement& e, Record& a, const PlainFields<Record>& fields) {
+  read_fields(e, a, fields.numbers, finite_value);
+  read_fields(e, a, fields.percents, percent_value);
+  read_fields(e, a, fields.flags, flag_value);
+  read_fields(e, a, fields.counts, count_value);
+  read_fields(e, a, fields.tints, tint_value);
+  read_fields(e, a, fields.texts, text_value);
+}
+
 void read_plain_char_fields(const IdmlElement& e, doc::CharAttrs& a) {
-  read_fields(e, a, kCharNumbers, finite_value);
-  read_fields(e, a, kCharPercents, percent_value);
-  read_fields(e, a, kCharFlags, flag_value);
-  read_fields(e, a, kCharCounts, count_value);
-  read_fields(e, a, kCharTints, tint_value);
-  read_fields(e, a, kCharTexts, text_value);
+  read_plain_fields<doc::CharAttrs>(e, a, {kCharNumbers, kCharPercents, kCharFlags, kCharCounts, kCharTints, kCharTexts});
 }
 
 // The font's family (its name before a tab), the leading and kerning.
@@ -525,12 +541,7 @@ constexpr FieldOf<doc::ParaAttrs, std::string> kParaTexts[] = {
 };
 
 void read_plain_para_fields(const IdmlElement& e, doc::ParaAttrs& a) {
-  read_fields(e, a, kParaNumbers, finite_value);
-  read_fields(e, a, kParaPercents, percent_value);
-  read_fields(e, a, kParaCounts, count_value);
-  read_fields(e, a, kParaFlags, flag_value);
-  read_fields(e, a, kParaTints, tint_value);
-  read_fields(e, a, kParaTexts, text_value);
+  read_plain_fields<doc::ParaAttrs>(e, a, {kParaNumbers, kParaPercents, kParaFlags, kParaCounts, kParaTints, kParaTexts});
   a.hyph_weight = attr_or_property_finite(e, "HyphenWeight").transform([](double v) { return v / 10; });
 }
 
