@@ -4,7 +4,9 @@
 # the bus (pyatspi) finds the window, the menu bar and the File menu's
 # entries, presses New Document… and finds the dialog, reads and sets
 # fields and focuses a panel button, each checked against ui.inspect and
-# document.inspect, and opens and closes a second window, hearing the
+# document.inspect, walks the tree with panels and a style dialog open for
+# list items outside lists, values without bounds and names that repeat a
+# value or a dialog, and opens and closes a second window, hearing the
 # windows activated and deactivated (accessibility_client.py). Without a session bus in the
 # environment the program publishes nothing, as the other scripts see it.
 #   accessibility_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI
