@@ -37,13 +37,6 @@ CommandOutcome run(AppState& state, std::string_view id, std::string_view params
 
 std::string error_of(const CommandOutcome& r) { return r ? "(ok)" : r.error(); }
 
-// The ids the engine was asked to run, in order.
-std::vector<std::string> engine_calls(const AppState& state) {
-  std::vector<std::string> ids;
-  for (const CommandCallRecord& r : *state.command_record) ids.push_back(r.id);
-  return ids;
-}
-
 TEST(InterfaceActions, ActionsNeverReachTheEngineAndOthersDo) {
   AppState state = state_with_pages(1);
   EXPECT_FALSE(intercept_interface_action(state, "file.save", json::Value::empty_object()));
