@@ -97,22 +97,21 @@ TEST(AccessibleLabels, ChipsTabsAndSwatchesWithoutALayout) {
   }
 }
 
-// The caret in text: the family face is named with the family it shows,
-// the kerning and language faces by what they set.
+// The caret in text: every face is named for what it sets, never by the
+// value it shows (the family face is Font Family, the family its value).
 TEST(AccessibleLabels, TypeFacesOfTheTextSections) {
   Interface ui("en");
   ui.run("frame.create", R"({"rect": [72, 72, 400, 200], "content": "text", "text": "Type"})");
-  const json::Value values = inspect_interface(ui.state, ui.window.get())["widgetValues"];
-  ASSERT_TRUE(values.find("cfamily")) << "no family face drawn";
-  // Each face is named for what it sets, never by the value it shows, but
-  // the family's, which reads the family it shows.
-  const std::string family = *values["cfamily"].as_string();
+  auto values = [&] { return inspect_interface(ui.state, ui.window.get())["widgetValues"]; };
+  ASSERT_TRUE(values().find("cfamily")) << "no family face drawn";
+  const std::string family = *values()["cfamily"].as_string();
   EXPECT_FALSE(family.empty() || family == "\u2014") << family;
-  expect_labels(ui, {{"cfamily", family}, {"ckern", "Kerning"}, {"clanguage", "Language"}}, "text");
-  // A family that is not installed reads as stored.
+  expect_labels(ui, {{"cfamily", "Font Family"}, {"ckern", "Kerning"}, {"clanguage", "Language"}}, "text");
+  // A family that is not installed reads as stored, as the face's value.
   ui.run("type.char", R"({"attrs": {"fontFamily": "Missing Family Sans"}})");
   ui.frames();
-  expect_labels(ui, {{"cfamily", "Missing Family Sans"}}, "a family not installed");
+  expect_labels(ui, {{"cfamily", "Font Family"}}, "a family not installed");
+  EXPECT_EQ(values()["cfamily"], json::Value("Missing Family Sans"));
 }
 
 // With a docking layout: tabs by their titles as shown, the floating
