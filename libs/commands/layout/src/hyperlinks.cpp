@@ -195,10 +195,11 @@ constexpr engine::ParamDecl kEmail{
     .name = "email", .type = T::kString, .own_check = true, .length = engine::kAddressLength};
 // 1-based; 0 stays the first page.
 constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
-// A link's and a bookmark's names are shown in the panels' lists; a
-// bookmark's is held to the names rule (left out, it is "Bookmark N").
+// A link's and a bookmark's names are shown in the panels' lists and held
+// to the names rule (left out, a link is named by its destination and a
+// bookmark is "Bookmark N").
 constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_check = true,
-    .length = engine::kNameLength};
+    .length = engine::kFoundNameLength};
 constexpr engine::ParamDecl kBookmarkName{.name = "name", .type = T::kString, .own_check = true,
     .length = engine::kFoundNameLength};
 constexpr engine::ParamDecl kBookmarkIndex{

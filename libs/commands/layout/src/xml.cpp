@@ -591,12 +591,13 @@ bool is_valid_xml_name(std::string_view name) {
 namespace {
 
 using T = engine::DeclaredType;
-// A tag's name; null (or any value but a name) untags, and so does a call
+// A tag's name, held to the names rule (white space at its ends is no part
+// of it); null (or any value but a name) untags, and so does a call
 // without one.
 constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .fallback = "null", .nullable = true,
-                                 .length = engine::kNameLength};
+                                 .length = engine::kFoundNameLength};
 constexpr engine::ParamDecl kTagName{.name = "name", .type = T::kString, .required = true,
-    .length = engine::kNameLength};
+    .length = engine::kFoundNameLength};
 const engine::ParamDecl kNewTagMembers[] = {
     kTagName,
     // Taken and passed over: a new tag's colour comes from the palette.

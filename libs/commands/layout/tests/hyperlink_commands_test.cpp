@@ -43,14 +43,21 @@ TEST(HyperlinkCreate, DestinationsNamesAndSources) {
        "https://x.org/a b"},
       {R"({"email":"a@b.c","ids":[5]})", R"({"kind":"email","value":"a@b.c"})", "a@b.c"},
       // Addresses are stored as given, whatever their scheme; exports filter.
-      {R"j({"url":"javascript:alert(1)","name":"","ids":[5]})j", R"j({"kind":"url","value":"javascript:alert(1)"})j", ""},
+      {R"j({"url":"javascript:alert(1)","name":"Run","ids":[5]})j", R"j({"kind":"url","value":"javascript:alert(1)"})j", "Run"},
+      // A name is held to the names rule, without the white space at its ends.
+      {R"({"page":1,"name":" Cover\t","ids":[5]})", R"({"kind":"page","value":0})", "Cover"},
       {R"({"page":0,"url":"x","ids":[5]})", R"({"kind":"url","value":"x"})", "x"},
   };
   {
-    // An address of another type is refused by name, not passed over.
+    // An address of another type, or a name that could not be told apart in
+    // the list, is refused by name, not passed over.
     Fixture f;
     EXPECT_EQ(f.run("hyperlink.create", R"({"url":7,"email":"a@b.c","ids":[5]})"),
               err("hyperlink.create", "`url` must be a string"));
+    EXPECT_EQ(f.run("hyperlink.create", R"({"url":"x","name":"","ids":[5]})"),
+              err("hyperlink.create", "`name` must not be empty"));
+    EXPECT_EQ(f.run("hyperlink.create", R"({"url":"x","name":"a\u0000b","ids":[5]})"),
+              err("hyperlink.create", "`name` must not hold a NUL character"));
     EXPECT_TRUE(f.doc().hyperlinks.empty());
   }
   for (const Case& c : cases) {

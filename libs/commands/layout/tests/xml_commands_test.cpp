@@ -50,9 +50,10 @@ TEST(XmlTags, NewDeleteAndColours) {
   Fixture f;
   EXPECT_EQ(f.run("xml.newTag", R"({"name":"  Chapter "})"), R"({"name":"Chapter"})");
   EXPECT_EQ(f.run("xml.newTag", R"({"name":"Chapter","color":[1,2,3]})"), R"({"name":"Chapter"})");
-  for (const char* bad : {"1abc", "a:b", ""})
+  for (const char* bad : {"1abc", "a:b"})
     EXPECT_EQ(f.run("xml.newTag", fmt::format(R"({{"name":"{}"}})", bad)),
               err("xml.newTag", fmt::format("`{}` isn't a valid XML name", bad)));
+  EXPECT_EQ(f.run("xml.newTag", R"({"name":" "})"), err("xml.newTag", "`name` must not be only white space"));
   for (const char* name : {"b", "c", "d", "e", "f", "g"}) f.run("xml.newTag", fmt::format(R"({{"name":"{}"}})", name));
   const auto& tags = f.doc().xml.tags;
   ASSERT_EQ(tags.size(), 7u);
@@ -63,8 +64,13 @@ TEST(XmlTags, NewDeleteAndColours) {
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Chapter","ids":[4,99]})"),
             "command `xml.tag` is not available right now: no object with id 99");
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Chapter","ids":[4]})"), "null");
-  EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"[Basic Paragraph]","tag":"Chapter"})"), "null");
-  EXPECT_EQ(f.run("xml.deleteTag", R"({"name":"Chapter"})"), "null");
+  // A tag named with white space at its ends is the same tag; a name no
+  // list can show is refused where a style maps to it too.
+  EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"[Basic Paragraph]","tag":"a\u202eb"})"),
+            err("xml.mapStyle", "`tag` must not hold a control character (U+202E)"));
+  EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"[Basic Paragraph]","tag":"Chapter "})"), "null");
+  EXPECT_EQ(f.doc().xml.tags.size(), 7u);
+  EXPECT_EQ(f.run("xml.deleteTag", R"({"name":" Chapter"})"), "null");
   EXPECT_TRUE(f.doc().xml.style_map.empty());
   EXPECT_EQ(f.doc().xml.tags.size(), 6u);
   EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->xml_tag, "");
@@ -75,7 +81,7 @@ TEST(XmlTags, FramesStructureAndStyleMap) {
   Fixture f;
   f.slot().selection.items = {7};
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side","ids":[]})"), err("xml.tag", "select objects to tag"));
-  EXPECT_EQ(f.run("xml.tag", R"({"tag":" Side","ids":[4]})"), err("xml.tag", "` Side` isn't a valid XML name"));
+  EXPECT_EQ(f.run("xml.tag", R"({"tag":"S ide","ids":[4]})"), err("xml.tag", "`S ide` isn't a valid XML name"));
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side","ids":"4"})"), err("xml.tag", "`ids` must be an array"));
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side"})"), "null");  // no ids: the selection
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Main","ids":[4]})"), "null");

@@ -232,7 +232,7 @@ TEST(DeclaredRanges, TextLengths) {
       {"", "layout.parents.new", "{}", "prefix", 255, true},
       {kSelectDeck, "article.new", "{}", "name", 255, true},
       {"", "swatch.newColorGroup", "{}", "name", 255, true},
-      {"", "xml.newTag", "{}", "name", 255, false},
+      {"", "xml.newTag", "{}", "name", 255, true},
       {"", "layout.section", R"({"page": 1})", "prefix", 255, false},
       {"", "layout.section", R"({"page": 1})", "marker", 1024, false},
       {"", "variables.define", R"({"name": "Edition"})", "text", 1024, false},

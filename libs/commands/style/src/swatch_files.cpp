@@ -10,6 +10,7 @@
 #include "qw/color/swatch_exchange.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
 #include "style_common.hpp"
 
@@ -74,6 +75,15 @@ CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
   }
   auto loaded = color::read_swatch_exchange(bytes);
   if (!loaded) return fail(invalid(kId, color::format_swatch_exchange_error(loaded.error())));
+  // The file's names are held to the rule of every name given: white space
+  // at their ends is no part of them ("Brand " is the document's "Brand"),
+  // and one that no list could show refuses the file by its place in it.
+  for (std::size_t i = 0; i < loaded->size(); ++i) {
+    doc::Swatch& swatch = (*loaded)[i];
+    swatch.name = std::string(utf8::trim_white_space(swatch.name));
+    if (std::optional<std::string> fault = engine::found_name_fault(swatch.name))
+      return fail(invalid(kId, fmt::format("the name of swatch {} of the file {}", i + 1, *fault)));
+  }
   return apply_swatch_load(engine, std::move(*loaded), true_param(view, "replace"));
 }
 

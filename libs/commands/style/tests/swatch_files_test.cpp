@@ -40,6 +40,32 @@ TEST_F(StyleFixture, SwatchLoadReadsExchangeFilesAndRefusesBrokenOnes) {
   before.expect_same(slot(), "missing file");
 }
 
+// A file's swatch named with white space at its ends is the document's
+// swatch of that name; a name no list could show refuses the file.
+TEST_F(StyleFixture, LoadedSwatchNamesFollowTheNamesRule) {
+  open();
+  ok("swatch.create", Value::object({{"color", "#336699"}, {"name", "Brand"}}));
+  const auto file = [](std::vector<std::string> names) {
+    std::vector<color::Swatch> swatches;
+    for (std::string& name : names)
+      swatches.push_back({std::move(name), {color::SwatchColor{color::Color::rgb(1, 0, 0), color::ColorType::kProcess}}});
+    return base64(color::write_swatch_exchange(swatches));
+  };
+  const std::size_t count = document().swatches.size();
+  EXPECT_EQ(ok("swatch.load", Value::object({{"base64", file({"Brand ", " Fresh\t"})}, {"replace", true}})),
+            Value::object({{"added", 1}, {"replaced", 1}}));
+  EXPECT_EQ(document().swatches.size(), count + 1);
+  EXPECT_EQ(document().swatches.back().name, "Fresh");
+  const RefusedCase refused[] = {
+      {"swatch.load", Value::object({{"base64", file({"Good", "a\u202eb"})}}),
+       "invalid parameters for `swatch.load`: the name of swatch 2 of the file must not hold a control character "
+       "(U+202E)"},
+      {"swatch.load", Value::object({{"base64", file({"  "})}}),
+       "invalid parameters for `swatch.load`: the name of swatch 1 of the file must not be empty"},
+  };
+  for (const RefusedCase& c : refused) expect_refused(c);
+}
+
 TEST_F(StyleFixture, SavedSwatchesLoadBackUnchanged) {
   open();
   ok("swatch.create", Value::object({{"color", "#336699"}, {"name", "Brand"}}));
