@@ -634,11 +634,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     if (!listed || !listed->is_array()) listed = &result->set("warnings", json::Value::empty_array());
     for (std::string& w : rule_warnings) listed->push(std::move(w));
   }
-  // Not yet refused: many handlers still bring such a number into range
-  // or pass over it in their own way, which the harness's range check
-  // (QW_HARNESS_RANGES) lists; the declaration's clamps and the reader's
-  // ranges of the other members hold.
-  (void)own_range_fault;
+  // A number past the range of a member its handler checks itself, which
+  // the handler took without a word of its own: refused as the declaration
+  // words it, with what the handler did taken back.
+  if (own_range_fault) {
+    note_param_fault(*own_range_fault);
+    return fail(CommandError::invalid_params(std::string(id), std::move(*own_range_fault)));
+  }
 
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))

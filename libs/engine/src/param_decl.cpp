@@ -99,6 +99,7 @@ struct Reader {
     const std::string given = json::to_compact(v).value_or("?");
     if (whole_wanted && !v.is_integer()) return refuse(fmt::format("`{}` must be an integer, not {}", path, given));
     if (std::isfinite(n) && n >= d.minimum && n <= d.maximum) return;
+    if (n == d.special) return;
     // A side that clamps takes the number (clamp_members brings it back).
     if (!std::isnan(n) && n < d.minimum && clamps_below_at(d, n)) return;
     if (!std::isnan(n) && n > d.maximum && clamps_above(d)) return;
@@ -221,8 +222,9 @@ struct Reader {
       case DeclaredType::kAny:
         // Read by the handler in its several forms; a range holds for the
         // number it is given, or each number of an array, a length for
-        // the text.
+        // the text, and a record given is held to the members declared.
         if (v.is_string()) return length(path, d, v);
+        if (v.is_object() && !d.members.empty()) return record(path, d, v);
         if (!has_range(d)) return;
         if (v.is_number()) return number(path, d, DeclaredType::kNumber, v);
         if (const json::Array* a = v.as_array())
@@ -281,7 +283,7 @@ struct Reader {
 // A number past a clamping side of its range, brought to the bound.
 void clamp_number(const ParamDecl& d, json::Value& v) {
   const std::optional<double> n = v.is_number() ? v.get_f64() : std::nullopt;
-  if (!n || std::isnan(*n)) return;
+  if (!n || std::isnan(*n) || *n == d.special) return;
   // A whole bound stays a whole number, which an integer's reader takes.
   const auto bound = [](double b) {
     if (b != std::floor(b) || std::abs(b) >= 9e15) return json::Value(b);
@@ -359,7 +361,13 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
       return d.nullable ? json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}}) : out;
     }
     case DeclaredType::kObject: out = record_schema(d.members, d.open); break;
-    case DeclaredType::kAny: break;
+    case DeclaredType::kAny:
+      // The record it may be given, which holds for an object alone.
+      if (!d.members.empty()) {
+        out = record_schema(d.members, d.open);
+        if (json::Object* o = out.as_object()) o->erase("type");
+      }
+      break;
   }
   if (type == DeclaredType::kInteger || type == DeclaredType::kNumber || type == DeclaredType::kAny) {
     // A clamping side is the bound the command brings a number past it
@@ -380,9 +388,18 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
   if (!d.unit.empty()) out.set("unit", d.unit);
   if (!d.fallback.empty())
     if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
-  if (d.nullable && type != DeclaredType::kAny)
-    return json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}});
-  return out;
+  // Besides the range, the number the command gives a meaning of its own,
+  // and null where it is a value.
+  json::Array alternatives;
+  if (!std::isnan(d.special) && type != DeclaredType::kString && type != DeclaredType::kBool) {
+    const json::Value special = d.special == std::floor(d.special) ? json::Value(static_cast<std::int64_t>(d.special))
+                                                                   : json::Value(d.special);
+    alternatives.push_back(json::Value::object({{"const", special}, {"description", std::string(d.special_words)}}));
+  }
+  if (d.nullable && type != DeclaredType::kAny) alternatives.push_back(json::Value::object({{"type", "null"}}));
+  if (alternatives.empty()) return out;
+  alternatives.insert(alternatives.begin(), std::move(out));
+  return json::Value::object({{"anyOf", json::Value(std::move(alternatives))}});
 }
 
 void numbers_of(const std::string& prefix, std::span<const ParamDecl> members, std::vector<DeclaredBound>& out) {
@@ -392,7 +409,7 @@ void numbers_of(const std::string& prefix, std::span<const ParamDecl> members, s
                          (m.type == DeclaredType::kArray &&
                           (m.element == DeclaredType::kInteger || m.element == DeclaredType::kNumber));
     if (numeric && has_range(m)) out.push_back({m.type == DeclaredType::kArray ? path + "[]" : path, &m});
-    if (m.type == DeclaredType::kObject) numbers_of(path + ".", m.members, out);
+    if (m.type == DeclaredType::kObject || m.type == DeclaredType::kAny) numbers_of(path + ".", m.members, out);
     if (m.type == DeclaredType::kArray && m.element == DeclaredType::kObject) numbers_of(path + "[].", m.members, out);
   }
 }

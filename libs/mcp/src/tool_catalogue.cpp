@@ -54,17 +54,22 @@ json::Value with_declared_ranges(json::Value properties, std::string_view comman
   for (const json::Member& m : *given) {
     json::Value* property = out->find(m.key);
     if (!property || !property->is_object()) continue;
+    // The range, also where the command gives a number outside it a
+    // meaning of its own (a page count of 0 is one page), which a tool of
+    // its own schema does not take.
+    const json::Array* any = m.value["anyOf"].as_array();
+    const json::Value& range = any && !any->empty() ? any->front() : m.value;
     // A bound stands beside the type it bounds (a strict schema reader
     // refuses "maximum" on a property of several types, such as margins).
     const std::string* type = (*property)["type"].as_string();
     const bool number = type && (*type == "number" || *type == "integer");
     const bool text = type && *type == "string";
     for (std::string_view key : {"minimum", "maximum"})
-      if (const json::Value* bound = m.value.find(key); bound && number) property->set(std::string(key), *bound);
+      if (const json::Value* bound = range.find(key); bound && number) property->set(std::string(key), *bound);
     for (std::string_view key : {"minLength", "maxLength"})
-      if (const json::Value* bound = m.value.find(key); bound && text) property->set(std::string(key), *bound);
+      if (const json::Value* bound = range.find(key); bound && text) property->set(std::string(key), *bound);
     // A clamp is said after the property's own words.
-    if (const std::string* clamp = m.value["description"].as_string()) {
+    if (const std::string* clamp = range["description"].as_string()) {
       const std::string* words = (*property)["description"].as_string();
       property->set("description", words ? fmt::format("{}; {}", *words, *clamp) : *clamp);
     }

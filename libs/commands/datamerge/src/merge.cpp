@@ -458,8 +458,8 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   const doc::DataSource& source = merge.sources.front();
   if (source.rows.empty()) return fail(invalid(kId, "no records"));
   std::uint64_t record = 1;
-  if (const json::Value* v = engine::typed_member(engine::DeclaredView(params), "record", engine::ParamType::Integer))
-    if (const std::optional<std::uint64_t> n = v->get_u64()) record = std::clamp<std::uint64_t>(*n, 1, source.rows.size());
+  if (const std::optional<std::uint64_t> n = engine::DeclaredView(params).integer<std::uint64_t>("record"))
+    record = std::min<std::uint64_t>(*n, source.rows.size());
   const engine::DocumentRef base = slot->merge_preview_original ? *slot->merge_preview_original : slot->document;
   doc::Document filled = *base;
   FillContext context;
@@ -554,10 +554,10 @@ const engine::ParamDecl kPlaceholderRemoveMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0},
 };
 const engine::ParamList kPlaceholderRemove{kPlaceholderRemoveMembers};
-// A record past the source's first or last is that one.
+// A record before the source's first or past its last is that one.
 const engine::ParamDecl kPreviewMembers[] = {
     {.name = "record", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .fallback = "1",
-     .own_check = true},
+     .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamList kPreview{kPreviewMembers};
 

@@ -18,14 +18,16 @@ using namespace file_params;
 constexpr double kSide = engine::kMaxPageSide;
 
 // The page size is checked by the handler in its words; a page count or a
-// column count past its range is brought into it.
+// column count past its range is brought into it, and one of 0 is one.
 const engine::ParamDecl kNewMembers[] = {
     {.name = "preset", .type = T::kString, .length = engine::kNameLength},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .own_check = true, .clamp = engine::Clamp::kAbove},
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .own_check = true, .clamp = engine::Clamp::kAbove,
+     .special = 0, .special_words = "one page"},
     {.name = "facingPages", .type = T::kBool},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true,
+     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one column"},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "primaryTextFrame", .type = T::kBool, .fallback = "false"},
     // A number for every side, or {top, bottom, inside, outside}.

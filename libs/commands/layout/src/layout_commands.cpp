@@ -440,18 +440,22 @@ constexpr std::string_view kNumberStyles[] = {"arabic",       "upperRoman",     
 // A call without keys asks for the setup and changes nothing: no default
 // is filled in.
 const engine::ParamDecl kDocumentSetupMembers[] = {
-    // The handler refuses a page side out of range in its own words, and
-    // brings a page count (past its range too), a bleed or a first page
-    // number below its range into it.
+    // The handler refuses a page side out of range in its own words; a page
+    // count past its range or a bleed below it is brought into it, and a
+    // page count or a first page number of 0 is 1.
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages), .own_check = true},
-    {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .own_check = true},
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages), .own_check = true,
+     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page"},
+    {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .own_check = true,
+     .special = 0, .special_words = "the first page numbered 1"},
     {.name = "facingPages", .type = T::kBool},
     {.name = "binding", .type = T::kString, .values = kBindings, .own_check = true},
     {.name = "intent", .type = T::kAny, .values = kIntents},
-    {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "slug", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBelow},
+    {.name = "slug", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBelow},
     {.name = "adjustLayout", .type = T::kBool},
 };
 const engine::ParamList kDocumentSetup{kDocumentSetupMembers};

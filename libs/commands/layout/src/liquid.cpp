@@ -214,7 +214,7 @@ CommandResult cmd_layout_create_alternate(Engine& engine, const json::Value& par
   constexpr std::string_view kId = "layout.createAlternate";
   const engine::DeclaredView view(params);
   std::string name(view.text("name").value_or("Alternate"));
-  // At least 1 pt; the page resize keeps sides within 216 in.
+  // At least 1 pt (a side not given as a number is "required").
   auto side = [&](std::string_view key) -> std::optional<double> {
     if (auto n = number_param(view, key)) return std::max(*n, 1.0);
     return std::nullopt;
@@ -274,13 +274,13 @@ const engine::ParamDecl kGuideLiquidMembers[] = {
     {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
 };
 const engine::ParamList kGuideLiquid{kGuideLiquidMembers};
-// A side below 1 pt is 1 pt, one past the largest page that page side.
+// A side below 1 pt is 1 pt; one past the largest page is refused.
 const engine::ParamDecl kAlternateMembers[] = {
     {.name = "name", .type = T::kString, .fallback = "\"Alternate\"", .length = engine::kFoundNameLength},
     {.name = "width", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide, .unit = "pt",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "height", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide,
-     .unit = "pt", .own_check = true},
+     .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     kRule,
 };
 const engine::ParamList kAlternate{kAlternateMembers};

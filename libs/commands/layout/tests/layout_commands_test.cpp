@@ -312,14 +312,18 @@ TEST(Layers, NewSetDeleteAndActivate) {
   EXPECT_EQ(f.slot().active_layer, layers[0].id.value);
   const std::uint64_t top = layers[0].id.value;
 
-  // A flag of another type is refused by name; unreadable colours are
-  // skipped one by one.
+  // A flag of another type or a colour component past 255 is refused by
+  // name, with nothing changed; colours of another form are skipped one by
+  // one.
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Art", "visible": "no", "locked": true}})", top)),
             "invalid parameters for `layer.set`: `visible` must be true or false");
   EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": ""}})", top)),
             "invalid parameters for `layer.set`: `name` must not be empty");
-  for (const char* color : {"[300, 0, 0]", "[1, 2]", "\"red\"", "[1, 2, 3.5]"}) {
+  EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": [0, 300, 0], "name": "Art"}})", top)),
+            "invalid parameters for `layer.set`: `color[1]` must be from 0 to 255, not 300");
+  EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
+  for (const char* color : {"[1, 2]", "\"red\"", "[1, 2, 3.5]"}) {
     EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "locked": true}})", top, color)),
               "null");
     EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{0, 0, 255})) << color;

@@ -195,7 +195,8 @@ TEST(CreateAlternate, ParametersAndSizes) {
        "invalid parameters for `layout.createAlternate`: page 2: margins.inside + margins.outside <= width does not "
        "hold (width 1, height 100, margins 36 36 36 36, 1 columns, gutter 12)",
        0},
-      {R"({"width": 1e9, "height": 100})", R"({"firstPage":2,"pages":1})", 15552},
+      {R"({"width": 1e9, "height": 100})",
+       "invalid parameters for `layout.createAlternate`: `width` must be from 1 to 15552 pt, not 1000000000.0", 0},
   };
   for (const Case& c : cases) {
     Fixture f(1);

@@ -156,6 +156,9 @@ TEST(DocumentSetup, SettingsPagesAndSections) {
        "`slug` must be a number or an array of four numbers [top, bottom, inside, outside]"},
       {R"({"bleed": "3mm", "pages": 3})",
        "`bleed` must be a number or an array of four numbers [top, bottom, inside, outside]"},
+      // Below 0 a count or a page number means nothing.
+      {R"({"pages": -1})", "`pages` must be a non-negative integer"},
+      {R"({"startPage": -1, "pages": 3})", "`startPage` must be a non-negative integer"},
   };
   for (const auto& c : refused) {
     Fixture f(5);

@@ -66,10 +66,11 @@ bool past_reach(std::initializer_list<std::optional<Point>> points) {
 
 std::optional<doc::AnchorRepr> read_anchor_param(const json::Value& value) {
   if (!value.is_object()) return std::nullopt;
-  auto p = point_of(value.find("p"));
+  const DeclaredView anchor(value);
+  auto p = point_of(anchor.value("p"));
   if (!p) return std::nullopt;
-  const Point in = point_of(value.find("in")).value_or(*p);
-  const Point out = point_of(value.find("out")).value_or(*p);
+  const Point in = point_of(anchor.value("in")).value_or(*p);
+  const Point out = point_of(anchor.value("out")).value_or(*p);
   auto far = [&](Point h) { return std::hypot(h.x - p->x, h.y - p->y) > 1e-9; };
   return doc::AnchorRepr{*p, in, out, far(in) || far(out) ? doc::AnchorKind::kSmooth : doc::AnchorKind::kCorner};
 }

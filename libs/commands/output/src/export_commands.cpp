@@ -95,23 +95,16 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
   o.pages = std::move(*pages);
   o.spreads = is_true(engine::typed_member(view, "spreads", engine::ParamType::Bool));
   o.bleed = is_true(engine::typed_member(view, "bleed", engine::ParamType::Bool));
-  if (const json::Value* marks = view.value("marks")) {
-    if (marks->get_bool() == std::optional<bool>(true)) {
-      o.crop_marks = o.bleed_marks = o.page_info = true;
-    } else if (marks->is_object()) {
-      o.crop_marks = is_true(marks->find("crop"));
-      o.bleed_marks = is_true(marks->find("bleed"));
-      o.page_info = is_true(marks->find("pageInfo"));
-      // A mark's weight and its offset from the page lie within a page side
-      // (an offset of 1e40 pushed the page box past what a PDF holds).
-      for (auto [key, target] : {std::pair{"weight", &o.mark_weight}, std::pair{"offset", &o.mark_offset}}) {
-        const json::Value* v = marks->find(key);
-        if (!v || !v->is_number()) continue;
-        if (!engine::check_number_in_range(fmt::format("marks.{}", key), *v, 0, engine::kMaxPageSide, " pt"))
-          return fail(engine::CommandError::invalid_params(std::string(kExportPdf), fmt::format("bad marks.{}", key)));
-        *target = *v->get_f64();
-      }
-    }
+  if (view.flag("marks") == std::optional<bool>(true)) {
+    o.crop_marks = o.bleed_marks = o.page_info = true;
+  } else {
+    // A record of the marks wanted (none when it is not one).
+    const engine::DeclaredView marks = view.record("marks");
+    o.crop_marks = marks.flag("crop").value_or(false);
+    o.bleed_marks = marks.flag("bleed").value_or(false);
+    o.page_info = marks.flag("pageInfo").value_or(false);
+    o.mark_weight = marks.number("weight").value_or(o.mark_weight);
+    o.mark_offset = marks.number("offset").value_or(o.mark_offset);
   }
   if (const json::Value* standard = engine::typed_member(view, "standard", engine::ParamType::String); standard) {
     const std::string& text = *standard->as_string();
@@ -435,9 +428,11 @@ const engine::ParamList kPptx{kPptxMembers};
 const engine::ParamDecl kTextMembers[] = {
     kPath,
     {.name = "format", .type = T::kString, .values = kTextFormats, .own_check = true},
-    // One that is no id stands for the story being edited or selected.
-    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true},
+    // -1 stands for the story being edited or selected.
+    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
+     .special_words = "the story being edited or of the selected frame"},
+    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
+     .special_words = "the story being edited or of the selected frame"},
 };
 const engine::ParamList kText{kTextMembers};
 

@@ -23,13 +23,24 @@ inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own
 
 inline constexpr std::string_view kStandards[] = {"none", "x4", "a2b"};
 
-// What parse_pdf_options reads. The marks are true (all of them) or a
-// record whose weight and offset the reader keeps within a page side.
+// The printer's marks chosen one by one, their weight and their offset
+// from the page within a page side (an offset of 1e40 pushed the page box
+// past what a PDF holds).
+inline constexpr engine::ParamDecl kMarkMembers[] = {
+    {.name = "crop", .type = T::kBool, .fallback = "false"},
+    {.name = "bleed", .type = T::kBool, .fallback = "false"},
+    {.name = "pageInfo", .type = T::kBool, .fallback = "false"},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt", .fallback = "0.25"},
+    {.name = "offset", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt", .fallback = "6"},
+};
+
+// What parse_pdf_options reads. The marks are true (all of them), false
+// (none) or the record of those wanted.
 inline constexpr engine::ParamDecl kPdfOptionParams[] = {
     kPages,
     {.name = "spreads", .type = T::kBool, .fallback = "false"},
     {.name = "bleed", .type = T::kBool, .fallback = "false"},
-    {.name = "marks", .type = T::kAny, .own_check = true},
+    {.name = "marks", .type = T::kAny, .members = kMarkMembers},
     // Also "PDF/X-4:2010" and the like, read loosely.
     {.name = "standard", .type = T::kString, .values = kStandards, .own_check = true},
     {.name = "compressImages", .type = T::kBool, .fallback = "false"},

@@ -109,6 +109,12 @@ TEST(PdfOptions, StandardsMarksAndLenientKeys) {
   auto all = parse_pdf_options(parse(R"({"marks": true})"), 1);
   ASSERT_TRUE(all);
   EXPECT_TRUE(all->crop_marks && all->bleed_marks && all->page_info);
+  auto heavy = parse_pdf_options(parse(R"({"marks": {"bleed": true, "pageInfo": true, "weight": 1, "offset": 9}})"), 1);
+  ASSERT_TRUE(heavy);
+  EXPECT_FALSE(heavy->crop_marks);
+  EXPECT_TRUE(heavy->bleed_marks && heavy->page_info);
+  EXPECT_EQ(heavy->mark_weight, 1.0);
+  EXPECT_EQ(heavy->mark_offset, 9.0);
   // Parameters that are not an object read as none.
   EXPECT_TRUE(parse_pdf_options(parse("[1, 2]"), 1));
 }

@@ -72,6 +72,8 @@ TEST_F(ExportTextCommand, TargetsAndFormats) {
       {R"({"format": "text"})", "One\r\nTwo"},
       {R"({"story": 2})", "Other"},
       {R"({"story": -1})", "One\r\nTwo"},
+      {R"({"frame": -1})", "One\r\nTwo"},
+      {R"({"story": -5})", "invalid parameters for `file.exportText`: `story` must be at least 0, not -5"},
       {R"({"frame": 10, "format": "tagged"})",
        "<ASCII-WIN>\r\n<Version:7>\r\n<ParaStyle:[Basic Paragraph]>One\r\n<ParaStyle:[Basic Paragraph]>Two"},
       {R"({"frame": 11})", "invalid parameters for `file.exportText`: edit text or select a text frame"},

@@ -978,8 +978,12 @@ std::vector<Failure> Harness::Impl::check_declared_ranges(std::size_t& checked) 
       const auto step = [](double bound) { return std::max(1e-6, std::abs(bound) * 1e-6); };
       std::vector<Side> sides;
       // Entries of an id list that are no id, passed over as declared.
+      // The number past a bound that the declaration gives a meaning of its
+      // own is taken: the next one past is tried.
+      const auto beyond = [&](double past, double further) { return past == d.special ? further : past; };
       if (std::isfinite(d.minimum) && !d.skips_non_ids)
-        sides.push_back({d.minimum, whole ? d.minimum - 1 : d.minimum - step(d.minimum),
+        sides.push_back({d.minimum,
+                         whole ? beyond(d.minimum - 1, d.minimum - 2) : d.minimum - step(d.minimum),
                          d.clamp == engine::Clamp::kBelow || d.clamp == engine::Clamp::kBoth});
       if (std::isfinite(d.maximum))
         sides.push_back({d.maximum, whole ? d.maximum + 1 : d.maximum + step(d.maximum),

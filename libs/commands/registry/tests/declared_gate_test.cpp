@@ -68,6 +68,28 @@ TEST(DeclaredGate, ClampsAreStoredAndShown) {
   EXPECT_EQ(schema["properties"]["gapTint"]["maximum"], json::Value(1.0));
 }
 
+// A number outside the range that the command gives a meaning of its own
+// is named by describe beside the range; the marks' record shows its
+// members.
+TEST(DeclaredGate, SpecialValuesAndRecordFormsAreShown) {
+  const auto property = [](std::string_view id, const char* key) {
+    const engine::CommandDescriptor* row = get_command_table().find(id);
+    EXPECT_TRUE(row && row->declared) << id;
+    return row && row->declared ? engine::declared_params_schema(*row->declared)["properties"][key] : json::Value();
+  };
+  const json::Value story = property("file.exportText", "story");
+  EXPECT_EQ(json::to_compact(story).value_or(""),
+            R"({"anyOf":[{"minimum":0.0,"type":"integer"},)"
+            R"({"const":-1,"description":"the story being edited or of the selected frame"}]})");
+  const json::Value pages = property("file.new", "pages");
+  EXPECT_EQ(pages["anyOf"][1], json::Value::object({{"const", 0}, {"description", "one page"}}));
+  EXPECT_EQ(pages["anyOf"][0]["description"], json::Value("clamped to at most 9999"));
+  const json::Value marks = property("file.exportPdf", "marks");
+  EXPECT_EQ(marks.find("type"), nullptr) << "true is a value too";
+  EXPECT_EQ(marks["properties"]["offset"]["maximum"], json::Value(engine::kMaxPageSide));
+  EXPECT_EQ(marks["additionalProperties"], json::Value(false));
+}
+
 // A note count from the largest start number stays there: the next note is
 // not numbered 0, and the list says what the pages print.
 TEST(DeclaredGate, NoteNumbersNeverWrap) {

@@ -55,6 +55,12 @@ TEST(DeclaredParams, FilesAndOutput) {
       {"", "file.exportPdf", R"({"advanceSeconds": 1e40})", "`advanceSeconds` must be at most 3600 s, not 1e+40"},
       {"", "file.exportPdf", R"({"advanceSeconds": 3600, "pages": [1]})", ""},
       {"", "file.exportPdf", R"({"marks": {"crop": true, "offset": 1e40}})", "`marks.offset` must be from 0 to 15552 pt"},
+      // The marks' record is held to its members, where a mark of another
+      // type or a misspelt one was left off without a word.
+      {"", "file.exportPdf", R"({"marks": {"crop": "yes"}})", "`marks.crop` must be true or false"},
+      {"", "file.exportPdf", R"({"marks": {"crops": true}})", "unknown key `marks.crops`"},
+      {"", "file.print", R"({"dryRun": true, "marks": {"weight": -1}})", "`marks.weight` must be from 0 to 15552 pt, not -1"},
+      {"", "file.exportPdf", R"({"marks": {"crop": true, "weight": 15552, "offset": 0}})", ""},
       {"", "file.exportPdf", R"({"standart": "x4"})", "unknown parameter `standart`"},
       {"", "file.printBooklet", R"({"spaceBetween": -1})", "`spaceBetween` must be from 0 to 15552 pt, not -1"},
       {"", "preflight.run", R"({"minPpi": 9601})", "`minPpi` must be from 0 to 9600 ppi, not 9601"},

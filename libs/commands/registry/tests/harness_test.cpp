@@ -146,10 +146,7 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
 // Every declared number at each bound and one past it: past a side that
 // refuses the command refuses, past one the declaration clamps it does
 // what it does at the bound. The counts are the closing note's.
-// For a run outside the suite (QW_HARNESS_RANGES=1): the handlers that
-// still take a number past an own-checked member's range are listed.
 TEST(Harness, EveryDeclaredRangeHolds) {
-  if (!std::getenv("QW_HARNESS_RANGES")) GTEST_SKIP() << "set QW_HARNESS_RANGES=1 for the range check";
   Options options;
   options.scratch = scratch("qw-harness-ranges");
   options.exports = false;

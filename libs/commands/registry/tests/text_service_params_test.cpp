@@ -100,9 +100,10 @@ TEST(TextServiceParams, ConditionsVariablesAndChanges) {
 
 TEST(TextServiceParams, FindChangeSpellingAndThreads) {
   const Call calls[] = {
-      // A scope outside its words is the whole document, and a story that
-      // is no id leaves the scope to decide.
-      {"", "find.find", R"({"find": "Grid", "scope": "page", "story": -1})", ""},
+      // A scope outside its words is the whole document; a story that is no
+      // id is refused.
+      {"", "find.find", R"({"find": "Grid", "scope": "page"})", ""},
+      {"", "find.find", R"({"find": "Grid", "story": -1})", "`story` must be at least 0, not -1"},
       {"", "find.find", R"({"find": "Grid", "change": "x"})", "unknown parameter `change`"},
       {"", "find.find", R"({"find": "Grid", "scope": "document", "story": 26})", ""},
       {"", "find.change", R"({"find": "Grids", "change": "G", "attrs": {"pointSize": 1e40}})", "`pointSize`"},
@@ -147,9 +148,10 @@ TEST(TextServiceParams, TypingStoriesAndTypeRows) {
        "`frame` must be a non-negative integer"},
       {"", "story.unlink", R"({"story": 26, "all": true})", "unknown parameter `all` (story)"},
       // A count past the Warichu range is its end; a stylistic set past
-      // 1..20 is passed over.
+      // 1..20 is refused.
       {kWord, "type.warichu", R"({"lines": 99})", ""},
-      {kWord, "type.openType", R"({"stylisticSets": [3, 25]})", ""},
+      {kWord, "type.openType", R"({"stylisticSets": [3, 20]})", ""},
+      {kWord, "type.openType", R"({"stylisticSets": [3, 25]})", "`stylisticSets[1]` must be from 1 to 20, not 25"},
       {kWord, "type.changeCase", R"({"case": "camel"})", "unknown case `camel`"},
       {kWord, "type.feature", R"({"features": {"liga": "yes"}})", "`liga` needs true or false"},
       {kWord, "type.bold", R"({"on": true, "weight": 700})", "unknown parameter `weight` (on)"},

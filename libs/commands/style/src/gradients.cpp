@@ -35,12 +35,6 @@ struct GradientRequest {
   std::optional<Point> from, to;
 };
 
-double clamp_number(const json::Value& stop, std::string_view key, double fallback, double high) {
-  const json::Value* v = stop.find(key);
-  const double n = v && v->is_number() ? *v->get_f64() : fallback;
-  return std::clamp(n, 0.0, high);
-}
-
 color::Gradient default_gradient() {
   color::Gradient g;
   g.stops = {{0, color::Color::rgb(1, 1, 1), 1, 0.5f}, {1, color::Color::rgb(0, 0, 0), 1, 0.5f}};
@@ -104,16 +98,17 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     else
       return fail(invalid(kId, fmt::format("unknown kind {}", *kind)));
   }
-  if (const json::Value* stops = engine::typed_member(view, "stops", engine::ParamType::Array); stops && stops->is_array()) {
+  if (view.has("stops")) {
     std::vector<color::GradientStop> list;
-    for (const json::Value& stop : *stops->as_array()) {
-      const json::Value* c = stop.is_object() ? stop.find("color") : nullptr;
+    // Each stop's numbers come brought into their declared ranges.
+    for (const json::Value& given : view.list("stops")) {
+      const engine::DeclaredView stop(given);
+      const json::Value* c = given.is_object() ? stop.value("color") : nullptr;
       std::optional<color::Color> colour = c ? read_color_param(*c) : std::nullopt;
       if (!colour) return fail(invalid(kId, "a stop needs a color"));
-      const double midpoint = std::clamp(clamp_number(stop, "midpoint", 50, 100) / 100.0, 0.13, 0.87);
-      list.push_back({static_cast<float>(clamp_number(stop, "location", 0, 100) / 100.0), *colour,
-                      static_cast<float>(clamp_number(stop, "opacity", 100, 100) / 100.0),
-                      static_cast<float>(midpoint)});
+      list.push_back({static_cast<float>(stop.number("location").value_or(0) / 100.0), *colour,
+                      static_cast<float>(stop.number("opacity").value_or(100) / 100.0),
+                      static_cast<float>(stop.number("midpoint").value_or(50) / 100.0)});
     }
     if (list.size() < 2) return fail(invalid(kId, "a gradient needs at least two stops"));
     std::ranges::stable_sort(list, [](const auto& a, const auto& b) {

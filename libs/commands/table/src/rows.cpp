@@ -30,10 +30,12 @@ constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 
 // The cells a command acts on when they are not the selection's: a table
 // (and its story), narrowed by rows and columns. The target reader checks
-// them in its own words ("no table 7", "cell range out of bounds").
+// them in its own words ("no table 7", "cell range out of bounds"); a
+// table of -1 is the selection's.
 constexpr engine::ParamDecl kTargetMembers[] = {
     {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "table", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "table", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
+     .special_words = "the table of the selection"},
     {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
     {.name = "row", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
@@ -65,8 +67,8 @@ constexpr engine::ParamDecl kTableOptionOwn[] = {
     {.name = "border", .type = T::kObject, .members = kTableBorderMembers, .own_check = true},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
-    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
+    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kAbove},
+    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "repeatHeader", .type = T::kBool},
     {.name = "repeatFooter", .type = T::kBool},
     {.name = "altRows", .type = T::kObject, .members = kAltFillMembers, .nullable = true, .own_check = true},
@@ -185,18 +187,19 @@ constexpr engine::ParamDecl kSetCellOwn[] = {
 constexpr auto kSetCellMembers = joined<kTargetMembers, kSetCellOwn>();
 const engine::ParamList kSetCell{kSetCellMembers};
 
-// A height or a width is held to the range every row and column keeps; a
-// row height may be left out when the mode is given.
+// A height or a width is brought into the range every row and column
+// keeps; a row height may be left out when the mode is given.
 constexpr std::string_view kRowHeightModes[] = {"atLeast", "exactly"};
 constexpr engine::ParamDecl kRowHeightOwn[] = {
-    {.name = "height", .type = T::kNumber, .minimum = 0, .maximum = 10000, .unit = "pt", .own_check = true},
+    {.name = "height", .type = T::kNumber, .minimum = 0, .maximum = 10000, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
     {.name = "mode", .type = T::kString, .values = kRowHeightModes, .own_check = true},
 };
 constexpr auto kRowHeightMembers = joined<kTargetMembers, kRowHeightOwn>();
 const engine::ParamList kRowHeight{kRowHeightMembers};
 constexpr engine::ParamDecl kColumnWidthOwn[] = {
     {.name = "width", .type = T::kNumber, .required = true, .minimum = 3, .maximum = 10000, .unit = "pt",
-     .own_check = true},
+     .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 constexpr auto kColumnWidthMembers = joined<kTargetMembers, kColumnWidthOwn>();
 const engine::ParamList kColumnWidth{kColumnWidthMembers};

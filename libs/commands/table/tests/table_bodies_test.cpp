@@ -165,9 +165,15 @@ TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 1}})),
             json::Value::object({{"columns", 6}}));
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 5u);  // "Left" is not left: after column 0
-  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 5000}, {"width", -4}}))["columns"],
+  // A new column narrower than any column may be is refused; a count past
+  // 1000 is 1000.
+  const RefusedCase narrow[] = {{"table.insertColumn", json::Value::object({{"count", 2}, {"width", -4}}),
+                                 "invalid parameters for `table.insertColumn`: `width` must be from 3 to 10000 pt, "
+                                 "not -4"}};
+  expect_refused(narrow);
+  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 5000}, {"width", 3}}))["columns"],
             json::Value(1006));
-  EXPECT_EQ(table(id).columns[1].width, 3);  // a width under 3 points is raised
+  EXPECT_EQ(table(id).columns[1].width, 3);
   ok("table.deleteColumn", json::Value::object({{"cols", json::Value::array({1, 1005})}}));
   EXPECT_EQ(table(id).columns.size(), 1u);
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 1u);

@@ -97,9 +97,17 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   open();
   const std::uint64_t id = make_table(10, 2);
   caret_in_cell(id, 0, 0);
+  // A count below 0 is refused by name, with nothing changed.
+  const RefusedCase negative[] = {
+      {"table.options", json::Value::object({{"altRows", json::Value::object({{"first", -1}})}}),
+       "invalid parameters for `table.options`: `altRows.first` must be from 0 to 999, not -1"},
+      {"table.options", json::Value::object({{"headerRows", -1}}),
+       "invalid parameters for `table.options`: `headerRows` must be from 0 to 100, not -1"},
+  };
+  expect_refused(negative);
+  EXPECT_FALSE(table(id).options.alt_rows);
   json::Value r = ok("table.options", json::Value::object({{"headerRows", 500}, {"spaceBefore", -3},
-                                                           {"altRows", json::Value::object({{"next", 2}, {"first", -1},
-                                                                                            {"firstTint", 5}})},
+                                                           {"altRows", json::Value::object({{"next", 2}, {"firstTint", 5}})},
                                                            {"direction", "rightToLeft"}}));
   EXPECT_EQ(table(id).rows.size(), 101u);
   EXPECT_EQ(ok("table.get")["headerRows"], json::Value(100));
@@ -250,7 +258,18 @@ TEST_F(TableGraphic, ImageFittedAndCentredInTheCellsInnerBox) {
   }
   EXPECT_EQ(slot().document->assets.size(), 1u);
   EXPECT_EQ(text(id, 0, 0), "under");
+  // A row and a column given choose the cell over the caret's.
+  json::Value other = source;
+  other.set("row", 1);
+  other.set("col", 1);
+  json::Value r = ok("table.placeGraphic", other);
+  EXPECT_EQ(r["row"], json::Value(1));
+  EXPECT_EQ(r["col"], json::Value(1));
+  EXPECT_TRUE(doc::table_cell(table(id), 1, 1)->graphic);
+  EXPECT_FALSE(doc::table_cell(table(id), 1, 0)->graphic);
+  other.set("row", 2);
   const RefusedCase refused[] = {
+      {"table.placeGraphic", other, "invalid parameters for `table.placeGraphic`: cell range out of bounds (2×2 table)"},
       {"table.placeGraphic",
        json::Value::object({{"base64", engine::encode_base64(std::string("not an image"))}, {"name", "x.png"}}),
        "invalid parameters for `table.placeGraphic`: unsupported or corrupt image"},

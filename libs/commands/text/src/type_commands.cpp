@@ -13,7 +13,7 @@ namespace {
 
 // The "attrs" member when the parameters hold one, else the parameters.
 const json::Value& attrs_param(const json::Value& params) {
-  if (const json::Value* attrs = params.is_object() ? params.find("attrs") : nullptr) return *attrs;
+  if (const json::Value* attrs = engine::DeclaredView(params).value("attrs")) return *attrs;
   return params;
 }
 

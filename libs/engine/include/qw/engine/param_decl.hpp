@@ -103,6 +103,11 @@ struct ParamDecl {
   // reader hands the handler the bound); on the other sides it is refused,
   // an own_check member's too.
   Clamp clamp = Clamp::kNone;
+  // A number outside the range that the command reads as a choice of its
+  // own (a story of -1: the one the selection gives), taken as given and
+  // named by `describe` and the schemas in `special_words`; NaN: none.
+  double special = std::numeric_limits<double>::quiet_NaN();
+  std::string_view special_words = {};
 };
 
 struct Engine;
