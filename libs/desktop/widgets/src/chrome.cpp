@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <imgui_internal.h>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -101,6 +102,61 @@ ImRect show_flyout_panel(const BarPanel& panel, ImRect& region, const std::funct
   return r;
 }
 
+FloatingHandle floating_handle(float track_min, float track_max, float visible, float content, float scroll) {
+  const float track = std::max(track_max - track_min, 0.0f);
+  if (!(content > visible) || visible <= 0 || track <= 0) return {track_min, track_max};
+  const float length = std::min(track, std::max(kBarHandleLeast, track * visible / content));
+  const float travel = track - length;
+  const float at = std::clamp(scroll / (content - visible), 0.0f, 1.0f);
+  return {track_min + travel * at, track_min + travel * at + length};
+}
+
+namespace {
+
+// The bar's scroll bar floats over the bottom of its contents: 2 points
+// thick while the pointer is away, 6 near it or while dragged, in the
+// foreground colour. It takes a press only where no control of the bar
+// stands (the controls, made first, keep the pointer).
+void floating_scroll_bar(const char* id) {
+  ImGuiWindow* area = ImGui::GetCurrentWindow();
+  const float scroll_max = ImGui::GetScrollMaxX();
+  if (!area || scroll_max <= 0) return;
+  const ImRect r = area->Rect();
+  const float visible = r.GetWidth();
+  const float track_min = r.Min.x + kBarScrollMargin, track_max = r.Max.x - kBarScrollMargin;
+  const ImRect sense(ImVec2(track_min, r.Max.y - kBarScrollWidth), ImVec2(track_max, r.Max.y));
+  const ImGuiID bar = ImGui::GetID(id);
+  ImGui::ItemAdd(sense, bar, nullptr, ImGuiItemFlags_NoNav);
+  bool hovered = false, held = false;
+  ImGui::ButtonBehavior(sense, bar, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
+  const FloatingHandle handle = floating_handle(track_min, track_max, visible, visible + scroll_max, ImGui::GetScrollX());
+  if (held) {
+    const float travel = (track_max - track_min) - (handle.max - handle.min);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && (io.MousePos.x < handle.min || io.MousePos.x > handle.max)) {
+      // A press beside the handle brings the handle's middle under it.
+      const float want = io.MousePos.x - (handle.max - handle.min) / 2 - track_min;
+      if (travel > 0) ImGui::SetScrollX(std::clamp(want / travel, 0.0f, 1.0f) * scroll_max);
+    } else if (travel > 0 && io.MouseDelta.x != 0) {
+      ImGui::SetScrollX(std::clamp(ImGui::GetScrollX() + io.MouseDelta.x * scroll_max / travel, 0.0f, scroll_max));
+    }
+  }
+  const bool near = held || hovered || (ImGui::IsWindowHovered() && ImGui::GetIO().MousePos.y >= r.Max.y - 2 * kBarScrollWidth);
+  const float thickness = near ? kBarScrollWidth : kBarScrollIdleWidth;
+  const ImVec4 ink = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+  const auto with = [&](float opacity) { return ImGui::ColorConvertFloat4ToU32(ImVec4(ink.x, ink.y, ink.z, ink.w * opacity)); };
+  const float background = held ? 0.7f : near ? 0.4f : 0.0f;
+  const float grip = held ? 1.0f : near ? 0.6f : 0.5f;
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  painter->PushClipRect(r.Min, r.Max, false);
+  const float top = r.Max.y - thickness;
+  if (background > 0) painter->AddRectFilled(ImVec2(track_min, top), ImVec2(track_max, r.Max.y), with(background), thickness / 2);
+  painter->AddRectFilled(ImVec2(handle.min, top), ImVec2(handle.max, r.Max.y), with(grip), thickness / 2);
+  painter->PopClipRect();
+}
+
+}  // namespace
+
 void bar_scroll_area(const char* id, const ImRect& content, const std::function<void()>& body) {
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
@@ -117,6 +173,7 @@ void bar_scroll_area(const char* id, const ImRect& content, const std::function<
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
     body();
     ImGui::PopStyleVar();
+    floating_scroll_bar("##floating_scroll");
   }
   // The wheel scrolls the bar sideways: nothing in it scrolls up and down.
   if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)

@@ -2,6 +2,7 @@
 // bars themselves in a window without a display, driven by clicks, with
 // the commands they ran recorded.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -470,6 +471,53 @@ TEST_F(Bars, TheRightHandGroupFollowsItsWidth) {
   const WidgetRect menus = *find_widget_rect(window->widget_store(), "wide_menus");
   const WidgetRect toggle = *find_widget_rect(window->widget_store(), "app_language");
   EXPECT_GE(toggle.min.x, menus.max.x);
+}
+
+TEST(BarScroll, TheFloatingHandleShowsWhatPartOfTheBarIsInView) {
+  struct Case {
+    float visible, content, scroll;
+    FloatingHandle expected;
+  };
+  const Case cases[] = {
+      {1000, 1000, 0, {4, 996}},        // everything shows: the whole track
+      {1000, 2000, 0, {4, 500}},        // half in view, at the start
+      {1000, 2000, 1000, {500, 996}},   // at the end
+      {1000, 2000, 5000, {500, 996}},   // a scroll past the end stays at it
+      {1000, 1e6f, 0, {4, 16}},         // never shorter than 12
+  };
+  for (const Case& c : cases) {
+    const FloatingHandle h = floating_handle(4, 996, c.visible, c.content, c.scroll);
+    EXPECT_FLOAT_EQ(h.min, c.expected.min) << c.content << " " << c.scroll;
+    EXPECT_FLOAT_EQ(h.max, c.expected.max) << c.content << " " << c.scroll;
+  }
+}
+
+// Where the menus and the group are wider than the window, a drag on the
+// floating bar along the app bar's foot scrolls them: the wheel was the
+// only way.
+TEST_F(Bars, TheAppBarsFloatingScrollBarScrollsItByDrag) {
+  bar_services(state).menu_bar = [](AppState&, uikit::Window& w) {
+    (void)allocate("wide_menus", 1800, 22);
+    (void)w;
+  };
+  ImRect area;
+  over = [&] {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("/app_bar_scroll") != std::string_view::npos) area = w->Rect();
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_GT(area.GetWidth(), 0);
+  const float before = find_widget_rect(window->widget_store(), "wide_menus")->min.x;
+  const ImVec2 at(area.Min.x + 10, area.Max.y - 1);
+  window->inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y, uikit::MouseButton::left)});
+  for (int i = 0; i < 2; ++i) frame();
+  window->inject({uikit::mouse_move(at.x + 100, at.y)});
+  for (int i = 0; i < 2; ++i) frame();
+  window->inject({uikit::mouse_release(at.x + 100, at.y, uikit::MouseButton::left)});
+  for (int i = 0; i < 3; ++i) frame();
+  const float after = find_widget_rect(window->widget_store(), "wide_menus")->min.x;
+  EXPECT_LT(after, before - 100);  // the contents move faster than the handle
+  EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {

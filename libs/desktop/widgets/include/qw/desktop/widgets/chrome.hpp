@@ -54,6 +54,21 @@ struct BarPanel {
 // Runs the body in the panel's window and gives the panel's rectangle.
 ImRect show_flyout_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body);
 
+// The floating scroll bar of a bar's scroll area: 6 thick near the
+// pointer, 2 while idle, its handle at least 12 long, 4 in from the
+// area's ends.
+inline constexpr float kBarScrollWidth = 6;
+inline constexpr float kBarScrollIdleWidth = 2;
+inline constexpr float kBarHandleLeast = 12;
+inline constexpr float kBarScrollMargin = 4;
+// Where the handle stands along a track from `track_min` to `track_max`
+// when `visible` of `content` shows, scrolled by `scroll`; the whole
+// track when everything shows.
+struct FloatingHandle {
+  float min = 0, max = 0;
+};
+FloatingHandle floating_handle(float track_min, float track_max, float visible, float content, float scroll);
+
 // A horizontal scroll area for a bar's contents, its scroll bar floating
 // over them.
 // `content` gives the bar's inner rectangle: the area ends at its right
