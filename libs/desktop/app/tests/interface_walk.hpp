@@ -8,10 +8,11 @@
 // kind and each section of the paged ones, the list of every drop-down
 // they show, each panel, dialog page and list scrolled to its end a page
 // at a time, the right-click menus and the panels' own menus, the status
-// line's refusals, the status of Find/Change's searches and the tooltips
-// of the controls of the window, the panels and the dialogs. After each
-// scene is drawn the walk calls `look` with a name for it, so a check can
-// read what the frame drew and exposed.
+// line's refusals, every tool and its group's flyout, the About window's
+// pages, the status of Find/Change's searches and the tooltips of the
+// controls of the window, the panels and the dialogs. After each scene is
+// drawn the walk calls `look` with a name for it, so a check can read what
+// the frame drew and exposed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/tool.hpp"
 
 namespace qw::desktop {
 
@@ -195,6 +197,68 @@ class InterfaceWalk {
     press(json::Value::object({{"objectMode", true}}), "dialog_find_all", "Find All of objects");
     press(json::Value::object({{"objectMode", true}, {"objFill", "qqqq"}, {"objChangeFill", "[None]"}}),
           "dialog_change_objects", "Change All of objects");
+  }
+
+  // Every tool selected in turn, the bars showing its options, and each
+  // tool group's flyout opened by a right click on its button, the pointer
+  // resting on each of its entries; the Selection tool again after.
+  void tools(const std::string& where) {
+    for (const std::vector<engine::ToolInfo>& group : engine::tool_groups()) {
+      std::string shown;
+      for (const engine::ToolInfo& t : group) {
+        if (!run_command_from_gui(p_.state(), "tool.select", json::Value::object({{"tool", std::string(t.id)}})))
+          continue;
+        shown = "tool_" + std::string(t.id);
+        p_.frames(2);
+        scene(fmt::format("{}, the tool {}", where, t.id));
+      }
+      if (group.size() < 2 || shown.empty() || !p_.rect(shown)) continue;
+      p_.click_at(p_.centre(shown), uikit::MouseButton::right);
+      p_.frames(2);
+      const std::string flyout = fmt::format("{}, the flyout of {}", where, group.front().id);
+      scene(flyout);
+      for (const engine::ToolInfo& t : group) {
+        const std::string row = "flyout_tool_" + std::string(t.id);
+        if (!p_.rect(row) || !list_or_menu_open()) continue;
+        p_.move_to(p_.centre(row));
+        p_.frames(1);
+        scene(fmt::format("{}, the pointer on {}", flyout, row));
+      }
+      close_popups();
+    }
+    p_.run("tool.select", R"({"tool": "selection"})");
+    p_.frames(1);
+  }
+
+  // The About window's pages: the About page, the credits page at its
+  // licences (by the page's button), its contributors as names and as a
+  // table, and its models, each control hovered for its tooltip; closed
+  // after.
+  void about(const std::string& where) {
+    const auto look = [&](const std::string& what) {
+      p_.frames(3);
+      const std::string at = fmt::format("{}, the About window {}", where, what);
+      scene(at);
+      drop_downs(at, at);
+      if (tooltips_) hover_each(at);
+    };
+    const auto page = [&](const char* tab, const std::string& what) {
+      p_.run("help.about", fmt::format(R"({{"tab": "{}"}})", tab));
+      look(what);
+    };
+    // A page the page before opens by a button.
+    const auto pressed = [&](const char* button, const std::string& what) {
+      if (!p_.rect(button)) return;
+      p_.click(button);
+      look(what);
+    };
+    page("about", "at its first page");
+    pressed("about_licences", "at its licences");
+    page("contributors", "at its contributors");
+    pressed("credits_table_view", "at its contributors as a table");
+    page("models", "at its models");
+    p_.run("help.about", R"({"open": false})");
+    p_.frames(2);
   }
 
   // The openers refused where nothing is selected and no text takes a
@@ -483,6 +547,8 @@ inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
     p.frames(2);
   }
   if (o.tooltips) w.hover_each("the sample");
+  w.tools("the sample");
+  w.about("the sample");
 
   p.run("tool.select", R"({"tool": "selection"})");
   p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2

@@ -11,6 +11,7 @@
 // kept there as a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -310,18 +311,30 @@ void check_reading_sides(ProgramWindow& p, const std::string& scene, bool from_r
                                         from_right ? "left" : "right", label->name, where_text(label->min, label->max)));
     }
     if ((n.role != uikit::AccessRole::check_box && n.role != uikit::AccessRole::radio) || n.name.empty()) continue;
-    // The control holds its box and, but where its text is drawn beside
-    // it, its text: the box stands on the side of the control's middle
-    // that the text's middle is not.
+    // The control holds its box and, but where its caption is drawn just
+    // beside it, its caption: the box stands on the side of the control's
+    // middle that the caption's middle is not. A box without a caption,
+    // named by the label in its row's first cell (a command form's), stands
+    // after that label, as a field does: a column's gap away, not a
+    // caption's.
     const float middle = (n.min.x + n.max.x) / 2;
-    const bool found = std::ranges::any_of(texts, [&](const uikit::DrawnText& t) {
-      return t.text == n.name && on_one_line(n.min, n.max, t.min, t.max);
-    });
-    const bool read_side = std::ranges::any_of(texts, [&](const uikit::DrawnText& t) {
-      if (t.text != n.name || !on_one_line(n.min, n.max, t.min, t.max)) return false;
+    const float caption_gap = ImGui::GetStyle().ItemInnerSpacing.x + 1;
+    bool found = false, read_side = false;
+    for (const uikit::DrawnText& t : texts) {
+      if (t.text != n.name || !on_one_line(n.min, n.max, t.min, t.max)) continue;
+      found = true;
+      const float gap = std::max(n.min.x - t.max.x, t.min.x - n.max.x);
+      if (gap > caption_gap) {
+        const bool label_first = from_right ? t.min.x >= n.max.x - 1 : t.max.x <= n.min.x + 1;
+        if (!label_first)
+          findings.add(scene, fmt::format("{} {} is not {} of its row's label \"{}\" {}", n.id, where_text(n.min, n.max),
+                                          from_right ? "left" : "right", n.name, where_text(t.min, t.max)));
+        read_side = true;
+        continue;
+      }
       const float text_middle = (t.min.x + t.max.x) / 2;
-      return from_right ? text_middle < middle : text_middle > middle;
-    });
+      if (from_right ? text_middle < middle : text_middle > middle) read_side = true;
+    }
     if (found && !read_side)
       findings.add(scene, fmt::format("{} {} has its box on the wrong side of \"{}\"", n.id, where_text(n.min, n.max), n.name));
   }

@@ -19,6 +19,7 @@
 #include <imgui_internal.h>
 
 #include "program_window.hpp"
+#include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/engine/engine.hpp"
@@ -97,12 +98,19 @@ inline void check_field_texts(ProgramWindow& p, const std::string& scene, Findin
   }
 }
 
-// Every dialog kind registered, a command's dialog ("cmd:") as that of
-// one command.
-inline std::vector<std::string> dialog_kinds_to_walk(const AppState& s) {
-  std::vector<std::string> kinds = dialog_kind_names(s);
-  for (std::string& kind : kinds)
-    if (kind == "cmd:") kind = "cmd:layout.pageSize";
+// Every dialog kind registered, a command's form ("cmd:") as the form of
+// each command the menus open one for and of the page size the Pages
+// panel's button opens.
+inline std::vector<std::string> dialog_kinds_to_walk(AppState& s) {
+  std::vector<std::string> kinds;
+  for (std::string& kind : dialog_kind_names(s))
+    if (kind == "cmd:") {
+      std::vector<std::string> forms = menu_command_forms(s);
+      if (std::ranges::find(forms, "cmd:layout.pageSize") == forms.end()) forms.push_back("cmd:layout.pageSize");
+      for (std::string& form : forms) kinds.push_back(std::move(form));
+    } else {
+      kinds.push_back(std::move(kind));
+    }
   return kinds;
 }
 

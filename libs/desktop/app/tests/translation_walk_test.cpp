@@ -252,6 +252,8 @@ std::vector<std::string> texts_reaching_a_person(ProgramWindow& p) {
 
 // The maker's name and address, shown as they are in every language.
 const std::set<std::string> kBrandNames = {"Omvex Rodove", "omvex.com"};
+// A page of the maker's site, as the About window links to it.
+const std::regex kMakersPage(R"(^([a-z0-9-]+\.)*omvex\.com(/[A-Za-z0-9._~/-]*)?$)");
 // The colour models' names, which read the same in every language.
 const std::set<std::string> kModelNames = {"CMYK", "RGB", "Lab"};
 const std::regex kFontFeatureName(R"(\((ss|cv)[0-9]{2}\)$)");
@@ -273,7 +275,7 @@ TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
         // Bulgarian alternates (ss01)").
         if (std::regex_search(part, kFontFeatureName)) continue;
         const std::string rest = trimmed(part);
-        if (words_are_no_text(rest) || words.holds(rest)) continue;
+        if (words_are_no_text(rest) || words.holds(rest) || std::regex_match(rest, kMakersPage)) continue;
         for (const std::string& piece : pieces(rest)) {
           const std::string word = trimmed(piece);
           if (words_are_no_text(word) || words.holds(word) || kBrandNames.contains(word) || kModelNames.contains(word))

@@ -21,6 +21,7 @@
 #include "qw/desktop/widgets/credits.hpp"
 #include "qw/desktop/widgets/licences.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
@@ -87,7 +88,7 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
   ImGui::Dummy(ImVec2(0, 6));
   const uikit::TextFormat body = style_format(window, TextStyle::Body, ColorRole::Text);
   centred_text(window, {}, texts.name, style_format(window, TextStyle::Body, ColorRole::Strong, 24));
-  centred_text(window, {}, texts.version + " · " + texts.channel, body);
+  centred_text(window, {}, texts.version + " · " + std::string(translate_ui_text(language, texts.channel)), body);
   ImGui::Dummy(ImVec2(0, 10));
   centred_text(window, {}, translate_ui_text(language, texts.description), body);
   if (!texts.web_address.empty()) {
@@ -105,8 +106,8 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
     centred_text(window, {}, texts.trademark_notice, style_format(window, TextStyle::Small, ColorRole::Weak));
   ImGui::Dummy(ImVec2(0, 10));
   centre_next(220);
-  // This label is not looked up in the translations: it is English or Arabic.
-  const char* licences = rtl ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
+  // The Arabic page keeps its own words.
+  const std::string licences(rtl ? "تراخيص البرمجيات مفتوحة المصدر" : translate_ui_text(language, "Open-source licences"));
   if (mixed_direction_button(window, "about_licences", licences, ButtonLook::Standard, 220, 30).clicked)
     request = AboutRequest::ShowLicences;
   return request;
@@ -233,6 +234,9 @@ void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& abo
   ImGui::SetNextWindowSize(ImVec2(width + 2 * style.WindowPadding.x, memory.height));
   if (ImGui::BeginPopupModal(kPopup, nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
+    // Named to assistive technology as its menu entry reads.
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog,
+                           translate_ui_text(ui.language, "About Omvex Rodove"));
     AboutBoxState body{credits_page,   open,  ui.omvex_reduce_motion, about.credits_tab, ui.pending_urls,
                        ui.language != "ar", now - *memory.animation_start, ui.language, &about.texts};
     show_about_body(window, body);

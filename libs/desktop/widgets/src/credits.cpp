@@ -21,6 +21,7 @@
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
+#include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop {
 
@@ -220,51 +221,53 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
       }
     };
   };
-  // A label centred on the buttons' height.
-  auto label = [&](const char* text, ColorRole role = ColorRole::Text) {
-    return [&window, text, role] {
+  const std::string_view language = window_language(window);
+  // A label centred on the buttons' height, in the interface's language.
+  auto shown = [&](std::string_view text, ColorRole role = ColorRole::Text) {
+    return [&window, text = std::string(text), role] {
       const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, cell_format(window, role));
       const WidgetResponse r = allocate({}, laid->width, ImGui::GetFrameHeight());
       uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                             ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
     };
   };
+  auto label = [&](std::string_view text) { return shown(translate_ui_text(language, text)); };
   std::vector<std::function<void()>> show = {label("Show")};
   static constexpr const char* kModes[] = {"Username", "Display name", "Real name"};
   for (int m = 0; m < 3; ++m)
-    show.push_back([&window, &state, m] {
+    show.push_back([&window, &state, m, language] {
       const std::string id = "credits_mode_" + std::to_string(m);
-      if (mixed_direction_button(window, id, kModes[m], state.name_mode == m ? ButtonLook::Selected : ButtonLook::Frameless)
+      if (mixed_direction_button(window, id, translate_ui_text(language, kModes[m]), state.name_mode == m ? ButtonLook::Selected : ButtonLook::Frameless)
               .clicked)
         state.name_mode = static_cast<std::uint8_t>(m);
     });
   std::vector<std::function<void()>> sort = {label("Sort")};
-  sort.push_back([&window, &state, rtl] {
+  sort.push_back([&window, &state, rtl, language] {
     std::vector<std::string> credits_sort_menu;
-    for (int k = 0; k < kCreditSortKeys; ++k) credits_sort_menu.emplace_back(credit_sort_name(k));
-    if (auto picked = dropdown_select(window, "credits_sort", credit_sort_name(state.sort_key), credits_sort_menu,
+    for (int k = 0; k < kCreditSortKeys; ++k) credits_sort_menu.emplace_back(translate_ui_text(language, credit_sort_name(k)));
+    if (auto picked = dropdown_select(window, "credits_sort", translate_ui_text(language, credit_sort_name(state.sort_key)), credits_sort_menu,
                                       static_cast<std::size_t>(state.sort_key), 170, rtl))
       pick_credit_sort_key(state, static_cast<int>(*picked));
   });
-  sort.push_back([&window, &state] {
+  sort.push_back([&window, &state, language] {
     const WidgetResponse r =
         mixed_direction_button(window, "credits_direction", state.ascending ? "▲" : "▼", ButtonLook::Frameless);
     if (r.clicked) state.ascending = !state.ascending;
-    if (r.hovered) show_tooltip(window, "Reverse the order");
+    if (r.hovered) show_tooltip(window, translate_ui_text(language, "Reverse the order"));
   });
   std::vector<std::function<void()>> views;
-  views.push_back([&window, &state] {
-    if (mixed_direction_button(window, "credits_grab_bag", "Grab bag", state.table_view ? ButtonLook::Frameless : ButtonLook::Selected)
+  views.push_back([&window, &state, language] {
+    if (mixed_direction_button(window, "credits_grab_bag", translate_ui_text(language, "Grab bag"), state.table_view ? ButtonLook::Frameless : ButtonLook::Selected)
             .clicked)
       state.table_view = false;
   });
-  views.push_back([&window, &state] {
-    if (mixed_direction_button(window, "credits_table_view", "Table", state.table_view ? ButtonLook::Selected : ButtonLook::Frameless)
+  views.push_back([&window, &state, language] {
+    if (mixed_direction_button(window, "credits_table_view", translate_ui_text(language, "Table"), state.table_view ? ButtonLook::Selected : ButtonLook::Frameless)
             .clicked)
       state.table_view = true;
   });
   const std::function<void()> groups[] = {group(std::move(show)), group(std::move(sort)), group(std::move(views))};
-  const auto divider = label("|", ColorRole::Weak);
+  const auto divider = shown("|", ColorRole::Weak);
   uikit::directed_row("credits_toolbar", rtl, groups, [&](std::size_t) {
     ImGui::SameLine();
     divider();
@@ -316,12 +319,12 @@ void show_credits_table_body(uikit::Window& window, std::span<const CreditRow* c
   ImGui::TableNextRow();
   for (int k = 0; k < kCreditSortKeys; ++k) {
     ImGui::TableSetColumnIndex(column_at(k, kCreditSortKeys, rtl));
-    std::string label(credit_column_header(k));
+    std::string label(translate_ui_text(window_language(window), credit_column_header(k)));
     if (k == state.sort_key) label += state.ascending ? " ▲" : " ▼";
     const WidgetResponse header =
         mixed_direction_button(window, "credits_header_" + std::to_string(k), label, ButtonLook::Frameless);
     if (header.clicked) click_credit_column(state, k);
-    control_tooltip(window, credit_sort_name(k), header.hovered);
+    control_tooltip(window, translate_ui_text(window_language(window), credit_sort_name(k)), header.hovered);
   }
   for (const CreditRow* r : rows) {
     ImGui::TableNextRow();
@@ -346,7 +349,8 @@ void show_credits_table_body(uikit::Window& window, std::span<const CreditRow* c
 void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
                        bool rtl) {
   if (rows.empty()) {
-    show_mixed_direction_label(window, {}, "No contributor data was built into this copy.", cell_format(window), reading_start(rtl));
+    show_mixed_direction_label(window, {}, translate_ui_text(window_language(window), "No contributor data was built into this copy."),
+                               cell_format(window), reading_start(rtl));
     return;
   }
   if (state.table_view)
@@ -359,7 +363,10 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   CreditsViewState& state = window.widget_store().get<CreditsViewState>(ImGui::GetID("credits_view"));
   show_credits_toolbar(window, state, rtl);
   const auto sorted = sort_contributors(rows, state.name_mode, state.sort_key, state.ascending);
-  const std::string summary = fmt::format("{} contributors · {} commits", sorted.size(), u64_to_string(total));
+  const std::string summary =
+      fill_placeholder(fill_placeholder(std::string(translate_ui_text(window_language(window), "{count} contributors · {commits} commits")),
+                                        "count", std::to_string(sorted.size())),
+                       "commits", u64_to_string(total));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   show_mixed_direction_label(window, {}, summary, cell_format(window), reading_start(rtl));
   uikit::region({.name = "credits_summary", .value = summary}, at,
@@ -379,7 +386,7 @@ void show_models_table_body(uikit::Window& window, std::span<const ModelCreditRo
   static constexpr const char* kHeaders[] = {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"};
   for (int c = 0; c < 6; ++c) {
     ImGui::TableSetColumnIndex(column_at(c, 6, rtl));
-    cell(window, kHeaders[c], rtl, ColorRole::Strong);
+    cell(window, std::string(translate_ui_text(window_language(window), kHeaders[c])), rtl, ColorRole::Strong);
   }
   for (const ModelCreditRow& r : rows) {
     ImGui::TableNextRow();

@@ -8,6 +8,7 @@
 
 #include "notice_data.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/window.hpp"
@@ -94,9 +95,12 @@ std::string notices_clipboard_text(std::span<const Notice> notices) {
 void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices, bool left_to_right, bool rtl) {
   const bool arabic = !left_to_right;
   rtl = rtl || arabic;
-  const char* heading = arabic ? "تراخيص البرمجيات مفتوحة المصدر" : "Open-source licences";
-  const char* hint = arabic ? "حدّد النص لنسخه." : "Select text to copy.";
-  const char* copy = arabic ? "نسخ الكل" : "Copy all";
+  // The Arabic page keeps its own words; every other language looks its
+  // texts up.
+  const std::string_view language = window_language(window);
+  const std::string heading(arabic ? "تراخيص البرمجيات مفتوحة المصدر" : translate_ui_text(language, "Open-source licences"));
+  const std::string hint(arabic ? "حدّد النص لنسخه." : translate_ui_text(language, "Select text to copy."));
+  const std::string copy(arabic ? "نسخ الكل" : translate_ui_text(language, "Copy all"));
 
   show_mixed_direction_label(window, {}, heading, style_format(window, TextStyle::Body, ColorRole::Strong, 18),
              reading_start(rtl));

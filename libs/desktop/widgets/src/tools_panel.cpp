@@ -468,7 +468,8 @@ namespace {
 bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c, const engine::ToolInfo& tool,
                      bool active) {
   const std::string id = "flyout_tool_" + std::string(tool.id);
-  const WidgetResponse r = allocate(id, 210, 24, {.label = tool.name});
+  const std::string name(tr(state, tool.name));
+  const WidgetResponse r = allocate(id, 210, 24, {.label = name});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.palette[kPaletteIcon]);
@@ -482,7 +483,7 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
     uikit::draw_bidi_text(window, dl, *key, ImVec2(r.max.x - 6 - key->width, std::round(r.min.y + 12 - key->height / 2)));
     label_end = r.max.x - 6 - key->width - 6;
   }
-  const uikit::BidiTextRef label = uikit::layout_truncated_label(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
+  const uikit::BidiTextRef label = uikit::layout_truncated_label(window, name, text_format(12.5f, c.at(7)),
                                                                   std::max(label_end - (r.min.x + 28), 1.0f));
   uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
   return r.clicked;
