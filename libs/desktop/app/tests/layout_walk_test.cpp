@@ -664,6 +664,37 @@ TEST(LayoutWalkFieldTexts, AHairlineWeightShowsWholeBesideItsArrows) {
   }
 }
 
+// A document measured in millimetres: the Properties panel's X, Y, W and H
+// of a frame show their values whole ("104.422 mm" read "104.422 m"), in
+// each reading direction, the panel docked and floating.
+TEST(LayoutWalkFieldTexts, MillimetrePositionsShowWholeInTheTransformFields) {
+  for (const char* language : {"en", "ja", "ar"}) {
+    SCOPED_TRACE(language);
+    ProgramWindow p({.sample = false, .width = 1272, .height = 764, .language = language});
+    p.window->keep_plain_texts(true);
+    p.run("file.new", R"({"preset": "A4"})");
+    p.run("frame.create", R"({"rect": [296, 100, 592, 300]})");
+    p.run("tool.select", R"({"tool": "selection"})");
+    for (const char* placed : {"window.panel.dock", "window.panel.float"}) {
+      SCOPED_TRACE(placed);
+      p.run(placed, R"({"panel": "properties"})");
+      p.frames(4);
+      std::map<std::string, uikit::FieldText> shown;
+      for (const uikit::FieldText& t : uikit::recent_field_texts(p.window->widget_store())) shown[t.name] = t;
+      for (const auto& [field, text] : {std::pair{"x", "104.422 mm"}, std::pair{"width", "104.422 mm"},
+                                        std::pair{"y", "35.278 mm"}, std::pair{"height", "70.556 mm"}}) {
+        ASSERT_TRUE(shown.contains(field)) << field;
+        EXPECT_EQ(shown[field].text, text) << field;
+        EXPECT_LE(shown[field].cut, 1) << field << " shows \"" << shown[field].text << "\" cut";
+      }
+      Findings findings;
+      check_frame(p, "the Properties panel", findings);
+      check_field_texts(p, "the Properties panel", findings);
+      EXPECT_TRUE(findings.empty()) << findings.text();
+    }
+  }
+}
+
 // A text entry's value is checked as a number field's is; its free text
 // scrolls in it by design.
 TEST(LayoutWalkFieldTexts, AnEntryHoldsAValueWhenItReadsAsANumberWithItsUnit) {

@@ -128,24 +128,36 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   const std::string_view labels[4] = {"X:", "Y:", tr(state, "W:"), tr(state, "H:")};
   const float size_label = std::max(label_cell_width(window, labels[2], 19), label_cell_width(window, labels[3], 19));
   const float more = size_label - 19;
-  RowBlock block(state);
-  const bool wrapped = block.wrap_second_column(more > 0 ? 222 + more : kTwoColumns, 120, 40, 50);
-  const ImVec2 picker = block.point(5, 10, 26);
-  if (auto picked = reference_point_selector(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
-    state.ui.ref_point = *picked;
   struct Cell {
     const char* id;
     float x, y;
   };
   static constexpr Cell kCells[4] = {{"x", 40, 0}, {"y", 40, 25}, {"width", 120, 0}, {"height", 120, 25}};
+  // The fields as wide as their widest value asks ("104.422 mm" was cut to
+  // "104.422 m" in 54 points), the second column and the link moved along.
+  SpinFieldSpec fields[4];
+  float field_width = 54;
+  for (int i = 0; i < 4; ++i) {
+    fields[i] = plain_field(kCells[i].id, shown[i], LengthFormat{unit}, 54);
+    field_width = std::max(field_width, std::ceil(spin_field_width_for(fields[i])));
+  }
+  const float wider = field_width - 54;
+  RowBlock block(state);
+  const bool wrapped =
+      block.wrap_second_column((more > 0 || wider > 0 ? 222 + more : kTwoColumns) + 2 * wider, 120 + wider, 40, 50);
+  const ImVec2 picker = block.point(5, 10, 26);
+  if (auto picked = reference_point_selector(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
+    state.ui.ref_point = *picked;
   std::optional<json::Value> params;
   for (int i = 0; i < 4; ++i) {
     const Cell& cell = kCells[i];
+    const float x = i < 2 ? cell.x : cell.x + wider;
     const float label_width = i < 2 ? 18 : size_label;
-    block.at(cell.x, cell.y, label_width);
+    block.at(x, cell.y, label_width);
     right_aligned_label(window, labels[i], label_width, block.right_to_left());
-    block.at(cell.x + label_width + 1, cell.y, 54);
-    if (auto v = committed(spin_field(window, plain_field(cell.id, shown[i], LengthFormat{unit}, 54))))
+    block.at(x + label_width + 1, cell.y, field_width);
+    fields[i].width = field_width;
+    if (auto v = committed(spin_field(window, fields[i])))
       params = transform_size_params(i, *v, linked, shown[2], shown[3], reference);
   }
   // Wrapped, the link stands under the reference point, beside the W and H
@@ -153,12 +165,12 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   if (wrapped)
     block.at(12, 62, 22);
   else
-    block.at(std::min(200 + more, block.across.width - 22), 12, 22);
+    block.at(std::min(200 + more + 2 * wider, block.across.width - 22), 12, 22);
   if (icon_toggle_button(window, "constrain_wh", linked ? "link" : "link-broken", linked,
                          tr(state, "Constrain proportions for width and height"), 22, 21)
           .clicked)
     linked = !linked;
-  block.end(46, 230);
+  block.end(46, 230 + 2 * wider);
   if (params) send(state, "transform.set", std::move(*params));
 
   json::Value info;
