@@ -9,6 +9,7 @@
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/commands/file/sample.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/text_enums.hpp"
@@ -95,6 +96,11 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   if (!in_range(o.page_width) || !in_range(o.page_height))
     return fail(engine::invalid_params_error("file.new", "page size out of range (0 < size \u2264 216 in)"));
   doc::Document made = doc::new_document(o);
+  // The language the document is made in: its text's, which also names
+  // what is made in it later.
+  if (auto language = declared.text("language"); language && !language->empty())
+    for (doc::ParagraphStyle& style : doc::styles_make_mut(made).paragraph)
+      if (style.name == doc::kBasicParagraph) style.chars.language = std::string(*language);
   // Margins together past the page, or gutters past the margins, are
   // refused by the rule they break.
   if (std::optional<std::string> breach = doc::new_page_rule_breach(doc::Document{}, made))

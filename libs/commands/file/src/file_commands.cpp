@@ -34,6 +34,7 @@ const engine::ParamDecl kNewMembers[] = {
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "title", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "language", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOpenBytesMembers[] = {
@@ -59,7 +60,7 @@ std::vector<engine::CommandDescriptor> file_commands() {
   return {
       {"Cmd+N", "file.new", "Document\u2026", kFileNewMenu,
        "{preset?: \"Letter\"|\"A4\"|\u2026, width?, height?, pages?, facingPages?, columns?, gutter?, margins?: "
-       "number|{top,bottom,inside,outside}, bleed?, title?}",
+       "number|{top,bottom,inside,outside}, bleed?, title?, language?: text language of [Basic Paragraph] (\"German: 2006 Reform\")}",
        always_available, cmd_file_new, true, false, {}, &kNew},
       {std::nullopt, "file.newSample", "Sample Document", kHelpMenu, "{} \u2014 a multi-page magazine sample",
        always_available, cmd_file_new_sample, true, false, {}, &engine::kNoParams},

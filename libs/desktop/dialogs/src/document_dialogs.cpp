@@ -7,6 +7,7 @@
 #include "dialog_bodies.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/field_rule.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/engine/execute.hpp"
@@ -196,6 +197,10 @@ CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
     return reopen_with_error(state, std::move(dialog), std::move(*refused));
   Result<json::Value, std::string> params = build_file_new_params(dialog);
   if (!params) return reopen_with_error(state, std::move(dialog), params.error());
+  // Made in the interface's language: its text, and the names of what is
+  // made in it.
+  if (const std::string_view language = text_language_of_interface(state.ui.language); !language.empty())
+    params->set("language", std::string(language));
   return run_command_from_gui(state, "file.new", std::move(*params));
 }
 

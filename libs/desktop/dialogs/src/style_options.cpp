@@ -9,6 +9,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
@@ -42,8 +43,8 @@ std::string second_style_or_empty(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string next_free_style_name(const doc::Styles& styles, bool paragraph) {
-  const std::string_view base = paragraph ? "Paragraph Style" : "Character Style";
+std::string next_free_style_name(const doc::Styles& styles, bool paragraph, std::string_view language) {
+  const std::string_view base = translate_ui_text(language, paragraph ? "Paragraph Style" : "Character Style");
   const std::size_t n = paragraph ? styles.paragraph.size() : styles.character.size();
   auto taken = [&](const std::string& name) {
     if (paragraph) return std::ranges::any_of(styles.paragraph, [&](const auto& s) { return s.name == name; });
@@ -60,7 +61,7 @@ void open_new_style_options_dialog(AppState& state, bool paragraph) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return;
   open_dialog(state, paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
-              json::Value::object({{"new", true}, {"rename", next_free_style_name(*slot->document->styles, paragraph)}}));
+              json::Value::object({{"new", true}, {"rename", next_free_style_name(*slot->document->styles, paragraph, document_naming_language(*slot->document))}}));
 }
 
 void open_style_options_dialog(AppState& state, bool paragraph, std::string_view name) {

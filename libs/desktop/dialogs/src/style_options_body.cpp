@@ -14,6 +14,7 @@
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/dialogs/paragraph_rules.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
@@ -756,7 +757,8 @@ void show_paragraph_style_options_body(DialogFrame& frame) {
     no_style_label(frame, name);
     return;
   }
-  if (is_new && !fields.find("rename")) fields.set("rename", next_free_style_name(styles, true));
+  if (is_new && !fields.find("rename"))
+    fields.set("rename", next_free_style_name(styles, true, document_naming_language(*document)));
   const doc::ParagraphStyle style = is_new ? doc::ParagraphStyle{} : *existing;
   std::vector<std::string> candidates;
   for (const doc::ParagraphStyle& s : styles.paragraph)
@@ -786,7 +788,8 @@ void show_character_style_options_body(DialogFrame& frame) {
     no_style_label(frame, name);
     return;
   }
-  if (!fields.find("rename")) fields.set("rename", is_new ? next_free_style_name(styles, false) : name);
+  if (!fields.find("rename"))
+    fields.set("rename", is_new ? next_free_style_name(styles, false, document_naming_language(*document)) : name);
   const doc::CharacterStyle style = is_new ? doc::CharacterStyle{} : *existing;
   std::string base = "[None]";
   if (fields["basedOn"].is_string()) base = *fields["basedOn"].as_string();

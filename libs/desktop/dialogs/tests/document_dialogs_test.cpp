@@ -2,6 +2,11 @@
 // read from the document, and what OK sends.
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
+#include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/shell/document_language.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/style_resolve.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -52,6 +57,44 @@ TEST(NewDocument, OkSendsThePageInPoints) {
   ASSERT_TRUE(commit_dialog(state));
   ASSERT_TRUE(engine::active_slot(state.engine));
   EXPECT_EQ(engine::active_slot(state.engine)->document->settings.page_width, 1200);
+}
+
+// A document is made in the interface's language: its text's, which then
+// names what is made in it, whatever the interface speaks later. One made
+// in English keeps English names in a German interface.
+TEST(NewDocument, IsMadeInTheInterfacesLanguageWhichNamesWhatIsMadeInIt) {
+  struct Case {
+    std::string_view made_in, text_language, later_in, paragraph_style, cell_style;
+  };
+  const Case cases[] = {
+      {"de", "German: 2006 Reform", "", "Absatzformat 1", "Zellenformat 1"},
+      {"ja", "Japanese", "de", "段落スタイル 1", "セルスタイル 1"},
+      {"", "", "de", "Paragraph Style 1", "Cell Style 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made_in);
+    AppState state = dialog_state();
+    state.ui.language = std::string(c.made_in);
+    open_dialog(state, "newDocument", {});
+    ASSERT_TRUE(commit_dialog(state));
+    const doc::Document& made = *engine::active_slot(state.engine)->document;
+    const doc::ParagraphStyle* basic = doc::find_paragraph_style(made.styles->paragraph, doc::kBasicParagraph);
+    ASSERT_TRUE(basic);
+    EXPECT_EQ(basic->chars.language.value_or(""), c.text_language);
+    state.ui.language = std::string(c.later_in);
+    EXPECT_EQ(next_free_style_name(*made.styles, true, document_naming_language(made)), c.paragraph_style);
+    EXPECT_EQ(new_object_name(state, "Cell Style 1"), c.cell_style);
+  }
+  // A document's text in another variety of a language the interface
+  // speaks names in it too; one it does not speak, in English.
+  for (const auto& [language, naming] : {std::pair{"German: Swiss 2006 Reform", "de"}, std::pair{"French: Canadian", "fr"},
+                                         std::pair{"Chinese: Traditional", "zh"}, std::pair{"Portuguese", "pt-br"},
+                                         std::pair{"English: UK", ""}, std::pair{"Dutch: 2005 Reform", ""}}) {
+    doc::Document d = doc::new_document({});
+    for (doc::ParagraphStyle& style : doc::styles_make_mut(d).paragraph)
+      if (style.name == doc::kBasicParagraph) style.chars.language = language;
+    EXPECT_EQ(document_naming_language(d), naming) << language;
+  }
 }
 
 TEST(NewDocument, ATextThatIsNoValueRunsNothing) {

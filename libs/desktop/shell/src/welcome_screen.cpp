@@ -7,6 +7,7 @@
 
 #include "qw/desktop/shell/brand_mark.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -277,8 +278,12 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
     draw(window, dl, name, ImVec2(centre.x - name.width() / 2, hi.y - 26 - name.height() / 2), p[kPaletteStrongText]);
     draw(window, dl, size, ImVec2(centre.x - size.width() / 2, hi.y - 11 - size.height() / 2), p[kPaletteWeakText]);
   }
-  if (picked)
-    (void)run_command_from_gui(state, "file.new", json::Value::object({{"preset", std::string(*picked)}}));
+  if (picked) {
+    json::Value params = json::Value::object({{"preset", std::string(*picked)}});
+    if (const std::string_view language = text_language_of_interface(state.ui.language); !language.empty())
+      params.set("language", std::string(language));
+    (void)run_command_from_gui(state, "file.new", std::move(params));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/widgets/panel_common.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
@@ -53,7 +54,8 @@ void style_row_buttons(AppState& state, uikit::Window& window, bool character, s
                        RowCursor& row, float gap) {
   row.next(23, gap);
   if (icon_toggle_button(window, "tstyle_new", "style-new", false, tr(state, "Create new style"), 23, 21).clicked)
-    send(state, character ? "style.character.create" : "style.paragraph.create", json::Value::empty_object());
+    send(state, character ? "style.character.create" : "style.paragraph.create",
+         json::Value::object({{"name", new_object_name(state, character ? "Character Style 1" : "Paragraph Style 1")}}));
   row.next(23, 12);
   if (icon_toggle_button(window, "tstyle_clear", "style-clear", false, tr(state, "Clear overrides"), 23, 21).clicked &&
       !character && !current.empty())

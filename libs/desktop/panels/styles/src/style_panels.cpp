@@ -7,6 +7,7 @@
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -168,7 +169,7 @@ void style_list_footer(AppState& state, uikit::Window& window, bool paragraph, c
   footer.end(line);
   if (add.clicked)
     (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
-                               json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},
+                               json::Value::object({{"name", new_object_name(state, paragraph ? "Paragraph Style 1" : "Character Style 1")},
                                                     {"fromSelection", true}}));
 }
 

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -145,9 +146,10 @@ void table_style_row(AppState& state, uikit::Window& window, const TablePanelMod
   ImGui::PopID();
   if (plus.clicked) {
     if (table)
-      run_plain(state, "style.table.create", json::Value::object({{"name", "Table Style 1"}}));
+      run_plain(state, "style.table.create", json::Value::object({{"name", new_object_name(state, "Table Style 1")}}));
     else
-      run_plain(state, "style.cell.create", json::Value::object({{"name", "Cell Style 1"}, {"fromSelection", true}}));
+      run_plain(state, "style.cell.create",
+                json::Value::object({{"name", new_object_name(state, "Cell Style 1")}, {"fromSelection", true}}));
   }
 }
 

@@ -18,9 +18,10 @@
 
 namespace qw::desktop {
 
-// "Paragraph Style 1", "Character Style 1" …: the lowest number whose name
-// no style of that kind has (byte for byte).
-std::string next_free_style_name(const doc::Styles& styles, bool paragraph);
+// "Paragraph Style 1", "Character Style 1" …, in the words of the
+// interface language `language` ("Absatzformat 1"): the lowest number whose
+// name no style of that kind has (byte for byte).
+std::string next_free_style_name(const doc::Styles& styles, bool paragraph, std::string_view language = {});
 
 // Opens the dialog for a new style of the kind; nothing without an active
 // document.
