@@ -18,6 +18,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/required_params.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -629,11 +630,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     return result;
   if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
   if (!result) return result;
-  if (!rule_warnings.empty() && (result->is_object() || result->is_null())) {
-    json::Value* listed = result->find("warnings");
-    if (!listed || !listed->is_array()) listed = &result->set("warnings", json::Value::empty_array());
-    for (std::string& w : rule_warnings) listed->push(std::move(w));
-  }
+  add_answer_warnings(*result, std::move(rule_warnings));
   // A number past the range of a member its handler checks itself, which
   // the handler took without a word of its own: refused as the declaration
   // words it, with what the handler did taken back.

@@ -77,7 +77,8 @@ Result<void, CommandError> assign_free_recovery_uid(DocumentSlot& slot, const st
 }
 
 Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& engine, const std::string& dir,
-                                                                     const DocumentFontsLoader& load_fonts) {
+                                                                     const DocumentFontsLoader& load_fonts,
+                                                                     std::vector<std::string>* warnings) {
   if (auto real = require_real_folder(dir); !real) return fail(real.error());
   auto source = prepare_recovery_folder(dir, false);
   if (!source) return fail(source.error());
@@ -106,15 +107,22 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
     if (auto real = require_real_folder(dir); !real) return fail(real.error());
     auto bytes = read_regular_file(join_path(dir, entry.stem + ".quirewright"), kMaxCheckedReadBytes);
     if (!bytes) continue;
-    auto loaded = package::load_document_package(
+    auto loaded = package::load_document_package_report(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     if (!loaded) continue;  // not a package, a newer format or damaged: left on disk
 
     std::optional<std::string> path;
     if (const json::Value* p = entry.side_record.find("path"); p && p->is_string()) path = *p->as_string();
+    if (warnings && !loaded->warnings.empty()) {
+      const json::Value* title = entry.side_record.find("title");
+      const std::string named = title && title->is_string() ? *title->as_string()
+                                : path                      ? *path
+                                                            : fmt::format("recovered document {}", entry.uid);
+      for (const std::string& w : loaded->warnings) warnings->push_back(fmt::format("{}: {}", named, w));
+    }
     std::shared_ptr<void> fonts;
-    if (path && load_fonts) fonts = load_fonts(*loaded, *path);
-    DocumentSlot slot = make_unsaved_document_slot(std::move(*loaded), path);
+    if (path && load_fonts) fonts = load_fonts(loaded->document, *path);
+    DocumentSlot slot = make_unsaved_document_slot(std::move(loaded->document), path);
     if (auto free = assign_free_recovery_uid(slot, *used); !free) return fail(free.error());
     used->insert(slot.uid);
     slot.recovery_records.push_back({dir, entry.uid});

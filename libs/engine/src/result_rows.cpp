@@ -76,6 +76,14 @@ std::string missing_alt_text_warning(std::string_view name) {
 
 std::string document_fonts_warning(std::string_view warning) { return fmt::format("Document Fonts: {}", warning); }
 
+void add_answer_warnings(json::Value& answer, std::vector<std::string> warnings) {
+  if (warnings.empty() || !(answer.is_object() || answer.is_null())) return;
+  if (answer.is_null()) answer = json::Value::empty_object();
+  json::Value* listed = answer.find("warnings");
+  if (!listed || !listed->is_array()) listed = &answer.set("warnings", json::Value::empty_array());
+  for (std::string& w : warnings) listed->push(std::move(w));
+}
+
 namespace {
 
 // Pixels per inch of a placed raster image across its rendered width;

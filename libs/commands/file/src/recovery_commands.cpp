@@ -2,6 +2,7 @@
 
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/engine/recovery.hpp"
+#include "qw/engine/result_rows.hpp"
 
 namespace qw::commands {
 
@@ -27,11 +28,14 @@ engine::CommandResult cmd_file_recovery_open(engine::Engine& engine, const json:
   auto load_fonts = [](doc::Document& document, const std::string& path) {
     return load_document_fonts(document, path).handle;
   };
-  auto opened = engine::open_recovery_entries(engine, *dir, load_fonts);
+  std::vector<std::string> warnings;
+  auto opened = engine::open_recovery_entries(engine, *dir, load_fonts, &warnings);
   if (!opened) return fail(opened.error());
   json::Array indices;
   for (std::size_t i : *opened) indices.emplace_back(i);
-  return json::Value::object({{"opened", json::Value(std::move(indices))}});
+  json::Value answer = json::Value::object({{"opened", json::Value(std::move(indices))}});
+  engine::add_answer_warnings(answer, std::move(warnings));
+  return answer;
 }
 
 }  // namespace qw::commands

@@ -14,6 +14,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/clipboard_document.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "file_params.hpp"
 
 namespace qw::commands {
@@ -28,13 +29,18 @@ constexpr std::string_view kPlace = "snippet.place";
 // The snippet's items `ids` copied onto the spread in one edit, moved by
 // (dx, dy), with the swatches and text styles the document lacks; the new
 // items become the selection.
+// What the reader brought back into range in the snippet is said in the
+// answer's warnings.
 CommandResult apply_snippet_place(Engine& engine, const doc::Document& snippet, const std::vector<ItemId>& ids,
-                                  doc::SpreadRef spread, double dx, double dy) {
+                                  doc::SpreadRef spread, double dx, double dy, std::vector<std::string> warnings) {
   auto placed = apply_file_place(engine, snippet, ids, spread, dx, dy);
   if (!placed) return fail(placed.error());
   json::Array out;
   for (ItemId id : *placed) out.emplace_back(id.value);
-  return json::Value::object({{"ids", json::Value(std::move(out))}});
+  json::Value answer = json::Value::object({{"ids", json::Value(std::move(out))}});
+  for (std::string& w : warnings) w.insert(0, "snippet: ");
+  engine::add_answer_warnings(answer, std::move(warnings));
+  return answer;
 }
 
 }  // namespace
@@ -66,7 +72,8 @@ CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
 CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   auto source = read_source_param(engine::DeclaredView(params));
   if (!source) return fail(source.error());
-  auto loaded = load_document_bytes(source->bytes);
+  std::vector<std::string> warnings;
+  auto loaded = load_document_bytes(source->bytes, &warnings);
   if (!loaded) return fail(loaded.error());
   doc::Document& snippet = *loaded;
   // Placing never brings data-merge rows or placeholders along.
@@ -103,7 +110,7 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
             kPlace, fmt::format("at x {} and y {} the objects would lie past {} pt from the spread's origin", *x, *y,
                                 file_params::kReach)));
   }
-  return apply_snippet_place(engine, snippet, ids, *spread, dx, dy);
+  return apply_snippet_place(engine, snippet, ids, *spread, dx, dy, std::move(warnings));
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/param_decl.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/idml/import.hpp"
 #include "qw/images/pdf.hpp"
 #include "qw/package/package.hpp"
@@ -140,14 +141,17 @@ CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.add", "`path` required"));
-  if (auto loaded = load_chapter(*path); !loaded) return fail(loaded.error());
+  std::vector<std::string> warnings;
+  if (auto loaded = load_chapter(*path, &warnings); !loaded) return fail(loaded.error());
   doc::Book book = engine.book->book;
   if (book.documents.size() >= kMaxBookChapters)
     return fail(invalid("book.add", fmt::format("a book holds at most {} documents", kMaxBookChapters)));
   std::size_t at = book.documents.size();
   if (auto i = uint_member(view, "at")) at = static_cast<std::size_t>(std::min<std::uint64_t>(*i, at));
   book.documents.insert(book.documents.begin() + static_cast<std::ptrdiff_t>(at), *path);
-  return commit_book(engine, std::move(book));
+  CommandResult committed = commit_book(engine, std::move(book));
+  if (committed) engine::add_answer_warnings(*committed, std::move(warnings));
+  return committed;
 }
 
 CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
@@ -200,7 +204,8 @@ CommandResult cmd_book_list(Engine& engine, const json::Value&) {
   json::Array rows;
   std::uint64_t first = 1;
   for (const std::string& path : engine.book->book.documents) {
-    auto loaded = load_chapter(path);
+    std::vector<std::string> warnings;
+    auto loaded = load_chapter(path, &warnings);
     const std::uint64_t pages = loaded ? doc::total_pages(*loaded) : 0;
     // The number the chapter starts at once paginated, as book.paginate
     // counts it.
@@ -214,6 +219,7 @@ CommandResult cmd_book_list(Engine& engine, const json::Value&) {
     row.set("firstPage", first);
     row.set("pages", pages);
     row.set("path", path);
+    if (!warnings.empty()) row.set("warnings", json::Value(json::Array(warnings.begin(), warnings.end())));
     rows.emplace_back(std::move(row));
     first = next;
   }
@@ -224,9 +230,11 @@ CommandResult cmd_book_list(Engine& engine, const json::Value&) {
 
 // Runs `change` on every chapter but `skip`, staging each, then installs
 // them all; returns the number staged.
+// What the reader brought back into range in a chapter is added to
+// `warnings`: the chapter is saved held.
 template <class Change>
 Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_view command, std::optional<std::size_t> skip,
-                                                  Change&& change) {
+                                                  std::vector<std::string>& warnings, Change&& change) {
   const std::vector<std::string> documents = engine.book->book.documents;
   auto stage = ChapterStage::begin_chapter_stage(documents.size(), command);
   if (!stage) return fail(stage.error());
@@ -234,7 +242,7 @@ Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_vi
   for (std::size_t i = 0; i < documents.size(); ++i) {
     if (skip && i == *skip) continue;
     if (auto ok = stage->check_chapter_writable(engine, documents[i]); !ok) return fail(ok.error());
-    auto loaded = load_chapter(documents[i]);
+    auto loaded = load_chapter(documents[i], &warnings);
     if (!loaded) return fail(loaded.error());
     if (auto changed = change(*loaded); !changed) return fail(changed.error());
     if (auto staged = stage->stage_chapter(documents[i], *loaded); !staged) return fail(staged.error());
@@ -248,7 +256,8 @@ CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   if (engine.book->book.documents.empty()) return json::Value::object({{"pages", std::uint64_t{0}}});
   std::uint64_t next = 1, total = 0;
-  auto updated = update_chapters(engine, "book.paginate", std::nullopt,
+  std::vector<std::string> warnings;
+  auto updated = update_chapters(engine, "book.paginate", std::nullopt, warnings,
                                  [&](doc::Document& d) -> Result<void, CommandError> {
                                    auto after = number_chapter_from(d, next);
                                    if (!after) return fail(after.error());
@@ -257,7 +266,9 @@ CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
                                    return {};
                                  });
   if (!updated) return fail(updated.error());
-  return json::Value::object({{"pages", total}});
+  json::Value answer = json::Value::object({{"pages", total}});
+  engine::add_answer_warnings(answer, std::move(warnings));
+  return answer;
 }
 
 CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {
@@ -268,11 +279,12 @@ CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {
     return fail(invalid(kId, fmt::format("a book update supports at most {} chapters", kMaxBookChapters)));
   if (book.style_source >= book.documents.size()) return fail(invalid(kId, "the book is empty"));
   const std::size_t source_index = static_cast<std::size_t>(book.style_source);
-  auto source = load_chapter(book.documents[source_index]);
+  std::vector<std::string> warnings;
+  auto source = load_chapter(book.documents[source_index], &warnings);
   if (!source) return fail(source.error());
   const Shared<doc::Styles> styles = source->styles;
   const std::vector<doc::Swatch> swatches = source->swatches;
-  auto updated = update_chapters(engine, kId, source_index, [&](doc::Document& d) -> Result<void, CommandError> {
+  auto updated = update_chapters(engine, kId, source_index, warnings, [&](doc::Document& d) -> Result<void, CommandError> {
     doc::Styles& own = doc::styles_make_mut(d);
     for (const doc::ParagraphStyle& s : styles->paragraph) {
       std::erase_if(own.paragraph, [&](const doc::ParagraphStyle& p) { return p.name == s.name; });
@@ -293,7 +305,9 @@ CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {
     return {};
   });
   if (!updated) return fail(updated.error());
-  return json::Value::object({{"synced", std::uint64_t{*updated}}});
+  json::Value answer = json::Value::object({{"synced", std::uint64_t{*updated}}});
+  engine::add_answer_warnings(answer, std::move(warnings));
+  return answer;
 }
 
 constexpr std::string_view kNewMenu[] = {"File", "New"};
@@ -310,7 +324,7 @@ std::vector<std::pair<float, float>> pdf_page_sizes(images::Bytes pdf, std::uint
 
 }  // namespace
 
-Result<doc::Document, CommandError> load_chapter(std::string_view path) {
+Result<doc::Document, CommandError> load_chapter(std::string_view path, std::vector<std::string>* warnings) {
   auto bytes = engine::read_file_checked(path);
   if (!bytes) return fail(plain(bytes.error()));
   if (equal_ignoring_ascii_case(extension_of(path), "idml")) {
@@ -323,9 +337,11 @@ Result<doc::Document, CommandError> load_chapter(std::string_view path) {
     if (!imported) return fail(plain(fmt::format("{}: {}", path, imported.error().display())));
     return std::move(imported->document);
   }
-  auto loaded = package::load_document_package(*bytes);
+  auto loaded = package::load_document_package_report(*bytes);
   if (!loaded) return fail(plain(fmt::format("{}: {}", path, package::fmt_package_error(loaded.error()))));
-  return std::move(*loaded);
+  if (warnings)
+    for (const std::string& w : loaded->warnings) warnings->push_back(fmt::format("{}: {}", path, w));
+  return std::move(loaded->document);
 }
 
 Result<ChapterStage, CommandError> ChapterStage::begin_chapter_stage(std::size_t chapters, std::string_view command) {
@@ -438,8 +454,9 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
   std::vector<pdf::MergeInput> chapters;
   chapters.reserve(documents.size());
   std::uint64_t pages = 0;
+  std::vector<std::string> warnings;
   for (const std::string& path : documents) {
-    auto loaded = load_chapter(path);
+    auto loaded = load_chapter(path, &warnings);
     if (!loaded) return fail(loaded.error());
     auto exported = export_chapter(*loaded, path);
     if (!exported) return fail(plain(std::move(exported.error())));
@@ -463,6 +480,7 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
   } else {
     out.set("base64", engine::encode_base64(*joined));
   }
+  engine::add_answer_warnings(out, std::move(warnings));
   return out;
 }
 

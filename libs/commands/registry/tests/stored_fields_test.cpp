@@ -4,7 +4,11 @@
 // its object, and the sample itself opens without a word.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +21,7 @@
 #include "qw/doc/record_ranges.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/recovery.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/package/package.hpp"
 #include "sample_document.hpp"
@@ -165,6 +170,65 @@ TEST(StoredFields, WhatAHandEditedDocumentHoldsPastItsRangeIsSaid) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->warnings, std::vector<std::string>{});
   }
+}
+
+// A snippet placed, a chapter a book reads and a document reopened from
+// recovery say what the reader brought back, each naming where it came
+// from; a chapter a book update saves is saved held.
+TEST(StoredFields, EveryPathThatReadsAStoredDocumentSaysWhatItBroughtBack) {
+  namespace fs = std::filesystem;
+  json::Value tree = sample_tree();
+  json::Value& stroked = item(tree);
+  stroked.find("stroke")->set("weight", -1.0);
+  const std::string said =
+      fmt::format("item {}: stroke.weight -1.0 is outside 0..15552, read as 0", stroked.find("id")->get_u64().value());
+  const std::string text = json::to_compact(tree).value();
+  std::string pattern = (fs::temp_directory_path() / "qw-stored-fields-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  const std::string chapter = (dir / "chapter.quirewright").string();
+  std::ofstream(chapter, std::ios::binary) << text;
+  auto warnings_of = [](const json::Value& answer) {
+    std::vector<std::string> out;
+    if (const json::Value* listed = answer.find("warnings"))
+      for (const json::Value& w : *listed->as_array()) out.emplace_back(*w.as_string());
+    return out;
+  };
+
+  Sample sample;
+  auto placed = sample.run("snippet.place", json::to_compact(json::Value::object(
+                                                {{"base64", engine::encode_base64(std::string_view(text))}})).value());
+  ASSERT_TRUE(placed) << placed.error().display();
+  EXPECT_EQ(warnings_of(*placed), std::vector<std::string>{"snippet: " + said});
+
+  auto path_param = [](const std::string& path) { return json::to_compact(json::Value::object({{"path", path}})).value(); };
+  ASSERT_TRUE(sample.run("book.new", path_param((dir / "b.qwbook").string())));
+  auto added = sample.run("book.add", path_param(chapter));
+  ASSERT_TRUE(added) << added.error().display();
+  EXPECT_EQ(warnings_of(*added), std::vector<std::string>{chapter + ": " + said});
+  auto listed = sample.run("book.list", "{}");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(warnings_of((*listed)["documents"][0]), std::vector<std::string>{chapter + ": " + said});
+  auto paginated = sample.run("book.paginate", "{}");
+  ASSERT_TRUE(paginated) << paginated.error().display();
+  EXPECT_EQ(warnings_of(*paginated), std::vector<std::string>{chapter + ": " + said});
+  listed = sample.run("book.list", "{}");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ((*listed)["documents"][0].find("warnings"), nullptr) << "the paginated chapter was saved held";
+
+  engine::Engine before = make_engine();
+  ASSERT_TRUE(engine::execute_command(before, "file.new", json::Value::empty_object()));
+  engine::DocumentSlot& unsaved = before.slots.back();
+  unsaved.document = std::make_shared<const doc::Document>(*unsaved.document);
+  const json::Value recovery = json::Value::object({{"dir", (dir / "recovery").string()}});
+  ASSERT_TRUE(engine::execute_command(before, "file.recovery.save", recovery));
+  std::ofstream(engine::recovery_file_paths((dir / "recovery").string(), unsaved.uid).first,
+                std::ios::binary | std::ios::trunc)
+      << text;
+  engine::Engine after = make_engine();
+  auto reopened = engine::execute_command(after, "file.recovery.open", recovery);
+  ASSERT_TRUE(reopened) << reopened.error().display();
+  EXPECT_EQ(warnings_of(*reopened), std::vector<std::string>{"Untitled-1: " + said});
+  fs::remove_all(dir);
 }
 
 // The page that was 1e300 pt wide exports as a page of the largest size,

@@ -30,6 +30,7 @@
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/panel_requests.hpp"
+#include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -185,6 +186,15 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
     if (std::optional<std::string> notice = gpu_fallback_notice(*app->gpu)) state.last_command_error = *notice;
   if (reopened)
     if (std::optional<std::string> notice = recovery_notice(*reopened)) state.last_command_error = *notice;
+  // What the reader brought back in a reopened document is told as an
+  // opened file's warnings are, after the notice.
+  if (reopened) {
+    const std::vector<std::string> warnings = answer_warnings(*reopened);
+    for (const std::string& w : warnings) log::warn("quirewright::recovery", "{}", w);
+    const std::string notice = state.last_command_error;
+    show_import_warnings(state, "", warnings);
+    if (!notice.empty()) state.last_command_error = notice;
+  }
 
   load_config_files(state);
   app->splash = program_splash(reduce_motion(state.ui, std::getenv("OM_REDUCE_MOTION")));

@@ -193,6 +193,27 @@ void show_alert(AppState& state, DialogState alert) {
     state.dialog = std::move(alert);
 }
 
+void show_import_warnings(AppState& state, const std::string& label, const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return;
+  std::string joined, lines;
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    joined += (i ? "; " : "") + warnings[i];
+    lines += (i ? "\n" : "") + warnings[i];
+  }
+  state.last_command_error = label.empty() ? joined : label + ": " + joined;
+  json::Value fields = json::Value::object({{"title", "Import Warnings"}, {"message", lines}});
+  if (!label.empty()) fields.set("file", label);
+  show_alert(state, new_dialog(state, "alert", std::move(fields)));
+}
+
+std::vector<std::string> answer_warnings(const json::Value& answer) {
+  std::vector<std::string> out;
+  if (const json::Value* list = answer.is_object() ? answer.find("warnings") : nullptr; list && list->is_array())
+    for (const json::Value& w : *list->as_array())
+      if (w.is_string()) out.push_back(*w.as_string());
+  return out;
+}
+
 void show_waiting_alert(AppState& state) {
   std::vector<DialogState>& waiting = state.layer_services.get<WaitingAlerts>().alerts;
   if (state.dialog || waiting.empty()) return;
@@ -268,26 +289,14 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
     alert_file_failure(state, id, label, outcome.error());
     return outcome;
   }
-  std::vector<std::string> warnings;
-  if (const json::Value* list = outcome->find("warnings"); outcome->is_object() && list && list->is_array())
-    for (const json::Value& w : *list->as_array())
-      if (w.is_string()) warnings.push_back(*w.as_string());
+  std::vector<std::string> warnings = answer_warnings(*outcome);
   // An IDML package lists the families its text is set in that are not
   // installed apart from its warnings: they are told as warnings too.
   if (const json::Value* list = outcome->find("missingFonts"); outcome->is_object() && list && list->is_array())
     for (const json::Value& f : *list->as_array())
       if (f.is_string())
         warnings.push_back("font `" + *f.as_string() + "` is not installed; its text is set in Source Sans 3");
-  if (!warnings.empty()) {
-    std::string joined, lines;
-    for (std::size_t i = 0; i < warnings.size(); ++i) {
-      joined += (i ? "; " : "") + warnings[i];
-      lines += (i ? "\n" : "") + warnings[i];
-    }
-    state.last_command_error = label + ": " + joined;
-    show_alert(state, new_dialog(state, "alert",
-                                 json::Value::object({{"title", "Import Warnings"}, {"file", label}, {"message", lines}})));
-  }
+  show_import_warnings(state, label, warnings);
   return outcome;
 }
 

@@ -9,6 +9,7 @@
 
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
+#include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -45,10 +46,13 @@ std::optional<std::uint64_t> count(const json::Value* v) {
 }
 
 // Runs the command; a failure's text is shown after `prefix` (none: as the
-// command path left it).
+// command path left it). What the chapters or the placed item held past
+// their ranges, brought back as they were read, is told as an opened
+// file's warnings are.
 void run(AppState& state, std::string_view id, json::Value params, std::string_view prefix = {}) {
-  if (CommandOutcome r = run_command_from_gui(state, id, std::move(params)); !r && !prefix.empty())
-    state.last_command_error = std::string(prefix) + r.error();
+  CommandOutcome r = run_command_from_gui(state, id, std::move(params));
+  if (!r && !prefix.empty()) state.last_command_error = std::string(prefix) + r.error();
+  if (r) show_import_warnings(state, "", answer_warnings(*r));
 }
 
 json::Value path_params(const std::string& path) { return json::Value::object({{"path", path}}); }
@@ -76,6 +80,7 @@ void choose_for(AppState& state, std::string_view action, bool save, std::string
   FileChosen then = [id = std::string(id), prefixed](AppState& s, const std::string& path) {
     CommandOutcome r = run_command_from_gui(s, id, path_params(path));
     if (!r && !prefixed) return CommandOutcome(json::Value());
+    if (r) show_import_warnings(s, "", answer_warnings(*r));
     return r;
   };
   CommandOutcome asked = save ? choose_file_to_save(state, action, name_or_purpose, std::move(then))

@@ -113,8 +113,11 @@ json::Value recovery_listing(const std::string& dir);
 // registered for as long as the slot holds it.
 using DocumentFontsLoader = std::function<std::shared_ptr<void>(doc::Document& document, const std::string& path)>;
 // Reopens the entries of `dir` as unsaved documents; their new indices.
+// What the reader brought back into range is added to `warnings`, each
+// after the document's title ("Letter: page 2: width …").
 Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& engine, const std::string& dir,
-                                                                     const DocumentFontsLoader& load_fonts = {});
+                                                                     const DocumentFontsLoader& load_fonts = {},
+                                                                     std::vector<std::string>* warnings = nullptr);
 Result<void, CommandError> assign_free_recovery_uid(DocumentSlot& slot, const std::set<std::uint64_t>& used);
 
 }  // namespace qw::engine

@@ -45,6 +45,9 @@ std::vector<doc::ItemRef> outline_items(doc::Document& doc, LayerId layer, const
 json::Value cell_range_to_value(const doc::CellRange& range);
 std::string missing_alt_text_warning(std::string_view name);
 std::string document_fonts_warning(std::string_view warning);
+// `warnings` added to the answer's "warnings" list (made when it has none;
+// an answer of null becomes an object); nothing when there are none.
+void add_answer_warnings(json::Value& answer, std::vector<std::string> warnings);
 
 // {id, page, ppi} per item that places `asset`: page is the page number
 // text of the page under the item (null off every page), ppi the effective

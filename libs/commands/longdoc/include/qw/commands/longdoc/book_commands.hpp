@@ -41,8 +41,10 @@ engine::CommandResult run_book_export_pdf(engine::Engine& engine, const json::Va
 engine::CommandDescriptor book_export_pdf_row(engine::CommandHandler run);
 
 // A chapter file as a private document: native packages and document
-// JSON, IDML packages imported; messages name the path.
-Result<doc::Document, engine::CommandError> load_chapter(std::string_view path);
+// JSON, IDML packages imported; messages name the path. What the reader
+// brought back into range is added to `warnings`, each after the path.
+Result<doc::Document, engine::CommandError> load_chapter(std::string_view path,
+                                                         std::vector<std::string>* warnings = nullptr);
 
 // One chapter update: changed chapters are staged in a private folder
 // (mode 0700, files 0600) and installed over the chapter files only when
