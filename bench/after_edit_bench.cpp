@@ -83,6 +83,27 @@ void BM_LiveCaptionPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveCaptionPass)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// Times the status bar's preflight check of each new snapshot after a
+// character typed into `story` at `at`, following a check of the document
+// as given, with the checking engine's memo kept between checks; gives the
+// last check's count of issues.
+std::size_t time_preflight_after_typing(benchmark::State& state, doc::Document document, StoryId story,
+                                        std::size_t at) {
+  engine::Engine engine = engine::create_engine();
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(document), std::nullopt));
+  commands::PreflightMemo memo;
+  std::size_t issues = commands::run_preflight_checks(engine, 150, &memo).size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc::Document edited = *engine.slots[0].document;
+    bench::type_into_story(edited, story, at);
+    engine.slots[0].document = std::make_shared<const doc::Document>(std::move(edited));
+    state.ResumeTiming();
+    issues = commands::run_preflight_checks(engine, 150, &memo).size();
+  }
+  return issues;
+}
+
 // The status bar's preflight count after each typed character, as its
 // worker runs it: the check of the new snapshot (the story composed again
 // from the edit in the checking engine's own cache, then every check) after
@@ -91,19 +112,7 @@ void BM_LivePreflightAfterTypingInABook(benchmark::State& state) {
   doc::Document book = bench::make_book_document(300, bench::BookShape::kOneFlow);
   const StoryId story = book.stories.begin()->first;
   std::size_t at = book.stories.begin()->second->text.size() / 2;
-  engine::Engine engine = engine::create_engine();
-  engine::add_document_slot(engine, engine::make_document_slot(std::move(book), std::nullopt));
-  commands::PreflightMemo memo;
-  std::size_t errors = commands::run_preflight_checks(engine, 150, &memo).size();
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc::Document edited = *engine.slots[0].document;
-    bench::type_into_story(edited, story, at);
-    engine.slots[0].document = std::make_shared<const doc::Document>(std::move(edited));
-    state.ResumeTiming();
-    errors = commands::run_preflight_checks(engine, 150, &memo).size();
-  }
-  state.counters["issues"] = static_cast<double>(errors);
+  state.counters["issues"] = static_cast<double>(time_preflight_after_typing(state, std::move(book), story, at));
 }
 BENCHMARK(BM_LivePreflightAfterTypingInABook)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -123,20 +132,7 @@ void BM_LivePreflightFramesOnOneSpread(benchmark::State& state) {
       state.SkipWithError("the frames could not be made");
   }
   const StoryId story = d.stories.begin()->first;
-  std::size_t at = 0;
-  engine::Engine engine = engine::create_engine();
-  engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
-  commands::PreflightMemo memo;
-  std::size_t issues = commands::run_preflight_checks(engine, 150, &memo).size();
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc::Document edited = *engine.slots[0].document;
-    bench::type_into_story(edited, story, at);
-    engine.slots[0].document = std::make_shared<const doc::Document>(std::move(edited));
-    state.ResumeTiming();
-    issues = commands::run_preflight_checks(engine, 150, &memo).size();
-  }
-  state.counters["issues"] = static_cast<double>(issues);
+  state.counters["issues"] = static_cast<double>(time_preflight_after_typing(state, std::move(d), story, 0));
   state.SetComplexityN(frames);
 }
 BENCHMARK(BM_LivePreflightFramesOnOneSpread)
