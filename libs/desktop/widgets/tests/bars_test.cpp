@@ -496,10 +496,7 @@ TEST(BarScroll, TheFloatingHandleShowsWhatPartOfTheBarIsInView) {
 // floating bar along the app bar's foot scrolls them: the wheel was the
 // only way.
 TEST_F(Bars, TheAppBarsFloatingScrollBarScrollsItByDrag) {
-  bar_services(state).menu_bar = [](AppState&, uikit::Window& w) {
-    (void)allocate("wide_menus", 1800, 22);
-    (void)w;
-  };
+  bar_services(state).menu_bar = [](AppState&, uikit::Window&) { (void)allocate("wide_menus", 1800, 22); };
   ImRect area;
   over = [&] {
     for (ImGuiWindow* w : GImGui->Windows)
