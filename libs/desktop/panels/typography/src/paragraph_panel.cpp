@@ -126,8 +126,9 @@ void show_shading_border_row(AppState& state, uikit::Window& window, const json:
     std::optional<std::size_t> marked;
     for (std::size_t i = 0; i < swatches.size(); ++i)
       if (swatches[i] == colour) marked = i;
+    // The colour is sent as the command's own member, not inside "attrs".
     if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110, rtl(state)))
-      send(state, "type.para", attrs(colour_key, swatches[*pick]));
+      send(state, "type.para", json::Value::object({{colour_key, swatches[*pick]}}));
     row.next(field, 6);
     if (shading) {
       std::optional<double> tint = number_at(para, "shadingTint");

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/testing/tests_folder.hpp"
+#include "qw/color/swatches.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -337,6 +338,38 @@ TEST(TypePanelInWindow, RightToLeftMirrorsTheAlignment) {
   const Value para = (*query_selection_type_attrs(p.state))["para"];
   EXPECT_EQ(para["direction"], Value("rightToLeft"));
   EXPECT_EQ(para["align"], Value("left"));
+}
+
+// A row of the shading and border colour lists sends the colour as
+// type.para's own member, and the paragraph takes it.
+TEST(TypePanelInWindow, ParagraphColourListsSendTheColourByItsKey) {
+  for (const char* key : {"shadingColor", "borderColor"}) {
+    const std::string which = std::string_view(key) == "shadingColor" ? "Shading" : "Border";
+    TypePanelInWindow p(paragraph_body);
+    p.run("type.para", Value::object({{"attrs", Value::object({{which == "Shading" ? "shadingOn" : "borderOn", true}})}}));
+    p.driver.frames();
+    (void)p.sent();
+    // The rows list the shown swatches in order; take one that is not the
+    // colour in force ("[Black]").
+    std::size_t row = 0;
+    std::string name;
+    for (const color::Swatch& s : engine::active_slot(p.state.engine)->document->swatches) {
+      if (s.hidden) continue;
+      if (s.name != "[Black]" && s.name != "[None]") {
+        name = s.name;
+        break;
+      }
+      ++row;
+    }
+    ASSERT_FALSE(name.empty());
+    ASSERT_TRUE(p.click("pbs" + which)) << key;
+    ASSERT_TRUE(p.click("pbs" + which + ":" + std::to_string(row))) << key << ": no row " << row;
+    const std::vector<CommandCallRecord> sent = p.sent();
+    ASSERT_EQ(sent.size(), 1u) << key;
+    EXPECT_EQ(sent[0].id, "type.para");
+    EXPECT_EQ(sent[0].params, Value::object({{key, name}})) << key;
+    EXPECT_EQ((*query_selection_type_attrs(p.state))["para"][key], Value(name)) << key;
+  }
 }
 
 // The options menu's one entry asks for the dialog of paragraph rules
