@@ -238,6 +238,11 @@ void show_option_rows(AppState& state, uikit::Window& window, const TablePanelMo
     if (std::optional<std::uint64_t> n = row_count_from_field(*x))
       run_plain(state, "table.options", json::Value::object({{"headerRows", *n}}));
   ImGui::SameLine();
+  // The footer rows on a line of their own where the rest of this one is
+  // too short for them (the panel in the flyout cut the field).
+  const float footer_width = uikit::layout_bidi_text(window, tr(state, "Footer Rows"), text_format(11, 0))->width +
+                             ImGui::GetStyle().ItemSpacing.x + 40;
+  if (ImGui::GetContentRegionAvail().x < footer_width) ImGui::NewLine();
   row_label(state, window, "Footer Rows", c);
   ImGui::SameLine();
   if (std::optional<double> x = count_field(window, "tp_ftr", m.footer_rows))

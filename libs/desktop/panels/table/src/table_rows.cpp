@@ -37,12 +37,14 @@ void grid_label(AppState& state, uikit::Window& window, std::string_view english
   grid_label_text(window, std::string(tr(state, english)));
 }
 
-// A number field where the cursor stands.
+// A number field where the cursor stands; `label` names it where no label
+// beside it does.
 std::optional<double> field_here(uikit::Window& window, const char* id, std::optional<double> value,
-                                 FieldFormat format, float width) {
+                                 FieldFormat format, float width, std::string_view label = {}) {
   SpinFieldSpec spec;
   spec.value = value;
   spec.id_source = id;
+  spec.label = std::string(label);
   spec.format = std::move(format);
   spec.width = width;
   if (std::holds_alternative<NumberFormat>(spec.format)) spec.step = 1;
@@ -113,7 +115,15 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   };
   const float first = std::max({label_width(tr(state, "Rows")), label_width(tr(state, "Row Height")),
                                 label_width(tr(state, "Column Width"))});
-  const float needed = first + 70 + std::max(label_width(columns_label), 64.0f) + 52 + 4 * gap;
+  const std::array<std::string, 2> row_height_mode_list = {std::string(tr(state, "At Least")),
+                                                           std::string(tr(state, "Exactly"))};
+  // The mode list as wide as its longer word asks ("Mindestens" was cut to
+  // "Minde…").
+  float mode_width = 70;
+  for (const std::string& mode : row_height_mode_list)
+    mode_width = std::max(mode_width, std::ceil(ImGui::CalcTextSize(mode.c_str()).x + ImGui::GetFrameHeight() +
+                                                2 * ImGui::GetStyle().FramePadding.x + 2));
+  const float needed = first + mode_width + std::max(label_width(columns_label), 64.0f) + 52 + 4 * gap;
   const bool narrow = needed > ImGui::GetContentRegionAvail().x;
   if (!begin_grid("table_panel", narrow ? 2 : 4)) return;
   const std::uint64_t row_count = rows.is_array() ? rows.size() : 0;
@@ -139,18 +149,20 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   ImGui::TableNextRow();
   grid_label(state, window, "Row Height");
   ImGui::TableNextColumn();
+  // Narrow, the height follows the mode list in its cell, or stands under
+  // it where the cell is too short for both.
+  const bool height_beside =
+      narrow && ImGui::GetContentRegionAvail().x >= mode_width + ImGui::GetStyle().ItemSpacing.x + 64;
   // The engine takes a mode only with a height: both are sent.
-  const std::array<std::string, 2> row_height_mode_list = {std::string(tr(state, "At Least")),
-                                                           std::string(tr(state, "Exactly"))};
   std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", row_height_mode_list[exactly ? 1 : 0],
-                                                      row_height_mode_list, exactly ? 1 : 0, 70);
+                                                      row_height_mode_list, exactly ? 1 : 0, mode_width);
   if (picked && (*picked == 1) != exactly && height)
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *height}, {"mode", *picked == 1 ? "exactly" : "atLeast"}}));
-  // Narrow, the height follows the mode list in its cell.
-  if (narrow) ImGui::SameLine();
-  else ImGui::TableNextColumn();
-  if (std::optional<double> h = field_here(window, "tp_rowh", height, LengthFormat{unit}, 64))
+  if (height_beside) ImGui::SameLine();
+  else if (!narrow) ImGui::TableNextColumn();
+  // Beside the mode list, which stands between it and its label.
+  if (std::optional<double> h = field_here(window, "tp_rowh", height, LengthFormat{unit}, 64, tr(state, "Row Height")))
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *h}, {"mode", exactly ? "exactly" : "atLeast"}}));
   if (!narrow) grid_label(state, window, "");
