@@ -34,6 +34,16 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 
 Box path_bounds(const doc::PathData& path) { return geom::compute_path_data_bounds(path).value_or(Box{}); }
 
+// The item's box in its own space: its path's, or for a group (which has no
+// path of its own) the box of its children's boxes.
+Box own_box(const doc::Item& item) {
+  const auto* group = item.content.group();
+  if (!group) return path_bounds(item.path);
+  Box box;
+  for (const doc::ItemRef& child : group->items) box = box.united(doc::item_bounds(*child));
+  return box;
+}
+
 CommandError not_invertible(std::string_view command) { return engine::invalid_params_error(command, kNotInvertible); }
 
 CommandError not_invertible() { return CommandError::message(std::string(kNotInvertible)); }
@@ -402,7 +412,7 @@ CommandResult apply_transform_set_2(Engine& engine, const std::vector<ItemId>& i
     auto f_inverse = invert_checked(f);
     auto g_inverse = invert_checked(g);
     if (!p_inverse || !f_inverse || !g_inverse) return fail(not_invertible(kId));
-    const Box box = path_bounds(found->path).transformed(found->xf.then(g));
+    const Box box = own_box(*found).transformed(found->xf.then(g));
     Point r = reference_point(box, ref);
     if (!totals) r = g_inverse->apply(r);
     const double theta = values.rotation.value_or(parts.rotation) * kDegree;

@@ -255,6 +255,57 @@ TEST(TransformSet, PositionSizeAndAbsoluteAngles) {
             "null");
 }
 
+// A group has no path of its own: every transform turns, scales, shears or
+// reflects it about the centre of its children's bounds, a group within a
+// group too.
+TEST(Transforms, GroupsTurnAboutTheirChildrensCentre) {
+  const std::string_view calls[][2] = {
+      {"transform.set", R"("rotation":20)"}, {"transform.set", R"("scaleX":50,"scaleY":200)"},
+      {"transform.set", R"("shear":30)"},    {"transform.set", R"("scaleX":-100)"},
+      {"transform.rotate", R"("angle":20)"}, {"transform.scale", R"("sx":0.5,"sy":2)"},
+      {"transform.shear", R"("angle":30)"},  {"transform.flip", R"("axis":"vertical")"},
+  };
+  for (const bool nested : {false, true})
+    for (const auto& call : calls) {
+      Fixture f;
+      const ItemId a = f.rect({100, 100, 200, 150});
+      const ItemId b = f.rect({300, 100, 400, 150});
+      ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids":{}}})", ids_param({a, b}))).find("id"), std::string::npos);
+      std::uint64_t group = f.selection().front();
+      if (nested) {
+        const ItemId c = f.rect({100, 300, 150, 350});
+        ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", group, c.value)).find("id"),
+                  std::string::npos);
+        group = f.selection().front();
+      }
+      const std::string what = fmt::format("{} {}{}", call[0], call[1], nested ? " nested" : "");
+      // The centre is the point the change leaves where it was.
+      const Point centre = f.bounds(ItemId(group)).center();
+      ASSERT_TRUE(f.item(ItemId(group)).xf.is_identity()) << what;
+      ASSERT_EQ(f.run(call[0], fmt::format(R"({{"ids":[{}],{}}})", group, call[1])), "null") << what;
+      const Transform& xf = f.item(ItemId(group)).xf;
+      ASSERT_FALSE(xf.is_identity()) << what;
+      EXPECT_NEAR(xf.apply(centre).x, centre.x, 1e-9) << what;
+      EXPECT_NEAR(xf.apply(centre).y, centre.y, 1e-9) << what;
+    }
+}
+
+// The turn itself as a caller sees it: the group of the report, [100, 100,
+// 400, 150], turned 20 degrees about its centre.
+TEST(TransformSet, AGroupTurnsAboutItsOwnCentre) {
+  Fixture f;
+  const ItemId a = f.rect({100, 100, 200, 150});
+  const ItemId b = f.rect({300, 100, 400, 150});
+  ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids":{}}})", ids_param({a, b}))).find("id"), std::string::npos);
+  const ItemId group(f.selection().front());
+  ASSERT_EQ(f.run("transform.set", fmt::format(R"({{"ids":[{}],"rotation":20}})", group.value)), "null");
+  const double c = std::cos(20 * std::numbers::pi / 180), s = std::sin(20 * std::numbers::pi / 180);
+  const double half_w = 150 * c + 25 * s, half_h = 150 * s + 25 * c;
+  expect_box_near(f.bounds(group), {250 - half_w, 125 - half_h, 250 + half_w, 125 + half_h}, "turned group");
+  EXPECT_EQ(f.run("transform.info", fmt::format(R"({{"ids":[{}]}})", group.value)),
+            R"({"rotation":20.0,"scaleX":100.0,"scaleY":100.0,"shear":0.0})");
+}
+
 TEST(TransformAgain, RepeatsTheRecordedStepsOnTheSelection) {
   Fixture f;
   const ItemId id = f.rect({0, 0, 10, 10});
