@@ -538,7 +538,10 @@ void draw_stroke_grid(const StrokeView& view, uikit::Window& window) {
 void show_stroke_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::Item> item = first_selected(state);
   if (!item) {
-    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    // A selection whose first id names nothing shows nothing at all.
+    const engine::DocumentSlot* slot = active_slot(state);
+    if (!slot || !slot->document || slot->selection.items.empty())
+      line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
     return;
   }
   const doc::Stroke& s = item->stroke;

@@ -259,6 +259,36 @@ TEST(ObjectPanelInWindow, JapaneseStrokeAlignmentIsNotThePagesMargins) {
   EXPECT_EQ(std::string(translate_ui_text("ja", "Inside")), "ノド");
 }
 
+// "Select an object." stands for an empty selection in the Stroke and
+// Attributes panels; a selection whose first id names nothing leaves the
+// Stroke panel empty and the Attributes panel still asks for an object.
+TEST(ObjectPanelInWindow, AnEmptyOrVanishedSelection) {
+  struct Case {
+    testing::PanelDriver::Body body;
+    const char* panel;
+    bool vanished;
+    bool asks;
+  };
+  const Case cases[] = {{stroke_body, "stroke", false, true},
+                        {stroke_body, "stroke", true, false},
+                        {attributes_body, "attributes", false, true},
+                        {attributes_body, "attributes", true, true}};
+  for (const Case& c : cases) {
+    ObjectPanelInWindow p(c.body);
+    engine::active_slot(p.state.engine)->selection.items.clear();
+    if (c.vanished) engine::active_slot(p.state.engine)->selection.items = {999999};
+    p.window->keep_plain_texts(true);
+    p.driver.frames(2);
+    std::set<std::string> texts;
+    for (const uikit::DrawnText& t : uikit::recent_plain_texts(p.window->widget_store())) texts.insert(t.text);
+    const std::string what = std::string(c.panel) + (c.vanished ? ", an id that names nothing" : ", nothing selected");
+    EXPECT_EQ(texts.contains("Select an object."), c.asks) << what;
+    if (!c.asks) {
+      EXPECT_TRUE(texts.empty()) << what;
+    }
+  }
+}
+
 // The start and end faces name their heads in text ("None" at first,
 // "Triangle" after the pick); the pictures are the list's.
 TEST(ObjectPanelInWindow, ArrowheadFacesNameTheirHeads) {
