@@ -268,7 +268,8 @@ TEST(ValueRules, AreRefusedByNameOrKeptAndSaid) {
             R"(["`end` 10 is before `start` 20: the text is inserted at 20, replacing nothing"])");
   const engine::CommandDescriptor* row = sample.engine.table().find("story.replaceRange");
   ASSERT_TRUE(row && row->declared);
-  ASSERT_EQ(row->declared->rules.size(), 1u);
+  ASSERT_EQ(row->declared->rules.size(), 2u);
+  EXPECT_EQ(row->declared->rules[1].text, "`start` and `end` fall between characters of the story's text");
 }
 
 }  // namespace

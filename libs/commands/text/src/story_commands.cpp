@@ -2,7 +2,6 @@
 // byte range of it without going through the text selection.
 #include <fmt/format.h>
 
-#include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/compose/compose.hpp"
@@ -15,6 +14,7 @@
 #include "qw/doc/story_text.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
+#include "qw/engine/text_offsets.hpp"
 #include "text_edit.hpp"
 
 namespace qw::commands {
@@ -131,11 +131,12 @@ CommandResult apply_story_replace_range(Engine& engine, StoryId id, std::uint64_
   doc::Story* story = doc::story_by_id_mut(edited, id);
   if (!story) return fail(no_such_story(id));
   // An end before the start inserts. The text cannot be cut inside a
-  // character: such an offset is a caller's fault, not something to guess.
+  // character: such an offset is refused, not guessed at.
   const std::size_t start = std::min<std::uint64_t>(start_param, story->text.size());
   const std::size_t end = std::max<std::size_t>(std::min<std::uint64_t>(end_param, story->text.size()), start);
-  if (!utf8::is_boundary(story->text, start) || !utf8::is_boundary(story->text, end))
-    internal_fault(fmt::format("story.replaceRange: offset {} or {} lies inside a character", start, end));
+  std::optional<std::string> inside = engine::offset_inside_a_character("start", id.value, story->text, start);
+  if (!inside) inside = engine::offset_inside_a_character("end", id.value, story->text, end);
+  if (inside) return fail(engine::invalid_params_error_owned("story.replaceRange", std::move(*inside)));
   doc::replace_range_with_text(*story, start, end, text);
   const std::size_t length = story->text.size();
   keep_caret_in_story(selection, edited, id, start + text.size());

@@ -10,6 +10,7 @@
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/text_offsets.hpp"
 
 namespace qw::commands {
 namespace {
@@ -92,8 +93,9 @@ std::optional<engine::RuleBreach> end_before_start(const Engine&, const engine::
       fmt::format("`end` {} is before `start` {}: the text is inserted at {}, replacing nothing", *end, *start, *start),
       true};
 }
-constexpr engine::ValueRule kReplaceRangeRules[] = {{"`start` <= `end` (an end before the start inserts at the start)",
-                                                     end_before_start}};
+constexpr engine::ValueRule kReplaceRangeRules[] = {
+    {"`start` <= `end` (an end before the start inserts at the start)", end_before_start},
+    engine::kStoryRangeBetweenCharacters};
 const engine::ParamList kReplaceRange{.members = kReplaceRangeMembers, .rules = kReplaceRangeRules};
 const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
 const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};

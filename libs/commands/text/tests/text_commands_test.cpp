@@ -544,19 +544,37 @@ TEST_F(TextFixture, ReplaceRangeClampsOffsetsAndKeepsTheFormatFoundThere) {
   }
 }
 
-TEST_F(TextFixture, ReplaceRangeInsideACharacterIsAnInternalErrorThatChangesNothing) {
-  const std::string grin(kGrin);
-  open("a" + grin + "b");
+TEST_F(TextFixture, ReplaceRangeInsideACharacterIsRefusedByNameAndChangesNothing) {
+  // A character outside the BMP (four bytes, 1 to 4) and a combining acute
+  // accent (two bytes, 6 to 7) after the e it marks.
+  const std::string text = "a" + std::string(kGrin) + "e\u0301b";
+  open(text);
   select(1, 1);
-  for (auto [start, end] : {std::pair{2, 4}, std::pair{1, 3}, std::pair{3, 1}}) {
-    SCOPED_TRACE(testing::Message() << start << "-" << end);
+  struct Case {
+    int start, end;
+    std::string_view refusal;
+  };
+  const Case cases[] = {
+      {2, 4, "`start` 2 lies inside a character of story 1, bytes 1 to 4: give 1 or 5"},
+      {1, 3, "`end` 3 lies inside a character of story 1, bytes 1 to 4: give 1 or 5"},
+      // An end before the start is the start.
+      {3, 1, "`start` 3 lies inside a character of story 1, bytes 1 to 4: give 1 or 5"},
+      {7, 8, "`start` 7 lies inside a character of story 1, bytes 6 to 7: give 6 or 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << "-" << c.end);
     Unchanged before(slot());
-    auto r = run("story.replaceRange", json::Value::object({{"story", 1}, {"start", start}, {"end", end}, {"text", "\u2014"}}));
+    auto r = run("story.replaceRange",
+                 json::Value::object({{"story", 1}, {"start", c.start}, {"end", c.end}, {"text", "\u2014"}}));
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().display().starts_with("internal error in `story.replaceRange`")) << r.error().display();
+    EXPECT_EQ(r.error().display(), "invalid parameters for `story.replaceRange`: " + std::string(c.refusal));
     EXPECT_EQ(slot().document.get(), before.document.get());
-    EXPECT_EQ(story().text, "a" + grin + "b");
+    EXPECT_EQ(story().text, text);
   }
+  // Between a letter and the mark that follows it is between characters.
+  auto r = run("story.replaceRange", json::Value::object({{"story", 1}, {"start", 6}, {"end", 6}, {"text", "x"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(story().text, "a" + std::string(kGrin) + "ex\u0301b");
 }
 
 TEST_F(TextFixture, SetTextKeepsTheCaretInsideTheNewText) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "qw/base/ascii.hpp"
-#include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/textservices/spelling_commands.hpp"
 #include "qw/doc/lookup.hpp"
@@ -17,6 +16,7 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
+#include "qw/engine/text_offsets.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::commands {
@@ -254,8 +254,9 @@ engine::CommandResult apply_spelling_change(engine::Engine& engine, StoryId id, 
   if (!story) return fail(engine::CommandError::message(fmt::format("no such story s{}", id.value)));
   const std::size_t start = std::min<std::uint64_t>(start_param, story->text.size());
   const std::size_t end = std::max<std::size_t>(std::min<std::uint64_t>(end_param, story->text.size()), start);
-  if (!utf8::is_boundary(story->text, start) || !utf8::is_boundary(story->text, end))
-    internal_fault(fmt::format("spelling.change: offset {} or {} lies inside a character", start, end));
+  std::optional<std::string> inside = engine::offset_inside_a_character("start", id.value, story->text, start);
+  if (!inside) inside = engine::offset_inside_a_character("end", id.value, story->text, end);
+  if (inside) return fail(engine::invalid_params_error_owned("spelling.change", std::move(*inside)));
   doc::replace_range_with_text(*story, start, end, text);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value(nullptr);

@@ -10,6 +10,7 @@
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/text_offsets.hpp"
 
 namespace qw::commands {
 namespace {
@@ -161,7 +162,8 @@ const engine::ParamDecl kChangeMembers[] = {
     {.name = "end", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
     {.name = "to", .type = T::kString, .required = true, .length = engine::kHeadingLength},
 };
-const engine::ParamList kChange{kChangeMembers};
+constexpr engine::ValueRule kChangeRules[] = {engine::kStoryRangeBetweenCharacters};
+const engine::ParamList kChange{.members = kChangeMembers, .rules = kChangeRules};
 
 }  // namespace
 

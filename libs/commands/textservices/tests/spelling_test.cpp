@@ -165,11 +165,13 @@ TEST_F(SpellingFixture, RefusalsChangeNothing) {
        "invalid parameters for `hyphenation.addException`: missing word"},
   };
   expect_refused(cases);
-  // An offset inside a character: the internal error, the document kept.
+  // An offset inside a character is refused by name, the document kept.
   const engine::DocumentRef before = slot().document;
   auto inside = run("spelling.change", q({{"story", 1}, {"start", 1}, {"end", 3}, {"to", "x"}}));
   ASSERT_FALSE(inside);
-  EXPECT_TRUE(inside.error().display().starts_with("internal error in `spelling.change`")) << inside.error().display();
+  EXPECT_EQ(inside.error().display(),
+            "invalid parameters for `spelling.change`: `start` 1 lies inside a character of story 1, bytes 0 to 1: "
+            "give 0 or 2");
   EXPECT_EQ(slot().document.get(), before.get());
   EXPECT_EQ(story().text, "\u00E9t\u00E9");
 }
