@@ -13,6 +13,7 @@
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/text_enums.hpp"
+#include "qw/engine/new_names.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/file_access.hpp"
@@ -101,6 +102,8 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   if (auto language = declared.text("language"); language && !language->empty())
     for (doc::ParagraphStyle& style : doc::styles_make_mut(made).paragraph)
       if (style.name == doc::kBasicParagraph) style.chars.language = std::string(*language);
+  // Its first layer is named in those words.
+  if (!made.layers.empty()) made.layers.front().name = engine::numbered_new_name(made, "Layer", 1);
   // Margins together past the page, or gutters past the margins, are
   // refused by the rule they break.
   if (std::optional<std::string> breach = doc::new_page_rule_breach(doc::Document{}, made))

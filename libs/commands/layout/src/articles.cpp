@@ -13,6 +13,7 @@
 #include "qw/doc/settings_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/new_names.hpp"
 #include "qw/engine/params.hpp"
 
 namespace qw::commands {
@@ -126,7 +127,7 @@ Result<std::string, CommandError> apply_article_new(doc::Document& d, const std:
     chosen = *name;
   } else {
     for (std::size_t n = 1; n <= d.articles.size() + 1; ++n) {
-      chosen = fmt::format("Article {}", n);
+      chosen = engine::numbered_new_name(d, "Article", n);
       if (!find_article(d, chosen)) break;
     }
   }

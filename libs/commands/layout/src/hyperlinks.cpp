@@ -15,6 +15,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/new_names.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
@@ -238,6 +239,9 @@ std::optional<doc::HyperlinkDest> read_hyperlink_destination(const engine::Decla
 std::vector<std::uint64_t> apply_hyperlink_create(doc::Document& document,
                                                   const std::vector<doc::HyperlinkSource>& sources,
                                                   const doc::HyperlinkDest& dest, const std::optional<std::string>& name) {
+  // A link to a page is named after it in the document's words.
+  if (const auto* page = std::get_if<doc::HyperlinkDest::Page>(&dest.value); page && !name)
+    return doc::add_hyperlinks(document, sources, dest, engine::numbered_new_name(document, "Page", page->value + 1));
   return doc::add_hyperlinks(document, sources, dest, name);
 }
 
@@ -258,7 +262,7 @@ Result<void, CommandError> apply_hyperlink_edit(doc::Document& document, std::ui
 
 std::size_t apply_bookmark_add(doc::Document& document, const std::optional<std::string>& name, std::uint64_t page) {
   std::size_t index = document.bookmarks.size();
-  document.bookmarks.push_back(doc::Bookmark{name ? *name : fmt::format("Bookmark {}", index + 1), page, {}});
+  document.bookmarks.push_back(doc::Bookmark{name ? *name : engine::numbered_new_name(document, "Bookmark", index + 1), page, {}});
   return index;
 }
 

@@ -12,6 +12,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/new_names.hpp"
 #include "qw/engine/queries_items.hpp"
 
 namespace qw::commands {
@@ -91,7 +92,7 @@ Result<std::uint64_t, CommandError> apply_layer_new(Engine& engine, const std::o
   if (name && taken(*name))
     return fail(engine::invalid_params_error_owned("layer.new", fmt::format("a layer named `{}` exists", *name)));
   std::string given_name = name ? *name : std::string();
-  for (std::size_t n = before + 1; given_name.empty() || taken(given_name); ++n) given_name = "Layer " + std::to_string(n);
+  for (std::size_t n = before + 1; given_name.empty() || taken(given_name); ++n) given_name = engine::numbered_new_name(edited, "Layer", n);
   doc::Layer layer;
   layer.id = LayerId(++edited.next_id);
   layer.name = std::move(given_name);

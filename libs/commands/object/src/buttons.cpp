@@ -15,6 +15,7 @@
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/new_names.hpp"
 
 namespace qw::commands {
 
@@ -173,7 +174,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
     if (field.name.empty()) {
       const std::string_view label = kKindLabels[static_cast<std::size_t>(kind)];
       for (std::uint64_t n = 1;; ++n) {
-        std::string candidate = fmt::format("{} {}", label, n);
+        std::string candidate = engine::numbered_new_name(d, label, n);
         if (std::ranges::find(in_use, candidate) == in_use.end()) {
           field.name = std::move(candidate);
           break;

@@ -10,6 +10,7 @@
 #include "qw/commands/object/state_commands.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/new_names.hpp"
 
 namespace qw::commands {
 
@@ -110,7 +111,7 @@ CommandResult apply_states_create(Engine& engine, ItemId group) {
   item->states.clear();
   json::Array names;
   for (std::size_t i = 1; i <= members; ++i) {
-    item->states.push_back(fmt::format("State {}", i));
+    item->states.push_back(engine::numbered_new_name(edit->doc, "State", i));
     names.emplace_back(item->states.back());
   }
   item->active_state = 0;

@@ -8,6 +8,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/list_edits.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/new_names.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "style_common.hpp"
@@ -63,7 +64,7 @@ CommandResult apply_swatch_new_color_group(Engine& engine, const std::vector<std
     name = *given;
   } else {
     for (std::size_t n = 1; n <= document.color_groups.size() + 1; ++n) {
-      name = fmt::format("Color Group {}", n);
+      name = engine::numbered_new_name(document, "Color Group", n);
       if (!find_group(document, name)) break;
     }
   }

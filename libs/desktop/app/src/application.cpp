@@ -35,6 +35,7 @@
 #include "qw/desktop/shell/closing.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_input.hpp"
+#include "qw/desktop/shell/document_language.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -176,6 +177,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   // where there is one, and hear the toolkit's own words in the
   // interface's language.
   install_access_text_lookup();
+  install_new_name_lookup();
   if (window.publish_accessibility(std::string(kProductName)))
     log::info("quirewright::access", "publishing the interface on the accessibility bus");
   // Exports run on workers over the document's snapshot: the window keeps

@@ -7,6 +7,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/engine/new_names.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -59,6 +60,16 @@ TEST(NewDocument, OkSendsThePageInPoints) {
   EXPECT_EQ(engine::active_slot(state.engine)->document->settings.page_width, 1200);
 }
 
+// A state whose New Document dialog was confirmed in the interface
+// language `language`.
+AppState made_in_interface(std::string_view language) {
+  AppState state = dialog_state();
+  state.ui.language = std::string(language);
+  open_dialog(state, "newDocument", {});
+  EXPECT_TRUE(commit_dialog(state));
+  return state;
+}
+
 // A document is made in the interface's language: its text's, which then
 // names what is made in it, whatever the interface speaks later. One made
 // in English keeps English names in a German interface.
@@ -73,10 +84,8 @@ TEST(NewDocument, IsMadeInTheInterfacesLanguageWhichNamesWhatIsMadeInIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.made_in);
-    AppState state = dialog_state();
-    state.ui.language = std::string(c.made_in);
-    open_dialog(state, "newDocument", {});
-    ASSERT_TRUE(commit_dialog(state));
+    AppState state = made_in_interface(c.made_in);
+    ASSERT_TRUE(engine::active_slot(state.engine));
     const doc::Document& made = *engine::active_slot(state.engine)->document;
     const doc::ParagraphStyle* basic = doc::find_paragraph_style(made.styles->paragraph, doc::kBasicParagraph);
     ASSERT_TRUE(basic);
@@ -95,6 +104,70 @@ TEST(NewDocument, IsMadeInTheInterfacesLanguageWhichNamesWhatIsMadeInIt) {
       if (style.name == doc::kBasicParagraph) style.chars.language = language;
     EXPECT_EQ(document_naming_language(d), naming) << language;
   }
+}
+
+// What the engine names unnamed is in the words of the document's
+// language, numbered as in English: a field of each kind, a layer (the
+// first one too), a colour group, an article, a bookmark, a link to a page
+// and the states of a multi-state object. A document made in English keeps
+// the English names in a German interface.
+TEST(NewDocument, TheEngineNamesWhatItMakesInTheDocumentsLanguage) {
+  install_new_name_lookup();
+  struct Case {
+    std::string_view made_in;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"de", {"Ebene 1", "Textfeld 1", "Textfeld 2", "Kontrollkästchen 1", "Unterschrift 1", "Ebene 2", "Farbgruppe 1",
+              "Artikel 1", "Lesezeichen 1", "Seite 1", "Status 1"}},
+      {"ja", {"レイヤー 1", "テキストフィールド 1", "テキストフィールド 2", "チェックボックス 1", "署名 1", "レイヤー 2",
+              "カラーグループ 1", "アーティクル 1", "ブックマーク 1", "ページ 1", "ステート 1"}},
+      {"", {"Layer 1", "Text Field 1", "Text Field 2", "Check Box 1", "Signature 1", "Layer 2", "Color Group 1",
+            "Article 1", "Bookmark 1", "Page 1", "State 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.made_in);
+    AppState state = made_in_interface(c.made_in);
+    ASSERT_TRUE(engine::active_slot(state.engine));
+    state.ui.language = "de";
+    engine::Engine& e = state.engine;
+    auto run = [&](std::string_view id, std::string_view params) {
+      engine::CommandResult r = engine::execute_command(e, std::string(id), parse(params));
+      EXPECT_TRUE(r) << id << ": " << (r ? std::string() : r.error().display());
+      return r ? *r : json::Value();
+    };
+    std::vector<std::uint64_t> frames;
+    for (int i = 0; i < 4; ++i)
+      frames.push_back(*run("frame.create", R"({"rect": [36, 36, 100, 100]})")["id"].get_u64());
+    const auto ids = [&](std::size_t i) { return "{\"ids\": [" + std::to_string(frames[i]) + "]"; };
+    run("form.set", ids(0) + "}");
+    run("form.set", ids(1) + R"(, "kind": "textField"})");
+    run("form.set", ids(2) + R"(, "kind": "checkBox"})");
+    run("form.set", ids(3) + R"(, "kind": "signature"})");
+    run("layer.new", "{}");
+    run("swatch.newColorGroup", "{}");
+    run("article.new", ids(0) + "}");
+    run("bookmark.add", R"({"page": 1})");
+    run("hyperlink.create", ids(1) + R"(, "page": 1})");
+    const std::uint64_t group = *run("object.group", "{\"ids\": [" + std::to_string(frames[2]) + ", " + std::to_string(frames[3]) + "]}")["id"].get_u64();
+    run("states.create", "{\"ids\": [" + std::to_string(group) + "]}");
+
+    const doc::Document& d = *engine::active_slot(e)->document;
+    std::vector<std::string> names = {d.layers.back().name};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::optional<doc::ItemRef> field = doc::item_by_id(d, ItemId(frames[i]));
+      names.push_back(field && (*field)->form_field ? (*field)->form_field->name : "");
+    }
+    names.push_back(d.layers.front().name);
+    names.push_back(d.color_groups.empty() ? "" : d.color_groups.back().name);
+    names.push_back(d.articles.empty() ? "" : d.articles.back().name);
+    names.push_back(d.bookmarks.empty() ? "" : d.bookmarks.back().name);
+    names.push_back(d.hyperlinks.empty() ? "" : d.hyperlinks.back().name);
+    const std::optional<doc::ItemRef> states = doc::item_by_id(d, ItemId(group));
+    names.push_back(states && !(*states)->states.empty() ? (*states)->states.front() : "");
+    EXPECT_EQ(names, c.names);
+  }
+  engine::register_new_name_lookup(nullptr);
 }
 
 TEST(NewDocument, ATextThatIsNoValueRunsNothing) {

@@ -9,6 +9,7 @@
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/new_names.hpp"
 
 namespace qw::desktop {
 
@@ -61,6 +62,12 @@ std::string new_object_name(const AppState& state, std::string_view english) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return std::string(english);
   return std::string(translate_ui_text(document_naming_language(*slot->document), english));
+}
+
+void install_new_name_lookup() {
+  engine::register_new_name_lookup([](const doc::Document& document, std::string_view english) {
+    return std::string(translate_ui_text(document_naming_language(document), english));
+  });
 }
 
 }  // namespace qw::desktop

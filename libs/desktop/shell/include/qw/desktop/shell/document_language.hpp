@@ -25,5 +25,8 @@ std::string_view document_naming_language(const doc::Document& document);
 // The name `english` ("Cell Style 1") in the words of the active
 // document's language; as it is without a document.
 std::string new_object_name(const AppState& state, std::string_view english);
+// Registers with the engine the words it names what it makes unnamed in
+// ("Text Field 1", "Layer 2"): each document's naming language's.
+void install_new_name_lookup();
 
 }  // namespace qw::desktop
