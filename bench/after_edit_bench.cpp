@@ -139,6 +139,7 @@ BENCHMARK(BM_LivePreflightFramesOnOneSpread)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

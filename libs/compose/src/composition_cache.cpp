@@ -563,6 +563,24 @@ StoryKey story_base_key(const doc::Document& d, StoryId id) {
 
 namespace {
 
+// What the sweep keeps and when it runs, for a document: for one of more
+// stories and pages than the header's bounds fit, an entry is kept while it
+// was used within two lookups of each story and page, and the sweep waits
+// for twice that many entries. A check of every story of a document of
+// 10,000 then finds those of the check before still kept (it composed them
+// all again), and what a sweep keeps is at most half the threshold, so
+// sweeps stay rare however large the document.
+struct SweepBounds {
+  std::size_t threshold;
+  std::uint64_t keep_recent;
+};
+
+SweepBounds sweep_bounds(const doc::Document& document) {
+  const std::uint64_t lookups = document.stories.size() + doc::total_pages(document);
+  const std::uint64_t keep = std::max<std::uint64_t>(kCacheKeepRecent, 2 * lookups);
+  return {std::max<std::size_t>(kCacheSweepThreshold, 2 * keep), keep};
+}
+
 bool holds_frame(const ComposedStory& story, std::uint64_t frame) {
   return std::any_of(story.frames.begin(), story.frames.end(),
                      [&](const ComposedFrame& f) { return f.frame_id == frame; });
@@ -631,15 +649,16 @@ ComposeOptions compose_options(CompositionCache& cache, const doc::Document& d, 
 // The composition kept for its entry (older entries swept out first when
 // the cache is full); the one it replaced kept as the story's previous
 // composition where it was composed without a page.
-void keep_composition(CompositionCache& cache, const StoryMapKey& map_key, StoryKey key, TracedComposition composed,
-                      const TracedComposition& whole, StoryId id, bool on_page) {
+void keep_composition(CompositionCache& cache, const doc::Document& document, const StoryMapKey& map_key, StoryKey key,
+                      TracedComposition composed, const TracedComposition& whole, StoryId id, bool on_page) {
   std::optional<CachedStory> replaced;
   {
     std::lock_guard guard(cache.stories_lock);
     if (cache.stories.size() > kCacheSweepThreshold) {
-      std::erase_if(cache.stories, [&](const auto& entry) {
-        return cache.clock - entry.second.last_use >= kCacheKeepRecent;
-      });
+      if (const SweepBounds bounds = sweep_bounds(document); cache.stories.size() > bounds.threshold)
+        std::erase_if(cache.stories, [&](const auto& entry) {
+          return cache.clock - entry.second.last_use >= bounds.keep_recent;
+        });
     }
     auto [slot, inserted] = cache.stories.try_emplace(map_key);
     if (!inserted) replaced = std::move(slot->second);
@@ -732,7 +751,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   ComposedStoryRef result = composed.result;
   if (provisional) return result;
 
-  keep_composition(cache, map_key, std::move(key), std::move(composed), whole, id, page.has_value());
+  keep_composition(cache, d, map_key, std::move(key), std::move(composed), whole, id, page.has_value());
   return result;
 }
 

@@ -369,19 +369,28 @@ TEST(CompositionCache, StoriesThatFeedTheDocumentWideResultsTheyReadAreComposedO
   EXPECT_EQ(f.get(6).get(), header.get());
 }
 
-TEST(CompositionCache, SweepDropsEntriesNotUsedRecently) {
+// A pass over every story of a document of more stories than the sweep's
+// least threshold finds the pass before kept (each story composed once);
+// once the document holds few stories, the next insertion drops what was
+// not used recently.
+TEST(CompositionCache, SweepKeepsWhatTheDocumentUsesAndDropsTheRest) {
   Fixture f;
-  const std::uint64_t full = kCacheSweepThreshold + 1;
-  for (std::uint64_t id = 1; id <= full + 1; ++id) f.story(id, "", {});
-  for (std::uint64_t id = 1; id <= full; ++id) f.get(id);
-  ASSERT_EQ(f.cache->stories.size(), full);
-  ComposedStoryRef recent = f.get(full);
-  f.get(full + 1);  // a miss: the insertion sweeps
+  const std::uint64_t many = 2 * kCacheSweepThreshold;
+  for (std::uint64_t id = 1; id <= many; ++id) f.story(id, "", {});
+  std::vector<ComposedStoryRef> first;
+  for (std::uint64_t id = 1; id <= many; ++id) first.push_back(f.get(id));
+  for (std::uint64_t id = 1; id <= many; ++id) ASSERT_EQ(f.get(id).get(), first[id - 1].get()) << "story " << id;
+  ASSERT_EQ(f.cache->stories.size(), many);
+
+  for (std::uint64_t id = 1; id < many; ++id) f.d.stories.erase(StoryId(id));
+  f.story(many + 1, "", {});
+  ComposedStoryRef recent = f.get(many);
+  f.get(many + 1);  // a miss: the insertion sweeps
   EXPECT_FALSE(f.cache->stories.contains(StoryMapKey{1, std::nullopt}));
-  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{full, std::nullopt}));
-  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{full + 1, std::nullopt}));
+  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{many, std::nullopt}));
+  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{many + 1, std::nullopt}));
   EXPECT_LE(f.cache->stories.size(), kCacheKeepRecent + 1);
-  EXPECT_EQ(f.get(full).get(), recent.get());
+  EXPECT_EQ(f.get(many).get(), recent.get());
 }
 
 TEST(CompositionCache, ThreadsShareOneCache) {

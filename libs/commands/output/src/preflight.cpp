@@ -169,10 +169,13 @@ struct StoryFindings {
   std::vector<compose::MissingGlyphs> frames;
 };
 
+// Past `sweep_at` stories, those whose composition is gone are let go: the
+// rest are what the next check of a document of that many stories reads.
 struct FindingsMemo {
-  static constexpr std::size_t kMost = 4096;
+  static constexpr std::size_t kLeast = 4096;
   std::mutex lock;
   std::unordered_map<std::uint64_t, StoryFindings> stories;
+  std::size_t sweep_at = kLeast;
 };
 
 FindingsMemo& findings_memo() {
@@ -215,7 +218,10 @@ void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string
     compose::add_missing_glyphs(missing, now.frames.back());
   }
   std::lock_guard guard(memo.lock);
-  if (memo.stories.size() >= FindingsMemo::kMost) memo.stories.clear();
+  if (memo.stories.size() >= memo.sweep_at) {
+    std::erase_if(memo.stories, [](const auto& entry) { return entry.second.composed.expired(); });
+    memo.sweep_at = std::max(FindingsMemo::kLeast, 2 * memo.stories.size());
+  }
   memo.stories[composed->story] = std::move(now);
 }
 
