@@ -34,6 +34,21 @@ bool has_range(const ParamDecl& d) { return std::isfinite(d.minimum) || std::isf
 bool is_found_name(const ParamDecl& d) {
   return d.length.minimum == kFoundNameLength.minimum && d.length.maximum == kFoundNameLength.maximum;
 }
+// A text declared of a name's length finds an object by its name (a
+// swatch, a style, a layer): read without the white space at its ends, as
+// the names are stored ("Red " finds Red). Only white space stays as given,
+// which finds nothing, and is not read as the empty text's none.
+bool is_lookup_name(const ParamDecl& d) {
+  return d.length.minimum == kNameLength.minimum && d.length.maximum == kNameLength.maximum;
+}
+bool trims(const ParamDecl& d) { return is_found_name(d) || is_lookup_name(d); }
+void trim_name(const ParamDecl& d, json::Value& v) {
+  const std::string* text = v.as_string();
+  if (!text) return;
+  const std::string_view trimmed = utf8::trim_white_space(*text);
+  if (trimmed.size() == text->size() || (trimmed.empty() && is_lookup_name(d))) return;
+  v = json::Value(std::string(trimmed));
+}
 bool clamps_below(const ParamDecl& d) {
   return std::isfinite(d.minimum) && (d.clamp == Clamp::kBelow || d.clamp == Clamp::kBoth);
 }
@@ -294,17 +309,16 @@ void clamp_number(const ParamDecl& d, json::Value& v) {
 }
 
 // Brings the numbers the reader let past a clamping side back to the bound,
-// and trims the names, in the call the handler reads.
+// and trims the names, given or looked up, in the call the handler reads.
 void clamp_members(std::span<const ParamDecl> declared, json::Object& given) {
   for (const ParamDecl* d = declared.data(); d != declared.data() + declared.size(); ++d) {
     json::Value* value = given.find(d->name);
     if (!value) continue;
     json::Member m{std::string(d->name), std::move(*value)};
-    if (is_found_name(*d)) {
-      if (const std::string* text = m.value.as_string()) m.value = json::Value(std::string(utf8::trim_white_space(*text)));
+    if (trims(*d)) {
+      trim_name(*d, m.value);
       if (json::Array* a = m.value.as_array())
-        for (json::Value& e : *a)
-          if (const std::string* text = e.as_string()) e = json::Value(std::string(utf8::trim_white_space(*text)));
+        for (json::Value& e : *a) trim_name(*d, e);
     }
     if (d->clamp != Clamp::kNone) {
       clamp_number(*d, m.value);
@@ -323,7 +337,7 @@ void clamp_members(std::span<const ParamDecl> declared, json::Object& given) {
 // or a name it trims.
 bool declares_clamp(std::span<const ParamDecl> declared) {
   return std::ranges::any_of(declared, [](const ParamDecl& d) {
-    return d.clamp != Clamp::kNone || is_found_name(d) || declares_clamp(d.members);
+    return d.clamp != Clamp::kNone || trims(d) || declares_clamp(d.members);
   });
 }
 

@@ -526,7 +526,9 @@ constexpr engine::ParamDecl kSourceFileMembers[] = {
     {.name = "base64", .type = T::kString},
     {.name = "name", .type = T::kString, .length = engine::kNameLength},
     {.name = "delimiter", .type = T::kString, .values = kDelimiters, .own_check = true},
-    {.name = "sheet", .type = T::kString, .length = engine::kNameLength},
+    // A worksheet by its name as the workbook holds it, white space at its
+    // ends and all; a spreadsheet names a sheet in at most 31 characters.
+    {.name = "sheet", .type = T::kString, .length = {0, 31}},
 };
 const engine::ParamList kSourceSelect{kSourceFileMembers};
 constexpr engine::ParamDecl kGivenSourceMembers[] = {

@@ -182,5 +182,28 @@ TEST(DeclaredGate, NamesAreStoredTrimmed) {
   EXPECT_EQ(std::ranges::count_if(styles, [](const auto& s) { return s.name.starts_with("Dots") || s.name.starts_with(" Dots"); }), 1);
 }
 
+// A name given to find something is read as the names are stored, without
+// the white space at its ends; only white space finds nothing.
+TEST(DeclaredGate, NamesAreFoundTrimmed) {
+  constexpr std::string_view kRed = "swatch.create {\"name\": \"Red\", \"color\": \"#ff0000\"}\n";
+  const std::string red_deck = std::string(kRed) + std::string(kSelectDeck);
+  const std::string lead = std::string("style.paragraph.create {\"name\": \"Lead\"}\n") + std::string(kCaret);
+  const CallCase cases[] = {
+      {red_deck, "object.fill", R"({"swatch": "Red "})", ""},
+      {red_deck, "object.stroke", R"({"swatch": "\tRed"})", ""},
+      {kRed, "swatch.delete", R"({"name": " Red "})", ""},
+      {lead, "style.paragraph.apply", R"({"name": "Lead\n"})", ""},
+      {red_deck, "object.fill", R"({"swatch": "  "})", "no swatch named `  `"},
+  };
+  run_call_cases(cases);
+
+  engine::Engine engine = make_engine();
+  ASSERT_TRUE(run_sample_setup(engine, red_deck));
+  ASSERT_TRUE(engine::execute_command(engine, "object.fill", json::parse(R"({"swatch": " Red "})").value()));
+  auto found = engine::execute_command(engine, "find.objects", json::parse(R"({"fill": "Red  "})").value());
+  ASSERT_TRUE(found) << found.error().display();
+  EXPECT_EQ(json::to_compact(*found).value(), R"({"ids":[25]})");
+}
+
 }  // namespace
 }  // namespace qw::commands
