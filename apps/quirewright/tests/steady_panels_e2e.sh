@@ -73,8 +73,15 @@ app edit.deselectAll '{}' >/dev/null
 app --method ui.tool.select '{"tool": "selection"}' >/dev/null
 app window.panel '{"panel": "swatches"}' >/dev/null
 wait_for flyfloat
+# The first panel floated turns the dock column into a docked layout: it
+# keeps the column's width, so Properties and the icons stay where they
+# were under the pointer.
+column=$(rect docktab_properties)
 click flyfloat
 until_ui '.widgets["dock.grip.swatches"] != null' || fail "the Swatches panel did not float"
+edge=$(rect dock.edge)
+[ "$(jq -r '.[0]' <<<"$edge")" = "$(jq -r '.[0]' <<<"$column")" ] ||
+  fail "floating the first panel moved the dock's left edge from $column to $edge"
 origin() { app --method ui.inspect | jq -r '.widgets["dock.body.swatches"] | "\(.[0] | round) \(.[1] | round)"'; }
 read -r x0 y0 < <(origin)
 read -r gx gy < <(widget dock.grip.swatches)
@@ -92,7 +99,7 @@ key ctrl+Left
 read -r x3 y3 < <(origin)
 ((x3 == x2 && y3 == y2)) || fail "Ctrl+Left on its grip moved the panel from $x2,$y2 to $x3,$y3"
 shot swatches-moved
-ok "a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
+ok "the first panel floated leaves the dock its width; a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
 click dock.close.swatches
 
 # --- Swatches docked narrow -------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "qw/desktop/docking/docked_panels.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -69,6 +70,11 @@ float& side_width(uikit::WidgetStore& store) {
 }
 
 }  // namespace
+
+void keep_dock_width(uikit::Window& window, float width) {
+  if (!std::isfinite(width)) return;
+  side_width(window.widget_store()) = std::clamp(width, kDockMinWidth, kDockMaxWidth);
+}
 
 void register_panel_body(AppState& state, std::string panel, PanelBody body) {
   state.layer_services.get<PanelBodies>().bodies[std::move(panel)] = std::move(body);

@@ -304,6 +304,7 @@ bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region
     }
     ImGui::End();
     remember_dock_width(window, width);
+    docking::keep_dock_width(window, width);
   }
   panel_icon_column(state, window, palette, region);
   return true;

@@ -493,7 +493,8 @@ TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
   EXPECT_FALSE(has("glyphs"));
   EXPECT_FALSE(has("properties"));
   EXPECT_TRUE(has("swatches"));
-  EXPECT_EQ(left.max.x, 1600 - docking::kDockWidth - 38);  // the strip is 38 wide
+  // The docked layout keeps the width the dock column had; the strip is 38 wide.
+  EXPECT_EQ(left.max.x, 1600 - kDockColumnWidth - 38);
   request("window.panel.close", R"({"panel": "glyphs"})");
   EXPECT_TRUE(has("glyphs"));
   EXPECT_EQ(icons().size(), 36u);

@@ -23,6 +23,12 @@ inline constexpr float kDockWidth = 310.0f;
 inline constexpr float kDockMinWidth = 220.0f;
 inline constexpr float kDockMaxWidth = 720.0f;
 
+// Hands the side area the width of the dock column that stands in its
+// place while there is no layout, so that the dock keeps its width (and
+// nothing moves under the pointer) when the first panel floats or docks.
+// Held to the side area's range.
+void keep_dock_width(uikit::Window& window, float width);
+
 // What a stored layout that does not read or names an unknown panel gives
 // on the status line; the layout is dropped.
 inline constexpr std::string_view kInvalidLayoutStatus = "Invalid panel layout; restored the default dock";
