@@ -90,4 +90,14 @@ app document.history | jq -e '.undo[-1] == "Character Formatting"' >/dev/null ||
   fail "the swatch click on the selected title left $(app document.history | jq -c '.undo[-1:]')"
 shot menu
 ok "the title coloured from the Swatches panel"
+
+# --- Ctrl+S without file dialogs says why in French ---------------------------------
+click canvas
+key Escape
+key ctrl+s
+until_ui '.widgetValues.status_message != null' || fail "Ctrl+S left no message on the status line"
+jq -e '.widgetValues.status_message | startswith("Enregistrer sous\u00a0: cette session") and (contains("this run") | not)' \
+  "$t/now.json" >/dev/null || fail "Ctrl+S without file dialogs says $(jq -c .widgetValues.status_message "$t/now.json")"
+shot save-as
+ok "Ctrl+S without file dialogs says why in French on the status line"
 quit

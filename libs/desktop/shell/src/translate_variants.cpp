@@ -204,6 +204,15 @@ std::optional<std::string> from_template(std::string_view language, std::string_
   return out;
 }
 
+// The colon after a label as the language writes it, the space after it
+// included: French puts a no-break space before it, Chinese writes it full
+// width.
+std::string_view label_colon(std::string_view language) {
+  if (language == "fr") return "\u00a0: ";
+  if (language == "zh") return "\uff1a ";
+  return ": ";
+}
+
 // `text` translated where the tables have it whole, as made from one of
 // their templates, or as parts: what comes before its first ": " (with it)
 // and the rest; nothing when no part of it is translated.
@@ -215,7 +224,13 @@ std::optional<std::string> translated_part(std::string_view language, std::strin
   const std::size_t colon = text.find(": ");
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view prefix = text.substr(0, colon + 2), rest = text.substr(colon + 2);
-  if (rest.empty()) return std::nullopt;
+  if (rest.empty()) {
+    // A label the tables hold without its colon ("Save As: " before a
+    // reason), the colon written as the language writes one after a label.
+    const std::string_view label = text.substr(0, colon);
+    if (label.find(": ") != std::string_view::npos || !has_translation(language, label)) return std::nullopt;
+    return std::string(translate_ui_text(language, label)) + std::string(label_colon(language));
+  }
   std::optional<std::string> before = translated_part(language, prefix, depth - 1);
   std::optional<std::string> after = translated_part(language, rest, depth - 1);
   if (!before && !after) return std::nullopt;

@@ -294,6 +294,28 @@ TEST(TranslateMessage, TranslatesTheLinesAndPartsTheTablesHold) {
   };
   for (const Case& c : cases) EXPECT_EQ(translate_message(c.language, c.message), c.shown) << c.message;
 
+  // A file action's name before its reason is a label the tables hold
+  // without its colon, which each language writes its own way.
+  const std::string no_dialogs = "this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen";
+  const Case labelled[] = {
+      {"es", "Save As: " + no_dialogs,
+       "Guardar como: esta ejecución no tiene diálogos de archivo (QUIREWRIGHT_NO_FILE_CHOOSER=1), así que no se eligió "
+       "ningún archivo"},
+      {"fr", "Save As: " + no_dialogs,
+       "Enregistrer sous\u00a0: cette session n'a pas de boîtes de dialogue de fichiers (QUIREWRIGHT_NO_FILE_CHOOSER=1), "
+       "aucun fichier n'a donc été choisi"},
+      {"zh", "Save As: " + no_dialogs, "另存为： 本次运行没有文件对话框 (QUIREWRIGHT_NO_FILE_CHOOSER=1)，因此未选择文件"},
+      {"de", "Place Graphic in Cell: a reason nobody translated", "Grafik in Zelle platzieren: a reason nobody translated"},
+      {"de", "Nothing Known: " + no_dialogs,
+       "Nothing Known: dieser Lauf hat keine Dateidialoge (QUIREWRIGHT_NO_FILE_CHOOSER=1), daher wurde keine Datei gewählt"},
+  };
+  for (const Case& c : labelled) EXPECT_EQ(translate_message(c.language, c.message), c.shown) << c.message;
+  for (const InterfaceLanguage& language : interface_languages()) {
+    if (language.code.empty()) continue;
+    const std::string shown = translate_message(language.code, "Save As: " + no_dialogs);
+    EXPECT_TRUE(!shown.starts_with("Save As") && shown.find("this run") == std::string::npos) << language.code << ": " << shown;
+  }
+
   // A line with nothing translated is kept as missing whole, not part by part.
   record_untranslated_texts("ar", true);
   (void)translate_message("ar", "empty.idml: the file is empty (0 bytes)");

@@ -622,6 +622,8 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
         uikit::layout_truncated_label(window, message, text_format(10.5f, c.at(7)), std::max(room, 0.0f));
     const ImVec2 at(row.place.take(shown->width, row.gap), std::round(row.cy - shown->height / 2));
     uikit::draw_bidi_text(window, row.dl, *shown, at);
+    if (!message.empty())
+      uikit::region({.name = "status_message", .value = message}, at, ImVec2(at.x + shown->width, at.y + shown->height));
     // The bar's top edge, over what the bar shows but in the bar's own
     // window: drawn over every window, it ran across the menus, lists and
     // tooltips that reach down over the bar.
