@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A club's four-page newsletter made in Spanish on a 1366 x 768 screen,
-# with real X input: the New Document dialog (Ctrl+N) with four pages and
-# primary text frames, a heading typed into the first frame, and Fill with
-# Placeholder Text, which keeps the heading and threads its sentences on
-# through the four frames.
+# with real X input: the New Document dialog (Ctrl+N) with the A4 preset,
+# four pages and primary text frames, a heading typed into the first
+# frame, Fill with Placeholder Text, which keeps the heading and threads its
+# sentences on through the four frames, and the dialog opened again with
+# the values it was last given.
 #   spanish_newsletter_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -20,6 +21,13 @@ typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
 xdotool mousemove --window "$wid" 600 400 sleep 0.2
 key ctrl+n
 until_ui '.dialog.id == "newDocument"' || fail "Ctrl+N opened $(jq -c .dialog "$t/now.json")"
+# A4 from the list writes its size and the other lengths in millimetres.
+click dialog_preset
+wait_for dialog_preset_5
+click dialog_preset_5
+until_ui '.dialog.fields.preset == "A4"' || fail "A4 picked from the list left $(jq -c .dialog.fields "$t/now.json")"
+jq -e '.dialog.fields | .width == "210 mm" and .height == "297 mm" and .marginTop == "12.7 mm" and .gutter == "4.233 mm"' \
+  "$t/now.json" >/dev/null || fail "A4 picked from the list reads $(jq -c .dialog.fields "$t/now.json")"
 click dialog_pages
 key ctrl+a
 typed 4
@@ -31,7 +39,11 @@ until_doc '[.spreads[].pages[]?] | length == 4' || fail "the new document has no
 app document.inspect >"$t/doc.json"
 story=$(jq -r '[.spreads[].items[]? | select(.story != null) | .story] | unique | if length == 1 then .[0] else empty end' "$t/doc.json")
 [ -n "$story" ] || fail "the four primary frames are not one story: $(jq -c '[.spreads[].items[]? | .story]' "$t/doc.json")"
-ok "the New Document dialog makes four pages of threaded primary text frames"
+# Made from the A4 preset, the document measures in millimetres, as the
+# start page's A4 card makes it.
+until_ui '.widgetValues.width == "210 mm" and .widgetValues.height == "297 mm"' ||
+  fail "the A4 document measures $(jq -c '[.widgetValues.width, .widgetValues.height]' "$t/now.json")"
+ok "the New Document dialog makes four A4 pages in millimetres of threaded primary text frames"
 
 # --- the heading kept by Fill with Placeholder Text --------------------------------
 click tool_type
@@ -67,4 +79,16 @@ jq -e '(.text | length) > 5000 and .overset == null' "$t/story.json" >/dev/null 
   fail "the placeholder did not fill the four frames: $(jq -c '{length: (.text | length), overset}' "$t/story.json")"
 shot newsletter
 ok "Fill with Placeholder Text keeps the heading typed and fills the four threaded frames after it"
+
+# --- New Document opens with the values it was last given --------------------------
+key Escape
+key Escape
+xdotool mousemove --window "$wid" 600 400 sleep 0.2
+key ctrl+n
+until_ui '.dialog.id == "newDocument"' || fail "Ctrl+N opened $(jq -c .dialog "$t/now.json")"
+jq -e '.dialog.fields | .preset == "A4" and .width == "210 mm" and (.pages | tostring) == "4" and .primaryTextFrame == true' \
+  "$t/now.json" >/dev/null || fail "New Document opened again with $(jq -c .dialog.fields "$t/now.json")"
+shot new-document-again
+key Escape
+ok "New Document opens again with the A4 size, four pages and the primary text frame it was last given"
 quit

@@ -84,7 +84,17 @@ void apply_page_preset(json::Value& fields, const PagePreset& preset, bool new_d
   if (new_document) fields.set("preset", std::string(preset.name));
   fields.set("width", length_text(preset.unit, preset.width));
   fields.set("height", length_text(preset.unit, preset.height));
-  if (new_document) fields.set("facingPages", preset.kind == PresetKind::print);
+  if (!new_document) return;
+  fields.set("facingPages", preset.kind == PresetKind::print);
+  // The other lengths read in the preset's unit too ("3p0" becomes
+  // "12.7 mm" with A4); one that does not read is left as typed.
+  for (std::string_view key : {"gutter", "marginTop", "marginBottom", "marginInside", "marginOutside", "bleed"}) {
+    const json::Value* v = fields.find(key);
+    if (!v || !v->is_string()) continue;
+    // Bare numbers as the dialog reads them, in picas.
+    if (auto points = geom::parse_length_text(*v->as_string(), Unit::kPicas); points && std::isfinite(*points))
+      fields.set(std::string(key), length_text(preset.unit, *points));
+  }
 }
 
 std::optional<json::Value> document_setup_fields(AppState& state) {
@@ -135,6 +145,12 @@ Result<json::Value, std::string> build_file_new_params(const DialogState& dialog
   params.set("pages", pages ? saturating_count(*pages) : 1);
   params.set("columns", columns ? saturating_count(*columns) : 1);
   if (read.unread) return fail(std::move(*read.unread));
+  // The preset still chosen, its size either way round, names the
+  // document's units as the start page's card does (A4 in millimetres).
+  const std::string preset = json_field_text(dialog.fields, "preset");
+  const double width = params["width"].get_f64().value_or(0), height = params["height"].get_f64().value_or(0);
+  if (preset != "Custom" && (current_preset_name(width, height) == preset || current_preset_name(height, width) == preset))
+    params.set("preset", preset);
   return params;
 }
 
@@ -192,6 +208,16 @@ std::optional<std::string> count_past_declared_range(const AppState& state, cons
   return std::nullopt;
 }
 
+// The fields New Document was last given OK with in this run, which the
+// next one opens with.
+struct LastNewDocument {
+  json::Value fields;
+};
+
+void prefill_new_document(AppState& state, DialogState& dialog) {
+  if (const LastNewDocument* last = state.layer_services.find<LastNewDocument>()) fill_missing_fields(dialog, last->fields);
+}
+
 CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
   if (std::optional<std::string> refused = count_past_declared_range(state, dialog))
     return reopen_with_error(state, std::move(dialog), std::move(*refused));
@@ -201,7 +227,9 @@ CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
   // made in it.
   if (const std::string_view language = text_language_of_interface(state.ui.language); !language.empty())
     params->set("language", std::string(language));
-  return run_command_from_gui(state, "file.new", std::move(*params));
+  CommandOutcome made = run_command_from_gui(state, "file.new", std::move(*params));
+  if (made) state.layer_services.get<LastNewDocument>().fields = std::move(dialog.fields);
+  return made;
 }
 
 void prefill_document_setup(AppState& state, DialogState& dialog);
@@ -228,7 +256,8 @@ void prefill_document_setup(AppState& state, DialogState& dialog) {
 
 std::vector<DialogKind> document_dialog_kinds() {
   std::vector<DialogKind> kinds;
-  kinds.push_back(make_dialog_kind("newDocument", "New Document", commit_new_document, show_new_document_dialog_body));
+  kinds.push_back(make_dialog_kind("newDocument", "New Document", commit_new_document, show_new_document_dialog_body,
+                                   prefill_new_document));
   kinds.push_back(make_dialog_kind("documentSetup", "Document Setup", commit_document_setup, show_document_setup_dialog_body,
                                    prefill_document_setup));
   return kinds;

@@ -30,6 +30,12 @@ TEST(PagePresets, TheNearestPresetWithinHalfAPoint) {
   apply_page_preset(fields, page_presets()[12], true);
   EXPECT_EQ(fields, parse(R"({"facingPages": false, "height": "768 px", "preset": "Web 1366 \u00d7 768",
                               "width": "1366 px"})"));
+  // New Document's other lengths follow into the preset's unit; a text
+  // that reads as no length stays as typed.
+  json::Value lengths = parse(R"({"marginTop": "3p0", "gutter": "1p0", "marginInside": "36 pt", "bleed": "x"})");
+  apply_page_preset(lengths, page_presets()[5], true);
+  EXPECT_EQ(lengths, parse(R"({"bleed": "x", "facingPages": true, "gutter": "4.233 mm", "height": "297 mm",
+                               "marginInside": "12.7 mm", "marginTop": "12.7 mm", "preset": "A4", "width": "210 mm"})"));
   // Document Setup's sizes only.
   json::Value setup = parse(R"({"intent": "web"})");
   apply_page_preset(setup, page_presets()[0], false);
@@ -41,10 +47,17 @@ TEST(NewDocument, OkSendsThePageInPoints) {
   struct Case {
     std::string_view given, params;
   };
+  // The preset still chosen goes along while the size is its own, either
+  // way round, so that the document takes its units.
   const Case cases[] = {
       {"{}",
        R"({"width": 612, "height": 792, "pages": 1, "facingPages": true, "columns": 1, "gutter": 12,
-           "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 0, "primaryTextFrame": false})"},
+           "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 0, "primaryTextFrame": false,
+           "preset": "Letter"})"},
+      {R"({"preset": "A4", "width": "297 mm", "height": "210 mm"})",
+       R"({"width": 841.8897637795277, "height": 595.2755905511812, "pages": 1, "facingPages": true, "columns": 1,
+           "gutter": 12, "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 0,
+           "primaryTextFrame": false, "preset": "A4"})"},
       // Blank texts keep the defaults; a bare number is picas; counts are cut.
       {R"({"width": "100p0", "height": " ", "pages": "-3", "columns": "2.9", "bleed": "3", "facingPages": "true"})",
        R"({"width": 1200, "height": 792, "pages": 0, "facingPages": false, "columns": 2, "gutter": 12,
@@ -232,8 +245,41 @@ TEST(NewDocument, CountsPastWhatFileNewTakesAreRefusedByName) {
     ASSERT_TRUE(r.access.range) << field;
     EXPECT_EQ(r.access.range->minimum, 1) << field;
     EXPECT_EQ(r.access.range->maximum, most) << field;
-    EXPECT_EQ(r.access.range->value, 1) << field;
+    // The last values given OK: 9999 pages, 216 columns.
+    EXPECT_EQ(r.access.range->value, most) << field;
   }
+}
+
+// OK with A4 makes a document in millimetres, as the start page's card
+// does, and the next New Document opens with the values last given OK; a
+// refused OK is not remembered.
+TEST(NewDocument, TheA4PresetMeasuresInMillimetresAndTheLastValuesComeBack) {
+  AppState state = dialog_state();
+  open_dialog(state, "newDocument", json::Value::empty_object());
+  ASSERT_TRUE(state.dialog);
+  apply_page_preset(state.dialog->fields, page_presets()[5], true);
+  state.dialog->fields.set("pages", "4");
+  state.dialog->fields.set("primaryTextFrame", true);
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(engine::active_slot(state.engine)->document->settings.horizontal_units, geom::Unit::kMillimeters);
+  EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 4u);
+
+  open_dialog(state, "newDocument", json::Value::empty_object());
+  ASSERT_TRUE(state.dialog);
+  const json::Value& again = state.dialog->fields;
+  EXPECT_EQ(again["preset"], json::Value("A4"));
+  EXPECT_EQ(again["width"], json::Value("210 mm"));
+  EXPECT_EQ(again["marginTop"], json::Value("12.7 mm"));
+  EXPECT_EQ(again["pages"], json::Value("4"));
+  EXPECT_EQ(again["primaryTextFrame"], json::Value(true));
+  state.dialog->fields.set("pages", "0");
+  ASSERT_FALSE(commit_dialog(state));
+  cancel_dialog(state);
+  open_dialog(state, "newDocument", json::Value::empty_object());
+  EXPECT_EQ(state.dialog->fields["pages"], json::Value("4"));
+  // What the opener gives comes first.
+  open_dialog(state, "newDocument", parse(R"({"pages": 2})"));
+  EXPECT_EQ(state.dialog->fields["pages"], json::Value(2));
 }
 
 TEST(DocumentSetup, OpensWithTheSetupInTheDocumentsUnit) {
