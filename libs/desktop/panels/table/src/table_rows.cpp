@@ -37,17 +37,24 @@ void grid_label(AppState& state, uikit::Window& window, std::string_view english
   grid_label_text(window, std::string(tr(state, english)));
 }
 
-// A number field where the cursor stands; `label` names it where no label
+// A number field at least `width` wide and as wide as its value asks
+// ("11p10.667" was cut in 64 points); `label` names it where no label
 // beside it does.
-std::optional<double> field_here(uikit::Window& window, const char* id, std::optional<double> value,
-                                 FieldFormat format, float width, std::string_view label = {}) {
+SpinFieldSpec number_field(const char* id, std::optional<double> value, FieldFormat format, float width,
+                           std::string_view label = {}) {
   SpinFieldSpec spec;
   spec.value = value;
   spec.id_source = id;
   spec.label = std::string(label);
   spec.format = std::move(format);
-  spec.width = width;
   if (std::holds_alternative<NumberFormat>(spec.format)) spec.step = 1;
+  spec.width = width;
+  spec.width = std::max(width, std::ceil(spin_field_width_for(spec)));
+  return spec;
+}
+
+// The field where the cursor stands; its value once set.
+std::optional<double> field_here(uikit::Window& window, const SpinFieldSpec& spec) {
   const SpinResult r = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
@@ -57,7 +64,7 @@ std::optional<double> field_here(uikit::Window& window, const char* id, std::opt
 std::optional<double> grid_field(uikit::Window& window, const char* id, std::optional<double> value,
                                  FieldFormat format, float width) {
   ImGui::TableNextColumn();
-  return field_here(window, id, value, std::move(format), width);
+  return field_here(window, number_field(id, value, std::move(format), width));
 }
 
 const json::Value* record_at(const json::Value& list, std::uint64_t index) {
@@ -123,36 +130,45 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   for (const std::string& mode : row_height_mode_list)
     mode_width = std::max(mode_width, std::ceil(ImGui::CalcTextSize(mode.c_str()).x + ImGui::GetFrameHeight() +
                                                 2 * ImGui::GetStyle().FramePadding.x + 2));
-  const float needed = first + mode_width + std::max(label_width(columns_label), 64.0f) + 52 + 4 * gap;
-  const bool narrow = needed > ImGui::GetContentRegionAvail().x;
-  if (!begin_grid("table_panel", narrow ? 2 : 4)) return;
   const std::uint64_t row_count = rows.is_array() ? rows.size() : 0;
   const std::uint64_t column_count = columns.is_array() ? columns.size() : 0;
-  std::optional<TableCommand> resize;
-
-  ImGui::TableNextRow();
-  grid_label(state, window, "Rows");
-  if (std::optional<double> x = grid_field(window, "tp_rows", static_cast<double>(row_count), NumberFormat{}, 52))
-    if (std::optional<std::uint64_t> n = table_count_from_field(*x))
-      resize = resize_table_command(true, table, row_count, *n);
-  if (narrow) ImGui::TableNextRow();
-  grid_label_text(window, columns_label);
-  if (std::optional<double> x =
-          grid_field(window, "tp_cols", static_cast<double>(column_count), NumberFormat{}, 52))
-    if (std::optional<std::uint64_t> n = table_count_from_field(*x))
-      resize = resize_table_command(false, table, column_count, *n);
-
   const json::Value* row = record_at(rows, view.row);
   const std::optional<double> height = number_of(row, "height");
   const json::Value* mode_value = row ? row->find("mode") : nullptr;
   const bool exactly = mode_value && mode_value->as_string() && *mode_value->as_string() == "exactly";
+  const SpinFieldSpec rows_field = number_field("tp_rows", static_cast<double>(row_count), NumberFormat{}, 52);
+  const SpinFieldSpec columns_field = number_field("tp_cols", static_cast<double>(column_count), NumberFormat{}, 52);
+  // Beside the mode list, which stands between it and its label.
+  const SpinFieldSpec height_field = number_field("tp_rowh", height, LengthFormat{unit}, 64, tr(state, "Row Height"));
+  const SpinFieldSpec width_field =
+      number_field("tp_colw", number_of(record_at(columns, view.column), "width"), LengthFormat{unit}, 64);
+  const float needed = first + std::max(mode_width, rows_field.width) +
+                       std::max({label_width(columns_label), height_field.width, width_field.width}) +
+                       columns_field.width + 4 * gap;
+  const bool narrow = needed > ImGui::GetContentRegionAvail().x;
+  if (!begin_grid("table_panel", narrow ? 2 : 4)) return;
+  std::optional<TableCommand> resize;
+
+  ImGui::TableNextRow();
+  grid_label(state, window, "Rows");
+  ImGui::TableNextColumn();
+  if (std::optional<double> x = field_here(window, rows_field))
+    if (std::optional<std::uint64_t> n = table_count_from_field(*x))
+      resize = resize_table_command(true, table, row_count, *n);
+  if (narrow) ImGui::TableNextRow();
+  grid_label_text(window, columns_label);
+  ImGui::TableNextColumn();
+  if (std::optional<double> x = field_here(window, columns_field))
+    if (std::optional<std::uint64_t> n = table_count_from_field(*x))
+      resize = resize_table_command(false, table, column_count, *n);
+
   ImGui::TableNextRow();
   grid_label(state, window, "Row Height");
   ImGui::TableNextColumn();
   // Narrow, the height follows the mode list in its cell, or stands under
   // it where the cell is too short for both.
   const bool height_beside =
-      narrow && ImGui::GetContentRegionAvail().x >= mode_width + ImGui::GetStyle().ItemSpacing.x + 64;
+      narrow && ImGui::GetContentRegionAvail().x >= mode_width + ImGui::GetStyle().ItemSpacing.x + height_field.width;
   // The engine takes a mode only with a height: both are sent.
   std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", row_height_mode_list[exactly ? 1 : 0],
                                                       row_height_mode_list, exactly ? 1 : 0, mode_width);
@@ -161,8 +177,7 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
                                json::Value::object({{"height", *height}, {"mode", *picked == 1 ? "exactly" : "atLeast"}}));
   if (height_beside) ImGui::SameLine();
   else if (!narrow) ImGui::TableNextColumn();
-  // Beside the mode list, which stands between it and its label.
-  if (std::optional<double> h = field_here(window, "tp_rowh", height, LengthFormat{unit}, 64, tr(state, "Row Height")))
+  if (std::optional<double> h = field_here(window, height_field))
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *h}, {"mode", exactly ? "exactly" : "atLeast"}}));
   if (!narrow) grid_label(state, window, "");
@@ -171,8 +186,8 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   grid_label(state, window, "Column Width");
   // An empty cell under the mode list: the width stands under the height.
   if (!narrow) ImGui::TableNextColumn();
-  if (std::optional<double> w =
-          grid_field(window, "tp_colw", number_of(record_at(columns, view.column), "width"), LengthFormat{unit}, 64))
+  ImGui::TableNextColumn();
+  if (std::optional<double> w = field_here(window, width_field))
     (void)run_command_from_gui(state, "table.setColumnWidth", json::Value::object({{"width", *w}}));
   end_grid();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/table/table_panel.hpp"
@@ -256,6 +257,37 @@ TEST(TablePanel, ShortInsetsAndTheColumnWidthUnderTheHeight) {
     EXPECT_LE(r->max.x, 236) << field;
   }
   EXPECT_GT(narrow.widget("tp_cols")->min.y, narrow.widget("tp_rows")->max.y);
+}
+
+engine::CommandResult long_lengths_table(engine::Engine&, const json::Value&) {
+  return parse(R"({"rows": [{"height": 100.25}], "columns": [{"width": 142.667}], "range": {"r0": 0, "c0": 0},
+                   "table": 3, "cells": [{"row": 0, "col": 0}]})");
+}
+
+// A row height and a column width with more digits than 64 points hold
+// ("11p10.667" in picas, "142.667 pt") show whole inside the panel, wide
+// and docked, in English and Japanese.
+TEST(TablePanel, LongLengthsShowWholeInTheirFields) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "table.get", "Get Table", {}, "{}", always, long_lengths_table},
+  };
+  AppState state = stub_state(rows);
+  for (const int width : {420, 236})
+    for (const char* language : {"", "ja"}) {
+      SCOPED_TRACE(fmt::format("{} wide, '{}'", width, language));
+      state.ui.language = language;
+      PanelDriver d(state, table_body(), width);
+      d.window->keep_plain_texts(true);
+      d.frames();
+      std::map<std::string, uikit::FieldText> shown;
+      for (const uikit::FieldText& t : uikit::recent_field_texts(d.window->widget_store())) shown[t.name] = t;
+      for (const char* field : {"tp_rowh", "tp_colw"}) {
+        ASSERT_TRUE(shown.contains(field)) << field;
+        EXPECT_NE(shown[field].text.find('.'), std::string::npos) << field << ": " << shown[field].text;
+        EXPECT_LE(shown[field].cut, 1) << field << " shows \"" << shown[field].text << "\" cut";
+        EXPECT_LE(d.widget(field)->max.x, width) << field;
+      }
+    }
 }
 
 engine::CommandResult long_insets_table(engine::Engine&, const json::Value&) {
