@@ -499,31 +499,60 @@ void apply_cell(doc::FlexLayout& f, std::uint64_t cell) {
   f.align = static_cast<doc::FlexAlign>(align);
 }
 
+// The settings given, on one container.
+void apply_flex_settings(doc::Item* item, const FlexSettings& s) {
+  doc::FlexLayout& f = *item->flex;
+  if (s.direction) f.direction = *s.direction;
+  if (s.wrap) f.wrap = *s.wrap;
+  if (s.justify) f.justify = *s.justify;
+  if (s.align) f.align = *s.align;
+  if (s.cell) apply_cell(f, *s.cell);
+  if (s.padding) f.padding = *s.padding;
+  if (s.gap_h) f.gap_h = *s.gap_h;
+  if (s.gap_v) f.gap_v = *s.gap_v;
+  const Box before = doc::path_box(item->path);
+  Box box = before;
+  if (s.width_mode) f.width = *s.width_mode;
+  if (s.width) box.x1 = box.x0 + *s.width;
+  if (s.height_mode) f.height = *s.height_mode;
+  if (s.height) box.y1 = box.y0 + *s.height;
+  if (box.x1 != before.x1 || box.y1 != before.y1 || std::isnan(box.x0) || std::isnan(box.y0))
+    item->path = geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1});
+}
+
 CommandResult apply_flex_set(Engine& engine, const std::vector<ItemId>& ids, const FlexSettings& s) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {
     doc::Item* item = doc::item_by_id_mut(edit->doc, id);
-    if (!item || !item->flex) continue;
-    doc::FlexLayout& f = *item->flex;
-    if (s.direction) f.direction = *s.direction;
-    if (s.wrap) f.wrap = *s.wrap;
-    if (s.justify) f.justify = *s.justify;
-    if (s.align) f.align = *s.align;
-    if (s.cell) apply_cell(f, *s.cell);
-    if (s.padding) f.padding = *s.padding;
-    if (s.gap_h) f.gap_h = *s.gap_h;
-    if (s.gap_v) f.gap_v = *s.gap_v;
-    const Box before = doc::path_box(item->path);
-    Box box = before;
-    if (s.width_mode) f.width = *s.width_mode;
-    if (s.width) box.x1 = box.x0 + *s.width;
-    if (s.height_mode) f.height = *s.height_mode;
-    if (s.height) box.y1 = box.y0 + *s.height;
-    if (box.x1 != before.x1 || box.y1 != before.y1 || std::isnan(box.x0) || std::isnan(box.y0))
-      item->path = geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1});
+    if (item && item->flex) apply_flex_settings(item, s);
   }
   return changed_json(commit_changed(engine, *edit, ids));
+}
+
+// A container whose padding, gaps or size would grow it past the reach of
+// any position is refused by name: it was stored 300,090 pt wide.
+std::optional<engine::RuleBreach> container_past_the_reach(const Engine& engine, const DeclaredView& call) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::nullopt;
+  auto targets = engine::resolve_target_ids(engine, call);
+  if (!targets) return std::nullopt;
+  auto settings = read_flex_settings(call);
+  if (!settings) return std::nullopt;
+  for (std::uint64_t id : *targets) {
+    auto found = doc::item_by_id(*slot->document, ItemId(id));
+    if (!found || !(*found)->flex) continue;
+    doc::Item laid = **found;
+    apply_flex_settings(&laid, *settings);
+    doc::apply_flex_layout(laid);
+    const Box b = doc::item_bounds(laid);
+    if (std::abs(b.x0) <= kReach && std::abs(b.x1) <= kReach && std::abs(b.y0) <= kReach && std::abs(b.y1) <= kReach)
+      continue;
+    return engine::RuleBreach{fmt::format("the container {} would reach from ({}, {}) to ({}, {}) with its padding and "
+                                          "gaps, past the {} pt from the spread's origin an object may lie",
+                                          id, b.x0, b.y0, b.x1, b.y1, kReach)};
+  }
+  return std::nullopt;
 }
 
 CommandResult cmd_flex_set(Engine& engine, const json::Value& params) {
@@ -606,7 +635,10 @@ constexpr engine::ParamDecl kFlexSetMembers[] = {
     {.name = "gapV", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
 };
 constexpr auto kFlexSetParams = joined<kFlexSetMembers, kTargetIdMembers>();
-const engine::ParamList kFlexSet{kFlexSetParams};
+constexpr engine::ValueRule kFlexSetRules[] = {
+    {"the container laid out with its padding and gaps lies within 155520 pt of the spread's origin",
+     container_past_the_reach}};
+const engine::ParamList kFlexSet{.members = kFlexSetParams, .rules = kFlexSetRules};
 
 // A place past either end of the container's order is brought to it.
 constexpr engine::ParamDecl kFlexReorderMembers[] = {

@@ -313,6 +313,23 @@ TEST(FlexCommands, SetReadsCellSizesAndPadding) {
   EXPECT_EQ(f.run("flex.set", fmt::format(R"({{"ids":[{}],"gapH":5}})", plain.value)), R"({"changed":0})");
 }
 
+// Padding and gaps that would grow a container past the reach of any
+// position are refused with the container as it was (it was stored 300,090
+// pt wide); within it they are taken.
+TEST(FlexCommands, SetRefusesAContainerGrownPastTheReach) {
+  Fixture f(flex_context());
+  const ItemId container = add_container(f, {f.rect({10, 10, 50, 50}), f.rect({50, 10, 90, 50})});
+  ASSERT_NE(container.value, 0u);
+  const std::string ids = fmt::format(R"({{"ids":[{}])", container.value);
+  expect_refused_unchanged(f, "flex.set", ids + R"(,"padding":100000,"gapH":100000})",
+                          fmt::format("invalid parameters for `flex.set`: the container {} would reach from (10, "
+                                      "10) to (300090, 200050) with its padding and gaps, past the 155520 pt from the "
+                                      "spread's origin an object may lie",
+                                      container.value));
+  EXPECT_EQ(f.run("flex.set", ids + R"(,"padding":1000,"gapH":1000})"), R"({"changed":1})");
+  EXPECT_EQ(box_text(doc::path_box(f.item(container).path)), "10 10 3090 2050");
+}
+
 // Resizing a container by its bounds reshapes its path; only an axis whose
 // size changed stops sizing itself. A move alone keeps both modes.
 TEST(FlexCommands, ResizeAndSetFixOnlyTheAxisThatChanged) {
