@@ -11,6 +11,7 @@
 #include "families.hpp"
 #include "object_internal.hpp"
 #include "qw/commands/object/bodies.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
@@ -58,6 +59,41 @@ void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, c
   if (rule.offset) o.column_rule_offset = *rule.offset;
   if (rule.top_inset) o.column_rule_top_inset = *rule.top_inset;
   if (rule.bottom_inset) o.column_rule_bottom_inset = *rule.bottom_inset;
+}
+
+// Insets wider or taller than a text frame are kept (its text has no room:
+// the content box is empty, never negative) and said for each such frame.
+std::optional<engine::RuleBreach> insets_past_the_frame(const Engine& engine, const DeclaredView& call) {
+  if (!call.value("inset")) return std::nullopt;
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return std::nullopt;
+  const doc::Document& d = *slot->document;
+  auto ids = engine::resolve_target_ids(engine, call);
+  if (!ids) return std::nullopt;
+  std::vector<std::uint64_t> targets = *ids;
+  if (targets.empty() && slot->selection.text)
+    if (const doc::Story* story = doc::story_by_id(d, slot->selection.text->story)) targets = story->frames;
+  std::string words;
+  for (std::uint64_t id : targets) {
+    auto found = doc::item_by_id(d, ItemId(id));
+    if (!found || !(*found)->content.text()) continue;
+    doc::TextFrameOptions o = (*found)->content.text()->options;
+    apply_frame_options(o, call, {});
+    const Box box = doc::path_box((*found)->path);
+    const double width = box.x1 - box.x0, height = box.y1 - box.y0;
+    std::string said;
+    if (o.inset.left + o.inset.right > width)
+      said = fmt::format("frame {}: the left and right insets ({} + {} pt) are wider than the frame ({} pt)", id,
+                         o.inset.left, o.inset.right, width);
+    else if (o.inset.top + o.inset.bottom > height)
+      said = fmt::format("frame {}: the top and bottom insets ({} + {} pt) are taller than the frame ({} pt)", id,
+                         o.inset.top, o.inset.bottom, height);
+    else
+      continue;
+    words += (words.empty() ? "" : "; ") + said + ": its text has no room";
+  }
+  if (words.empty()) return std::nullopt;
+  return engine::RuleBreach{std::move(words), true};
 }
 
 // The story of each text frame among the ids, in their order; two frames
@@ -269,7 +305,10 @@ const engine::ParamDecl kFrameOptionParams[] = {
     kTargetIds,
     kTargetId,
 };
-const engine::ParamList kFrameOptions{kFrameOptionParams};
+constexpr engine::ValueRule kFrameOptionRules[] = {
+    {"`inset` left + right <= each frame's width and top + bottom <= its height (kept: the text has no room)",
+     insets_past_the_frame}};
+const engine::ParamList kFrameOptions{.members = kFrameOptionParams, .rules = kFrameOptionRules};
 
 constexpr std::string_view kHandles[] = {"in", "out"};
 const engine::ParamDecl kMoveAnchorMembers[] = {

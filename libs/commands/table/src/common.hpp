@@ -75,6 +75,17 @@ Result<const doc::Table*, CommandError> find_table(const doc::Document& doc, Sto
                                                    std::string_view name);
 void normalize_table_selection(const doc::Document& doc, engine::SelectionState& selection);
 
+// ---- rules between values ----
+// Insets wider than a cell (or taller than a row of exact height) and
+// columns wider in all than the largest page are kept and said.
+std::optional<engine::RuleBreach> insets_past_the_cells(const Engine& engine, const engine::DeclaredView& call);
+std::optional<engine::RuleBreach> columns_past_the_page_on_insert(const Engine& engine, const engine::DeclaredView& call);
+std::optional<engine::RuleBreach> columns_past_the_page_on_insert_left(const Engine& engine,
+                                                                       const engine::DeclaredView& call);
+std::optional<engine::RuleBreach> columns_past_the_page_on_insert_right(const Engine& engine,
+                                                                        const engine::DeclaredView& call);
+std::optional<engine::RuleBreach> columns_past_the_page_on_width(const Engine& engine, const engine::DeclaredView& call);
+
 // ---- the editing frame ----
 // A snapshot of the active document, a working copy of its selection and
 // the target story and table taken for change.

@@ -42,6 +42,10 @@ constexpr engine::ParamDecl kTargetMembers[] = {
     {.name = "col", .type = T::kInteger, .minimum = 0, .own_check = true},
 };
 const engine::ParamList kTargetOnly{kTargetMembers};
+// A table wider than its column is set scaled down to it: columns wider in
+// all than the largest page are kept and said.
+constexpr std::string_view kColumnsRule =
+    "the table's columns in all <= 15552 pt, the largest page (kept: the table is set scaled down to its column)";
 
 // The handler reads these in its own words: a count past its range is
 // brought to the end of it, a tint into 0..1, the header rows to 100; the
@@ -122,9 +126,13 @@ const engine::ParamList kInsertRow{kInsertRowMembers};
 constexpr auto kInsertCountMembers = joined<kTargetMembers, kCountMembers>();
 const engine::ParamList kInsertCount{kInsertCountMembers};
 constexpr auto kInsertColumnMembers = joined<kTargetMembers, kColumnSideMembers, kCountMembers, kNewColumnWidthMembers>();
-const engine::ParamList kInsertColumn{kInsertColumnMembers};
+constexpr engine::ValueRule kInsertColumnRules[] = {{kColumnsRule, columns_past_the_page_on_insert}};
+const engine::ParamList kInsertColumn{.members = kInsertColumnMembers, .rules = kInsertColumnRules};
 constexpr auto kInsertColumnCountMembers = joined<kTargetMembers, kCountMembers, kNewColumnWidthMembers>();
-const engine::ParamList kInsertColumnCount{kInsertColumnCountMembers};
+constexpr engine::ValueRule kInsertColumnLeftRules[] = {{kColumnsRule, columns_past_the_page_on_insert_left}};
+const engine::ParamList kInsertColumnLeft{.members = kInsertColumnCountMembers, .rules = kInsertColumnLeftRules};
+constexpr engine::ValueRule kInsertColumnRightRules[] = {{kColumnsRule, columns_past_the_page_on_insert_right}};
+const engine::ParamList kInsertColumnRight{.members = kInsertColumnCountMembers, .rules = kInsertColumnRightRules};
 
 constexpr engine::ParamDecl kDropCellsMembers[] = {
     {.name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
@@ -185,7 +193,11 @@ constexpr engine::ParamDecl kSetCellOwn[] = {
     {.name = "stroke", .type = T::kObject, .members = kCellStrokeMembers},
 };
 constexpr auto kSetCellMembers = joined<kTargetMembers, kSetCellOwn>();
-const engine::ParamList kSetCell{kSetCellMembers};
+constexpr engine::ValueRule kSetCellRules[] = {
+    {"`insets` left + right <= each cell's width, top + bottom <= its height when exact (kept: the text is set 1 pt "
+     "wide, or overset)",
+     insets_past_the_cells}};
+const engine::ParamList kSetCell{.members = kSetCellMembers, .rules = kSetCellRules};
 
 // A height or a width is brought into the range every row and column
 // keeps; a row height may be left out when the mode is given.
@@ -202,7 +214,8 @@ constexpr engine::ParamDecl kColumnWidthOwn[] = {
      .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 constexpr auto kColumnWidthMembers = joined<kTargetMembers, kColumnWidthOwn>();
-const engine::ParamList kColumnWidth{kColumnWidthMembers};
+constexpr engine::ValueRule kColumnWidthRules[] = {{kColumnsRule, columns_past_the_page_on_width}};
+const engine::ParamList kColumnWidth{.members = kColumnWidthMembers, .rules = kColumnWidthRules};
 
 constexpr std::string_view kSelectWhat[] = {"cell", "row", "column", "table"};
 constexpr engine::ParamDecl kSelectOwn[] = {
@@ -308,9 +321,9 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.insertColumn", "Insert Column", {}, "{where?: left|right, count? (1), width?}", check_in_table,
        cmd_table_insert_column, true, true, {}, &kInsertColumn},
       {none, "table.insertColumnLeft", "Insert Column Left", kInsertMenu, "{count?}", check_in_table,
-       cmd_table_insert_column_left, true, true, {}, &kInsertColumnCount},
+       cmd_table_insert_column_left, true, true, {}, &kInsertColumnLeft},
       {none, "table.insertColumnRight", "Insert Column Right", kInsertMenu, "{count?}", check_in_table,
-       cmd_table_insert_column_right, true, true, {}, &kInsertColumnCount},
+       cmd_table_insert_column_right, true, true, {}, &kInsertColumnRight},
       {none, "table.deleteRow", "Delete Row", kDeleteMenu, "{} \u2014 the rows of the target cells", check_in_table,
        cmd_table_delete_row, true, true, {}, &kTargetOnly},
       {none, "table.deleteColumn", "Delete Column", kDeleteMenu, "{} \u2014 the columns of the target cells",

@@ -147,7 +147,11 @@ TEST_F(TableBodies, InsertingPastTheCellLimitIsRefused) {
        "invalid parameters for `table.insertColumn`: too many cells for one table"},
   };
   expect_refused(tall);
-  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 100}})), json::Value::object({{"columns", 102}}));
+  // 102 columns of 200 pt pass the largest page: kept, and said.
+  const json::Value wider = ok("table.insertColumn", json::Value::object({{"count", 100}}));
+  EXPECT_EQ(wider["columns"], json::Value(102));
+  EXPECT_EQ(wider["warnings"][0], json::Value("the table's columns are 20400 pt wide in all, wider than the largest page "
+                                              "(15552 pt): the table is set scaled down to the width of its column"));
 }
 
 TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {

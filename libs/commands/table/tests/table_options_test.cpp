@@ -15,6 +15,41 @@ using namespace testing;
 
 class TableOptionsTest : public TableFixture {};
 
+// Insets wider than a cell, or taller than a row of exactly its height,
+// are kept (the text is set in a box of 1 × 1 pt) and said; a row of at
+// least its height grows with them.
+TEST_F(TableOptionsTest, InsetsPastTheCellAreKeptAndSaid) {
+  open();
+  const std::uint64_t id = make_table(2, 2);
+  const double width = table(id).columns[0].width;
+  ok("table.setRowHeight", json::Value::object({{"story", 1}, {"table", id}, {"row", 1}, {"height", 20}, {"mode", "exactly"}}));
+  struct Case {
+    json::Value params;
+    std::string said;  // empty: taken without a word
+  };
+  const Case cases[] = {
+      {json::Value::object({{"row", 0}, {"col", 0}, {"insets", json::Value::array({0, width / 2, 0, width / 2})}}), ""},
+      {json::Value::object({{"row", 0}, {"col", 0}, {"insets", json::Value::array({0, width / 2, 0, width / 2 + 1})}}),
+       "the left and right insets (100 + 101 pt) are wider than cell (0, 0) (200 pt): its text is set 1 pt wide"},
+      {json::Value::object({{"row", 0}, {"col", 0}, {"insets", 500}}), "the left and right insets (500 + 500 pt) are wider than cell (0, 0) (200 pt): its text is set 1 pt wide"},
+      {json::Value::object({{"row", 0}, {"cols", json::Value::array({0, 1})}, {"insets", 500}}),
+       "the left and right insets (500 + 500 pt) are wider than cell (0, 0) (200 pt): its text is set 1 pt wide (and 1 "
+       "more cell)"},
+      {json::Value::object({{"row", 0}, {"col", 0}, {"insets", json::Value::array({200, 0, 200, 0})}}), ""},
+      {json::Value::object({{"row", 1}, {"col", 1}, {"insets", json::Value::array({10, 0, 10.5, 0})}}), "the top and bottom insets (10 + 10.5 pt) are taller than cell (1, 1) (20 pt, exactly): its text is overset"},
+  };
+  for (const Case& c : cases) {
+    json::Value params = c.params;
+    params.set("story", 1);
+    params.set("table", id);
+    SCOPED_TRACE(json::to_compact(params).value_or(""));
+    const json::Value answer = ok("table.setCell", params);
+    if (c.said.empty()) EXPECT_EQ(answer.find("warnings"), nullptr);
+    else EXPECT_EQ(answer["warnings"][0].get_string().value_or(""), c.said);
+  }
+  EXPECT_EQ(doc::table_cell(table(id), 1, 1)->insets, (doc::Insets{10, 0, 10.5, 0}));
+}
+
 TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
   open();
   const std::uint64_t id = make_table(2, 2);
