@@ -168,6 +168,32 @@ TEST(Harness, EveryDeclaredRangeHolds) {
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 
+// The package mutator's cases, a fixed sample of them in the suite (each
+// saves and reads the sample twice); the counts are the closing note's.
+void mutate_stored_fields_checked(std::size_t every) {
+  MutationCounts counts;
+  for (const Failure& f : mutate_stored_fields(counts, every)) ADD_FAILURE() << f.what;
+  std::printf("package mutator: %zu cases, %zu opened with a warning, %zu refused, %zu with no record to hold them\n",
+              counts.cases, counts.held, counts.refused, counts.no_site);
+  EXPECT_GT(counts.held, 0u);
+  EXPECT_GT(counts.refused, 0u);
+}
+
+TEST(Harness, StoredFieldsPastTheirRangeAreHeldOrRefusedOnRead) { mutate_stored_fields_checked(9); }
+
+// Every case of the mutator, for the long run outside the suite: set
+// QW_HARNESS_SECONDS (as for the fresh seeds). Skipped otherwise.
+TEST(Harness, EveryStoredFieldPastItsRangeForALongRun) {
+  if (!std::getenv("QW_HARNESS_SECONDS")) GTEST_SKIP() << "set QW_HARNESS_SECONDS for a long run";
+  mutate_stored_fields_checked(1);
+}
+
+TEST(Harness, EveryRuleBetweenValuesHoldsAtItsEdge) {
+  std::size_t cases = 0;
+  for (const Failure& f : edge_value_rules(cases)) ADD_FAILURE() << f.command << ": " << f.what << "\n" << f.script;
+  std::printf("rules between values: %zu edged\n", cases);
+}
+
 // The fuzz target's smoke corpus, each file the choices of one sequence as
 // the target reads them: what a long run starts from breaks nothing.
 TEST(Harness, TheFuzzCorpusBreaksNothing) {

@@ -172,6 +172,31 @@ class Harness {
   std::unique_ptr<Impl> impl_;
 };
 
+// The package mutator: each stored number whose record declares its range
+// (qw/doc/record_ranges.hpp, the attribute sets' qw/doc/attr_ranges.hpp),
+// and each text of a declared length, written just past each end of it
+// into the sample's first record of its kind that holds it, the document
+// saved as a package and read back: the reader must refuse it by name or
+// open it saying what it brought back (naming the field), and what opened
+// saves and opens again without a word. Each case that does not, in the
+// order of the declarations. `every` takes each every-th case of that
+// order (1: all of them), a fixed sample.
+struct MutationCounts {
+  std::size_t cases = 0;    // fields and ends written past
+  std::size_t held = 0;     // opened with a warning
+  std::size_t refused = 0;  // refused by the record's or the package's reader
+  std::size_t no_site = 0;  // the sample holds no record with that field (or the field holds no such number)
+};
+std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t every = 1);
+
+// Each rule between values a command declares (and the page's own rules,
+// on the commands that edit pages), at its edge and one past it, each on
+// a document of its own: at the edge the call is taken without a warning;
+// past it refused by name with the document as it was, or taken with a
+// warning where the rule keeps it. A declared rule without such a case is
+// a failure too. `cases` counts the rules edged.
+std::vector<Failure> edge_value_rules(std::size_t& cases);
+
 // The fuzz target's body: the input's bytes are the choices of one
 // sequence; a failure is printed with its script and ends the process, so
 // that libFuzzer keeps the input.

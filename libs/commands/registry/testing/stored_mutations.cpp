@@ -1,0 +1,272 @@
+// The package mutator: each stored number with a declared range written
+// just past each end of it into the sample's records, saved as a package
+// and read back as a user opens it.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "qw/base/json.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/commands/harness.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/doc/attr_ranges.hpp"
+#include "qw/doc/attr_set.hpp"
+#include "qw/doc/data_merge_json.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/item_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/notes_json.hpp"
+#include "qw/doc/path_json.hpp"
+#include "qw/doc/record_ranges.hpp"
+#include "qw/doc/settings_json.hpp"
+#include "qw/doc/spread_json.hpp"
+#include "qw/doc/story_json.hpp"
+#include "qw/doc/swatch_json.hpp"
+#include "qw/doc/table_json.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/package/package.hpp"
+
+namespace qw::commands::harness {
+
+namespace {
+
+// One stored record of a document, as JSON: read, and written back (its
+// reader's refusal when it does not take the JSON).
+struct Slot {
+  std::function<json::Value()> get;
+  std::function<std::optional<std::string>(json::Value)> set;
+};
+
+template <class T>
+Slot slot_of(T& record) {
+  return {[&record] { return json::to_value(record); },
+          [&record](json::Value v) -> std::optional<std::string> {
+            auto back = json::read_from_value<T>(std::move(v));
+            if (!back) return back.error().message;
+            record = std::move(*back);
+            return std::nullopt;
+          }};
+}
+
+// Every record of the kind `record` names in the document, made its own.
+std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
+  std::vector<Slot> out;
+  if (record == "DocSettings") out.push_back(slot_of(d.settings));
+  if (record == "MergeOptions") out.push_back(slot_of(d.data_merge.options));
+  if (record == "FootnoteOptions") out.push_back(slot_of(d.footnote_options));
+  if (record == "EndnoteOptions") out.push_back(slot_of(d.endnote_options));
+  if (record == "Section")
+    for (doc::Section& s : d.sections) out.push_back(slot_of(s));
+  if (record == "Color")
+    for (doc::Swatch& s : d.swatches)
+      if (auto* c = std::get_if<color::SwatchColor>(&s.value.value)) out.push_back(slot_of(c->color));
+  for (doc::SpreadHandle& spread : d.spreads) {
+    doc::Spread& s = spread.mut();
+    if (record == "Page")
+      for (doc::Page& p : s.pages) out.push_back(slot_of(p));
+    for (doc::ItemRef& ref : s.items) {
+      doc::Item& item = ref.mut();
+      if (record == "Fill") out.push_back(slot_of(item.fill));
+      if (record == "Stroke") out.push_back(slot_of(item.stroke));
+      if (record == "Effects") out.push_back(slot_of(item.effects));
+      if (record == "PathData") out.push_back(slot_of(item.path));
+      if (record == "CornerOptions") out.push_back(slot_of(item.corners));
+      if (doc::TextFrame* frame = item.content.text(); frame && record == "TextFrameOptions")
+        out.push_back(slot_of(frame->options));
+    }
+  }
+  for (auto& [id, ref] : d.stories) {
+    doc::Story& story = doc::story_make_mut(ref);
+    for (auto& [table_id, table_ref] : story.tables) {
+      doc::Table& table = table_ref.mut();
+      if (record == "TableOptions") out.push_back(slot_of(table.options));
+      if (record == "Row")
+        for (doc::Row& r : table.rows) out.push_back(slot_of(r));
+      if (record == "Column")
+        for (doc::Column& c : table.columns) out.push_back(slot_of(c));
+    }
+    if (!story.paras.empty()) {
+      doc::ParaFormat& first = story.paras.edit(0);
+      if (record == "ParaAttrs") out.push_back(slot_of(first.para));
+      if (record == "CharAttrs") out.push_back(slot_of(first.chars));
+    }
+  }
+  return out;
+}
+
+// The number at a record's declared path ("margins.top", "rowStrokes.
+// firstStroke.weight", "subpaths[].anchors[].p": the first element of each
+// list, the first number of a list of numbers); none when the record has
+// none there.
+json::Value* number_at(json::Value& record, std::string_view path) {
+  json::Value* v = &record;
+  while (v) {
+    const std::size_t dot = path.find('.');
+    std::string_view head = path.substr(0, dot);
+    const bool list = head.ends_with("[]");
+    if (list) head.remove_suffix(2);
+    v = v->find(head);
+    if (v && list) v = v->is_array() && v->size() > 0 ? &(*v->as_array())[0] : nullptr;
+    if (!v) return nullptr;
+    if (dot == std::string_view::npos) {
+      if (const json::Array* numbers = v->as_array()) v = !numbers->empty() ? &(*v->as_array())[0] : nullptr;
+      return v && v->is_number() ? v : nullptr;
+    }
+    path.remove_prefix(dot + 1);
+  }
+  return nullptr;
+}
+
+// Just past a bound: a whole number one past it, another half the bound's
+// size past it (at least one).
+json::Value past(double bound, bool above, bool whole) {
+  const double step = whole ? 1 : std::max(1.0, std::abs(bound) / 2);
+  const double n = above ? bound + step : bound - step;
+  if (whole && n >= 0) return json::Value(static_cast<std::uint64_t>(n));
+  if (whole) return json::Value(static_cast<std::int64_t>(n));
+  return json::Value(n);
+}
+
+// An attribute's value with the number `range` names (or its text) set
+// past one end, from the attribute's default; none when that value holds
+// no such number.
+std::optional<json::Value> past_attr(const doc::AttrRange& range, json::Value value, bool above) {
+  if (range.chars) {
+    if (!above) return std::nullopt;
+    return json::Value(std::string(static_cast<std::size_t>(range.maximum) + 1, 'a'));
+  }
+  const json::Value to = past(above ? range.maximum : range.minimum, above, range.whole);
+  json::Value* number = nullptr;
+  if (range.member.empty()) {
+    if (value.is_number()) number = &value;
+    else if (json::Array* numbers = value.as_array(); numbers && !numbers->empty()) number = &(*numbers)[0];
+    else if (value.is_object()) number = &value.set("value", to);
+  } else if (json::Array* elements = value.as_array()) {
+    if (elements->empty()) value.push(json::Value::empty_object());
+    number = &(*value.as_array())[0].set(std::string(range.member), to);
+  } else if (value.is_object()) {
+    number = &value.set(std::string(range.member), to);
+  }
+  if (!number) return std::nullopt;
+  *number = to;
+  return value;
+}
+
+// The warnings a package's read gave, or its refusal.
+struct Read {
+  std::optional<doc::Document> document;
+  std::vector<std::string> warnings;
+  std::string refused;
+};
+Read read_package(const doc::Document& d) {
+  auto saved = package::save_document_package(d);
+  if (!saved) return {std::nullopt, {}, "does not save: " + package::fmt_package_error(saved.error())};
+  auto loaded = package::load_document_package_report(*saved);
+  if (!loaded) return {std::nullopt, {}, package::fmt_package_error(loaded.error())};
+  return {std::move(loaded->document), std::move(loaded->warnings), {}};
+}
+
+}  // namespace
+
+std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t every) {
+  std::vector<Failure> found;
+  engine::Engine engine = make_engine();
+  if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
+    found.push_back({Invariant::kStoredValuesInRange, "file.newSample", "no sample", ""});
+    return found;
+  }
+  const doc::Document base = *engine::active_slot(engine)->document;
+
+  // The case on the sample's first record of its kind that holds `path`:
+  // `change` writes the number or text into the record's JSON.
+  std::size_t tried = 0;
+  auto try_case = [&](std::string_view record, const std::string& path, const std::string& said,
+                      const std::function<bool(json::Value&)>& change) {
+    if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
+    doc::Document d = base;
+    for (Slot& slot : slots_of(record, d)) {
+      json::Value value = slot.get();
+      if (!change(value)) continue;
+      const std::string what = fmt::format("{} {}", record, said);
+      std::optional<std::string> refused = slot.set(std::move(value));
+      if (!refused && doc::document_range_faults(d).empty()) break;
+      ++counts.cases;
+      if (refused) {
+        // The record's reader refuses it, as the package reader does with
+        // the whole document: by the value's type, in its words.
+        ++counts.refused;
+        if (refused->empty()) found.push_back({Invariant::kStoredValuesInRange, "package reader", what + ": refused without a word", ""});
+        return;
+      }
+      Read first = read_package(d);
+      if (!first.document) {
+        ++counts.refused;
+        if (first.refused.empty() || first.refused.starts_with("does not save"))
+          found.push_back({Invariant::kStoredValuesInRange, "package reader", what + ": " + first.refused, ""});
+        return;
+      }
+      const bool warned = std::ranges::any_of(first.warnings, [&](const std::string& w) {
+        return w.find(": " + path + " ") != std::string::npos || w.find("." + path + " ") != std::string::npos;
+      });
+      if (!warned) {
+        found.push_back({Invariant::kStoredValuesInRange, "package reader",
+                         what + ": opened without a word about it" +
+                             (first.warnings.empty() ? std::string() : " (said: " + first.warnings.front() + ")"),
+                         ""});
+        return;
+      }
+      ++counts.held;
+      if (std::set<std::string> faults = doc::document_range_faults(*first.document); !faults.empty()) {
+        found.push_back({Invariant::kStoredValuesInRange, "package reader", what + ": still " + *faults.begin(), ""});
+        return;
+      }
+      Read again = read_package(*first.document);
+      if (!again.document)
+        found.push_back({Invariant::kStoredValuesInRange, "package reader", what + ": saved again, " + again.refused, ""});
+      else if (!again.warnings.empty())
+        found.push_back({Invariant::kStoredValuesInRange, "package reader",
+                         what + ": saved and opened again, it says " + again.warnings.front(), ""});
+      return;
+    }
+    ++counts.no_site;
+  };
+
+  for (const doc::RecordRanges* ranges : doc::stored_record_ranges())
+    for (const doc::FieldRange& field : ranges->fields)
+      for (const bool above : {false, true}) {
+        const double bound = above ? field.maximum : field.minimum;
+        if (!std::isfinite(bound)) continue;
+        const std::string path(field.key);
+        try_case(ranges->record, path, fmt::format("{} past {}", path, bound), [&](json::Value& record) {
+          json::Value* number = number_at(record, path);
+          if (!number) return false;
+          *number = past(bound, above, number->is_integer());
+          return true;
+        });
+      }
+
+  auto attrs = [&](std::string_view record, std::span<const doc::AttrRange> ranges, const json::Value& defaults) {
+    for (const doc::AttrRange& range : ranges)
+      for (const bool above : {false, true}) {
+        const json::Value* start = defaults.find(range.key);
+        if (!start) continue;
+        const std::optional<json::Value> value = past_attr(range, *start, above);
+        if (!value) continue;
+        const std::string path = range.member.empty() ? std::string(range.key)
+                                                      : fmt::format("{}.{}", range.key, range.member);
+        try_case(record, path, fmt::format("{} past {}", path, above ? range.maximum : range.minimum),
+                 [&](json::Value& attrs_value) {
+                   attrs_value.set(std::string(range.key), *value);
+                   return true;
+                 });
+      }
+  };
+  attrs("ParaAttrs", doc::kParaAttrRanges, doc::para_props_to_json(doc::ParaProps{}));
+  attrs("CharAttrs", doc::kCharAttrRanges, doc::char_props_to_json(doc::CharProps{}));
+  return found;
+}
+
+}  // namespace qw::commands::harness
