@@ -7,8 +7,14 @@
 
 #include <fmt/format.h>
 
+#include "idml_test_support.hpp"
 #include "import_test_support.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/testing/test_doc.hpp"
+#include "qw/idml/export.hpp"
+#include "qw/idml/import.hpp"
 
 namespace qw::idml {
 namespace {
@@ -234,6 +240,60 @@ TEST(IdmlImportStories, CrossReferenceInsideAFootnoteResolves) {
   // No two anchors of the document share an id.
   std::set<std::uint64_t> ids{s.anchors[0]->id, note.anchors[0]->id, cell.anchors[0]->id};
   EXPECT_EQ(ids.size(), 3u);
+}
+
+// Anchors in notes take ids of the document's counter, not 1, 2, ... in each
+// note: the export names each destination by its anchor's id, so the first
+// anchors of two notes would share one Self, and a cross-reference to the
+// second note's anchor would lead to the first once the package is read.
+TEST(IdmlImportStories, AnchorsOfTwoNotesStayApartThroughExportAndImport) {
+  doc::testing::TestDoc t(1);
+  doc::Story& story = t.text_frame(0, {36, 36, 400, 400}, "ab");
+  const std::uint64_t first = doc::insert_footnote(story, 1, "one", story.paras[0]);
+  const std::uint64_t second = doc::insert_footnote(story, story.text.size(), "two", story.paras[0]);
+  std::uint64_t target = 0;
+  for (const auto& [note, id] : {std::pair{first, 7001u}, std::pair{second, 7002u}}) {
+    doc::Story* text = doc::footnote_story_mut(story, note);
+    ASSERT_TRUE(text);
+    (void)doc::insert_text_anchor(*text, 0, "Here");
+    text->anchors[0].mut().id = id;
+    target = id;
+  }
+  (void)doc::insert_xref_marker(story, story.text.size(), doc::CrossRef{target, "Full Paragraph"});
+  ++story.rev;
+
+  auto bytes = export_idml(t.d, true);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto back = import_idml(*bytes, {});
+  ASSERT_TRUE(back) << back.error().display();
+  const doc::Story* read = nullptr;
+  for (const auto& [id, s] : back->document.stories)
+    if (s->notes.size() == 2) read = &*s;
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->xrefs.size(), 1u);
+  const doc::Story& one = read->notes[0]->text;
+  const doc::Story& two = read->notes[1]->text;
+  ASSERT_EQ(one.anchors.size(), 1u);
+  ASSERT_EQ(two.anchors.size(), 1u);
+  EXPECT_NE(one.anchors[0]->id, two.anchors[0]->id);
+  EXPECT_EQ(read->xrefs[0]->target, two.anchors[0]->id) << "the reference leads to the second note";
+
+  // Written again, every destination has a Self of its own.
+  auto again = export_idml(back->document, true);
+  ASSERT_TRUE(again) << again.error().message;
+  std::string stories;
+  for (const testing::ZipEntry& e : testing::read_zip(*again))
+    if (e.name.starts_with("Stories/")) stories += e.content;
+  std::set<std::string> selves;
+  std::size_t count = 0;
+  for (std::size_t at = stories.find("HyperlinkTextDestination Self=\""); at != std::string::npos;
+       at = stories.find("HyperlinkTextDestination Self=\"", at + 1)) {
+    const std::size_t start = stories.find('"', at) + 1;
+    selves.insert(stories.substr(start, stories.find('"', start) - start));
+    ++count;
+  }
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(selves.size(), count);
 }
 
 // A hyperlink names its destination by Self, by the destination's kind and
