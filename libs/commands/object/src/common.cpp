@@ -33,8 +33,11 @@ std::optional<SideValues> deserialize_insets_engine(const json::Value& v, std::s
     engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_type(v, "an array of length 4").message));
     return std::nullopt;
   }
+  // Too few sides name the form; too many say so in the words every fixed
+  // form uses.
   if (sides->size() != 4) {
-    engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_length(sides->size(), "an array of length 4").message));
+    const std::string_view expected = sides->size() < 4 ? "an array of length 4" : "fewer elements in array";
+    engine::note_param_fault(fmt::format("`{}`: {}", key, json::invalid_length(sides->size(), expected).message));
     return std::nullopt;
   }
   SideValues out;

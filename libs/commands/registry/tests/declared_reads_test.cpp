@@ -64,7 +64,7 @@ TEST(DeclaredReads, SidesAreOneNumberOrFour) {
   } forms[] = {
       {R"("x")", "`: invalid type: string \"x\", expected an array of length 4"},
       {"[10, 10]", "`: invalid length 2, expected an array of length 4"},
-      {"[1, 2, 3, 4, 5]", "`: invalid length 5, expected an array of length 4"},
+      {"[1, 2, 3, 4, 5]", "`: invalid length 5, expected fewer elements in array"},
       {"{}", "`: invalid type: map, expected an array of length 4"},
       {R"([1, "2", 3, 4])", "[1]`: invalid type: string \"2\", expected f64"},
       {"[1, 2, true, 4]", "[2]`: invalid type: boolean `true`, expected f64"},
