@@ -265,20 +265,27 @@ TEST(Transforms, GroupsTurnAboutTheirChildrensCentre) {
       {"transform.rotate", R"("angle":20)"}, {"transform.scale", R"("sx":0.5,"sy":2)"},
       {"transform.shear", R"("angle":30)"},  {"transform.flip", R"("axis":"vertical")"},
   };
-  for (const bool nested : {false, true})
+  // The group alone, holding a group, and held by a turned group.
+  enum class Place { alone, holding, held };
+  for (const Place place : {Place::alone, Place::holding, Place::held})
     for (const auto& call : calls) {
       Fixture f;
       const ItemId a = f.rect({100, 100, 200, 150});
       const ItemId b = f.rect({300, 100, 400, 150});
       ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids":{}}})", ids_param({a, b}))).find("id"), std::string::npos);
       std::uint64_t group = f.selection().front();
-      if (nested) {
+      if (place != Place::alone) {
         const ItemId c = f.rect({100, 300, 150, 350});
         ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", group, c.value)).find("id"),
                   std::string::npos);
-        group = f.selection().front();
+        if (place == Place::holding) group = f.selection().front();
+        // A held group measures in its turned parent's space.
+        if (place == Place::held) {
+          ASSERT_EQ(f.run("transform.rotate", R"({"angle":30})"), "null");
+        }
       }
-      const std::string what = fmt::format("{} {}{}", call[0], call[1], nested ? " nested" : "");
+      const std::string what = fmt::format("{} {} ({})", call[0], call[1],
+                                           place == Place::alone ? "alone" : place == Place::holding ? "holding" : "held");
       // The centre is the point the change leaves where it was.
       const Point centre = f.bounds(ItemId(group)).center();
       ASSERT_TRUE(f.item(ItemId(group)).xf.is_identity()) << what;
