@@ -42,6 +42,8 @@ struct ExportContext {
   int item_depth = 0;
   std::map<std::string, std::set<std::string>> font_usage;  // family -> its styles
   std::vector<std::pair<std::string, std::uint64_t>> xref_sources;
+  // The ids of the text anchors written so far.
+  std::set<std::uint64_t> anchor_ids;
   std::vector<IndexCrossReference> index_xrefs;
   std::map<std::vector<std::string>, std::string> index_sort_keys;
 

@@ -257,10 +257,16 @@ class StoryWriter {
       if (k >= story_.anchors.size()) return;
       const auto& anchor = *story_.anchors[k];
       XmlElement d = append_element(range(), "HyperlinkTextDestination");
-      set_attr(d, "Self", fmt::format("HyperlinkTextDestination/a{}", anchor.id));
+      // Notes and cells number their anchors 1, 2, ... each: an id written
+      // already gives a destination of a fresh id, since a package holds
+      // each Self once (a cross-reference to the id leads to the first).
+      const bool first = ctx_.anchor_ids.insert(anchor.id).second;
+      const std::uint64_t key = first ? anchor.id : ctx_.new_id();
+      set_attr(d, "Self", first ? fmt::format("HyperlinkTextDestination/a{}", anchor.id)
+                                : "HyperlinkTextDestination/" + u_ref(key));
       set_attr(d, "Name", anchor.name);
       set_attr(d, "Hidden", "false");
-      set_attr(d, "DestinationUniqueKey", dec(anchor.id & 0xFFFFFFFFu));
+      set_attr(d, "DestinationUniqueKey", dec(key & 0xFFFFFFFFu));
     } else if (c == doc::kIndexRefMarker) {
       if (k >= story_.index_refs.size()) return;
       index_marker(*story_.index_refs[k], k);

@@ -342,6 +342,38 @@ TEST(IdmlStories, FootnoteReferenceMark) {
   EXPECT_NE(text.find("<Content><?ACE 4?>\t</Content>"), std::string::npos) << text;
 }
 
+// Two notes each numbering their anchor 1 (as notes and cells do) write two
+// destinations of their own: the second takes a fresh Self and key, where the
+// package held one Self twice.
+TEST(IdmlStories, AnchorsOfOneIdInTwoNotesWriteDestinationsOfTheirOwn) {
+  doc::Document d;
+  d.next_id = 1000;
+  ExportContext ctx(d, true);
+  doc::Story s;
+  s.id = 1;
+  s.text = "a\xee\x80\x8a" "b\xee\x80\x8a";
+  s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"[None]", {}}}};
+  for (const char* word : {"one", "two"}) {
+    doc::Footnote note;
+    note.text.text = std::string("\xee\x80\x8b") + word;
+    note.text.chars = {doc::CharRun{note.text.text.size(), doc::CharFormat{"[None]", {}}}};
+    note.text.anchors.emplace_back(doc::TextAnchor{1, word});
+    s.notes.emplace_back(note);
+  }
+  const std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  const std::vector<std::string> selves = attr_values(text, "Self");
+  std::vector<std::string> destinations;
+  for (const std::string& self : selves)
+    if (self.starts_with("HyperlinkTextDestination/")) destinations.push_back(self);
+  ASSERT_EQ(destinations.size(), 2u) << text;
+  EXPECT_EQ(destinations[0], "HyperlinkTextDestination/a1");
+  EXPECT_NE(destinations[1], destinations[0]);
+  const std::vector<std::string> keys = attr_values(text, "DestinationUniqueKey");
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "1");
+  EXPECT_NE(keys[1], keys[0]);
+}
+
 // The file opens with the default text variables only: a marker of one of
 // them stays a marker, while a variable of the document's own (or a default
 // one it changed) is written as the text it shows, which would otherwise be
