@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "qw/doc/attr_ranges.hpp"
+#include "indent_rule.hpp"
 
 namespace qw::engine {
 namespace {
@@ -108,12 +109,15 @@ std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, co
   return out;
 }
 
+constexpr ValueRule kParaRules[] = {kIndentsWithinTheColumn};
+
 struct Declared {
   std::vector<ParamDecl> above = rule_members("ruleAbove"), below = rule_members("ruleBelow");
   std::vector<ParamDecl> chars = attr_params(doc::kCharAttrTable, doc::kCharAttrRanges, {}, {});
   std::vector<ParamDecl> para = attr_params(doc::kParaAttrTable, doc::kParaAttrRanges, above, below);
   std::vector<ParamDecl> char_call = call(chars), para_call = call(para);
-  ParamList char_list{char_call, true}, para_list{para_call, true};
+  ParamList char_list{char_call, true};
+  ParamList para_list{.members = para_call, .open = true, .rules = kParaRules};
 
   static std::vector<ParamDecl> call(const std::vector<ParamDecl>& attrs) {
     std::vector<ParamDecl> out{{.name = "attrs", .type = T::kObject, .members = attrs, .open = true}};

@@ -18,6 +18,9 @@
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_text.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/doc/pages.hpp"
+#include "indent_rule.hpp"
 
 namespace qw::engine {
 namespace {
@@ -85,17 +88,46 @@ void mark_range_deleted(doc::Story& story, std::size_t start, std::size_t end) {
 // Each paragraph of [start, end] takes `attrs`, a partial rule of the
 // attribute object completed from that paragraph's own resolved rule, and
 // loses the overrides the clear list names.
+void apply_para_attrs_to_format(doc::ParaFormat& para, const doc::ParaAttrs& attrs, const json::Object* object,
+                                const std::vector<std::string>& clear, const doc::Styles& styles) {
+  const doc::ParaProps base = doc::resolve_paragraph_attrs(styles, para).para;
+  doc::ParaAttrs own = attrs;
+  if (object)
+    for (const json::Member& m : *object) (void)doc::set_para_attr_with_base(own, m.key, m.value, base);
+  doc::merge_para_attrs(para.para, own);
+  for (const std::string& key : clear) (void)doc::set_para_attr_by_key(para.para, key, json::Value(nullptr));
+}
+
 void apply_para_attrs_to_range(doc::Story& text, std::size_t start, std::size_t end, const doc::ParaAttrs& attrs,
                                const json::Object* object, const std::vector<std::string>& clear,
                                const doc::Styles& styles) {
-  doc::edit_paragraphs_in_range(text, start, end, [&](doc::ParaFormat& para) {
-    const doc::ParaProps base = doc::resolve_paragraph_attrs(styles, para).para;
-    doc::ParaAttrs own = attrs;
-    if (object)
-      for (const json::Member& m : *object) (void)doc::set_para_attr_with_base(own, m.key, m.value, base);
-    doc::merge_para_attrs(para.para, own);
-    for (const std::string& key : clear) (void)doc::set_para_attr_by_key(para.para, key, json::Value(nullptr));
-  });
+  doc::edit_paragraphs_in_range(
+      text, start, end, [&](doc::ParaFormat& para) { apply_para_attrs_to_format(para, attrs, object, clear, styles); });
+}
+
+// The widest column of the frames a story runs through, across its lines (a
+// vertical story's lines run down its frames); none without a frame.
+std::optional<double> widest_column(const doc::Document& document, const doc::Story& story) {
+  std::optional<double> widest;
+  for (std::uint64_t id : story.frames) {
+    const std::optional<doc::ItemRef> item = doc::item_by_id(document, ItemId{id});
+    const doc::TextFrame* frame = item ? (*item)->content.text() : nullptr;
+    if (!frame || frame->options.path) continue;
+    const std::optional<Box> box = geom::compute_path_data_bounds((*item)->path);
+    if (!box) continue;
+    const doc::TextFrameOptions& o = frame->options;
+    const double across = story.vertical ? box->y1 - box->y0 - o.inset.top - o.inset.bottom
+                                         : box->x1 - box->x0 - o.inset.left - o.inset.right;
+    const std::uint32_t count = std::clamp<std::uint32_t>(o.columns, 1, doc::kMaxColumns);
+    double column = 0;
+    if (o.columns_kind == doc::ColumnsKind::kFixedWidth && o.column_width > 0)
+      column = o.column_width;
+    else
+      for (const Box& b : doc::split_columns(Box{0, 0, std::max(across, 0.0), 1}, count, o.gutter))
+        column = std::max(column, b.x1 - b.x0);
+    widest = std::max(widest.value_or(column), column);
+  }
+  return widest;
 }
 
 }  // namespace
@@ -294,6 +326,58 @@ CommandResult apply_type_para(Engine& engine, const doc::ParaAttrs& attrs, const
 }
 
 }  // namespace
+
+std::optional<RuleBreach> indents_wider_than_the_column(const Engine& engine, const DeclaredView& call) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot) return std::nullopt;
+  // The indents the call sets, in its attributes or beside them, under
+  // their document or their setter keys; null clears one.
+  const DeclaredView attrs_given = call.has("attrs") ? call.record("attrs") : call;
+  json::Value value = json::Value::empty_object();
+  for (std::string_view key :
+       {"leftIndent", "firstLineIndent", "rightIndent", "left_indent", "first_line_indent", "right_indent"}) {
+    if (const json::Value* v = attrs_given.value(key)) value.set(std::string(key), *v);
+    else if (attrs_given.given_as_null(key)) value.set(std::string(key), json::Value(nullptr));
+  }
+  const json::Object* object = value.as_object();
+  if (object->empty()) return std::nullopt;
+  // What the handler refuses is its to say.
+  auto attrs = read_para_attrs(value, doc::default_para_props());
+  if (!attrs) return std::nullopt;
+  const doc::Document& document = *slot->document;
+  const std::vector<std::string> clear = null_keys(value);
+  std::optional<std::string> first;
+  std::size_t more = 0;
+  for (const TextRange& range : collect_selected_text_ranges(engine)) {
+    // A cell's or a note's text is set in its own measure.
+    if (range.cell) continue;
+    const doc::Story* story = doc::story_by_id(document, range.story);
+    if (!story) continue;
+    const std::optional<double> column = widest_column(document, *story);
+    if (!column) continue;
+    const std::size_t last = doc::paragraph_index_at(*story, std::max(range.start, range.end));
+    for (std::size_t i = doc::paragraph_index_at(*story, std::min(range.start, range.end));
+         i <= last && i < story->paras.size(); ++i) {
+      doc::ParaFormat after = story->paras[i];
+      apply_para_attrs_to_format(after, *attrs, object, clear, *document.styles);
+      const doc::ParaProps p = doc::resolve_paragraph_attrs(*document.styles, after).para;
+      // As the lines are measured: the first line is indented by the
+      // first-line indent as well, and no line is narrower than 1 pt.
+      if (*column - (p.left_indent + p.right_indent + std::max(p.first_line_indent, 0.0)) >= 1) continue;
+      if (first) {
+        ++more;
+        continue;
+      }
+      first = fmt::format(
+          "the indents of paragraph {} of story {} (left {}, first line {}, right {} pt) are wider than its column "
+          "({} pt): its lines are set 1 pt wide",
+          i + 1, story->id, p.left_indent, p.first_line_indent, p.right_indent, *column);
+    }
+  }
+  if (!first) return std::nullopt;
+  if (more) *first += fmt::format(", as are those of {} more paragraph{}", more, more == 1 ? "" : "s");
+  return RuleBreach{std::move(*first), true};
+}
 
 CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& value) {
   auto attrs = read_para_attrs(value, doc::default_para_props());

@@ -44,6 +44,10 @@ constexpr std::string_view kFlex =
 constexpr std::string_view kAccented =
     "file.new {}\nframe.create {\"rect\": [0, 0, 100, 50], \"content\": \"text\", \"text\": \"a\u00e9b\"}\n";
 
+// A text frame 100 pt wide with the caret in its story: one column of 100.
+constexpr std::string_view kCaretFrame =
+    "file.new {}\nframe.create {\"rect\": [0, 0, 100, 50], \"content\": \"text\", \"caret\": true}\n";
+
 constexpr RuleEdge kEdges[] = {
     {"story.replaceRange", "`start` <= `end`", "file.newSample {}",
      R"({"story": 26, "start": 20, "end": 20, "text": "X"})", R"({"story": 26, "start": 20, "end": 19, "text": "X"})",
@@ -74,6 +78,9 @@ constexpr RuleEdge kEdges[] = {
     {"table.setColumnWidth", "the table's columns", kThreeColumns,
      R"({"story": "$1.story", "table": "$2.table", "cols": [0, 1], "width": 7726})",
      R"({"story": "$1.story", "table": "$2.table", "cols": [0, 1], "width": 7726.5})", true},
+    {"type.para", "`leftIndent` + `firstLineIndent` + `rightIndent`", kCaretFrame,
+     R"({"attrs": {"leftIndent": 50, "firstLineIndent": 10, "rightIndent": 39}})",
+     R"({"attrs": {"leftIndent": 50, "firstLineIndent": 10, "rightIndent": 39.5}})", true},
     {"flex.set", "the container", kFlex, R"({"ids": ["$3.id"], "padding": [0, 77715, 0, 77715]})",
      R"({"ids": ["$3.id"], "padding": [0, 77715, 0, 77716]})"},
 };

@@ -18,6 +18,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -270,6 +271,56 @@ TEST(ValueRules, AreRefusedByNameOrKeptAndSaid) {
   ASSERT_TRUE(row && row->declared);
   ASSERT_EQ(row->declared->rules.size(), 2u);
   EXPECT_EQ(row->declared->rules[1].text, "`start` and `end` fall between characters of the story's text");
+}
+
+// Indents that leave less than a point of the paragraph's column are kept,
+// the lines set 1 pt wide as composition sets them, and said; within the
+// column, or cleared, they are taken without a word.
+TEST(ValueRules, IndentsWiderThanTheColumnAreKeptAndSaid) {
+  struct Case {
+    std::string_view params;
+    std::string_view warning;  // empty: none
+  };
+  const Case cases[] = {
+      {R"({"attrs": {"leftIndent": 5000}})",
+       "the indents of paragraph 1 of story 26 (left 5000, first line 0, right 0 pt) are wider than its column (378 "
+       "pt): its lines are set 1 pt wide"},
+      // The first line is indented by both; a hanging first line by the left indent alone.
+      {R"({"attrs": {"leftIndent": 200, "firstLineIndent": 178}})",
+       "the indents of paragraph 1 of story 26 (left 200, first line 178, right 0 pt) are wider than its column (378 "
+       "pt): its lines are set 1 pt wide"},
+      {R"({"attrs": {"leftIndent": 200, "firstLineIndent": 177}})", ""},
+      {R"({"attrs": {"leftIndent": 300, "firstLineIndent": -300, "rightIndent": 77}})", ""},
+      {R"({"rightIndent": 400})",
+       "the indents of paragraph 1 of story 26 (left 0, first line 0, right 400 pt) are wider than its column (378 "
+       "pt): its lines are set 1 pt wide"},
+      {R"({"attrs": {"align": "center"}})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    Sample sample(true);
+    auto r = sample.run("type.para", c.params);
+    ASSERT_TRUE(r) << r.error().display();
+    const json::Value* warnings = r->find("warnings");
+    if (c.warning.empty()) {
+      EXPECT_EQ(warnings, nullptr) << json::to_compact(*r).value();
+      continue;
+    }
+    ASSERT_NE(warnings, nullptr);
+    EXPECT_EQ(*warnings, json::Value::array({std::string(c.warning)}));
+  }
+  // Kept: the indent is stored as given, and a wide one cleared again is no
+  // breach.
+  Sample sample(true);
+  ASSERT_TRUE(sample.run("type.para", R"({"attrs": {"leftIndent": 5000}})"));
+  const doc::Story& story = *doc::story_by_id(*sample.slot().document, StoryId{26});
+  EXPECT_EQ(story.paras[0].para.left_indent, std::optional<double>(5000));
+  auto cleared = sample.run("type.para", R"({"attrs": {"leftIndent": null}})");
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->find("warnings"), nullptr);
+  const engine::CommandDescriptor* row = sample.engine.table().find("type.para");
+  ASSERT_TRUE(row && row->declared);
+  ASSERT_EQ(row->declared->rules.size(), 1u);
 }
 
 }  // namespace
