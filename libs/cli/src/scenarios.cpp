@@ -478,6 +478,10 @@ Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Con
   if (std::optional<std::size_t> spread = spread_holding(book, *warm, *target, book.stories.at(*target)->text.size() / 2))
     center_view_on(*view, *spread);
   doc::Document working = engine::clone_document_snapshot(book);
+  // The window shows the page before the first key: the keystrokes redraw
+  // a view drawn once, not a first drawing at this zoom (every line's
+  // outlines and glyph masks made anew).
+  view->show(*view->renderer, working, 2, view->cx - view->w / 4, view->cy - 100);
   std::uint64_t keystrokes = 0;
   // A keystroke recomposes from its line to where the lines settle, not the
   // story: half the budget (2 ms) is the aim whatever the story's length.
