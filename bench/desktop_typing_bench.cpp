@@ -2,7 +2,8 @@
 // program itself is started on the display the benchmark runs on (under an
 // X server: tools/with-display; skipped without one) with a 289-page book
 // held in one threaded story (1.36 M characters), its window 1440 × 900
-// with the Properties panel shown, Pages and Layers docked as tabs behind
+// (or 1920 × 1080, as maximised on a screen of that size: the display must
+// be as large) with the Properties panel shown, Pages and Layers docked as tabs behind
 // it and Swatches floating, the caret in the middle of the story and its
 // page (145) in view. Keys come from the X server's test extension, as a
 // keyboard's do (press and release, five letters then a space), at 10 or
@@ -17,7 +18,8 @@
 // 90th percentile, slowest); the frames built a key and those shown that changed the
 // canvas; the keys the story took. A round is 100 keys and the half second
 // after the last; the first argument is the back end (0 OpenGL, 1 Vulkan),
-// the second the keys a second. QW_BENCH_THREADS prints each thread's
+// the second the keys a second, the third the window's width (1440 or
+// 1920). QW_BENCH_THREADS prints each thread's
 // share. "--program=PATH" and "--cli=PATH" measure another build, for a
 // before and after in one run.
 #include <benchmark/benchmark.h>
@@ -287,7 +289,7 @@ class BookTyping {
  public:
   explicit BookTyping(const std::string& backend) : program_(g_program, g_cli, "qw_desktop_typing_bench", backend) {}
 
-  bool set_up(std::string& error) {
+  bool set_up(int width, std::string& error) {
     auto built = cli::build_one_story_book(kBookPages, kBookCharsPerPage);
     if (!built) {
       error = built.error();
@@ -327,7 +329,9 @@ class BookTyping {
     }
     const std::string caret = fmt::format(R"({{"story": {}, "anchor": {}, "focus": {}}})", story_, middle_, middle_);
     const std::string page = fmt::format(R"({{"command": "view.goToPage", "params": {{"page": {}}}}})", page_);
-    if (!program_.request({"--method", "ui.tool.select", R"({"tool": "type"})"}) ||
+    const std::string size = width == 1920 ? R"({"width": 1920, "height": 1080})" : R"({"width": 1440, "height": 900})";
+    if (!program_.request({"--method", "ui.resize", size}) ||
+        !program_.request({"--method", "ui.tool.select", R"({"tool": "type"})"}) ||
         !program_.request({"text.select", caret}) || !program_.request({"--method", "ui.menu.invoke", page})) {
       error = "the caret could not be placed in the middle of the book";
       return false;
@@ -357,6 +361,8 @@ class BookTyping {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     return true;
   }
+
+  int canvas_width() const { return canvas_[2]; }
 
   // `kKeys` keys at `per_second`, then the half second after the last.
   Figures type(int per_second) {
@@ -438,7 +444,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
     return;
   }
   BookTyping book(backend);
-  if (std::string error; !book.set_up(error)) {
+  if (std::string error; !book.set_up(static_cast<int>(st.range(2)), error)) {
     st.SkipWithError(error.c_str());
     return;
   }
@@ -471,14 +477,17 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   st.counters["keys_unseen"] = static_cast<double>(unseen);
   st.counters["canvas_frames_per_key"] = static_cast<double>(all.shown) / keys;
   st.counters["frames_per_key"] = static_cast<double>(all.frames) / keys;
+  st.counters["canvas_width"] = book.canvas_width();
   st.counters["keys_taken"] = static_cast<double>(all.taken) / static_cast<double>(std::max<std::size_t>(rounds, 1));
 }
 BENCHMARK(BM_DrawnTypingInABook)
-    ->Args({0, 10})
-    ->Args({1, 10})
-    ->Args({0, 30})
-    ->Args({1, 30})
-    ->ArgNames({"backend", "keys_a_second"})
+    ->Args({0, 10, 1440})
+    ->Args({1, 10, 1440})
+    ->Args({0, 30, 1440})
+    ->Args({1, 30, 1440})
+    ->Args({0, 10, 1920})
+    ->Args({1, 10, 1920})
+    ->ArgNames({"backend", "keys_a_second", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
