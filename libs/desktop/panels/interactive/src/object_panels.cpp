@@ -219,8 +219,8 @@ void show_states_panel(AppState& state, uikit::Window& window) {
   const json::Array& list = *states->as_array();
   for (std::size_t i = 0; i < list.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const std::string name = text_of(list[i]);
-    if (uikit::selectable((name + "##state:" + std::to_string(i)).c_str(), i == active))
+    // Shaped in its own direction, as a drop-down's entries are.
+    if (named_selectable(window, "state:" + std::to_string(i), text_of(list[i]), i == active))
       (void)run_command_from_gui(state, "states.show", json::Value::object({{"index", i}}));
     ImGui::PopID();
   }

@@ -380,6 +380,33 @@ TEST(StatesAndMedia, WithoutASelectionOnlyTheHints) {
   EXPECT_FALSE(m.widget("media_loop"));
 }
 
+// State names are drawn shaped in their own direction, as every other text
+// of the panel: a Hebrew or Arabic name came out as the toolkit's plain,
+// unjoined letters from the left.
+TEST(StatesAndMedia, StateNamesAreDrawnShaped) {
+  PanelHarness s(show_states_panel);
+  s.run("file.new", "{}");
+  s.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  s.run("frame.create", R"({"rect": [60, 10, 90, 50]})");
+  s.run("edit.selectAll", "{}");
+  s.run("states.create", "{}");
+  const std::string hebrew = "\u05d8\u05d9\u05d5\u05d8\u05d4", arabic = "\u0645\u0633\u0648\u062f\u0629";
+  s.run("states.rename", Value::object({{"index", 0}, {"name", hebrew}}));
+  s.run("states.rename", Value::object({{"index", 1}, {"name", arabic}}));
+  s.window->keep_plain_texts(true);
+  for (int i = 0; i < 3; ++i) s.frame();
+  std::vector<std::string> drawn;
+  for (const uikit::DrawnText& t : uikit::recent_plain_texts(s.window->widget_store())) drawn.push_back(t.text);
+  for (const std::string& name : {hebrew, arabic})
+    EXPECT_NE(std::ranges::find(drawn, name), drawn.end()) << name << " is not drawn shaped";
+  // Each still answers a click with its index.
+  s.sent();
+  ASSERT_TRUE(s.click("state:1"));
+  const std::vector<CommandCallRecord> sent = s.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"index": 1})"));
+}
+
 TEST(MediaPanel, APosterThatFailsNamesThePanel) {
   const std::filesystem::path clip = std::filesystem::temp_directory_path() / ("qw-media-panel-clip-" + std::to_string(::getpid()) + ".mp4");
   std::ofstream(clip, std::ios::binary) << "not really a film";
