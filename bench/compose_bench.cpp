@@ -47,19 +47,25 @@ BENCHMARK(BM_ComposeLongStory)->Unit(benchmark::kMillisecond);
 // a few lines each, in a Letter frame that takes some twenty rows: the
 // rows past the frame are never shown, and the time should not grow with
 // them (every cell was composed, whether it was placed or not).
-void BM_ComposeTableRunningPastItsFrame(benchmark::State& state) {
-  const auto rows = static_cast<std::size_t>(state.range(0));
+// A one-page document whose story 1, in a Letter frame, is one table 540
+// pt wide holding the cells' texts.
+doc::Document table_document(const std::vector<std::vector<std::string>>& cells) {
   doc::NewDocumentOptions o;
   o.pages = 1;
   doc::Document d = doc::new_document(o);
-  const std::string text(doc::kSampleBodyText.substr(0, 300));
-  std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(2, text));
   doc::Story story = doc::new_story_with_text(1, "", {});
   doc::insert_table_into_story(story, 0,
                                doc::table_from_text(7, cells, doc::default_para_format(), doc::default_char_format(), 540));
   std::uint64_t next = 100000;
   bench::thread_story_through_pages(d, story, 0, 1, next);
   d.stories[StoryId(1)] = doc::StoryRef(std::move(story));
+  return d;
+}
+
+void BM_ComposeTableRunningPastItsFrame(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  const std::string text(doc::kSampleBodyText.substr(0, 300));
+  const doc::Document d = table_document(std::vector<std::vector<std::string>>(rows, std::vector<std::string>(2, text)));
   std::size_t placed = 0;
   for (auto _ : state) {
     compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
@@ -72,6 +78,23 @@ void BM_ComposeTableRunningPastItsFrame(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ComposeTableRunningPastItsFrame)->RangeMultiplier(4)->Range(256, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A story of one table of two rows and 500 columns in a Letter frame, so
+// each cell is set a point wide and shows some twenty characters, every
+// cell holding 10,000 to 1,000,000 characters: the time should not grow
+// with the length of the cells' text (each was shaped whole at every
+// composition, minutes for a thousand cells of 100,000 characters).
+void BM_ComposeTableOfNarrowCellsHoldingLongTexts(benchmark::State& state) {
+  const auto chars = static_cast<std::size_t>(state.range(0));
+  const doc::Document d =
+      table_document(std::vector<std::vector<std::string>>(2, std::vector<std::string>(500, std::string(chars, 'a'))));
+  for (auto _ : state) {
+    compose::ComposedStory c = compose::compose_story(d, StoryId(1), {});
+    benchmark::DoNotOptimize(c);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 1000));
+}
+BENCHMARK(BM_ComposeTableOfNarrowCellsHoldingLongTexts)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // One story of 25,000 to 400,000 characters with a page per thousand
 // characters: the time per character should not grow with the length.

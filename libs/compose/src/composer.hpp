@@ -164,6 +164,8 @@ class Composer {
         tail_(tail ? tail : resume),
         remember_(remember) {}
 
+  // How much of a long paragraph is shaped first (kShapeWindow unless set).
+  void shape_first(std::uint64_t window) { first_window_ = std::max<std::uint64_t>(window, 1); }
   ComposedStory run();
   // In stages: set up and find where to start, compose on (with a reach,
   // stopping where a paragraph would start past frame `reach`; true when it
@@ -280,7 +282,7 @@ class Composer {
   // How much of a long paragraph is shaped (see kShapeWindow).
   std::uint64_t shape_window_of(std::size_t p) const {
     auto it = shape_windows_.find(p);
-    return it == shape_windows_.end() ? kShapeWindow : it->second;
+    return it == shape_windows_.end() ? first_window_ : it->second;
   }
   std::optional<std::uint64_t> shape_end_of(std::size_t p, const doc::ParaProps& para) const;
   BreakKind break_before(std::size_t p) const;
@@ -350,7 +352,8 @@ class Composer {
   std::size_t snapshot_base_ = 0;
   std::vector<ParagraphFlags> flags_;
   std::uint32_t counter_ = 0;  // restarts made so far
-  std::map<std::size_t, std::uint64_t> shape_windows_;  // long paragraphs shaped further than kShapeWindow
+  std::uint64_t first_window_ = kShapeWindow;
+  std::map<std::size_t, std::uint64_t> shape_windows_;  // long paragraphs shaped further than first_window_
 
   // Buffers kept from line to line.
   LineSetter setter_;

@@ -507,9 +507,10 @@ auto compose_around_anchored(const doc::Document& document, const doc::Story& st
 
 ComposedStory compose_into_slots(const doc::Document& document, const doc::Story& story,
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
-                                 fonts::FontDatabase& fonts) {
+                                 fonts::FontDatabase& fonts, std::optional<std::uint64_t> shape_window) {
   return compose_around_anchored(document, story, slots, [&](std::span<const FrameSlot> chain) {
     Composer composer(document, story, chain, options, fonts);
+    if (shape_window) composer.shape_first(*shape_window);
     return composer.run();
   });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The composer core: sets the paragraphs of one story into a chain of frame
 // slots. The note and table-cell composers call it with one synthetic slot.
+#include <cstdint>
+#include <optional>
 #include <span>
 
 #include "composition_trail.hpp"
@@ -12,9 +14,12 @@
 
 namespace qw::compose {
 
+// `shape_window`: how much of a long paragraph is shaped first (none:
+// kShapeWindow); a table cell, whose box shows little of a long text,
+// starts with less.
 ComposedStory compose_into_slots(const doc::Document& document, const doc::Story& story,
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
-                                 fonts::FontDatabase& fonts);
+                                 fonts::FontDatabase& fonts, std::optional<std::uint64_t> shape_window = std::nullopt);
 
 // The wrap of an anchored object where a composition placed it, as a page
 // item's: its bounds grown by the wrap's offsets, on its frame's spread.

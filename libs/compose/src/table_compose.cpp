@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "composer_core.hpp"
+#include "paragraph_prep.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/fonts/font_database.hpp"
 
@@ -22,6 +23,8 @@ constexpr double kCellHeight = 1'000'000;
 constexpr double kCellReachBeyond = 72;
 constexpr double kFit = 0.01;
 constexpr std::size_t kMarkerBytes = 3;  // UTF-8 length of U+E009
+// The least of a long paragraph a cell shapes first (see cell_shape_window).
+constexpr std::uint64_t kCellShapeWindow = 1024;
 
 std::size_t side_index(CellSide s) { return static_cast<std::size_t>(s); }
 
@@ -418,13 +421,27 @@ double tallest_column(const std::vector<ComposedFrame>& frames, std::size_t from
 // paragraph kept together or sent on to another frame): so a cell holding a
 // word of millions of characters is shaped and broken only about as far as a
 // column holds, where the whole word was, at every composition.
+//
+// A long paragraph is shaped first only as far as a box of `width` ×
+// `height` may show: a character of a point a side in every point of it (at
+// most four bytes each); the composer shapes further when its lines reach
+// past half of that. A thousand cells a point wide, each holding 100,000
+// characters, shaped each whole at every composition of the table, where
+// each shows some twenty.
+std::uint64_t cell_shape_window(double width, double height) {
+  const double area = (std::ceil(width) + 1) * (std::ceil(height) + 1) * 4;
+  if (!(area < static_cast<double>(kShapeWindow))) return kShapeWindow;
+  return std::max(kCellShapeWindow, static_cast<std::uint64_t>(area));
+}
+
 ComposedStory compose_cell_text(const doc::Document& d, const doc::Cell& cell, const FrameSlot& host, double width,
                                 double tallest, const ComposeOptions& options, fonts::FontDatabase& fonts,
                                 double& content) {
   double height = std::min(kCellHeight, tallest + kCellReachBeyond);
   for (;;) {
     const FrameSlot slot = hosted_slot(host, width, height);
-    ComposedStory text = compose_into_slots(d, cell.text, std::span<const FrameSlot>(&slot, 1), options, fonts);
+    ComposedStory text = compose_into_slots(d, cell.text, std::span<const FrameSlot>(&slot, 1), options, fonts,
+                                            cell_shape_window(width, height));
     content = content_height(text, cell.text, cell.insets.bottom);
     if (!text.overset || content > tallest + kFit || height >= kCellHeight) return text;
     height = std::min(kCellHeight, height * 2);

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "columns.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/new_document.hpp"
@@ -349,6 +351,45 @@ TEST(TableCompose, ALongWordInACellIsSetOnlyAsFarAsAColumnHolds) {
   t.cells[0] = doc::cell_with_text(word, {});
   TablePosition pos;
   EXPECT_FALSE(s.place(t, pos));
+}
+
+// A long paragraph in a narrow cell is shaped only about as far as the
+// cell's box may show, and what it shows is what the same cell shows of a
+// text cut short enough to be shaped whole: the same lines, glyphs and
+// overset point, in a cell a point wide (a thousand of them, each holding
+// 100,000 characters, shaped each whole at every composition of the
+// table) and in one of 40 points.
+TEST(TableCompose, ALongTextInANarrowCellShowsWhatItsBeginningShows) {
+  std::string words;
+  while (words.size() < 300000) words += "ab cdef ghi jk lmnopq ";
+  const struct {
+    double width;  // the column's; the insets take 4 on each side
+    std::string text;
+    std::size_t shown;  // the length of the beginning, shaped whole
+  } cases[] = {
+      {5, std::string(100000, 'a'), 1000},
+      {5, words.substr(0, 100000), 1000},
+      {48, words, 20000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} pt, {}", c.width, c.text.substr(0, 10)));
+    auto lines_of = [&](const std::string& text) {
+      Frames s({{0, 0, 200, 300}});
+      doc::Table t = doc::new_table(3, 1, 1, 0, 0, c.width);
+      t.cells[0] = doc::cell_with_text(text, {});
+      t.cells[0].insets = {4, 4, 4, 4};
+      t.rows[0].height = 250;
+      t.rows[0].mode = doc::RowHeightMode::kExactly;
+      TablePosition pos;
+      EXPECT_TRUE(s.place(t, pos));
+      const PlacedCell& cell = s.frames.at(0).tables.at(0)->cells.at(0);
+      EXPECT_TRUE(cell.overset);
+      return std::pair{cell.text->frames.at(0).lines, cell.overset_offset};
+    };
+    const auto whole = lines_of(c.text.substr(0, c.shown));
+    EXPECT_GT(whole.first.size(), 5u);
+    EXPECT_EQ(lines_of(c.text), whole);
+  }
 }
 
 // A cell's text that runs on past the column's reach without measuring
