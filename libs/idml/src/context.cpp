@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/table_compose.hpp"
 
@@ -106,8 +107,14 @@ XmlElement append_typed(XmlElement parent, std::string_view name, std::string_vi
 const std::map<std::uint64_t, std::vector<double>>& ExportContext::composed_row_heights(std::uint64_t story) {
   auto [it, added] = row_heights.try_emplace(story);
   if (!added) return it->second;
-  const compose::ComposedStory composed = compose::compose_story(document, StoryId(story), compose::ComposeOptions{});
-  for (const compose::ComposedFrame& frame : composed.frames)
+  // The composition the document is shown and checked with, composed once
+  // for all of them, where this one composed every cell of its tables again.
+  const compose::ComposedStoryRef composed =
+      compositions ? compose::compose_story_once(*compositions, document, StoryId(story))
+                   : std::make_shared<const compose::ComposedStory>(
+                         compose::compose_story(document, StoryId(story), compose::ComposeOptions{}));
+  if (!composed) return it->second;
+  for (const compose::ComposedFrame& frame : composed->frames)
     for (const auto& table : frame.tables) {
       if (!table) continue;
       std::vector<double>& rows = it->second[table->table];

@@ -15,6 +15,10 @@
 #include "qw/idml/names.hpp"
 #include "qw/idml/xml_writer.hpp"
 
+namespace qw::compose {
+struct CompositionCache;
+}
+
 namespace qw::idml {
 
 struct FrameLinks {
@@ -31,6 +35,8 @@ struct IndexCrossReference {
 struct ExportContext {
   const doc::Document& document;
   bool embed_images = true;
+  // Where the stories' compositions come from; none: composed here.
+  compose::CompositionCache* compositions = nullptr;
   std::unordered_map<std::string, std::string> swatch_refs;
   std::unordered_map<std::uint64_t, FrameLinks> frame_chain;
   // The last id handed out; new ids are above the document's own.

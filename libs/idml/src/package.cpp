@@ -51,8 +51,10 @@ class ZipArchive final : public PackageArchive {
 
 std::unique_ptr<PackageArchive> make_zip_archive() { return std::make_unique<ZipArchive>(); }
 
-Res<std::vector<PackagePart>> assemble_package_parts(const doc::Document& document, bool embed_images) {
+Res<std::vector<PackagePart>> assemble_package_parts(const doc::Document& document, bool embed_images,
+                                                     compose::CompositionCache* compositions) {
   ExportContext ctx(document, embed_images);
+  ctx.compositions = compositions;
 
   // The writers run in this order: the story and style writers fill the
   // font usage and the index and cross-reference records that the fonts
@@ -104,15 +106,16 @@ Res<Bytes> write_package(const std::vector<PackagePart>& parts, PackageArchive& 
   return archive.finish();
 }
 
-Res<Bytes> export_idml(const doc::Document& document, bool embed_images, PackageArchive& archive) {
-  auto parts = assemble_package_parts(document, embed_images);
+Res<Bytes> export_idml(const doc::Document& document, bool embed_images, PackageArchive& archive,
+                       compose::CompositionCache* compositions) {
+  auto parts = assemble_package_parts(document, embed_images, compositions);
   if (!parts) return std::unexpected(parts.error());
   return write_package(*parts, archive);
 }
 
-Res<Bytes> export_idml(const doc::Document& document, bool embed_images) {
+Res<Bytes> export_idml(const doc::Document& document, bool embed_images, compose::CompositionCache* compositions) {
   auto archive = make_zip_archive();
-  return export_idml(document, embed_images, *archive);
+  return export_idml(document, embed_images, *archive, compositions);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "idml_test_support.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/doc/testing/test_doc.hpp"
@@ -106,6 +107,28 @@ TEST(IdmlExportReaders, PicturesRowsAndFontsAsAnotherReaderNeedsThem) {
     for (const auto& [tid, tb] : s->tables) table = &*tb;
   ASSERT_TRUE(table);
   EXPECT_NEAR(table->rows.front().height, row, 1e-6);
+}
+
+// The rows' heights come from the composition the other readers of the
+// document share: the export with the engine's cache writes the package
+// the export alone writes and leaves the story composed there, for the
+// check after it, where it composed every cell of the table again.
+TEST(IdmlExportReaders, RowHeightsComeFromTheSharedComposition) {
+  doc::testing::TestDoc t(1);
+  doc::Story& story = t.text_frame(0, {36, 100, 400, 400}, "Before\nAfter");
+  doc::ParaFormat cell_format = story.paras[0];
+  cell_format.chars.size = 18;
+  doc::insert_table_into_story(story, story.text.find('\n'),
+                               doc::table_from_text(70, {{"Tall cell text", "b"}}, cell_format, doc::default_char_format(), 200));
+  ++story.rev;
+  const compose::CompositionCacheRef cache = compose::make_composition_cache();
+  auto shared = export_idml(t.d, true, cache.get());
+  ASSERT_TRUE(shared) << shared.error().message;
+  auto alone = export_idml(t.d, true);
+  ASSERT_TRUE(alone) << alone.error().message;
+  EXPECT_EQ(*shared, *alone);
+  std::lock_guard guard(cache->stories_lock);
+  EXPECT_TRUE(cache->stories.contains(compose::StoryMapKey{story.id, std::nullopt}));
 }
 
 }  // namespace

@@ -119,12 +119,13 @@ engine::CommandResult export_idml_document(engine::Engine& engine, const json::V
   // Only a boolean false turns embedding off.
   const bool embed = engine::bool_member(params, "embedImages") != std::optional<bool>(false);
   if (!writer) return fail(engine::CommandError::message("IDML export is not available"));
-  auto bytes = writer(*(*slot)->document, embed);
+  // The writer and the missing glyphs' check read one composition.
+  const engine::ExportCache cache(engine);
+  auto bytes = writer(*(*slot)->document, embed, cache.cache);
   if (!bytes) return fail(engine::CommandError::message(std::move(bytes.error())));
   // What the package leaves out is told, as the other exports tell theirs.
   json::Array warnings;
   for (std::string& w : idml::export_warnings(*(*slot)->document)) warnings.emplace_back(std::move(w));
-  const engine::ExportCache cache(engine);
   for (std::string& w : compose::missing_glyph_warnings(*cache.cache, *(*slot)->document))
     warnings.emplace_back(std::move(w));
   if (auto path = engine::text_member(params, "path")) {

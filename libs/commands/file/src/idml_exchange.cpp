@@ -11,8 +11,9 @@
 namespace qw::commands {
 namespace {
 
-Result<engine::Bytes, std::string> write_idml(const doc::Document& document, bool embed_images) {
-  auto bytes = idml::export_idml(document, embed_images);
+Result<engine::Bytes, std::string> write_idml(const doc::Document& document, bool embed_images,
+                                              compose::CompositionCache* compositions) {
+  auto bytes = idml::export_idml(document, embed_images, compositions);
   if (!bytes) return fail(std::move(bytes.error().message));
   return std::move(*bytes);
 }

@@ -141,7 +141,8 @@ TEST_F(IdmlExport, TellsOfFormFieldsHyperlinksAndMissingGlyphs) {
 }
 
 TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {
-  IdmlWriter writer = [](const doc::Document& d, bool embed) -> Result<engine::Bytes, std::string> {
+  IdmlWriter writer = [](const doc::Document& d, bool embed,
+                         compose::CompositionCache*) -> Result<engine::Bytes, std::string> {
     RefusingArchive archive;
     auto bytes = idml::export_idml(d, embed, archive);
     if (!bytes) return fail(bytes.error().message);

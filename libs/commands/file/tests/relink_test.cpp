@@ -140,7 +140,7 @@ TEST_F(Relink, IdmlOpenRelinksWhatTheReaderLoaded) {
 TEST_F(Relink, IdmlExportWritesOrAnswersBase64) {
   engine::Engine e = engine::create_engine(engine::CommandTable{});
   std::vector<bool> embeds;
-  IdmlWriter writer = [&](const doc::Document&, bool embed) -> Result<engine::Bytes, std::string> {
+  IdmlWriter writer = [&](const doc::Document&, bool embed, compose::CompositionCache*) -> Result<engine::Bytes, std::string> {
     embeds.push_back(embed);
     return engine::Bytes{'P', 'K'};
   };

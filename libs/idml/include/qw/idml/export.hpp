@@ -13,6 +13,10 @@
 #include "qw/base/result.hpp"
 #include "qw/doc/document.hpp"
 
+namespace qw::compose {
+struct CompositionCache;
+}
+
 namespace qw::idml {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -38,15 +42,21 @@ std::unique_ptr<PackageArchive> make_zip_archive();
 inline constexpr std::string_view kIdmlMediaType = "application/vnd.adobe.indesign-idml-package";
 
 // The parts of the package in entry order (every entry but "mimetype").
-// Fails only when the document's ids run out.
-Res<std::vector<PackagePart>> assemble_package_parts(const doc::Document& document, bool embed_images);
+// Fails only when the document's ids run out. The stories' compositions
+// (which give the rows their heights) come from `compositions`, shared
+// with the other readers of the document; without it each is composed
+// afresh.
+Res<std::vector<PackagePart>> assemble_package_parts(const doc::Document& document, bool embed_images,
+                                                     compose::CompositionCache* compositions = nullptr);
 
 // "mimetype" stored, then every part deflated.
 Res<Bytes> write_package(const std::vector<PackagePart>& parts, PackageArchive& archive);
 
 // The complete package. Nothing in the document changes.
-Res<Bytes> export_idml(const doc::Document& document, bool embed_images);
-Res<Bytes> export_idml(const doc::Document& document, bool embed_images, PackageArchive& archive);
+Res<Bytes> export_idml(const doc::Document& document, bool embed_images,
+                       compose::CompositionCache* compositions = nullptr);
+Res<Bytes> export_idml(const doc::Document& document, bool embed_images, PackageArchive& archive,
+                       compose::CompositionCache* compositions = nullptr);
 
 // What the package cannot hold of the document, one warning each: the
 // endnote references are left out of the story text (their notes' text

@@ -50,8 +50,10 @@ Result<IdmlImport, engine::CommandError> import_idml_document(const IdmlReader& 
 // reader the open fails with a plain message.
 engine::CommandResult open_idml_document(engine::Engine& engine, const json::Value& params, const IdmlReader& reader);
 
-// The IDML writer: the document and whether images are embedded.
-using IdmlWriter = std::function<Result<engine::Bytes, std::string>(const doc::Document&, bool embed_images)>;
+// The IDML writer: the document, whether images are embedded and the
+// composition cache the stories' compositions come from.
+using IdmlWriter = std::function<Result<engine::Bytes, std::string>(const doc::Document&, bool embed_images,
+                                                                    compose::CompositionCache* compositions)>;
 
 // The body of "file.exportIdml" with the given writer: {path?, embedImages?}
 // → {path, bytes, warnings} written through the write confinement, or
