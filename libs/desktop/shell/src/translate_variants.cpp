@@ -172,6 +172,11 @@ std::optional<std::string> from_template(std::string_view language, std::string_
     if (values->size() == 1 || !(opening = translated_part(language, values->front(), depth - 1))) return std::nullopt;
   }
   if (!open_end && pattern.ends_with("{}") && values->size() == 1 && !one_word(values->back())) return std::nullopt;
+  // Nor does a value at the end hold a ": ", after which a part of its own
+  // follows: "The field takes 0 pt to 100 pt: -3 became 0 pt" is no "{}
+  // takes {} to {}" ending "100 pt: -3 became 0 pt", which read half in
+  // English.
+  if (!open_end && pattern.ends_with("{}") && values->back().find(": ") != std::string_view::npos) return std::nullopt;
   // Each placeholder of the translation takes the value of the English's
   // placeholder of its name (a translation may put them in another
   // order), a plain one the value in its place.

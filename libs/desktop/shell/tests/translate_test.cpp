@@ -359,6 +359,13 @@ TEST(TranslateMessage, TranslatesTheMessagesMadeFromTemplates) {
        "pas un document Quirewright : type non valide : string \"a\", attendu : a sequence à la ligne 4, colonne 9"},
       {"de", "not a Quirewright document: an odd thing at line 1 column 1",
        "kein Quirewright-Dokument: an odd thing in Zeile 1, Spalte 1"},
+      // A field's range and what became of a number past it: two parts,
+      // the range not read to the end of the line.
+      {"ja", "The field takes 0 pt to 100 pt: -3 became 0 pt", "このフィールドには 0 pt～100 pt を入力できます: -3 は 0 pt になりました"},
+      {"de", "Font Size takes 0.1 pt to 1296 pt: 2000 pt became 1296 pt",
+       "Schriftgrad nimmt 0.1 pt bis 1296 pt: Aus 2000 pt wurde 1296 pt"},
+      {"de", "The field takes a whole number of 1 or more: -3 became 1",
+       "Das Feld nimmt eine ganze Zahl ab 1: Aus -3 wurde 1"},
       // A template with a named placeholder.
       {"ja", "Relinked 3", "3 件を再リンクしました"},
       {"de", "page 12", "Seite 12"},
