@@ -173,7 +173,9 @@ std::vector<PageMenuEntry> page_menu_entries(const doc::Document& document, std:
   out.push_back(PageMenuEntry{K::parent_pages, "Parent Pages", {}, false});
   separator();
   command(K::dialog, "Create Alternate Rodove\u2026", "cmd:layout.createAlternate", json::Value::empty_object());
-  command(K::dialog, "Numbering & Section Options\u2026", "cmd:layout.section", json::Value::empty_object());
+  // On the page clicked, whatever is selected (its number counts from 1).
+  command(K::dialog, "Numbering & Section Options\u2026", "cmd:layout.section",
+          json::Value::object({{"page", index_value(page + 1)}}));
   separator();
   const bool allowed = valid ? document.spreads[spread]->allow_shuffle : true;
   out.push_back(PageMenuEntry{K::shuffle, "Allow Selected Spread to Shuffle",

@@ -100,6 +100,9 @@ TEST(PageMenu, EntriesFollowThePageAndItsSpread) {
   EXPECT_EQ(find(third, "Delete Spread")->command.params, Value::object({{"pages", Value::array({1, 2, 3})}}));
   EXPECT_EQ(find(third, "Add to Previous Spread")->command,
             (PanelCommand{"layout.pages.toSpread", Value::object({{"page", 3}, {"spread", 0}})}));
+  // Numbering & Section Options opens on the page clicked, numbered from 1.
+  EXPECT_EQ(find(third, "Numbering & Section Options\u2026")->command,
+            (PanelCommand{"cmd:layout.section", Value::object({{"page", 3}})}));
   // Page index 7 in spread 3 joins spread 2 as page number 8.
   EXPECT_EQ(find(page_menu_entries(d, 7, 3), "Add to Previous Spread")->command.params,
             Value::object({{"page", 8}, {"spread", 2}}));
