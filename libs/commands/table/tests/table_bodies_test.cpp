@@ -181,6 +181,8 @@ TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   ok("table.deleteColumn", json::Value::object({{"cols", json::Value::array({1, 1005})}}));
   EXPECT_EQ(table(id).columns.size(), 1u);
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 1u);
+  // So is a count past 32 bits.
+  EXPECT_EQ(ok("table.insertColumnRight", json::Value::object({{"count", 2147483648u}}))["columns"], json::Value(1001));
 
   // Rows: a cell spanning rows 1..3 loses the two rows deleted.
   open();
