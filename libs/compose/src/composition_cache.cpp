@@ -575,10 +575,19 @@ struct SweepBounds {
   std::uint64_t keep_recent;
 };
 
-SweepBounds sweep_bounds(const doc::Document& document) {
-  const std::uint64_t lookups = document.stories.size() + doc::total_pages(document);
+SweepBounds sweep_bounds(std::uint64_t lookups) {
   const std::uint64_t keep = std::max<std::uint64_t>(kCacheKeepRecent, 2 * lookups);
   return {std::max<std::size_t>(kCacheSweepThreshold, 2 * keep), keep};
+}
+
+// The bounds when `entries` are past them, else none. The pages are counted
+// (a walk of the spreads) only when the entries are past the stories' bounds
+// alone: with them the bounds only grow.
+std::optional<SweepBounds> sweep_due(const doc::Document& document, std::size_t entries) {
+  if (entries <= sweep_bounds(document.stories.size()).threshold) return std::nullopt;
+  const SweepBounds bounds = sweep_bounds(document.stories.size() + doc::total_pages(document));
+  if (entries <= bounds.threshold) return std::nullopt;
+  return bounds;
 }
 
 bool holds_frame(const ComposedStory& story, std::uint64_t frame) {
@@ -654,12 +663,10 @@ void keep_composition(CompositionCache& cache, const doc::Document& document, co
   std::optional<CachedStory> replaced;
   {
     std::lock_guard guard(cache.stories_lock);
-    if (cache.stories.size() > kCacheSweepThreshold) {
-      if (const SweepBounds bounds = sweep_bounds(document); cache.stories.size() > bounds.threshold)
-        std::erase_if(cache.stories, [&](const auto& entry) {
-          return cache.clock - entry.second.last_use >= bounds.keep_recent;
-        });
-    }
+    if (const std::optional<SweepBounds> bounds = sweep_due(document, cache.stories.size()))
+      std::erase_if(cache.stories, [&](const auto& entry) {
+        return cache.clock - entry.second.last_use >= bounds->keep_recent;
+      });
     auto [slot, inserted] = cache.stories.try_emplace(map_key);
     if (!inserted) replaced = std::move(slot->second);
     slot->second.key = std::move(key);

@@ -393,6 +393,20 @@ TEST(CompositionCache, SweepKeepsWhatTheDocumentUsesAndDropsTheRest) {
   EXPECT_EQ(f.get(many).get(), recent.get());
 }
 
+// A parent page's story is kept for each page of a document of more pages
+// than the sweep's least threshold.
+TEST(CompositionCache, SweepKeepsAParentPageStoryForEveryPage) {
+  Fixture f;
+  doc::NewDocumentOptions o;
+  o.pages = 2 * kCacheSweepThreshold;
+  o.facing_pages = false;
+  f.d = doc::new_document(o);
+  f.story(7, "Header", {f.frame(0, 7, /*parent=*/true)});
+  std::vector<ComposedStoryRef> first;
+  for (std::uint64_t page = 0; page < o.pages; ++page) first.push_back(f.get(7, page));
+  for (std::uint64_t page = 0; page < o.pages; ++page) ASSERT_EQ(f.get(7, page).get(), first[page].get()) << "page " << page;
+}
+
 TEST(CompositionCache, ThreadsShareOneCache) {
   Fixture f;
   for (std::uint64_t id = 1; id <= 8; ++id) f.story(id, "Text " + std::to_string(id), {f.frame(0, id)});
