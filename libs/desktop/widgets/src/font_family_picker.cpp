@@ -72,24 +72,11 @@ struct PreviewTexture {
   float width = 0, height = 0;  // pixels
 };
 
-// The sample word in the interface's language where the family has its
-// letters ("Muster", "サンプル"), else in English.
-std::string preview_sample(std::string_view language, std::string_view family) {
-  const std::string_view translated = translate_ui_text(language, "Sample");
-  if (translated == "Sample") return "Sample";
-  const fonts::FontFaceRef face =
-      fonts::resolve_font_face(fonts::FontResolver{&fonts::font_database(), nullptr}, family, "Regular");
-  if (!face) return "Sample";
-  for (char32_t c : utf8::to_u32(translated))
-    if (c != U' ' && !fonts::face_has_char(*face, c)) return "Sample";
-  return std::string(translated);
-}
-
 const PreviewTexture& family_preview(uikit::Window& window, std::uint32_t font_set, std::string_view family,
                                      ImU32 color) {
   const float ppp = window.pixels_per_point();
   const auto scale = static_cast<std::uint32_t>(std::lround(ppp * 100));
-  const std::string sample = preview_sample(window_language(window), family);
+  const std::string sample = font_preview_sample(window_language(window), family);
   const std::string key =
       fmt::format("font_preview\x1f{}\x1f{}\x1f{}\x1f{}\x1f{}", family, font_set, scale, color, sample);
   PreviewTexture& held = window.widget_store().get<PreviewTexture>(ImHashStr(key.c_str()));
@@ -124,6 +111,23 @@ std::uint32_t active_font_set(const AppState& state) {
 }
 
 }  // namespace
+
+std::string font_preview_sample(std::string_view language, std::string_view family) {
+  const fonts::FontFaceRef face =
+      fonts::resolve_font_face(fonts::FontResolver{&fonts::font_database(), nullptr}, family, "Regular");
+  if (!face) return "Sample";
+  auto has_letters = [&](std::string_view text) {
+    for (char32_t c : utf8::to_u32(text))
+      if (c != U' ' && !fonts::face_has_char(*face, c)) return false;
+    return true;
+  };
+  const std::string_view translated = translate_ui_text(language, "Sample");
+  if (translated != "Sample" && has_letters(translated)) return std::string(translated);
+  if (has_letters("Sample")) return "Sample";
+  for (const InterfaceLanguage& other : interface_languages())
+    if (const std::string_view word = translate_ui_text(other.code, "Sample"); has_letters(word)) return std::string(word);
+  return "Sample";
+}
 
 const std::string& font_display_name(const FontFamilyEntry& entry, bool names_in_english) {
   return entry.native_name && !names_in_english ? *entry.native_name : entry.family;

@@ -3,6 +3,7 @@
 // a display as a person would (typing, arrows, Enter, stars, reopening).
 #include <gtest/gtest.h>
 
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
@@ -24,6 +25,26 @@ std::vector<std::string> names_of(const std::vector<std::size_t>& rows) {
   std::vector<std::string> out;
   for (std::size_t i : rows) out.push_back(kFamilies[i].family);
   return out;
+}
+
+// A family's preview reads "Sample" in the interface's language where the
+// family has the letters, else in English; a family without Latin letters
+// shows the word of a language it has, not empty boxes.
+TEST(FontFamilyPicker, ThePreviewWordIsOneTheFamilyCanShow) {
+  struct Case {
+    const char* language;
+    const char* family;
+    std::string_view shown;
+  } cases[] = {
+      {"de", "DejaVu Sans", "Beispiel"},
+      {"ja", "DejaVu Sans", "Sample"},
+      {"ja", "Noto Sans CJK JP", "\u30b5\u30f3\u30d7\u30eb"},
+      {"", "Noto Kufi Arabic", translate_ui_text("ar", "Sample")},
+      {"ja", "Noto Kufi Arabic", translate_ui_text("ar", "Sample")},
+      {"", "No Such Family", "Sample"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(font_preview_sample(c.language, c.family), c.shown) << c.language << ", " << c.family;
 }
 
 TEST(FontFamilyPicker, TheSearchMatchesTheNameOrTheOwnNameInAnyCase) {

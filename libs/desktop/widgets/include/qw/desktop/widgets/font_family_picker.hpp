@@ -45,6 +45,11 @@ enum class PickerKey : std::uint8_t { down, up, enter, escape };
 // empty list; Down from none highlights row 0, other keys leave none.
 std::optional<std::size_t> move_font_highlight(std::optional<std::size_t> highlight, std::size_t rows, PickerKey key);
 
+// The word a family's preview shows: "Sample" in the interface's language
+// where the family has its letters, else in English, and for a family
+// without Latin letters in the first language whose word it has.
+std::string font_preview_sample(std::string_view language, std::string_view family);
+
 // A star clicked: removes every occurrence of the family, or appends it.
 void toggle_favorite_font(std::vector<std::string>& favorites, std::string_view family);
 
