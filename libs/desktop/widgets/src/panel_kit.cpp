@@ -74,12 +74,13 @@ void same_line_if_room(float width) {
 }
 
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
-                                    float& right_edge, bool enabled) {
+                                    float& right_edge, bool enabled, float more) {
   right_edge -= push_button_width(window, text);
-  // Where the row's text runs under it (a long translation, "26 Objekte"
-  // beside "Hinzufügen"), the buttons take the next line.
+  // Where the row's text runs under it or the buttons after it (a long
+  // translation, "26 Objekte" beside "Hinzufügen"), the buttons take the
+  // next line.
   const ImVec2 before_min = ImGui::GetItemRectMin(), before_max = ImGui::GetItemRectMax();
-  const bool covers = before_max.x + ImGui::GetStyle().ItemSpacing.x > right_edge &&
+  const bool covers = before_max.x + ImGui::GetStyle().ItemSpacing.x > right_edge - more &&
                       before_min.x < right_edge + push_button_width(window, text);
   if (!covers) ImGui::SameLine();
   ImGui::SetCursorScreenPos(ImVec2(right_edge, ImGui::GetCursorScreenPos().y));

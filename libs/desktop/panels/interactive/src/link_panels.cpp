@@ -166,7 +166,10 @@ void show_articles_panel(AppState& state, uikit::Window& window) {
     ImGui::SameLine();
     caption_label(window, translate_with_count(state.ui.language, "objects", count), 10.5f, weak);
     float right = row_right;
-    if (right_aligned_button(window, "article_delete:" + std::to_string(i), tr(state, "Delete"), right).clicked)
+    // Add stands left of Delete: both wrap where the count reaches under Add.
+    const float add_width = push_button_width(window, tr(state, "Add")) + 4;
+    if (right_aligned_button(window, "article_delete:" + std::to_string(i), tr(state, "Delete"), right, true, add_width)
+            .clicked)
       (void)run_command_from_gui(state, "article.delete", json::Value::object({{"name", name}}));
     const WidgetResponse add = right_aligned_button(window, "article_add:" + std::to_string(i), tr(state, "Add"), right, selection);
     if (selection) tooltip(window, add, tr(state, "Add the selection"));

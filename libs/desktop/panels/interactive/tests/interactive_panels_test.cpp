@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/engine/engine.hpp"
@@ -306,6 +309,38 @@ std::vector<std::string> drawn_texts(PanelHarness& h) {
     for (const uikit::DrawnText& t : uikit::recent_plain_texts(w.widget_store())) out.push_back(t.text);
   });
   return out;
+}
+
+// An article's count stays clear of its Add and Delete buttons in a docked
+// panel in the long languages: the buttons take the next line together
+// where the count reaches under either ("26 Objekte" lay under
+// "Hinzufügen").
+TEST(BookmarksAndArticles, TheCountStaysClearOfTheButtons) {
+  testing::PanelWindow p(show_articles_panel, 236, 400);
+  p.run("file.new", "{}");
+  for (int i = 0; i < 26; ++i) p.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
+  p.run("edit.selectAll", "{}");
+  p.run("article.new", "{}");
+  for (const char* language : {"", "de", "uk", "ka", "ja"})
+    for (const float width : {236.0f, 300.0f}) {
+      SCOPED_TRACE(fmt::format("'{}', {} wide", language, width));
+      p.state.ui.language = language;
+      p.frame();
+      const std::string count = translate_with_count(language, "objects", 26);
+      frame_keeping_texts(p, ImVec2(width, 400), [&](uikit::Window& w) {
+        const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(w.widget_store());
+        const auto shown = std::ranges::find(texts, count, &uikit::DrawnText::text);
+        ASSERT_NE(shown, texts.end()) << count;
+        for (const char* button : {"article_add:0", "article_delete:0"}) {
+          const std::optional<WidgetRect> r = find_widget_rect(w.widget_store(), button);
+          ASSERT_TRUE(r) << button;
+          const bool apart = r->min.x >= shown->max.x || r->max.x <= shown->min.x || r->min.y >= shown->max.y ||
+                             r->max.y <= shown->min.y;
+          EXPECT_TRUE(apart) << button << " lies over \"" << count << "\"";
+          EXPECT_LE(r->max.x, width) << button;
+        }
+      });
+    }
 }
 
 // A validation's answer stays until a DTD loads, is deleted or is checked

@@ -42,10 +42,11 @@ float push_button_width(uikit::Window& window, std::string_view text, float size
 // of buttons wraps where its captions run long (German, Ukrainian).
 void same_line_if_room(float width);
 // A text_button placed with its right edge at `right_edge` on the current
-// row, or on the next line where the item before it reaches under it;
+// row, or on the next line where the item before it reaches under it or
+// under the `more` points of buttons that follow it leftwards on the row;
 // `right_edge` moves left past it (and a gap) for the next one.
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
-                                    float& right_edge, bool enabled = true);
+                                    float& right_edge, bool enabled = true, float more = 0);
 // An entry of a drop-down's list (the toolkit's selectable label), named
 // for tests and control clients; true when it was clicked. A label that
 // holds right-to-left text is shaped and stands from its reading edge (the
