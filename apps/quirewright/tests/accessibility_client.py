@@ -322,14 +322,18 @@ ok(f"the W field's arrows are buttons {up.name!r} and {down.name!r}; pressed, th
    f"{stepped_from!r} to {inspect()['widgetValues'].get('cw')!r}")
 
 # A length reads through the value interface in the unit the field shows:
-# "4p6" is 4.5 picas, not the 4 the text begins with.
+# "4p6" is 4.5 picas, not the 4 the text begins with; in a document measured
+# in millimetres (New Document's A4 above) the field shows it as 19.05 mm.
+in_mm = inspect()["widgetValues"].get("cw", "").endswith("mm")
+shown_as, read_as = ("19.05 mm", 19.05) if in_mm else ("4p6", 4.5)
 width.queryEditableText().setTextContents("4p6")
-until(lambda: f"the W field does not show 4p6: {inspect()['widgetValues'].get('cw')!r}",
-      lambda: inspect()["widgetValues"].get("cw") == "4p6")
-value = until("the bus does not read the W field as 4.5",
-              lambda: (lambda v: v if abs(v - 4.5) < 1e-9 else None)(width.queryValue().currentValue))
+until(lambda: f"the W field does not show {shown_as}: {inspect()['widgetValues'].get('cw')!r}",
+      lambda: inspect()["widgetValues"].get("cw") == shown_as)
+value = until(f"the bus does not read the W field as {read_as}",
+              lambda: (lambda v: v if abs(v - read_as) < 1e-9 else None)(width.queryValue().currentValue))
 step = width.queryValue().minimumIncrement
-ok(f"the W field showing '4p6' reads {value} through the value interface (step {step}), in picas as it shows")
+ok(f"the W field given '4p6' shows {shown_as!r} and reads {value} through the value interface (step {step}), "
+   f"in the unit it shows")
 
 # --- an icon column button pressed through the bus ----------------------------------------
 icon = until("no icon_stroke on the bus", lambda: find(window, lambda n: widget_id(n) == "icon_stroke"))
