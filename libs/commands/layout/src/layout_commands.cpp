@@ -499,9 +499,10 @@ constexpr engine::ParamDecl kRequiredPageList{.name = "pages", .type = T::kArray
                                               .element = T::kInteger, .own_check = true};
 // A parent by its prefix or full name, or null (or "[None]") for none; a
 // name of no parent is refused by the handler.
-constexpr engine::ParamDecl kParent{.name = "parent", .type = T::kString, .nullable = true, .own_check = true};
+constexpr engine::ParamDecl kParent{.name = "parent", .type = T::kString, .nullable = true, .own_check = true,
+                                    .length = engine::kNameLength};
 constexpr engine::ParamDecl kRequiredParent{.name = "parent", .type = T::kString, .required = true, .nullable = true,
-                                            .own_check = true};
+                                            .own_check = true, .length = engine::kNameLength};
 constexpr engine::ParamDecl kSpreadIndex{.name = "spread", .type = T::kInteger, .minimum = 0, .fallback = "0"};
 constexpr engine::ParamDecl kRequiredSpread{.name = "spread", .type = T::kInteger, .required = true, .minimum = 0};
 constexpr engine::ParamDecl kLayerId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0};

@@ -193,9 +193,20 @@ TEST(DeclaredGate, NamesAreFoundTrimmed) {
       {red_deck, "object.stroke", R"({"swatch": "\tRed"})", ""},
       {kRed, "swatch.delete", R"({"name": " Red "})", ""},
       {lead, "style.paragraph.apply", R"({"name": "Lead\n"})", ""},
+      {"", "layout.pages.insert", R"({"parent": "A "})", ""},
       {red_deck, "object.fill", R"({"swatch": "  "})", "no swatch named `  `"},
   };
   run_call_cases(cases);
+
+  // A style's base is stored as the name of the style it finds.
+  engine::Engine styles = make_engine();
+  ASSERT_TRUE(run_sample_setup(styles, "style.cell.create {\"name\": \"Base\"}"));
+  ASSERT_TRUE(engine::execute_command(styles, "style.cell.create",
+                                      json::parse(R"({"name": "Child", "basedOn": "Base "})").value()));
+  const auto& cell_styles = engine::active_slot(styles)->document->styles->cell;
+  const auto child = std::ranges::find_if(cell_styles, [](const doc::CellStyle& s) { return s.name == "Child"; });
+  ASSERT_NE(child, cell_styles.end());
+  EXPECT_EQ(child->based_on, std::optional<std::string>("Base"));
 
   engine::Engine engine = make_engine();
   ASSERT_TRUE(run_sample_setup(engine, red_deck));

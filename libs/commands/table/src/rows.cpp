@@ -232,8 +232,9 @@ constexpr engine::ParamDecl kStyleStrokeMembers[] = {
     {.name = "color", .type = T::kString, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
 };
+// A base and a region's cell style are names that find a style (null: none).
 constexpr engine::ParamDecl kCellStyleMembers[] = {
-    {.name = "basedOn", .type = T::kAny},
+    {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength},
     {.name = "fill", .type = T::kString, .length = engine::kNameLength},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
@@ -258,12 +259,12 @@ constexpr auto kStyleApplyMembers = joined<kStyleNameMembers, kTargetMembers>();
 const engine::ParamList kStyleApply{kStyleApplyMembers};
 
 constexpr engine::ParamDecl kTableStyleMembers[] = {
-    {.name = "basedOn", .type = T::kAny},
-    {.name = "header", .type = T::kAny},
-    {.name = "body", .type = T::kAny},
-    {.name = "footer", .type = T::kAny},
-    {.name = "leftColumn", .type = T::kAny},
-    {.name = "rightColumn", .type = T::kAny},
+    {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength},
+    {.name = "header", .type = T::kAny, .length = engine::kNameLength},
+    {.name = "body", .type = T::kAny, .length = engine::kNameLength},
+    {.name = "footer", .type = T::kAny, .length = engine::kNameLength},
+    {.name = "leftColumn", .type = T::kAny, .length = engine::kNameLength},
+    {.name = "rightColumn", .type = T::kAny, .length = engine::kNameLength},
     {.name = "border", .type = T::kObject, .members = kStyleStrokeMembers},
     {.name = "altRows", .type = T::kObject, .members = kAltFillMembers},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
