@@ -19,7 +19,7 @@
 // canvas; the keys the story took. A round is 100 keys and the half second
 // after the last; the first argument is the back end (0 OpenGL, 1 Vulkan),
 // the second the keys a second, the third the window's width (1440 or
-// 1920). QW_BENCH_THREADS prints each thread's
+// 1920), the fourth the panels (0 the designer's, 1 six shown at once). QW_BENCH_THREADS prints each thread's
 // share. "--program=PATH" and "--cli=PATH" measure another build, for a
 // before and after in one run.
 #include <benchmark/benchmark.h>
@@ -289,7 +289,7 @@ class BookTyping {
  public:
   explicit BookTyping(const std::string& backend) : program_(g_program, g_cli, "qw_desktop_typing_bench", backend) {}
 
-  bool set_up(int width, std::string& error) {
+  bool set_up(int width, bool six_panels, std::string& error) {
     auto built = cli::build_one_story_book(kBookPages, kBookCharsPerPage);
     if (!built) {
       error = built.error();
@@ -316,7 +316,7 @@ class BookTyping {
     std::ofstream(program_.folder() / "work/book.quirewright", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     desktop::UiState ui = desktop::default_ui_state();
-    ui.docking = bench::properties_with_tabs_behind();
+    ui.docking = six_panels ? bench::six_panels_shown() : bench::properties_with_tabs_behind();
     if (!desktop::save_ui_state_file(program_.folder() / "config", ui)) {
       error = "the window's layout could not be written";
       return false;
@@ -347,7 +347,12 @@ class BookTyping {
       error = "the program's window is not on the display";
       return false;
     }
-    const std::optional<json::Value> parsed = parsed_answer(program_.request({"--method", "ui.inspect"}));
+    const std::optional<std::string> inspected = program_.request({"--method", "ui.inspect"});
+    if (six_panels && (!inspected || inspected->find("characterStyles") == std::string::npos)) {
+      error = "the program did not take the six panels' layout";
+      return false;
+    }
+    const std::optional<json::Value> parsed = parsed_answer(inspected);
     const json::Value* rect = parsed ? parsed->find("canvasRect") : nullptr;
     if (!rect || !rect->is_array() || rect->as_array()->size() != 4) {
       error = "the program names no canvas";
@@ -444,7 +449,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
     return;
   }
   BookTyping book(backend);
-  if (std::string error; !book.set_up(static_cast<int>(st.range(2)), error)) {
+  if (std::string error; !book.set_up(static_cast<int>(st.range(2)), st.range(3) == 1, error)) {
     st.SkipWithError(error.c_str());
     return;
   }
@@ -481,13 +486,15 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   st.counters["keys_taken"] = static_cast<double>(all.taken) / static_cast<double>(std::max<std::size_t>(rounds, 1));
 }
 BENCHMARK(BM_DrawnTypingInABook)
-    ->Args({0, 10, 1440})
-    ->Args({1, 10, 1440})
-    ->Args({0, 30, 1440})
-    ->Args({1, 30, 1440})
-    ->Args({0, 10, 1920})
-    ->Args({1, 10, 1920})
-    ->ArgNames({"backend", "keys_a_second", "width"})
+    ->Args({0, 10, 1440, 0})
+    ->Args({1, 10, 1440, 0})
+    ->Args({0, 30, 1440, 0})
+    ->Args({1, 30, 1440, 0})
+    ->Args({0, 10, 1920, 0})
+    ->Args({1, 10, 1920, 0})
+    ->Args({0, 10, 1440, 1})
+    ->Args({0, 10, 1920, 1})
+    ->ArgNames({"backend", "keys_a_second", "width", "panels"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
