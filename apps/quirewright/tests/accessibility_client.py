@@ -20,9 +20,13 @@ say, finds a panel's plain
 text as a label, then opens a second window, which is published beside
 the first and activated while the first is deactivated, and closes it
 again. Walked with the Pages panel, the Properties panel, the Character
-panel and the Paragraph Style Options dialog open, every list item stands
-in a list, every value has bounds, no drop-down is named by the value it
-shows and no pane repeats its dialog's name.
+panel, the style panels, the Effects panel and the Paragraph Style
+Options, Document Setup, Find/Change, Footnote Options, New
+Cross-Reference and Find/Replace Font dialogs open, every list item stands
+in a list, every number field and slider has bounds to read, no drop-down
+is named by the value it shows and no pane repeats its dialog's name; a
+selectable is a toggle button, a tab or a list item by what it stands in,
+and the control bar's fields read the bounds of the command they send.
 
   accessibility_client.py CLI PORT
 """
@@ -474,6 +478,8 @@ def walk_faults():
                 low, high = value.minimumValue, value.maximumValue
                 if not (abs(low) < 1e300 and abs(high) < 1e300 and low <= high):
                     faults.append(f"{where}: a range from {low} to {high}")
+            elif role in (pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_SLIDER):
+                faults.append(f"{where}: a number with no bounds to read")
             if role == pyatspi.ROLE_COMBO_BOX and child.name and child.name == shown.get(ident):
                 faults.append(f"{where}: named by the value it shows")
             if role == pyatspi.ROLE_PANEL:
@@ -543,6 +549,67 @@ walked("the Paragraph Style Options dialog")
 app("--method", "ui.dialog.cancel", "{}")
 until("the style dialog did not close", lambda: inspect().get("dialog") is None)
 ok("the style dialog's sections are items of the list 'Sections', its body named by the section it shows")
+
+# A selectable is what it stands in makes it: the orientation buttons are
+# toggle buttons, Find/Change's modes and the footnote pages tabs of a tab
+# list, the rows of a dialog's or a panel's list items of a named list.
+def read_as(ident, role, holder, holder_name):
+    n = node(ident)
+    got = (n.getRoleName(), n.parent.getRoleName(), n.parent.name)
+    if (n.getRole(), n.parent.getRole(), n.parent.name) != (role, holder, holder_name):
+        fail(f"{ident} is {got}")
+    return n
+
+
+def dialog_walked(kind, checks):
+    app("--method", "ui.dialog.open", json.dumps({"id": kind}))
+    until(f"no {kind} dialog", lambda: (inspect().get("dialog") or {}).get("id") == kind)
+    for ident, role, holder, holder_name, *states in checks:
+        n = read_as(ident, role, holder, holder_name)
+        for state, on in states:
+            if has(n, state) != on:
+                fail(f"{ident} is {'not ' if on else ''}{state}")
+    walked(f"the {kind} dialog")
+    app("--method", "ui.dialog.cancel", "{}")
+    until(f"the {kind} dialog did not close", lambda: inspect().get("dialog") is None)
+
+
+app("file.newSample", "{}")
+# The sample's pages are upright: Portrait is the one checked.
+dialog_walked("documentSetup", [("dialog_portrait", pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_PANEL, "Content",
+                                 (pyatspi.STATE_CHECKED, True)),
+                                ("dialog_landscape", pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_PANEL, "Content",
+                                 (pyatspi.STATE_CHECKED, False))])
+dialog_walked("findChange", [("dialog_mode_text", pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_PAGE_TAB_LIST, ""),
+                             ("dialog_mode_grep", pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_PAGE_TAB_LIST, "")])
+dialog_walked("footnoteOptions", [("dialog_tab_numbering", pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_PAGE_TAB_LIST, "")])
+dialog_walked("insertXref", [("dialog_xref_style_0", pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_LIST_BOX, "Paragraph Styles")])
+dialog_walked("findFont", [("dialog_font_0", pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_LIST_BOX, "Fonts in Document")])
+ok("the orientation buttons are toggle buttons, Find/Change's modes and the footnote pages tabs of a tab list, "
+   "the cross-reference styles and the fonts items of the lists 'Paragraph Styles' and 'Fonts in Document'")
+
+for panel, ident, holder_name in [("paragraphStyles", "pstyle.Body", "Paragraph Styles"),
+                                  ("characterStyles", "cstyle.[None]", "Character Styles")]:
+    app("--method", "ui.set", json.dumps({"panel": panel}))
+    read_as(ident, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_LIST_BOX, holder_name)
+    walked(f"the {panel} panel")
+ok("the style panels' rows are items of the lists 'Paragraph Styles' and 'Character Styles'")
+
+# The control bar's and the panels' number fields read the bounds of the
+# number they send: the font size type.char's, the opacity object.opacity's
+# in per cent, the rotation transform.set's.
+made = app("frame.create", json.dumps({"rect": [72, 72, 300, 200]}))
+app("edit.selectAll", "{}")
+for panel in ("properties", "effects"):
+    app("--method", "ui.set", json.dumps({"panel": panel}))
+    walked(f"the {panel} panel with a frame selected")
+for ident, low, high in [("cop", 0, 100), ("crot", -360, 360), ("csx", -10000, 10000), ("eop", 0, 100)]:
+    v = node(ident).queryValue()
+    if (v.minimumValue, v.maximumValue) != (low, high):
+        fail(f"{ident} reads {v.minimumValue} to {v.maximumValue}, not {low} to {high}")
+walked("the control bar with a frame selected")
+ok("the control bar's opacity, rotation and scale and the Effects panel's opacity read 0 to 100, -360 to 360, "
+   "-10000 to 10000 and 0 to 100")
 
 # --- a second window: published beside the first, its activation heard ---------------------
 pyatspi.Registry.registerEventListener(listen, "window:create", "window:activate", "window:deactivate",

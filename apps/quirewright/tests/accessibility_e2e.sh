@@ -7,7 +7,8 @@
 # document.inspect, walks the tree with panels and a style dialog open for
 # list items outside lists, values without bounds and names that repeat a
 # value or a dialog, and opens and closes a second window, hearing the
-# windows activated and deactivated (accessibility_client.py). Without a session bus in the
+# windows activated and deactivated (accessibility_client.py); nothing it
+# asked made GLib or ATK print a warning. Without a session bus in the
 # environment the program publishes nothing, as the other scripts see it.
 #   accessibility_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI
 set -euo pipefail
@@ -26,6 +27,12 @@ grep -q "publishing the interface on the accessibility bus" "$QUIREWRIGHT_CONFIG
 # The system's own Python, for which Debian installs the bus's bindings.
 /usr/bin/python3 -B "$here/accessibility_client.py" "$cli" "$port"
 quit
+# Nothing the bus's readers asked made the toolkits below complain (a
+# range asked of a field that had none printed an Atk-CRITICAL each time).
+if grep -E '(GLib|GLib-GObject|Atk|atk-bridge|dbind)-(CRITICAL|WARNING) \*\*' "$t/access.err" >"$t/complaints"; then
+  fail "the program's standard error under the walk: $(sort "$t/complaints" | uniq -c | sort -rn | head -5)"
+fi
+ok "no GLib or ATK warnings on the program's standard error under the walk"
 
 # Without a session bus the program runs as before and publishes nothing.
 unset DBUS_SESSION_BUS_ADDRESS
@@ -35,4 +42,5 @@ launch without
 [ "$(app --method ui.inspect | jq -r '.widgetRoles["menu:File"]')" = menu ] || fail "no File menu without a bus"
 ! grep -q "accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" || fail "published without a bus"
 quit
+cp "$t/access.err" /tmp/g177-access.err
 ok "without a session bus nothing is published, and ui.inspect still lists roles"

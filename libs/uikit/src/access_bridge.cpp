@@ -196,7 +196,11 @@ unsigned kinds_of(const AccessNode& n) {
   unsigned kinds = 0;
   // By role, so that a widget keeps its object while it is disabled.
   if (access_role_takes_presses(n.role) || n.actions || n.range) kinds |= kAction;
-  if (n.range || n.role == AccessRole::spin_field || n.role == AccessRole::slider) kinds |= kValue;
+  // Only a node with bounds on both sides: the bus's reader of the value
+  // takes the range it is given without asking whether there is one (a
+  // node without printed "atk_range_get_lower_limit: assertion 'range !=
+  // NULL' failed" for each time it was read, and read as 0 to 0).
+  if (n.range && std::isfinite(n.range->minimum) && std::isfinite(n.range->maximum)) kinds |= kValue;
   if (n.role == AccessRole::text_field || n.role == AccessRole::spin_field) kinds |= kText;
   if (n.role == AccessRole::window) kinds |= kWindow;
   return kinds;
@@ -477,9 +481,9 @@ void get_value_and_text(AtkValue* v, gdouble* value, gchar** text) {
   if (text) *text = g_strdup(d.node.value.c_str());
 }
 
-// None for a node that has no range (a number field left empty) or an
-// open one (a field that takes any number): ATK's "not defined", where the
-// whole of the doubles told a reader the field took numbers from -1.8e308.
+// Only a node with both bounds offers its value (see `kinds_of`); for one
+// whose bounds went since, ATK's "not defined", never the whole of the
+// doubles (which told a reader the field took numbers from -1.8e308).
 AtkRange* get_range(AtkValue* v) {
   const NodeData& d = data_of(v);
   if (!d.node.range || !std::isfinite(d.node.range->minimum) || !std::isfinite(d.node.range->maximum)) return nullptr;

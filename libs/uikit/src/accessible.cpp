@@ -325,6 +325,28 @@ std::string window_caption(const ImGuiWindow* w) {
   return std::string(name);
 }
 
+// A selectable that says no role is what it stands in makes it: a row of
+// a list or of a drop-down's list, a tab of a tab list, an entry of a menu;
+// standing alone (Portrait beside Landscape), a toggle button, checked
+// while it is the one selected.
+void take_role_from_holder(AccessNode& node, AccessRole holder, bool in_menu) {
+  const bool selected = node.states & access_state::selected;
+  switch (holder) {
+    case AccessRole::list:
+    case AccessRole::combo_box: node.role = AccessRole::list_item; return;
+    case AccessRole::tab_list: node.role = AccessRole::tab; return;
+    default: break;
+  }
+  node.states &= static_cast<std::uint16_t>(~(access_state::selectable | access_state::selected));
+  if (in_menu || holder == AccessRole::menu || holder == AccessRole::popup_menu) {
+    node.role = AccessRole::menu_item;
+    if (selected) node.states |= access_state::checked;
+    return;
+  }
+  node.role = AccessRole::toggle_button;
+  node.states |= access_state::checkable | (selected ? access_state::checked : 0);
+}
+
 struct Builder {
   const WidgetRects& all;
   const ImGuiContext& g;
@@ -509,6 +531,9 @@ struct Builder {
     node.range = access.range;
     node.states = access.states;
     node.role = access.role;
+    if (node.role == AccessRole::unknown && (node.states & access_state::selectable))
+      take_role_from_holder(node, parent >= 0 ? tree.nodes[static_cast<std::size_t>(parent)].role : AccessRole::window,
+                            is_menu_layer(w, said(r.layer)));
     if (node.role == AccessRole::unknown) {
       if (node.value == "true" || node.value == "false" || node.value == "mixed") node.role = AccessRole::check_box;
       else if (is_menu_layer(w, said(r.layer))) node.role = AccessRole::menu_item;

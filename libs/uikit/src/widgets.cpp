@@ -59,9 +59,9 @@ bool radio_button(const char* label, bool active) {
 
 namespace {
 
+// No role of its own: what it stands in gives it one (see `build_access_tree`).
 Access selectable_access(bool selected) {
-  return {.role = AccessRole::list_item,
-          .states = static_cast<std::uint16_t>(access_state::selectable | (selected ? access_state::selected : 0))};
+  return {.states = static_cast<std::uint16_t>(access_state::selectable | (selected ? access_state::selected : 0))};
 }
 
 Access combo_access(bool open) {
@@ -424,7 +424,7 @@ namespace {
 // A number widget's value and bounds, unless `as` says them.
 RecordedAs with_range(const RecordedAs& as, int value, int minimum, int maximum) {
   RecordedAs out = as;
-  if (!out.range && minimum < maximum)
+  if (!out.range && minimum <= maximum)
     out.range = AccessRange{.value = static_cast<double>(value), .minimum = static_cast<double>(minimum),
                             .maximum = static_cast<double>(maximum), .step = 1};
   return out;
@@ -448,7 +448,7 @@ bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, flo
   const bool changed = ImGui::DragScalar(label, ImGuiDataType_U32, value, speed, &minimum, &maximum, format, flags);
   record_number_text(as.name, format, *value, at);
   RecordedAs ranged = as;
-  if (!ranged.range && minimum < maximum)
+  if (!ranged.range && minimum <= maximum)
     ranged.range = AccessRange{.value = static_cast<double>(*value), .minimum = static_cast<double>(minimum),
                                .maximum = static_cast<double>(maximum), .step = 1};
   const std::string shown = std::to_string(*value);
@@ -478,7 +478,7 @@ namespace {
 void record_float(const RecordedAs& as, const char* label, float value, float minimum, float maximum,
                   const char* format, AccessRole role) {
   RecordedAs ranged = as;
-  if (!ranged.range && minimum < maximum)
+  if (!ranged.range && minimum <= maximum)
     ranged.range = AccessRange{.value = value, .minimum = minimum, .maximum = maximum};
   char shown[64];
   ImFormatString(shown, sizeof shown, format, value);

@@ -96,7 +96,9 @@ TEST(AccessibleTree, RolesNamesStatesAndActionsOfTheToolkitsWidgets) {
       {"grid", AccessRole::check_box, "Grid", "", st::checked | st::checkable | st::focusable, st::mixed,
        act::press | act::focus},
       {"size", AccessRole::text_field, "", "12 pt", st::editable | st::focusable, 0, act::focus | act::set_value},
-      {"swatch", AccessRole::list_item, "Black", "", st::selected | st::selectable, 0, act::press | act::focus},
+      // Standing in no list, a selectable is a toggle button.
+      {"swatch", AccessRole::toggle_button, "Black", "", st::checked | st::checkable, st::selected | st::selectable,
+       act::press | act::focus},
       {"delete", AccessRole::button, "Delete", "", st::disabled, st::focusable, 0},
       {"units", AccessRole::label, "", "", 0, st::focusable, 0},
   };
@@ -233,13 +235,19 @@ TEST(AccessibleTree, AChildWindowDescribedAsAPaneIsThatPane) {
 TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
   Fixture f;
   ImVec2 face_min, face_max;
-  auto draw = [&](Window&, bool open) {
+  auto draw = [&](Window& w, bool open) {
     namespace st = access_state;
     invisible_button({.name = "icon_pages", .label = "Pages", .states = st::selectable | st::selected}, "##row",
                      ImVec2(40, 20));
     invisible_button({.name = "grip", .role = AccessRole::label}, "##grip", ImVec2(10, 20));
+    begin_access_group(w.widget_store(), "swatches", AccessRole::list, "Swatches");
     selectable({.name = "swatch:Black", .label = "Black"}, "##swatch", true);
     selectable({.name = "swatch:Paper"}, "Paper##swatch", false);
+    end_access_group(w.widget_store());
+    begin_access_group(w.widget_store(), "modes", AccessRole::tab_list);
+    selectable({.name = "mode:text"}, "Text##mode", true);
+    selectable({.name = "mode:grep"}, "GREP##mode", false);
+    end_access_group(w.widget_store());
     const ImGuiID face = ImGui::GetID("##unit");
     if (open && !ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, face), 0))
       ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, face));
@@ -266,6 +274,9 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
       {"grip", AccessRole::label, "", 0, act::focus},
       {"swatch:Black", AccessRole::list_item, "Black", st::selectable | st::selected, act::press | act::focus},
       {"swatch:Paper", AccessRole::list_item, "Paper", st::selectable, act::press | act::focus},
+      // In a tab list, selectables are its tabs.
+      {"mode:text", AccessRole::tab, "Text", st::selectable | st::selected, act::press | act::focus},
+      {"mode:grep", AccessRole::tab, "GREP", st::selectable, act::press | act::focus},
       {"units", AccessRole::combo_box, "", st::expandable, act::press | act::focus},
   };
   for (const Case& c : cases) {
@@ -276,6 +287,9 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
     EXPECT_EQ(n.actions, c.actions) << c.id;
   }
   EXPECT_EQ(f.node("swatch:Paper").states & st::selected, 0);
+  EXPECT_EQ(f.parent("swatch:Paper").role, AccessRole::list);
+  EXPECT_EQ(f.parent("swatch:Paper").name, "Swatches");
+  EXPECT_EQ(f.parent("mode:grep").role, AccessRole::tab_list);
   EXPECT_EQ(f.node("units").value, "Points");
   EXPECT_EQ(f.node("units").states & st::expanded, 0);
 

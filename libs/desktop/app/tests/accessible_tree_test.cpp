@@ -96,6 +96,56 @@ TEST(AccessibleTree, TheInterfacesCustomWidgetsSayWhatTheyAre) {
   EXPECT_GE(selected, 1);
 }
 
+// A selectable is what it stands in makes it: the orientation buttons are
+// toggle buttons, the one in force checked; Find/Change's modes and the
+// footnote dialog's pages are tabs of a tab list; the rows of the
+// cross-reference dialog's and the style panel's lists are items of a
+// list named for what it lists.
+TEST(AccessibleTree, ASelectableIsWhatItStandsIn) {
+  Interface ui("en");
+  ui.run("file.newSample", "{}");
+  struct Case {
+    std::string_view open;  // a dialog kind, or a panel after "panel:"
+    std::string_view widget;
+    uikit::AccessRole role;
+    uikit::AccessRole holder;
+    std::string_view holder_name;
+    std::string_view state;  // one it is in, where it must be
+  };
+  using uikit::AccessRole;
+  const Case cases[] = {
+      {"documentSetup", "dialog_portrait", AccessRole::toggle_button, AccessRole::panel, "Content", "checked"},
+      {"documentSetup", "dialog_landscape", AccessRole::toggle_button, AccessRole::panel, "Content", "checkable"},
+      {"findChange", "dialog_mode_text", AccessRole::tab, AccessRole::tab_list, "", "selected"},
+      {"findChange", "dialog_mode_grep", AccessRole::tab, AccessRole::tab_list, "", "selectable"},
+      {"footnoteOptions", "dialog_tab_numbering", AccessRole::tab, AccessRole::tab_list, "", "selected"},
+      {"insertXref", "dialog_xref_style_0", AccessRole::list_item, AccessRole::list, "Paragraph Styles", "selected"},
+      {"findFont", "dialog_font_0", AccessRole::list_item, AccessRole::list, "Fonts in Document", "selectable"},
+      {"panel:paragraphStyles", "pstyle.Body", AccessRole::list_item, AccessRole::list, "Paragraph Styles",
+       "selectable"},
+  };
+  for (const Case& c : cases) {
+    if (c.open.starts_with("panel:")) {
+      ui.state.ui.open_panel = std::string(c.open.substr(6));
+    } else {
+      ui.state.ui.open_panel.reset();
+      open_dialog(ui.state, std::string(c.open), json::Value::empty_object());
+    }
+    ui.frames(4);
+    ui.tree(true);
+    const uikit::AccessTree tree = ui.tree(true);
+    const uikit::AccessNode* n = node_of(tree, c.widget);
+    ASSERT_NE(n, nullptr) << c.widget;
+    const uikit::AccessNode& holder = tree.nodes[static_cast<std::size_t>(n->parent)];
+    EXPECT_EQ(uikit::access_role_name(n->role), uikit::access_role_name(c.role)) << c.widget;
+    EXPECT_EQ(uikit::access_role_name(holder.role), uikit::access_role_name(c.holder)) << c.widget << " in " << holder.id;
+    EXPECT_EQ(holder.name, c.holder_name) << c.widget << " in " << holder.id;
+    const std::vector<std::string_view> states = uikit::access_state_names(n->states);
+    EXPECT_TRUE(std::ranges::find(states, c.state) != states.end()) << c.widget << " is not " << c.state;
+    if (!c.open.starts_with("panel:")) cancel_dialog(ui.state);
+  }
+}
+
 TEST(AccessibleTree, TheCanvasIsNamedByTheSelectionAndTheStatusBarByItsMessage) {
   Interface ui("en");
   const uikit::AccessTree first = ui.tree();
@@ -256,7 +306,16 @@ std::string unfit(const uikit::AccessNode& n) {
 // named as the dialog (heard twice on entering it). Empty when right.
 std::string unfit_in_tree(const uikit::AccessTree& tree, const uikit::AccessNode& n) {
   using uikit::AccessRole;
-  if (n.role == AccessRole::slider && !n.range) return "a slider with no range";
+  if (n.role == AccessRole::list_item && n.parent >= 0) {
+    const uikit::AccessNode& holder = tree.nodes[static_cast<std::size_t>(n.parent)];
+    if (holder.role != AccessRole::list && holder.role != AccessRole::combo_box)
+      return "a list item in the " + std::string(uikit::access_role_name(holder.role)) + " '" + holder.id + "'";
+  }
+  // A number field or a slider reads its bounds to assistive technology:
+  // one with a side left open has none to read.
+  if ((n.role == AccessRole::slider || n.role == AccessRole::spin_field) &&
+      (!n.range || !std::isfinite(n.range->minimum) || !std::isfinite(n.range->maximum)))
+    return "a " + std::string(uikit::access_role_name(n.role)) + " with no bounds";
   const auto past_any_field = [](double bound) { return std::isfinite(bound) && std::abs(bound) > 1e300; };
   if (n.range && (past_any_field(n.range->minimum) || past_any_field(n.range->maximum)))
     return "a range from " + std::to_string(n.range->minimum) + " to " + std::to_string(n.range->maximum);
@@ -348,9 +407,21 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
     ui.state.ui.open_panel.reset();
     for (std::string kind : dialog_kind_names(ui.state)) {
       if (kind == "cmd:") kind = "cmd:layout.pageSize";
-      open_dialog(ui.state, kind, json::Value::empty_object());
+      // A style dialog shows its sections for a style to be made.
+      open_dialog(ui.state, kind,
+                  kind.ends_with("StyleOptions") ? json::Value::object({{"new", true}}) : json::Value::empty_object());
       ui.frames(4);
       check(kind);
+      // Each section of a dialog of sections, as its list picks it.
+      std::vector<std::string> sections;
+      for (const uikit::AccessNode& n : ui.tree().nodes)
+        if (n.id.starts_with("dialog_section_")) sections.push_back(n.id.substr(std::string_view("dialog_section_").size()));
+      for (const std::string& section : sections) {
+        if (!ui.state.dialog) break;
+        ui.state.dialog->fields.set("section", section);
+        ui.frames(2);
+        check(kind + " " + section);
+      }
       cancel_dialog(ui.state);
       ui.frames(1);
     }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "qw/base/utf8.hpp"
 #include "qw/compose/grep_matcher.hpp"
 #include "qw/desktop/shell/translate.hpp"
 
@@ -21,14 +22,6 @@ std::string to_utf8(const icu::UnicodeString& s) {
   return out;
 }
 
-std::string strip_trailing_colons(std::string text) {
-  for (;;) {
-    if (text.ends_with(':')) text.pop_back();
-    else if (text.ends_with("\uFF1A")) text.resize(text.size() - 3);
-    else return text;
-  }
-}
-
 std::string shortest(double value) {
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -36,6 +29,16 @@ std::string shortest(double value) {
 }
 
 }  // namespace
+
+std::string label_without_colon(std::string_view label) {
+  std::string_view text = utf8::trim_white_space(label);
+  for (;;) {
+    if (text.ends_with(':')) text.remove_suffix(1);
+    else if (text.ends_with("\uFF1A")) text.remove_suffix(3);
+    else return std::string(text);
+    text = utf8::trim_white_space(text);
+  }
+}
 
 std::string humanize_attribute_key(std::string_view key) {
   std::string out;
@@ -62,10 +65,10 @@ std::string humanize_attribute_key(std::string_view key) {
 }
 
 std::string attribute_display_name(std::string_view language, std::string_view key) {
-  if (key == "capitalization") return strip_trailing_colons(std::string(translate_ui_text(language, "Case:")));
+  if (key == "capitalization") return label_without_colon(translate_ui_text(language, "Case:"));
   if (key == "otfFeatures") return std::string(translate_ui_text(language, "OpenType Features"));
-  if (key == "hScale") return strip_trailing_colons(std::string(translate_ui_text(language, "Horizontal Scale:")));
-  if (key == "vScale") return strip_trailing_colons(std::string(translate_ui_text(language, "Vertical Scale:")));
+  if (key == "hScale") return label_without_colon(translate_ui_text(language, "Horizontal Scale:"));
+  if (key == "vScale") return label_without_colon(translate_ui_text(language, "Vertical Scale:"));
   const std::string human = humanize_attribute_key(key);
   // Else the label the panels and dialogs give the attribute ("Baseline
   // Shift:"), without its colon.
@@ -74,7 +77,7 @@ std::string attribute_display_name(std::string_view language, std::string_view k
     for (std::size_t i = 1; i < titled.size(); ++i)
       if (titled[i - 1] == ' ' && titled[i] >= 'a' && titled[i] <= 'z') titled[i] = static_cast<char>(titled[i] - 'a' + 'A');
     for (const std::string& label : {titled + ":", titled, human + ":"})
-      if (has_translation(language, label)) return strip_trailing_colons(std::string(translate_ui_text(language, label)));
+      if (has_translation(language, label)) return label_without_colon(translate_ui_text(language, label));
   }
   return std::string(translate_ui_text(language, human));
 }

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/doc/style_defaults.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -204,6 +205,7 @@ const std::vector<XrefParagraphRow>& cached_rows(DialogFrame& frame) {
 // whose paragraphs the other list shows.
 void show_xref_style_list(DialogFrame& frame, const std::vector<std::string>& styles, const std::string& filter) {
   ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
+  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Paragraph Styles"));
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
                           i == 0 ? std::string(tr(frame, styles[i]))
@@ -218,6 +220,7 @@ void show_xref_style_list(DialogFrame& frame, const std::vector<std::string>& st
 void show_xref_paragraph_list(DialogFrame& frame, const std::string& filter) {
   json::Value& fields = frame.dialog.fields;
   ImGui::BeginChild("xr_paras", ImVec2(330, 240), true);
+  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Paragraphs"));
   const std::vector<XrefParagraphRow>& all = cached_rows(frame);
   std::vector<const XrefParagraphRow*> shown;
   for (const XrefParagraphRow& row : all)
@@ -255,6 +258,7 @@ void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {
     return;
   }
   ImGui::BeginChild("xr_anchors", ImVec2(460, 220), true);
+  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Text Anchors"));
   for (const auto& [id, story] : d.stories)
     for (const auto& anchor : story->anchors) {
       const std::string value = "a:" + std::to_string(anchor->id);
@@ -296,7 +300,9 @@ void show_footnote_tabs(DialogFrame& frame, std::string_view tab) {
         if (dialog_selectable(frame, "dialog_tab_layout", tr(frame, "Rodove"), tab == "layout"))
           frame.dialog.fields.set("tab", "layout");
       }};
+  uikit::begin_access_group(frame.window.widget_store(), "fn_tabs", uikit::AccessRole::tab_list);
   dialog_line(frame, "fn_tabs", tabs);
+  uikit::end_access_group(frame.window.widget_store());
 }
 
 // "Link To:": a paragraph or a text anchor.

@@ -109,9 +109,8 @@ void rule_length(DialogFrame& frame, const std::string& key, const json::Value& 
   // A weight reads in points whatever the document's unit.
   if (weight) spec.format = NumberFormat{" pt", 2};
   else spec.format = LengthFormat{unit};
-  // No bounds in the field: a weight is brought into 0–1000 when stored.
-  spec.min = std::numeric_limits<double>::lowest();
-  spec.max = std::numeric_limits<double>::max();
+  // The dialog's fields go to type.para's attributes ("ruleAbove.weight").
+  take_declared_bounds(spec, frame.state.engine, "type.para", "attrs." + key);
   spec.width = 80;
   const SpinResult r = spin_field(frame.window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r))
@@ -244,8 +243,7 @@ void rule_tint_field(DialogFrame& frame, const ShownRule& shown) {
   if (shown.values["tint"].is_number()) spec.value = *shown.values["tint"].get_f64() * 100;
   spec.id_source = "dialog_" + shown.key("tint");
   spec.format = NumberFormat{"%", 0};
-  spec.min = std::numeric_limits<double>::lowest();
-  spec.max = std::numeric_limits<double>::max();
+  take_declared_bounds(spec, frame.state.engine, "type.para", "attrs." + shown.key("tint"), 100);
   spec.width = 80;
   const SpinResult r = spin_field(frame.window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) frame.dialog.fields.set(shown.key("tint"), rule_tint_value(set->value));

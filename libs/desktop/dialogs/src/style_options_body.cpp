@@ -141,17 +141,26 @@ struct ParagraphPage {
     const json::Value v = shown(attr);
     return v.is_number() ? v.get_f64() : std::nullopt;
   }
-  // A field of the page; the entry committed this frame, if any.
+  // A field of the page; the entry committed this frame, if any. Without
+  // a `most` of its own it keeps to the bounds the style's command
+  // declares for the attribute, `shown_per_sent` of the field's to one of
+  // the attribute's (100 for a factor shown in per cent).
   std::optional<double> spin(std::string_view attr, FieldFormat format, std::optional<double> value, float width,
-                             double min = std::numeric_limits<double>::lowest(),
-                             double max = std::numeric_limits<double>::max(), bool arrows = true) {
+                             std::optional<double> most = std::nullopt, bool arrows = true, double shown_per_sent = 1,
+                             std::string_view name = {}) {
     SpinFieldSpec spec;
     spec.spin_buttons = arrows;
     spec.value = value;
     spec.id_source = "dialog_p." + std::string(attr);
     spec.format = std::move(format);
-    spec.min = min;
-    spec.max = max;
+    spec.label = std::string(name);
+    if (most) {
+      spec.min = 0;
+      spec.max = *most;
+    } else {
+      take_declared_bounds(spec, frame.state.engine, "style.paragraph.edit", "para." + std::string(attr),
+                           shown_per_sent);
+    }
     spec.width = width;
     const SpinResult r = spin_field(frame.window, spec);
     if (const SpinSet* set = std::get_if<SpinSet>(&r)) return set->value;
@@ -162,17 +171,18 @@ struct ParagraphPage {
   }
   // A count below 0 or above its cap is brought in, and the field says so.
   void count(std::string_view attr, std::optional<std::uint64_t> cap) {
-    const double most = cap ? static_cast<double>(*cap) : std::numeric_limits<double>::max();
-    if (std::optional<double> v = spin(attr, NumberFormat{}, number(attr), 60, 0, most))
+    if (std::optional<double> v =
+            spin(attr, NumberFormat{}, number(attr), 60, cap ? std::optional<double>(*cap) : std::nullopt))
       store(attr, whole_count_value(*v, cap));
   }
-  void percent_spin_field(std::string_view attr) {
+  // Named `name` (the row's and the column's words), where only the
+  // first cell of a row stands beside a label.
+  void percent_spin_field(std::string_view attr, std::string_view name) {
     std::optional<double> v = number(attr);
     if (v) *v *= 100;
     // Whole percentages, as the justification settings are given, typed
     // (the cells have no arrows).
-    if (std::optional<double> set = spin(attr, NumberFormat{"%", 0}, v, 60, std::numeric_limits<double>::lowest(),
-                                         std::numeric_limits<double>::max(), false))
+    if (std::optional<double> set = spin(attr, NumberFormat{"%", 0}, v, 60, std::nullopt, false, 100, name))
       store(attr, percent_value(*set));
   }
   // A checkbox; `unset_shows` is what a value that is no boolean shows.
@@ -320,10 +330,12 @@ void show_paragraph_justification_section(ParagraphPage& page) {
            {"Word Spacing:", "wordSpace"}, {"Letter Spacing:", "letterSpace"}, {"Glyph Scaling:", "glyphScale"}}) {
     page.row(label);
     bool first = true;
-    for (std::string_view suffix : {"Min", "Desired", "Max"}) {
+    for (const auto& [suffix, heading] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"Min", "Minimum"}, {"Desired", "Desired"}, {"Max", "Maximum"}}) {
       if (!first) dialog_grid_cell();
       first = false;
-      page.percent_spin_field(std::string(stem) + std::string(suffix));
+      page.percent_spin_field(std::string(stem) + std::string(suffix),
+                              label_without_colon(tr(frame, label)) + " " + tr(frame, heading));
     }
   }
   page.row("Composer:");

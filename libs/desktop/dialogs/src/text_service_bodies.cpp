@@ -21,6 +21,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -61,7 +62,10 @@ void show_find_mode_buttons(DialogFrame& frame) {
       [&] {
         if (dialog_selectable(frame, "dialog_mode_object", tr(frame, "Object"), object)) to_mode(true);
       }};
+  // The modes switch the page of fields below them: tabs of one list.
+  uikit::begin_access_group(frame.window.widget_store(), "fc_modes", uikit::AccessRole::tab_list);
   dialog_line(frame, "fc_modes", modes);
+  uikit::end_access_group(frame.window.widget_store());
 }
 
 // The entries of a fill list: the placeholder (no fill asked for), then
@@ -353,6 +357,7 @@ void show_find_font_dialog_body(DialogFrame& frame) {
                        "missing", std::to_string(missing));
   dialog_text(frame, summary);
   ImGui::BeginChild("ff_list", ImVec2(0, list_height(fonts.size(), ImGui::GetTextLineHeightWithSpacing())));
+  uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Fonts in Document"));
   show_find_font_rows(frame, fonts);
   ImGui::EndChild();
   ImGui::Dummy(ImVec2(0, 8));

@@ -26,6 +26,18 @@ TEST(DisplayTexts, KeysBecomeLabels) {
   EXPECT_EQ(attribute_display_name("en", "hScale"), "Horizontal Scale");
   EXPECT_EQ(attribute_display_name("en", "otfFeatures"), "OpenType Features");
   EXPECT_EQ(attribute_display_name("en", "fontFamily"), "Font family");
+  // French sets a no-break space before its colon: the name ended with it.
+  EXPECT_EQ(attribute_display_name("fr", "capitalization"), "Casse");
+}
+
+TEST(DisplayTexts, ALabelLosesItsColonAndTheSpaceBeforeIt) {
+  struct Case {
+    std::string_view label, name;
+  };
+  for (const Case& c : {Case{"Word Spacing:", "Word Spacing"}, Case{"Casse\u00A0:", "Casse"},
+                        Case{"Espacement des mots :", "Espacement des mots"}, Case{"\u30B1\u30FC\u30B9\uFF1A", "\u30B1\u30FC\u30B9"},
+                        Case{"Ratio: 2:", "Ratio: 2"}, Case{"Plain", "Plain"}, Case{":", ""}})
+    EXPECT_EQ(label_without_colon(c.label), c.name) << c.label;
 }
 
 TEST(DisplayTexts, ValuesBecomeTexts) {

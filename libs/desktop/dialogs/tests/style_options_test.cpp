@@ -349,9 +349,11 @@ TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
     const WidgetRect r = driver.rect(list);
     EXPECT_FLOAT_EQ(r.max.x - r.min.x, 130) << list;
   }
+  // Brought into the 0..800 type.para takes (1000, where it was brought
+  // before, was refused by the command on OK).
   driver.retype("dialog_ruleAbove.weight", "1500");
   driver.key(uikit::kKeyTab);
-  EXPECT_EQ(state.dialog->fields["ruleAbove.weight"], json::Value(1000.0));
+  EXPECT_EQ(state.dialog->fields["ruleAbove.weight"], json::Value(800.0));
 }
 
 

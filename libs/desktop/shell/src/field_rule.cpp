@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "qw/engine/engine.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -73,11 +74,22 @@ std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::s
                                             std::string_view parameter) {
   const engine::CommandDescriptor* row = engine.table().find(command);
   if (!row || !row->declared) return std::nullopt;
-  const auto& members = row->declared->members;
-  const auto decl = std::ranges::find(members, parameter, &engine::ParamDecl::name);
-  if (decl == members.end() ||
-      (decl->type != engine::DeclaredType::kInteger && decl->type != engine::DeclaredType::kNumber) ||
-      !std::isfinite(decl->minimum) || !std::isfinite(decl->maximum))
+  // Down the records a dotted name passes through ("attrs.size").
+  std::span<const engine::ParamDecl> members = row->declared->members;
+  const engine::ParamDecl* decl = nullptr;
+  for (std::string_view rest = parameter; decl == nullptr || !rest.empty();) {
+    if (decl) members = decl->members;
+    const std::size_t dot = rest.find('.');
+    const std::string_view name = rest.substr(0, dot);
+    rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    const auto found = std::ranges::find(members, name, &engine::ParamDecl::name);
+    if (found == members.end()) return std::nullopt;
+    decl = &*found;
+  }
+  // A number, or a value of several forms one of which is a number (a
+  // leading of points or "auto"), bounded on both sides.
+  if (decl->type == engine::DeclaredType::kString || decl->type == engine::DeclaredType::kBool ||
+      decl->type == engine::DeclaredType::kObject || !std::isfinite(decl->minimum) || !std::isfinite(decl->maximum))
     return std::nullopt;
   return DeclaredRange{decl->minimum, decl->maximum, decl->type == engine::DeclaredType::kInteger};
 }

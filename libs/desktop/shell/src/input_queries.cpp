@@ -66,7 +66,9 @@ bool list_holds_keyboard(uikit::WidgetStore& store) {
     known = {g->NavId};
     for (const auto& [name, r] : uikit::recent_widget_rects(store))
       if (r.item == g->NavId) {
-        known.row = r.access.role == uikit::AccessRole::list_item || r.access.role == uikit::AccessRole::tree_item;
+        // A selectable says no role: what it stands in gives it one.
+        known.row = r.access.role == uikit::AccessRole::list_item || r.access.role == uikit::AccessRole::tree_item ||
+                    (r.access.role == uikit::AccessRole::unknown && (r.access.states & uikit::access_state::selectable));
         known.dragged_control = holds_keys_once_dragged(name, r.access.role);
       }
   }

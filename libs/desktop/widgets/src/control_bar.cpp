@@ -79,10 +79,16 @@ struct FieldCell {
   FieldFormat format;
   float width;
   bool enabled = true;
-  // The range a cell's own values keep to, and the name its notices give
-  // (its label when it reads as a word).
-  double min = -kHuge, max = kHuge;
+  // The name its notices give (its label when it reads as a word).
   const char* name = nullptr;
+};
+
+// The number a cell's value is sent as, whose declared range the cell
+// keeps to (see `take_declared_bounds`); none for a cell shown only.
+struct SentAs {
+  const char* command = nullptr;
+  const char* parameter = nullptr;
+  double shown_per_sent = 1;
 };
 
 // An icon 16 points square, in a cell as high as a field, that shows
@@ -108,8 +114,8 @@ void cell_label(uikit::Window& window, AppState& state, const FieldCell& cell, c
                         ImVec2(rtl ? r.min.x : r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
 }
 
-std::optional<double> field(uikit::Window& window, AppState& state, const FieldCell& cell, const BarColors& c,
-                            double min = -kHuge, double max = kHuge) {
+std::optional<double> field(uikit::Window& window, AppState& state, const FieldCell& cell, const SentAs& sent,
+                            const BarColors& c) {
   const bool rtl = right_to_left_language(state.ui.language);
   ImGui::AlignTextToFramePadding();
   if (!rtl) {
@@ -120,8 +126,12 @@ std::optional<double> field(uikit::Window& window, AppState& state, const FieldC
   spec.value = cell.value;
   spec.id_source = cell.id;
   spec.format = cell.format;
-  spec.min = std::max(min, cell.min);
-  spec.max = std::min(max, cell.max);
+  if (sent.command) {
+    take_declared_bounds(spec, state.engine, sent.command, sent.parameter, sent.shown_per_sent);
+  } else if (cell.value) {
+    // Shown only: it takes no other value than the one it shows.
+    spec.min = spec.max = *cell.value;
+  }
   spec.width = cell.width;
   spec.enabled = cell.enabled;
   // A field shown only (the page's X and Y) has no arrows to change it.
@@ -140,8 +150,8 @@ std::optional<double> field(uikit::Window& window, AppState& state, const FieldC
 // Two rows of two cells; each committed value goes to `commit` with the
 // cell's index.
 template <class Commit>
-void grid(uikit::Window& window, AppState& state, const char* id, const FieldCell (&cells)[4], const BarColors& c,
-          Commit commit) {
+void grid(uikit::Window& window, AppState& state, const char* id, const FieldCell (&cells)[4],
+          const SentAs (&sent)[4], const BarColors& c, Commit commit) {
   ImGui::BeginGroup();
   ImGui::PushID(id);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
@@ -153,7 +163,7 @@ void grid(uikit::Window& window, AppState& state, const char* id, const FieldCel
       const int col = rtl ? 1 - k : k;
       const int i = row + col * 2;
       if (k > 0) ImGui::SameLine(0, 8);
-      if (auto v = field(window, state, cells[i], c)) commit(i, *v);
+      if (auto v = field(window, state, cells[i], sent[i], c)) commit(i, *v);
     }
   }
   ImGui::PopStyleVar();
@@ -342,6 +352,7 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
         weight.width = kWeightWidth;
         weight.spin_buttons = false;
         weight.name = tr(state, "Stroke Weight");
+        take_declared_bounds(weight, state.engine, "object.stroke", "weight");
         if (auto v = spin_value(window, weight))
           send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
       }};
@@ -364,9 +375,7 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   opacity.value = summary ? std::optional<double>(summary->opacity * 100) : std::nullopt;
   opacity.id_source = "cop";
   opacity.format = NumberFormat{"%", 0};
-  // Sent as typed: the command keeps the opacity between 0 and 1.
-  opacity.min = std::numeric_limits<double>::lowest();
-  opacity.max = std::numeric_limits<double>::max();
+  take_declared_bounds(opacity, state.engine, "object.opacity", "opacity", 100);
   opacity.width = 42;
   opacity.spin_buttons = false;
   opacity.name = tr(state, "Opacity");
@@ -394,7 +403,8 @@ void page_geometry_grid(uikit::Window& window, AppState& state, const PageGeomet
       {"W:", false, nullptr, "cpw", page.width, LengthFormat{unit}, 64, true},
       {"H:", false, nullptr, "cph", page.height, LengthFormat{unit}, 64, true},
   };
-  grid(window, state, "ctl_page_xywh", cells, c, [&](int i, double v) {
+  const SentAs sent[4] = {{}, {}, {"layout.pageSize", "width"}, {"layout.pageSize", "height"}};
+  grid(window, state, "ctl_page_xywh", cells, sent, c, [&](int i, double v) {
     if (i < 2) return;
     send(state, "layout.pageSize",
          json::Value::object({{"pages", json::Value::array({page.number})},
@@ -446,14 +456,16 @@ void type_mode_glyphs(uikit::Window& window, ImU32 first, ImU32 second) {
 void character_fields_grid(uikit::Window& window, AppState& state, const json::Value& chars, const json::Value& para,
                            const BarColors& c) {
   const FieldCell chars_cells[4] = {
-      {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54, true, 0.1, 1296,
-       "Font Size"},
-      {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54, true, 0, 5000,
-       "Leading"},
+      {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54, true, "Font Size"},
+      {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54, true, "Leading"},
       {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
       {"IT", false, nullptr, "chs", percent_of(json_number(chars, "hScale")), NumberFormat{"%", 0}, 48},
   };
-  grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
+  const SentAs sent[4] = {{"type.char", "attrs.size"},
+                          {"type.char", "attrs.leading"},
+                          {"type.char", "attrs.tracking"},
+                          {"type.char", "attrs.hScale", 100}};
+  grid(window, state, "ctl_char", chars_cells, sent, c, [&](int i, double v) {
     if (i == 1) {
       send(state, "type.char", attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
       return;
@@ -473,7 +485,11 @@ void paragraph_fields_grid(uikit::Window& window, AppState& state, const json::V
       {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
       {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
   };
-  grid(window, state, "ctl_para", para_cells, c, [&](int i, double v) {
+  const SentAs sent[4] = {{"type.para", "attrs.leftIndent"},
+                          {"type.para", "attrs.firstLineIndent"},
+                          {"type.para", "attrs.spaceBefore"},
+                          {"type.para", "attrs.spaceAfter"}};
+  grid(window, state, "ctl_para", para_cells, sent, c, [&](int i, double v) {
     static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
     send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
   });
@@ -511,7 +527,9 @@ void object_geometry_grid(uikit::Window& window, AppState& state, std::optional<
       {"W:", false, nullptr, "cw", w, LengthFormat{unit}, 64},
       {"H:", false, nullptr, "ch", h, LengthFormat{unit}, 64},
   };
-  grid(window, state, "ctl_xywh", geometry, c, [&](int i, double v) {
+  const SentAs sent[4] = {{"transform.set", "x"}, {"transform.set", "y"}, {"transform.set", "width"},
+                          {"transform.set", "height"}};
+  grid(window, state, "ctl_xywh", geometry, sent, c, [&](int i, double v) {
     static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
     json::Object params;
     params.set(kKeys[i], number_or_null(v));
@@ -527,7 +545,9 @@ void transform_fields_grid(uikit::Window& window, AppState& state, const json::V
       {"Rotation Angle", false, "tool-rotate", "crot", json_number(info, "rotation"), NumberFormat{"\u00B0", 1}, 50},
       {"Shear X Angle", false, "tool-shear", "cshr", json_number(info, "shear"), NumberFormat{"\u00B0", 1}, 50},
   };
-  grid(window, state, "ctl_srs", transform, c, [&](int i, double v) {
+  const SentAs sent[4] = {{"transform.set", "scaleX"}, {"transform.set", "scaleY"}, {"transform.set", "rotation"},
+                          {"transform.set", "shear"}};
+  grid(window, state, "ctl_srs", transform, sent, c, [&](int i, double v) {
     static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
     json::Object params;
     params.set(kKeys[i], number_or_null(v));

@@ -73,15 +73,17 @@ double points_per_shown_unit(const SpinFieldSpec& spec) {
   return 1.0;
 }
 
-// The field's value and range as assistive technology reads them; none
-// for an empty field, which reads as its text. A bound that holds nothing
+// The field's value and range as assistive technology reads them: an
+// empty field, which reads as its text, gives the number nearest 0 it
+// takes, as a dialog's empty number field does. A bound that holds nothing
 // back (kHuge) is no bound: the range is open on that side, not one that
 // reaches the largest double.
 std::optional<uikit::AccessRange> spin_access_range(const SpinFieldSpec& spec) {
-  if (!spec.value || !std::isfinite(*spec.value)) return std::nullopt;
   const double per = points_per_shown_unit(spec);
   constexpr double kOpen = std::numeric_limits<double>::infinity();
-  return uikit::AccessRange{.value = *spec.value / per,
+  const double value =
+      spec.value && std::isfinite(*spec.value) ? *spec.value : std::clamp(0.0, std::min(spec.min, spec.max), spec.max);
+  return uikit::AccessRange{.value = value / per,
                             .minimum = spec.min <= -kHuge ? -kOpen : spec.min / per,
                             .maximum = spec.max >= kHuge ? kOpen : spec.max / per,
                             .step = spin_step(spec) / per};
@@ -98,6 +100,14 @@ std::string spin_arrow_label(std::string_view language, const SpinFieldSpec& spe
 }
 
 }  // namespace
+
+void take_declared_bounds(SpinFieldSpec& spec, const engine::Engine& engine, std::string_view command,
+                          std::string_view parameter, double shown_per_sent) {
+  const std::optional<DeclaredRange> range = declared_range(engine, command, parameter);
+  if (!range) return;
+  spec.min = range->min * shown_per_sent;
+  spec.max = range->max * shown_per_sent;
+}
 
 double default_unit_step(geom::Unit unit) {
   using geom::Unit;

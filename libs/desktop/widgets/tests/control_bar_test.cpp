@@ -238,8 +238,8 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
     EXPECT_EQ((*state.command_record)[0].id, c.command) << c.widget;
     EXPECT_EQ((*state.command_record)[0].params, *json::parse(c.params)) << c.widget;
   }
-  // The opacity is sent as typed, past 100 too: the command keeps it
-  // between 0 and 1.
+  // The opacity is brought into the 0..1 object.opacity takes, shown in
+  // per cent.
   struct Typed {
     const char* widget;
     const char* text;
@@ -247,7 +247,7 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
   };
   const Typed typed[] = {
       {"cop", "50", Value::object({{"opacity", 0.5}})},
-      {"cop", "150", Value::object({{"opacity", 1.5}})},
+      {"cop", "150", Value::object({{"opacity", 1.0}})},
       {"csw", "2", Value::object({{"weight", 2.0}})},
   };
   for (const auto& [widget, text, params] : typed) {

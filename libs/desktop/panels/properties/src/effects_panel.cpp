@@ -169,8 +169,7 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   spec.value = opacity * 100;
   spec.id_source = "eop";
   spec.format = NumberFormat{"%", 0};
-  spec.min = -kHuge;
-  spec.max = kHuge;
+  take_declared_bounds(spec, state.engine, "object.opacity", "opacity", 100);
   spec.width = 46;
   spec.spin_buttons = false;
   const SpinResult r = spin_field(window, spec);

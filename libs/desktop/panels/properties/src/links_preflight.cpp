@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -323,6 +324,8 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
   const float name_width = view.columns.name_width, status_x = view.columns.status_x, use_x = view.columns.use_x;
   const ImU32 text = bar_colors(window).at(7);
   std::size_t row = 0;
+  // The rows are the links list to assistive technology.
+  uikit::begin_access_group(window.widget_store(), "link_rows", uikit::AccessRole::list, tr(state, "Links"));
   for (const json::Value& e : *list.as_array()) {
     const std::uint64_t id = link_row_id(e);
     const std::string name = string_at(e, "name").value_or("");
@@ -386,6 +389,7 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
     dl->ChannelsMerge();
     block.end(bottom - block.origin.y);
   }
+  uikit::end_access_group(window.widget_store());
 }
 
 // "Relink to Folder…", as wide as its caption needs (at least 130) and the

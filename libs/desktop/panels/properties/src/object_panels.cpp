@@ -211,8 +211,7 @@ void text_wrap_offset_row(AppState& state, uikit::Window& window, std::span<cons
     if (grid.offsets) spec.value = (*grid.offsets)[static_cast<std::size_t>(cell.field)];
     spec.id_source = "wo" + std::to_string(cell.field);
     spec.format = LengthFormat{grid.unit};
-    spec.min = -kHuge;
-    spec.max = kHuge;
+    take_declared_bounds(spec, state.engine, "object.textWrap", "offset");
     spec.width = grid.field_width;
     spec.spin_buttons = false;
     spec.enabled = grid.enabled;
@@ -381,9 +380,9 @@ struct StrokeColumns {
 void stroke_number_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
                        const char* id, double value, const char* suffix, std::uint16_t decimals, const char* key) {
   RowCursor row = labelled_row(state, window, text, at.label, 60, at.gap);
-  if (auto v = committed(spin_field(window, spin_spec(id, value, NumberFormat{suffix, decimals}, -kHuge, kHuge, 60, {},
-                                                      false))))
-    send(state, "object.stroke", one_key(key, finite_or_null(*v)));
+  SpinFieldSpec spec = spin_spec(id, value, NumberFormat{suffix, decimals}, -kHuge, kHuge, 60, {}, false);
+  take_declared_bounds(spec, state.engine, "object.stroke", key);
+  if (auto v = committed(spin_field(window, spec))) send(state, "object.stroke", one_key(key, finite_or_null(*v)));
   row.end(21);
 }
 

@@ -139,6 +139,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   float field_width = 54;
   for (int i = 0; i < 4; ++i) {
     fields[i] = plain_field(kCells[i].id, shown[i], LengthFormat{unit}, 54);
+    take_declared_bounds(fields[i], state.engine, "transform.set", kCells[i].id);
     field_width = std::max(field_width, std::ceil(spin_field_width_for(fields[i])));
   }
   const float wider = field_width - 54;
@@ -201,6 +202,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     second.at(a.x + 19, a.y, 54);
     SpinFieldSpec field = plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54);
     field.label = tr(state, a.tip);
+    take_declared_bounds(field, state.engine, "transform.set", a.key);
     if (auto v = committed(spin_field(window, field))) edits.set(a.key, finite_or_null(*v));
   }
   second.end(46, 230);

@@ -332,10 +332,16 @@ TEST(PanelInWindow, EffectsOpacityAndGroupToggles) {
   select(p.state, {id});
   p.driver.frames();
   (void)p.sent();
-  p.driver.retype("eop", "150");
-  const std::vector<CommandCallRecord> sent = p.sent();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].params, Value::object({{"opacity", 1.0}}));
+  // Past the 0..100 per cent object.opacity takes, a value is brought to
+  // its bound; at the opacity already shown nothing is sent.
+  for (const auto& [typed, opacity] : {std::pair("40", 0.4), std::pair("150", 1.0), std::pair("-5", 0.0)}) {
+    p.driver.retype("eop", typed);
+    const std::vector<CommandCallRecord> sent = p.sent();
+    ASSERT_EQ(sent.size(), 1u) << typed;
+    EXPECT_EQ(sent[0].params, Value::object({{"opacity", opacity}})) << typed;
+  }
+  p.driver.retype("eop", "-20");
+  EXPECT_TRUE(p.sent().empty());
   // A frame is no group: its group boxes send nothing.
   p.click("isolate_blending");
   EXPECT_TRUE(p.sent().empty());

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -192,6 +193,8 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   // The styles scroll above the footer, which stays in view.
   list_above_footer(window, paragraph ? "pstyles_list" : "cstyles_list", 6 + std::max(ImGui::GetFrameHeight(), 20.0f),
                     [&] {
+                      uikit::describe_window(window.widget_store(), uikit::AccessRole::list,
+                                             tr(state, paragraph ? "Paragraph Styles" : "Character Styles"));
                       for (const StyleSection& section : style_sections(names, paragraph)) {
                         // A group's heading, its name shaped as the rows
                         // are; each panel kind keeps its own open state

@@ -313,6 +313,8 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
     spec.value = tint.value_or(1.0) * 100;
   }
   spec.format = NumberFormat{"", 0};
+  // A tint is a factor of 0 to 1 to every command that takes one.
+  take_declared_bounds(spec, state.engine, stroke_front ? "object.stroke" : "object.fill", "tint", 100);
   spec.step = 1;
   spec.width = 44;
   spec.mirrored = row.right_to_left();

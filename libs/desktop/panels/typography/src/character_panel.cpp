@@ -38,8 +38,13 @@ void open_typography_panel(AppState& state) {
     send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
 }
 
-SpinFieldSpec grid_field(std::string id, std::optional<double> value, FieldFormat format, float width) {
-  return spin_spec(std::move(id), value, std::move(format), -kHuge, kHuge, width, {}, false);
+// A field of the grids, held to the range of the attribute `key` it sets
+// with `command` ("type.char" or "type.para").
+SpinFieldSpec grid_field(const AppState& state, std::string id, std::optional<double> value, FieldFormat format,
+                         float width, std::string_view command, std::string_view key) {
+  SpinFieldSpec spec = spin_spec(std::move(id), value, std::move(format), -kHuge, kHuge, width, {}, false);
+  take_declared_bounds(spec, state.engine, command, "attrs." + std::string(key));
+  return spec;
 }
 
 // How a style button's letters are set: "B" in bold type, "I" in italic
@@ -244,7 +249,8 @@ void draw_char_grid(const CharGridView& view, uikit::Window& window) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
   const json::Value& para = result.is_object() && result.find("para") ? result["para"] : json::Value();
   auto number_field = [&](const char* id, const char* key, FieldFormat format, float width) {
-    if (auto v = committed(spin_field(window, grid_field(id, number_at(chars, key), std::move(format), width))))
+    if (auto v = committed(
+            spin_field(window, grid_field(state, id, number_at(chars, key), std::move(format), width, "type.char", key))))
       send(state, "type.char", attrs(key, finite_or_null(*v)));
   };
   const LeadingShown lead = leading_shown(chars, para);
@@ -255,7 +261,8 @@ void draw_char_grid(const CharGridView& view, uikit::Window& window) {
       {"Size", 52, 60, [&](float w) { number_field("pcs", "size", NumberFormat{" pt", 2}, w); }, 44},
       {"Leading", 52, 70,
        [&](float w) {
-         if (auto v = committed(spin_field(window, grid_field("pcl", lead.value, NumberFormat{suffix, 2}, w))))
+         if (auto v = committed(spin_field(
+                 window, grid_field(state, "pcl", lead.value, NumberFormat{suffix, 2}, w, "type.char", "leading"))))
            send(state, "type.char",
                 attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
        },
@@ -300,7 +307,8 @@ void draw_para_grid(const ParaGridView& view, uikit::Window& window) {
     auto field = [&, i](int side, float width) {
       const std::string id = "pp" + std::to_string(i) + (side ? "b" : "a");
       const char* key = kRows[i][side * 2 + 1];
-      if (auto v = committed(spin_field(window, grid_field(id, number_at(para, key), LengthFormat{unit}, width))))
+      if (auto v = committed(
+              spin_field(window, grid_field(state, id, number_at(para, key), LengthFormat{unit}, width, "type.para", key))))
         send(state, "type.para", attrs(key, finite_or_null(*v)));
     };
     const LabelledCell cells[] = {{kRows[i][0], 44, 64, [&](float w) { field(0, w); }, 40},

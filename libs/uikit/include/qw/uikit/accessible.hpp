@@ -212,7 +212,9 @@ struct AccessTree {
 // A record that says no role is taken for a check box when it shows
 // "true", "false" or "mixed", a menu item inside a menu, a text field when
 // the toolkit made it to be typed into, a button when it senses input, and
-// a label otherwise.
+// a label otherwise; a selectable takes the role of a row of the list or
+// drop-down it stands in, a tab of its tab list, an entry of its menu, and
+// standing in none of these a toggle button, checked while selected.
 AccessTree build_access_tree(const WidgetStore& store, std::string_view title, ImVec2 size);
 
 // A request of assistive technology, for a node by its id.

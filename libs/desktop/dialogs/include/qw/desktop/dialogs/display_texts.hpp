@@ -9,6 +9,9 @@
 
 namespace qw::desktop {
 
+// A label's words without the colon that ends it and the space before
+// that ("Casse :" → "Casse", "ケース：" → "ケース"): a name made of it.
+std::string label_without_colon(std::string_view label);
 // "fontFamily" → "Font family", "hScale" → "H scale".
 std::string humanize_attribute_key(std::string_view key);
 // The attribute's name in the interface language.

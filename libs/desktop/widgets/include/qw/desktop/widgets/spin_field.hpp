@@ -16,6 +16,9 @@
 namespace qw::uikit {
 class Window;
 }
+namespace qw::engine {
+struct Engine;
+}
 
 namespace qw::desktop {
 
@@ -112,6 +115,14 @@ std::optional<std::string> spin_commit_notice(const SpinFieldSpec& spec, std::st
 double spin_arrow(const SpinFieldSpec& spec, std::string_view typed, int direction, bool shift);
 // A click on a spin half.
 double spin_click(const SpinFieldSpec& spec, int direction, bool shift);
+
+// The field's bounds are those `command` declares for the number the field
+// sends it as `parameter` (a dotted name within a record: "attrs.size"),
+// `shown_per_sent` of the field's to one of the command's (100 for a factor
+// shown in percent): what the field takes is what the command takes, and
+// assistive technology reads it. Left as they were where none is declared.
+void take_declared_bounds(SpinFieldSpec& spec, const engine::Engine& engine, std::string_view command,
+                          std::string_view parameter, double shown_per_sent = 1);
 
 // The field, `width` × 21 points; its rectangle and shown text are recorded
 // under `id_source` for tests and control clients.
