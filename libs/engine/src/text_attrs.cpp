@@ -16,6 +16,7 @@
 #include "qw/doc/story_ranges.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/table_model.hpp"
+#include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "qw/geom/path_data.hpp"
@@ -107,6 +108,21 @@ void apply_para_attrs_to_range(doc::Story& text, std::size_t start, std::size_t 
 
 // The widest column of the frames a story runs through, across its lines (a
 // vertical story's lines run down its frames); none without a frame.
+// Across a cell inside its insets, as wide as the columns it spans (a
+// table wider than its frame's column is set scaled down to it).
+std::optional<double> cell_measure(const doc::Story& story, const CellRef& ref) {
+  const auto found = story.tables.find(ref.table);
+  if (found == story.tables.end()) return std::nullopt;
+  const doc::Table& table = *found->second;
+  const std::size_t index = ref.row * table.columns.size() + ref.column;
+  if (ref.column >= table.columns.size() || index >= table.cells.size()) return std::nullopt;
+  const doc::Cell& cell = table.cells[index];
+  double width = 0;
+  for (std::size_t c = ref.column; c < std::min<std::size_t>(ref.column + cell.col_span, table.columns.size()); ++c)
+    width += table.columns[c].width;
+  return width - cell.insets.left - cell.insets.right;
+}
+
 std::optional<double> widest_column(const doc::Document& document, const doc::Story& story) {
   std::optional<double> widest;
   for (std::uint64_t id : story.frames) {
@@ -349,16 +365,18 @@ std::optional<RuleBreach> indents_wider_than_the_column(const Engine& engine, co
   std::optional<std::string> first;
   std::size_t more = 0;
   for (const TextRange& range : collect_selected_text_ranges(engine)) {
-    // A cell's or a note's text is set in its own measure.
-    if (range.cell) continue;
+    // A note's text is set in the measure of the notes.
+    if (range.cell && range.cell->table == kFootnoteCellTable) continue;
     const doc::Story* story = doc::story_by_id(document, range.story);
-    if (!story) continue;
-    const std::optional<double> column = widest_column(document, *story);
+    const doc::Story* text = doc::text_target(document, range.story, text_sub_target(range.cell));
+    if (!story || !text) continue;
+    const std::optional<double> column =
+        range.cell ? cell_measure(*story, *range.cell) : widest_column(document, *story);
     if (!column) continue;
-    const std::size_t last = doc::paragraph_index_at(*story, std::max(range.start, range.end));
-    for (std::size_t i = doc::paragraph_index_at(*story, std::min(range.start, range.end));
-         i <= last && i < story->paras.size(); ++i) {
-      doc::ParaFormat after = story->paras[i];
+    const std::size_t last = doc::paragraph_index_at(*text, std::max(range.start, range.end));
+    for (std::size_t i = doc::paragraph_index_at(*text, std::min(range.start, range.end));
+         i <= last && i < text->paras.size(); ++i) {
+      doc::ParaFormat after = text->paras[i];
       apply_para_attrs_to_format(after, *attrs, object, clear, *document.styles);
       const doc::ParaProps p = doc::resolve_paragraph_attrs(*document.styles, after).para;
       // As the lines are measured: the first line is indented by the
@@ -368,10 +386,14 @@ std::optional<RuleBreach> indents_wider_than_the_column(const Engine& engine, co
         ++more;
         continue;
       }
+      const std::string where =
+          range.cell ? fmt::format("of the cell at row {}, column {} of table {}", range.cell->row + 1,
+                                   range.cell->column + 1, range.cell->table)
+                     : fmt::format("of story {}", story->id);
       first = fmt::format(
-          "the indents of paragraph {} of story {} (left {}, first line {}, right {} pt) are wider than its column "
-          "({} pt): its lines are set 1 pt wide",
-          i + 1, story->id, p.left_indent, p.first_line_indent, p.right_indent, *column);
+          "the indents of paragraph {} {} (left {}, first line {}, right {} pt) are wider than its {} ({} pt): its "
+          "lines are set 1 pt wide",
+          i + 1, where, p.left_indent, p.first_line_indent, p.right_indent, range.cell ? "cell" : "column", *column);
     }
   }
   if (!first) return std::nullopt;

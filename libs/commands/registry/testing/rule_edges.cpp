@@ -81,6 +81,11 @@ constexpr RuleEdge kEdges[] = {
     {"type.para", "`leftIndent` + `firstLineIndent` + `rightIndent`", kCaretFrame,
      R"({"attrs": {"leftIndent": 50, "firstLineIndent": 10, "rightIndent": 39}})",
      R"({"attrs": {"leftIndent": 50, "firstLineIndent": 10, "rightIndent": 39.5}})", true},
+    {"type.para", "`leftIndent` + `firstLineIndent` + `rightIndent`",
+     "file.new {}\nframe.create {\"rect\": [0, 0, 400, 400], \"content\": \"text\", \"caret\": true}\n"
+     "table.insert {\"rows\": 2, \"cols\": 2, \"width\": 200}\n"
+     "table.select {\"story\": \"$1.story\", \"table\": \"$2.table\", \"row\": 1, \"col\": 0, \"what\": \"cell\"}\n",
+     R"({"attrs": {"leftIndent": 91}})", R"({"attrs": {"leftIndent": 91.5}})", true},
     {"flex.set", "the container", kFlex, R"({"ids": ["$3.id"], "padding": [0, 77715, 0, 77715]})",
      R"({"ids": ["$3.id"], "padding": [0, 77715, 0, 77716]})"},
 };

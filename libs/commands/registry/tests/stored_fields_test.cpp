@@ -321,6 +321,29 @@ TEST(ValueRules, IndentsWiderThanTheColumnAreKeptAndSaid) {
   const engine::CommandDescriptor* row = sample.engine.table().find("type.para");
   ASSERT_TRUE(row && row->declared);
   ASSERT_EQ(row->declared->rules.size(), 1u);
+
+  // In a cell, the cell's width inside its insets (100 - 4 - 4) is the measure.
+  engine::Engine engine = make_engine();
+  auto run = [&](std::string_view id, const json::Value& params) { return engine::execute_command(engine, id, params); };
+  ASSERT_TRUE(run("file.new", json::Value::empty_object()));
+  auto frame = run("frame.create", json::parse(R"({"rect": [0, 0, 400, 400], "content": "text", "caret": true})").value());
+  ASSERT_TRUE(frame);
+  auto table = run("table.insert", json::parse(R"({"rows": 2, "cols": 2, "width": 200})").value());
+  ASSERT_TRUE(table) << table.error().display();
+  json::Value cell = json::Value::object({{"story", (*frame)["story"]}, {"table", (*table)["table"]}});
+  cell.set("row", 0);
+  cell.set("col", 1);
+  cell.set("what", "cell");
+  ASSERT_TRUE(run("table.select", cell));
+  auto within = run("type.para", json::parse(R"({"attrs": {"leftIndent": 80, "rightIndent": 11}})").value());
+  ASSERT_TRUE(within);
+  EXPECT_EQ(within->find("warnings"), nullptr);
+  auto wider = run("type.para", json::parse(R"({"attrs": {"rightIndent": 11.5}})").value());
+  ASSERT_TRUE(wider);
+  EXPECT_EQ(json::to_compact((*wider)["warnings"]).value(),
+            fmt::format(R"(["the indents of paragraph 1 of the cell at row 1, column 2 of table {} (left 80, first line )"
+                        R"(0, right 11.5 pt) are wider than its cell (92 pt): its lines are set 1 pt wide"])",
+                        (*table)["table"].get_u64().value()));
 }
 
 }  // namespace
