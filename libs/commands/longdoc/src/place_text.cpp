@@ -177,91 +177,138 @@ Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const P
   return story;
 }
 
-CommandResult apply_file_place_2(Engine& engine, const json::Value& params, Placement p) {
-  engine::DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot) return fail(CommandError::no_active_document());
-  const engine::SelectionState& sel = slot->selection;
-  const doc::Document& current = *slot->document;
-
-  // The target: a caret in a story's main text, the `frame` parameter, the
-  // first selected text or empty frame, else a new frame. A `frame` that
-  // is not one of the caret's story's frames is the target over the caret.
-  const engine::DeclaredView declared(params);
-  const std::optional<std::uint64_t> frame_param = uint_member(declared, "frame");
+// Where a placed file's text goes: a caret in a story's main text, else
+// the `frame` parameter, the first selected text or empty frame; neither
+// (no caret, no frame): a new frame. A `frame` that is not one of the
+// caret's story's frames is the target over the caret.
+struct PlaceTarget {
   std::optional<engine::TextCaret> caret;
+  std::optional<ItemId> frame;
+};
+
+PlaceTarget place_target(const doc::Document& current, const engine::SelectionState& sel,
+                         const engine::DeclaredView& declared) {
+  PlaceTarget target;
+  const std::optional<std::uint64_t> frame_param = uint_member(declared, "frame");
   if (const doc::Story* s = sel.text && !sel.text->cell ? doc::story_by_id(current, sel.text->story) : nullptr;
       s && (!frame_param || std::ranges::find(s->frames, *frame_param) != s->frames.end()))
-    caret = sel.text;
-  std::optional<ItemId> frame;
-  if (!caret) {
-    if (frame_param) {
-      frame = ItemId(*frame_param);
-    } else {
-      for (std::uint64_t id : sel.items) {
-        auto item = doc::item_by_id(current, ItemId(id));
-        if (item && ((*item)->content.text() || (*item)->content.kind() == doc::ContentKind::kUnassigned)) {
-          frame = ItemId(id);
-          break;
-        }
-      }
+    target.caret = sel.text;
+  if (target.caret) return target;
+  if (frame_param) {
+    target.frame = ItemId(*frame_param);
+    return target;
+  }
+  for (std::uint64_t id : sel.items) {
+    auto item = doc::item_by_id(current, ItemId(id));
+    if (item && ((*item)->content.text() || (*item)->content.kind() == doc::ContentKind::kUnassigned)) {
+      target.frame = ItemId(id);
+      break;
     }
   }
+  return target;
+}
+
+// Where the file's text went: its story, and where the text starts in it.
+struct Placed {
+  StoryId story;
+  std::size_t at = 0;
+};
+
+// The file's text in place of the caret's selection, the caret after it.
+// The paragraph around the caret keeps its own format; an empty one takes
+// the file's first paragraph format, as a filled frame does, so that a
+// heading placed on an empty line stays a heading. A text placed at a
+// caret is never linked.
+Placed place_at_caret(doc::Document& edited, const engine::TextCaret& caret, Placement& p,
+                      engine::SelectionState& selection) {
+  doc::Story* s = doc::story_by_id_mut(edited, caret.story);
+  const std::size_t a = doc::normalize_offset(s->text, std::min(caret.anchor, caret.focus));
+  const std::size_t b = doc::normalize_offset(s->text, std::max(caret.anchor, caret.focus));
+  if (b > a) doc::delete_story_range(*s, a, b);
+  const std::size_t v = doc::paragraph_index_at(*s, a);
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
+  const bool empty_paragraph = v < ranges.size() && ranges[v].first == ranges[v].second;
+  const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
+  if (empty_paragraph && !p.imported.story.paras.empty() && v < s->paras.size()) {
+    doc::ParaFormat first = p.imported.story.paras[0];
+    first.table = s->paras[v].table;
+    s->paras.set(v, Shared<doc::ParaFormat>(std::move(first)));
+  }
+  ++s->rev;
+  if (p.link_path) p.warnings.emplace_back("not linked: a linked text file fills a whole story, not an insertion point");
+  p.link_path.reset();
+  engine::TextCaret moved = caret;
+  moved.anchor = moved.focus = end;
+  selection.text = moved;
+  return {caret.story, a};
+}
+
+// A new text frame for the file on the `page` parameter's page (the first
+// when left out, the last for one past the end), over `rect` or else the
+// page's margins, on the first layer.
+Result<ItemId, CommandError> new_frame_for_place(doc::Document& edited, const json::Value& params) {
+  std::vector<std::pair<std::size_t, const doc::Page*>> pages;
+  for (std::size_t i = 0; i < edited.spreads.size(); ++i)
+    for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
+  if (pages.empty()) return fail(invalid("no such page"));
+  const engine::DeclaredView declared(params);
+  const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
+  const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
+  const Box rect = engine::read_rect_param(declared, "rect").value_or(engine::page_margin_box(*pg));
+  const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
+  auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
+                                                {rect.x1, rect.y1}, layer, "", doc::default_para_format());
+  if (!made) return fail(engine::command_error_from_doc_error(made.error()));
+  return made->first;
+}
+
+// The file's text in the frame (a new one where there is none), the frame
+// selected.
+Result<Placed, CommandError> place_in_frame(doc::Document& edited, const json::Value& params,
+                                            std::optional<ItemId> frame, const Placement& p,
+                                            engine::SelectionState& selection) {
+  if (!frame) {
+    auto made = new_frame_for_place(edited, params);
+    if (!made) return fail(made.error());
+    frame = *made;
+  }
+  auto filled = fill_frame(edited, *frame, p);
+  if (!filled) return fail(filled.error());
+  selection = {};
+  selection.items = {frame->value};
+  return Placed{*filled, 0};
+}
+
+// The file's hyperlinks over the text as placed.
+void add_placed_links(doc::Document& edited, const textimport::ImportedText& imported, const Placed& placed) {
+  for (const textimport::ImportedLink& link : imported.links)
+    doc::add_hyperlinks(edited,
+                        {doc::HyperlinkSource{doc::HyperlinkSource::Text{placed.story, placed.at + link.start,
+                                                                          placed.at + link.end}}},
+                        link.dest, std::nullopt);
+}
+
+// Places the read file where the selection says (see `place_target`),
+// runs the story on where asked and answers what became of it.
+CommandResult place_in_document(Engine& engine, const json::Value& params, Placement p) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return fail(CommandError::no_active_document());
+  const doc::Document& current = *slot->document;
+  const PlaceTarget target = place_target(current, slot->selection, engine::DeclaredView(params));
 
   doc::Document edited = engine::clone_document_snapshot(current);
   apply_imported_styles(edited, p.imported, p.rule);
-  engine::SelectionState selection = sel;
-  StoryId story;
-  std::size_t placed_at = 0;  // where the file's text starts in the story
-  if (caret) {
-    doc::Story* s = doc::story_by_id_mut(edited, caret->story);
-    const std::size_t a = doc::normalize_offset(s->text, std::min(caret->anchor, caret->focus));
-    const std::size_t b = doc::normalize_offset(s->text, std::max(caret->anchor, caret->focus));
-    if (b > a) doc::delete_story_range(*s, a, b);
-    // The paragraph around the caret keeps its own format; an empty one
-    // takes the file's first paragraph format, as a filled frame does, so
-    // that a heading placed on an empty line stays a heading.
-    const std::size_t v = doc::paragraph_index_at(*s, a);
-    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
-    const bool empty_paragraph = v < ranges.size() && ranges[v].first == ranges[v].second;
-    const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
-    if (empty_paragraph && !p.imported.story.paras.empty() && v < s->paras.size()) {
-      doc::ParaFormat first = p.imported.story.paras[0];
-      first.table = s->paras[v].table;
-      s->paras.set(v, Shared<doc::ParaFormat>(std::move(first)));
-    }
-    placed_at = a;
-    ++s->rev;
-    story = caret->story;
-    if (p.link_path) p.warnings.emplace_back("not linked: a linked text file fills a whole story, not an insertion point");
-    p.link_path.reset();
-    engine::TextCaret moved = *caret;
-    moved.anchor = moved.focus = end;
-    selection.text = moved;
+  engine::SelectionState selection = slot->selection;
+  Placed placed;
+  if (target.caret) {
+    placed = place_at_caret(edited, *target.caret, p, selection);
   } else {
-    if (!frame) {
-      std::vector<std::pair<std::size_t, const doc::Page*>> pages;
-      for (std::size_t i = 0; i < edited.spreads.size(); ++i)
-        for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
-      if (pages.empty()) return fail(invalid("no such page"));
-      const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
-      const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
-      const Box rect = engine::read_rect_param(engine::DeclaredView(params), "rect").value_or(engine::page_margin_box(*pg));
-      const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
-      auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::doc(spread), {rect.x0, rect.y0},
-                                                    {rect.x1, rect.y1}, layer, "", doc::default_para_format());
-      if (!made) return fail(engine::command_error_from_doc_error(made.error()));
-      frame = made->first;
-    }
-    auto filled = fill_frame(edited, *frame, p);
-    if (!filled) return fail(filled.error());
-    story = *filled;
-    selection = {};
-    selection.items = {frame->value};
+    auto in_frame = place_in_frame(edited, params, target.frame, p, selection);
+    if (!in_frame) return fail(in_frame.error());
+    placed = *in_frame;
   }
-  // The file's hyperlinks over the text as placed.
-  for (const textimport::ImportedLink& link : p.imported.links)
-    doc::add_hyperlinks(edited, {doc::HyperlinkSource{doc::HyperlinkSource::Text{story, placed_at + link.start, placed_at + link.end}}},
-                        link.dest, std::nullopt);
+  add_placed_links(edited, p.imported, placed);
+  const StoryId story = placed.story;
   // The text is the document's now: the import's copy goes before the
   // story is composed, so a long file is not held twice while it is.
   p.imported.story = doc::Story();
@@ -477,7 +524,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   }
   p.bytes = bytes;
   p.fingerprint = fingerprint;
-  return apply_file_place_2(engine, params, std::move(p));
+  return place_in_document(engine, params, std::move(p));
 }
 
 std::string link_display_name(std::string_view path) {

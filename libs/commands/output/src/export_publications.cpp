@@ -302,14 +302,8 @@ void warn_of_missing_glyphs(compose::CompositionCache& cache, const doc::Documen
 
 namespace {
 
-// The reflowable EPUB, or with `fixed` the fixed-layout one of pictures of
-// the pages.
-engine::CommandResult export_epub(engine::Engine& engine, const json::Value& params, bool fixed) {
-  auto slot = engine::get_active_document_slot(engine);
-  if (!slot) return fail(slot.error());
-  const doc::Document& source = *(*slot)->document;
-  ExportCache cache(engine);
-
+// The options both EPUBs take from the parameters and the document.
+epub::EpubOptions epub_options(const json::Value& params, const doc::Document& source) {
   epub::EpubOptions options;
   options.title = string_param(params, "title");
   options.author = string_param(params, "author");
@@ -318,81 +312,103 @@ engine::CommandResult export_epub(engine::Engine& engine, const json::Value& par
   options.toc_title = string_param(params, "tocTitle");
   options.modified = now_seconds();
   options.generic_families = css_generic_families(source);
+  return options;
+}
 
-  if (fixed) {
-    std::vector<epub::FixedLayoutPage> pages;
-    TextLayerLoss lost;
-    std::vector<const doc::Page*> all;
-    for (const doc::SpreadHandle& spread : source.spreads)
-      for (const doc::Page& page : spread->pages) all.push_back(&page);
-    for_each_page_png(source, *cache.cache, all.size(), [&](std::size_t index, std::vector<std::uint8_t> png) {
-      pages.push_back({std::move(png), page_text(source, *cache.cache, index, lost), all[index]->width,
-                       all[index]->height});
-    });
-    auto bytes = epub::write_fixed_layout_epub(source, pages, options);
-    if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
-    // The pages' text layer holds the lines of the stories' own frames.
-    json::Array warnings;
-    if (lost.tables > 0)
-      warnings.emplace_back(fmt::format(
-          "table cells of {} table(s) are not in the text layer: only the page images show them", lost.tables));
-    if (lost.notes > 0)
-      warnings.emplace_back(
-          fmt::format("{} footnote(s) are not in the text layer: only the page images show them", lost.notes));
-    if (!lost.listed.empty())
-      warnings.emplace_back(fmt::format(
-          "bullets and numbers of {} paragraph(s) are not in the text layer: only the page images show them",
-          lost.listed.size()));
-    warn_of_links(source, warnings);
-    warn_of_left_out_form_fields(source, warnings);
-    warn_of_missing_glyphs(*cache.cache, source, warnings);
-    json::Value out = json::Value::empty_object();
-    out.set("pages", static_cast<std::uint64_t>(pages.size()));
-    out.set("warnings", json::Value(std::move(warnings)));
-    return deliver_export(params, *bytes, std::move(out));
-  }
+// The fixed-layout EPUB: a picture of each page over its text layer,
+// which holds the lines of the stories' own frames; what it leaves out is
+// said in the warnings.
+engine::CommandResult export_fixed_layout_epub(const json::Value& params, const doc::Document& source,
+                                               compose::CompositionCache& cache, const epub::EpubOptions& options) {
+  std::vector<epub::FixedLayoutPage> pages;
+  TextLayerLoss lost;
+  std::vector<const doc::Page*> all;
+  for (const doc::SpreadHandle& spread : source.spreads)
+    for (const doc::Page& page : spread->pages) all.push_back(&page);
+  for_each_page_png(source, cache, all.size(), [&](std::size_t index, std::vector<std::uint8_t> png) {
+    pages.push_back({std::move(png), page_text(source, cache, index, lost), all[index]->width, all[index]->height});
+  });
+  auto bytes = epub::write_fixed_layout_epub(source, pages, options);
+  if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
+  json::Array warnings;
+  if (lost.tables > 0)
+    warnings.emplace_back(fmt::format(
+        "table cells of {} table(s) are not in the text layer: only the page images show them", lost.tables));
+  if (lost.notes > 0)
+    warnings.emplace_back(
+        fmt::format("{} footnote(s) are not in the text layer: only the page images show them", lost.notes));
+  if (!lost.listed.empty())
+    warnings.emplace_back(fmt::format(
+        "bullets and numbers of {} paragraph(s) are not in the text layer: only the page images show them",
+        lost.listed.size()));
+  warn_of_links(source, warnings);
+  warn_of_left_out_form_fields(source, warnings);
+  warn_of_missing_glyphs(cache, source, warnings);
+  json::Value out = json::Value::empty_object();
+  out.set("pages", static_cast<std::uint64_t>(pages.size()));
+  out.set("warnings", json::Value(std::move(warnings)));
+  return deliver_export(params, *bytes, std::move(out));
+}
 
-  // Items marked for rasterising go in as pictures of themselves.
-  const auto candidates = epub_rasterized_items(source);
-  std::optional<doc::Document> copy;
-  if (!candidates.empty()) copy = rasterize_export_objects(source, *cache.cache, candidates, kEpubRasterScale).first;
-  const doc::Document& exported = copy ? *copy : source;
-
+// The cover: the `coverImage` file, or with `cover` a picture of the first
+// page; a PNG or a JPEG, else refused. None when neither is asked for.
+Result<std::optional<std::vector<std::uint8_t>>, engine::CommandError> epub_cover(const json::Value& params,
+                                                                                const doc::Document& source,
+                                                                                compose::CompositionCache& cache) {
   std::optional<std::vector<std::uint8_t>> cover;
   if (auto path = string_param(params, "coverImage")) {
     auto read = engine::read_file_capped(*path, kCoverCap);
     if (!read) return fail(engine::CommandError::message(read.error()));
     cover = std::move(*read);
   } else if (bool_param(params, "cover", false)) {
-    cover = render_page_png(source, *cache.cache, 0);
+    cover = render_page_png(source, cache, 0);
   }
   if (cover) {
     const auto& c = *cover;
     const bool png = c.size() >= 4 && c[0] == 0x89 && c[1] == 'P' && c[2] == 'N' && c[3] == 'G';
     const bool jpeg = c.size() >= 3 && c[0] == 0xFF && c[1] == 0xD8 && c[2] == 0xFF;
     if (!png && !jpeg) return fail(engine::CommandError::message("the cover image must be a PNG or JPEG file"));
-    options.cover_image = std::move(cover);
   }
+  return cover;
+}
 
-  json::Array warnings;
-  if (bool_param(params, "embedFonts", false)) {
-    const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), source.scratch);
-    for (const auto& [family, style] : epub::collect_paragraph_style_fonts(source)) {
-      const fonts::FontFaceRef face = fonts::resolve_font_face(resolver, family, style);
-      if (!face || !same_family(face->family, family)) {
-        warnings.emplace_back(fmt::format("font `{} {}` is not available; not embedded", family, style));
-      } else if (fonts::read_font_embedding_rights(*face) || fonts::font_allows_bitmap_embedding_only(*face)) {
-        warnings.emplace_back(fmt::format("font `{} {}`: its licence doesn't allow embedding; not embedded", family, style));
-      } else if (const auto bytes = face->data.bytes(); bytes.size() >= 4 && std::string_view(
-                     reinterpret_cast<const char*>(bytes.data()), 4) == "ttcf") {
-        warnings.emplace_back(fmt::format("font `{} {}` is part of a font collection; not embedded", family, style));
-      } else {
-        options.fonts.push_back({family, face->style, {bytes.begin(), bytes.end()}});
-      }
+// The paragraph styles' fonts the EPUB may carry, each added to `options`,
+// or said in the warnings why not (not installed, a licence without
+// embedding, a font collection).
+void embed_epub_fonts(const doc::Document& source, epub::EpubOptions& options, json::Array& warnings) {
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), source.scratch);
+  for (const auto& [family, style] : epub::collect_paragraph_style_fonts(source)) {
+    const fonts::FontFaceRef face = fonts::resolve_font_face(resolver, family, style);
+    if (!face || !same_family(face->family, family)) {
+      warnings.emplace_back(fmt::format("font `{} {}` is not available; not embedded", family, style));
+    } else if (fonts::read_font_embedding_rights(*face) || fonts::font_allows_bitmap_embedding_only(*face)) {
+      warnings.emplace_back(fmt::format("font `{} {}`: its licence doesn't allow embedding; not embedded", family, style));
+    } else if (const auto bytes = face->data.bytes(); bytes.size() >= 4 && std::string_view(
+                   reinterpret_cast<const char*>(bytes.data()), 4) == "ttcf") {
+      warnings.emplace_back(fmt::format("font `{} {}` is part of a font collection; not embedded", family, style));
+    } else {
+      options.fonts.push_back({family, face->style, {bytes.begin(), bytes.end()}});
     }
   }
+}
 
-  options.anchor_pages = anchor_pages_for_xrefs(*cache.cache, exported);
+// The reflowable EPUB: the stories as text, the items marked for
+// rasterising as pictures of themselves.
+engine::CommandResult export_reflowable_epub(const json::Value& params, const doc::Document& source,
+                                             compose::CompositionCache& cache, epub::EpubOptions options) {
+  const auto candidates = epub_rasterized_items(source);
+  std::optional<doc::Document> copy;
+  if (!candidates.empty()) copy = rasterize_export_objects(source, cache, candidates, kEpubRasterScale).first;
+  const doc::Document& exported = copy ? *copy : source;
+
+  auto cover = epub_cover(params, source, cache);
+  if (!cover) return fail(cover.error());
+  if (*cover) options.cover_image = std::move(*cover);
+
+  json::Array warnings;
+  if (bool_param(params, "embedFonts", false)) embed_epub_fonts(source, options, warnings);
+
+  options.anchor_pages = anchor_pages_for_xrefs(cache, exported);
   auto bytes = epub::write_epub(exported, options);
   if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
   for (const std::string& name : epub::images_without_alt_text(exported))
@@ -400,10 +416,22 @@ engine::CommandResult export_epub(engine::Engine& engine, const json::Value& par
   warn_of_cell_fills(exported, warnings);
   warn_of_lists_and_links(exported, warnings);
   warn_of_left_out_form_fields(exported, warnings);
-  warn_of_missing_glyphs(*cache.cache, source, warnings);
+  warn_of_missing_glyphs(cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
   return deliver_export(params, *bytes, std::move(out));
+}
+
+// The reflowable EPUB, or with `fixed` the fixed-layout one of pictures of
+// the pages.
+engine::CommandResult export_epub(engine::Engine& engine, const json::Value& params, bool fixed) {
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  const doc::Document& source = *(*slot)->document;
+  ExportCache cache(engine);
+  epub::EpubOptions options = epub_options(params, source);
+  if (fixed) return export_fixed_layout_epub(params, source, *cache.cache, options);
+  return export_reflowable_epub(params, source, *cache.cache, std::move(options));
 }
 
 }  // namespace
