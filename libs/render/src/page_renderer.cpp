@@ -41,10 +41,6 @@ std::uint32_t clamp_side(std::uint32_t v) {
   return std::min(v, kMaxRenderSide);
 }
 
-bool overlaps(const Box& a, const Box& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
 // Converts the page areas of spreads whose transparency plates cannot
 // reproduce through the proof of the CMYK working space.
 void soft_proof_spreads(const doc::Document& document, std::span<const RenderTarget> targets,
@@ -204,7 +200,7 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
       const std::optional<Transform> unplace = target.placement.invert();
       if (!unplace) continue;
       const Box in_spread = visible.transformed(*unplace);
-      if (!overlaps(in_spread, doc::spread_pages_bounds(*spread).expanded(kPasteboardReach))) continue;
+      if (!in_spread.intersects(doc::spread_pages_bounds(*spread).expanded(kPasteboardReach))) continue;
       PageDrawParams params;
       params.paint = make_paint_params(document, options, target.placement.then(transform),
                                        static_cast<int>(width), static_cast<int>(height));

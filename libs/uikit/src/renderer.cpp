@@ -4,9 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/uikit/headless.hpp"
 
@@ -102,8 +102,7 @@ std::vector<GraphicsBackend> parse_graphics_backends(std::string_view value) {
   if (!utf8::is_valid(value)) return out;
   while (true) {
     std::size_t comma = value.find(',');
-    std::string name(utf8::trim_white_space(value.substr(0, comma)));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string name = lower_ascii(utf8::trim_white_space(value.substr(0, comma)));
     std::optional<GraphicsBackend> b;
     if (name == "vulkan") b = GraphicsBackend::vulkan;
     else if (name == "gl" || name == "opengl") b = GraphicsBackend::gl;

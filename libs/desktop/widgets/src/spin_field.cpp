@@ -34,19 +34,13 @@ constexpr float kSpinWidth = 18;
 constexpr float kLeastSpinWidth = 13;
 constexpr float kTextInset = 3;  // between the text area's edges and its text
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // The typed text without white space round it and the parentheses of a
 // derived value.
 std::string_view unwrap(std::string_view s) {
-  s = trim(s);
+  s = utf8::trim_white_space(s);
   if (!s.empty() && s.front() == '(') s.remove_prefix(1);
   if (!s.empty() && s.back() == ')') s.remove_suffix(1);
-  return trim(s);
+  return utf8::trim_white_space(s);
 }
 
 double clamp(const SpinFieldSpec& spec, double v) { return std::clamp(v, spec.min, spec.max); }
@@ -92,7 +86,7 @@ std::optional<uikit::AccessRange> spin_access_range(const SpinFieldSpec& spec) {
 // What each half of the arrows is called: the person sees an arrow up and
 // an arrow down beside the field its label names.
 std::string spin_arrow_label(std::string_view language, const SpinFieldSpec& spec, int direction) {
-  std::string_view name = trim(spec.name);
+  std::string_view name = utf8::trim_white_space(spec.name);
   if (name.ends_with(':')) name.remove_suffix(1);
   if (name.empty()) return std::string(translate_ui_text(language, direction > 0 ? "Increase" : "Decrease"));
   return fill_placeholder(std::string(translate_ui_text(language, direction > 0 ? "Increase {name}" : "Decrease {name}")),
@@ -133,14 +127,14 @@ double spin_step(const SpinFieldSpec& spec) {
 
 std::optional<double> parse_field_text(const FieldFormat& format, std::string_view text) {
   if (const auto* length = std::get_if<LengthFormat>(&format)) {
-    auto v = geom::parse_length_text(trim(text), length->unit);
+    auto v = geom::parse_length_text(utf8::trim_white_space(text), length->unit);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return *v;
   }
   const auto& number = std::get<NumberFormat>(format);
-  std::string_view s = trim(text);
-  const std::string_view suffix = trim(number.suffix);
-  if (!suffix.empty() && s.ends_with(suffix)) s = trim(s.substr(0, s.size() - suffix.size()));
+  std::string_view s = utf8::trim_white_space(text);
+  const std::string_view suffix = utf8::trim_white_space(number.suffix);
+  if (!suffix.empty() && s.ends_with(suffix)) s = utf8::trim_white_space(s.substr(0, s.size() - suffix.size()));
   std::string kept;
   for (std::size_t at = 0; at < s.size();) {
     const char32_t c = utf8::decode(s, at);
@@ -152,7 +146,7 @@ std::optional<double> parse_field_text(const FieldFormat& format, std::string_vi
       return std::nullopt;
     kept.push_back(static_cast<char>(c));
   }
-  const std::string_view t = trim(kept);
+  const std::string_view t = utf8::trim_white_space(kept);
   if (t.empty()) return std::nullopt;
   if (auto v = geom::parse_length_text(t, geom::Unit::kPoints); v && std::isfinite(*v)) return *v;
   return plain_decimal(t);
@@ -185,7 +179,7 @@ std::optional<std::string> spin_commit_notice(const SpinFieldSpec& spec, std::st
   if (text.empty()) return std::nullopt;
   const std::string unit = std::holds_alternative<LengthFormat>(spec.format)
                                ? std::string("pt")
-                               : std::string(trim(std::get<NumberFormat>(spec.format).suffix));
+                               : std::string(utf8::trim_white_space(std::get<NumberFormat>(spec.format).suffix));
   const FieldRange range{spec.name, spec.min, spec.max, unit, false};
   const std::optional<double> v = parse_field_text(spec.format, text);
   if (!v) return field_refusal(range, text);

@@ -8,6 +8,8 @@
 
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/engine/engine.hpp"
+#include "qw/tools/tools.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -53,6 +55,7 @@ TEST(SpinField, CommittingTypedText) {
       {"percent suffix typed", number_field(50, "%"), "12%", SpinSet{12}},
       {"arithmetic", number_field(50, "%"), "2*3", SpinSet{6}},
       {"suffix with a space", number_field(1, " pt"), " 7.5 pt ", SpinSet{7.5}},
+      {"no-break spaces round it", number_field(1, " pt"), "\u00A07.5 pt\u00A0", SpinSet{7.5}},
       {"degrees", number_field(0, "°", 1), "-45°", SpinSet{-45}},
       {"a comma refuses the text", number_field(50, "%"), "1,5", SpinUnchanged{}},
       {"letters refuse the text", number_field(50, "%"), "abc", SpinUnchanged{}},
@@ -73,6 +76,40 @@ TEST(SpinField, CommittingTypedText) {
     } else {
       EXPECT_EQ(got, c.expected) << c.name << ": " << describe(got);
     }
+  }
+}
+
+// A field takes its bounds from the number the command it sends declares,
+// through the records a dotted name passes ("attrs.size"), in its own
+// terms (a factor shown in per cent is 100 times it); a name that is no
+// bounded number leaves the field's own.
+TEST(SpinField, BoundsTakenFromTheCommandsDeclaration) {
+  const engine::Engine engine = tools::make_engine();
+  struct Case {
+    const char* command;
+    const char* parameter;
+    double shown_per_sent;
+    double min, max;
+  };
+  const Case cases[] = {
+      {"file.new", "pages", 1, 1, 9999},
+      {"type.char", "attrs.size", 1, 0.1, 1296},
+      {"type.char", "attrs.hScale", 100, 1, 1000},
+      {"type.para", "attrs.ruleAbove.weight", 1, 0, 800},
+      {"object.opacity", "opacity", 100, 0, 100},
+      {"type.char", "attrs", 1, -5, 5},            // a record
+      {"type.char", "attrs.fontFamily", 1, -5, 5},  // a text
+      {"type.char", "attrs.nothing", 1, -5, 5},
+      {"transform.set", "ids", 1, -5, 5},  // open above
+      {"no.command", "x", 1, -5, 5},
+  };
+  for (const Case& c : cases) {
+    SpinFieldSpec spec = number_field(0);
+    spec.min = -5;
+    spec.max = 5;
+    take_declared_bounds(spec, engine, c.command, c.parameter, c.shown_per_sent);
+    EXPECT_DOUBLE_EQ(spec.min, c.min) << c.command << " " << c.parameter;
+    EXPECT_DOUBLE_EQ(spec.max, c.max) << c.command << " " << c.parameter;
   }
 }
 
