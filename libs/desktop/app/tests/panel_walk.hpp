@@ -99,14 +99,15 @@ inline void check_field_texts(ProgramWindow& p, const std::string& scene, Findin
 }
 
 // Every dialog kind registered, a command's form ("cmd:") as the form of
-// each command the menus open one for and of the page size the Pages
-// panel's button opens.
+// each command the menus open one for, of the page size the Pages panel's
+// button opens and of Place, which a shortcut or a control client opens.
 inline std::vector<std::string> dialog_kinds_to_walk(AppState& s) {
   std::vector<std::string> kinds;
   for (std::string& kind : dialog_kind_names(s))
     if (kind == "cmd:") {
       std::vector<std::string> forms = menu_command_forms(s);
-      if (std::ranges::find(forms, "cmd:layout.pageSize") == forms.end()) forms.push_back("cmd:layout.pageSize");
+      for (const char* more : {"cmd:layout.pageSize", "cmd:file.place"})
+        if (std::ranges::find(forms, more) == forms.end()) forms.push_back(more);
       for (std::string& form : forms) kinds.push_back(std::move(form));
     } else {
       kinds.push_back(std::move(kind));
