@@ -23,9 +23,9 @@ char32_t label_char(char32_t c) {
 // single spaces (the first word cut to 24 when longer), and "…" when the
 // story holds more than that. Only the words the label needs are read, so
 // a long story costs no more than a short one.
-std::string text_frame_label(const doc::Document& document, const doc::TextFrame& frame) {
+std::string text_frame_label(const doc::Document& document, const doc::TextFrame& frame, std::string_view language) {
   auto story = document.stories.find(frame.story);
-  if (story == document.stories.end()) return "<text frame>";
+  if (story == document.stories.end()) return std::string(translate_ui_text(language, "<text frame>"));
   const std::string_view text = story->second->text;
   std::u32string label, word;
   bool more = false;
@@ -57,7 +57,7 @@ std::string text_frame_label(const doc::Document& document, const doc::TextFrame
     }
   }
   if (!more && !word.empty()) take_word();
-  if (label.empty()) return "<text frame>";
+  if (label.empty()) return std::string(translate_ui_text(language, "<text frame>"));
   std::string out = "<" + utf8::from_u32(label);
   if (more) out += "\u2026";
   return out + ">";
@@ -65,9 +65,9 @@ std::string text_frame_label(const doc::Document& document, const doc::TextFrame
 
 }  // namespace
 
-std::string layer_item_label(const doc::Document& document, const doc::Item& item) {
+std::string layer_item_label(const doc::Document& document, const doc::Item& item, std::string_view language) {
   if (!item.name.empty()) return item.name;
-  if (const doc::TextFrame* frame = item.content.text()) return text_frame_label(document, *frame);
+  if (const doc::TextFrame* frame = item.content.text()) return text_frame_label(document, *frame, language);
   if (const doc::Graphic* graphic = item.content.graphic()) {
     auto asset = document.assets.find(graphic->asset);
     if (asset != document.assets.end()) {
@@ -75,12 +75,12 @@ std::string layer_item_label(const doc::Document& document, const doc::Item& ite
       if (!name.empty()) return "<" + std::string(name) + ">";
     }
   }
-  return item_kind_label(item);
+  return std::string(translate_ui_text(language, item_kind_label(item)));
 }
 
-std::string rename_start_text(const doc::Document& document, const doc::Item& item) {
+std::string rename_start_text(const doc::Document& document, const doc::Item& item, std::string_view language) {
   if (!item.name.empty()) return item.name;
-  std::string text = layer_item_label(document, item);
+  std::string text = layer_item_label(document, item, language);
   const std::size_t first = text.find_first_not_of('<');
   text.erase(0, first == std::string::npos ? text.size() : first);
   while (!text.empty() && text.back() == '>') text.pop_back();

@@ -201,7 +201,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
   const RowState r = allocate_row(
       "item", item.id.value,
       {.name = "layers.item." + std::to_string(item.id.value),
-       .label = layer_item_label(f.document, item),
+       .label = layer_item_label(f.document, item, f.state.ui.language),
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                             (selected ? uikit::access_state::selected : 0))},
       f.right_to_left);
@@ -223,7 +223,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
   if (rename && rename->item == item.id.value) {
     show_rename_field(f, r, *rename, item);
   } else {
-    const std::string label = layer_item_label(f.document, item);
+    const std::string label = layer_item_label(f.document, item, f.state.ui.language);
     const uikit::BidiTextRef laid = uikit::layout_truncated_label(
         f.window, label, text_format(11, item.hidden ? f.c.weak : f.c.text), std::max(r.max.x - 26 - (r.min.x + 74), 0.0f));
     uikit::draw_bidi_text(f.window, painter, *laid, r.corner_min(74, laid->width, (r.min.y + r.max.y - laid->height) / 2));
@@ -242,7 +242,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     Rename started;
     started.document_uid = f.document_uid;
     started.item = item.id.value;
-    started.text = rename_start_text(f.document, item);
+    started.text = rename_start_text(f.document, item, f.state.ui.language);
     store.insert(key("layers_rename"), started);
   } else if (r.clicked) {
     const ImGuiIO& io = ImGui::GetIO();

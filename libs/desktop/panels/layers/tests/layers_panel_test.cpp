@@ -9,6 +9,7 @@
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/tools/tools.hpp"
@@ -73,6 +74,14 @@ TEST(LayerItemLabel, NamesKindsAndStoryWords) {
   EXPECT_EQ(rename_start_text(d, cases[1].item), "Hello world");
   EXPECT_EQ(rename_start_text(d, oval), "ellipse");
   EXPECT_EQ(rename_start_text(d, named), "Masthead");
+  // What an unnamed item is reads in the interface's language; its story's
+  // words and its name as they are.
+  EXPECT_EQ(layer_item_label(d, group, "de"), translate_ui_text("de", "<group>"));
+  EXPECT_NE(layer_item_label(d, group, "de"), "<group>");
+  EXPECT_EQ(layer_item_label(d, missing_story, "ja"), translate_ui_text("ja", "<text frame>"));
+  EXPECT_EQ(layer_item_label(d, story("Hello world"), "de"), "<Hello world>");
+  EXPECT_EQ(layer_item_label(d, named, "de"), "Masthead");
+  EXPECT_EQ(rename_start_text(d, oval, "de"), "Ellipse");
 }
 
 TEST(LayerMenu, MergeOnlyIntoAnotherActiveLayer) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qw/base/json.hpp"
@@ -27,11 +28,12 @@ struct LayerCommand {
 };
 
 // The text of an item's row: its name, else what it is in angle brackets
-// ("<Hello world>" from a text frame's first words, "<group>", "<ellipse>").
-std::string layer_item_label(const doc::Document& document, const doc::Item& item);
+// ("<Hello world>" from a text frame's first words, "<group>", "<ellipse>"),
+// what it is in the interface language `language` ("<Gruppe>").
+std::string layer_item_label(const doc::Document& document, const doc::Item& item, std::string_view language = {});
 // The first text a rename starts with: the name, else the label without
 // its angle brackets.
-std::string rename_start_text(const doc::Document& document, const doc::Item& item);
+std::string rename_start_text(const doc::Document& document, const doc::Item& item, std::string_view language = {});
 
 // The context menu of a layer row, separators as entries without a label.
 std::vector<LayerCommand> layer_context_entries(const doc::Layer& layer, std::optional<std::uint64_t> active_layer);
