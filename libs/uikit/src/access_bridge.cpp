@@ -285,6 +285,9 @@ void add_states(AtkStateSet* set, const NodeData& d) {
   };
   for (auto [bit, state] : kStates)
     if (n.states & bit) atk_state_set_add_state(set, state);
+  // A toggle that is on is pressed in, as a screen reader says it.
+  if (n.role == AccessRole::toggle_button && (n.states & access_state::checked))
+    atk_state_set_add_state(set, ATK_STATE_PRESSED);
   if (n.role == AccessRole::text_field || n.role == AccessRole::spin_field)
     atk_state_set_add_state(set, ATK_STATE_SINGLE_LINE);
 }

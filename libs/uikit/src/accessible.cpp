@@ -1,4 +1,5 @@
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/drawn_states.hpp"
 
 #include <imgui_internal.h>
 
@@ -218,6 +219,32 @@ void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = ke
 bool texts_kept(const WidgetStore& store) {
   const WidgetRects* all = find_rects(store);
   return all && all->keep_texts;
+}
+
+void record_drawn_states(WidgetStore& store, std::string_view name, std::uint16_t states) {
+  WidgetRects& all = rects_of(store);
+  if (!all.keep_texts || name.empty() || name.starts_with("##")) return;
+  const int frame = ImGui::GetFrameCount();
+  if (all.drawn_frame != frame) {
+    all.drawn.clear();
+    all.drawn_frame = frame;
+  }
+  std::string recorded = recorded_name(all, name);
+  // A control scrolled or cut out of sight shows nothing to report.
+  if (auto it = all.rects.find(recorded); it != all.rects.end() && it->second.frame == frame &&
+                                          !(it->second.max.x > it->second.min.x && it->second.max.y > it->second.min.y))
+    return;
+  all.drawn[std::move(recorded)] |= states;
+}
+
+void record_drawn_states(std::string_view name, std::uint16_t states) {
+  if (WidgetStore* store = current_widget_store()) record_drawn_states(*store, name, states);
+}
+
+std::map<std::string, std::uint16_t, std::less<>> drawn_states(const WidgetStore& store) {
+  const WidgetRects* all = find_rects(store);
+  if (!all || all->drawn_frame != ImGui::GetFrameCount()) return {};
+  return all->drawn;
 }
 
 void describe_last_widget(WidgetStore& store, std::string_view description) {

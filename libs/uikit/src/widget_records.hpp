@@ -92,6 +92,9 @@ struct WidgetRects {
   // description is said of.
   std::string last_record;
   int last_record_frame = -1;
+  // What painters said their controls show this frame (see drawn_states.hpp).
+  std::map<std::string, std::uint16_t, std::less<>> drawn;
+  int drawn_frame = -1;
 };
 
 // `access` with what the toolkit knows of its last item added: disabled,

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "whole_interface.hpp"
 
@@ -43,7 +45,8 @@ struct Interface : WholeInterface {
     return false;
   }
   // The tree as the last frame left it, with the plain texts when asked
-  // for them (as while a client of the accessibility bus listens).
+  // for them (as while a client of the accessibility bus listens), and
+  // the states the painters said they drew in that frame.
   uikit::AccessTree tree(bool texts = false) {
     uikit::AccessTree out;
     window->frame([&](uikit::Window& w) {
@@ -51,9 +54,11 @@ struct Interface : WholeInterface {
       frame_update(state, w);
       draw_interface(state, w);
       out = uikit::build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(1440, 900));
+      drawn = uikit::drawn_states(w.widget_store());
     });
     return out;
   }
+  std::map<std::string, std::uint16_t, std::less<>> drawn;
 };
 
 const uikit::AccessNode* node_of(const uikit::AccessTree& tree, std::string_view id) {
@@ -329,6 +334,20 @@ std::string unfit_in_tree(const uikit::AccessTree& tree, const uikit::AccessNode
   return {};
 }
 
+// What is wrong with a control drawn ticked, mixed, pressed in or
+// highlighted (`shown`, as its painter said) where it stands in the tree:
+// no node, or a node that reports less than is drawn, which a screen
+// reader's user hears as off. Empty when right.
+std::string unreported(const uikit::AccessTree& tree, std::string_view name, std::uint16_t shown) {
+  const auto it = std::ranges::find_if(tree.nodes, [&](const uikit::AccessNode& n) { return n.id == name; });
+  if (it == tree.nodes.end()) return "drawn as a control but no node";
+  const std::uint16_t missing = shown & ~it->states;
+  if (!missing) return {};
+  std::string said;
+  for (std::string_view s : uikit::access_state_names(missing)) said += (said.empty() ? "" : ", ") + std::string(s);
+  return "drawn " + said + " but reports it not (" + std::string(uikit::access_role_name(it->role)) + ")";
+}
+
 // The states a screen reader's user meets the interface in.
 enum class Scene { no_document, sample, frame, text };
 std::string_view scene_name(Scene s) {
@@ -392,6 +411,9 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
         if (const std::string why = unfit(n); !why.empty()) faults.push_back(place + why);
         if (const std::string why = unfit_in_tree(tree, n); !why.empty()) faults.push_back(place + why);
       }
+      for (const auto& [name, shown] : ui.drawn)
+        if (const std::string why = unreported(tree, name, shown); !why.empty())
+          faults.push_back(std::string(scene_name(scene)) + ", " + std::string(where) + ": " + name + ": " + why);
     };
     for (const docking::PanelDescriptor& panel : docking::panel_registry()) {
       ui.state.ui.docking.reset();
@@ -431,6 +453,58 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
   std::string listed;
   for (const std::string& f : faults) listed += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " nodes:" << listed;
+}
+
+// A control that paints its own tick or pressed face reports the state it
+// shows: the Typography panel's feature boxes as check boxes, the
+// Character panel's Bold as a toggle button, each following the text; the
+// Layers panel's eye and lock as toggles; a button that only does
+// something is a plain button with no state.
+TEST(AccessibleTree, PaintedTicksAndPressedFacesReportTheirState) {
+  Interface ui("en");
+  set_scene(ui, Scene::text);
+  struct Case {
+    std::string_view panel, command, params, widget, role;
+    bool checked;
+  };
+  for (const Case& c : {
+           Case{"typography", "type.feature", R"({"features": {"liga": true}})", "otf_liga", "check box", true},
+           Case{"typography", "type.feature", R"({"features": {"liga": false}})", "otf_liga", "check box", false},
+           Case{"character", "type.bold", "{}", "char_bold", "toggle button", true},
+           Case{"character", "type.bold", "{}", "char_bold", "toggle button", false},
+       }) {
+    ui.state.ui.open_panel = std::string(c.panel);
+    ui.run(c.command, json::parse(c.params).value());
+    ui.frames();
+    const std::string where = std::string(c.widget) + " after " + std::string(c.command) + " " + std::string(c.params);
+    EXPECT_EQ(ui.role(c.widget), c.role) << where;
+    EXPECT_TRUE(ui.has_state(c.widget, "checkable")) << where;
+    EXPECT_EQ(ui.has_state(c.widget, "checked"), c.checked) << where;
+    // The tree the bus is given says the same, and what is drawn agrees.
+    const uikit::AccessTree tree = ui.tree(true);
+    const uikit::AccessNode* n = node_of(tree, c.widget);
+    ASSERT_TRUE(n) << where;
+    EXPECT_EQ((n->states & uikit::access_state::checked) != 0, c.checked) << where;
+    EXPECT_EQ(ui.drawn.contains(c.widget), c.checked) << where;
+  }
+  ui.state.ui.open_panel = "layers";
+  ui.frames();
+  const json::Value inspected = ui.inspect();
+  int eyes = 0;
+  for (const json::Member& m : *inspected["widgetRoles"].as_object()) {
+    if (!m.key.starts_with("layers.eye.")) continue;
+    ++eyes;
+    EXPECT_EQ(*m.value.as_string(), "toggle button") << m.key;
+    EXPECT_TRUE(ui.has_state(m.key, "checked")) << m.key << " is visible";
+    EXPECT_FALSE(ui.has_state("layers.lock." + m.key.substr(std::string_view("layers.eye.").size()), "checked"))
+        << m.key << " is not locked";
+  }
+  EXPECT_GE(eyes, 1);
+  ui.state.ui.open_panel.reset();
+  ui.state.ui.dock_tab = "properties";
+  ui.frames();
+  EXPECT_EQ(ui.role("tstyle_new"), "button");
+  EXPECT_FALSE(ui.has_state("tstyle_new", "checkable"));
 }
 
 TEST(AccessibleTree, ADividerStepsOnRequest) {

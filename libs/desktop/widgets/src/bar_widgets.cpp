@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -403,19 +404,28 @@ WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view 
   return r;
 }
 
-WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
-                                  std::string_view hover_text, float width, float height) {
+namespace {
+
+WidgetResponse icon_face_button(uikit::Window& window, std::string_view id, std::string_view icon,
+                                std::optional<bool> on, std::string_view hover_text, float width, float height) {
   const BarColors c = bar_colors(window);
-  // Named by its tooltip, selected while it is on.
-  WidgetResponse r = allocate(id_text(id), width, height,
+  const bool pressed_in = on.value_or(false);
+  // Named by its tooltip; a toggle checked while on.
+  const std::uint16_t states =
+      !on ? std::uint16_t{0}
+          : static_cast<std::uint16_t>(uikit::access_state::checkable | (pressed_in ? uikit::access_state::checked : 0));
+  const std::string name = id_text(id);
+  WidgetResponse r = allocate(name, width, height,
                               {.label = hover_text.empty() ? std::nullopt : std::optional<std::string_view>(hover_text),
-                               .states = selected ? uikit::access_state::selected : std::uint16_t{0}});
+                               .role = on ? uikit::AccessRole::toggle_button : uikit::AccessRole::button,
+                               .states = states});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImU32 icon_color = c.at(11);
-  if (selected) {
+  if (pressed_in) {
     dl->AddRectFilled(r.min, r.max, c.at(24), 2.0f);
     dl->AddRect(r.min, r.max, c.at(25), 2.0f);
     icon_color = c.at(8);
+    uikit::record_drawn_states(name, uikit::access_state::checked);
   } else if (r.hovered) {
     dl->AddRectFilled(r.min, r.max, c.at(12), 2.0f);
   }
@@ -425,6 +435,41 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
              icon, icon_color);
   control_tooltip(window, hover_text, r.hovered);
   return r;
+}
+
+}  // namespace
+
+WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool on,
+                                  std::string_view hover_text, float width, float height) {
+  return icon_face_button(window, id, icon, on, hover_text, width, height);
+}
+
+WidgetResponse icon_action_button(uikit::Window& window, std::string_view id, std::string_view icon,
+                                  std::string_view hover_text, float width, float height) {
+  return icon_face_button(window, id, icon, std::nullopt, hover_text, width, height);
+}
+
+std::uint16_t tick_states(TickLook look) {
+  return static_cast<std::uint16_t>(uikit::access_state::checkable |
+                                    (look == TickLook::ticked  ? uikit::access_state::checked
+                                     : look == TickLook::mixed ? uikit::access_state::mixed
+                                                               : 0));
+}
+
+void paint_tick_box(ImDrawList* dl, ImVec2 min, std::string_view id, TickLook look, const BarColors& c) {
+  const ImVec2 b0 = min, b1(min.x + 12, min.y + 12);
+  // Inside a disabled scope the box fades with its label.
+  if (look == TickLook::ticked) {
+    dl->AddRectFilled(b0, b1, ImGui::GetColorU32(c.at(11)), 2.0f);
+    const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
+    dl->AddPolyline(mark, 3, ImGui::GetColorU32(c.at(2)), ImDrawFlags_None, 1.5f);
+  } else {
+    dl->AddRect(b0, b1, ImGui::GetColorU32(c.at(23)), 2.0f);
+    if (look == TickLook::mixed)
+      dl->AddRectFilled(ImVec2(b0.x + 3, b0.y + 5), ImVec2(b1.x - 3, b0.y + 7), ImGui::GetColorU32(c.at(11)));
+  }
+  if (look != TickLook::empty)
+    uikit::record_drawn_states(id, look == TickLook::ticked ? uikit::access_state::checked : uikit::access_state::mixed);
 }
 
 bool overflow_menu_button(uikit::Window& window, std::string_view id, std::string_view tooltip, bool mirrored) {
@@ -462,15 +507,7 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   const float top = lines.size() > 1 ? r.min.y + 3 : std::round((r.min.y + r.max.y) / 2 - lines[0]->height / 2);
   const float cy = lines.size() > 1 ? std::round(top + lines[0]->height / 2) : (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
-  const ImVec2 b0(box_x, cy - 6), b1(box_x + 12, cy + 6);
-  // Inside a disabled scope the box fades with its label.
-  if (ticked) {
-    dl->AddRectFilled(b0, b1, ImGui::GetColorU32(c.at(11)), 2.0f);
-    const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
-    dl->AddPolyline(mark, 3, ImGui::GetColorU32(c.at(2)), ImDrawFlags_None, 1.5f);
-  } else {
-    dl->AddRect(b0, b1, ImGui::GetColorU32(c.at(23)), 2.0f);
-  }
+  paint_tick_box(dl, ImVec2(box_x, cy - 6), id_text(id), ticked ? TickLook::ticked : TickLook::empty, c);
   float y = top;
   for (const uikit::BidiTextRef& line : lines) {
     // A mirrored box's single line starts at the row's left end, as it

@@ -104,7 +104,7 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
     }};
     for (const auto& [icon, mode, hover] : kFits)
       controls.push_back([&, icon, mode, hover] {
-        if (icon_toggle_button(window, std::string("tb_") + icon, icon, false, tr(state, hover), 23, 21).clicked)
+        if (icon_action_button(window, std::string("tb_") + icon, icon, tr(state, hover), 23, 21).clicked)
           send(state, "object.fit", json::Value::object({{"mode", mode}}));
       });
     controls.push_back([&] { task_bar_separator(window); });
@@ -136,11 +136,11 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
   });
   controls.push_back([&] { task_bar_separator(window); });
   controls.push_back([&] {
-    if (icon_toggle_button(window, "tb_front", "objalign-top", false, tr(state, "Bring to Front"), 23, 21).clicked)
+    if (icon_action_button(window, "tb_front", "objalign-top", tr(state, "Bring to Front"), 23, 21).clicked)
       send(state, "object.bringToFront", json::Value::empty_object());
   });
   controls.push_back([&] {
-    if (icon_toggle_button(window, "tb_back", "objalign-bottom", false, tr(state, "Send to Back"), 23, 21).clicked)
+    if (icon_action_button(window, "tb_back", "objalign-bottom", tr(state, "Send to Back"), 23, 21).clicked)
       send(state, "object.sendToBack", json::Value::empty_object());
   });
   if (summary->count >= 2)
@@ -288,7 +288,7 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
                           align == "centerJustified")
                            ? "palign-justify-left"
                            : "palign-left";
-    if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
+    if (icon_action_button(window, "tb_align", icon, tr(state, "Paragraph alignment"), 23, 21).clicked)
       ImGui::OpenPopup("paragraph_alignment_menu");
     if (uikit::begin_menu_popup("paragraph_alignment_menu")) {
       show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
@@ -296,7 +296,7 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
     }
   });
   controls.push_back([&] {
-    if (icon_toggle_button(window, "tb_frame_options", "frame-options", false, tr(state, "Text Frame Options"), 23,
+    if (icon_action_button(window, "tb_frame_options", "frame-options", tr(state, "Text Frame Options"), 23,
                            21)
             .clicked)
       state.dialog = new_dialog(state, "textFrameOptions", json::Value::empty_object());

@@ -496,8 +496,8 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
 WidgetResponse tools_column_toggle_button(uikit::Window& window, bool enabled, int columns, std::string_view language) {
   ImGui::BeginDisabled(!enabled);
   const WidgetResponse r =
-      icon_toggle_button(window, "tools_column_toggle", columns == 2 ? "double-chevron-left" : "double-chevron-right",
-                         false, translate_ui_text(language, "Toggle double column"), 16, 16);
+      icon_action_button(window, "tools_column_toggle", columns == 2 ? "double-chevron-left" : "double-chevron-right",
+                         translate_ui_text(language, "Toggle double column"), 16, 16);
   ImGui::EndDisabled();
   return r;
 }

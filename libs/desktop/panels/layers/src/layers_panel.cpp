@@ -20,6 +20,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -72,6 +73,7 @@ struct RowState {
   uikit::MirroredBlock across;
   bool hovered = false, clicked = false, double_clicked = false, secondary = false;
   Part part = Part::row;
+  std::string eye_name, lock_name;  // the two toggles' records
   // The point `offset` from the reading edge at `y`, and the left and right
   // corners at `y` of the part from `offset` to `offset + width`.
   ImVec2 at(float offset, float y) const { return ImVec2(across.x(offset, 0), y); }
@@ -79,9 +81,17 @@ struct RowState {
   ImVec2 corner_max(float offset, float width, float y) const { return ImVec2(across.x(offset, width) + width, y); }
 };
 
+// A row's eye and lock toggles: whether each is on, and their names ("Show"
+// and "Lock", pressed in while the row is visible or locked).
+struct RowToggles {
+  bool visible = false, locked = false;
+  std::string_view show, lock;
+};
+
 // A row of the tree of layers and their objects, recorded as `as` says (its
-// name, and its states beyond a tree item's).
-RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as, bool right_to_left) {
+// name, and its states beyond a tree item's), with its two toggles.
+RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as, const RowToggles& toggles,
+                      bool right_to_left) {
   RowState r;
   r.min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(key(name, id)));
@@ -103,8 +113,17 @@ RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::Reco
   const std::string_view record = as.name;
   const std::string suffix(record.substr(record.find_last_of('.') + 1));
   const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
-  uikit::region({.name = base + "eye." + suffix}, r.corner_min(0, 22, r.min.y), r.corner_max(0, 22, r.max.y));
-  uikit::region({.name = base + "lock." + suffix}, r.corner_min(22, 22, r.min.y), r.corner_max(22, 22, r.max.y));
+  r.eye_name = base + "eye." + suffix;
+  r.lock_name = base + "lock." + suffix;
+  const auto toggle = [](bool on) {
+    return static_cast<std::uint16_t>(uikit::access_state::checkable | (on ? uikit::access_state::checked : 0));
+  };
+  uikit::region({.name = r.eye_name, .label = toggles.show, .role = uikit::AccessRole::toggle_button,
+                 .states = toggle(toggles.visible)},
+                r.corner_min(0, 22, r.min.y), r.corner_max(0, 22, r.max.y));
+  uikit::region({.name = r.lock_name, .label = toggles.lock, .role = uikit::AccessRole::toggle_button,
+                 .states = toggle(toggles.locked)},
+                r.corner_min(22, 22, r.min.y), r.corner_max(22, 22, r.max.y));
   return r;
 }
 
@@ -116,9 +135,15 @@ struct ToggleClicks {
 ToggleClicks show_visibility_lock_toggles(ImDrawList* painter, const RowState& r, bool visible, bool locked,
                                           ImU32 colour, ImU32 line) {
   const float cy = (r.min.y + r.max.y) / 2;
-  if (visible) paint_icon(painter, r.corner_min(3.5f, 15, cy - 7.5f), r.corner_max(3.5f, 15, cy + 7.5f), "eye", colour);
+  if (visible) {
+    paint_icon(painter, r.corner_min(3.5f, 15, cy - 7.5f), r.corner_max(3.5f, 15, cy + 7.5f), "eye", colour);
+    uikit::record_drawn_states(r.eye_name, uikit::access_state::checked);
+  }
   painter->AddLine(r.at(22, r.min.y), r.at(22, r.max.y), line);
-  if (locked) paint_icon(painter, r.corner_min(26.5f, 13, cy - 6.5f), r.corner_max(26.5f, 13, cy + 6.5f), "lock", colour);
+  if (locked) {
+    paint_icon(painter, r.corner_min(26.5f, 13, cy - 6.5f), r.corner_max(26.5f, 13, cy + 6.5f), "lock", colour);
+    uikit::record_drawn_states(r.lock_name, uikit::access_state::checked);
+  }
   painter->AddLine(r.at(44, r.min.y), r.at(44, r.max.y), line);
   return {r.clicked && r.part == Part::eye, r.clicked && r.part == Part::lock};
 }
@@ -204,7 +229,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
        .label = layer_item_label(f.document, item, f.state.ui.language),
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                             (selected ? uikit::access_state::selected : 0))},
-      f.right_to_left);
+      {!item.hidden, item.locked, tr(f.state, "Show"), tr(f.state, "Lock")}, f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (selected) {
     painter->AddRectFilled(r.min, r.max, f.c.selection);
@@ -271,7 +296,7 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable | uikit::access_state::expandable |
                                             (active ? uikit::access_state::selected : 0) |
                                             (open ? uikit::access_state::expanded : 0))},
-      f.right_to_left);
+      {layer.visible, layer.locked, tr(f.state, "Show"), tr(f.state, "Lock")}, f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (active)
     painter->AddRectFilled(r.min, r.max, f.c.selection);

@@ -162,7 +162,7 @@ void align_to_row(AppState& state, uikit::Window& window) {
     if (target == value) chosen = label;
   RowCursor row(state);
   row.next(23);
-  WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, tr(state, chosen), 23, 21);
+  WidgetResponse to = icon_action_button(window, "align_to", "align-to", tr(state, chosen), 23, 21);
   if (to.clicked) ImGui::OpenPopup("align_to_menu");
   hang_popup_below(to, rtl(state));
   if (uikit::begin_menu_popup("align_to_menu")) {
@@ -192,7 +192,7 @@ void align_to_row(AppState& state, uikit::Window& window) {
     for (std::size_t i = first; i < first + n; ++i) {
       if (i > first) ImGui::SameLine(0, 8);
       const ActionButton& b = kAlign[i];
-      if (icon_toggle_button(window, "objalign" + std::to_string(i), b.icon, false, tr(state, b.tooltip), 23, 21)
+      if (icon_action_button(window, "objalign" + std::to_string(i), b.icon, tr(state, b.tooltip), 23, 21)
               .clicked)
         send(state, "object.align", json::Value::object({{"edge", std::string(b.params)}, {"to", target}}));
     }
@@ -253,7 +253,7 @@ void text_wrap_row(AppState& state, uikit::Window& window, std::string_view mode
 void appearance_actions_row(AppState& state, uikit::Window& window, bool shadow_on) {
   RowCursor row(state);
   row.next(23);
-  if (icon_toggle_button(window, "appearance_fitting", "frame-dashed", false, tr(state, "Frame Fitting"), 23, 21)
+  if (icon_action_button(window, "appearance_fitting", "frame-dashed", tr(state, "Frame Fitting"), 23, 21)
           .clicked)
     open_panel(state, "textWrap");
   row.next(23, 10);

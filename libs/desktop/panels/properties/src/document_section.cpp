@@ -279,10 +279,10 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
   block.at(0, 0, 93);
   if (auto picked = dropdown_select(window, "page_pick", face, labels, marked, 93)) center_view_on_page(state, *picked);
   block.at(buttons, 0, 22);
-  if (icon_toggle_button(window, "page_insert", "style-new", false, tr(state, "Insert Page"), 22, 21).clicked)
+  if (icon_action_button(window, "page_insert", "style-new", tr(state, "Insert Page"), 22, 21).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
   block.at(buttons + 26, 0, 22);
-  if (icon_toggle_button(window, "page_delete", "trash", false, tr(state, "Delete Page"), 22, 21).clicked)
+  if (icon_action_button(window, "page_delete", "trash", tr(state, "Delete Page"), 22, 21).clicked)
     send(state, "layout.pages.delete", json::Value::object({{"pages", json::Value::array({p})}}));
   block.end(21);
 }

@@ -53,16 +53,16 @@ std::optional<std::string> show_style_name_options(uikit::Window& window, const 
 void style_row_buttons(AppState& state, uikit::Window& window, bool character, std::string_view current,
                        RowCursor& row, float gap) {
   row.next(23, gap);
-  if (icon_toggle_button(window, "tstyle_new", "style-new", false, tr(state, "Create new style"), 23, 21).clicked)
+  if (icon_action_button(window, "tstyle_new", "style-new", tr(state, "Create new style"), 23, 21).clicked)
     send(state, character ? "style.character.create" : "style.paragraph.create",
          json::Value::object({{"name", new_object_name(state, character ? "Character Style 1" : "Paragraph Style 1")}}));
   row.next(23, 12);
-  if (icon_toggle_button(window, "tstyle_clear", "style-clear", false, tr(state, "Clear overrides"), 23, 21).clicked &&
+  if (icon_action_button(window, "tstyle_clear", "style-clear", tr(state, "Clear overrides"), 23, 21).clicked &&
       !character && !current.empty())
     send(state, "style.paragraph.apply",
          json::Value::object({{"name", std::string(current)}, {"clearOverrides", true}}));
   row.next(23, 12);
-  if (icon_toggle_button(window, "tstyle_load", "style-load", false, tr(state, "Styles panel"), 23, 21).clicked)
+  if (icon_action_button(window, "tstyle_load", "style-load", tr(state, "Styles panel"), 23, 21).clicked)
     state.ui.open_panel = character ? "characterStyles" : "paragraphStyles";
 }
 
@@ -74,7 +74,7 @@ void text_style_panel_row(AppState& state, uikit::Window& window, std::uint8_t t
   const float gap = ImGui::GetContentRegionAvail().x >= 4 * 23 + 2 * 12 + 8 + 4 ? 8 + 4 : 4;
   RowCursor row(state);
   row.next(23);
-  if (icon_toggle_button(window, "tstyle_panel", "pilcrow-menu", false,
+  if (icon_action_button(window, "tstyle_panel", "pilcrow-menu",
                          tr(state, character ? "Character Styles panel" : "Paragraph Styles panel"), 23, 21)
           .clicked)
     state.ui.open_panel = character ? "characterStyles" : "paragraphStyles";

@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -53,14 +54,20 @@ SpinFieldSpec grid_field(const AppState& state, std::string id, std::optional<do
 enum class LetterFace : std::uint8_t { regular, bold, italic };
 
 // A toggle drawn as a letter button, highlighted when on; true when clicked.
-bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view text, bool on,
+// Named by `name` ("Bold"), its tooltip saying the shortcut beside.
+bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view text, bool on, std::string_view name,
                    const std::string& tooltip, LetterFace face = LetterFace::regular) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id, std::max(24.0f, 0.0f), 22);
+  WidgetResponse r = allocate(id, 24, 22,
+                              {.label = name,
+                               .role = uikit::AccessRole::toggle_button,
+                               .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
+                                                                    (on ? uikit::access_state::checked : 0))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  if (on)
+  if (on) {
     dl->AddRectFilled(r.min, r.max, c.at(24), 3);
-  else if (r.hovered)
+    uikit::record_drawn_states(id, uikit::access_state::checked);
+  } else if (r.hovered)
     dl->AddRectFilled(r.min, r.max, c.at(12), 3);
   const ImU32 colour = on ? c.at(8) : c.at(7);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(
@@ -159,12 +166,12 @@ void show_type_style_buttons(AppState& state, uikit::Window& window, const json:
   constexpr float kToggleGap = 4;
   RowCursor row(state);
   row.next(button_group_width(6, kToggleGap, 24));
-  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tooltip_with_shortcut(state, "Bold", "type.bold"),
-                    LetterFace::bold))
+  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tr(state, "Bold"),
+                    tooltip_with_shortcut(state, "Bold", "type.bold"), LetterFace::bold))
     send(state, "type.bold", json::Value::empty_object());
   ImGui::SameLine(0, 4);
-  if (letter_toggle(window, "char_italic", "I", traits.italic, tooltip_with_shortcut(state, "Italic", "type.italic"),
-                    LetterFace::italic))
+  if (letter_toggle(window, "char_italic", "I", traits.italic, tr(state, "Italic"),
+                    tooltip_with_shortcut(state, "Italic", "type.italic"), LetterFace::italic))
     send(state, "type.italic", json::Value::empty_object());
   struct Toggle {
     TypeToggle toggle;
@@ -180,7 +187,8 @@ void show_type_style_buttons(AppState& state, uikit::Window& window, const json:
   };
   for (const Toggle& t : kToggles) {
     ImGui::SameLine(0, kToggleGap);
-    if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), std::string(tr(state, t.tip))))
+    if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), tr(state, t.tip),
+                      std::string(tr(state, t.tip))))
       send(state, "type.char", type_toggle_params(t.toggle, chars));
   }
   // OpenType narrows to its text where the panel is narrower than the row.

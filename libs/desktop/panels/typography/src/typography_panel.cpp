@@ -86,22 +86,16 @@ std::optional<bool> opentype_feature_row(const AppState& state, uikit::Window& w
   const bool mirrored = block.right_to_left();
   block.at(0, 0, laid->width + 22);
   // Named by its whole label, which a row cut by the panel's edge does not
-  // show.
-  WidgetResponse r = allocate(id, laid->width + 22, 21, {.label = label});
+  // show, a check box ticked, mixed or not as it is drawn.
+  const TickLook look = s.applied == FeatureAmount::all    ? TickLook::ticked
+                        : s.applied == FeatureAmount::some ? TickLook::mixed
+                                                           : TickLook::empty;
+  WidgetResponse r = allocate(id, laid->width + 22, 21,
+                              {.label = label, .role = uikit::AccessRole::check_box, .states = tick_states(look)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
-  const ImVec2 b0(box_x, cy - 6), b1(box_x + 12, cy + 6);
-  if (s.applied == FeatureAmount::all) {
-    dl->AddRectFilled(b0, b1, c.at(11), 2);
-    const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
-    dl->AddPolyline(mark, 3, c.at(2), ImDrawFlags_None, 1.5f);
-  } else if (s.applied == FeatureAmount::some) {
-    dl->AddRect(b0, b1, c.at(23), 2);
-    dl->AddRectFilled(ImVec2(b0.x + 3, cy - 1), ImVec2(b1.x - 3, cy + 1), c.at(11));
-  } else {
-    dl->AddRect(b0, b1, c.at(23), 2);
-  }
+  paint_tick_box(dl, ImVec2(box_x, cy - 6), id, look, c);
   const ImVec2 at(mirrored ? r.max.x - 18 - laid->width : r.min.x + 18, std::round(cy - laid->height / 2));
   const int first_vertex = dl->VtxBuffer.Size;
   uikit::draw_bidi_text(window, dl, *laid, at);

@@ -181,8 +181,22 @@ float room_to_window_end();
 // too wide for the button, goes on two lines (a narrow panel).
 WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
                                         float width);
-WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
+// An icon button that is on or off (bold, a link chain, a direction),
+// drawn pressed in while `on`: a toggle button, checked while on, named by
+// its tooltip.
+WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool on,
                                   std::string_view hover_text, float width, float height);
+// The same face for an icon button that only does something (insert a
+// page, open a menu): never drawn pressed in, a plain button.
+WidgetResponse icon_action_button(uikit::Window& window, std::string_view id, std::string_view icon,
+                                  std::string_view hover_text, float width, float height);
+// How a painted check box looks.
+enum class TickLook : std::uint8_t { empty, ticked, mixed };
+// A 12-point check box from `min`, painted as `look` says for the control
+// recorded as `id` (said to be drawn so: see qw/uikit/drawn_states.hpp).
+void paint_tick_box(ImDrawList* dl, ImVec2 min, std::string_view id, TickLook look, const BarColors& c);
+// The access states that show `look`: checkable, and checked or mixed.
+std::uint16_t tick_states(TickLook look);
 // A check box with its label after it, or before it (at its left) when
 // `mirrored`; a label too wide for the room left in the window goes on two
 // lines (see lines_within), the box beside the first.
