@@ -275,6 +275,16 @@ json::Value serialized_or_null(const DialogState& dialog) {
   return s ? std::move(*s) : json::Value();
 }
 
+// That the dialog holds no field `field`, with those `held` holds.
+std::string unheld_field_warning(const DialogState& dialog, std::string_view field, const json::Value& held) {
+  std::string names;
+  if (const json::Object* fields = held.as_object())
+    for (const json::Member& m : *fields)
+      if (!m.key.starts_with('_')) names += fmt::format("{}{}", names.empty() ? "" : ", ", m.key);
+  return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, field,
+                     names.empty() ? std::string("none") : names);
+}
+
 // "ui.dialog.open": the kind's defaults under the given fields, replacing
 // the open dialog without committing it.
 Outcome dialog_open_request(AppState& state, const json::Value& params) {
@@ -282,8 +292,25 @@ Outcome dialog_open_request(AppState& state, const json::Value& params) {
   if (!id) return fail(std::string("missing `id`"));
   if (*id == "findChange") state.engine.find_state.reset();
   const json::Value* fields = params.find("fields");
+  // A dialog asked to open on nothing it edits opens nothing, as a command
+  // missing a parameter runs nothing.
+  if (std::optional<std::string> refused = dialog_opening_refusal(state, *id, fields ? *fields : json::Value()))
+    return fail(std::move(*refused));
   open_dialog(state, *id, fields ? *fields : json::Value());
-  return serialized_or_null(*state.dialog);
+  json::Value reply = serialized_or_null(*state.dialog);
+  // A field a fresh dialog does not hold is kept (a dialog may read one it
+  // does not prefill), with a warning that names it, as ui.dialog.set
+  // gives; a dialog opened on what it edits holds that thing's fields.
+  const DialogKind* kind = find_dialog_kind(state, *id);
+  const json::Object* given = fields ? fields->as_object() : nullptr;
+  if (given && kind && kind->opened_on.empty() && reply.is_object()) {
+    const json::Value fresh = fresh_dialog_fields(state, *id);
+    json::Value warnings = json::Value::empty_array();
+    for (const json::Member& m : *given)
+      if (!fresh.find(m.key)) warnings.push(json::Value(unheld_field_warning(*state.dialog, m.key, fresh)));
+    if (!warnings.as_array()->empty()) reply.set("warnings", std::move(warnings));
+  }
+  return reply;
 }
 
 Outcome dialog_set_request(AppState& state, const json::Value& params) {
@@ -295,14 +322,7 @@ Outcome dialog_set_request(AppState& state, const json::Value& params) {
   // read a field it does not prefill), with a warning that names it and
   // the fields it holds: it was stored without a word.
   std::optional<std::string> warning;
-  if (!state.dialog->fields.find(*field)) {
-    std::string held;
-    if (const json::Object* fields = state.dialog->fields.as_object())
-      for (const json::Member& m : *fields)
-        if (!m.key.starts_with('_')) held += fmt::format("{}{}", held.empty() ? "" : ", ", m.key);
-    warning = fmt::format("the {} dialog has no field `{}` (it has {})", state.dialog->id, *field,
-                          held.empty() ? std::string("none") : held);
-  }
+  if (!state.dialog->fields.find(*field)) warning = unheld_field_warning(*state.dialog, *field, state.dialog->fields);
   if (auto set = set_open_dialog_field(state, *field, value ? *value : json::Value()); !set) return fail(set.error());
   json::Value reply = serialized_or_null(*state.dialog);
   if (warning && reply.is_object()) reply.set("warnings", json::Value(json::Array{json::Value(std::move(*warning))}));

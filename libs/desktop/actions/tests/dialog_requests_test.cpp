@@ -61,6 +61,43 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
   EXPECT_EQ(error_of(run(state, "ui.dialog.open", "null")), "missing `id`");
 }
 
+// A style's dialog opened on no style (a mistyped `style` for `name`, or
+// nothing) opens nothing and says which parameter it needs and what it
+// was given; a field another dialog does not hold as it opens is kept and
+// named in a warning.
+TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
+  AppState state = dialog_state();
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "insertTable"})"));
+  struct Case {
+    std::string_view params, error;
+  };
+  for (const Case& c : {
+           Case{R"({"id": "characterStyleOptions", "fields": {"style": "Emphasis"}})",
+                "missing `name` or `new`: the characterStyleOptions dialog opens on the style `name` names, or a new "
+                "style with `new`; it was given `style`"},
+           Case{R"({"id": "paragraphStyleOptions"})",
+                "missing `name` or `new`: the paragraphStyleOptions dialog opens on the style `name` names, or a new "
+                "style with `new`; it was given none"},
+           Case{R"({"id": "characterStyleOptions", "fields": {"name": null, "section": "chars"}})",
+                "missing `name` or `new`: the characterStyleOptions dialog opens on the style `name` names, or a new "
+                "style with `new`; it was given `name`, `section`"},
+       }) {
+    EXPECT_EQ(error_of(run(state, "ui.dialog.open", c.params)), c.error) << c.params;
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(state.dialog->id, "insertTable") << "the open dialog stays after " << c.params;
+  }
+  auto named = run(state, "ui.dialog.open", R"({"id": "characterStyleOptions", "fields": {"name": "A", "basedOn": "B"}})");
+  ASSERT_TRUE(named) << named.error();
+  EXPECT_EQ((*named)["fields"]["name"], json::Value("A"));
+  EXPECT_FALSE(named->find("warnings"));
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "characterStyleOptions", "fields": {"new": true}})"));
+
+  auto unheld = run(state, "ui.dialog.open", R"({"id": "insertTable", "fields": {"colums": 2, "bodyRows": 3}})");
+  ASSERT_TRUE(unheld) << unheld.error();
+  EXPECT_EQ((*unheld)["warnings"],
+            parse(R"j(["the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)"])j"));
+}
+
 TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {
   AppState state = dialog_state();
   // Queued together, they run in order, each seeing the one before.

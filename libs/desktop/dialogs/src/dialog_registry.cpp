@@ -143,6 +143,27 @@ const DialogKind* find_dialog_kind(const AppState& state, std::string_view kind)
   return longer_prefix(builtin_registry(), kind, best);
 }
 
+json::Value fresh_dialog_fields(AppState& state, const std::string& kind) { return fresh_fields(state, kind); }
+
+std::optional<std::string> dialog_opening_refusal(const AppState& state, std::string_view kind,
+                                                  const json::Value& given) {
+  const DialogKind* entry = find_dialog_kind(state, kind);
+  if (!entry || entry->opened_on.empty()) return std::nullopt;
+  const json::Object* fields = given.as_object();
+  if (fields && std::ranges::any_of(entry->opened_on, [&](const std::string& p) {
+        const json::Value* v = given.find(p);
+        return v && !v->is_null();
+      }))
+    return std::nullopt;
+  std::string named;
+  for (const std::string& p : entry->opened_on) named += fmt::format("{}`{}`", named.empty() ? "" : " or ", p);
+  std::string was_given;
+  if (fields)
+    for (const json::Member& m : *fields) was_given += fmt::format("{}`{}`", was_given.empty() ? "" : ", ", m.key);
+  return fmt::format("missing {}: the {} dialog opens on {}; it was given {}", named, kind, entry->opened_on_what,
+                     was_given.empty() ? std::string("none") : was_given);
+}
+
 std::vector<std::string> dialog_kind_names(const AppState& state) {
   const DialogKinds* own = state.layer_services.find<DialogKinds>();
   std::vector<std::string> names;

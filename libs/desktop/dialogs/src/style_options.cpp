@@ -273,6 +273,8 @@ std::vector<DialogKind> style_options_dialog_kinds() {
                                        paragraph ? commit_paragraph_style_options : commit_character_style_options,
                                        paragraph ? show_paragraph_style_options_body : show_character_style_options_body);
     kind.defaults = json::Value::object({{"section", "general"}});
+    kind.opened_on = {"name", "new"};
+    kind.opened_on_what = "the style `name` names, or a new style with `new`";
     kinds.push_back(std::move(kind));
   }
   return kinds;

@@ -81,6 +81,11 @@ struct DialogKind {
   bool cancel_button = true;
   bool dont_save_button = false;
   float width = 640;  // the target content width
+  // For a dialog that edits one thing, the parameters that say which, one
+  // of which it must be opened with (a style's `name`, or `new`), and
+  // what they open it on, in words ("the style `name` names, or …").
+  std::vector<std::string> opened_on;
+  std::string opened_on_what;
 };
 
 // A kind with its title, commit, body and pre-fill.
@@ -95,6 +100,13 @@ void register_dialog_kind(AppState& state, DialogKind kind);
 // prefix; none for a kind nobody registered. Every state has the built-in
 // kinds; what a state registered is found in that state only.
 const DialogKind* find_dialog_kind(const AppState& state, std::string_view kind);
+// The fields a dialog of `kind` holds as it opens with none given.
+json::Value fresh_dialog_fields(AppState& state, const std::string& kind);
+// Why a request from outside may not open `kind` with `given`: it gives
+// none of the parameters the dialog is opened on (see `opened_on`),
+// said by their names and those it was given. Nothing when it may.
+std::optional<std::string> dialog_opening_refusal(const AppState& state, std::string_view kind,
+                                                  const json::Value& given);
 // Every kind's text in the state, exact ones in byte order, then prefixes.
 std::vector<std::string> dialog_kind_names(const AppState& state);
 
