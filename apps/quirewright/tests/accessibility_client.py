@@ -537,6 +537,26 @@ if family.getRole() != pyatspi.ROLE_COMBO_BOX or family.name != "Font Family" or
 walked("the control bar with text selected")
 ok(f"the font family drop-down is named 'Font Family' and shows {shown_family!r}")
 
+# Painted ticks and pressed faces are heard as they are drawn: a feature box
+# of the Typography panel and the Character panel's Bold, on and off.
+def heard_as(ident):
+    n = node(ident)
+    return n.getRoleName(), has(n, pyatspi.STATE_CHECKED), has(n, pyatspi.STATE_PRESSED)
+
+
+for panel, ident, command, role in (("typography", "otf_liga", "type.feature", "check box"),
+                                    ("character", "char_bold", "type.bold", "toggle button")):
+    app("--method", "ui.set", json.dumps({"panel": panel}))
+    for on in (True, False):
+        app(command, json.dumps({"features": {"liga": on}} if command == "type.feature" else {}))
+        checked = "checked" in inspect()["widgetStates"].get(ident, [])
+        if checked != on:
+            fail(f"{ident} is not checked {on} in ui.inspect after {command}")
+        got = until(f"{ident} not heard as drawn", lambda: (lambda h: h if h[1] == checked else None)(heard_as(ident)))
+        if got[0] != role or (role == "toggle button" and got[2] != checked):
+            fail(f"{ident} is heard as {got}, ui.inspect says checked {checked}")
+    ok(f"{ident} is a {role} heard checked and not, as ui.inspect lists it")
+
 app("--method", "ui.dialog.open", json.dumps({"id": "paragraphStyleOptions", "fields": {"new": True}}))
 section = node("dialog_section_indents")
 body = node("dialog_body")
