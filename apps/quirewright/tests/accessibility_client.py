@@ -620,16 +620,19 @@ ok("the style panels' rows are items of the lists 'Paragraph Styles' and 'Charac
 # in per cent, the rotation transform.set's.
 made = app("frame.create", json.dumps({"rect": [72, 72, 300, 200]}))
 app("edit.selectAll", "{}")
+# With a drop shadow, whose fields the Effects panel shows.
+app("object.dropShadow", json.dumps({"on": True}))
 for panel in ("properties", "effects"):
     app("--method", "ui.set", json.dumps({"panel": panel}))
     walked(f"the {panel} panel with a frame selected")
-for ident, low, high in [("cop", 0, 100), ("crot", -360, 360), ("csx", -10000, 10000), ("eop", 0, 100)]:
+for ident, low, high in [("cop", 0, 100), ("crot", -360, 360), ("csx", -10000, 10000), ("eop", 0, 100),
+                         ("dso", 0, 100)]:
     v = node(ident).queryValue()
     if (v.minimumValue, v.maximumValue) != (low, high):
         fail(f"{ident} reads {v.minimumValue} to {v.maximumValue}, not {low} to {high}")
 walked("the control bar with a frame selected")
-ok("the control bar's opacity, rotation and scale and the Effects panel's opacity read 0 to 100, -360 to 360, "
-   "-10000 to 10000 and 0 to 100")
+ok("the control bar's opacity, rotation and scale and the Effects panel's opacity and shadow opacity read 0 to "
+   "100, -360 to 360, -10000 to 10000, 0 to 100 and 0 to 100")
 
 # --- a second window: published beside the first, its activation heard ---------------------
 pyatspi.Registry.registerEventListener(listen, "window:create", "window:activate", "window:deactivate",

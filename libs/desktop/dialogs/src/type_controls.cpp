@@ -141,8 +141,7 @@ void show_control_bar_columns_field(AppState& state, uikit::Window& window, std:
   spec.value = current;
   spec.id_source = "ccols";
   spec.format = NumberFormat{"", 0};
-  spec.min = -std::numeric_limits<double>::max();
-  spec.max = std::numeric_limits<double>::max();
+  take_declared_bounds(spec, state.engine, "object.textFrameOptions", "columns");
   spec.width = 36;
   const SpinResult r = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&r))

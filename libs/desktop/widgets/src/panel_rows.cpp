@@ -131,8 +131,8 @@ void line_weight_offset_row(AppState& state, uikit::Window& window, const json::
     spec.value = value;
     spec.id_source = std::string(line) + suffix;
     spec.format = NumberFormat{" pt", 2};
-    spec.min = -std::numeric_limits<double>::max();
-    spec.max = std::numeric_limits<double>::max();
+    take_declared_bounds(spec, state.engine, "type.char",
+                         "attrs." + std::string(line) + (suffix == 'w' ? "Weight" : "Offset"));
     spec.width = 60;
     const SpinResult result = spin_field(window, spec);
     if (const auto* set = std::get_if<SpinSet>(&result)) return set->value;

@@ -99,8 +99,8 @@ void draw_drop_shadow_grid(const ShadowView& view, uikit::Window& window) {
     spec.value = r.value;
     spec.id_source = r.id;
     spec.format = NumberFormat{r.suffix, r.decimals};
-    spec.min = -kHuge;
-    spec.max = kHuge;
+    // The opacity is shown in per cent.
+    take_declared_bounds(spec, state.engine, "object.dropShadow", r.key, std::string_view(r.key) == "opacity" ? 100 : 1);
     spec.width = 70;
     spec.spin_buttons = false;
     const SpinResult result = spin_field(window, spec);

@@ -399,11 +399,13 @@ TEST(PanelInWindow, DropShadowFieldsAndTheGlobalLight) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].id, "object.dropShadow");
   EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"distance", 9.0}}));
-  // The opacity field has no bounds of its own: 150 is sent as 1.5.
+  // The opacity field keeps to object.dropShadow's 0..1, in per cent: 150
+  // is brought to 100, which object.dropShadow refused as 1.5.
   p.driver.retype("dso", "150");
   sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"opacity", 1.5}}));
+  EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"opacity", 1.0}}));
+  EXPECT_TRUE(sent[0].ok);
   p.driver.frames();
   (void)p.sent();
 

@@ -133,11 +133,13 @@ void show_shading_border_row(AppState& state, uikit::Window& window, const json:
     if (shading) {
       std::optional<double> tint = number_at(para, "shadingTint");
       if (tint) *tint *= 100;
-      if (auto v = committed(spin_field(window, plain("pshtint", tint, "%", 0, field))))
-        send(state, "type.para", shading_tint_params(*v));
+      SpinFieldSpec spec = plain("pshtint", tint, "%", 0, field);
+      take_declared_bounds(spec, state.engine, "type.para", "attrs.shadingTint", 100);
+      if (auto v = committed(spin_field(window, spec))) send(state, "type.para", shading_tint_params(*v));
     } else {
-      if (auto v = committed(spin_field(window, plain("pbw", first_number(para, "borderWeights"), " pt", 2, field))))
-        send(state, "type.para", border_weight_params(*v));
+      SpinFieldSpec spec = plain("pbw", first_number(para, "borderWeights"), " pt", 2, field);
+      take_declared_bounds(spec, state.engine, "type.para", "attrs.borderWeights");
+      if (auto v = committed(spin_field(window, spec))) send(state, "type.para", border_weight_params(*v));
     }
   }
   row.end(21);
@@ -293,8 +295,9 @@ void show_shading_border_offsets_row(AppState& state, uikit::Window& window, con
   std::optional<double> offset = first_number(para, "borderOffsets");
   if (!offset) offset = first_number(para, "shadingOffsets");
   const LabelledCell cells[] = {{"Offsets", 0, 50, [&](float) {
-    if (auto v = committed(spin_field(window, plain("pbo", offset, " pt", 2, 50))))
-      send(state, "type.para", border_offset_params(*v));
+    SpinFieldSpec spec = plain("pbo", offset, " pt", 2, 50);
+    take_declared_bounds(spec, state.engine, "type.para", "attrs.borderOffsets");
+    if (auto v = committed(spin_field(window, spec))) send(state, "type.para", border_offset_params(*v));
   }}};
   labelled_row(state, window, cells);
 }
