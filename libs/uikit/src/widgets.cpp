@@ -202,7 +202,7 @@ void record_frame_text(std::string_view name, std::string_view text, FieldTextKi
 void record_combo_face(std::string_view name, const char* face, const FrameAt& at, ImGuiComboFlags flags) {
   if (!face || (flags & ImGuiComboFlags_NoPreview)) return;
   const float arrow = (flags & ImGuiComboFlags_NoArrowButton) ? 0.0f : ImGui::GetFrameHeight();
-  record_frame_text(name, face, FieldTextKind::choice, at, arrow, false, true);
+  record_frame_text(name, face, FieldTextKind::choice, at, arrow, false, false);
 }
 
 // The value a number widget shows as `format` writes it, centred in its
@@ -217,9 +217,38 @@ void record_number_text(std::string_view name, const char* format, Value value, 
 
 }  // namespace
 
+namespace {
+
+// Whether the toolkit would cut `text` short, taking "##" as a label's mark.
+bool holds_marks(const char* text) { return text && std::string_view(text).find("##") != std::string_view::npos; }
+
+// A drop-down opened as ImGui::BeginCombo opens it, its face drawn whole:
+// the toolkit draws a face as a label, ending it at "##".
+bool open_combo(const char* label, const char* face, ImGuiComboFlags flags, const FrameAt& at) {
+  if (!holds_marks(face) || (flags & ImGuiComboFlags_NoPreview)) return ImGui::BeginCombo(label, face, flags);
+  const ImGuiWindow* host = ImGui::GetCurrentWindow();
+  ImDrawList* painter = host->DrawList;
+  const bool skipped = host->SkipItems;
+  const bool open = ImGui::BeginCombo(label, "", flags);
+  if (skipped) return open;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float arrow = (flags & ImGuiComboFlags_NoArrowButton) ? 0.0f : ImGui::GetFrameHeight();
+  const ImRect frame(at.min, ImVec2(at.min.x + at.width, at.min.y + ImGui::GetFrameHeight()));
+  const ImVec2 text_min(frame.Min.x + style.FramePadding.x, frame.Min.y + style.FramePadding.y);
+  const ImVec2 text_max(std::max(frame.Min.x, frame.Max.x - arrow), frame.Max.y);
+  // What the toolkit would have drawn: the face in the text colour, cut at
+  // the arrow.
+  painter->PushClipRect(frame.Min, text_max, true);
+  ImGui::RenderTextClippedEx(painter, text_min, text_max, face, nullptr, nullptr);
+  painter->PopClipRect();
+  return open;
+}
+
+}  // namespace
+
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
   const FrameAt at = next_frame();
-  const bool open = ImGui::BeginCombo(label, face, flags);
+  const bool open = open_combo(label, face, flags, at);
   if (face) note_widget_characters(face);
   record_combo([&] {
     record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
@@ -257,9 +286,104 @@ bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSel
   return clicked;
 }
 
+std::string hidden_label(std::string_view id) {
+  // Each "#" is followed by a character of its own, so no two of them
+  // stand together, and two ids written so stay two.
+  std::string label = "##";
+  for (const char c : id) {
+    label += c;
+    if (c == '#') label += '_';
+  }
+  return label;
+}
+
+void push_id(std::string_view id) { ImGui::PushID(hidden_label(id).c_str()); }
+
+namespace {
+
+// `as`, named by `caption` where it names nothing else.
+RecordedAs captioned(const RecordedAs& as, const Caption& caption) {
+  RecordedAs named = as;
+  if (!named.label && !caption.text.empty()) named.label = caption.text;
+  return named;
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit's selectable of `caption`'s hidden id, laid out as the
+// toolkit lays out a row of that caption (as wide as the caption, reaching
+// across the free width unless given a width) with the caption drawn whole
+// where the toolkit draws its label.
+bool caption_row(const Caption& caption, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  const char* begin = caption.text.data();
+  const char* end = begin + caption.text.size();
+  note_widget_characters(caption.text);
+  const ImVec2 text_size = ImGui::CalcTextSize(begin, end, false);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const bool skipped = window->SkipItems;
+  ImVec2 text_min = window->DC.CursorPos;
+  text_min.y += window->DC.CurrLineTextBaseOffset;
+  ImVec2 layout = size;
+  if (layout.x == 0) {
+    layout.x = text_size.x;
+    flags |= ImGuiSelectableFlags_SpanAvailWidth;
+  }
+  if (layout.y == 0) layout.y = text_size.y;
+  const bool clicked = ImGui::Selectable(hidden_label(caption.id).c_str(), selected, flags, layout);
+  if (skipped || !ImGui::IsItemVisible()) return clicked;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const float spacing = (flags & ImGuiSelectableFlags_SpanAllColumns) || (flags & ImGuiSelectableFlags_NoPadWithHalfSpacing)
+                            ? 0.0f
+                            : style.ItemSpacing.x - std::floor(style.ItemSpacing.x * 0.5f);
+  const ImVec2 text_max(box.Max.x - spacing, text_min.y + layout.y);
+  if (flags & ImGuiSelectableFlags_Disabled) ImGui::PushStyleColor(ImGuiCol_Text, style.Colors[ImGuiCol_TextDisabled]);
+  ImGui::RenderTextClippedEx(window->DrawList, text_min, text_max, begin, end, &text_size, style.SelectableTextAlign,
+                             &box);
+  if (flags & ImGuiSelectableFlags_Disabled) ImGui::PopStyleColor();
+  return clicked;
+}
+
+}  // namespace
+
+bool selectable(const RecordedAs& as, const Caption& caption, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  const bool clicked = caption_row(caption, selected, flags, size);
+  record_as(captioned(as, caption), std::nullopt, selectable_access(selected));
+  return clicked;
+}
+
+bool menu_entry(const RecordedAs& as, const Caption& caption, bool checked, ImGuiSelectableFlags flags, ImVec2 size) {
+  const bool chosen = caption_row(caption, checked, flags, size);
+  record_as(captioned(as, caption), std::nullopt,
+            {.role = AccessRole::menu_item, .states = checked ? access_state::checked : std::uint16_t{0}});
+  return chosen;
+}
+
+bool button(const RecordedAs& as, const Caption& caption, ImVec2 size) {
+  const char* begin = caption.text.data();
+  const char* end = begin + caption.text.size();
+  note_widget_characters(caption.text);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 text_size = ImGui::CalcTextSize(begin, end, false);
+  const bool skipped = ImGui::GetCurrentWindow()->SkipItems;
+  const ImVec2 extent = ImGui::CalcItemSize(size, text_size.x + style.FramePadding.x * 2.0f,
+                                            text_size.y + style.FramePadding.y * 2.0f);
+  const bool clicked = ImGui::Button(hidden_label(caption.id).c_str(), extent);
+  record_as(captioned(as, caption), std::nullopt, {.role = AccessRole::button});
+  if (skipped || !ImGui::IsItemVisible()) return clicked;
+  const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(),
+                             ImVec2(box.Min.x + style.FramePadding.x, box.Min.y + style.FramePadding.y),
+                             ImVec2(box.Max.x - style.FramePadding.x, box.Max.y - style.FramePadding.y), begin, end,
+                             &text_size, style.ButtonTextAlign, &box);
+  return clicked;
+}
+
 bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags) {
   const FrameAt at = next_frame();
-  const bool open = ImGui::BeginCombo(label, face, flags);
+  const bool open = open_combo(label, face, flags, at);
   if (face) note_widget_characters(face);
   record_combo([&] {
     record_as(as, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));

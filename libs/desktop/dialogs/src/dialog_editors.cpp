@@ -420,7 +420,7 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
   const bool bidi = needs_bidi(label);
   if (frame.mirrored) {
     // The label at the right end of the entry.
-    const std::string id = "##" + std::string(name);
+    const std::string id = uikit::hidden_label(name);
     const float height = bidi ? ImGui::GetTextLineHeight() : 0;
     const float width = in_list || full_width ? 0 : text_width(frame, label);
     const bool clicked = uikit::selectable(
@@ -430,7 +430,6 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
     paint_text_ending_at(frame, label, max.x - ImGui::GetStyle().ItemSpacing.x / 2, min.y, max.y);
     return clicked;
   }
-  const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(name);
   const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
   uikit::BidiTextRef laid;
   if (bidi) laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
@@ -440,8 +439,10 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
   // Where the toolkit would start the text: the selectable's box reaches
   // half an item spacing beyond it.
   const ImVec2 text_at = ImGui::GetCursorScreenPos();
-  const bool clicked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected,
-                                         in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, size);
+  const ImGuiSelectableFlags flags = in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups;
+  const bool clicked =
+      bidi ? uikit::selectable({.name = name, .label = label}, uikit::hidden_label(name).c_str(), selected, flags, size)
+           : uikit::selectable({.name = name, .label = label}, uikit::Caption{label, name}, selected, flags, size);
   if (bidi) {
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(text_at.x, ImGui::GetItemRectMin().y + (ImGui::GetItemRectSize().y - laid->height) / 2));
@@ -571,8 +572,7 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
     if (laid.lines.size() > 1) {
       const ImVec2 size(std::ceil(laid.width) + 2 * pad.x, std::max(ImGui::GetFrameHeight(), std::ceil(laid.height) + 2 * pad.y));
       if (frame.mirrored) place_from_right(size.x);
-      const std::string id = "##" + std::string(name);
-      clicked = uikit::button(as, id.c_str(), size);
+      clicked = uikit::button(as, uikit::hidden_label(name).c_str(), size);
       const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
       float y = (min.y + max.y - laid.height) / 2;
       for (const uikit::BidiTextRef& line : laid.lines) {
@@ -587,14 +587,12 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
   if (needs_bidi(label)) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
-    const std::string id = "##" + std::string(name);
-    clicked = uikit::button(as, id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
+    clicked = uikit::button(as, uikit::hidden_label(name).c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
     const ImVec2 min = ImGui::GetItemRectMin();
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));
   } else {
-    const std::string id = std::string(label) + "##" + std::string(name);
-    clicked = uikit::button(as, id.c_str());
+    clicked = uikit::button(as, uikit::Caption{label, name});
   }
   return clicked;
 }

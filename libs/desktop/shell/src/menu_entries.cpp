@@ -82,7 +82,7 @@ MenuRow menu_row(std::string_view id, std::string_view label, float width, bool 
   ImGuiSelectableFlags flags =
       ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
   if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
-  const std::string name = "##" + std::string(id);
+  const std::string name = uikit::hidden_label(id);
   const float left = ImGui::GetCursorScreenPos().x;
   const SpokenMenuText spoken = spoken_menu_text(label);
   MenuRow row;
@@ -164,7 +164,7 @@ bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_vie
   if (!trailing.empty())
     right = uikit::layout_bidi_text(window, trailing, menu_format(ImGui::GetColorU32(ImGuiCol_TextDisabled)));
   const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + size.x, min.y + size.y);
-  const std::string name = "##" + std::string(id);
+  const std::string name = uikit::hidden_label(id);
   const bool clicked = uikit::selectable({.name = recorded_name(id), .label = label}, name.c_str(), false, 0, size);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   // Read from the right, the row is the mirror of the row read from the left.
@@ -188,7 +188,7 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   MenuEntryResponse r;
   r.min = ImGui::GetCursorScreenPos();
   r.max = ImVec2(r.min.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f), r.min.y + ImGui::GetFontSize());
-  const std::string name = "##" + std::string(id);
+  const std::string name = uikit::hidden_label(id);
   const bool leftwards = uikit::place_next_submenu(window);
   const int first_vertex = painter->VtxBuffer.Size;
   r.open = uikit::begin_menu({.name = recorded_name(id), .label = spoken_menu_text(label).words}, name.c_str(),
@@ -219,10 +219,10 @@ bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::stri
   switch (look) {
     case MenuEntryLook::small_button: return uikit::small_button(as, shown.c_str());
     case MenuEntryLook::row_kept_open:
-      return uikit::menu_entry(as, shown.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
+      return uikit::menu_entry(as, uikit::Caption{shown, name}, selected, ImGuiSelectableFlags_DontClosePopups);
     case MenuEntryLook::row: break;
   }
-  return uikit::menu_entry(as, shown.c_str(), selected);
+  return uikit::menu_entry(as, uikit::Caption{shown, name}, selected);
 }
 
 }  // namespace qw::desktop

@@ -274,7 +274,7 @@ struct RowsAnswer {
 // favourites or takes it away, elsewhere picks it.
 void font_row(const RowLook& look, const FontPickerMemory& memory, const FontFamilyEntry& e, std::size_t r,
               float row_width, bool moved, std::vector<std::string>& favorites, RowsAnswer& answer) {
-  ImGui::PushID(e.family.data(), e.family.data() + e.family.size());
+  uikit::push_id(e.family);
   const bool row_clicked = uikit::invisible_button(
       {.name = "font_picker.row." + e.family,
        .label = e.family,

@@ -89,9 +89,9 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
 }
 
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
-  if (!uikit::holds_right_to_left(label)) return uikit::selectable({.name = name}, label.c_str(), selected);
+  if (!uikit::holds_right_to_left(label)) return uikit::selectable({.name = name}, uikit::Caption{label, name}, selected);
   const uikit::BidiTextRef laid = bidi_widget_text_from_str(window, label);
-  const std::string id = "##" + std::string(name);
+  const std::string id = uikit::hidden_label(name);
   const bool clicked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected, 0,
                                          ImVec2(0, std::max(laid->height, ImGui::GetTextLineHeight())));
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

@@ -129,7 +129,7 @@ namespace {
 // through), and its name; true when clicked.
 bool show_swatch_chip_row(std::string_view id, const doc::Document& document, const color::Swatch& s,
                           std::string_view current, std::string_view language) {
-  ImGui::PushID(s.name.data(), s.name.data() + s.name.size());
+  uikit::push_id(s.name);
   const float chip = ImGui::GetTextLineHeight();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   // A built-in swatch ("[Paper]") by its name in the interface's language.

@@ -169,7 +169,7 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
         const std::size_t page = static_cast<std::size_t>(p);
         const std::string label = page_list_label(document, page, absolute_numbers);
         const std::string name = "page_list_" + std::to_string(p);
-        if (uikit::selectable({.name = name, .value = label}, label.c_str(), false)) picked = page;
+        if (uikit::selectable({.name = name, .value = label}, uikit::Caption{label, name}, false)) picked = page;
         ImGui::PopID();
       }
   });
@@ -203,7 +203,7 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   ImGui::SameLine(0, 4);
   const std::string_view shown = translate_ui_text(language, label);
   const uikit::BidiTextRef text = bidi_widget_text_from_str(window, shown);
-  const std::string hidden = "##" + std::string(id);
+  const std::string hidden = uikit::hidden_label(id);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   WidgetResponse r;
   // The chosen one is selected: a state, not a value, which assistive

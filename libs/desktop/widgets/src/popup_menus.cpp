@@ -48,7 +48,7 @@ bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string
   const ImU32 colour = ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
   uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(window.font_size_points(), colour));
   if (!enabled) ImGui::BeginDisabled();
-  const std::string id = "##" + name;
+  const std::string id = uikit::hidden_label(name);
   const SpokenMenuText spoken = spoken_menu_text(label);
   const bool picked =
       uikit::selectable({.name = name, .label = spoken.words, .states = spoken.states}, id.c_str(), selected,

@@ -48,8 +48,10 @@ void show_font_style_combo(AppState& state, uikit::Window& window, std::string_v
   ImGui::PushID("font_style");
   ImGui::SetNextItemWidth(width);
   if (uikit::begin_combo({.name = name}, "##font_style", font_style_face(current).c_str())) {
-    for (const std::string& s : styles)
-      if (uikit::selectable({.name = std::string(name) + ":" + s}, s.c_str(), s == current)) picked = s;
+    for (const std::string& s : styles) {
+      const std::string entry = std::string(name) + ":" + s;
+      if (uikit::selectable({.name = entry}, uikit::Caption{s, entry}, s == current)) picked = s;
+    }
     ImGui::EndCombo();
   }
   ImGui::PopID();

@@ -118,7 +118,8 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
     const std::vector<std::string> styles = style_names(view, panel.family);
     for (std::size_t i = 0; i < styles.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (uikit::selectable({.name = "glyph_style:" + styles[i]}, styles[i].c_str(), styles[i] == panel.style))
+      const std::string name = "glyph_style:" + styles[i];
+      if (uikit::selectable({.name = name}, uikit::Caption{styles[i], name}, styles[i] == panel.style))
         panel.style = styles[i];
       ImGui::PopID();
     }

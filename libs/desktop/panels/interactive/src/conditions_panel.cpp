@@ -123,7 +123,7 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
 void condition_row(AppState& state, uikit::Window& window, const doc::Condition& c, bool is_applied, bool caret) {
   const WidgetResponse row = allocate({}, ImGui::GetContentRegionAvail().x, 22);
   const uikit::MirroredBlock across{row.min.x, row.max.x - row.min.x, right_to_left_language(state.ui.language)};
-  ImGui::PushID(c.name.c_str());
+  uikit::push_id(c.name);
   condition_eye(state, window, c, across, row.min.y);
   condition_applied_box(window, across, row.min.y, is_applied);
   condition_name(state, window, c, row, across, is_applied, caret);

@@ -179,7 +179,7 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
 
 // A selectable popup row recorded under `name`, so real input can reach it.
 bool popup_row(uikit::Window& window, const std::string& name, std::string_view text, bool current) {
-  return uikit::selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
+  return uikit::selectable({.name = name}, uikit::Caption{text, name}, current, 0, ImVec2(kPopupRowWidth, 0));
 }
 
 // The stroke type box's list, the kind of the stroke marked; a pick runs

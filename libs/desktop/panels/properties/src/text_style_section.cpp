@@ -42,7 +42,8 @@ std::optional<std::string> show_style_name_options(uikit::Window& window, const 
   std::optional<std::string> picked;
   ImGui::BeginChild("style_list", ImVec2(width, std::min(320.0f, styles.size() * ImGui::GetFrameHeight() + 8)));
   for (const StyleChoice& s : styles) {
-    if (uikit::selectable((s.shown + "##textstyle:" + s.name).c_str(), s.name == current)) picked = s.name;
+    const std::string name = "textstyle:" + s.name;
+    if (uikit::selectable({.name = name}, uikit::Caption{s.shown, name}, s.name == current)) picked = s.name;
   }
   ImGui::EndChild();
   return picked;

@@ -110,7 +110,7 @@ void show_style_context_menu(AppState& state, uikit::Window& window, bool paragr
 void show_style_row(AppState& state, uikit::Window& window, bool paragraph, const std::string& name,
                     const CurrentStyle& current, const std::vector<std::string>& groups, const PanelColors& c) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
-  ImGui::PushID(name.c_str());
+  uikit::push_id(name);
   // Named by the style it shows, drawn inside it; the current style's row
   // is the selected one.
   const bool is_current = current.name && *current.name == name;

@@ -21,7 +21,8 @@ namespace qw::uikit {
 class Window;
 
 // Dear ImGui's widgets of the same names and arguments, recorded. A check
-// box records "true" or "false" as what it shows, a drop-down its face. (An
+// box records "true" or "false" as what it shows, a drop-down its face
+// (which is drawn whole, "##" and all: it is a value, never a label). (An
 // invisible button shows no caption to be named by: it is made only as
 // `RecordedAs` says, below.)
 bool button(const char* label, ImVec2 size = ImVec2(0, 0));
@@ -71,6 +72,32 @@ bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& 
 bool selectable(const RecordedAs& as, const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
                 ImVec2 size = ImVec2(0, 0));
 bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags = 0);
+
+// A caption shown as it is written, whatever it holds: a name from the
+// document ("Head##2", "A###x") that the toolkit's own label would end at
+// "##" (what follows being the widget's id, and "###" replacing it, so that
+// two rows could share one id). The widget takes a hidden id made of `id`
+// alone, and the caption is drawn whole where the toolkit would draw it.
+struct Caption {
+  std::string_view text;
+  std::string_view id;
+};
+// The toolkit label of a widget known by `id` and showing nothing: no "#"
+// in `id` shortens or replaces it, so ids that differ stay apart.
+std::string hidden_label(std::string_view id);
+// ImGui::PushID of an id made of a name from the document, whatever it
+// holds: the toolkit's own hash starts afresh at "###", so that "A###x"
+// and "B###x" would push one id.
+void push_id(std::string_view id);
+// A row or a list's entry and a button showing `caption`, laid out and
+// recorded as the widgets above with the caption as their label (named by
+// it unless `as` names them otherwise).
+bool selectable(const RecordedAs& as, const Caption& caption, bool selected = false, ImGuiSelectableFlags flags = 0,
+                ImVec2 size = ImVec2(0, 0));
+bool button(const RecordedAs& as, const Caption& caption, ImVec2 size = ImVec2(0, 0));
+// A menu's entry showing `caption`, as `menu_entry` below records it.
+bool menu_entry(const RecordedAs& as, const Caption& caption, bool checked = false, ImGuiSelectableFlags flags = 0,
+                ImVec2 size = ImVec2(0, 0));
 
 // A menu's entry made as a toolkit selectable of `id` (its flags and size
 // as given), recorded as `as` says: a menu item, checked when `checked`.
