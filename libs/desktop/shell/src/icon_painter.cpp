@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -231,8 +232,10 @@ IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id
 
   const IconButtonColors colors = icon_button_colors(store);
   ImDrawList* dl = window->DrawList;
-  if (selected) dl->AddRectFilled(bb.Min, bb.Max, colors.selected_background, 3.0f);
-  else if (hovered) dl->AddRectFilled(bb.Min, bb.Max, colors.hover_background, 3.0f);
+  if (selected) {
+    dl->AddRectFilled(bb.Min, bb.Max, colors.selected_background, 3.0f);
+    uikit::record_drawn_states(store, as.name, uikit::access_state::selected);
+  } else if (hovered) dl->AddRectFilled(bb.Min, bb.Max, colors.hover_background, 3.0f);
   auto [icon_min, icon_max] = icon_button_icon_rect(bb.Min, side);
   // A disabled button (inside BeginDisabled) shows its icon faded, as the
   // toolkit fades its own widgets.

@@ -25,6 +25,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -206,6 +207,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   if (selected) {
     dl->AddRectFilled(h0, h1, c.at(24), 2);
     dl->AddRect(h0, h1, c.at(25), 2);
+    uikit::record_drawn_states(id, uikit::access_state::selected);
   } else if (r.hovered) {
     dl->AddRectFilled(h0, h1, c.at(12), 2);
   }
@@ -317,7 +319,10 @@ void formatting_buttons(AppState& state, uikit::Window& window, const FooterPlac
         tr(state, i == 0 ? "Formatting affects container (J)" : "Formatting affects text (J)");
     WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13,
                                 {.label = tip, .states = active ? uikit::access_state::selected : std::uint16_t{0}});
-    if (active) highlight(p.dl, r, p.c);
+    if (active) {
+      highlight(p.dl, r, p.c);
+      uikit::record_drawn_states(fmt::format("proxy_fmt{}", i), uikit::access_state::selected);
+    }
     paint_icon(p.dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
                i == 0 ? "format-container" : "format-text", active ? p.c.palette[kPaletteStrongText] : p.icon);
     control_tooltip(window, tip, r.hovered);
@@ -343,7 +348,10 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
       WidgetResponse r =
           allocate(fmt::format("proxy_apply{}", i), 18, 18,
                    {.label = tip, .states = i == active_entry ? uikit::access_state::selected : std::uint16_t{0}});
-      if (i == active_entry) highlight(p.dl, r, p.c);
+      if (i == active_entry) {
+        highlight(p.dl, r, p.c);
+        uikit::record_drawn_states(fmt::format("proxy_apply{}", i), uikit::access_state::selected);
+      }
       paint_apply_chip(p.dl, r.min, r.max, i, last, p.c.at(22));
       control_tooltip(window, tip, r.hovered);
       if (r.clicked) run(state, kApplyEntries[i].action);
