@@ -162,6 +162,8 @@ void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
   if (slot.undo_list.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo_list.pop_front();
 }
 
+void end_typing_step(DocumentSlot& slot) { slot.typing_step.reset(); }
+
 void note_text_edit(const Engine& engine, DocumentSlot& slot, const DocumentRef& before, StoryId story,
                     std::size_t at, std::size_t removed, std::size_t inserted, std::uint64_t rev) {
   slot.text_edit.reset();

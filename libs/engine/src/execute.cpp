@@ -21,6 +21,7 @@
 #include "qw/engine/result_rows.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
+#include "qw/engine/undo_history.hpp"
 
 namespace qw::engine {
 namespace {
@@ -518,6 +519,39 @@ struct DocumentBefore {
   std::size_t undo_length = 0, redo_length = 0;
 };
 
+// The command that types text: consecutive typing in one story is one
+// undo step.
+constexpr std::string_view kTypingCommand = "text.insert";
+
+// Text just typed joins the typing step on top of the undo list when it was
+// typed at the very caret and into the very document the last typed text
+// left, with no typing format waiting and nothing to redo: the step keeps
+// the document from before the first typed character, and the edit it was
+// told grows by the one just made (or is dropped, when the two do not add
+// up to one). Whether it joined.
+bool join_typing_step(DocumentSlot& slot, const DocumentBefore& before, const SelectionState& selection_before,
+                      std::string_view label) {
+  if (!slot.typing_step || slot.undo_list.empty() || before.redo_length != 0 ||
+      slot.undo_list.size() != before.undo_length || slot.undo_list.back().label != label)
+    return false;
+  // The saved state stays a step an undo reaches.
+  if (!is_record(slot.typing_step->after, before.document) || slot.typing_step->selection != selection_before ||
+      before.document.get() == slot.saved_document.get())
+    return false;
+  const std::optional<TextEditNote> told = std::exchange(slot.text_edit, std::nullopt);
+  const std::optional<TextEditNote>& was = slot.undo_list.back().edit_after;
+  std::optional<TextEditNote> joined;
+  if (was && told && was->story == told->story && is_record(told->before, before.document) &&
+      is_record(told->after, slot.document) && told->at >= was->at &&
+      told->at + told->removed <= was->at + was->inserted) {
+    joined = *was;
+    joined->inserted = was->inserted - told->removed + told->inserted;
+    joined->after = slot.document;
+  }
+  slot.undo_list.edit(slot.undo_list.size() - 1).edit_after = std::move(joined);
+  return true;
+}
+
 // Whether the command's whole change is text edited in a live caption,
 // which the caption refresh writes over (its text follows its source).
 bool caption_takes_back(Engine& engine, const DocumentBefore& before) {
@@ -619,6 +653,11 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   DocumentBefore before;
   if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo_list.size(), slot->redo_list.size()};
+  // Typing may join the step the last typed text made; what it joins by.
+  const bool typing = id == kTypingCommand && t_editing_runs == 0;
+  std::optional<SelectionState> selection_before;
+  if (typing && !current_typing_format(engine))
+    if (auto* slot = active_slot(engine)) selection_before = slot->selection;
 
   const bool inside_an_edit = t_editing_runs > 0;
   CommandResult result = [&] {
@@ -656,11 +695,17 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   if (records_step && before.document && row->edits_document && engine.hooks().refresh_live_captions &&
       caption_takes_back(engine, before))
     return fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
+  bool typed_step = false;
   auto record_step = [&] {
     if (records_step && before.document && row->edits_document)
       if (auto* slot = active_slot(engine);
           slot && slot->uid == before.uid && slot->document.get() != before.document.get() && !slot->interaction) {
         if (kept_unchanged_document(*slot, before.document, before.undo_length, before.redo_length)) return;
+        typed_step = typing;
+        if (selection_before && join_typing_step(*slot, before, *selection_before, row->label)) {
+          before.document = nullptr;
+          return;
+        }
         push_undo_entry(*slot,
                         UndoEntry{std::string(row->label), std::exchange(before.document, nullptr), slot->selection});
       }
@@ -669,6 +714,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   if (row->edits_document) after_edit(engine, result);
   record_step();
+  // The typing step stays open for the text typed next; any other command
+  // that changes something ends every slot's.
+  if (records_step && typed_step) {
+    if (auto* slot = active_slot(engine)) slot->typing_step = DocumentSlot::TypingStep{slot->document, slot->selection};
+  } else if (records_step && state_changing) {
+    for (DocumentSlot& slot : engine.slots) slot.typing_step.reset();
+  }
 
   if (outermost && row->changes_state) engine.journal.push_back({std::string(id), params});
   clear_stale_search_cursor(engine);

@@ -1,12 +1,15 @@
 // Typing into a long story and walking the undo list back and forth: the
 // list keeps most of its steps' long texts as differences, and every step
-// must still give back the very state it was taken of.
+// must still give back the very state it was taken of; consecutive typing
+// is one step, which undoes and redoes to the very bytes it was.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "qw/commands/registry.hpp"
+#include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -33,7 +36,18 @@ class TypingUndo : public ::testing::Test {
     ASSERT_TRUE(r) << id << ": " << r.error().display();
   }
   void select(std::size_t at) { run("text.select", json::Value::object({{"story", 1}, {"anchor", at}, {"focus", at}})); }
-  void type(std::string_view text) { run("text.insert", json::Value::object({{"text", text}, {"raw", true}})); }
+  // A keystroke after a pause, which makes a step of its own.
+  void type(std::string_view text) {
+    engine::end_typing_step(slot());
+    type_on(text);
+  }
+  // Text typed straight after what was typed before.
+  void type_on(std::string_view text) { run("text.insert", json::Value::object({{"text", text}, {"raw", true}})); }
+  std::string bytes() {
+    auto written = doc::document_to_json_pretty(*slot().document);
+    EXPECT_TRUE(written);
+    return written ? *written : std::string();
+  }
   const std::string& text() { return doc::story_by_id(*slot().document, StoryId{1})->text; }
 
   // A typing run with a line feed and a deletion in it, broken by a caret
@@ -122,6 +136,7 @@ TEST_F(TypingUndo, AStepKeepsTheDifferenceItsEditTold) {
   engine_.prefs.autocorrect_list = {{"teh", "the"}};
   std::vector<engine::DocumentRef> states{slot().document};
   for (std::string_view letter : {"t", "e", "h", " ", "z"}) {
+    engine::end_typing_step(slot());
     run("text.insert", json::Value::object({{"text", letter}}));  // autocorrected: not raw
     states.push_back(slot().document);
   }
@@ -175,6 +190,82 @@ TEST_F(TypingUndo, UndoingBackToTheSavedStateLeavesTheDocumentUnmodified) {
   run("edit.redo");
   run("edit.redo");
   EXPECT_EQ(slot().document, saved);
+}
+
+// Letters typed one after another in one story are one step: undo gives
+// back the document as it was before the first, byte for byte, redo the
+// typed one, and the step's told edit is the whole run's, so that the step
+// keeps only the difference once another is pushed above it.
+TEST_F(TypingUndo, ConsecutiveTypingIsOneStepThatUndoesAndRedoesExactly) {
+  // A step first, so that the typing's is not the saved document's, which
+  // is always kept whole.
+  type(".");
+  engine::end_typing_step(slot());
+  const engine::DocumentRef before = slot().document;
+  const std::string before_bytes = bytes();
+  for (std::string_view letter : {"H", "e", "l", "l", "o", "\n", "w"}) type_on(letter);
+  ASSERT_EQ(text().substr(kCaret, 8), ".Hello\nw");
+  ASSERT_EQ(slot().undo_list.size(), 2u);
+  EXPECT_EQ(slot().undo_list.back().label, "Type");
+  ASSERT_TRUE(slot().undo_list.back().edit_after);
+  EXPECT_EQ(slot().undo_list.back().edit_after->at, kCaret + 1);
+  EXPECT_EQ(slot().undo_list.back().edit_after->inserted, 7u);
+  const engine::DocumentRef typed = slot().document;
+  const std::string typed_bytes = bytes();
+  run("text.delete");
+  EXPECT_EQ(slot().undo_list.size(), 3u);
+  ASSERT_EQ(slot().undo_list[1].left_out.size(), 1u) << "the typing step keeps the story as a difference";
+  EXPECT_EQ(slot().undo_list[1].left_out[0].at, kCaret + 1);
+  EXPECT_EQ(slot().undo_list[1].left_out[0].above_length, 7u);
+  run("edit.undo");
+  EXPECT_EQ(slot().document, typed);
+  run("edit.undo");
+  EXPECT_EQ(*slot().document, *before);
+  EXPECT_EQ(bytes(), before_bytes);
+  run("edit.redo");
+  EXPECT_EQ(*slot().document, *typed);
+  EXPECT_EQ(bytes(), typed_bytes);
+}
+
+// What ends a typing step: a pause, a caret moved, a selection, another
+// command, a style set at the caret, an undo, and the saved state, which an
+// undo must still reach. Each time "ab" and "cd" are two steps, the first
+// undo leaving "ab".
+TEST_F(TypingUndo, APauseACaretMoveOrAnotherCommandEndsTheStep) {
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  };
+  const Case cases[] = {
+      {"a pause", [&] { engine::end_typing_step(slot()); }},
+      {"the caret moved and back",
+       [&] {
+         run("text.move", json::Value::object({{"dir", "left"}}));
+         run("text.move", json::Value::object({{"dir", "right"}}));
+       }},
+      {"a selection", [&] { select(kCaret + 2); }},
+      {"another command", [&] { run("text.delete"); }},
+      {"a style at the caret", [&] { run("type.char", json::Value::object({{"attrs", json::Value::object({{"size", 20}})}})); }},
+      {"an undo and a redo", [&] { run("edit.undo"); run("edit.redo"); }},
+      {"the saved state", [&] { slot().saved_document = slot().document; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_ = make_engine();
+    SetUp();
+    const engine::DocumentRef opened = slot().document;
+    type_on("a");
+    type_on("b");
+    c.between();
+    const std::size_t steps = slot().undo_list.size();
+    type_on("c");
+    type_on("d");
+    ASSERT_EQ(slot().undo_list.size(), steps + 1);
+    while (slot().undo_list.size() > 1) run("edit.undo");
+    EXPECT_EQ(text().substr(kCaret, 2), "ab");
+    run("edit.undo");
+    EXPECT_EQ(*slot().document, *opened);
+  }
 }
 
 // A script's own steps leave no entries: a redo inside one is cut from the

@@ -48,7 +48,12 @@ struct CanvasGestures {
   bool space_key = false;   // held while no field of the interface takes it
   bool space_hand = false;  // Space held over the canvas, for the hand
   bool hand_pan = false;    // the hand moved the view in the last pass
+  double typed_at = 0;      // when text was last typed, in the toolkit's seconds
 };
+
+// A pause this long between two typed texts ends the undo step the typing
+// makes, as it does in a word processor.
+constexpr double kTypingPause = 2.0;
 
 ImGuiID gestures_id(const AppState& state) {
   return ImGui::GetID(state.window_in_use == 0 ? "canvas_gestures" : "canvas_gestures_second");
@@ -420,8 +425,12 @@ bool canvas_keys(CanvasPass& c) {
         g.ime_composing = false;
         (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", ""}}));
       }
-      if (!e.text.empty() && run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}})))
-        typed = true;
+      if (e.text.empty()) continue;
+      const double now = ImGui::GetTime();
+      if (now - g.typed_at > kTypingPause)
+        if (engine::DocumentSlot* slot = engine::active_slot(state.engine)) engine::end_typing_step(*slot);
+      g.typed_at = now;
+      if (run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}}))) typed = true;
     }
   }
   if (!typing) g.ime_composing = false;

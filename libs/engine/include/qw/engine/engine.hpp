@@ -227,6 +227,15 @@ struct DocumentSlot {
   // the undo step it records (see TextEditNote); read only while its
   // documents are the step's and the slot's.
   std::optional<TextEditNote> text_edit;
+  // While text typed next joins the typing step on top of the undo list:
+  // the document and the selection the last typed text left. Any other
+  // command ends the step, and so does end_typing_step (the interface's
+  // word for a pause in the typing).
+  struct TypingStep {
+    std::weak_ptr<const doc::Document> after;
+    SelectionState selection;
+  };
+  std::optional<TypingStep> typing_step;
 
   // Modified exactly when the shown and the saved document are different
   // records (identity, not content).
@@ -396,6 +405,8 @@ const DocumentSlot* active_slot(const Engine& engine);
 
 std::string get_document_display_name(const DocumentSlot& slot);
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry);
+// Text typed next into the slot starts an undo step of its own.
+void end_typing_step(DocumentSlot& slot);
 
 // The cursor still belongs to the slot: same slot, the very document
 // record, the same generation and the same selection.
