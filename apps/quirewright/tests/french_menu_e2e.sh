@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A restaurant's menu made in French on a 1366 x 768 screen, with real X
-# input: an A4 page from the start page, a title typed and set at 28 pt in
-# the Properties panel, a price table made from the Table menu and filled
-# cell by cell with Tab, and the title coloured from the Swatches panel.
+# input: an A4 page from the start page, a title typed (one undo step) and
+# set at 28 pt in the Properties panel, a price table made from the Table
+# menu, filled cell by cell with Tab, its cells copied, pasted and cut, the
+# title coloured from the Swatches panel, and Ctrl+S without file dialogs.
 #   french_menu_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -31,9 +32,22 @@ click tool_type
 read -r x0 y0 < <(screen_point 60 70)
 read -r x1 y1 < <(screen_point 530 140)
 drag "$x0" "$y0" "$x1" "$y1"
+serialized() { app file.serialize '{}' | jq -r .base64 | sha256sum; }
+empty=$(serialized)
 typed "La Table du Marché"
 title=$(app document.inspect | jq -r '.selection.text.story')
 [ "$(story_text "$title")" = "La Table du Marché" ] || fail "the title reads $(story_text "$title")"
+# The title typed is one undo step, which Ctrl+Z and Ctrl+Shift+Z take
+# back and bring again byte for byte.
+app document.history | jq -e '.undo[-1] == "Type" and .undo[-2] != "Type"' >/dev/null ||
+  fail "typing the title left the steps $(app document.history | jq -c '.undo[-4:]')"
+full=$(serialized)
+key ctrl+z
+[ "$(story_text "$title")" = "" ] || fail "Ctrl+Z after typing the title left $(story_text "$title")"
+[ "$(serialized)" = "$empty" ] || fail "Ctrl+Z after typing the title did not give back the document as it was"
+key ctrl+shift+z
+[ "$(story_text "$title")" = "La Table du Marché" ] || fail "Ctrl+Shift+Z brought back $(story_text "$title")"
+[ "$(serialized)" = "$full" ] || fail "Ctrl+Shift+Z did not bring back the typed document as it was"
 key ctrl+a
 wait_for csize
 click csize
@@ -79,8 +93,26 @@ done
 shot table
 ok "a table from the Table menu, filled cell by cell with Tab"
 
+# --- cells copied, pasted and cut ---------------------------------------------------
+# Two rows of cells copied with Ctrl+C go into the empty last row with
+# Ctrl+V; Ctrl+X then empties that row and leaves it in the table.
+cell() { app table.get '{}' | jq -r --argjson r "$1" --argjson c "$2" '.cells[] | select(.row == $r and .col == $c) | .text'; }
+app table.select '{"rows": [1, 2], "cols": [0, 1]}' >/dev/null
+key ctrl+c
+app table.select '{"rows": [3, 3], "cols": [0, 0]}' >/dev/null
+key ctrl+v
+[ "$(cell 3 0)" = "Soupe à l’oignon" ] && [ "$(cell 3 1)" = "9,50 €" ] ||
+  fail "the copied cells pasted into the last row gave $(app table.get '{}' | jq -c '[.cells[] | .text]')"
+[ "$(cell 4 0)" = "" ] || fail "the paste ran past the table"
+app table.select '{"rows": [3, 3], "cols": [0, 1]}' >/dev/null
+key ctrl+x
+[ "$(cell 3 0)" = "" ] && [ "$(cell 3 1)" = "" ] && [ "$(cell 1 1)" = "9,50 €" ] ||
+  fail "Ctrl+X on the last row left $(app table.get '{}' | jq -c '[.cells[] | .text]')"
+[ "$(app table.get '{}' | jq '.rows | length')" = 4 ] || fail "Ctrl+X took rows out of the table"
+ok "table cells copied, pasted into cells and cut with the keys"
+
 # --- the title coloured -------------------------------------------------------------
-app text.select "{\"story\": $title, \"anchor\": 0, \"focus\": 18}" >/dev/null
+app text.select "{\"story\": $title, \"anchor\": 0, \"focus\": 19}" >/dev/null
 click icon_swatches
 wait_for swatches_format_text
 click swatches_format_text

@@ -18,6 +18,8 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_slice.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_decl.hpp"
@@ -124,16 +126,126 @@ std::optional<std::string> check_copy_source(const Engine& engine) {
   const DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::string("no document open");
   const auto& text = slot->selection.text;
-  if ((text && text->anchor != text->focus) || !slot->selection.items.empty()) return std::nullopt;
+  if ((text && text->anchor != text->focus) || !slot->selection.items.empty() || slot->selection.cells)
+    return std::nullopt;
   return std::string("nothing selected");
 }
 
 std::optional<std::string> check_paste_source(const Engine& engine) {
   const DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::string("no document open");
-  if (engine.clipboard_document || (engine.clipboard_text && slot->selection.text)) return std::nullopt;
+  if (engine.clipboard_document || (engine.clipboard_text && (slot->selection.text || slot->selection.cells)))
+    return std::nullopt;
   return std::string("clipboard is empty");
 }
+
+namespace {
+
+// Whether the selection is cells: a cell selection with at most a caret in
+// one of them, which is what a click in another cell leaves.
+bool cells_selected(const SelectionState& selection) {
+  return selection.cells && (!selection.text || selection.text->anchor == selection.text->focus);
+}
+
+// The selected cells' table, found in the slot's document.
+struct SelectedCells {
+  const engine::CellSelection& range;
+  const doc::Table& table;
+};
+std::optional<SelectedCells> selected_cells(const DocumentSlot& slot) {
+  if (!slot.selection.cells) return std::nullopt;
+  const engine::CellSelection& c = *slot.selection.cells;
+  const doc::Story* story = doc::story_by_id(*slot.document, c.story);
+  if (!story) return std::nullopt;
+  const auto it = story->tables.find(c.table);
+  if (it == story->tables.end()) return std::nullopt;
+  const doc::Table& table = *it->second;
+  if (c.r0 > c.r1 || c.c0 > c.c1 || c.r1 >= table.rows.size() || c.c1 >= table.columns.size()) return std::nullopt;
+  return SelectedCells{c, table};
+}
+
+// The selected cells as a table of their own, which a paste into text sets
+// as a table and a paste into cells puts cell by cell, and as plain text,
+// tabs between cells and line feeds between rows.
+std::optional<Engine::TextClipboard> copy_of_cells(const DocumentSlot& slot) {
+  std::optional<SelectedCells> cells = selected_cells(slot);
+  if (!cells) return std::nullopt;
+  const engine::CellSelection& c = cells->range;
+  doc::Table part = cells->table;
+  const std::size_t rows = part.rows.size(), columns = part.columns.size();
+  doc::delete_table_rows(part, c.r1 + 1, rows - c.r1 - 1);
+  doc::delete_table_rows(part, 0, c.r0);
+  doc::delete_table_columns(part, c.c1 + 1, columns - c.c1 - 1);
+  doc::delete_table_columns(part, 0, c.c0);
+  std::string plain = doc::table_to_text(part);
+  doc::Story slice;
+  doc::insert_table_into_story(slice, 0, std::move(part));
+  return Engine::TextClipboard{std::make_shared<const doc::StorySlice>(std::move(slice)), std::move(plain)};
+}
+
+// Empties the selected cells' texts, each keeping its first paragraph's and
+// run's formats and every cell attribute.
+engine::CommandResult clear_selected_cells(Engine& engine, DocumentSlot& slot) {
+  const engine::CellSelection c = *slot.selection.cells;
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  doc::Story* story = doc::story_by_id_mut(edited, c.story);
+  doc::Table* table = story ? doc::story_table_mut(*story, c.table) : nullptr;
+  if (!table) return fail(engine::invalid_params_error("edit.cut", "the selected cells are gone"));
+  for (const doc::SlotPos& at : doc::cells_in_range(*table, doc::CellRange{c.r0, c.c0, c.r1, c.c1}))
+    if (doc::Cell* cell = doc::table_cell(*table, at.first, at.second)) cell->text = doc::blank_cell_copy(*cell).text;
+  engine::commit_document(engine, slot, std::move(edited));
+  return json::Value();
+}
+
+// Puts the clipboard's text into the table from the top-left selected cell
+// on: a table copied from cells cell by cell with its formatting, other text
+// a line a row and a tab a cell; what runs past the table's edge is left out.
+engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const std::string& plain,
+                                       const doc::StorySlice* formatted) {
+  const engine::CellSelection c = *slot.selection.cells;
+  const doc::Table* copied = formatted && formatted->tables.size() == 1 ? &*formatted->tables.begin()->second : nullptr;
+  std::vector<std::vector<std::string_view>> lines;
+  if (!copied) {
+    // The parts of `text` between the separators.
+    auto parts = [](std::string_view text, char separator) {
+      std::vector<std::string_view> out;
+      for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        out.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return out;
+        start = end + 1;
+      }
+    };
+    std::string_view rest = plain;
+    if (rest.ends_with('\n')) rest.remove_suffix(1);
+    for (std::string_view line : parts(rest, '\n')) lines.push_back(parts(line, '\t'));
+  }
+  doc::Document edited = engine::clone_document_snapshot(*slot.document);
+  doc::Story* story = doc::story_by_id_mut(edited, c.story);
+  doc::Table* table = story ? doc::story_table_mut(*story, c.table) : nullptr;
+  if (!table) return fail(engine::invalid_params_error("edit.paste", "the selected cells are gone"));
+  const std::size_t rows = copied ? copied->rows.size() : lines.size();
+  std::uint64_t filled = 0;
+  for (std::size_t r = 0; r < rows && c.r0 + r < table->rows.size(); ++r) {
+    const std::size_t columns = copied ? copied->columns.size() : lines[r].size();
+    for (std::size_t k = 0; k < columns && c.c0 + k < table->columns.size(); ++k) {
+      doc::Cell* cell = doc::table_cell(*table, c.r0 + r, c.c0 + k);
+      if (!cell) continue;
+      if (copied) {
+        if (const doc::Cell* from = doc::table_cell(*copied, r, k)) cell->text = from->text;
+      } else {
+        doc::Story text = doc::blank_cell_copy(*cell).text;
+        doc::insert_text_at_run_format(text, 0, lines[r][k]);
+        cell->text = std::move(text);
+      }
+      ++filled;
+    }
+  }
+  engine::commit_document(engine, slot, std::move(edited));
+  return json::Value::object({{"cells", filled}});
+}
+
+}  // namespace
 
 Result<std::optional<std::string>, engine::CommandError> copy_text_selection(Engine& engine) {
   auto slot = engine::get_active_document_slot(engine);
@@ -195,6 +307,12 @@ engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) 
 }
 
 engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
+  if (auto* slot = engine::active_slot(engine); slot && cells_selected(slot->selection))
+    if (std::optional<Engine::TextClipboard> cells = copy_of_cells(*slot)) {
+      std::string plain = cells->plain;
+      engine.clipboard_text = std::move(*cells);
+      return json::Value::object({{"text", std::move(plain)}});
+    }
   auto text = copy_text_selection(engine);
   if (!text) return fail(text.error());
   if (*text) return json::Value::object({{"text", **text}});
@@ -206,6 +324,15 @@ engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
 }
 
 engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
+  // Cut cells keep their place in the table and lose their contents.
+  if (auto* slot = engine::active_slot(engine); slot && cells_selected(slot->selection))
+    if (std::optional<Engine::TextClipboard> cells = copy_of_cells(*slot)) {
+      std::string plain = cells->plain;
+      engine.clipboard_text = std::move(*cells);
+      auto cleared = clear_selected_cells(engine, *slot);
+      if (!cleared) return cleared;
+      return json::Value::object({{"text", std::move(plain)}});
+    }
   auto text = copy_text_selection(engine);
   if (!text) return fail(text.error());
   if (*text) {
@@ -419,6 +546,13 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   const engine::DeclaredView view(params);
   std::optional<std::string> text;
   if (auto t = view.text("text"); t && !t->empty()) text = std::string(*t);
+  if (cells_selected(s.selection)) {
+    // The engine's copy when the text given is its plain text, or none is.
+    auto clip = engine.clipboard_text;
+    if (clip && (!text || replace_crlf(*text) == clip->plain)) return paste_into_cells(engine, s, clip->plain, clip->slice.get());
+    if (!text) return fail(engine::invalid_params_error("edit.paste", "the clipboard holds no text"));
+    return paste_into_cells(engine, s, replace_crlf(*text), nullptr);
+  }
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
   // A new text frame or the copies go on the active layer: never on a
   // locked or hidden one.

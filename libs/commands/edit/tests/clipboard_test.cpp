@@ -7,6 +7,8 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
@@ -310,6 +312,83 @@ TEST(EditClipboard, NoteMarkersAreStrippedForNotesAndCells) {
   EXPECT_EQ(stripped.text, "abc\uE00Bde\uE00Df\uE00Egh");
   EXPECT_EQ(slice.text.size(), 8u + 8u * 3u) << "the copy on the clipboard is untouched";
   EXPECT_EQ(plain_text_of(slice), "abcdefgh");
+}
+
+// A 3 × 3 table after the story's text, cell (r, c) reading "r<r>c<c>",
+// and the cells given selected; the table's id.
+std::uint64_t table_with_cells_selected(Fixture& f, doc::CellRange range) {
+  doc::Document d = document(f.e);
+  doc::Story* story = doc::story_by_id_mut(d, f.story);
+  doc::Table table = doc::new_table(7, 3, 3, 0, 0, 300);
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c)
+      doc::table_cell(table, r, c)->text = doc::new_story_with_text(0, "r" + std::to_string(r) + "c" + std::to_string(c), {});
+  doc::insert_table_into_story(*story, story->text.size(), std::move(table));
+  f.e.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
+  auto& sel = f.e.slots[0].selection;
+  sel = {};
+  const auto n = [](std::size_t v) { return static_cast<std::uint32_t>(v); };
+  sel.cells = engine::CellSelection{f.story, 7, n(range.r0), n(range.c0), n(range.r1), n(range.c1)};
+  // The caret stays in the cell first clicked, as a click in another cell leaves it.
+  sel.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::CellRef{7, range.r0, range.c0}};
+  return 7;
+}
+
+std::string cell_text(const Engine& e, StoryId story, std::size_t r, std::size_t c) {
+  const doc::Table& table = *doc::story_by_id(document(e), story)->tables.at(7);
+  return doc::table_cell(table, r, c)->text.text;
+}
+
+// Selected cells copy as their text, tabs between cells and line feeds
+// between rows; a cut empties them where they stand; a paste into a cell
+// selection fills the cells from its top-left one, a copied table with its
+// cells' texts, other text a line a row and a tab a cell, and what runs
+// past the table's edge is left out; pasted at an insertion point the
+// copied cells make a table of their own.
+TEST(EditClipboard, SelectedCellsCopyCutAndPasteAsCells) {
+  Fixture f = make_fixture();
+  table_with_cells_selected(f, {0, 1, 1, 2});
+  const engine::DocumentRef before = f.e.slots[0].document;
+  auto copied = run(f.e, "edit.copy");
+  ASSERT_TRUE(copied) << copied.error().display();
+  EXPECT_EQ((*copied)["text"], json::Value("r0c1\tr0c2\nr1c1\tr1c2"));
+  EXPECT_EQ(f.e.slots[0].document, before);
+
+  f.e.slots[0].selection.cells = engine::CellSelection{f.story, 7, 2, 0, 2, 0};
+  auto pasted = run(f.e, "edit.paste");
+  ASSERT_TRUE(pasted) << pasted.error().display();
+  EXPECT_EQ((*pasted)["cells"], json::Value(2));
+  EXPECT_EQ(cell_text(f.e, f.story, 2, 0), "r0c1");
+  EXPECT_EQ(cell_text(f.e, f.story, 2, 1), "r0c2");
+  EXPECT_EQ(cell_text(f.e, f.story, 2, 2), "r2c2");
+
+  // Text from elsewhere, given as the system clipboard's.
+  f.e.slots[0].selection.cells = engine::CellSelection{f.story, 7, 1, 1, 1, 1};
+  ASSERT_TRUE(run(f.e, "edit.paste", json::Value::object({{"text", "x\ty\tz\r\nw\n"}})));
+  EXPECT_EQ(cell_text(f.e, f.story, 1, 1), "x");
+  EXPECT_EQ(cell_text(f.e, f.story, 1, 2), "y");
+  EXPECT_EQ(cell_text(f.e, f.story, 2, 1), "w");
+  EXPECT_EQ(cell_text(f.e, f.story, 1, 0), "r1c0");
+
+  f.e.slots[0].selection.cells = engine::CellSelection{f.story, 7, 0, 0, 0, 1};
+  auto cut = run(f.e, "edit.cut");
+  ASSERT_TRUE(cut) << cut.error().display();
+  EXPECT_EQ((*cut)["text"], json::Value("r0c0\tr0c1"));
+  EXPECT_EQ(cell_text(f.e, f.story, 0, 0), "");
+  EXPECT_EQ(cell_text(f.e, f.story, 0, 1), "");
+  EXPECT_EQ(cell_text(f.e, f.story, 0, 2), "r0c2");
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->tables.at(7)->rows.size(), 3u);
+
+  select_text(f.e, f.story, 0, 0);
+  ASSERT_TRUE(run(f.e, "edit.paste"));
+  const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
+  ASSERT_EQ(story.tables.size(), 2u);
+  for (const auto& [id, table] : story.tables) {
+    if (id == 7) continue;
+    ASSERT_EQ(table->rows.size(), 1u);
+    ASSERT_EQ(table->columns.size(), 2u);
+    EXPECT_EQ(doc::table_cell(*table, 0, 1)->text.text, "r0c1");
+  }
 }
 
 TEST(EditClipboard, FailedCommandsChangeNothing) {
