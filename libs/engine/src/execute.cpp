@@ -21,6 +21,7 @@
 #include "qw/engine/result_rows.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
+#include "qw/engine/typing_keys.hpp"
 #include "qw/engine/undo_history.hpp"
 
 namespace qw::engine {
@@ -519,9 +520,10 @@ struct DocumentBefore {
   std::size_t undo_length = 0, redo_length = 0;
 };
 
-// The command that types text: consecutive typing in one story is one
-// undo step.
+// The command that types text: consecutive typing at the keyboard in one
+// story is one undo step.
 constexpr std::string_view kTypingCommand = "text.insert";
+thread_local int t_typed_at_keys = 0;
 
 // Text just typed joins the typing step on top of the undo list when it was
 // typed at the very caret and into the very document the last typed text
@@ -654,7 +656,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   DocumentBefore before;
   if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo_list.size(), slot->redo_list.size()};
   // Typing may join the step the last typed text made; what it joins by.
-  const bool typing = id == kTypingCommand && t_editing_runs == 0;
+  const bool typing = id == kTypingCommand && t_editing_runs == 0 && t_typed_at_keys > 0;
   std::optional<SelectionState> selection_before;
   if (typing && !current_typing_format(engine))
     if (auto* slot = active_slot(engine)) selection_before = slot->selection;
@@ -728,6 +730,9 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 }
 
 }  // namespace
+
+TypedAtKeys::TypedAtKeys() { ++t_typed_at_keys; }
+TypedAtKeys::~TypedAtKeys() { --t_typed_at_keys; }
 
 std::uint64_t unrun_refusals_on_this_thread() { return t_unrun_refusals; }
 

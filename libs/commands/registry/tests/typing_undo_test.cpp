@@ -14,6 +14,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/typing_keys.hpp"
 
 namespace qw::commands {
 namespace {
@@ -42,7 +43,10 @@ class TypingUndo : public ::testing::Test {
     type_on(text);
   }
   // Text typed straight after what was typed before.
-  void type_on(std::string_view text) { run("text.insert", json::Value::object({{"text", text}, {"raw", true}})); }
+  void type_on(std::string_view text) {
+    const engine::TypedAtKeys at_keys;
+    run("text.insert", json::Value::object({{"text", text}, {"raw", true}}));
+  }
   std::string bytes() {
     auto written = doc::document_to_json_pretty(*slot().document);
     EXPECT_TRUE(written);
@@ -248,6 +252,8 @@ TEST_F(TypingUndo, APauseACaretMoveOrAnotherCommandEndsTheStep) {
       {"a style at the caret", [&] { run("type.char", json::Value::object({{"attrs", json::Value::object({{"size", 20}})}})); }},
       {"an undo and a redo", [&] { run("edit.undo"); run("edit.redo"); }},
       {"the saved state", [&] { slot().saved_document = slot().document; }},
+      {"text a command inserts, not typed at the keys",
+       [&] { run("text.insert", json::Value::object({{"text", "x"}, {"raw", true}})); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,6 +272,17 @@ TEST_F(TypingUndo, APauseACaretMoveOrAnotherCommandEndsTheStep) {
     run("edit.undo");
     EXPECT_EQ(*slot().document, *opened);
   }
+}
+
+// Text inserted by commands (a script, a control or MCP client) is a step a
+// command: only typing at the keys joins the step before.
+TEST_F(TypingUndo, TextInsertedByCommandsIsAStepACommand) {
+  const std::size_t steps = slot().undo_list.size();
+  const std::string after_caret = text().substr(kCaret, 1);
+  for (std::string_view text : {"a", "b", "c"}) run("text.insert", json::Value::object({{"text", text}, {"raw", true}}));
+  ASSERT_EQ(slot().undo_list.size(), steps + 3);
+  run("edit.undo");
+  EXPECT_EQ(text().substr(kCaret, 3), "ab" + after_caret);
 }
 
 // A script's own steps leave no entries: a redo inside one is cut from the

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/status_line.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/typing_keys.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/uikit/events.hpp"
 #include "qw/uikit/window.hpp"
@@ -430,6 +431,7 @@ bool canvas_keys(CanvasPass& c) {
       if (now - g.typed_at > kTypingPause)
         if (engine::DocumentSlot* slot = engine::active_slot(state.engine)) engine::end_typing_step(*slot);
       g.typed_at = now;
+      const engine::TypedAtKeys at_keys;
       if (run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}}))) typed = true;
     }
   }
