@@ -152,14 +152,28 @@ FlexResult layout_flex(const FlexLayout& s, const Box& container,
   return result;
 }
 
+namespace {
+
+std::vector<Box> child_boxes(const Content::Group& group) {
+  std::vector<Box> boxes;
+  boxes.reserve(group.items.size());
+  for (const ItemRef& child : group.items) boxes.push_back(item_bounds(*child));
+  return boxes;
+}
+
+}  // namespace
+
+std::optional<double> flex_main_spacing(const Item& item) {
+  const auto* group = item.content.group();
+  if (!item.flex || !group || group->items.empty()) return std::nullopt;
+  return layout_flex(*item.flex, path_box(item.path), child_boxes(*group)).first_line_spacing;
+}
+
 bool apply_flex_layout(Item& item) {
   auto* group = item.content.group();
   if (!item.flex || !group) return false;
   Box container = path_box(item.path);
-  std::vector<Box> boxes;
-  boxes.reserve(group->items.size());
-  for (const ItemRef& child : group->items) boxes.push_back(item_bounds(*child));
-  FlexResult r = layout_flex(*item.flex, container, boxes);
+  FlexResult r = layout_flex(*item.flex, container, child_boxes(*group));
   bool changed = false;
   if (std::abs(r.container.width() - container.width()) > kEpsilon ||
       std::abs(r.container.height() - container.height()) > kEpsilon) {

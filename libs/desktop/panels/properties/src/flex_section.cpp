@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/doc/flex.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -294,8 +295,10 @@ void flex_arrangement_row(AppState& state, uikit::Window& window, const std::opt
   block.end(places.narrow ? 47 : 21, places.width());
 }
 
+// `spacing`: what the layout puts between the items of the first line,
+// shown in the main-axis field while a space distribution sets it.
 void flex_spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
-                        geom::Unit unit, std::optional<json::Value>& pending) {
+                        std::optional<double> spacing, geom::Unit unit, std::optional<json::Value>& pending) {
   const RowBlock block(state);
   const RowPlaces places = row_places(block.across.width);
   const BarColors colours = bar_colors(window);
@@ -363,7 +366,7 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     control_tooltip(window, tip, icon.hovered);
     block.at(g.dx + 20, y, places.spacing_field);
     std::optional<double> shown;
-    if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;
+    if (flex) shown = main_axis && space_distribution(flex->justify) ? spacing : i == 0 ? flex->gap_h : flex->gap_v;
     SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, places.spacing_field, true);
     spec.label = tip;
     spec.enabled = enabled;
@@ -432,7 +435,8 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 6));
   flex_arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
   section_heading(window, tr(state, "Spacing"), rtl(state));
-  flex_spacing_block(state, window, container ? container->flex : std::nullopt, unit, pending);
+  flex_spacing_block(state, window, container ? container->flex : std::nullopt,
+                     container ? doc::flex_main_spacing(*container) : std::nullopt, unit, pending);
   ImGui::EndDisabled();
   if (pending && container) send(state, "flex.set", std::move(*pending));
 }

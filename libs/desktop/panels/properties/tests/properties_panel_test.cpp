@@ -691,6 +691,29 @@ TEST(PropertiesFlex, TheSizeModeFacesShowTheirChoiceWhole) {
   }
 }
 
+// Under a space distribution the main-axis gap is the layout's: its field
+// is greyed and shows the spacing the items get (two 40-point frames across
+// 300 points leave 220 between them), and the stored gap again otherwise.
+TEST(PropertiesFlex, ASpaceDistributionShowsTheSpacingTheLayoutGives) {
+  testing::PanelWindow p([](AppState& s, uikit::Window& w) { show_flex_layout_panel(s, w); }, 300, 700);
+  p.run("file.new", R"({"width": 612, "height": 792})");
+  select(p.state, {frame_at(p.state, 72, 72, 112, 112), frame_at(p.state, 120, 72, 160, 112)});
+  p.run("flex.add");
+  p.run("flex.set", R"({"justify": "spaceBetween", "direction": "row", "gapH": 5, "gapV": 3, "width": 300})");
+  p.driver.frames(3);
+  std::optional<WidgetRect> main = p.widget("flex_gapH"), cross = p.widget("flex_gapV");
+  ASSERT_TRUE(main && cross);
+  EXPECT_EQ(main->value, std::optional<std::string>("18p4"));
+  EXPECT_TRUE(main->access.states & uikit::access_state::disabled);
+  EXPECT_EQ(cross->value, std::optional<std::string>("0p3"));
+  p.run("flex.set", R"({"justify": "flexStart"})");
+  p.driver.frames(3);
+  main = p.widget("flex_gapH");
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->value, std::optional<std::string>("0p5"));
+  EXPECT_FALSE(main->access.states & uikit::access_state::disabled);
+}
+
 // The justification face keeps its light field and dark icon in every
 // theme; only the chevron's part takes the hover fill.
 TEST(PropertiesFlex, TheJustificationFaceKeepsItsOwnColours) {

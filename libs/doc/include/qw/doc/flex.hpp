@@ -3,6 +3,7 @@
 // columns with gaps, padding, justification and alignment, and may grow or
 // shrink to fit them. The layout is not stored; it is run again after every
 // edit.
+#include <optional>
 #include <vector>
 
 #include "qw/base/geom.hpp"
@@ -21,6 +22,10 @@ struct FlexResult {
 // container's own coordinates.
 FlexResult layout_flex(const FlexLayout& settings, const Box& container,
                        const std::vector<Box>& children);
+// The spacing the layout puts between the items of the container's first
+// line (its gap, plus a share of the free space under a space
+// distribution); none for an item that is no flex container with children.
+std::optional<double> flex_main_spacing(const Item& item);
 // Lays out one flex container in place; whether anything changed. Children
 // are made unique only when they move.
 bool apply_flex_layout(Item& item);
