@@ -564,11 +564,60 @@ bool looks_like_url(std::string_view path) {
   return scheme != std::string_view::npos && scheme > 1;
 }
 
+// The text up to the end of the first start or empty-element tag, that tag
+// closed as an empty element: the size is read from the root alone, so what
+// the body holds (even a fault) does not change it. None when no tag ends.
+std::optional<std::string> through_first_tag(std::string_view text) {
+  std::size_t at = 0;
+  while (true) {
+    at = text.find('<', at);
+    if (at == std::string_view::npos || at + 1 >= text.size()) return std::nullopt;
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<?")) {
+      at = text.find("?>", at + 2);
+      if (at == std::string_view::npos) return std::nullopt;
+      at += 2;
+    } else if (rest.starts_with("<!--")) {
+      at = text.find("-->", at + 4);
+      if (at == std::string_view::npos) return std::nullopt;
+      at += 3;
+    } else if (rest.starts_with("<!")) {
+      // A document type, with its internal subset in brackets.
+      int depth = 0;
+      std::size_t i = at + 2;
+      for (; i < text.size(); ++i) {
+        if (text[i] == '[') ++depth;
+        else if (text[i] == ']') --depth;
+        else if (text[i] == '>' && depth <= 0) break;
+      }
+      if (i >= text.size()) return std::nullopt;
+      at = i + 1;
+    } else {
+      break;
+    }
+  }
+  char quote = 0;
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      if (text[i - 1] == '/') return std::string(text.substr(0, i + 1));
+      return std::string(text.substr(0, i)) + "/>";
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<double, double>> svg_intrinsic_size(const std::vector<std::uint8_t>& bytes) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos || text[start] != '<') return std::nullopt;
-  auto root = read_idml_xml(text.substr(start));
+  const std::optional<std::string> head = through_first_tag(text.substr(start));
+  if (!head) return std::nullopt;
+  auto root = read_idml_xml(*head);
   if (!root || element_local_name(*root) != "svg") return std::nullopt;
   const auto svg_root_attribute = [&](std::string_view name) { return element_attr(*root, name); };
   for (std::string_view name : {"width", "height"})

@@ -704,6 +704,36 @@ TEST(IdmlImportGraphics, LinksAreReadOncePerFileAndPageAndOnlyPlaceableBytesKept
   EXPECT_FALSE(bare.link);
 }
 
+// An embedded SVG whose root gives a relative size is as large as its root's
+// viewBox, read from the root tag alone: a fault later in its body (here an
+// unclosed rect, after a prolog with a comment and a document type holding
+// ">", and an attribute value holding ">") leaves the size the root gives.
+TEST(IdmlImportGraphics, AnSvgIsSizedByItsRootTagAlone) {
+  auto frame = [](std::string_view base64) {
+    return fmt::format("<Rectangle><SVG ItemTransform='1 0 0 1 0 0'><Properties><GraphicBounds Left='0' Top='0'"
+                       " Right='50' Bottom='50'/><Contents><![CDATA[{}]]></Contents></Properties></SVG></Rectangle>",
+                       base64);
+  };
+  // <svg … width="100%" viewBox="0 0 200 100"><rect …/></svg>
+  const char* whole =
+      "PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciIHdpZHRoPSIxMDAlIiB2aWV3Qm94PSIwIDAgMjAwIDEwMCI+PHJlY3Qgd2lk"
+      "dGg9IjEwIiBoZWlnaHQ9IjEwIi8+PC9zdmc+";
+  // <?xml …?><!-- a comment > --><!DOCTYPE svg [<!ENTITY w "1">]><svg … data-x="a>b" width="100%"
+  // viewBox="0 0 200 100"><rect …></svg>
+  const char* broken =
+      "PD94bWwgdmVyc2lvbj0iMS4wIj8+PCEtLSBhIGNvbW1lbnQgPiAtLT48IURPQ1RZUEUgc3ZnIFs8IUVOVElUWSB3ICIxIj5dPjxzdmcgeG1sbnM9"
+      "Imh0dHA6Ly93d3cudzMub3JnLzIwMDAvc3ZnIiBkYXRhLXg9ImE+YiIgd2lkdGg9IjEwMCUiIHZpZXdCb3g9IjAgMCAyMDAgMTAwIj48cmVjdCB3"
+      "aWR0aD0iMTAiIGhlaWdodD0iMTAiPjwvc3ZnPg==";
+  auto ctx = imported(spread(frame(whole) + frame(broken)));
+  const auto& items = ctx.spreads.at(0).items;
+  ASSERT_EQ(items.size(), 2u);
+  for (const auto& item : items) {
+    const doc::Graphic* g = item->content.graphic();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->size, (doc::Size{200, 100}));
+  }
+}
+
 TEST(IdmlImportLinks, CrossReferenceFormatsIndexTopicsAndContents) {
   std::string entries;
   for (int i = 0; i < 70; ++i) entries += fmt::format("<TOCStyleEntry Name='S{}' Level='{}'/>", i, i == 0 ? "12" : i == 1 ? "0004" : "2");
