@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/engine/xml_tree.hpp"
 

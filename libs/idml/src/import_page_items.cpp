@@ -12,6 +12,7 @@
 #include "import_context.hpp"
 #include "import_readers.hpp"
 #include "qw/base/ascii.hpp"
+#include "qw/base/xml_text.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -596,19 +597,10 @@ std::optional<std::string> through_first_tag(std::string_view text) {
       break;
     }
   }
-  char quote = 0;
-  for (std::size_t i = at + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      if (text[i - 1] == '/') return std::string(text.substr(0, i + 1));
-      return std::string(text.substr(0, i)) + "/>";
-    }
-  }
-  return std::nullopt;
+  const std::size_t end = find_markup_end(text, at + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  if (text[end - 1] == '/') return std::string(text.substr(0, end + 1));
+  return std::string(text.substr(0, end)) + "/>";
 }
 
 std::optional<std::pair<double, double>> svg_intrinsic_size(const std::vector<std::uint8_t>& bytes) {

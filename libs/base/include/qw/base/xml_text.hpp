@@ -34,4 +34,9 @@ void append_xml_escaped(std::string& out, char32_t c, const XmlEscape& how = {})
 void append_xml_escaped(std::string& out, std::string_view text, const XmlEscape& how = {});
 std::string xml_escaped(std::string_view text, const XmlEscape& how = {});
 
+// The first ">" at or after `from` outside a quoted part (a double quote or
+// an apostrophe opens one that the same character closes): where a tag or a
+// declaration ends; npos when none.
+std::size_t find_markup_end(std::string_view text, std::size_t from);
+
 }  // namespace qw

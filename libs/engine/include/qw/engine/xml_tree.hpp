@@ -38,8 +38,4 @@ Result<std::vector<XmlTreeElement>, std::string> parse_xml_tree(std::string_view
 // The strict decoding of raw character data (see the header comment).
 Result<std::string, std::string> decode_xml_references(std::string_view raw);
 
-// The first ">" at or after `from` outside a quoted part (a double quote or
-// an apostrophe opens one that the same character closes); npos when none.
-std::size_t find_markup_end(std::string_view text, std::size_t from);
-
 }  // namespace qw::engine
