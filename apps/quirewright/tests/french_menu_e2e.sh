@@ -13,8 +13,6 @@ begin_run
 in_language fr
 launch menu
 
-key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
-typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
 drag() {
   xdotool mousemove --window "$wid" "$1" "$2" sleep 0.2 mousedown 1 mousemove --window "$wid" $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
     sleep 0.1 mousemove --window "$wid" "$3" "$4" sleep 0.2 mouseup 1

@@ -14,9 +14,6 @@ begin_run
 in_language es
 launch newsletter
 
-key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
-typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
-
 # --- four pages with primary text frames from the New Document dialog -------------
 xdotool mousemove --window "$wid" 600 400 sleep 0.2
 key ctrl+n

@@ -292,6 +292,11 @@ caret_in_new_frame() {
 
 # type_into NAME TEXT clicks the named field, selects its text and types
 # TEXT over it with real X input, then Enter.
+# key KEYS... presses keys in the program's window and lets it take them;
+# typed TEXT types the text there, a character each 40 ms.
+key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
+typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
+
 type_into() {
   click "$1"
   xdotool key --window "$wid" ctrl+a
