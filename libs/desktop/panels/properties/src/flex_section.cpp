@@ -435,8 +435,10 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 6));
   flex_arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
   section_heading(window, tr(state, "Spacing"), rtl(state));
+  // The layout's spacing is shown only while a space distribution sets it.
+  const bool laid_out = container && container->flex && space_distribution(container->flex->justify);
   flex_spacing_block(state, window, container ? container->flex : std::nullopt,
-                     container ? doc::flex_main_spacing(*container) : std::nullopt, unit, pending);
+                     laid_out ? doc::flex_main_spacing(*container) : std::nullopt, unit, pending);
   ImGui::EndDisabled();
   if (pending && container) send(state, "flex.set", std::move(*pending));
 }
