@@ -239,6 +239,7 @@ void install_interface_slots(AppState& state) {
     region.max.x = r.max_x;
   };
   slots.floating_panels = [](AppState& s, uikit::Window& w) { docking::show_dock_floating_windows(s, w); };
+  slots.end_panel_drag = docking::end_hidden_panel_drag;
   slots.dialog = show_dialog_window;
   slots.about = [](AppState& s, uikit::Window& w) {
     // Both are modal windows of the toolkit's first level, where opening

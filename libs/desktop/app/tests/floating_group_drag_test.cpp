@@ -83,5 +83,38 @@ TEST(FloatingGroupDrag, FollowsTheGripAndComesBackWhenCancelled) {
   }
 }
 
+// A panel pulled out of the icon column opens in the layout while it is
+// dragged; hiding the panels (or presenting) in the middle of that drag
+// puts the layout back as it was, and nothing of the drag is taken up
+// again when the panels come back and the button is let go.
+TEST(PanelButtonDrag, HidingThePanelsPutsTheLayoutBack) {
+  for (const bool presentation : {false, true}) {
+    SCOPED_TRACE(presentation ? "presentation" : "hidden panels");
+    ProgramWindow p;
+    const std::optional<docking::DockLayout> before = p.state().ui.docking;
+    const std::optional<std::string> open_before = p.state().ui.open_panel;
+    const ImVec2 icon = p.centre("icon_swatches");
+    p.window->inject({uikit::mouse_move(icon.x, icon.y), uikit::mouse_press(icon.x, icon.y)});
+    p.settle(1);
+    for (int i = 1; i <= 4; ++i) {
+      p.window->inject({uikit::mouse_move(icon.x - 40.0f * i, icon.y + 10.0f * i)});
+      p.settle(1);
+    }
+    ASSERT_NE(p.state().ui.docking, before) << "the drag did not begin";
+    if (presentation) p.state().ui.screen_mode = ScreenMode::presentation;
+    else p.state().ui.hidden_panels = 2;
+    p.frames(2);
+    EXPECT_EQ(p.state().ui.docking, before);
+    EXPECT_EQ(p.state().ui.open_panel, open_before);
+    p.state().ui.screen_mode = ScreenMode::normal;
+    p.state().ui.hidden_panels = 0;
+    p.frames(2);
+    const ImVec2 end(icon.x - 200, icon.y + 60);
+    p.window->inject({uikit::mouse_move(end.x, end.y), uikit::mouse_release(end.x, end.y)});
+    p.settle();
+    EXPECT_EQ(p.state().ui.docking, before);
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop

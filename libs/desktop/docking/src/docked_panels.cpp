@@ -400,4 +400,8 @@ bool restore_drag_origin(AppState& state, uikit::Window& window) {
   return true;
 }
 
+void end_hidden_panel_drag(AppState& state, uikit::Window& window) {
+  if (!restore_drag_origin(state, window)) cancel_dock_drags(window, main_docking_id());
+}
+
 }  // namespace qw::desktop::docking

@@ -291,6 +291,7 @@ void install_panel_hosts(AppState& state) {
     show_panel_columns(s, w, region);
   };
   slots.panel_flyout = show_panel_flyout;
+  slots.end_panel_drag = docking::end_hidden_panel_drag;
   slots.floating_panels = show_floating_panels;
 }
 

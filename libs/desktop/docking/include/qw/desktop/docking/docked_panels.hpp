@@ -96,4 +96,9 @@ void show_panel_header_tab_menu(AppState& state, uikit::Window& window, std::str
 // dropped).
 bool restore_drag_origin(AppState& state, uikit::Window& window);
 
+// While the panels are hidden or the screen presents: a drag from a panel
+// button ends with the layout put back as it began (when that layout is
+// still the current one), and no drag record of the dock outlives it.
+void end_hidden_panel_drag(AppState& state, uikit::Window& window);
+
 }  // namespace qw::desktop::docking
