@@ -189,7 +189,11 @@ CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
     page_index = static_cast<std::size_t>(std::min<std::uint64_t>(**page, SIZE_MAX));
   } else if (!spread_guide) {
     double x = **position;
-    if (orientation == doc::Orientation::kHorizontal) x = engine::read_number_param(view, "at", 0);
+    if (orientation == doc::Orientation::kHorizontal) {
+      auto at = read_finite_number_param(view, "at", kId);
+      if (!at) return fail(at.error());
+      x = at->value_or(0);
+    }
     if (const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref))
       page_index = doc::spread_page_at_x(*spread, x).value_or(0);
   }
@@ -410,7 +414,7 @@ const engine::ParamDecl kGuideAddMembers[] = {
     kGuidePosition,
     engine::kSpreadParam,
     kGuidePage,
-    {.name = "at", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"},
+    {.name = "at", .type = T::kNumber, .unit = "pt", .own_check = true},
     {.name = "spreadGuide", .type = T::kBool, .fallback = "false"},
     {.name = "liquid", .type = T::kBool, .fallback = "false"},
 };

@@ -90,6 +90,12 @@ TEST(Guides, AddMoveDeleteListAndLocks) {
   EXPECT_EQ(f.run("guide.add", R"({"orientation": "vertical"})"), "invalid parameters for `guide.add`: missing position");
   EXPECT_EQ(f.run("guide.add", R"({"orientation": "vertical", "position": 1, "page": 5})"),
             "invalid parameters for `guide.add`: no such page");
+  // `at` only picks the page of a horizontal guide: any finite number will do.
+  EXPECT_EQ(f.run("guide.add", R"({"orientation": "horizontal", "position": 1, "at": 1e300})"),
+            R"({"index":1,"page":1})");
+  EXPECT_EQ(f.run("guide.add", R"({"orientation": "horizontal", "position": 1, "at": "700"})"),
+            "invalid parameters for `guide.add`: `at` must be a finite number");
+  EXPECT_EQ(f.run("guide.delete", R"({"page": 1, "index": 1})"), "null");
 
   EXPECT_EQ(f.run("guide.list", "{}"),
             R"([{"index":0,"orientation":"horizontal","page":0,"position":100.0,"spread":false},)"
