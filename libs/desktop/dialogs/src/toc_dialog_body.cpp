@@ -139,13 +139,12 @@ void show_toc_replace_option(DialogFrame& frame, bool enabled) {
   ImGui::EndDisabled();
 }
 
-// The title, and its style under it.
+// The title and its style side by side, one row of four cells.
 void show_toc_title_section(DialogFrame& frame, const std::vector<std::string>& styles, std::string& title_style) {
-  if (!begin_dialog_grid(frame, "toc_title", 2)) return;
+  if (!begin_dialog_grid(frame, "toc_title", 4)) return;
   dialog_grid_row();
   dialog_label_cell(frame, "Title:");
   edit_json_text_field(frame, "title", 200);
-  dialog_grid_row();
   dialog_label_cell(frame, "Style:");
   edit_style_choice(frame, "title", styles, "TOC Title", title_style);
   end_dialog_grid();

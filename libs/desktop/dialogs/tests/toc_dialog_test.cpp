@@ -241,10 +241,10 @@ TEST(TocDialog, ClicksBuildTheTableThatOkGenerates) {
   Driver drive{state, *window};
   open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
   drive.frames();
-  // The title's style stands under the title, their fields in one column.
+  // The title's style stands right of the title, on its row.
   const WidgetRect title = drive.rect("dialog_title"), style = drive.rect("toc_style_title");
-  EXPECT_GE(style.min.y, title.max.y);
-  EXPECT_FLOAT_EQ(style.min.x, title.min.x);
+  EXPECT_GT(style.min.x, title.max.x);
+  EXPECT_FLOAT_EQ(style.min.y, title.min.y);
   // The Replace option is off without a table to replace.
   drive.click("dialog_replace");
   EXPECT_EQ(state.dialog->fields["replace"], json::Value(false));
