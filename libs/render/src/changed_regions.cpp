@@ -211,7 +211,10 @@ class ShownFrames {
   ShownFrames(const doc::Document& d, const ShownRegion& shown) : d_(d), index_(doc::item_index(d)), shown_(shown) {}
   bool operator()(std::uint64_t frame) const {
     const std::optional<ChangedRegion> box = redraw_box_through(d_, *index_, ItemId{frame});
-    return box && box->kind == doc::SpreadRef::Kind::kDoc && shown_(*box);
+    // A frame this cannot box (a parent's, drawn on the parent and on every
+    // page that shows it, which the view's boxes do not follow) counts as
+    // shown: boxing it then fails, which asks for everything.
+    return !box || box->kind != doc::SpreadRef::Kind::kDoc || shown_(*box);
   }
 
  private:

@@ -210,6 +210,24 @@ TEST(ChangedRegions, Cases) {
   EXPECT_EQ(compute_changed_regions(before, before, nullptr), Regions(std::vector<ChangedRegion>{}));
 }
 
+// Typing in a frame on a parent spread redraws everything, as without a
+// view: the parent and the pages showing it are drawn from that story, and
+// a view's boxes, which name document spreads, never hold its frame.
+TEST(ChangedRegions, TextOnAParentIsRedrawnWhateverTheViewShows) {
+  doc::Document before = base_document();
+  before.parents[0].mut().items[0] = doc::ItemRef(text_frame(40, 2, 10, 10, 200, 60));
+  doc::Document now = before;
+  now.stories[StoryId{2}].mut().text = "Hello x";
+  const ShownRegion everywhere = [](const ChangedRegion&) { return true; };
+  const ShownRegion first_spread = [](const ChangedRegion& r) { return r.kind == kDoc && r.index == 0; };
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  compose::compose_story_cached(*cache, before, StoryId{2});
+  for (const ShownRegion* shown : {&everywhere, &first_spread}) {
+    EXPECT_EQ(compute_changed_regions(before, now, nullptr, shown), std::nullopt);
+    EXPECT_EQ(compute_changed_regions(before, now, cache.get(), shown), std::nullopt);
+  }
+}
+
 TEST(ChangedRegions, CachedCompositionNarrowsTextEdits) {
   const doc::Document before = base_document();
   doc::Document now = before;
