@@ -381,6 +381,15 @@ void clipboard_key(AppState& state, const uikit::Event& e, bool typing) {
 
 // A key for the active tool; Escape it does not take deselects. False for
 // a key that is no tool's.
+// A keystroke that types into the story: after a pause it begins an undo
+// step of its own.
+void typing_keystroke(AppState& state, CanvasGestures& g) {
+  const double now = ImGui::GetTime();
+  if (now - g.typed_at > kTypingPause)
+    if (engine::DocumentSlot* slot = engine::active_slot(state.engine)) engine::end_typing_step(*slot);
+  g.typed_at = now;
+}
+
 bool tool_key(AppState& state, const uikit::Event& e) {
   std::optional<ToolKeyPress> press = tool_key_press(e.key, e.mods);
   if (!press) return false;
@@ -413,6 +422,14 @@ bool canvas_keys(CanvasPass& c) {
     if (e.kind == uikit::EventKind::key_down && command && (e.key == kScanC || e.key == kScanX || e.key == kScanV)) {
       clipboard_key(state, e, typing);
     } else if (e.kind == uikit::EventKind::key_down) {
+      // Return and Shift+Return type a break into the story: typing, which
+      // joins the step of the text typed round it.
+      const bool typed_break = typing && !command && (e.key == kScanReturn || e.key == kScanKeypadEnter);
+      std::optional<engine::TypedAtKeys> at_keys;
+      if (typed_break) {
+        typing_keystroke(state, g);
+        at_keys.emplace();
+      }
       if (!tool_key(state, e)) continue;
       typing = canvas_typing(state);
     } else if (e.kind == uikit::EventKind::ime_preedit && typing) {
@@ -427,10 +444,7 @@ bool canvas_keys(CanvasPass& c) {
         (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", ""}}));
       }
       if (e.text.empty()) continue;
-      const double now = ImGui::GetTime();
-      if (now - g.typed_at > kTypingPause)
-        if (engine::DocumentSlot* slot = engine::active_slot(state.engine)) engine::end_typing_step(*slot);
-      g.typed_at = now;
+      typing_keystroke(state, g);
       const engine::TypedAtKeys at_keys;
       if (run_command_from_gui(state, "text.insert", json::Value::object({{"text", e.text}}))) typed = true;
     }
