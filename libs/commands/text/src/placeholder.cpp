@@ -1,6 +1,7 @@
 // "type.fillWithPlaceholder": a frame and the frames threaded after it
 // filled with sentences of placeholder text after the text they hold,
 // exactly as many as fit.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -110,7 +111,21 @@ CommandResult apply_type_fill_with_placeholder(Engine& engine, StoryId story, co
   return json::Value();
 }
 
+bool is_empty_frame(const doc::Document& document, std::uint64_t id) {
+  auto item = doc::item_by_id(document, ItemId{id});
+  return item && (*item)->content.kind() == doc::ContentKind::kUnassigned;
+}
+
 }  // namespace
+
+std::optional<std::string> check_fill_with_placeholder(const Engine& engine) {
+  std::optional<std::string> refused = engine::require_text_target(engine);
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!refused || !slot) return refused;
+  if (std::ranges::any_of(slot->selection.items, [&](std::uint64_t id) { return is_empty_frame(*slot->document, id); }))
+    return std::nullopt;
+  return refused;
+}
 
 CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -126,9 +141,10 @@ CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& 
       return fail(engine::invalid_params_error_owned(kId, fmt::format("no object with id {}", frame->value)));
     if (item && (*item)->content.text()) {
       story = (*item)->content.text()->story;
-    } else {
+    } else if (item && (*item)->content.kind() == doc::ContentKind::kUnassigned) {
       // An empty frame becomes a text frame first, an edit of its own that
-      // stays when a later step fails.
+      // stays when a later step fails. A frame holding a picture or a group
+      // is not made one: its content would be lost.
       auto converted = engine::execute_command(
           engine, "object.content", json::Value::object({{"ids", json::Value::array({frame->value})}, {"type", "text"}}));
       if (!converted) return converted;

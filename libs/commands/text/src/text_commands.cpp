@@ -211,7 +211,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
        require_document, cmd_story_get, false, false, {}, &kStoryOrFrame},
       {std::nullopt, "type.fillWithPlaceholder", "Fill with Placeholder Text", kTypeMenu,
-       "{frame?}", require_text_target, cmd_type_fill_with_placeholder, true, true, {}, &kFrameOnly},
+       "{frame?}", check_fill_with_placeholder, cmd_type_fill_with_placeholder, true, true, {}, &kFrameOnly},
       {std::nullopt, "type.char", "Character Formatting", {},
        "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
        "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",

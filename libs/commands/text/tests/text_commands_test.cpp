@@ -13,7 +13,9 @@ namespace {
 // The text group's rows against the command table: every row of the full
 // table, in order; a row not built yet is absent, never listed half-made.
 TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
-  enum Check { kDoc, kCaret, kType };
+  // kFill: a text target or a selected empty frame, which the command makes
+  // a text frame first.
+  enum Check { kDoc, kCaret, kType, kFill };
   struct Row {
     std::string_view id, label;
     std::optional<std::string_view> shortcut;
@@ -64,7 +66,7 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
        "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting"},
       {"story.get", "Get Story", none, no_menu, kDoc, false, false,
        "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset"},
-      {"type.fillWithPlaceholder", "Fill with Placeholder Text", none, type_menu, kType, true, true, "{frame?}"},
+      {"type.fillWithPlaceholder", "Fill with Placeholder Text", none, type_menu, kFill, true, true, "{frame?}"},
       {"type.char", "Character Formatting", none, no_menu, kType, true, true,
        "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
        "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}"},
@@ -137,6 +139,7 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
     EXPECT_EQ(row.params, want.params);
     const engine::AvailabilityCheck check = want.check == kDoc     ? engine::require_document
                                             : want.check == kCaret ? engine::require_insertion_point
+                                            : want.check == kFill  ? check_fill_with_placeholder
                                                                    : engine::require_text_target;
     EXPECT_EQ(row.check, check);
     EXPECT_EQ(row.changes_state, want.changes);

@@ -114,6 +114,9 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
 CommandResult cmd_text_move(Engine& engine, const json::Value& params);
 CommandResult cmd_story_get(Engine& engine, const json::Value& params);
 CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params);
+// The check of "type.fillWithPlaceholder": a caret, a selected text frame,
+// or a selected empty frame, which the command makes a text frame first.
+std::optional<std::string> check_fill_with_placeholder(const Engine& engine);
 // The story a command names: "story", else the text frame "frame", else
 // the text selection's story when no item is selected, else the first
 // selected item's story. A story or frame that is no id is refused
