@@ -169,17 +169,18 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   // it where the cell is too short for both.
   const bool height_beside =
       narrow && ImGui::GetContentRegionAvail().x >= mode_width + ImGui::GetStyle().ItemSpacing.x + height_field.width;
-  // The engine takes a mode only with a height: both are sent.
+  // The mode alone, and the height alone: the selected rows keep their
+  // own heights when the mode changes, and their modes when the height
+  // does (the first row's sent with it overwrote the others').
   std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", row_height_mode_list[exactly ? 1 : 0],
                                                       row_height_mode_list, exactly ? 1 : 0, mode_width);
-  if (picked && (*picked == 1) != exactly && height)
+  if (picked)
     (void)run_command_from_gui(state, "table.setRowHeight",
-                               json::Value::object({{"height", *height}, {"mode", *picked == 1 ? "exactly" : "atLeast"}}));
+                               json::Value::object({{"mode", *picked == 1 ? "exactly" : "atLeast"}}));
   if (height_beside) ImGui::SameLine();
   else if (!narrow) ImGui::TableNextColumn();
   if (std::optional<double> h = field_here(window, height_field))
-    (void)run_command_from_gui(state, "table.setRowHeight",
-                               json::Value::object({{"height", *h}, {"mode", exactly ? "exactly" : "atLeast"}}));
+    (void)run_command_from_gui(state, "table.setRowHeight", json::Value::object({{"height", *h}}));
   if (!narrow) grid_label(state, window, "");
 
   ImGui::TableNextRow();

@@ -200,6 +200,37 @@ TEST(TablePanel, HeaderRowsTypedAreCutToWholeCounts) {
             2);
 }
 
+// With several rows selected, the mode list sends the mode alone and the
+// height field the height alone: each row keeps its own height when the
+// mode changes and its own mode when the height does (the first row's,
+// sent along, overwrote the others').
+TEST(TablePanel, RowModeAndHeightLeaveTheOtherRowsOwnValues) {
+  AppState state = table_document();
+  run(state, "table.setRowHeight", R"({"rows": [0, 0], "height": 10, "mode": "atLeast"})");
+  run(state, "table.setRowHeight", R"({"rows": [1, 1], "height": 20, "mode": "exactly"})");
+  run(state, "table.setRowHeight", R"({"rows": [2, 2], "height": 30, "mode": "atLeast"})");
+  run(state, "table.selectTable", "{}");
+  state.command_record->clear();
+  PanelDriver d(state, table_body());
+  d.frames();
+  d.retype("tp_rowh", "12pt");
+  auto heights = [&] {
+    std::vector<std::pair<double, doc::RowHeightMode>> out;
+    for (const doc::Row& r : only_table(state).rows) out.emplace_back(r.height, r.mode);
+    return out;
+  };
+  using M = doc::RowHeightMode;
+  EXPECT_EQ(heights(), (std::vector<std::pair<double, M>>{{12, M::kAtLeast}, {12, M::kExactly}, {12, M::kAtLeast}}));
+  run(state, "table.setRowHeight", R"({"rows": [1, 1], "height": 20})");
+  run(state, "table.setRowHeight", R"({"rows": [2, 2], "height": 30})");
+  d.frames();
+  state.command_record->clear();
+  d.click("tp_rowmode");
+  d.click("tp_rowmode:1");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setRowHeight {"mode":"exactly"})"}));
+  EXPECT_EQ(heights(), (std::vector<std::pair<double, M>>{{12, M::kExactly}, {20, M::kExactly}, {30, M::kExactly}}));
+}
+
 TEST(TablePanel, CountsSizesAndCellControls) {
   AppState state = table_document();
   PanelDriver d(state, table_body());
