@@ -94,12 +94,7 @@ TEST(PanelButtonDrag, HidingThePanelsPutsTheLayoutBack) {
     const std::optional<docking::DockLayout> before = p.state().ui.docking;
     const std::optional<std::string> open_before = p.state().ui.open_panel;
     const ImVec2 icon = p.centre("icon_swatches");
-    p.window->inject({uikit::mouse_move(icon.x, icon.y), uikit::mouse_press(icon.x, icon.y)});
-    p.settle(1);
-    for (int i = 1; i <= 4; ++i) {
-      p.window->inject({uikit::mouse_move(icon.x - 40.0f * i, icon.y + 10.0f * i)});
-      p.settle(1);
-    }
+    press_and_move(p, icon, ImVec2(-160, 40));
     ASSERT_NE(p.state().ui.docking, before) << "the drag did not begin";
     if (presentation) p.state().ui.screen_mode = ScreenMode::presentation;
     else p.state().ui.hidden_panels = 2;
