@@ -4,8 +4,9 @@
 # stay where they are while the pointer is over the panel, whatever size
 # the text takes, and take the form the size asks for once it has left; a
 # click on a place of a panel that is no control leaves the keys typed
-# next out of the story; a floating panel moves by its grip and by the
-# arrow keys once the grip has the focus; every panel floated stands
+# next out of the story; the first panel floated leaves Properties, its
+# tab and the panel icons where they were; a floating panel moves by its
+# grip and by the arrow keys once the grip has the focus; every panel floated stands
 # within the screen with its controls high and wide enough to use.
 #   steady_panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
@@ -71,17 +72,31 @@ ok "keys typed after a click on a panel's icon, which is no control, leave the s
 # --- a floating panel moves by its grip and its arrow keys ------------------------
 app edit.deselectAll '{}' >/dev/null
 app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app selection.set "{\"ids\": [$frame]}" >/dev/null
 app window.panel '{"panel": "swatches"}' >/dev/null
 wait_for flyfloat
+wait_for x
 # The first panel floated turns the dock column into a docked layout: it
-# keeps the column's width, so Properties and the icons stay where they
-# were under the pointer.
-column=$(rect docktab_properties)
+# keeps the column's width, its header strip, tab strip and body margins,
+# and the icon column's width and icons, so Properties and the icons stay
+# where they were under the pointer.
+first_icon() {
+  app --method ui.inspect |
+    jq -c '[.widgets | to_entries[] | select(.key | startswith("icon_")) | .value | map(floor)] | sort_by(.[1]) | .[0]'
+}
+# near A B: whether two rectangles are the same within a pixel.
+near() { jq -e -n --argjson a "$1" --argjson b "$2" '[range(4)] | all(($a[.] - $b[.]) | fabs <= 1)' >/dev/null; }
+column=$(rect docktab_properties) field=$(rect x) icon=$(first_icon)
 click flyfloat
 until_ui '.widgets["dock.grip.swatches"] != null' || fail "the Swatches panel did not float"
 edge=$(rect dock.edge)
 [ "$(jq -r '.[0]' <<<"$edge")" = "$(jq -r '.[0]' <<<"$column")" ] ||
   fail "floating the first panel moved the dock's left edge from $column to $edge"
+near "$field" "$(rect x)" || fail "floating the first panel moved Properties' X field from $field to $(rect x)"
+near "$icon" "$(first_icon)" || fail "floating the first panel moved the first panel icon from $icon to $(first_icon)"
+[ "$(jq '.[1]' <<<"$column")" = "$(rect dock.tab.properties | jq '.[1]')" ] ||
+  fail "floating the first panel moved the Properties tab from $column to $(rect dock.tab.properties)"
+app edit.deselectAll '{}' >/dev/null
 origin() { app --method ui.inspect | jq -r '.widgets["dock.body.swatches"] | "\(.[0] | round) \(.[1] | round)"'; }
 read -r x0 y0 < <(origin)
 read -r gx gy < <(widget dock.grip.swatches)
@@ -99,7 +114,7 @@ key ctrl+Left
 read -r x3 y3 < <(origin)
 ((x3 == x2 && y3 == y2)) || fail "Ctrl+Left on its grip moved the panel from $x2,$y2 to $x3,$y3"
 shot swatches-moved
-ok "the first panel floated leaves the dock its width; a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
+ok "the first panel floated leaves the dock its width and Properties, its tab and the icons where they were; a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
 click dock.close.swatches
 
 # --- Swatches docked narrow -------------------------------------------------------

@@ -229,7 +229,12 @@ inline ScrolledThrough scroll_through(ProgramWindow& p, ImGuiID id, const std::f
     // where it is shorter.
     const float step = std::floor(std::min(5 * w->CalcFontSize(), w->InnerRect.GetHeight() * 0.67f));
     const float turns = std::max(1.0f, std::floor(w->InnerRect.GetHeight() * 0.8f / std::max(step, 1.0f)));
-    if (const std::optional<ImVec2> at = wheel_spot(w)) p.wheel(*at, -turns);
+    if (const std::optional<ImVec2> at = wheel_spot(w)) {
+      // A list inside the window turned by the page before keeps the wheel
+      // while the pointer stays: it comes from off the window each turn.
+      if (n > 1) p.move_to(ImVec2(1, static_cast<float>(p.window->height_points()) - 1));
+      p.wheel(*at, -turns);
+    }
     w = ImGui::FindWindowByID(id);
     if (!w || !w->Active) break;
     if (w->Scroll.y <= before + 0.5f) {

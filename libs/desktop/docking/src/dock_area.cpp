@@ -122,7 +122,7 @@ void draw_dock_body(DockFrame& f, std::string_view panel, DockRect body) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(lo(body), hi(body), f.in.style.fill);
   uikit::region({.name = "dock.body." + std::string(panel)}, lo(body), hi(body));
-  const float margin = 8.0f;
+  const float margin = kPanelBodyMargin;
   ImGui::SetCursorScreenPos(ImVec2(body.min_x + margin, body.min_y + margin));
   const ImVec2 size(std::max(body.width() - 2 * margin, 1.0f), std::max(body.height() - 2 * margin, 1.0f));
   ImGui::PushID(static_cast<int>(toolkit_id(state_id(state_id(f.in.dock_id, "body"), panel))));

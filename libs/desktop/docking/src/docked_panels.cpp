@@ -140,7 +140,6 @@ DockAreaOptions main_dock_input(AppState& state, uikit::Window& window, std::opt
   return in;
 }
 
-constexpr float kPanelIconStripWidth = 38.0f;
 constexpr float kSlimScrollbar = 4;  // the scroll bar of the icon strip, clear of its icons
 
 // Takes `width` off the right of `region` and begins a window there,
@@ -165,61 +164,93 @@ DockRect begin_right_side_area(const char* name, DockRect& region, float width, 
   return side;
 }
 
-// A button for every panel the layout as drawn does not show, sized so
-// that all of them fit the strip.
-void panel_icon_buttons(AppState& state, uikit::Window& window, const DockLayout& drawn, const DockRect& strip) {
-  std::size_t count = 0;
-  for (const PanelDescriptor& p : panel_registry())
-    if (!layout_contains_panel(drawn, p.id)) ++count;
-  // Every icon in the window, down to 12 points a side: 30 panels at 29
-  // points each ran off a window 900 high, the Book icon under its foot.
-  const float side = fit_icon_column(std::max(strip.height() - 4, 1.0f), count, 0).side;
-  for (const PanelDescriptor& p : panel_registry()) {
-    if (layout_contains_panel(drawn, p.id)) continue;
-    ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - side) / 2, ImGui::GetCursorScreenPos().y));
-    ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
-    const std::string title = panel_display_title(state.ui.language, p.id);
-    const std::string name = "icon_" + std::string(p.id);
-    const IconButtonResponse r = named_icon_button(window, name, p.icon, false, title, side);
-    const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
-    ImGui::PopID();
-    if (r.clicked)
-      if (auto done = run_command_from_gui(state, "window.panel.activate", json::Value::object({{"panel", p.id}}));
-          !done)
-        state.last_command_error = done.error();
-    drag_panel_into_dock(state, window, p.id, drag_started, strip, DockRect{r.min.x, r.min.y, r.max.x, r.max.y});
-    ImGui::Dummy(ImVec2(1, 1));
-  }
-}
-
-// The strip of panel icons left of the docked area, 38 points wide, with a
-// button for every panel the layout as drawn does not show (so one docked
-// in a collapsed dock has one, a floating one never): a click shows the
-// panel through window.panel.activate, a drag docks it where it is dropped.
+// The strip of panel icons left of the docked area, with a button for
+// every panel the layout as drawn does not show (so one docked in a
+// collapsed dock has one, a floating one never), sized as though the
+// floating ones had theirs, as in the icon column: a click shows the panel
+// through window.panel.activate, a drag docks it where it is dropped.
 void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLayout& drawn, DockRect& region) {
-  uikit::WidgetStore& store = window.widget_store();
-  const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
+  const UiPalette palette = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark));
   bool shown = false;
   const DockRect strip =
-      begin_right_side_area("##shared-panel-icons", region, kPanelIconStripWidth, palette[kPalettePanel], 0, &shown);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+      begin_right_side_area("##shared-panel-icons", region, kIconStripWidth, palette[kPalettePanel], 0, &shown);
   if (shown) {
-    ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y + 4));
-    // Icons that do not fit even at their smallest scroll, with a slim bar
-    // at the strip's edge, clear of them.
-    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kSlimScrollbar);
-    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
-    ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false);
-    ImGui::PopStyleVar(2);
-    mark_scroll_area(store);
-    panel_icon_buttons(state, window, drawn, strip);
-    ImGui::EndChild();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(strip.max_x - 0.5f, strip.min_y), ImVec2(strip.max_x - 0.5f, strip.max_y),
+                                        palette[kPaletteSeparator]);
+    ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y));
+    draw_column_header(palette, strip.width(), "\u00AB", 4);
+    const DockLayout docked{drawn.root, {}};
+    std::vector<PanelIconEntry> entries;
+    std::size_t slots = 0;
+    for (const PanelDescriptor& p : panel_registry()) {
+      if (layout_contains_panel(docked, p.id)) continue;
+      ++slots;
+      if (!layout_contains_panel(drawn, p.id)) entries.push_back({p});
+    }
+    show_panel_icon_buttons(state, window, strip, "shared-panel-icons-scroll", entries, slots,
+                            [&state](std::string_view panel) {
+                              if (auto done = run_command_from_gui(state, "window.panel.activate",
+                                                                   json::Value::object({{"panel", panel}}));
+                                  !done)
+                                state.last_command_error = done.error();
+                            });
   }
-  ImGui::PopStyleVar();
   ImGui::End();
 }
 
 }  // namespace
+
+void draw_column_header(const UiPalette& palette, float width, std::string_view glyph, float space_after) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + width, min.y + kColumnHeaderHeight);
+  painter->AddRectFilled(min, max, palette[kPaletteHeader]);
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(9, 1e9f, 0, glyph.data(), glyph.data() + glyph.size());
+  painter->AddText(font, 9, ImVec2(max.x - 8 - size.x, min.y + (kColumnHeaderHeight - size.y) / 2),
+                   palette[kPaletteWeakText], glyph.data(), glyph.data() + glyph.size());
+  painter->AddLine(ImVec2(min.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), palette[kPaletteSeparator]);
+  // The toolkit's spacing after an item left out: the strip takes its own
+  // height and no more in either layout.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::Dummy(ImVec2(width, kColumnHeaderHeight + std::max(space_after, 0.0f)));
+  ImGui::PopStyleVar();
+}
+
+void show_panel_icon_buttons(AppState& state, uikit::Window& window, DockRect column, const char* scroll_id,
+                             std::span<const PanelIconEntry> entries, std::size_t slots,
+                             const std::function<void(std::string_view)>& clicked) {
+  const float top = ImGui::GetCursorScreenPos().y;
+  const float room = std::max(column.max_y - top, 1.0f);
+  const IconColumnFit fit = fit_icon_column(room, slots, ImGui::GetStyle().ItemSpacing.y);
+  const float side = fit.side;
+  ImGui::SetCursorScreenPos(ImVec2(column.min_x, top));
+  // Icons that do not fit even at their smallest scroll, with a slim bar
+  // at the column's edge, clear of them: without one the last ones lay
+  // under the status bar with nothing to say they were there.
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kSlimScrollbar);
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
+  ImGui::BeginChild(scroll_id, ImVec2(column.width(), room), false);
+  ImGui::PopStyleVar(2);
+  // An icon scrolled out of the column is recorded where it shows, or as
+  // not shown: aimed at where it was drawn, below the window's foot, a
+  // click reached nothing.
+  mark_scroll_area(window.widget_store());
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, fit.spacing));
+  for (const PanelIconEntry& e : entries) {
+    const PanelDescriptor& p = e.panel;
+    ImGui::SetCursorPosX((column.width() - side) / 2);
+    ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
+    const std::string title = panel_display_title(state.ui.language, p.id);
+    const IconButtonResponse r = named_icon_button(window, "icon_" + std::string(p.id), p.icon, e.selected, title, side);
+    const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
+    ImGui::PopID();
+    if (r.clicked) clicked(p.id);
+    drag_panel_into_dock(state, window, p.id, drag_started, column, DockRect{r.min.x, r.min.y, r.max.x, r.max.y});
+    ImGui::Dummy(ImVec2(1, 1));
+  }
+  ImGui::PopStyleVar();
+  ImGui::EndChild();
+}
 
 bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region) {
   uikit::WidgetStore& store = window.widget_store();
@@ -264,7 +295,9 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     uikit::region({.name = "dock.edge", .label = edge.label}, ImVec2(edge.rect.min_x, edge.rect.min_y),
                   ImVec2(edge.rect.max_x, edge.rect.max_y), edge.id);
     if (moved.changed) width = std::clamp(width - moved.delta, kDockMinWidth, kDockMaxWidth);
-    in.tree_rect = DockRect{side.min_x + 2, side.min_y, side.max_x, side.max_y};
+    ImGui::SetCursorScreenPos(ImVec2(side.min_x, side.min_y));
+    draw_column_header(palette, side.width(), "\u00BB");
+    in.tree_rect = DockRect{side.min_x + 2, side.min_y + kColumnHeaderHeight, side.max_x, side.max_y};
     pending.pass = show_docked_tree(window, layout, in);
     ImGui::End();
   } else {

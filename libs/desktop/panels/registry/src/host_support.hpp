@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/shell/theme.hpp"
 
 namespace qw::uikit {
@@ -16,8 +17,8 @@ namespace qw::desktop::panels {
 
 // Palette entries the hosts use that the theme has no name for.
 inline constexpr std::size_t kPaletteTitleBar = 2;
-inline constexpr std::size_t kPaletteSeparator = 21;
-inline constexpr std::size_t kPaletteHeader = 27;
+using docking::kPaletteHeader;
+using docking::kPaletteSeparator;
 
 UiPalette host_palette(uikit::Window& window);
 // The toolkit window name of a panel's floating window.

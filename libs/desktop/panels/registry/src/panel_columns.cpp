@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "host_support.hpp"
+#include "qw/desktop/docking/dock_area.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
@@ -33,8 +35,6 @@ std::string floating_window_name(std::string_view panel) { return "##floating_pa
 
 namespace {
 
-constexpr float kSlimScrollbar = 4;  // the scroll bar of the icon column, clear of its icons
-
 StateId dock_width_id() {
   static const StateId id = state_id("dock");
   return id;
@@ -45,17 +45,6 @@ bool floats(const UiState& ui, std::string_view panel) {
 }
 
 bool is_open(const UiState& ui, std::string_view panel) { return ui.open_panel == panel || floats(ui, panel); }
-
-void draw_column_header(ImDrawList* painter, const UiPalette& palette, ImVec2 min, float width, std::string_view glyph) {
-  const ImVec2 max(min.x + width, min.y + 11);
-  painter->AddRectFilled(min, max, palette[kPaletteHeader]);
-  ImFont* font = ImGui::GetFont();
-  const ImVec2 size = font->CalcTextSizeA(9, 1e9f, 0, glyph.data(), glyph.data() + glyph.size());
-  painter->AddText(font, 9, ImVec2(max.x - 8 - size.x, min.y + (11 - size.y) / 2), palette[kPaletteWeakText],
-                   glyph.data(), glyph.data() + glyph.size());
-  painter->AddLine(ImVec2(min.x, max.y - 0.5f), ImVec2(max.x, max.y - 0.5f), palette[kPaletteSeparator]);
-  ImGui::Dummy(ImVec2(width, 11));
-}
 
 // A drag begun this frame on the item just drawn.
 bool drag_started_on_last_item() {
@@ -132,12 +121,14 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
 }
 
 void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {
-  draw_column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00BB");
+  docking::draw_column_header(palette, column.width(), "\u00BB");
   draw_dock_tabs(state, window, palette, column);
-  // The active tab's body; an unlisted tab shows the properties panel.
+  // The active tab's body; an unlisted tab shows the properties panel. It
+  // stands as far below the tabs as a docked panel's body does, which takes
+  // its place when the first panel floats.
   std::string_view body = state.ui.dock_tab;
   if (body != "pages" && body != "layers") body = "properties";
-  ImGui::SetCursorScreenPos(ImVec2(column.min_x + 10, ImGui::GetCursorScreenPos().y + 4));
+  ImGui::SetCursorScreenPos(ImVec2(column.min_x + 10, ImGui::GetCursorScreenPos().y + docking::kPanelBodyMargin));
   set_panel_body_edges(window, "dock-tab-body", column.min_x, column.max_x);
   ImGui::BeginChild("dock-tab-body", ImVec2(column.width() - 20, std::max(column.max_y - ImGui::GetCursorScreenPos().y - 6, 1.0f)));
   mark_scroll_area(window.widget_store());
@@ -146,37 +137,10 @@ void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& p
 }
 
 void draw_default_icon_column(AppState& state, uikit::Window& window, DockRect column) {
-  const float room = std::max(column.max_y - ImGui::GetCursorScreenPos().y, 1.0f);
-  const IconColumnFit fit =
-      fit_icon_column(room, docking::icon_column_panels().size(), ImGui::GetStyle().ItemSpacing.y);
-  const float side = fit.side;
-  // Icons that do not fit even at their smallest scroll, with a slim bar
-  // at the column's edge, clear of them: without one the last ones lay
-  // under the status bar with nothing to say they were there.
-  const float left = (column.width() - side) / 2;
-  ImGui::SetCursorScreenPos(ImVec2(column.min_x, ImGui::GetCursorScreenPos().y));
-  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kSlimScrollbar);
-  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
-  ImGui::BeginChild("icon-buttons", ImVec2(column.width(), room), false);
-  ImGui::PopStyleVar(2);
-  // An icon scrolled out of the column is recorded where it shows, or as
-  // not shown: aimed at where it was drawn, below the window's foot, a
-  // click reached nothing.
-  mark_scroll_area(window.widget_store());
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, fit.spacing));
-  for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
-    ImGui::SetCursorPosX(left);
-    ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
-    const std::string_view label = tr(state, p.title);
-    const IconButtonResponse r =
-        named_icon_button(window, "icon_" + std::string(p.id), p.icon, is_open(state.ui, p.id), label, side);
-    ImGui::PopID();
-    if (r.clicked) click_panel_icon(state, window, p.id);
-    hand_to_dock(state, window, p.id, r.min, r.max, column);
-    ImGui::Dummy(ImVec2(1, 1));
-  }
-  ImGui::PopStyleVar();
-  ImGui::EndChild();
+  std::vector<docking::PanelIconEntry> entries;
+  for (const docking::PanelDescriptor& p : docking::icon_column_panels()) entries.push_back({p, is_open(state.ui, p.id)});
+  docking::show_panel_icon_buttons(state, window, column, "icon-buttons", entries, entries.size(),
+                                   [&](std::string_view panel) { click_panel_icon(state, window, panel); });
 }
 
 void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column,
@@ -268,8 +232,7 @@ void panel_icon_column(AppState& state, uikit::Window& window, const UiPalette& 
                            translate_ui_text(state.ui.language, "Panel Icons"));
     ImGui::GetWindowDrawList()->AddLine(ImVec2(column.max_x - 0.5f, column.min_y), ImVec2(column.max_x - 0.5f, column.max_y),
                                         palette[kPaletteSeparator]);
-    draw_column_header(ImGui::GetWindowDrawList(), palette, ImGui::GetCursorScreenPos(), column.width(), "\u00AB");
-    ImGui::Dummy(ImVec2(column.width(), 4));
+    docking::draw_column_header(palette, column.width(), "\u00AB", 4);
     if (groups)
       draw_labelled_icons(state, window, palette, column, *groups);
     else

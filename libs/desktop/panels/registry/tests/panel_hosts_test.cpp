@@ -212,6 +212,38 @@ class Hosts : public ::testing::Test {
   std::vector<std::string> order;
 };
 
+// The first panel floated turns the columns into a docked layout that
+// draws a docked panel's body, its tab and the icons where the columns
+// drew them: the docked layout had no header strip, so Properties moved
+// up 11 points under the pointer, and its icon strip was a point wider
+// with icons of another size.
+TEST_F(Hosts, NothingMovesWhenTheFirstPanelFloats) {
+  docking::register_panel_body(state, "properties", [](AppState&, uikit::Window&, std::string_view) {
+    uikit::button({.name = "test.field"}, "field", ImVec2(120, 22));
+  });
+  frame();
+  frame();
+  std::vector<std::pair<std::string, WidgetRect>> before;
+  for (const std::string& name : {std::string("test.field"), std::string("docktab_properties")})
+    if (auto r = rect(name)) before.emplace_back(name, *r);
+  for (const docking::PanelDescriptor& p : docking::icon_column_panels())
+    if (p.id != "dataMerge")
+      if (auto r = rect("icon_" + std::string(p.id))) before.emplace_back("icon_" + std::string(p.id), *r);
+  ASSERT_EQ(before.size(), 2u + 35u);
+  request("window.panel.float", R"({"panel": "dataMerge", "x": 400, "y": 200})");
+  ASSERT_TRUE(state.ui.docking);
+  EXPECT_EQ(left.max.x, 1600 - kDockColumnWidth - kIconColumnWidth);
+  for (const auto& [name, was] : before) {
+    const std::optional<WidgetRect> now = rect(name == "docktab_properties" ? "dock.tab.properties" : name);
+    ASSERT_TRUE(now) << name;
+    EXPECT_NEAR(now->min.y, was.min.y, 0.5f) << name;
+    EXPECT_NEAR(now->max.y, was.max.y, 0.5f) << name;
+    if (name == "docktab_properties") continue;  // the docked tab strip starts right of the dock's edge
+    EXPECT_NEAR(now->min.x, was.min.x, 0.5f) << name;
+    EXPECT_NEAR(now->max.x, was.max.x, 0.5f) << name;
+  }
+}
+
 // A modal dialog stays in front of the flyout that was open when it came:
 // the flyout kept bringing itself forward every frame and covered it.
 TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
@@ -493,8 +525,9 @@ TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
   EXPECT_FALSE(has("glyphs"));
   EXPECT_FALSE(has("properties"));
   EXPECT_TRUE(has("swatches"));
-  // The docked layout keeps the width the dock column had; the strip is 38 wide.
-  EXPECT_EQ(left.max.x, 1600 - kDockColumnWidth - 38);
+  // The docked layout keeps the width the dock column had, the strip the
+  // icon column's.
+  EXPECT_EQ(left.max.x, 1600 - kDockColumnWidth - kIconColumnWidth);
   request("window.panel.close", R"({"panel": "glyphs"})");
   EXPECT_TRUE(has("glyphs"));
   EXPECT_EQ(icons().size(), 36u);
@@ -503,7 +536,7 @@ TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
   frame();
   frame();
   EXPECT_EQ(icons().size(), 39u);
-  EXPECT_EQ(left.max.x, 1600 - 38);
+  EXPECT_EQ(left.max.x, 1600 - kIconColumnWidth);
   state.ui.dock_expanded = true;
   request("window.panel.float", R"({"panel": "color", "x": 500, "y": 200})");
   EXPECT_FALSE(has("color"));

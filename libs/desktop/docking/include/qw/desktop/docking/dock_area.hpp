@@ -32,6 +32,9 @@ class Window;
 
 namespace qw::desktop::docking {
 
+// The inner margin of a panel's body in the dock, on every side.
+inline constexpr float kPanelBodyMargin = 8.0f;
+
 struct DockAreaOptions {
   StateId dock_id = 0;
   std::optional<DockRect> tree_rect;  // none: the floating groups only

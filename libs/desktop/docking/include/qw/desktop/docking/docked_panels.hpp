@@ -5,10 +5,13 @@
 // "window.panel.layout" requests through the interface's command path. Panel bodies are drawn by
 // whatever registered for the panel's id in the state (the panel families,
 // above this library); a panel without one shows its title.
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/dock_geometry.hpp"
 
@@ -63,6 +66,40 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
 // frame's actions sent. False (nothing drawn) unless show_docked_panels drew
 // this frame: with the panels hidden no floating group shows either.
 bool show_dock_floating_windows(AppState& state, uikit::Window& window);
+
+// ---- the columns at the window's right edge ----
+// The docked layout draws its side area and icon strip as the dock column
+// and icon column draw theirs while there is no layout, so that a panel
+// that stays docked and the icons stay where they were under the pointer
+// when the first panel floats.
+
+// Palette entries the columns use that the theme has no name for.
+inline constexpr std::size_t kPaletteSeparator = 21;
+inline constexpr std::size_t kPaletteHeader = 27;
+
+// The width of the strip of panel icons, in either layout.
+inline constexpr float kIconStripWidth = 37.0f;
+
+// The strip at the top of a column ("»" over the panels, "«" over the
+// icons), drawn across `width` at the cursor of the current toolkit window,
+// which it moves `space_after` points below it. Decoration: it reacts to
+// nothing.
+inline constexpr float kColumnHeaderHeight = 11.0f;
+void draw_column_header(const UiPalette& palette, float width, std::string_view glyph, float space_after = 0);
+
+// One button of a column of panel icons.
+struct PanelIconEntry {
+  PanelDescriptor panel;
+  bool selected = false;
+};
+// The icon buttons, from the cursor down to the foot of `column`, in a
+// scroll area named `scroll_id`: sized so that `slots` of them fit (down
+// to 12 points a side; past that a slim scroll bar at the column's edge,
+// clear of them). A drag on one hands its panel to the dock; `clicked`
+// gets the id of one clicked.
+void show_panel_icon_buttons(AppState& state, uikit::Window& window, DockRect column, const char* scroll_id,
+                             std::span<const PanelIconEntry> entries, std::size_t slots,
+                             const std::function<void(std::string_view)>& clicked);
 
 // ---- panels dragged in from their buttons ----
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/draw_slots.hpp"
 
@@ -25,7 +26,7 @@ namespace qw::desktop::panels {
 inline constexpr float kDockColumnWidth = 253;
 inline constexpr float kDockColumnMinWidth = 220;
 inline constexpr float kDockColumnMaxWidth = 420;
-inline constexpr float kIconColumnWidth = 37;
+inline constexpr float kIconColumnWidth = docking::kIconStripWidth;
 inline constexpr float kLabelledIconColumnWidth = 150;
 inline constexpr float kAssumedDockColumnWidth = 280;
 inline constexpr float kFlyoutWidth = 256;
