@@ -275,14 +275,18 @@ json::Value serialized_or_null(const DialogState& dialog) {
   return s ? std::move(*s) : json::Value();
 }
 
-// That the dialog holds no field `field`, with those `held` holds.
-std::string unheld_field_warning(const DialogState& dialog, std::string_view field, const json::Value& held) {
+// That the dialog holds no field `field`, with those `held` holds. A
+// dialog holding none reads what it is given without prefilling anything
+// (New Workspace's `name`), so there is nothing to compare the name with
+// and nothing is said.
+std::optional<std::string> unheld_field_warning(const DialogState& dialog, std::string_view field,
+                                                const json::Value& held) {
   std::string names;
   if (const json::Object* fields = held.as_object())
     for (const json::Member& m : *fields)
       if (!m.key.starts_with('_')) names += fmt::format("{}{}", names.empty() ? "" : ", ", m.key);
-  return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, field,
-                     names.empty() ? std::string("none") : names);
+  if (names.empty()) return std::nullopt;
+  return fmt::format("the {} dialog has no field `{}` (it has {})", dialog.id, field, names);
 }
 
 // "ui.dialog.open": the kind's defaults under the given fields, replacing
@@ -307,7 +311,8 @@ Outcome dialog_open_request(AppState& state, const json::Value& params) {
     const json::Value fresh = fresh_dialog_fields(state, *id);
     json::Value warnings = json::Value::empty_array();
     for (const json::Member& m : *given)
-      if (!fresh.find(m.key)) warnings.push(json::Value(unheld_field_warning(*state.dialog, m.key, fresh)));
+      if (!fresh.find(m.key))
+        if (std::optional<std::string> w = unheld_field_warning(*state.dialog, m.key, fresh)) warnings.push(json::Value(std::move(*w)));
     if (!warnings.as_array()->empty()) reply.set("warnings", std::move(warnings));
   }
   return reply;

@@ -96,6 +96,12 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   ASSERT_TRUE(unheld) << unheld.error();
   EXPECT_EQ((*unheld)["warnings"],
             parse(R"j(["the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)"])j"));
+  // A dialog that prefills nothing has no list to hold a field against:
+  // New Workspace reads the name it is given without a word.
+  auto named_workspace = run(state, "ui.dialog.open", R"({"id": "newWorkspace", "fields": {"name": "Mine"}})");
+  ASSERT_TRUE(named_workspace) << named_workspace.error();
+  EXPECT_FALSE(named_workspace->find("warnings")) << named_workspace->dump();
+  EXPECT_EQ((*named_workspace)["fields"]["name"], json::Value("Mine"));
 }
 
 TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {
