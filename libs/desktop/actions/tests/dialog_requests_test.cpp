@@ -100,7 +100,7 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   // New Workspace reads the name it is given without a word.
   auto named_workspace = run(state, "ui.dialog.open", R"({"id": "newWorkspace", "fields": {"name": "Mine"}})");
   ASSERT_TRUE(named_workspace) << named_workspace.error();
-  EXPECT_FALSE(named_workspace->find("warnings")) << named_workspace->dump();
+  EXPECT_FALSE(named_workspace->find("warnings"));
   EXPECT_EQ((*named_workspace)["fields"]["name"], json::Value("Mine"));
 }
 
