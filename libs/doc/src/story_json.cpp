@@ -28,6 +28,7 @@
 #include "qw/doc/text_json.hpp"
 
 #include "record_ranges_internal.hpp"
+#include "table_shape.hpp"
 #include "text_unicode.hpp"
 
 namespace j = qw::json;
@@ -668,13 +669,11 @@ const json::Record<Table>& table_record() {
 Status TableForm::read(json::Value& v, Table& out, const json::ReadContext& ctx) const {
   Table t;
   if (auto s = table_record().read(v, t, ctx); !s) return s;
-  // Compared by division so that no product of two counts can overflow.
-  std::size_t rows = t.rows.size();
-  std::size_t cols = t.columns.size();
-  bool fits = cols == 0 ? t.cells.empty() : t.cells.size() % cols == 0 && t.cells.size() / cols == rows;
-  if (!fits)
-    return error(fmt::format("table {} has {} cells for {} rows and {} columns", t.id,
-                                  t.cells.size(), rows, cols));
+  // A cell list that does not fill the grid is refused here, named as the
+  // document check names it, before anything indexes the cells; a table
+  // without rows or columns and cells reads, for the document check.
+  if (!(t.cells.empty() && (t.rows.empty() || t.columns.empty())))
+    if (std::optional<std::string> fault = table_shape_fault(t)) return error(std::move(*fault));
   out = std::move(t);
   return json::detail::ok();
 }

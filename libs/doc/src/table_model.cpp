@@ -7,6 +7,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
+#include "table_shape.hpp"
 
 namespace qw::doc {
 namespace {
@@ -180,12 +181,19 @@ CellRange expand_range_to_spans(const Table& table, const CellRange& range) {
   return out;
 }
 
+std::optional<std::string> table_shape_fault(const Table& table) {
+  const std::size_t R = table.rows.size(), C = table.columns.size();
+  if (R == 0 || C == 0) return fmt::format("table {}: no rows or columns", table.id);
+  // Compared by division so that no product of two counts can overflow.
+  if (table.cells.size() / C != R || table.cells.size() % C != 0)
+    return fmt::format("table {}: {} cells for {}\u00d7{}", table.id, table.cells.size(), R, C);
+  return std::nullopt;
+}
+
 Status validate_table(const Table& table) {
   const std::uint64_t id = table.id;
   const std::size_t R = table.rows.size(), C = table.columns.size();
-  if (R == 0 || C == 0) return error(fmt::format("table {}: no rows or columns", id));
-  if (table.cells.size() / C != R || table.cells.size() % C != 0)
-    return error(fmt::format("table {}: {} cells for {}\u00d7{}", id, table.cells.size(), R, C));
+  if (std::optional<std::string> fault = table_shape_fault(table)) return error(std::move(*fault));
   if (!rows_in_order(table.rows))
     return error(fmt::format("table {}: header/footer rows out of order", id));
   std::vector<bool> marked(R * C, false);

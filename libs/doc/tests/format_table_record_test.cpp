@@ -173,10 +173,10 @@ TEST(FormatTableRecord, CellCountMustFillTheGrid) {
   for (const Row_& r : std::vector<Row_>{
            {2, 3, 6, ""},
            {0, 0, 0, ""},
-           {2, 3, 5, "table 3 has 5 cells for 2 rows and 3 columns"},
-           {2, 3, 7, "table 3 has 7 cells for 2 rows and 3 columns"},
-           {0, 2, 2, "table 3 has 2 cells for 0 rows and 2 columns"},
-           {2, 0, 1, "table 3 has 1 cells for 2 rows and 0 columns"},
+           {2, 3, 5, "table 3: 5 cells for 2\u00d73"},
+           {2, 3, 7, "table 3: 7 cells for 2\u00d73"},
+           {0, 2, 2, "table 3: no rows or columns"},
+           {2, 0, 1, "table 3: no rows or columns"},
        }) {
     auto t = json::decode_text<Table>(table(r.rows, r.cols, r.cells));
     if (r.expected_error.empty()) {
