@@ -93,7 +93,8 @@ ok "a table from the Table menu, filled cell by cell with Tab"
 
 # --- cells copied, pasted and cut ---------------------------------------------------
 # Two rows of cells copied with Ctrl+C go into the empty last row with
-# Ctrl+V; Ctrl+X then empties that row and leaves it in the table.
+# Ctrl+V; Ctrl+X then empties that row and leaves it in the table, and
+# Ctrl+V at a caret in its first cell fills it again.
 cell() { app table.get '{}' | jq -r --argjson r "$1" --argjson c "$2" '.cells[] | select(.row == $r and .col == $c) | .text'; }
 app table.select '{"rows": [1, 2], "cols": [0, 1]}' >/dev/null
 key ctrl+c
@@ -107,7 +108,18 @@ key ctrl+x
 [ "$(cell 3 0)" = "" ] && [ "$(cell 3 1)" = "" ] && [ "$(cell 1 1)" = "9,50 €" ] ||
   fail "Ctrl+X on the last row left $(app table.get '{}' | jq -c '[.cells[] | .text]')"
 [ "$(app table.get '{}' | jq '.rows | length')" = 4 ] || fail "Ctrl+X took rows out of the table"
-ok "table cells copied, pasted into cells and cut with the keys"
+# Tab from the cell before puts the caret in the emptied row's first cell;
+# Ctrl+V there fills the row with the cut cells again, where it set a
+# table inside the cell.
+app table.select '{"rows": [2, 2], "cols": [1, 1]}' >/dev/null
+key Tab
+until_doc '.selection.cells == null and .selection.text.cell.row == 3 and .selection.text.cell.col == 0' ||
+  fail "Tab from the last cell but two left the selection $(app document.inspect | jq -c .selection)"
+key ctrl+v
+[ "$(cell 3 0)" = "Soupe à l’oignon" ] && [ "$(cell 3 1)" = "9,50 €" ] ||
+  fail "the cut cells pasted at a caret in a cell gave $(app table.get '{}' | jq -c '[.cells[] | .text]')"
+shot cells-pasted
+ok "table cells copied, pasted into cells and at a caret in a cell, and cut with the keys"
 
 # --- the title coloured -------------------------------------------------------------
 app text.select "{\"story\": $title, \"anchor\": 0, \"focus\": 19}" >/dev/null

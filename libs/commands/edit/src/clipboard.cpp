@@ -197,12 +197,37 @@ engine::CommandResult clear_selected_cells(Engine& engine, DocumentSlot& slot) {
   return json::Value();
 }
 
-// Puts the clipboard's text into the table from the top-left selected cell
-// on: a table copied from cells cell by cell with its formatting, other text
-// a line a row and a tab a cell; what runs past the table's edge is left out.
-engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const std::string& plain,
+// The cell a paste into a table fills first: the top-left selected cell,
+// or the cell holding the caret.
+struct FirstCell {
+  StoryId story;
+  std::uint64_t table = 0;
+  std::size_t row = 0, column = 0;
+};
+
+// The caret in a table cell (not a footnote), with no text selected.
+std::optional<FirstCell> caret_cell(const SelectionState& selection) {
+  const auto& caret = selection.text;
+  if (selection.cells || !caret || caret->anchor != caret->focus || !caret->cell ||
+      caret->cell->table == engine::kFootnoteCellTable)
+    return std::nullopt;
+  return FirstCell{caret->story, caret->cell->table, caret->cell->row, caret->cell->column};
+}
+
+// The table of a copy that holds a table and nothing else, as a copy of
+// cells does; none for a copy of text.
+const doc::Table* copied_table(const doc::StorySlice* slice) {
+  if (!slice || slice->tables.size() != 1) return nullptr;
+  const std::string anchor = doc::marker_text(doc::kTableMarker);
+  if (slice->text != anchor && slice->text != anchor + "\n") return nullptr;
+  return &*slice->tables.begin()->second;
+}
+
+// Puts the clipboard's text into the table from the first cell on: a table
+// copied from cells cell by cell with its formatting, other text a line a
+// row and a tab a cell; what runs past the table's edge is left out.
+engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const FirstCell& c, const std::string& plain,
                                        const doc::StorySlice* formatted) {
-  const engine::CellSelection c = *slot.selection.cells;
   const doc::Table* copied = formatted && formatted->tables.size() == 1 ? &*formatted->tables.begin()->second : nullptr;
   std::vector<std::vector<std::string_view>> lines;
   if (!copied) {
@@ -225,11 +250,11 @@ engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const
   doc::Table* table = story ? doc::story_table_mut(*story, c.table) : nullptr;
   if (!table) return fail(engine::invalid_params_error("edit.paste", "the selected cells are gone"));
   const std::size_t rows = copied ? copied->rows.size() : lines.size();
-  std::uint64_t filled = 0;
-  for (std::size_t r = 0; r < rows && c.r0 + r < table->rows.size(); ++r) {
+  std::vector<const doc::Cell*> filled_cells;
+  for (std::size_t r = 0; r < rows && c.row + r < table->rows.size(); ++r) {
     const std::size_t columns = copied ? copied->columns.size() : lines[r].size();
-    for (std::size_t k = 0; k < columns && c.c0 + k < table->columns.size(); ++k) {
-      doc::Cell* cell = doc::table_cell(*table, c.r0 + r, c.c0 + k);
+    for (std::size_t k = 0; k < columns && c.column + k < table->columns.size(); ++k) {
+      doc::Cell* cell = doc::table_cell(*table, c.row + r, c.column + k);
       if (!cell) continue;
       if (copied) {
         if (const doc::Cell* from = doc::table_cell(*copied, r, k)) cell->text = from->text;
@@ -238,10 +263,17 @@ engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const
         doc::insert_text_at_run_format(text, 0, lines[r][k]);
         cell->text = std::move(text);
       }
-      ++filled;
+      filled_cells.push_back(cell);
     }
   }
-  engine::commit_document(engine, slot, std::move(edited));
+  const auto filled = static_cast<std::uint64_t>(filled_cells.size());
+  // A caret in a cell filled ends the text pasted there.
+  SelectionState selection = slot.selection;
+  if (auto& caret = selection.text; caret && caret->story == c.story && caret->cell && caret->cell->table == c.table)
+    if (const doc::Cell* cell = doc::table_cell(*table, caret->cell->row, caret->cell->column);
+        cell && std::find(filled_cells.begin(), filled_cells.end(), cell) != filled_cells.end())
+      caret->anchor = caret->focus = cell->text.text.size();
+  engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value::object({{"cells", filled}});
 }
 
@@ -546,13 +578,19 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   const engine::DeclaredView view(params);
   std::optional<std::string> text;
   if (auto t = view.text("text"); t && !t->empty()) text = std::string(*t);
+  // The engine's copy when the text given is its plain text, or none is.
+  const auto& copy = engine.clipboard_text;
+  const bool own_copy = copy && (!text || replace_crlf(*text) == copy->plain);
   if (cells_selected(s.selection)) {
-    // The engine's copy when the text given is its plain text, or none is.
-    auto clip = engine.clipboard_text;
-    if (clip && (!text || replace_crlf(*text) == clip->plain)) return paste_into_cells(engine, s, clip->plain, clip->slice.get());
+    const engine::CellSelection& c = *s.selection.cells;
+    const FirstCell first{c.story, c.table, c.r0, c.c0};
+    if (own_copy) return paste_into_cells(engine, s, first, copy->plain, copy->slice.get());
     if (!text) return fail(engine::invalid_params_error("edit.paste", "the clipboard holds no text"));
-    return paste_into_cells(engine, s, replace_crlf(*text), nullptr);
+    return paste_into_cells(engine, s, first, replace_crlf(*text), nullptr);
   }
+  // Cells copied, pasted at a caret in a cell, fill the cells from that one.
+  if (const std::optional<FirstCell> first = caret_cell(s.selection); first && own_copy && copied_table(copy->slice.get()))
+    return paste_into_cells(engine, s, *first, copy->plain, copy->slice.get());
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
   // A new text frame or the copies go on the active layer: never on a
   // locked or hidden one.

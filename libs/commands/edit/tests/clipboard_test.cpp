@@ -391,6 +391,52 @@ TEST(EditClipboard, SelectedCellsCopyCutAndPasteAsCells) {
   }
 }
 
+// Cells copied and pasted at a caret in a cell fill the cells from that
+// one, past the table's edge left out, with the caret at the end of the
+// first cell's text: they took the text path and set a table inside the
+// cell. Text copied still goes in at the caret.
+TEST(EditClipboard, CellsPastedAtACaretInACellFillTheCellsFromIt) {
+  Fixture f = make_fixture();
+  table_with_cells_selected(f, {0, 0, 1, 1});
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  auto caret_in = [&](std::size_t r, std::size_t c, std::size_t at) {
+    auto& sel = f.e.slots[0].selection;
+    sel = {};
+    sel.text = engine::TextCaret{f.story, at, at, std::nullopt, engine::CellRef{7, r, c}};
+  };
+  struct Case {
+    std::size_t row, column;
+    json::Value params;  // the system clipboard's text, when given
+  };
+  for (const Case& c : {Case{2, 1, json::Value::empty_object()},
+                        Case{2, 1, json::Value::object({{"text", "r0c0\tr0c1\r\nr1c0\tr1c1"}})}}) {
+    table_with_cells_selected(f, {0, 0, 0, 0});
+    caret_in(c.row, c.column, 2);
+    auto pasted = run(f.e, "edit.paste", c.params);
+    ASSERT_TRUE(pasted) << pasted.error().display();
+    EXPECT_EQ((*pasted)["cells"], json::Value(2));
+    const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
+    EXPECT_EQ(story.tables.size(), 1u);
+    EXPECT_EQ(cell_text(f.e, f.story, 2, 1), "r0c0");
+    EXPECT_EQ(cell_text(f.e, f.story, 2, 2), "r0c1");
+    EXPECT_EQ(cell_text(f.e, f.story, 2, 0), "r2c0");
+    EXPECT_EQ(cell_text(f.e, f.story, 1, 1), "r1c1");
+    const auto& caret = f.e.slots[0].selection.text;
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->focus, 4u);
+    EXPECT_EQ(caret->anchor, 4u);
+    EXPECT_EQ(caret->cell, (engine::CellRef{7, 2, 1}));
+  }
+
+  // Text copied goes in at the caret, as text.
+  select_text(f.e, f.story, 0, 5);
+  ASSERT_TRUE(run(f.e, "edit.copy"));
+  caret_in(0, 0, 2);
+  ASSERT_TRUE(run(f.e, "edit.paste"));
+  EXPECT_EQ(cell_text(f.e, f.story, 0, 0), "r0Helloc0");
+  EXPECT_EQ(cell_text(f.e, f.story, 0, 1), "r0c1");
+}
+
 TEST(EditClipboard, FailedCommandsChangeNothing) {
   Fixture f = make_fixture();
   auto before = f.e.slots[0].document;
