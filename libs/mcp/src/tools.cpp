@@ -445,11 +445,14 @@ json::Array filter_command_records(json::Array records, bool enabled_only, const
   for (json::Value& record : records) {
     if (enabled_only && record.is_object() && record["enabled"].get_bool() == false) continue;
     if (filter) {
+      // The path's names joined by single spaces, an empty name too.
       std::string menu;
+      bool first = true;
       if (const json::Array* parts = record["menu"].as_array()) {
         for (const json::Value& part : *parts) {
           if (!part.is_string()) continue;
-          if (!menu.empty()) menu += ' ';
+          if (!first) menu += ' ';
+          first = false;
           menu += *part.as_string();
         }
       }

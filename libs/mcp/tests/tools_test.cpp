@@ -284,6 +284,7 @@ TEST(ToolCalls, CommandListFilter) {
     {"id":"table.insertRow","label":"Insert Row","menu":["Table","Insert"],"enabled":true},
     {"id":"layout.pages.insert","label":"Insert Pages…","menu":["Rodove","Pages"],"enabled":false,"disabled_reason":"x"},
     {"id":"edit.undo","label":"Undo","menu":[],"shortcut":"Cmd+Z"},
+    {"id":"x.y","label":"Z","menu":["","Object",3,"Arrange"]},
     "not an object"
   ])");
   struct Case {
@@ -293,13 +294,16 @@ TEST(ToolCalls, CommandListFilter) {
   const Case cases[] = {
       {R"({"filter":"INSERT"})", {"table.insertRow", "layout.pages.insert"}},
       {R"({"filter":"insert"})", {"table.insertRow", "layout.pages.insert"}},
-      {R"({"filter":""})", {"table.insertRow", "layout.pages.insert", "edit.undo", ""}},
-      {R"({"enabledOnly":true})", {"table.insertRow", "edit.undo", ""}},
+      {R"({"filter":""})", {"table.insertRow", "layout.pages.insert", "edit.undo", "x.y", ""}},
+      {R"({"enabledOnly":true})", {"table.insertRow", "edit.undo", "x.y", ""}},
       {R"({"filter":"rodove pages"})", {"layout.pages.insert"}},
       {R"({"filter":"rodove  pages"})", {}},
       {R"({"filter":"rodove/pages"})", {}},
       {R"({"filter":"insertrowinsert"})", {}},  // the end of an id and the start of the label
       {R"({"filter":"undo"})", {"edit.undo"}},
+      // An empty name still takes its space; a name that is not text none.
+      {R"({"filter":" object arrange"})", {"x.y"}},
+      {R"({"filter":"object  arrange"})", {}},
   };
   for (const Case& c : cases) {
     FakeBackend backend;
