@@ -186,6 +186,39 @@ const json::Record<PdfExportSettings>& describe_json(json::Of<PdfExportSettings>
   return r;
 }
 
+// The saved workspaces. A key a workspace leaves out reads as the empty
+// value (false, an empty text), not as a fresh interface state's: a
+// workspace is what was saved under its name. Each one is given those
+// values where it lacks them, as an object or as an array of its fields,
+// before the record reads it.
+struct WorkspacesJson {
+  using T = std::vector<SavedWorkspace>;
+  static void fill_empty_values(Value& w) {
+    // By position: name, controlBar, taskBar, taskBarPin,
+    // toolsDoubleColumn, dockTab, dockExpanded.
+    static const std::array<std::pair<const char*, Value>, 7> kLeading = {{{"name", Value("")},
+                                                                           {"controlBar", Value(false)},
+                                                                           {"taskBar", Value(false)},
+                                                                           {"taskBarPin", Value()},
+                                                                           {"toolsDoubleColumn", Value(false)},
+                                                                           {"dockTab", Value("")},
+                                                                           {"dockExpanded", Value(false)}}};
+    if (json::Object* o = w.as_object()) {
+      for (const auto& [key, empty] : kLeading)
+        if (!o->find(key)) o->set(key, empty);
+    } else if (json::Array* a = w.as_array()) {
+      for (std::size_t i = a->size(); i < kLeading.size(); ++i) a->push_back(kLeading[i].second);
+    }
+  }
+  static Status read(Value& v, T& out, const ReadContext& ctx) {
+    if (json::Array* list = v.as_array())
+      for (Value& w : *list) fill_empty_values(w);
+    return json::Codec<T>::read(v, out, ctx);
+  }
+  static void write(json::Writer& w, const T& x) { json::Codec<T>::write(w, x); }
+  static Value to_value(const T& x) { return json::Codec<T>::to_value(x); }
+};
+
 const json::Record<SavedWorkspace>& describe_json(json::Of<SavedWorkspace>) {
   using W = SavedWorkspace;
   static const auto r = json::Record<W>("SavedWorkspace")
@@ -250,7 +283,7 @@ const json::Record<UiState>& describe_json(json::Of<UiState>) {
           .field("iconGroups", &U::icon_groups, json::defaulted, json::omit_if_none)
           .field("units", &U::units, json::defaulted)
           .field("workspace", &U::workspace, json::defaulted)
-          .field("customWorkspaces", &U::custom_workspaces, json::defaulted)
+          .field("customWorkspaces", &U::custom_workspaces, json::as<WorkspacesJson>, json::defaulted)
           .field("refPoint", &U::ref_point, json::defaulted)
           .field("alignTo", &U::align_to, json::defaulted)
           .field("textStyleTab", &U::text_style_tab, json::defaulted)

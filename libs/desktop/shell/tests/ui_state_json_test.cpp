@@ -295,6 +295,16 @@ TEST(UiStateFile, ReaderCases) {
        }},
       {"display quality", R"({"displayQuality": {"typical": null}})",
        [](UiState& s) { s.display_quality = DisplayQuality::typical; }},
+      // A workspace's keys left out read as empty, not as a fresh state's.
+      {"workspace by its name alone", R"({"customWorkspaces": [{"name": "W"}, ["V", true]]})",
+       [](UiState& s) {
+         SavedWorkspace empty{.name = "W", .task_bar = false, .dock_tab = "", .dock_expanded = false};
+         SavedWorkspace second = empty;
+         second.name = "V";
+         second.control_bar = true;
+         s.custom_workspaces = {empty, second};
+       }},
+      {"workspace with a bar that is no flag", R"({"customWorkspaces": [["V", true, 3]]})", nullptr},
       {"display quality capitalised", R"({"displayQuality": "High"})", nullptr},
       {"screen mode capitalised", R"({"screenMode": "Preview"})", nullptr},
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
