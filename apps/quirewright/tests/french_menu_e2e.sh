@@ -2,7 +2,8 @@
 # A restaurant's menu made in French on a 1366 x 768 screen, with real X
 # input: an A4 page from the start page, a title typed (one undo step) and
 # set at 28 pt in the Properties panel, a price table made from the Table
-# menu, filled cell by cell with Tab, its cells copied, pasted and cut, the
+# menu, filled cell by cell with Tab (a cell's typing an undo step), its
+# cells copied, pasted and cut, the
 # title coloured from the Swatches panel, and Ctrl+S without file dialogs.
 #   french_menu_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
@@ -88,14 +89,36 @@ cells=$(jq -c '[.cells[]?.text // empty] // .' "$t/table.json")
 for cell in "Plat" "Prix" "Soupe à l’oignon" "9,50 €" "Bœuf bourguignon" "18,00 €"; do
   grep -qF "$cell" "$t/table.json" || fail "the table lacks \"$cell\": $cells"
 done
+# Each cell's typing is an undo step of its own, which the Tab after it
+# ends; the Tab in the last cell adds a row, a step too. Ctrl+Z takes back
+# the row, then the last cell's text alone, then the one before;
+# Ctrl+Shift+Z brings all three back.
+# The table named: the caret leaves it when the row it stands in goes.
+table_now() { app table.get "$(jq -c '{story, table}' "$t/table.json")"; }
+rows() { table_now | jq '.rows | length'; }
+app document.history | jq -e '.undo[-7:] == ["Type", "Type", "Type", "Type", "Type", "Type", "Type"] and .undo[-8] != "Type"' >/dev/null ||
+  fail "six cells typed and a row added by Tab left the steps $(app document.history | jq -c '.undo[-9:]')"
+cell() { table_now | jq -r --argjson r "$1" --argjson c "$2" '.cells[] | select(.row == $r and .col == $c) | .text'; }
+key ctrl+z
+[ "$(rows)" = 3 ] && [ "$(cell 2 1)" = "18,00 €" ] || fail "Ctrl+Z after the Tab in the last cell left $(rows) rows and $(cell 2 1)"
+key ctrl+z
+[ "$(cell 2 1)" = "" ] && [ "$(cell 2 0)" = "Bœuf bourguignon" ] ||
+  fail "Ctrl+Z on the last cell typed left $(table_now | jq -c '[.cells[] | .text]')"
+key ctrl+z
+[ "$(cell 2 0)" = "" ] && [ "$(cell 1 1)" = "9,50 €" ] ||
+  fail "Ctrl+Z on the cell before left $(table_now | jq -c '[.cells[] | .text]')"
+key ctrl+shift+z
+key ctrl+shift+z
+key ctrl+shift+z
+[ "$(cell 2 0)" = "Bœuf bourguignon" ] && [ "$(cell 2 1)" = "18,00 €" ] && [ "$(rows)" = 4 ] ||
+  fail "Ctrl+Shift+Z three times brought back $(rows) rows and $(table_now | jq -c '[.cells[] | .text]')"
 shot table
-ok "a table from the Table menu, filled cell by cell with Tab"
+ok "a table from the Table menu, filled cell by cell with Tab, each cell's typing an undo step"
 
 # --- cells copied, pasted and cut ---------------------------------------------------
 # Two rows of cells copied with Ctrl+C go into the empty last row with
 # Ctrl+V; Ctrl+X then empties that row and leaves it in the table, and
 # Ctrl+V at a caret in its first cell fills it again.
-cell() { app table.get '{}' | jq -r --argjson r "$1" --argjson c "$2" '.cells[] | select(.row == $r and .col == $c) | .text'; }
 app table.select '{"rows": [1, 2], "cols": [0, 1]}' >/dev/null
 key ctrl+c
 app table.select '{"rows": [3, 3], "cols": [0, 0]}' >/dev/null
