@@ -325,15 +325,14 @@ bool is_file_name(const fs::path& name) { return !name.empty() && name != "." &&
 // The confined write: the folder opened beneath the write root, no link
 // followed anywhere.
 Result<void, std::string> write_confined(const AutomationRoot& root, const fs::path& resolved,
-                                         std::string_view bytes) {
+                                         const FillTemp& fill) {
   fs::path name = resolved.filename();
   if (!is_file_name(name) || resolved == root.canonical) return fail(std::string("not a file path"));
   int dir = open_confined(root, resolved.parent_path(), O_RDONLY | O_DIRECTORY);
   if (dir < 0 && errno == EACCES) dir = open_confined(root, resolved.parent_path(), O_PATH | O_DIRECTORY);
   if (dir < 0) return fail(os_error_text(errno));
   Fd folder(dir);
-  return write_in_folder(
-      folder.get(), name.string(), [&](int fd) { return fill_with_bytes(fd, bytes); }, true);
+  return write_in_folder(folder.get(), name.string(), fill, true);
 }
 
 }  // namespace
@@ -644,14 +643,94 @@ void remove_stale_save_temps(std::string_view path) {
   remove_stale_temps(dir.get(), name.string(), &kProcessStart);
 }
 
-Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {
+namespace {
+
+Result<void, std::string> write_checked_by(std::string_view path, const FillTemp& fill) {
   if (std::optional<std::string> fault = running_command_param_fault()) return fail("nothing written: " + *fault);
   fs::path real;
   std::optional<AutomationRoot> root;
   if (auto refusal = check(path, RootKind::kWrite, &real, &root)) return fail(std::move(*refusal));
-  auto written = root ? write_confined(*root, real, bytes) : write_file_atomically(fs::path(path), bytes);
+  auto written = root ? write_confined(*root, real, fill) : replace_file_atomically(fs::path(path), fill);
   if (!written) return fail(fmt::format("{}: {}", display_path(path), written.error()));
   return {};
+}
+
+constexpr std::size_t kStreamBuffer = std::size_t{256} << 10;
+
+}  // namespace
+
+Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {
+  return write_checked_by(path, [&](int fd) { return fill_with_bytes(fd, bytes); });
+}
+
+bool FileStream::fail_with(int error) {
+  if (failure_.empty()) failure_ = error ? os_error_text(error) : std::string("failed to write whole buffer");
+  buffer_.clear();
+  return false;
+}
+
+bool FileStream::flush() {
+  if (!failure_.empty()) return false;
+  if (auto ok = fill_with_bytes(fd_, buffer_); !ok) {
+    failure_ = std::move(ok.error().text);
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool FileStream::write(std::string_view bytes) {
+  if (!failure_.empty()) return false;
+  size_ += bytes.size();
+  if (buffer_.size() + bytes.size() > kStreamBuffer) {
+    if (!flush()) return false;
+    if (bytes.size() >= kStreamBuffer) {
+      if (auto ok = fill_with_bytes(fd_, bytes); !ok) {
+        failure_ = std::move(ok.error().text);
+        return false;
+      }
+      return true;
+    }
+  }
+  if (buffer_.capacity() < kStreamBuffer) buffer_.reserve(kStreamBuffer);
+  buffer_.append(bytes);
+  return true;
+}
+
+std::optional<Bytes> FileStream::read_back() {
+  if (!flush()) return std::nullopt;
+  Bytes out(size_);
+  for (std::size_t done = 0; done < out.size();) {
+    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail_with(errno);
+      return std::nullopt;
+    }
+    if (n == 0) return std::nullopt;  // shorter than written: not this write's file
+    done += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+bool FileStream::replace(std::string_view bytes) {
+  if (!failure_.empty()) return false;
+  buffer_.clear();
+  if (retry_eintr([&] { return ::ftruncate(fd_, 0); }) != 0) return fail_with(errno);
+  if (::lseek(fd_, 0, SEEK_SET) < 0) return fail_with(errno);
+  size_ = 0;
+  return write(bytes);
+}
+
+Result<void, std::string> write_file_streamed_checked(
+    std::string_view path, const std::function<Result<void, std::string>(FileStream&)>& fill) {
+  return write_checked_by(path, [&](int fd) -> Result<void, fd_detail::FillFailure> {
+    FileStream stream(fd);
+    Result<void, std::string> filled = fill(stream);
+    if (!filled) return fail(fd_detail::FillFailure{0, std::move(filled.error())});
+    if (!stream.flush()) return fail(fd_detail::FillFailure{0, stream.failure()});
+    return {};
+  });
 }
 
 Result<void, std::string> write_file_checked(std::string_view path, const Bytes& bytes) {

@@ -242,35 +242,47 @@ void write_planned_page(PdfExporter& ex, PdfWriter& writer, const std::vector<Pl
 // What is added to the written file: CMYK blending groups for print, the
 // form fields and media the standards leave out, and the PDF/X-4 output
 // intent with its check.
-void add_after_writing(PdfExporter& ex, ByteVec& bytes, const std::vector<PlannedPage>& plan,
-                       const PdfMetadata& meta) {
+// The file is read whole only when one of them applies; a written file
+// that can't be read back gives the step's warning.
+Status add_after_writing(PdfExporter& ex, FinishedFile& file, const std::vector<PlannedPage>& plan,
+                         const PdfMetadata& meta) {
   const doc::Document& document = ex.doc;
   const PdfOptions& options = ex.options;
   // Transparency blends in CMYK for print output.
   if (options.standard != PdfStandard::kA2b &&
-      (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk))
-    (void)blend_groups_in_cmyk(bytes);
+      (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk)) {
+    if (ByteVec* bytes = file.bytes(); bytes && blend_groups_in_cmyk(*bytes).value_or(0) > 0) file.changed();
+  }
   // Form fields and media, which the standards leave out.
   const std::vector<FormFieldExport> fields = collect_form_fields(document, plan);
   const std::vector<MediaExport> media = options.media ? collect_media(document, plan) : std::vector<MediaExport>{};
   if (!fields.empty() || !media.empty()) {
+    ByteVec* bytes = nullptr;
+    std::optional<ByteVec> with;
     if (options.standard == PdfStandard::kA2b) {
       ex.add_warning_once("PDF/A-2b: form fields and media were left out");
     } else if (options.standard == PdfStandard::kX4) {
       ex.add_warning_once("PDF/X-4: form fields and media were left out");
-    } else if (std::optional<ByteVec> with = add_forms_and_media(bytes, fields, media)) {
-      bytes = std::move(*with);
+    } else if ((bytes = file.bytes()) && (with = add_forms_and_media(*bytes, fields, media))) {
+      *bytes = std::move(*with);
+      file.changed();
     } else {
       ex.add_warning_once("form fields and media couldn't be added to this PDF");
     }
   }
   if (options.standard == PdfStandard::kX4) {
-    if (std::optional<ByteVec> x4 = add_pdfx_output_intent(bytes, meta.title))
-      bytes = std::move(*x4);
-    else
+    ByteVec* bytes = file.bytes();
+    std::optional<ByteVec> x4 = bytes ? add_pdfx_output_intent(*bytes, meta.title) : std::nullopt;
+    if (x4) {
+      *bytes = std::move(*x4);
+      file.changed();
+    } else {
       ex.add_warning_once("PDF/X-4: the output intent couldn't be added");
-    for (const std::string& issue : check_pdfx4(bytes)) ex.warnings.push_back("PDF/X-4: " + issue);
+    }
+    if (bytes)
+      for (const std::string& issue : check_pdfx4(*bytes)) ex.warnings.push_back("PDF/X-4: " + issue);
   }
+  return file.store();
 }
 
 }  // namespace
@@ -283,8 +295,9 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   if (!plan) return fail(plan.error());
   const doc::SnapshotScope still(document);
 
-  PdfWriter writer(version_for(options.standard), options.compress_content);
+  PdfWriter writer(version_for(options.standard), options.compress_content, options.sink);
   writer.set_threads(export_threads(options));
+  writer.set_tagged(options.tagged);
   const PdfMetadata meta = export_metadata(document, options);
   writer.set_metadata(meta);
   writer.set_conformance(options.standard == PdfStandard::kX4    ? Conformance::kPdfX4
@@ -314,7 +327,9 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
 
   PdfExportResult result;
   result.bytes = std::move(*bytes);
-  add_after_writing(ex, result.bytes, *plan, meta);
+  FinishedFile file(result.bytes, options.sink);
+  if (Status stored = add_after_writing(ex, file, *plan, meta); !stored)
+    return fail(PdfExportError::writer(stored.error().message));
   for (std::string& w : ex.warnings)
     if (result.warnings.empty() || result.warnings.back() != w) result.warnings.push_back(std::move(w));
   result.pages = plan->size();

@@ -1011,6 +1011,11 @@ class PdfWriter::ContentDeflater {
     (void)sender_.send(Stream{object, std::move(data), false});
     return true;
   }
+  // The streams made so far, in the order they were handed over.
+  std::vector<Stream> take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(made_, {});
+  }
   // Waits for the thread; the streams it made, or none when memory ran out
   // for one of them.
   std::optional<std::vector<Stream>> finish() {
@@ -1031,17 +1036,132 @@ class PdfWriter::ContentDeflater {
   std::thread thread_;
 };
 
-bool PdfWriter::put_deflated_contents() {
+namespace {
+
+// The file made in memory: pieces of 1 MiB, joined into one buffer of the
+// file's size at the end (a growing buffer held up to twice the file).
+class MemorySink final : public PdfSink {
+ public:
+  bool write(std::string_view bytes) override {
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < bytes.size()) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::max(kChunk, bytes.size()));
+    }
+    chunks_.back().append(bytes);
+    size_ += bytes.size();
+    return true;
+  }
+  std::optional<ByteVec> read_back() override { return joined(false); }
+  bool replace(std::string_view bytes) override {
+    chunks_.clear();
+    size_ = 0;
+    return write(bytes);
+  }
+  std::string failure() const override { return {}; }
+  // The file, each piece let go of once it is copied (`take`).
+  ByteVec joined(bool take) {
+    ByteVec out;
+    out.reserve(size_);
+    for (std::string& chunk : chunks_) {
+      out.insert(out.end(), chunk.begin(), chunk.end());
+      if (take) std::string().swap(chunk);
+    }
+    if (take) {
+      chunks_.clear();
+      size_ = 0;
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::vector<std::string> chunks_;
+  std::size_t size_ = 0;
+};
+
+constexpr std::uint64_t kSecondHashSeed = 0x84222325cbf29ce4ull;
+
+}  // namespace
+
+ByteVec* FinishedFile::bytes() {
+  if (!sink_ || read_) return &bytes_;
+  std::optional<ByteVec> back = sink_->read_back();
+  if (!back) return nullptr;
+  bytes_ = std::move(*back);
+  read_ = true;
+  return &bytes_;
+}
+
+Status FinishedFile::store() {
+  if (!sink_ || !read_) return {};
+  const bool wrote = !changed_ ||
+                     sink_->replace(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
+  ByteVec().swap(bytes_);
+  read_ = false;
+  changed_ = false;
+  if (!wrote) return error(sink_->failure());
+  return {};
+}
+
+bool PdfWriter::take_deflated_contents(bool finish) {
   if (!deflater_) return true;
-  std::optional<std::vector<ContentDeflater::Stream>> made = deflater_->finish();
-  deflater_.reset();
-  if (!made) return false;
-  for (ContentDeflater::Stream& stream : *made)
-    put_raw_stream(stream.object, stream.deflated ? "/Filter/FlateDecode" : "", stream.data);
+  std::vector<ContentDeflater::Stream> made;
+  if (finish) {
+    std::optional<std::vector<ContentDeflater::Stream>> all = deflater_->finish();
+    deflater_.reset();
+    if (!all) return false;
+    made = std::move(*all);
+  } else {
+    made = deflater_->take();
+  }
+  // The thread makes the streams in the order they wait in.
+  auto it = waiting_.begin();
+  for (ContentDeflater::Stream& stream : made) {
+    while (it != waiting_.end() && (it->ready || it->object != stream.object)) ++it;
+    if (it == waiting_.end()) break;
+    it->body = fmt::format("<<{}/Length {}>>\nstream\n", stream.deflated ? "/Filter/FlateDecode" : "",
+                           stream.data.size());
+    it->body.reserve(it->body.size() + stream.data.size() + 10);
+    it->body.append(stream.data);
+    it->body.append("\nendstream");
+    it->ready = true;
+  }
+  flush_waiting();
   return true;
 }
 
-PdfWriter::PdfWriter(PdfVersion version, bool compress) : version_(version), compress_(compress) {
+void PdfWriter::flush_waiting() {
+  while (!waiting_.empty() && waiting_.front().ready) {
+    emit(waiting_.front().object, waiting_.front().body);
+    waiting_.pop_front();
+  }
+}
+
+void PdfWriter::write_out(std::string_view text) {
+  if (text.empty()) return;
+  hash1_ = fnv1a_64(text, hash1_);
+  hash2_ = fnv1a_64(text, hash2_);
+  written_ += text.size();
+  (void)sink_->write(text);  // a failure is the sink's to tell at the end
+}
+
+void PdfWriter::emit(std::uint32_t num, std::string_view a, std::string_view b, std::string_view c) {
+  if (offsets_.size() <= num) offsets_.resize(std::max<std::size_t>(num + 1, offsets_.size() * 2), 0);
+  offsets_[num] = written_;
+  write_out(fmt::format("{} 0 obj\n", num));
+  write_out(a);
+  write_out(b);
+  write_out(c);
+  write_out("\nendobj\n");
+}
+
+PdfWriter::PdfWriter(PdfVersion version, bool compress, PdfSink* sink)
+    : version_(version), compress_(compress), sink_(sink), hash1_(fnv1a_64({})), hash2_(kSecondHashSeed) {
+  if (!sink_) {
+    memory_ = std::make_unique<MemorySink>();
+    sink_ = memory_.get();
+  }
+  write_out(fmt::format("%PDF-{}.{}\n%\xE2\xE3\xCF\xD3\n", version_.major, version_.minor));
   catalog_ = reserve();
   pages_root_ = reserve();
 }
@@ -1050,7 +1170,12 @@ PdfWriter::~PdfWriter() = default;
 
 std::uint32_t PdfWriter::reserve() { return next_++; }
 
-void PdfWriter::put(std::uint32_t num, std::string body) { objects_[num] = std::move(body); }
+void PdfWriter::put(std::uint32_t num, std::string body) {
+  if (waiting_.empty())
+    emit(num, body);
+  else
+    waiting_.push_back({num, std::move(body), true});
+}
 
 std::uint32_t PdfWriter::add(std::string body) {
   const std::uint32_t n = reserve();
@@ -1072,14 +1197,17 @@ void PdfWriter::put_stream(std::uint32_t num, std::string_view dict, std::string
 }
 
 void PdfWriter::put_raw_stream(std::uint32_t num, std::string_view dict, std::string_view data) {
-  // Held until the file is written: made at its size, where growing it
-  // by the closing keyword doubled the room every page's stream kept.
   constexpr std::string_view kEnd = "\nendstream";
-  std::string body = fmt::format("<<{}/Length {}>>\nstream\n", dict, data.size());
-  body.reserve(body.size() + data.size() + kEnd.size());
-  body.append(data);
-  body.append(kEnd);
-  put(num, std::move(body));
+  std::string head = fmt::format("<<{}/Length {}>>\nstream\n", dict, data.size());
+  if (waiting_.empty()) {
+    emit(num, head, data, kEnd);
+    return;
+  }
+  // Held behind a stream being deflated: made at its size.
+  head.reserve(head.size() + data.size() + kEnd.size());
+  head.append(data);
+  head.append(kEnd);
+  waiting_.push_back({num, std::move(head), true});
 }
 
 PdfFormRef PdfWriter::add_form(std::string_view content, std::string_view resources, const Box& bbox,
@@ -1199,10 +1327,12 @@ PdfImageRef PdfWriter::add_jpeg(std::string_view bytes, bool interpolate, std::s
 }
 
 std::unique_ptr<Surface> PdfWriter::begin_page(const PageSetup& setup) {
-  Page page;
-  page.object = reserve();
-  page.setup = setup;
-  pages_.push_back(page);
+  pages_.push_back({reserve(), setup.height});
+  begun_setup_ = setup;
+  // The pages before it take no more links: written unless one of them
+  // links to a page not begun yet.
+  write_open_pages(false);
+  open_pages_.push_back({pages_.size() - 1, {}, {}});
   return std::make_unique<Surface>(*this, Transform{1, 0, 0, -1, 0, setup.height});
 }
 
@@ -1216,11 +1346,11 @@ std::string box_text(const Box& b, double height) {
 }  // namespace
 
 void PdfWriter::end_page(std::unique_ptr<Surface> surface) {
-  if (pages_.empty() || !surface) return;
-  Page& page = pages_.back();
+  if (open_pages_.empty() || !surface) return;
+  OpenPage& page = open_pages_.back();
   std::string content = surface->take_content();
   const std::string resources = surface->resources();
-  page.content = reserve();
+  const std::uint32_t content_object = reserve();
   if (compress_ && threads_ > 1 && !deflater_) {
     try {
       deflater_ = std::make_unique<ContentDeflater>();
@@ -1228,18 +1358,23 @@ void PdfWriter::end_page(std::unique_ptr<Surface> surface) {
       threads_ = 1;  // no thread to be had: each page deflates its own
     }
   }
-  if (!deflater_ || !deflater_->add(page.content, content)) put_stream(page.content, "", content, compress_);
-  const PageSetup& s = page.setup;
+  if (deflater_ && deflater_->add(content_object, content))
+    waiting_.push_back({content_object, {}, false});
+  else
+    put_stream(content_object, "", content, compress_);
+  const PageSetup& s = begun_setup_;
   std::string dict = fmt::format("<</Type/Page/Parent {} 0 R/MediaBox[0 0 {} {}]", pages_root_, pdf_number(s.width),
                                  pdf_number(s.height));
   if (s.trim_box) dict += "/TrimBox" + box_text(*s.trim_box, s.height);
   if (s.bleed_box) dict += "/BleedBox" + box_text(*s.bleed_box, s.height);
-  dict += fmt::format("/Resources{}/Contents {} 0 R", resources, page.content);
+  dict += fmt::format("/Resources{}/Contents {} 0 R", resources, content_object);
   page.dict = std::move(dict);
+  (void)take_deflated_contents(false);  // running out of memory is told by finish()
 }
 
 void PdfWriter::add_link(LinkAnnotation link) {
-  if (!pages_.empty()) pages_.back().links.push_back(std::move(link));
+  if (!open_pages_.empty() && open_pages_.back().index + 1 == pages_.size())
+    open_pages_.back().links.push_back(std::move(link));
 }
 
 std::string PdfWriter::link_object(const LinkAnnotation& link, double height) const {
@@ -1248,8 +1383,7 @@ std::string PdfWriter::link_object(const LinkAnnotation& link, double height) co
   if (link.uri) {
     out += "/A<</S/URI/URI" + pdf_literal(*link.uri) + ">>";
   } else if (link.page < pages_.size()) {
-    out += fmt::format("/Dest[{} 0 R/XYZ 0 {} null]", pages_[link.page].object,
-                       pdf_number(pages_[link.page].setup.height));
+    out += fmt::format("/Dest[{} 0 R/XYZ 0 {} null]", pages_[link.page].object, pdf_number(pages_[link.page].height));
   }
   return out + ">>";
 }
@@ -1272,7 +1406,7 @@ std::uint32_t PdfWriter::write_outline(const std::vector<OutlineItem>& items, st
       dict += fmt::format("/First {} 0 R/Last {} 0 R/Count {}", first_child, last_child, below);
     }
     if (item.page < pages_.size())
-      dict += fmt::format("/Dest[{} 0 R/XYZ 0 {} null]", pages_[item.page].object, pdf_number(pages_[item.page].setup.height));
+      dict += fmt::format("/Dest[{} 0 R/XYZ 0 {} null]", pages_[item.page].object, pdf_number(pages_[item.page].height));
     put(numbers[i], dict + ">>");
     total += 1 + below;
   }
@@ -1392,19 +1526,31 @@ std::string PdfWriter::write_structure_tree() {
   return catalog_extra;
 }
 
-void PdfWriter::write_page_dictionaries() {
-  for (std::size_t i = 0; i < pages_.size(); ++i) {
-    Page& page = pages_[i];
-    std::string dict = page.dict;
-    if (!struct_tree_.empty()) dict += fmt::format("/StructParents {}", i);
+// The held page dictionaries whose links all lead to pages begun (or
+// every one), each page with its links and parent-tree key.
+void PdfWriter::write_open_pages(bool all) {
+  if (hold_pages_ && !all) return;
+  const auto writable = [&](const OpenPage& page) {
+    return all || std::ranges::all_of(page.links, [&](const LinkAnnotation& l) { return l.uri || l.page < pages_.size(); });
+  };
+  std::vector<OpenPage> kept;
+  for (OpenPage& page : open_pages_) {
+    if (!writable(page)) {
+      kept.push_back(std::move(page));
+      continue;
+    }
+    std::string dict = std::move(page.dict);
+    if (!struct_tree_.empty()) dict += fmt::format("/StructParents {}", page.index);
     if (!page.links.empty()) {
       std::string annots;
       for (const LinkAnnotation& link : page.links)
-        annots += fmt::format("{}{} 0 R", annots.empty() ? "" : " ", add(link_object(link, page.setup.height)));
+        annots += fmt::format("{}{} 0 R", annots.empty() ? "" : " ",
+                              add(link_object(link, pages_[page.index].height)));
       dict += "/Annots[" + annots + "]";
     }
-    put(page.object, dict + ">>");
+    put(pages_[page.index].object, dict + ">>");
   }
+  open_pages_ = std::move(kept);
 }
 
 std::uint32_t PdfWriter::write_info() {
@@ -1430,47 +1576,41 @@ std::uint32_t PdfWriter::write_info() {
 }
 
 Res<ByteVec> PdfWriter::write_file(std::uint32_t info_obj) {
-  // The file is made in one buffer of about its size, each object let go
-  // of once it is in: a doubling text and a copy of it beside every object
-  // held the file three or four times over at the export's end.
-  const std::string head = fmt::format("%PDF-{}.{}\n%\xE2\xE3\xCF\xD3\n", version_.major, version_.minor);
-  std::size_t size = head.size() + 256;  // with the trailer
-  for (const auto& [n, body] : objects_) size += body.size();
-  size += std::size_t{next_} * (std::size_t{20} + 12 + 20);  // object lines, "null", the cross-reference line
-  ByteVec out;
-  out.reserve(size);
-  auto append = [&](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
-  auto text_of = [&] { return std::string_view(reinterpret_cast<const char*>(out.data()), out.size()); };
-  append(head);
-  std::vector<std::size_t> offsets(next_, 0);
+  flush_waiting();
+  // Numbers reserved and never put are written as null objects.
+  offsets_.resize(next_, 0);
+  for (std::uint32_t n = 1; n < next_; ++n)
+    if (offsets_[n] == 0) emit(n, "null");
+  const std::uint64_t h1 = hash1_, h2 = hash2_;
+  const std::uint64_t xref = written_;
+  std::string table = fmt::format("xref\n0 {}\n0000000000 65535 f \n", next_);
   for (std::uint32_t n = 1; n < next_; ++n) {
-    offsets[n] = out.size();
-    append(fmt::format("{} 0 obj\n", n));
-    if (auto it = objects_.find(n); it == objects_.end()) {
-      append("null");
-    } else {
-      append(it->second);
-      objects_.erase(it);
-    }
-    append("\nendobj\n");
+    fmt::format_to(std::back_inserter(table), "{:010} 00000 n \n", offsets_[n]);
+    if (table.size() >= (std::size_t{1} << 16)) write_out(std::exchange(table, {}));
   }
-  const std::uint64_t h1 = fnv1a_64(text_of()), h2 = fnv1a_64(text_of(), 0x84222325cbf29ce4ull);
-  const std::size_t xref = out.size();
-  append(fmt::format("xref\n0 {}\n0000000000 65535 f \n", next_));
-  for (std::uint32_t n = 1; n < next_; ++n) append(fmt::format("{:010} 00000 n \n", offsets[n]));
-  append(fmt::format("trailer\n<</Size {}/Root {} 0 R/Info {} 0 R/ID[<{:016x}{:016x}><{:016x}{:016x}>]>>\n", next_,
-                     catalog_, info_obj, h1, h2, h1, h2));
-  append(fmt::format("startxref\n{}\n%%EOF\n", xref));
+  write_out(table);
+  write_out(fmt::format("trailer\n<</Size {}/Root {} 0 R/Info {} 0 R/ID[<{:016x}{:016x}><{:016x}{:016x}>]>>\n", next_,
+                        catalog_, info_obj, h1, h2, h1, h2));
+  write_out(fmt::format("startxref\n{}\n%%EOF\n", xref));
+  std::vector<std::uint64_t>().swap(offsets_);
+  if (const std::string failed = sink_->failure(); !failed.empty()) return error(failed);
+  ByteVec out;
+  std::optional<ByteVec> whole;
+  if (memory_) out = static_cast<MemorySink&>(*memory_).joined(true);
   // A file that claims PDF/A-2b is checked before it is handed out.
   if (conformance_ == Conformance::kPdfA2b) {
-    const std::vector<std::string> findings = pdfa2b_findings(text_of());
+    if (!memory_) whole = sink_->read_back();
+    if (!memory_ && !whole) return error(sink_->failure().empty() ? "the written file couldn't be read back" : sink_->failure());
+    const ByteVec& file = memory_ ? out : *whole;
+    const std::vector<std::string> findings =
+        pdfa2b_findings(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
     if (!findings.empty()) return error("PDF/A-2b: " + findings.front());
   }
   return out;
 }
 
 Res<ByteVec> PdfWriter::finish() {
-  if (!put_deflated_contents()) return error("out of memory while deflating the pages' contents");
+  if (!take_deflated_contents(true)) return error("out of memory while deflating the pages' contents");
   for (const PdfFontRef& font : fonts_) {
     if (Status s = font->write(*this); !s) return fail(s.error());
   }
@@ -1482,7 +1622,7 @@ Res<ByteVec> PdfWriter::finish() {
     put(outlines, fmt::format("<</Type/Outlines/First {} 0 R/Last {} 0 R/Count {}>>", first, last, total));
     catalog_extra += fmt::format("/Outlines {} 0 R", outlines);
   }
-  write_page_dictionaries();
+  write_open_pages(true);
   std::string kids;
   for (const Page& p : pages_) kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", p.object);
   put(pages_root_, fmt::format("<</Type/Pages/Kids[{}]/Count {}>>", kids, pages_.size()));

@@ -22,6 +22,7 @@
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/doc/strokes.hpp"
+#include "qw/pdf/sink.hpp"
 #include "qw/pdf/update.hpp"
 
 namespace qw::commands {
@@ -181,9 +182,14 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
 }
 
 std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes) {
+  const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The page tree stands anywhere in the file: a title or a text before it
+  // may read "/Kids[".
+  if (const std::optional<pdf::XrefIndex> index = pdf::XrefIndex::read(s))
+    if (const std::optional<std::vector<std::uint64_t>> pages = index->pages(); pages && !pages->empty())
+      return pages->front();
   // "/Kids[" and the digits are ASCII, so the bytes are searched as they
   // are, white space (Unicode's too) read as UTF-8.
-  const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::size_t kids = s.find("/Kids[");
   if (kids == std::string_view::npos) return std::nullopt;
   std::size_t i = kids + 6;
@@ -208,13 +214,38 @@ std::string pdf_view_entries(const PdfExportOptions& options, const std::vector<
   return out;
 }
 
+// A PDF written into a file as it is made.
+class StreamSink final : public pdf::PdfSink {
+ public:
+  explicit StreamSink(engine::FileStream& stream) : stream_(stream) {}
+  bool write(std::string_view bytes) override { return stream_.write(bytes); }
+  std::optional<pdf::ByteVec> read_back() override { return stream_.read_back(); }
+  bool replace(std::string_view bytes) override { return stream_.replace(bytes); }
+  std::string failure() const override { return stream_.failure(); }
+
+ private:
+  engine::FileStream& stream_;
+};
+
 // The updates after the export: blend space, view options, page timings
-// and transitions, each kept or reported as missing.
+// and transitions, each kept or reported as missing. The file is read
+// whole only when one of them applies.
 std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, const PdfExportOptions& export_options,
-                                                std::vector<std::uint8_t>& bytes) {
+                                                pdf::FinishedFile& file) {
   const pdf::PdfOptions& options = export_options.pdf;
   std::vector<std::string> warnings;
   const std::vector<std::uint64_t> spreads = pdf::planned_spread_indices(exported, options);
+  // Each update in turn, on the file read whole.
+  const auto update = [&](auto make, std::string_view missing) {
+    std::vector<std::uint8_t>* bytes = file.bytes();
+    std::optional<std::vector<std::uint8_t>> out = bytes ? make(*bytes) : std::nullopt;
+    if (!out) {
+      warnings.emplace_back(missing);
+      return;
+    }
+    *bytes = std::move(*out);
+    file.changed();
+  };
 
   // Transparency blend space of the pages whose spread uses transparency.
   std::vector<bool> flagged;
@@ -228,31 +259,34 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
     // PDF/A-2b converts CMYK to RGB and carries an RGB output intent, so its
     // pages blend in RGB whatever the document's setting.
     const bool cmyk = exported.settings.blend_space == doc::BlendSpace::kCmyk && options.standard != pdf::PdfStandard::kA2b;
-    if (auto out = pdf::add_blend_space(bytes, flagged, cmyk)) bytes = std::move(*out);
-    else warnings.emplace_back("the transparency blend space couldn't be set");
+    update([&](const auto& bytes) { return pdf::add_blend_space(bytes, flagged, cmyk); },
+           "the transparency blend space couldn't be set");
   }
 
   // View options.
-  if (const std::string entries = pdf_view_entries(export_options, bytes); !entries.empty()) {
-    if (auto out = pdf::apply_catalog_entries(bytes, entries)) bytes = std::move(*out);
-    else warnings.emplace_back("the PDF view options couldn't be set");
+  if (!export_options.page_mode.empty() || !export_options.page_layout.empty() || !export_options.open_view.empty()) {
+    update(
+        [&](const auto& bytes) -> std::optional<std::vector<std::uint8_t>> {
+          const std::string entries = pdf_view_entries(export_options, bytes);
+          if (entries.empty()) return bytes;
+          return pdf::apply_catalog_entries(bytes, entries);
+        },
+        "the PDF view options couldn't be set");
   }
 
   // Page timings of a slide show.
   if (export_options.advance_seconds) {
     const std::vector<std::optional<std::string>> entries(spreads.size(),
                                                           "/Dur " + pdf::two_decimals(*export_options.advance_seconds));
-    if (auto out = pdf::apply_page_entries(bytes, entries)) bytes = std::move(*out);
-    else warnings.emplace_back("page timings couldn't be set");
+    update([&](const auto& bytes) { return pdf::apply_page_entries(bytes, entries); }, "page timings couldn't be set");
   }
 
   // Page transitions: each PDF page takes its spread's first page's.
   const std::vector<std::optional<doc::PageTransition>> transitions =
       engine::page_transition_records(exported, spreads);
-  if (std::any_of(transitions.begin(), transitions.end(), [](const auto& t) { return t.has_value(); })) {
-    if (auto out = pdf::add_page_transitions(bytes, transitions)) bytes = std::move(*out);
-    else warnings.emplace_back("page transitions couldn't be added to this PDF");
-  }
+  if (std::any_of(transitions.begin(), transitions.end(), [](const auto& t) { return t.has_value(); }))
+    update([&](const auto& bytes) { return pdf::add_page_transitions(bytes, transitions); },
+           "page transitions couldn't be added to this PDF");
   return warnings;
 }
 
@@ -318,13 +352,45 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   options->pictures = prepared.pictures;
 
-  auto result = pdf::export_pdf_guarded(exported, *cache, *options);
-  if (!result) return fail(engine::CommandError::message(result.error().display()));
-
-  std::vector<std::string> update_warnings = finish_interactive_pdf(exported, export_options, result->bytes);
+  // With a path the file is written as its objects are made, never held
+  // whole; a failure of the export or of the write leaves the old file.
+  std::optional<Result<pdf::PdfExportResult, pdf::PdfExportError>> result;
+  std::vector<std::string> update_warnings;
+  const auto run_export = [&](pdf::PdfSink* sink) -> Status {
+    options->sink = sink;
+    result = pdf::export_pdf_guarded(exported, *cache, *options);
+    options->sink = nullptr;
+    if (!*result) return error(std::string());
+    pdf::FinishedFile file((*result)->bytes, sink);
+    update_warnings = finish_interactive_pdf(exported, export_options, file);
+    return file.store();
+  };
+  const engine::DeclaredView view(params);
+  const json::Value* path = engine::typed_member(view, "path", engine::ParamType::String);
+  std::optional<std::uint64_t> streamed_size;
+  if (path) {
+    bool export_failed = false;
+    auto written = engine::write_file_streamed_checked(
+        *path->as_string(), [&](engine::FileStream& stream) -> Result<void, std::string> {
+          StreamSink sink(stream);
+          Status done = run_export(&sink);
+          // A failed write is told with the file's name.
+          if (!stream.failure().empty()) return fail(stream.failure());
+          if (!done) {
+            export_failed = true;
+            return fail(std::move(done.error().message));
+          }
+          streamed_size = stream.size();
+          return {};
+        });
+    if (export_failed && result && !*result) return fail(engine::CommandError::message(result->error().display()));
+    if (!written) return fail(engine::CommandError::message(written.error()));
+  } else if (Status done = run_export(nullptr); !done && result && !*result) {
+    return fail(engine::CommandError::message(result->error().display()));
+  }
 
   json::Array warnings;
-  for (const std::string& w : result->warnings) warnings.emplace_back(w);
+  for (const std::string& w : (*result)->warnings) warnings.emplace_back(w);
   for (const std::string& w : update_warnings) warnings.emplace_back(w);
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
   // Text in a family that is not installed is set in the built-in face
@@ -336,7 +402,7 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
     warnings.emplace_back(fmt::format("font `{}` is not installed; its text was set in Source Sans 3", family));
   // The stories the export let go are not composed again for these: what
   // it read of them holds where the open document composes them alike.
-  const compose::KnownStoryWarnings* known = &result->story_warnings;
+  const compose::KnownStoryWarnings* known = &(*result)->story_warnings;
   for (std::string& w : some_pages ? compose::substitution_overset_warnings(*cache, source, shown, known)
                                    : compose::substitution_overset_warnings(*cache, source, known))
     warnings.emplace_back(std::move(w));
@@ -345,9 +411,12 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
     warnings.emplace_back(std::move(w));
 
   json::Value out = json::Value::empty_object();
-  out.set("pages", result->pages);
+  out.set("pages", (*result)->pages);
   out.set("warnings", json::Value(std::move(warnings)));
-  return deliver_export(params, result->bytes, std::move(out));
+  if (!streamed_size) return deliver_export(params, (*result)->bytes, std::move(out));
+  out.set("bytes", *streamed_size);
+  out.set("path", *path->as_string());
+  return out;
 }
 
 engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,

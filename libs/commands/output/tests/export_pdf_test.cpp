@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "qw/commands/output/export_commands.hpp"
@@ -775,6 +777,54 @@ std::string without_dates(std::vector<std::uint8_t> bytes) {
       t.erase(at + open.size(), end - at - open.size());
     }
   return t;
+}
+
+// Written to a path, the file goes out as its objects are made and the
+// updates after it (blend space, view options, timings, a transition) are
+// made on the file read back: the file is the one given in memory. A write
+// the file system stops midway leaves the old file and no temporary, and
+// names the file and the cause.
+TEST_F(ExportPdfCommand, AFileWrittenAsItIsMadeIsTheOneMadeInMemory) {
+  auto& slot = *engine::active_slot(*engine_);
+  doc::Document edited = *slot.document;
+  doc::PageTransition wipe;
+  wipe.kind = doc::TransitionKind::kWipe;
+  edited.spreads[2].mut().pages.front().transition = wipe;
+  edited.spreads.front().mut().items.front().mut().opacity = 0.5f;
+  slot.document = std::make_shared<const doc::Document>(edited);
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qw_export_pdf_streamed-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "out.pdf").string();
+  const std::string options = R"("pageLayout": "twoUp", "view": "fitPage", "advanceSeconds": 3)";
+  auto in_memory = run("{" + options + "}");
+  ASSERT_TRUE(in_memory) << in_memory.error().display();
+  auto to_file = run(fmt::format(R"({{{}, "path": "{}"}})", options, path));
+  ASSERT_TRUE(to_file) << to_file.error().display();
+  EXPECT_EQ(*to_file->find("warnings"), *in_memory->find("warnings"));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(to_file->find("bytes")->get_u64(), written.size());
+  EXPECT_EQ(without_dates(written), without_dates(engine::decode_base64(*in_memory->find("base64")->get_string())));
+  EXPECT_NE(qw::testing::run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"),
+            std::string::npos);
+
+  // The file system refuses the file past 2 KiB.
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const struct rlimit small {2048, limit.rlim_max};
+  const auto signal_was = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto stopped = run(fmt::format(R"({{{}, "path": "{}"}})", options, path));
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, signal_was);
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().display().starts_with(path + ": ")) << stopped.error().display();
+  EXPECT_EQ(std::filesystem::file_size(path), written.size()) << "the old file stays";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary is left";
+  std::filesystem::remove_all(dir);
 }
 
 // Pages 2 and 3 of four: a story runs through a frame on every page, with

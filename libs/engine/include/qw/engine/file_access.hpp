@@ -29,6 +29,7 @@
 // Also the Base64 codec with which file contents travel inside JSON.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,6 +178,34 @@ Result<Bytes, std::string> read_file_capped(std::string_view path, std::uint64_t
 Result<std::string, std::string> read_text_file_checked(std::string_view path);
 Result<void, std::string> write_file_checked(std::string_view path, const Bytes& bytes);
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes);
+
+// The temporary of a write made piece by piece: writes buffered, and the
+// content read back or replaced whole while it is written.
+class FileStream {
+ public:
+  explicit FileStream(int fd) : fd_(fd) {}
+  // False once a write failed (failure() says why).
+  bool write(std::string_view bytes);
+  // Everything written so far; none when it can't be read.
+  std::optional<Bytes> read_back();
+  bool replace(std::string_view bytes);
+  bool flush();
+  // The first failure's text, empty while none.
+  const std::string& failure() const { return failure_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  bool fail_with(int error);
+  int fd_ = -1;
+  std::string buffer_;
+  std::string failure_;
+  std::uint64_t size_ = 0;
+};
+// write_file_checked with the content made by `fill` (so that it is never
+// held whole): a failure of `fill`, with its text, or of the stream leaves
+// the target as it was.
+Result<void, std::string> write_file_streamed_checked(
+    std::string_view path, const std::function<Result<void, std::string>(FileStream&)>& fill);
 
 struct FileMetadata {
   std::uint64_t size = 0;

@@ -57,13 +57,15 @@ struct PdfOptions {
   // The threads the export composes and deflates on; 0 takes as many as
   // the machine has. The file is the same whatever their number.
   std::size_t threads = 0;
+  // Where the file goes as it is written; none: the result's bytes.
+  PdfSink* sink = nullptr;
 };
 
 // The PDF version a standard writes: 1.6 for PDF/X-4, else 1.7.
 PdfVersion version_for(PdfStandard standard);
 
 struct PdfExportResult {
-  ByteVec bytes;
+  ByteVec bytes;  // empty when the file went to the options' sink
   std::vector<std::string> warnings;
   std::uint64_t pages = 0;
   // The warnings of the stories the export composed and let go after their

@@ -8,6 +8,7 @@
 // Drawing coordinates are points with y growing downwards; a page surface
 // starts in the page's top-left corner.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,14 +21,13 @@
 #include "qw/base/result.hpp"
 #include "qw/geom/curve_path.hpp"
 #include "qw/pdf/image_streams.hpp"
+#include "qw/pdf/sink.hpp"
 
 namespace qw::fonts {
 class FontFace;
 }
 
 namespace qw::pdf {
-
-using ByteVec = std::vector<std::uint8_t>;
 
 // A PDF version as (major, minor): 1.4 to 2.0.
 struct PdfVersion {
@@ -290,9 +290,13 @@ struct PageSetup {
   std::optional<Box> bleed_box;
 };
 
+// Objects go to the file in the order they are put, each as it is put
+// (behind a page content stream still being deflated, until it is done);
+// the cross-reference table gives their places. Without a sink the file
+// is made in memory.
 class PdfWriter {
  public:
-  explicit PdfWriter(PdfVersion version = {}, bool compress = true);
+  explicit PdfWriter(PdfVersion version = {}, bool compress = true, PdfSink* sink = nullptr);
   ~PdfWriter();
   PdfWriter(const PdfWriter&) = delete;
   PdfWriter& operator=(const PdfWriter&) = delete;
@@ -339,14 +343,17 @@ class PdfWriter {
   // A link annotation on the page begun last.
   void add_link(LinkAnnotation link);
   void set_struct_tree(std::vector<StructElem> elems) { struct_tree_ = std::move(elems); }
+  // The file may get a structure tree, which the page dictionaries name
+  // (their parent-tree keys): they are held until finish().
+  void set_tagged(bool tagged) { hold_pages_ = tagged; }
   void set_outline(std::vector<OutlineItem> items) { outline_ = std::move(items); }
   Conformance conformance() const { return conformance_; }
   // The sRGB ICCBased colour space object, written on first use.
   std::uint32_t srgb_space();
 
   // Subsets and writes the fonts, the page tree, the catalog and the
-  // information dictionary, and returns the file. The objects are let go
-  // of as they are written into it: a writer is finished once.
+  // information dictionary, and returns the file (nothing when it went to
+  // a sink). A writer is finished once.
   Res<ByteVec> finish();
 
   // ---- helpers used by the surfaces ----
@@ -359,26 +366,42 @@ class PdfWriter {
  private:
   struct Page {
     std::uint32_t object = 0;
-    std::uint32_t content = 0;
-    PageSetup setup;
+    double height = 0;
+  };
+  // A page whose dictionary is not written yet: the one begun last (links
+  // may follow it), one with a link to a page not begun yet, and in a
+  // tagged file every page.
+  struct OpenPage {
+    std::size_t index = 0;
     std::string dict;  // without the closing ">>"
     std::vector<LinkAnnotation> links;
+  };
+  // An object put behind a page content stream still being deflated.
+  struct Waiting {
+    std::uint32_t object = 0;
+    std::string body;
+    bool ready = false;
   };
   std::string link_object(const LinkAnnotation& link, double page_height) const;
   std::uint32_t write_outline(const std::vector<OutlineItem>& items, std::uint32_t parent, std::uint32_t& total,
                               std::uint32_t& last);
   // The steps of finish(): the structure tree and its parent tree (the
-  // catalog's entries for them), each page's dictionary with its links,
-  // the document information dictionary (its object), and the file.
+  // catalog's entries for them), the page dictionaries held with their
+  // links, the document information dictionary (its object), and the
+  // cross-reference table with the trailer.
   std::string write_structure_tree();
-  void write_page_dictionaries();
+  void write_open_pages(bool all);
   std::uint32_t write_info();
   Res<ByteVec> write_file(std::uint32_t info_obj);
-  // Page content streams handed to the deflating thread (writer.cpp), and
-  // what it made put under their pages' object numbers once it is done
-  // (false when memory ran out for one of them).
+  // The object's text at the end of the file: its head, then the pieces.
+  void emit(std::uint32_t num, std::string_view a, std::string_view b = {}, std::string_view c = {});
+  void write_out(std::string_view text);
+  void flush_waiting();
+  // Page content streams handed to the deflating thread (writer.cpp); what
+  // it made goes to the streams' places among the waiting objects (false
+  // when memory ran out for one of them). Finishing waits for the thread.
   class ContentDeflater;
-  bool put_deflated_contents();
+  bool take_deflated_contents(bool finish);
   std::unique_ptr<ContentDeflater> deflater_;
   std::size_t threads_ = 1;
   std::vector<StructElem> struct_tree_;
@@ -386,11 +409,19 @@ class PdfWriter {
   std::vector<OutlineItem> outline_;
   PdfVersion version_;
   bool compress_ = true;
-  std::map<std::uint32_t, std::string> objects_;
+  std::unique_ptr<PdfSink> memory_;  // the file in memory when no sink is given
+  PdfSink* sink_ = nullptr;
+  std::vector<std::uint64_t> offsets_;  // by object number; 0 while unwritten
+  std::uint64_t written_ = 0;
+  std::uint64_t hash1_ = 0, hash2_ = 0;  // of everything written, for the file's ID
+  std::deque<Waiting> waiting_;
   std::uint32_t next_ = 1;
   std::uint32_t catalog_ = 0;
   std::uint32_t pages_root_ = 0;
   std::vector<Page> pages_;
+  std::vector<OpenPage> open_pages_;
+  PageSetup begun_setup_;  // of the page begun last
+  bool hold_pages_ = false;
   std::vector<PdfFontRef> fonts_;
   PdfMetadata metadata_;
   Conformance conformance_ = Conformance::kNone;

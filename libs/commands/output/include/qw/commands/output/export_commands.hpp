@@ -56,6 +56,7 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
                                                                         std::uint64_t page_count);
 
 // The object number of the first page of a PDF this system wrote: the
+// page tree's first kid, or where the file can't be read that way, the
 // number after the first "/Kids[".
 std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes);
 
