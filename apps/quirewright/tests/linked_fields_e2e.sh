@@ -5,7 +5,8 @@
 # and Columns dialog) and Tab through the group leaves the typed value in
 # every field, in one undo step; a Tab through fields left as they were
 # (the stroke's weight, the corner size, Text Frame Options' insets) writes
-# nothing.
+# nothing, and a value typed in one of them stands in its field alone, in
+# one undo step.
 #   linked_fields_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -110,4 +111,54 @@ app --method ui.dialog.confirm '{}' >/dev/null
 (($(undo_steps) == steps)) ||
   fail "Text Frame Options with its insets left as they were wrote $(app document.history | jq -c '.undo[-3:]')"
 ok "Tab through the corner size and Text Frame Options' insets left as they were writes nothing"
+
+# --- a value typed in a group without a link --------------------------------------
+# The stroke's weight, then the corner size, typed and Tab through the
+# fields after it: the typed value stands in its field, the others keep
+# theirs, and each is one undo step. Text Frame Options' Top inset typed
+# and Tab through the other three: OK is one step, which sets the top alone.
+typed_alone() {
+  local name=$1 field=$2 typed=$3 shown=$4 steps
+  shift 4
+  steps=$(undo_steps)
+  local before
+  before=$(values "$@")
+  # The Tabs before scrolled the panel: the wheel brings its top back.
+  local bx by
+  read -r bx by < <(widget panel_body:properties)
+  xdotool mousemove --window "$wid" "$bx" "$by" click --repeat 10 --delay 30 4
+  until_ui ".widgets[\"$field\"][3] >= 16" || fail "$name: the field $field stays out of view: $(jq -c ".widgets[\"$field\"]" "$t/now.json")"
+  click "$field"
+  xdotool key --window "$wid" ctrl+a
+  xdotool type --window "$wid" --delay 40 "$typed"
+  for _ in 1 2 3; do key Tab; done
+  [ "$(values "$field")" = "$shown" ] || fail "$name: after $typed and Tab the field shows $(values "$field")"
+  [ "$(values "$@")" = "$before" ] || fail "$name: after $typed and Tab the fields after it went from $before to $(values "$@")"
+  (($(undo_steps) == steps + 1)) ||
+    fail "$name: $typed and Tab made $(($(undo_steps) - steps)) undo steps: $(app document.history | jq -c '.undo[-4:]')"
+  shot "$name"
+  key Escape
+}
+typed_alone stroke-weight properties_sw 3 "3 pt" corner
+typed_alone corner-size corner 4 "4 pt" properties_sw
+ok "the stroke's weight and the corner size typed and Tab through the fields after them: each its own value and one undo step"
+steps=$(undo_steps)
+app --method ui.dialog.open '{"id": "textFrameOptions"}' >/dev/null
+wait_for dialog_insetTop
+click dialog_insetTop
+xdotool key --window "$wid" ctrl+a
+xdotool type --window "$wid" --delay 40 1p
+for _ in 1 2 3 4; do key Tab; done
+insets() { app --method ui.inspect | jq -c '[.dialog.fields.insetTop, .dialog.fields.insetBottom, .dialog.fields.insetLeft, .dialog.fields.insetRight]'; }
+shown=$(insets)
+jq -e '.[0] | test("^1p")' <<<"$shown" >/dev/null || fail "Text Frame Options: 1p in Top and Tab through the insets shows $shown"
+shot insets-dialog
+app --method ui.dialog.confirm '{}' >/dev/null
+(($(undo_steps) == steps + 1)) || fail "Text Frame Options: OK after the Top inset typed made $(($(undo_steps) - steps)) undo steps"
+app --method ui.dialog.open '{"id": "textFrameOptions"}' >/dev/null
+wait_for dialog_insetTop
+jq -e '(.[0] | test("^1p0?$")) and (.[1:] | unique | length == 1) and (.[1] | test("^0"))' <<<"$(insets)" >/dev/null ||
+  fail "Text Frame Options: the Top inset typed set the insets $(insets)"
+app --method ui.dialog.cancel '{}' >/dev/null
+ok "Text Frame Options: 1p in Top and Tab through the insets sets the top alone, in one undo step"
 quit

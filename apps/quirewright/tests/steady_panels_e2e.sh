@@ -6,8 +6,9 @@
 # click on a place of a panel that is no control leaves the keys typed
 # next out of the story; the first panel floated leaves Properties, its
 # tab and the panel icons where they were; a floating panel moves by its
-# grip and by the arrow keys once the grip has the focus; every panel floated stands
-# within the screen with its controls high and wide enough to use.
+# grip and by the arrow keys once the grip has the focus; every panel
+# floated stands within the screen with its controls high and wide enough
+# to use, and moves so.
 #   steady_panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -97,22 +98,29 @@ near "$icon" "$(first_icon)" || fail "floating the first panel moved the first p
 [ "$(jq '.[1]' <<<"$column")" = "$(rect dock.tab.properties | jq '.[1]')" ] ||
   fail "floating the first panel moved the Properties tab from $column to $(rect dock.tab.properties)"
 app edit.deselectAll '{}' >/dev/null
-origin() { app --method ui.inspect | jq -r '.widgets["dock.body.swatches"] | "\(.[0] | round) \(.[1] | round)"'; }
-read -r x0 y0 < <(origin)
-read -r gx gy < <(widget dock.grip.swatches)
-xdotool mousemove --window "$wid" "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2 \
-  mousemove --window "$wid" $((gx - 20)) $((gy + 10)) sleep 0.1 mousemove --window "$wid" $((gx - 40)) $((gy + 20)) sleep 0.2 mouseup 1
-sleep 0.5
-read -r x1 y1 < <(origin)
-((x1 == x0 - 40 && y1 == y0 + 20)) || fail "dragged by its grip 40 left and 20 down, the panel moved from $x0,$y0 to $x1,$y1"
-key Right
-key Right
-key Down
-read -r x2 y2 < <(origin)
-((x2 == x1 + 16 && y2 == y1 + 8)) || fail "Right, Right and Down on its grip moved the panel from $x1,$y1 to $x2,$y2"
-key ctrl+Left
-read -r x3 y3 < <(origin)
-((x3 == x2 && y3 == y2)) || fail "Ctrl+Left on its grip moved the panel from $x2,$y2 to $x3,$y3"
+# moves_by_grip PANEL: the floating panel dragged by its grip 40 left and
+# 20 down moves so; then Right, Right and Down with the grip focused move it
+# 8 points a key, and Ctrl+Left not at all.
+origin() { app --method ui.inspect | jq -r --arg p "$1" '.widgets["dock.body." + $p] | "\(.[0] | round) \(.[1] | round)"'; }
+moves_by_grip() {
+  local x0 y0 x1 y1 x2 y2 x3 y3 gx gy
+  read -r x0 y0 < <(origin "$1")
+  read -r gx gy < <(widget "dock.grip.$1")
+  xdotool mousemove --window "$wid" "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2 \
+    mousemove --window "$wid" $((gx - 20)) $((gy + 10)) sleep 0.1 mousemove --window "$wid" $((gx - 40)) $((gy + 20)) sleep 0.2 mouseup 1
+  sleep 0.5
+  read -r x1 y1 < <(origin "$1")
+  ((x1 == x0 - 40 && y1 == y0 + 20)) || fail "$1: dragged by its grip 40 left and 20 down, the panel moved from $x0,$y0 to $x1,$y1"
+  key Right
+  key Right
+  key Down
+  read -r x2 y2 < <(origin "$1")
+  ((x2 == x1 + 16 && y2 == y1 + 8)) || fail "$1: Right, Right and Down on its grip moved the panel from $x1,$y1 to $x2,$y2"
+  key ctrl+Left
+  read -r x3 y3 < <(origin "$1")
+  ((x3 == x2 && y3 == y2)) || fail "$1: Ctrl+Left on its grip moved the panel from $x2,$y2 to $x3,$y3"
+}
+moves_by_grip swatches
 shot swatches-moved
 ok "the first panel floated leaves the dock its width and Properties, its tab and the icons where they were; a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
 click dock.close.swatches
@@ -162,8 +170,9 @@ while read -r panel; do
   tall=$(jq -r --arg p "$panel" '.widgets["dock.body." + $p][3] + 30 >= .window[1] - 100' "$t/now.json")
   [ -z "$thin" ] || [ "$tall" = true ] || { shot "thin-$panel"; fail "$panel floated shows controls without room: $thin"; }
   shot "floated-$panel"
+  moves_by_grip "$panel"
   app window.panel.close "{\"panel\": \"$panel\"}" >/dev/null
   until_ui ".widgets[\"dock.body.$panel\"] == null" || fail "$panel did not close"
 done <"$t/panels"
-ok "every panel floated opens within the ${screen_w}x$screen_h screen with its controls high and wide enough to use"
+ok "every panel floated opens within the ${screen_w}x$screen_h screen with its controls high and wide enough to use, and moves by its grip and the arrow keys"
 quit
