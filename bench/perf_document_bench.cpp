@@ -125,14 +125,15 @@ void BM_OpenAndExportPdf(benchmark::State& state) {
 BENCHMARK(BM_OpenAndExportPdf)->ArgsProduct({{200, 1000}, {0, 1, 2}})->ArgNames({"pages", "range"})->Apply(once_five_times);
 
 // The command-line export's peak memory: "quirewright-cli run --in
-// perf.quirewright --export perf.pdf" on the 200-page document's million
-// characters of text alone (no pictures), run as a program of its own: the
-// most memory it held resident at once, code and libraries included.
+// perf.quirewright --export perf.pdf" on the document's million characters
+// of text alone (no pictures), run as a program of its own: the most
+// memory it held resident at once, code and libraries included. Argument:
+// the document's pages.
 void BM_CommandLinePdfPeak(benchmark::State& state) {
   const std::filesystem::path in = scratch("text.quirewright"), out = scratch("text.pdf");
   {
     cli::PerfOptions options;
-    options.pages = 200;
+    options.pages = static_cast<std::uint64_t>(state.range(0));
     options.images = 0;
     auto document = cli::build_synthetic_document(options);
     if (!document) return state.SkipWithError(document.error().c_str());
@@ -151,10 +152,12 @@ void BM_CommandLinePdfPeak(benchmark::State& state) {
     peak_kib = *peak;
   }
   state.counters["peak_MiB"] = peak_kib / 1024.0;
+  std::error_code ignored;
+  state.counters["pdf_MiB"] = static_cast<double>(std::filesystem::file_size(out, ignored)) / 1048576.0;
   std::filesystem::remove(in);
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_CommandLinePdfPeak)->Apply(once_five_times);
+BENCHMARK(BM_CommandLinePdfPeak)->Arg(200)->Arg(1000)->Apply(once_five_times);
 
 // What perf's PDF row times: "file.exportPdf" of the first 100 pages to a
 // file through the warm composition of every story. Argument: the
