@@ -479,7 +479,9 @@ const engine::ParamList& kFixedEpub = kEpub;
 const engine::ParamDecl kBookletMembers[] = {
     kPath,
     {.name = "type", .type = T::kString, .values = kBookletTypes, .own_check = true},
-    {.name = "spaceBetween", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
+    // A negative space is no space, as the imposition takes it.
+    {.name = "spaceBetween", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
+     .clamp = engine::Clamp::kBelow},
 };
 const engine::ParamList kBooklet{kBookletMembers};
 const engine::ParamDecl kHtmlMembers[] = {kPath, kTitle, kLanguage};

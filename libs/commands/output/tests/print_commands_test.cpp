@@ -170,6 +170,7 @@ TEST_F(PrintCommands, BookletTypesAndSpace) {
       {R"({"type": "twoUpConsecutive", "spaceBetween": 10})", 2, ""},
       {R"({"type": "SaddleStitch"})", 0,
        "invalid parameters for `file.printBooklet`: unknown type `SaddleStitch` (saddleStitch, twoUpConsecutive)"},
+      {R"({"spaceBetween": -5})", 2, ""},
   };
   std::vector<std::string> pdfs;
   for (const Case& c : cases) {
@@ -186,8 +187,9 @@ TEST_F(PrintCommands, BookletTypesAndSpace) {
     EXPECT_EQ(r->find("bytes")->get_u64(), bytes.size());
     pdfs.emplace_back(bytes.begin(), bytes.end());
   }
-  ASSERT_EQ(pdfs.size(), 4u);
+  ASSERT_EQ(pdfs.size(), 5u);
   EXPECT_NE(pdfs[1].find("/MediaBox[0 0 1224 792]"), std::string::npos);  // no space between
+  EXPECT_NE(pdfs[4].find("/MediaBox[0 0 1224 792]"), std::string::npos);  // a negative space is none
   EXPECT_NE(pdfs[2].find("/MediaBox[0 0 1234 792]"), std::string::npos);
   // The two spellings of two-up make the same pages.
   EXPECT_EQ(pdfs[2].substr(0, pdfs[2].find("/CreationDate")), pdfs[3].substr(0, pdfs[3].find("/CreationDate")));

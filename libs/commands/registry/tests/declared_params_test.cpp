@@ -62,7 +62,7 @@ TEST(DeclaredParams, FilesAndOutput) {
       {"", "file.print", R"({"dryRun": true, "marks": {"weight": -1}})", "`marks.weight` must be from 0 to 15552 pt, not -1"},
       {"", "file.exportPdf", R"({"marks": {"crop": true, "weight": 15552, "offset": 0}})", ""},
       {"", "file.exportPdf", R"({"standart": "x4"})", "unknown parameter `standart`"},
-      {"", "file.printBooklet", R"({"spaceBetween": -1})", "`spaceBetween` must be from 0 to 15552 pt, not -1"},
+      {"", "file.printBooklet", R"({"spaceBetween": 15553})", "`spaceBetween` must be from 0 to 15552 pt, not 15553"},
       {"", "preflight.run", R"({"minPpi": 9601})", "`minPpi` must be from 0 to 9600 ppi, not 9601"},
       {"", "file.package", "{}", "missing `dir`"},
   };
