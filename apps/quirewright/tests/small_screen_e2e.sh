@@ -2,7 +2,8 @@
 # The program on a laptop's screen (the X server's screen, 1280 × 800 or
 # 1366 × 768), with real X input: the window opens inside the screen with
 # its frame, and a size asked for later is kept inside it; the icon
-# column's panels open at their height, and again when reopened; a drag on
+# column's panels open at their height, and again when reopened, each
+# with its controls high and wide enough to use; a drag on
 # the Colour panel's slider or on a number field scrubbed with the pointer
 # leaves the keys with nobody, not with the story; the first click after a
 # menu closed by Escape reaches the control it is aimed at; the first
@@ -81,6 +82,27 @@ for panel in table dataMerge character links; do
   ((heights[1] == heights[0])) || fail "$panel opens ${heights[0]} points tall, then ${heights[1]}"
 done
 ok "Table, Data Merge, Character and Links open from the icon column at their height, again when reopened"
+
+# Every panel opened from its icon stands within the window, its footer's
+# buttons and its fields high and wide enough to press (or in its body's
+# scroll area where it takes the window's height), the sample showing.
+app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("icon_")) | ltrimstr("icon_")' >"$t/panels"
+[ "$(wc -l <"$t/panels")" -ge 36 ] || fail "the icon column shows $(wc -l <"$t/panels") icons"
+while read -r panel; do
+  click "icon_$panel"
+  until_ui ".widgets[\"panel_body:$panel\"] != null" || fail "$panel did not open from its icon"
+  sleep 0.5
+  app --method ui.inspect >"$t/now.json"
+  jq -e '.widgets.panel_flyout as $b | $b[0] >= 0 and $b[1] >= 0 and
+      $b[0] + $b[2] <= .window[0] + 1 and $b[1] + $b[3] <= .window[1] + 1' "$t/now.json" >/dev/null ||
+    fail "$panel opened from its icon at $(jq -c .widgets.panel_flyout "$t/now.json") in a $(jq -c .window "$t/now.json") window"
+  thin=$(thin_controls panel_flyout)
+  [ -z "$thin" ] || fills_the_screen panel_flyout || { shot "thin-flyout-$panel"; fail "$panel opened from its icon shows controls without room: $thin"; }
+  shot "icon-$panel"
+  click "icon_$panel"
+  until_ui ".widgets[\"panel_body:$panel\"] == null" || key Escape
+done <"$t/panels"
+ok "every panel opened from its icon stands within the ${screen_w}x$screen_h screen with its controls high and wide enough to use"
 
 # With the control bar on, the icon column is shorter by the bar's height:
 # every icon still stands whole in it, none scrolled out of reach (at

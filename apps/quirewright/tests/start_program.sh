@@ -314,6 +314,24 @@ wait_typed() {
     fail "the field $1 shows $(jq -c ".widgetValues[\"$1\"]" "$t/now.json") after typing $2"
 }
 
+# thin_controls AREA: the controls that the ui.inspect kept in $t/now.json
+# records inside the named widget AREA (a panel's body or window) and that
+# show there less than 4 points high or wide, one a line with its
+# rectangle; the dock's own parts, panel bodies and the controls not shown
+# left out.
+thin_controls() {
+  jq -r --arg a "$1" '.widgets[$a] as $b | .notShown as $hidden | .widgets | to_entries[] | .key as $k
+      | select(.value[0] >= $b[0] and .value[1] >= $b[1] and .value[0] + .value[2] <= $b[0] + $b[2] + 0.5
+               and .value[1] + .value[3] <= $b[1] + $b[3] + 0.5 and (.key | test("^(dock\\.|panel_body|panel_flyout$)") | not)
+               and (($hidden // []) | index($k)) == null and .value[2] >= 1 and .value[3] >= 0 and (.value[2] < 4 or .value[3] < 4))
+      | "\(.key) \(.value | map(floor))"' "$t/now.json"
+}
+# fills_the_screen AREA: whether the named widget takes the window's whole
+# height (less the bars), so that it scrolls what it does not show.
+fills_the_screen() {
+  jq -e --arg a "$1" '.widgets[$a][3] + 30 >= .window[1] - 100' "$t/now.json" >/dev/null
+}
+
 # until_ui TEST polls ui.inspect (kept in $t/now.json) until the jq test
 # holds, for up to 30 s; fails (status 1) if it never does.
 until_ui() {

@@ -162,13 +162,8 @@ while read -r panel; do
   # Every control drawn inside the body, its footer's buttons among them,
   # is at least 4 points high and wide where it shows, unless its body
   # takes the whole screen's height and scrolls.
-  thin=$(jq -r --arg p "$panel" '.widgets["dock.body." + $p] as $b | .notShown as $hidden | .widgets | to_entries[] | .key as $k
-      | select(.value[0] >= $b[0] and .value[1] >= $b[1] and .value[0] + .value[2] <= $b[0] + $b[2] + 0.5
-               and .value[1] + .value[3] <= $b[1] + $b[3] + 0.5 and (.key | test("^(dock\\.|panel_body)") | not)
-               and (($hidden // []) | index($k)) == null and .value[2] >= 1 and .value[3] >= 0 and (.value[2] < 4 or .value[3] < 4))
-      | "\(.key) \(.value | map(floor))"' "$t/now.json")
-  tall=$(jq -r --arg p "$panel" '.widgets["dock.body." + $p][3] + 30 >= .window[1] - 100' "$t/now.json")
-  [ -z "$thin" ] || [ "$tall" = true ] || { shot "thin-$panel"; fail "$panel floated shows controls without room: $thin"; }
+  thin=$(thin_controls "dock.body.$panel")
+  [ -z "$thin" ] || fills_the_screen "dock.body.$panel" || { shot "thin-$panel"; fail "$panel floated shows controls without room: $thin"; }
   shot "floated-$panel"
   moves_by_grip "$panel"
   app window.panel.close "{\"panel\": \"$panel\"}" >/dev/null
