@@ -286,14 +286,8 @@ void paint_brand_mark(ImDrawList* painter, const std::vector<MarkShape>& shapes,
 }
 
 void paint_brand_mark_in_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, const MarkStyle& style) {
-  const std::vector<MarkShape> shapes = build_brand_mark_shapes();
-  const float side = std::min(max.x - min.x, max.y - min.y);
-  if (!(side > 0)) return;
-  const ImVec2 c((min.x + max.x) / 2, (min.y + max.y) / 2);
-  painter->PushClipRect(min, max, true);
-  paint_mark_shapes(painter, shapes, ImVec2(c.x - side / 2, c.y - side / 2), ImVec2(c.x + side / 2, c.y + side / 2),
-                    reveal_progress(shapes.size(), true, 0), 1.0f, style);
-  painter->PopClipRect();
+  // Still, so the time only has to lie past the reveal.
+  paint_brand_mark(painter, build_brand_mark_shapes(), min, max, true, 2.0, style);
 }
 
 MarkRect paint_mark_with_title(ImDrawList* painter, const std::vector<MarkShape>& shapes,

@@ -243,6 +243,17 @@ TEST_F(MarkFrame, TheTitleFadesInOverTheLastPartAndSitsUnderTheMark) {
   EXPECT_EQ(lit(draw([&](ImDrawList* dl) { paint_mark_with_title(dl, shapes, p, style); })), 0);
 }
 
+TEST_F(MarkFrame, TheLogoIsTheStillMarkOverItsBackdrop) {
+  // The welcome screen's 44-point logo: the backdrop's faint tile and
+  // star grid, the mark in the square left under the 18-point band.
+  style.faint_background = IM_COL32(60, 60, 60, 255);
+  style.weak_text = IM_COL32(200, 200, 200, 255);
+  const ImVec2 lo(20, 20), hi(64, 64);
+  const auto logo = draw([&](ImDrawList* dl) { paint_brand_mark_in_rect(dl, lo, hi, style); });
+  EXPECT_EQ(logo.rgba, draw([&](ImDrawList* dl) { paint_brand_mark(dl, shapes, lo, hi, true, 2.0, style); }).rgba);
+  EXPECT_EQ(at(logo, 23, 30)[0], 60) << "the faint tile beside the 26-point mark";
+}
+
 TEST_F(MarkFrame, AVeryLargeAreaDrawsAtMost65By65Stars) {
   ui.begin_frame();
   ImDrawList* dl = ImGui::GetForegroundDrawList();

@@ -80,8 +80,8 @@ void paint_mark_shapes(ImDrawList* painter, const std::vector<MarkShape>& shapes
 // hairline with a light sweep), the mark square centred in the rectangle.
 void paint_brand_mark(ImDrawList* painter, const std::vector<MarkShape>& shapes, ImVec2 min, ImVec2 max, bool still,
                       double time, const MarkStyle& style);
-// The mark drawn whole and still, scaled into the rectangle (the welcome
-// screen's and the start page's logo).
+// The mark drawn whole and still over its backdrop in the rectangle (the
+// welcome screen's and the start page's logo).
 void paint_brand_mark_in_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, const MarkStyle& style);
 
 // What the splash hands its artwork each frame.
