@@ -249,12 +249,12 @@ CommandOutcome commit_dialog(AppState& state) {
 void cancel_dialog(AppState& state) {
   if (state.dialog) {
     if (state.dialog->id == "findChange") state.engine.find_state.reset();
-    // The PDF whose page was being asked for is not placed.
-    if (state.dialog->id == "pdfImport") state.pending_pdf_import.reset();
     const bool previewed = state.dialog->fields.find("_previewed") != nullptr;
     state.dialog.reset();
     if (previewed) engine::cancel_interaction(state.engine);
   }
+  // A PDF waiting for its page to be chosen is not placed.
+  state.pending_pdf_import.reset();
 }
 
 void reopen_dialog_with_status(AppState& state, DialogState dialog, std::string status) {

@@ -155,6 +155,13 @@ TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {
   open_dialog(state, "pdfImport", parse(R"({"page": "1"})"));
   open_dialog(state, "goToPage", json::Value::empty_object());  // replaced by another dialog
   EXPECT_FALSE(state.pending_pdf_import);
+  // A cancel drops it with any dialog open, or none.
+  for (bool other : {true, false}) {
+    waiting();
+    if (other) open_dialog(state, "goToPage", json::Value::empty_object());
+    cancel_dialog(state);
+    EXPECT_FALSE(state.pending_pdf_import) << other;
+  }
 }
 
 // Closing a document with unsaved work asks in the dialog window: the
