@@ -50,6 +50,7 @@ Result<BookletResult, PdfExportError> export_booklet_pdf(const doc::Document& do
   meta.title = options.title.value_or(document.title);
   meta.creator = meta.producer = "Omvex Rodove";
   writer.set_metadata(meta);
+  writer.set_cmyk_blending(document.settings.blend_space == doc::BlendSpace::kCmyk);
 
   PdfExporter ex{document, cache, pdf_options, writer};
   const auto sides = booklet_sides(pages.size(), options.two_up_consecutive);
@@ -84,7 +85,6 @@ Result<BookletResult, PdfExportError> export_booklet_pdf(const doc::Document& do
 
   BookletResult result;
   result.bytes = std::move(*bytes);
-  if (document.settings.blend_space == doc::BlendSpace::kCmyk) (void)blend_groups_in_cmyk(result.bytes);
   for (std::string& warning : ex.warnings)
     if (result.warnings.empty() || result.warnings.back() != warning) result.warnings.push_back(std::move(warning));
   result.sheets = sides.size();

@@ -239,20 +239,14 @@ void write_planned_page(PdfExporter& ex, PdfWriter& writer, const std::vector<Pl
   for (LinkAnnotation& link : page_links(ex, plan, ex.page_index)) writer.add_link(std::move(link));
 }
 
-// What is added to the written file: CMYK blending groups for print, the
-// form fields and media the standards leave out, and the PDF/X-4 output
-// intent with its check.
+// What is added to the written file: the form fields and media the
+// standards leave out, and the PDF/X-4 output intent with its check.
 // The file is read whole only when one of them applies; a written file
 // that can't be read back gives the step's warning.
 Status add_after_writing(PdfExporter& ex, FinishedFile& file, const std::vector<PlannedPage>& plan,
                          const PdfMetadata& meta) {
   const doc::Document& document = ex.doc;
   const PdfOptions& options = ex.options;
-  // Transparency blends in CMYK for print output.
-  if (options.standard != PdfStandard::kA2b &&
-      (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk)) {
-    if (ByteVec* bytes = file.bytes(); bytes && blend_groups_in_cmyk(*bytes).value_or(0) > 0) file.changed();
-  }
   // Form fields and media, which the standards leave out.
   const std::vector<FormFieldExport> fields = collect_form_fields(document, plan);
   const std::vector<MediaExport> media = options.media ? collect_media(document, plan) : std::vector<MediaExport>{};
@@ -298,6 +292,10 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   PdfWriter writer(version_for(options.standard), options.compress_content, options.sink);
   writer.set_threads(export_threads(options));
   writer.set_tagged(options.tagged);
+  // Transparency blends in CMYK for print output.
+  writer.set_cmyk_blending(options.standard != PdfStandard::kA2b &&
+                           (options.standard == PdfStandard::kX4 ||
+                            document.settings.blend_space == doc::BlendSpace::kCmyk));
   const PdfMetadata meta = export_metadata(document, options);
   writer.set_metadata(meta);
   writer.set_conformance(options.standard == PdfStandard::kX4    ? Conformance::kPdfX4

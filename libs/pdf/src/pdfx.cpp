@@ -110,6 +110,23 @@ std::optional<ByteVec> add_pdfx_output_intent(const ByteVec& pdf, std::string_vi
   return out.finish(facts, size, true);
 }
 
+std::size_t cmyk_group_dictionaries(std::span<char> text) {
+  static constexpr std::string_view kFrom[] = {"/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>",
+                                               "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>"};
+  static constexpr std::string_view kTo[] = {"/Group<</S/Transparency/I true/CS/DeviceCMYK>>          ",
+                                             "/Group<</S/Transparency/CS/DeviceCMYK>>          "};
+  static_assert(kFrom[0].size() == kTo[0].size() && kFrom[1].size() == kTo[1].size());
+  const std::string_view range(text.data(), text.size());
+  std::size_t replaced = 0;
+  for (std::size_t p = 0; p < 2; ++p) {
+    for (std::size_t i = range.find(kFrom[p]); i != std::string_view::npos; i = range.find(kFrom[p], i + kFrom[p].size())) {
+      std::copy(kTo[p].begin(), kTo[p].end(), text.begin() + static_cast<std::ptrdiff_t>(i));
+      ++replaced;
+    }
+  }
+  return replaced;
+}
+
 std::optional<std::size_t> blend_groups_in_cmyk(ByteVec& pdf) {
   if (pdf.size() <= 8) return std::nullopt;
   const std::string_view file = as_text(pdf);
@@ -154,21 +171,9 @@ std::optional<std::size_t> blend_groups_in_cmyk(ByteVec& pdf) {
     }
   }
 
-  static constexpr std::string_view kFrom[] = {"/Group<</Type/Group/S/Transparency/I true/CS/DeviceRGB>>",
-                                               "/Group<</Type/Group/S/Transparency/CS/DeviceRGB>>"};
-  static constexpr std::string_view kTo[] = {"/Group<</S/Transparency/I true/CS/DeviceCMYK>>          ",
-                                             "/Group<</S/Transparency/CS/DeviceCMYK>>          "};
-  static_assert(kFrom[0].size() == kTo[0].size() && kFrom[1].size() == kTo[1].size());
   std::size_t replaced = 0;
-  for (std::size_t p = 0; p < 2; ++p) {
-    for (const auto& [start, end] : ranges) {
-      const std::string_view range = as_text(pdf).substr(start, end - start);
-      for (std::size_t i = range.find(kFrom[p]); i != std::string_view::npos; i = range.find(kFrom[p], i + kFrom[p].size())) {
-        std::copy(kTo[p].begin(), kTo[p].end(), pdf.begin() + static_cast<std::ptrdiff_t>(start + i));
-        ++replaced;
-      }
-    }
-  }
+  for (const auto& [start, end] : ranges)
+    replaced += cmyk_group_dictionaries(std::span(reinterpret_cast<char*>(pdf.data()) + start, end - start));
   return replaced;
 }
 

@@ -16,6 +16,7 @@
 #include "deflate.hpp"
 #include "font_embed.hpp"
 #include "pdfa.hpp"
+#include "qw/pdf/pdfx.hpp"
 #include "qw/base/fnv.hpp"
 #include "qw/base/channel.hpp"
 #include "qw/base/utf16.hpp"
@@ -1137,10 +1138,10 @@ void PdfWriter::flush_waiting() {
   }
 }
 
-void PdfWriter::write_out(std::string_view text) {
+void PdfWriter::write_out(std::string_view text, std::optional<std::string_view> hashed) {
   if (text.empty()) return;
-  hash1_ = fnv1a_64(text, hash1_);
-  hash2_ = fnv1a_64(text, hash2_);
+  hash1_ = fnv1a_64(hashed.value_or(text), hash1_);
+  hash2_ = fnv1a_64(hashed.value_or(text), hash2_);
   written_ += text.size();
   (void)sink_->write(text);  // a failure is the sink's to tell at the end
 }
@@ -1149,7 +1150,15 @@ void PdfWriter::emit(std::uint32_t num, std::string_view a, std::string_view b, 
   if (offsets_.size() <= num) offsets_.resize(std::max<std::size_t>(num + 1, offsets_.size() * 2), 0);
   offsets_[num] = written_;
   write_out(fmt::format("{} 0 obj\n", num));
-  write_out(a);
+  // The object's dictionary: up to its stream's data or its end.
+  const std::size_t dict = std::min(a.find("stream"), a.find("endobj"));
+  if (cmyk_groups_ && a.substr(0, dict).find("/Group<<") != std::string_view::npos) {
+    std::string cmyk(a);
+    cmyk_group_dictionaries(std::span(cmyk.data(), std::min(dict, cmyk.size())));
+    write_out(cmyk, a);
+  } else {
+    write_out(a);
+  }
   write_out(b);
   write_out(c);
   write_out("\nendobj\n");

@@ -9,6 +9,7 @@
 
 #include "pdf_fixture.hpp"
 #include "qw/geom/curve_path.hpp"
+#include "qw/pdf/pdfx.hpp"
 #include "qw/pdf/sink.hpp"
 #include "qw/pdf/writer.hpp"
 
@@ -88,18 +89,19 @@ Written write_linked_pages(PdfSink* sink, std::size_t threads) {
 // The file goes to its sink as it is made: by page 20's end the sink holds
 // the dictionaries of pages 2 to 19, page 20's waiting for links that may
 // follow it and page 1's for the last page (which has no number yet), and
-// by the last page's end all but the last; the finished file is the one
+// by the last page's end all but the last (pages deflated as they end; a
+// deflating thread may keep them a while); the finished file is the one
 // made in memory, whatever the deflating threads.
 // The held page keeps its link to the last page, and the file reads.
 TEST(PdfSink, TheFileGoesOutAsItIsMadeAndIsTheOneMadeInMemory) {
   RecordingSink sink;
-  const Written streamed = write_linked_pages(&sink, 3);
+  const Written streamed = write_linked_pages(&sink, 1);
   ASSERT_TRUE(streamed.file) << streamed.file.error().message;
   EXPECT_TRUE(streamed.file->empty()) << "the sink has the file";
   EXPECT_EQ(streamed.pages_in_sink_at_page_20, 18u);
   EXPECT_EQ(streamed.pages_in_sink_before_finish, 39u);
 
-  const Written in_memory = write_linked_pages(nullptr, 1);
+  const Written in_memory = write_linked_pages(nullptr, 3);
   ASSERT_TRUE(in_memory.file);
   EXPECT_EQ(testing::text_of(*in_memory.file), sink.text);
 
@@ -127,6 +129,36 @@ TEST(PdfSink, AWriteRefusedMidwayFailsTheFileWithTheSinksReason) {
   const Written streamed = write_linked_pages(&sink, 1);
   ASSERT_FALSE(streamed.file);
   EXPECT_EQ(streamed.file.error().message, "the disk is full");
+}
+
+// Groups set to blend in CMYK as they are written make the file that the
+// rewriting of a finished one gives, byte for byte (its ID too), so the
+// export never reads its file back for them.
+TEST(PdfSink, GroupsWrittenForCmykAreTheFinishedFilesRewriting) {
+  const auto write = [](bool cmyk) {
+    PdfWriter writer(PdfVersion{1, 7}, false);
+    writer.set_cmyk_blending(cmyk);
+    writer.set_metadata({.title = "Groups", .created = 1700000000});
+    for (int i = 0; i < 3; ++i) {
+      std::unique_ptr<Surface> page = writer.begin_page(PageSetup{});
+      page->push_group(0.5f, "Multiply");
+      geom::CurvePath box;
+      box.move_to({10, 10});
+      box.line_to({100, 10});
+      box.line_to({100, 80});
+      box.close_path();
+      page->fill_path(box, Paint::of(SolidPaint{.color = DeviceColor::cmyk(0, 255, 0, 0)}), 1, FillRule::kNonZero);
+      page->pop();
+      writer.end_page(std::move(page));
+    }
+    return writer.finish();
+  };
+  Res<ByteVec> rewritten = write(false);
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(blend_groups_in_cmyk(*rewritten), 3u);
+  Res<ByteVec> direct = write(true);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(testing::text_of(*direct), testing::text_of(*rewritten));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ std::optional<ByteVec> add_pdfx_output_intent(const ByteVec& pdf, std::string_vi
 // transparency group dictionaries outside stream data into CMYK ones; the
 // number rewritten, or none when the cross-reference table can't be read.
 std::optional<std::size_t> blend_groups_in_cmyk(ByteVec& pdf);
+// The same rewriting in one object's dictionary text; the number rewritten.
+std::size_t cmyk_group_dictionaries(std::span<char> text);
 
 // What keeps a PDF from being a PDF/X-4 file, in plain English; empty when
 // nothing. Never fails: a file that can't be parsed gets the byte checks.

@@ -340,6 +340,10 @@ class PdfWriter {
   void set_threads(std::size_t n) { threads_ = n == 0 ? 1 : n; }
   void set_metadata(PdfMetadata metadata);
   void set_conformance(Conformance c) { conformance_ = c; }
+  // Transparency groups blend in CMYK: the RGB group dictionaries of every
+  // object are written as blend_groups_in_cmyk (pdfx.hpp) rewrites them,
+  // so that the file needs no reading back for it.
+  void set_cmyk_blending(bool cmyk) { cmyk_groups_ = cmyk; }
   // A link annotation on the page begun last.
   void add_link(LinkAnnotation link);
   void set_struct_tree(std::vector<StructElem> elems) { struct_tree_ = std::move(elems); }
@@ -395,7 +399,9 @@ class PdfWriter {
   Res<ByteVec> write_file(std::uint32_t info_obj);
   // The object's text at the end of the file: its head, then the pieces.
   void emit(std::uint32_t num, std::string_view a, std::string_view b = {}, std::string_view c = {});
-  void write_out(std::string_view text);
+  // Written to the sink and counted; hashed for the file's ID as `hashed`
+  // (the text before the groups were made CMYK ones).
+  void write_out(std::string_view text, std::optional<std::string_view> hashed = std::nullopt);
   void flush_waiting();
   // Page content streams handed to the deflating thread (writer.cpp); what
   // it made goes to the streams' places among the waiting objects (false
@@ -422,6 +428,7 @@ class PdfWriter {
   std::vector<OpenPage> open_pages_;
   PageSetup begun_setup_;  // of the page begun last
   bool hold_pages_ = false;
+  bool cmyk_groups_ = false;
   std::vector<PdfFontRef> fonts_;
   PdfMetadata metadata_;
   Conformance conformance_ = Conformance::kNone;
