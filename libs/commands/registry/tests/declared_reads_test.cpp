@@ -17,12 +17,11 @@ namespace {
 
 TEST(DeclaredReads, LayoutRangesAreTheDeclaredOnes) {
   const CallCase cases[] = {
-      // The other coordinate only finds the page; past every spread it was
-      // taken and found none.
-      {"", "guide.add", R"({"orientation": "horizontal", "position": 10, "at": 155521})",
-       "`at` must be from -155520 to 155520 pt, not 155521"},
+      // `at`, the other coordinate, only finds the page of a horizontal
+      // guide: any finite number will do, past every spread too.
+      {"", "guide.add", R"({"orientation": "horizontal", "position": 10, "at": 155521})", ""},
       {"", "guide.add", R"({"orientation": "horizontal", "position": 10, "at": -155520})", ""},
-      {"", "guide.add", R"({"orientation": "horizontal", "position": 10, "at": "left"})", "`at` must be a number"},
+      {"", "guide.add", R"({"orientation": "horizontal", "position": 10, "at": "left"})", "`at` must be a finite number"},
       {"", "liquid.pageRule", R"({"rule": "stretch"})", "`rule`: off|scale"},
   };
   run_call_cases(cases);
