@@ -270,8 +270,11 @@ CommandOutcome reopen_with_error(AppState& state, DialogState dialog, std::strin
 std::string dialog_title(const AppState& state, const DialogState& dialog) {
   const DialogKind* kind = find_dialog_kind(state, dialog.id);
   std::string english = !kind ? std::string("Dialog") : kind->title_of ? kind->title_of(state, dialog) : kind->title;
-  // A menu entry's label names its dialog without the entry's ellipsis.
   std::string title(tr(state, english));
+  // A command's form is named by the command's label without its
+  // ellipsis, dropped after the translation (which may write three dots);
+  // other titles, an alert's own among them, are shown as given.
+  if (!dialog.id.starts_with("cmd:")) return title;
   while (title.ends_with("\u2026")) title.resize(title.size() - 3);
   while (title.ends_with("...")) title.resize(title.size() - 3);
   while (title.ends_with(' ')) title.pop_back();

@@ -108,6 +108,8 @@ TEST(CommitDialog, FailuresCloseTheSmallDialogsAndReachTheStatus) {
   EXPECT_EQ(commit_dialog(state), json::Value());
   EXPECT_FALSE(state.engine.find_state);
   EXPECT_TRUE(state.command_record->empty());
+  open_dialog(state, "alert", parse(R"({"title": "Saving…"})"));
+  EXPECT_EQ(dialog_title(state, *state.dialog), "Saving…") << "an alert's title as given, its ellipsis too";
   open_dialog(state, "alert", parse(R"({"title": "Can't Open the File"})"));
   EXPECT_EQ(dialog_title(state, *state.dialog), "Can't Open the File");
   EXPECT_EQ(commit_dialog(state), json::Value());
