@@ -83,32 +83,8 @@ for panel in table dataMerge character links; do
 done
 ok "Table, Data Merge, Character and Links open from the icon column at their height, again when reopened"
 
-# Every panel opened from its icon stands within the window, its footer's
-# buttons and its fields high and wide enough to press (or in its body's
-# scroll area where it takes the window's height), the sample showing; in
-# English, and in German and Georgian, whose labels run longest.
-app --method ui.inspect | jq -r '.widgets | keys[] | select(startswith("icon_")) | ltrimstr("icon_")' >"$t/panels"
-[ "$(wc -l <"$t/panels")" -ge 36 ] || fail "the icon column shows $(wc -l <"$t/panels") icons"
-for language in en de ka; do
-  [ "$language" = en ] || app app.language "{\"lang\": \"$language\"}" >/dev/null
-  while read -r panel; do
-    click "icon_$panel"
-    until_ui ".widgets[\"panel_body:$panel\"] != null" || fail "$language: $panel did not open from its icon"
-    sleep 0.5
-    app --method ui.inspect >"$t/now.json"
-    jq -e '.widgets.panel_flyout as $b | $b[0] >= 0 and $b[1] >= 0 and
-        $b[0] + $b[2] <= .window[0] + 1 and $b[1] + $b[3] <= .window[1] + 1' "$t/now.json" >/dev/null ||
-      fail "$language: $panel opened from its icon at $(jq -c .widgets.panel_flyout "$t/now.json") in a $(jq -c .window "$t/now.json") window"
-    thin=$(thin_controls panel_flyout)
-    [ -z "$thin" ] || fills_the_screen panel_flyout ||
-      { shot "thin-flyout-$language-$panel"; fail "$language: $panel opened from its icon shows controls without room: $thin"; }
-    shot "icon-$language-$panel"
-    click "icon_$panel"
-    until_ui ".widgets[\"panel_body:$panel\"] == null" || key Escape
-  done <"$t/panels"
-done
-app app.language '{"lang": ""}' >/dev/null
-ok "every panel opened from its icon stands within the ${screen_w}x$screen_h screen with its controls high and wide enough to use, in English, German and Georgian"
+# Every panel opened from its icon, in English and in the languages whose
+# labels run longest: icon_panels_e2e.sh, a test a language.
 
 # With the control bar on, the icon column is shorter by the bar's height:
 # every icon still stands whole in it, none scrolled out of reach (at
