@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,56 @@ TEST(SharedMember, ReadsAndWritesAsTheRecord) {
     EXPECT_TRUE(read->look.same_as(Holder().look)) << plain;
   }
   EXPECT_FALSE(json::decode_text<Holder>(R"({"id":1,"look":{"width":"wide"}})", {}));
+}
+
+struct Badge {
+  int id = 0;
+  SharedMember<std::optional<Look>> look;
+  bool operator==(const Badge&) const = default;
+};
+
+const json::Record<Badge>& describe_json(json::Of<Badge>) {
+  static const auto r =
+      json::Record<Badge>("Badge").field("id", &Badge::id).field("look", &Badge::look, json::defaulted);
+  return r;
+}
+
+// An optional member reads and writes as the optional it holds: absent from
+// the object while unset, every unset holder sharing one record; a set one
+// is shared by copies until one of them edits or resets it.
+TEST(SharedMember, OptionalMemberIsAbsentUntilSetAndSharedWhenSet) {
+  Badge plain;
+  EXPECT_FALSE(plain.look);
+  EXPECT_TRUE(plain.look.same_as(Badge().look));
+  EXPECT_EQ(json::to_compact(json::Codec<Badge>::to_value(plain)).value(), R"({"id":0})");
+
+  Badge set;
+  set.look.emplace().width = 2;
+  EXPECT_TRUE(set.look.has_value());
+  const std::string text = json::to_compact(json::Codec<Badge>::to_value(set)).value();
+  EXPECT_EQ(text, R"({"id":0,"look":{"colour":"black","width":2.0}})");
+  for (std::string_view in : {R"({"id":0})", R"({"id":0,"look":null})"}) {
+    auto read = json::decode_text<Badge>(in, {});
+    ASSERT_TRUE(read) << in;
+    EXPECT_FALSE(read->look) << in;
+  }
+  auto back = json::decode_text<Badge>(text, {});
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, set);
+
+  Badge copy = set;
+  EXPECT_TRUE(copy.look.same_as(set.look));
+  copy.look->colour = "red";
+  EXPECT_EQ(set.look->colour, "black");
+  Badge cleared = set;
+  cleared.look.reset();
+  EXPECT_FALSE(cleared.look);
+  EXPECT_TRUE(cleared.look.same_as(plain.look));
+  EXPECT_EQ(set.look->width, 2);
+  cleared.look = Look{"blue", 1};
+  EXPECT_EQ(cleared.look.value().colour, "blue");
+  cleared.look = std::nullopt;
+  EXPECT_EQ(cleared.look, std::nullopt);
 }
 
 }  // namespace

@@ -152,9 +152,9 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
 
       doc::Item band = doc::new_item(new_id(document), layer, doc::Shape::kRectangle,
                                      geom::make_rect_path({x + 36, 20}, {x + 576, 40}));
-      band.fill.swatch = "Perf Gradient";
-      band.fill.tint = 1.0f;
-      band.fill.gradient_angle = perf_xorshift.next() * 90.0;
+      band.fill->swatch = "Perf Gradient";
+      band.fill->tint = 1.0f;
+      band.fill->gradient_angle = perf_xorshift.next() * 90.0;
       if (auto added = doc::add_item_to_spread(document, spread, std::move(band)); !added)
         return fail(added.error().text());
 

@@ -174,7 +174,7 @@ TEST(PerfDocument, ShapeOfTheSyntheticDocument) {
   }
   std::size_t bands = 0;
   for (const auto& s : a->spreads)
-    for (const auto& item : s->items) bands += item->fill.swatch == "Perf Gradient";
+    for (const auto& item : s->items) bands += item->fill->swatch == "Perf Gradient";
   EXPECT_EQ(bands, 6u);
 }
 

@@ -60,8 +60,8 @@ double path_reference_line(const ComposedLine& line, doc::PathAlign align) {
 std::optional<TypeOnPathGeometry> build_type_on_path_segments(const doc::Item& item,
                                                               std::span<const ComposedLine> lines) {
   const doc::TextFrame* text = item.content.text();
-  if (!text || !text->options.path) return std::nullopt;
-  const doc::PathType& along = *text->options.path;
+  if (!text || !text->options->path) return std::nullopt;
+  const doc::PathType& along = *text->options->path;
   TypeOnPathGeometry out;
   out.segments = geom::build_path_segments(geom::convert_path_data_to_bez_path(item.path));
   out.total_length = sum_lengths(out.segments);

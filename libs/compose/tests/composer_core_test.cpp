@@ -444,7 +444,7 @@ TEST(ComposerCore, TextWrapsBelowAnObstacle) {
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
   doc::Item block = doc::new_item(ItemId(9999), doc.d.layers.front().id, doc::Shape::kRectangle,
                                   geom::make_rect_path({0, 0}, {612, 200}));
-  block.wrap.mode = doc::WrapMode::kBoundingBox;
+  block.wrap->mode = doc::WrapMode::kBoundingBox;
   doc.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(block)));
   doc.story(1, doc::kSampleBodyText, {f});
   ComposedStory c = doc.compose(1);
@@ -1331,7 +1331,7 @@ TEST(ComposerCore, BalancedColumnsShareTheLastFramesLines) {
     const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, c.columns);
     doc.story(1, std::string(doc::kSampleBodyText.substr(0, 600)), {f});
     auto& item = doc.d.spreads.at(0).mut().items.back().mut();
-    std::get<doc::TextFrame>(item.content.value).options.balance_columns = c.balanced;
+    std::get<doc::TextFrame>(item.content.value).options->balance_columns = c.balanced;
     ComposedStory composed = doc.compose(1);
     EXPECT_FALSE(composed.overset);
     std::vector<std::size_t> per_column(c.columns, 0);
@@ -1361,7 +1361,7 @@ TEST(ComposerCore, BalancedColumnsOfAFullFrameKeepTheirText) {
   doc.story(1, text, {f});
   ComposedStory plain = doc.compose(1);
   auto& item = doc.d.spreads.at(0).mut().items.back().mut();
-  std::get<doc::TextFrame>(item.content.value).options.balance_columns = true;
+  std::get<doc::TextFrame>(item.content.value).options->balance_columns = true;
   doc.d.stories[StoryId(1)].mut().rev += 1;
   ComposedStory balanced = doc.compose(1);
   EXPECT_EQ(balanced.overset, plain.overset);

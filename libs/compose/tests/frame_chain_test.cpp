@@ -42,7 +42,7 @@ struct Fixture {
   doc::Item shape(Box b, doc::WrapMode mode) {
     doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
                                  geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
-    it.wrap.mode = mode;
+    it.wrap->mode = mode;
     return it;
   }
 
@@ -121,9 +121,9 @@ TEST(FrameChain, StrokeAllowanceAndInsets) {
   for (const Row& r : rows) {
     Fixture f;
     doc::Item it = f.frame({100, 100, 300, 400}, 3);
-    it.stroke.swatch = r.swatch;
-    it.stroke.weight = 4;
-    it.stroke.align = r.align;
+    it.stroke->swatch = r.swatch;
+    it.stroke->weight = 4;
+    it.stroke->align = r.align;
     f.add(0, it);
     f.story(3, {it.id.value});
     auto chain = build_frame_chain(f.d, StoryId(3));
@@ -133,7 +133,7 @@ TEST(FrameChain, StrokeAllowanceAndInsets) {
   }
   Fixture f;
   doc::Item it = f.frame({100, 100, 300, 400}, 3);
-  it.content.text()->options.inset = {500, 500, 500, 500};
+  it.content.text()->options->inset = {500, 500, 500, 500};
   f.add(0, it);
   f.story(3, {it.id.value});
   auto chain = build_frame_chain(f.d, StoryId(3));
@@ -147,7 +147,7 @@ TEST(FrameChain, WrapObstacles) {
   doc::Item frame = f.frame({100, 100, 300, 400}, 3);
   f.add(0, frame);
   doc::Item box = f.shape({150, 150, 200, 200}, M::kBoundingBox);
-  box.wrap.offsets = {5, 5, 5, 5};
+  box.wrap->offsets = {5, 5, 5, 5};
   f.add(0, box);
   f.add(0, f.shape({150, 250, 200, 300}, M::kNone));
   doc::Item hidden = f.shape({150, 250, 200, 300}, M::kContour);
@@ -172,7 +172,7 @@ TEST(FrameChain, WrapObstacles) {
   EXPECT_NEAR(obs[1].x0, 200 - 10 * std::sqrt(2.0), 1e-9);
   EXPECT_NEAR(obs[1].y1, 350 + 10 * std::sqrt(2.0), 1e-9);
 
-  f.d.spreads[0].mut().items[0].mut().content.text()->options.ignore_wrap = true;
+  f.d.spreads[0].mut().items[0].mut().content.text()->options->ignore_wrap = true;
   EXPECT_TRUE(build_frame_chain(f.d, StoryId(3))[0].obstacles.empty());
 }
 
@@ -198,8 +198,8 @@ TEST(FrameChain, TypeOnAPath) {
                                   geom::make_line_path(0, 0, 100, 0));
   doc::TextFrame tf;
   tf.story = StoryId(3);
-  tf.options.path = doc::PathType{};
-  tf.options.path->start = 10;
+  tf.options->path = doc::PathType{};
+  tf.options->path->start = 10;
   frame.content.value = tf;
   f.add(0, frame);
   doc::Story& s = f.story(3, {frame.id.value});
@@ -215,7 +215,7 @@ TEST(FrameChain, TypeOnAPath) {
   s.paras.clear();
   EXPECT_EQ(build_frame_chain(f.d, StoryId(3))[0].content_max.y, 12 * 1.6);
 
-  f.d.spreads[0].mut().items.back().mut().content.text()->options.path->end = 5;
+  f.d.spreads[0].mut().items.back().mut().content.text()->options->path->end = 5;
   EXPECT_EQ(build_frame_chain(f.d, StoryId(3))[0].content_max.x, 1) << "end before start";
 }
 

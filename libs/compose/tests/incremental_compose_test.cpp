@@ -197,14 +197,14 @@ void build_threaded(StoryPages& p) {
   // A picture the text of frame b flows around.
   doc::Item obstacle = doc::new_item(ItemId(++p.next), p.d.layers.front().id, doc::Shape::kRectangle,
                                      geom::make_rect_path({150, 400}, {260, 480}));
-  obstacle.wrap.mode = doc::WrapMode::kBoundingBox;
-  obstacle.wrap.offsets = doc::Insets{6, 6, 6, 6};
+  obstacle.wrap->mode = doc::WrapMode::kBoundingBox;
+  obstacle.wrap->offsets = doc::Insets{6, 6, 6, 6};
   p.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(obstacle)));
   // The two frames just added to the second page.
   std::vector<doc::ItemRef>& second = p.d.spreads.at(1).mut().items;
-  second.at(second.size() - 2).mut().content.text()->options.vertical_justification =
+  second.at(second.size() - 2).mut().content.text()->options->vertical_justification =
       doc::VerticalJustification::kCenter;
-  second.back().mut().content.text()->options.column_rule = true;
+  second.back().mut().content.text()->options->column_rule = true;
   doc::Story& s = p.d.stories[StoryId(1)].mut();
   for (std::size_t i = 0; i < s.paras.size(); ++i) {
     if (i % 4 == 1) s.paras.edit(i).para.space_after = 8.0;
@@ -423,12 +423,12 @@ TEST(IncrementalCompose, ChangesBetweenKeystrokesAreComposed) {
       {"a frame moved down",
        [&](StoryPages& p) { doc::item_make_mut(frame_on(p, 0)).xf = Transform::translate(0, 40); }},
       {"a frame given two columns",
-       [&](StoryPages& p) { doc::item_make_mut(frame_on(p, 2)).content.text()->options.columns = 2; }},
+       [&](StoryPages& p) { doc::item_make_mut(frame_on(p, 2)).content.text()->options->columns = 2; }},
       {"a shape the text wraps around added",
        [](StoryPages& p) {
          doc::Item shape = doc::new_item(ItemId(++p.next), p.d.layers.front().id, doc::Shape::kRectangle,
                                          geom::make_rect_path({36, 100}, {300, 200}));
-         shape.wrap.mode = doc::WrapMode::kBoundingBox;
+         shape.wrap->mode = doc::WrapMode::kBoundingBox;
          p.d.spreads.at(1).mut().items.push_back(doc::ItemRef(std::move(shape)));
        }},
       {"the layer of a shape the text wraps around hidden",
@@ -440,7 +440,7 @@ TEST(IncrementalCompose, ChangesBetweenKeystrokesAreComposed) {
          p.d.layers.push_back(layer);
          doc::Item shape = doc::new_item(ItemId(++p.next), layer.id, doc::Shape::kRectangle,
                                          geom::make_rect_path({36, 100}, {300, 200}));
-         shape.wrap.mode = doc::WrapMode::kBoundingBox;
+         shape.wrap->mode = doc::WrapMode::kBoundingBox;
          p.d.spreads.at(1).mut().items.push_back(doc::ItemRef(std::move(shape)));
        }},
       {"the paragraph styles given space before",

@@ -165,7 +165,7 @@ TEST(PathText, ReferenceLinesAndGeometry) {
   along.start = 5;
   along.flip = true;
   along.align = doc::PathAlign::kAscender;
-  std::get<doc::TextFrame>(item.content.value).options.path = along;
+  std::get<doc::TextFrame>(item.content.value).options->path = along;
   std::vector<ComposedLine> lines = {l};
   auto geometry = build_type_on_path_segments(item, lines);
   ASSERT_TRUE(geometry);

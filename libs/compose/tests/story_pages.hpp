@@ -27,7 +27,7 @@ struct StoryPages {
                                  geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
     doc::TextFrame tf;
     tf.options = doc::default_text_frame_options();
-    tf.options.columns = columns;
+    tf.options->columns = columns;
     it.content.value = tf;
     d.spreads.at(spread).mut().items.push_back(doc::ItemRef(std::move(it)));
     return next;

@@ -136,7 +136,7 @@ Box frame_content_area(const Item& item) {
   Box b = path_box(item.path);
   double inset = stroke_inset(item.stroke);
   if (const TextFrame* tf = item.content.text()) {
-    const Insets& in = tf->options.inset;
+    const Insets& in = tf->options->inset;
     b.x0 += in.left + inset;
     b.y0 += in.top + inset;
     b.x1 -= in.right + inset;
@@ -225,11 +225,11 @@ bool contains_at(const Item& item, Point point, double tolerance, int depth) {
                     std::all_of(item.path.subpaths.begin(), item.path.subpaths.end(),
                                 [](const SubPath& sp) { return sp.closed; });
   ContentKind kind = item.content.kind();
-  bool interior = all_closed && (item.fill.swatch != "[None]" || kind == ContentKind::kText ||
+  bool interior = all_closed && (item.fill->swatch != "[None]" || kind == ContentKind::kText ||
                                  kind == ContentKind::kGraphic || item.shape != Shape::kPath);
   if (interior && winding_number(path, q) != 0) return true;
-  double reach = std::max(item.stroke.weight, 1.0) * 0.5 + tolerance;
-  if (const TextFrame* tf = item.content.text(); tf && tf->options.path) reach += 12;
+  double reach = std::max(item.stroke->weight, 1.0) * 0.5 + tolerance;
+  if (const TextFrame* tf = item.content.text(); tf && tf->options->path) reach += 12;
   auto box = geom::path_bounds(path);
   if (!box) return false;
   if (q.x < box->x0 - reach || q.y < box->y0 - reach || q.x >= box->x1 + reach ||

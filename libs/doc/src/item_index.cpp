@@ -72,7 +72,7 @@ ItemIndex::ItemIndex(const Document& doc)
     for (std::size_t s = 0; s < list.size(); ++s) {
       const std::vector<ItemRef>& items = list[s]->items;
       for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]->wrap.mode != WrapMode::kNone)
+        if (items[i]->wrap->mode != WrapMode::kNone)
           wrapping[s].push_back(static_cast<std::uint32_t>(i));
       index_items(list[s]->items, SpreadRef{kind, s}, path, 0, locations_, stories[s]);
       std::ranges::sort(stories[s]);
@@ -130,7 +130,7 @@ std::shared_ptr<const ItemIndex> item_index(const Document& doc) {
 }
 
 bool wraps_text(const AnchoredObject& o) {
-  return std::holds_alternative<CustomPosition>(o.position) && o.item.wrap.mode != WrapMode::kNone && !o.item.hidden;
+  return std::holds_alternative<CustomPosition>(o.position) && o.item.wrap->mode != WrapMode::kNone && !o.item.hidden;
 }
 
 bool has_wrapping_anchored_objects(const Story& story) {
@@ -142,7 +142,7 @@ bool jumps_lines(WrapMode mode) { return mode == WrapMode::kJumpObject || mode =
 
 bool moves_own_lines(const AnchoredObject& o) {
   if (wraps_text(o)) return true;
-  return std::holds_alternative<InlinePosition>(o.position) && !o.item.hidden && jumps_lines(o.item.wrap.mode);
+  return std::holds_alternative<InlinePosition>(o.position) && !o.item.hidden && jumps_lines(o.item.wrap->mode);
 }
 
 bool has_anchored_objects_moving_lines(const Story& story) {

@@ -76,7 +76,7 @@ ItemRef clone_item(const Item& item) { return ItemRef(item); }
 
 // Members are copied one by one: a member added to the story must be copied
 // here too, which the size check below asks for.
-static_assert(sizeof(Story) == 560, "a member added to Story must be copied in story_with_text");
+static_assert(sizeof(Story) == 360, "a member added to Story must be copied in story_with_text");
 Story story_with_text(const Story& s, std::string text) {
   Story out;
   out.id = s.id;
@@ -257,12 +257,12 @@ Transform item_parent_transform(const Document& doc, const ItemLocation& loc) {
 
 Transform text_frame_local_text_transform(const Document& doc, const Item& item) {
   const TextFrame* tf = item.content.text();
-  if (!tf || tf->options.path) return {};
+  if (!tf || tf->options->path) return {};
   const Story* story = story_by_id(doc, tf->story);
   if (!story || !story->vertical) return {};
   Box b = path_box(item.path);
   double w = stroke_inset(item.stroke);
-  const Insets& in = tf->options.inset;
+  const Insets& in = tf->options->inset;
   double first = b.x0 + in.left + w, second = b.x1 - in.right - w;
   double tx = std::isnan(first) ? second : std::max(first, second);
   double ty = b.y0 + in.top + w;

@@ -133,8 +133,8 @@ Document new_document(const NewDocumentOptions& options) {
         if (!made) continue;
         ItemId frame = made->first;
         if (Item* item = item_by_id_mut(doc, frame); item && item->content.text()) {
-          item->content.text()->options.columns = std::max<std::uint32_t>(1, options.columns);
-          item->content.text()->options.gutter = options.gutter;
+          item->content.text()->options->columns = std::max<std::uint32_t>(1, options.columns);
+          item->content.text()->options->gutter = options.gutter;
         }
         if (previous) (void)thread_text_frames(doc, *previous, frame);
         if (!first) {

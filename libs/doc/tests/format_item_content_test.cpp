@@ -132,7 +132,7 @@ TEST(FormatItemContent, TextFrameOptions) {
   // Inside a text frame's content (read from the collected copy) the
   // single-key form may hold an empty object.
   Content c = read_ok<Content>(R"({"type":"text","story":1,"options":{"verticalJustification":{"bottom":{}}}})");
-  EXPECT_EQ(c.text()->options.vertical_justification, VerticalJustification::kBottom);
+  EXPECT_EQ(c.text()->options->vertical_justification, VerticalJustification::kBottom);
 }
 
 TEST(FormatItemContent, PathType) {

@@ -251,7 +251,7 @@ TEST(FormatItemPaint, OneFormWhereverFillsAndStrokesStand) {
   EXPECT_EQ(members[0]->stroke, default_stroke());
   EXPECT_EQ(top_stroked.stroke, default_black_stroke());
   EXPECT_EQ(members[1]->stroke, default_black_stroke());
-  EXPECT_EQ(top_stroked.fill.swatch, "[Paper]");
+  EXPECT_EQ(top_stroked.fill->swatch, "[Paper]");
   EXPECT_EQ(members[1]->fill, top_stroked.fill);
 
   ObjectStyle style = read_ok<ObjectStyle>(R"({"name":"Boxed","stroke":{},"fill":null})");

@@ -179,7 +179,7 @@ TEST(FormatItemRecord, GroupMembersAcceptTheCollectedForms) {
   const Item& child = *g.content.group()->items[0];
   ASSERT_TRUE(child.content.graphic());
   EXPECT_EQ(child.content.graphic()->size, (Size{10, 10}));
-  EXPECT_EQ(child.stroke.type, StrokeType::dashed({4, 2}));
+  EXPECT_EQ(child.stroke->type, StrokeType::dashed({4, 2}));
   EXPECT_EQ(child.button->kind(), ButtonActionKind::kGoToLastPage);
   // Written back, tags and enumerations are names again.
   std::string out = *json::encode_compact(g);
@@ -195,7 +195,7 @@ Item nested_group(int depth) {
                             AnchorRepr::corner({10, 10})},
                            true}}};
   Item leaf = new_item(ItemId{1000}, LayerId{1}, Shape::kPolygon, square);
-  leaf.fill.swatch = "[Black]";
+  leaf.fill->swatch = "[Black]";
   leaf.effects->bevel.on = true;
   Item current = leaf;
   for (int level = 0; level < depth; ++level) {

@@ -17,11 +17,11 @@ TEST(PageRecords, NewItemHasTheDefaultsOfEveryMember) {
   Item item = new_item(ItemId{7}, LayerId{1}, Shape::kRectangle, PathData{});
   EXPECT_EQ(item.id, ItemId{7});
   EXPECT_EQ(item.layer, LayerId{1});
-  EXPECT_EQ(item.fill.swatch, "[None]");
-  EXPECT_EQ(item.stroke.swatch, "[None]");
-  EXPECT_EQ(item.stroke.weight, 1);
-  EXPECT_EQ(item.stroke.miter_limit, 4);
-  EXPECT_EQ(item.stroke.type.kind(), StrokeKind::kSolid);
+  EXPECT_EQ(item.fill->swatch, "[None]");
+  EXPECT_EQ(item.stroke->swatch, "[None]");
+  EXPECT_EQ(item.stroke->weight, 1);
+  EXPECT_EQ(item.stroke->miter_limit, 4);
+  EXPECT_EQ(item.stroke->type.kind(), StrokeKind::kSolid);
   EXPECT_EQ(item.opacity, 1.0f);
   EXPECT_EQ(item.blend, BlendMode::kNormal);
   EXPECT_EQ(item.object_style, "[None]");
@@ -30,9 +30,9 @@ TEST(PageRecords, NewItemHasTheDefaultsOfEveryMember) {
   EXPECT_EQ(item.effects, Effects{});
   EXPECT_FALSE(item.overrides || item.liquid || item.form_field || item.live_caption ||
                item.media || item.button || item.flex);
-  for (const Corner& c : item.corners.corners) EXPECT_EQ(c, Corner{});
-  EXPECT_EQ(item.wrap.mode, WrapMode::kNone);
-  EXPECT_EQ(item.wrap.side, WrapSide::kBothSides);
+  for (const Corner& c : item.corners->corners) EXPECT_EQ(c, Corner{});
+  EXPECT_EQ(item.wrap->mode, WrapMode::kNone);
+  EXPECT_EQ(item.wrap->side, WrapSide::kBothSides);
 }
 
 TEST(PageRecords, EffectDefaults) {

@@ -73,15 +73,15 @@ TEST(StructureBounds, VisualBoundsFollowTheStroke) {
   };
   for (const Case& c : cases) {
     Item item = c.open ? line(1, 0, 0, 100, 0) : rect(1, 0, 0, 100, 50);
-    item.stroke.swatch = "[Black]";
-    item.stroke.align = c.align;
-    item.stroke.weight = c.weight;
-    item.stroke.end = c.end;
+    item.stroke->swatch = "[Black]";
+    item.stroke->align = c.align;
+    item.stroke->weight = c.weight;
+    item.stroke->end = c.end;
     Box b = item_bounds(item);
     expect_box(item_visual_bounds(item), b.expanded(c.grow), 1e-12);
   }
   Item none = rect(1, 0, 0, 100, 50);
-  none.stroke.weight = 10;
+  none.stroke->weight = 10;
   EXPECT_EQ(item_visual_bounds(none), item_bounds(none));
 }
 
@@ -103,13 +103,13 @@ TEST(StructureBounds, VisibleGroupBoundsSkipHiddenAndInactiveStates) {
 TEST(StructureBounds, FrameContentArea) {
   Item frame = rect(1, 0, 0, 100, 50);
   TextFrame tf;
-  tf.options.inset = {10, 10, 10, 10};
+  tf.options->inset = {10, 10, 10, 10};
   frame.content.value = tf;
-  frame.stroke.swatch = "[Black]";
-  frame.stroke.weight = 4;
-  frame.stroke.align = StrokeAlign::kInside;
+  frame.stroke->swatch = "[Black]";
+  frame.stroke->weight = 4;
+  frame.stroke->align = StrokeAlign::kInside;
   expect_box(frame_content_area(frame), {14, 14, 86, 36});
-  frame.content.text()->options.inset = {40, 40, 40, 40};
+  frame.content.text()->options->inset = {40, 40, 40, 40};
   expect_box(frame_content_area(frame), {44, 44, 56, 44});
 }
 
@@ -159,7 +159,7 @@ TEST(StructureFitting, PosterCoversThePlacedMedia) {
 
 TEST(StructureHitTest, ItemContainsPoint) {
   Item r = rect(1, 0, 0, 100, 100);
-  r.stroke.weight = 0;
+  r.stroke->weight = 0;
   EXPECT_TRUE(item_contains_point(r, {1.5, 50}, 2));
   EXPECT_TRUE(item_contains_point(r, {50, 50}, 2));
   Item outline = r;
@@ -167,7 +167,7 @@ TEST(StructureHitTest, ItemContainsPoint) {
   EXPECT_TRUE(item_contains_point(outline, {1.5, 50}, 2));
   EXPECT_FALSE(item_contains_point(outline, {50, 50}, 2));
   Item open = line(2, 0, 0, 100, 0);
-  open.fill.swatch = "[Black]";
+  open.fill->swatch = "[Black]";
   EXPECT_FALSE(item_contains_point(open, {50, 10}, 2));
   EXPECT_TRUE(item_contains_point(open, {50, 2}, 2));
   Item g = group(3, {rect(4, 0, 0, 10, 10)});
@@ -289,16 +289,16 @@ TEST(StructureLookup, VerticalTextFrameTransform) {
                                            "", ParaFormat{});
   ASSERT_TRUE(made);
   Item* frame = item_by_id_mut(doc, made->first);
-  frame->content.text()->options.inset = {5, 5, 5, 5};
-  frame->stroke.swatch = "[Black]";
-  frame->stroke.weight = 2;
+  frame->content.text()->options->inset = {5, 5, 5, 5};
+  frame->stroke->swatch = "[Black]";
+  frame->stroke->weight = 2;
   Item copy = *frame;
   EXPECT_EQ(text_frame_local_text_transform(doc, copy), Transform{});
   story_by_id_mut(doc, made->second)->vertical = true;
   EXPECT_EQ(text_frame_local_text_transform(doc, copy), (Transform{0, 1, -1, 0, 94, 6}));
-  copy.stroke.swatch = "[None]";
+  copy.stroke->swatch = "[None]";
   EXPECT_EQ(text_frame_local_text_transform(doc, copy), (Transform{0, 1, -1, 0, 95, 5}));
-  copy.content.text()->options.path = PathType{};
+  copy.content.text()->options->path = PathType{};
   EXPECT_EQ(text_frame_local_text_transform(doc, copy), Transform{});
 }
 
@@ -415,7 +415,7 @@ TEST(StructureItemEdit, RemovingFramesKeepsStoriesInStep) {
   auto c = create_text_frame_with_story(styled, SpreadRef::doc(0), {0, 0}, {10, 10}, LayerId{1}, "",
                                         ParaFormat{});
   ASSERT_TRUE(c);
-  EXPECT_EQ((*item_by_id(styled, c->first))->fill.swatch, "[Paper]");
+  EXPECT_EQ((*item_by_id(styled, c->first))->fill->swatch, "[Paper]");
   EXPECT_EQ((*item_by_id(styled, c->first))->stroke, default_stroke());
   EXPECT_EQ(add_item_to_spread(styled, SpreadRef::doc(3), rect(1, 0, 0, 1, 1)).error().text(),
             "no spread 3");

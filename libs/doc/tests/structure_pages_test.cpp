@@ -105,7 +105,7 @@ TEST(StructureNewDocument, PrimaryTextFramesShareOneStory) {
     auto item = item_by_id(doc, ItemId{frame});
     ASSERT_TRUE(item);
     EXPECT_EQ((*item)->content.text()->story, doc.stories.begin()->first);
-    EXPECT_EQ((*item)->content.text()->options.columns, 2u);
+    EXPECT_EQ((*item)->content.text()->options->columns, 2u);
   }
 }
 

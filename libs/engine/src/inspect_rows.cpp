@@ -41,8 +41,8 @@ json::Value describe_item(const doc::Item& item, int depth) {
       {"layer", item.layer.value},
       {"bounds", json::Value::array({number_or_null(b.x0), number_or_null(b.y0), number_or_null(b.x1),
                                      number_or_null(b.y1)})},
-      {"fill", item.fill.swatch},
-      {"stroke", json::Value::object({{"swatch", item.stroke.swatch}, {"weight", number_or_null(item.stroke.weight)}})},
+      {"fill", item.fill->swatch},
+      {"stroke", json::Value::object({{"swatch", item.stroke->swatch}, {"weight", number_or_null(item.stroke->weight)}})},
       {"locked", item.locked},
       {"hidden", item.hidden},
   });

@@ -30,9 +30,18 @@ doc::AssetId repoint_asset(doc::Document& target, const doc::Document& source, d
   return asset;
 }
 
+// Read through a const view and written only where an id moves, so that a
+// copy keeps sharing its graphic and media records with the original.
 void repoint_item_assets(doc::Document& target, const doc::Document& source, doc::Item& item) {
-  if (item.media && item.media->poster) item.media->poster = repoint_asset(target, source, *item.media->poster);
-  if (auto* graphic = item.content.graphic()) graphic->asset = repoint_asset(target, source, graphic->asset);
+  const doc::Item& read = item;
+  if (read.media && read.media->poster) {
+    const doc::AssetId now = repoint_asset(target, source, *read.media->poster);
+    if (now != *read.media->poster) item.media->poster = now;
+  }
+  if (const auto* graphic = read.content.graphic()) {
+    const doc::AssetId now = repoint_asset(target, source, graphic->asset);
+    if (now != graphic->asset) item.content.graphic()->asset = now;
+  }
 }
 
 // The assets shown by the items anchored in a story, groups included.

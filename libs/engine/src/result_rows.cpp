@@ -54,16 +54,16 @@ std::vector<doc::ItemRef> outline_items(doc::Document& doc, LayerId layer, const
     path.subpaths = geom::convert_bez_path_to_path_data(o.path);
     doc::Item item = doc::new_item(ItemId{doc.next_id}, layer, doc::Shape::kPath, std::move(path));
     item.xf = xf;
-    item.fill.swatch = o.fill_swatch;
-    item.fill.tint = o.fill_tint;
+    item.fill->swatch = o.fill_swatch;
+    item.fill->tint = o.fill_tint;
     if (o.stroke_swatch == "[None]") {
       item.stroke = doc::default_stroke();
     } else {
       item.stroke = doc::default_black_stroke();
-      item.stroke.swatch = o.stroke_swatch;
-      item.stroke.weight = o.stroke_weight;
-      item.stroke.tint = o.stroke_tint;
-      item.stroke.align = o.stroke_behind_fill ? doc::StrokeAlign::kOutside : doc::StrokeAlign::kCenter;
+      item.stroke->swatch = o.stroke_swatch;
+      item.stroke->weight = o.stroke_weight;
+      item.stroke->tint = o.stroke_tint;
+      item.stroke->align = o.stroke_behind_fill ? doc::StrokeAlign::kOutside : doc::StrokeAlign::kCenter;
     }
     out.push_back(doc::ItemRef(std::move(item)));
   }

@@ -128,7 +128,7 @@ std::optional<double> widest_column(const doc::Document& document, const doc::St
   for (std::uint64_t id : story.frames) {
     const std::optional<doc::ItemRef> item = doc::item_by_id(document, ItemId{id});
     const doc::TextFrame* frame = item ? (*item)->content.text() : nullptr;
-    if (!frame || frame->options.path) continue;
+    if (!frame || frame->options->path) continue;
     const std::optional<Box> box = geom::compute_path_data_bounds((*item)->path);
     if (!box) continue;
     const doc::TextFrameOptions& o = frame->options;

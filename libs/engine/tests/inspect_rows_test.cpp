@@ -56,8 +56,8 @@ TEST(InspectRows, PagesAreNumberedAcrossSpreadsAndNameTheirParent) {
 
 TEST(InspectRows, SpreadsDescribeTheirItems) {
   doc::Item frame = testing::text_frame_item(3, 7, 0, 50);
-  frame.content.text()->options.columns = 2;
-  frame.content.text()->options.column_rule = true;
+  frame.content.text()->options->columns = 2;
+  frame.content.text()->options->column_rule = true;
   doc::Item inner = testing::group_item(5, {testing::rect_item(6, 0, 0, 10, 10)});
   doc::Document d = testing::doc_with_items({testing::rect_item(1, 0, 0, 20, 10), testing::group_item(4, {inner}), frame});
   d.spreads.push_back(doc::SpreadHandle(testing::spread_with_pages({{0, 612}, {612, 612}})));

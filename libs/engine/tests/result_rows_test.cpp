@@ -206,8 +206,8 @@ TEST(ResultRows, OutlineItemsTakeFreshIdsAndTheTextPaint) {
   EXPECT_EQ(items[0]->xf, Transform::translate(5, 5));
   ASSERT_EQ(items[0]->path.subpaths.size(), 1u);
   EXPECT_EQ(items[0]->path.subpaths[0].anchors.size(), 3u);
-  EXPECT_EQ(items[0]->fill.swatch, "Red");
-  EXPECT_EQ(items[0]->fill.tint, 0.5f);
+  EXPECT_EQ(items[0]->fill->swatch, "Red");
+  EXPECT_EQ(items[0]->fill->tint, 0.5f);
   EXPECT_EQ(items[0]->stroke, doc::default_stroke());
   doc::Stroke expected = doc::default_black_stroke();
   expected.swatch = "Blue";
@@ -217,7 +217,7 @@ TEST(ResultRows, OutlineItemsTakeFreshIdsAndTheTextPaint) {
   // A stroke the text drew behind its fill shows only outside the outline.
   TextOutline behind = stroked;
   behind.stroke_behind_fill = true;
-  EXPECT_EQ(outline_items(d, LayerId{7}, {behind}, Transform{})[0]->stroke.align, doc::StrokeAlign::kOutside);
+  EXPECT_EQ(outline_items(d, LayerId{7}, {behind}, Transform{})[0]->stroke->align, doc::StrokeAlign::kOutside);
 }
 
 TEST(ResultRows, XmlParagraphElementsGroupRunsByTheirTags) {

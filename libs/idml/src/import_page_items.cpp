@@ -86,22 +86,22 @@ std::optional<doc::PointPair> gradient_vector(const IdmlElement& e, std::string_
 }
 
 void read_paint(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
-  if (auto v = item_or_style_attr(ctx, e, "FillColor")) item.fill.swatch = resolve_swatch_ref(ctx, *v);
+  if (auto v = item_or_style_attr(ctx, e, "FillColor")) item.fill->swatch = resolve_swatch_ref(ctx, *v);
   // The tint is read as written: a value with blanks around it is no number.
   if (auto t = item_or_style_attr(ctx, e, "FillTint"); t && *t == trim_ascii_space(*t))
-    if (auto v = parse_xml_f64(*t)) item.fill.tint = idml_tint(*v);
-  item.fill.overprint = item_or_style_attr(ctx, e, "OverprintFill") == "true";
+    if (auto v = parse_xml_f64(*t)) item.fill->tint = idml_tint(*v);
+  item.fill->overprint = item_or_style_attr(ctx, e, "OverprintFill") == "true";
   auto fill_angle = attr_or_property_finite(e, "GradientFillAngle");
-  if (fill_angle && *fill_angle != 0) item.fill.gradient_angle = *fill_angle;
-  item.fill.gradient_vector = gradient_vector(e, "GradientFillStart", "GradientFillLength", fill_angle);
+  if (fill_angle && *fill_angle != 0) item.fill->gradient_angle = *fill_angle;
+  item.fill->gradient_vector = gradient_vector(e, "GradientFillStart", "GradientFillLength", fill_angle);
   item.stroke = read_stroke_attributes(ctx, e, true);
-  if (!(item.stroke.weight > 0)) {
-    item.stroke.swatch = "[None]";
-    item.stroke.weight = 1;
+  if (!(item.stroke->weight > 0)) {
+    item.stroke->swatch = "[None]";
+    item.stroke->weight = 1;
   }
   auto stroke_angle = attr_or_property_finite(e, "GradientStrokeAngle");
-  if (stroke_angle && *stroke_angle != 0) item.stroke.gradient_angle = *stroke_angle;
-  item.stroke.gradient_vector = gradient_vector(e, "GradientStrokeStart", "GradientStrokeLength", stroke_angle);
+  if (stroke_angle && *stroke_angle != 0) item.stroke->gradient_angle = *stroke_angle;
+  item.stroke->gradient_vector = gradient_vector(e, "GradientStrokeStart", "GradientStrokeLength", stroke_angle);
   if (auto corners = read_corner_options(ctx, e, item.path)) item.corners = *corners;
 }
 
@@ -308,17 +308,17 @@ void read_wrap(const IdmlImportContext& ctx, const IdmlElement& e, doc::Item& it
     return std::nullopt;
   };
   const std::string_view mode = get("TextWrapMode").value_or("None");
-  item.wrap.mode = mode == "BoundingBoxTextWrap"  ? doc::WrapMode::kBoundingBox
+  item.wrap->mode = mode == "BoundingBoxTextWrap"  ? doc::WrapMode::kBoundingBox
                    : mode == "Contour"            ? doc::WrapMode::kContour
                    : mode == "JumpObjectTextWrap" ? doc::WrapMode::kJumpObject
                    : mode == "NextColumnTextWrap" ? doc::WrapMode::kJumpToNextColumn
                                                   : doc::WrapMode::kNone;
-  item.wrap.invert = get("Inverse") == "true";
-  item.wrap.side = parse_text_wrap_side(get("TextWrapSide").value_or("BothSides"));
+  item.wrap->invert = get("Inverse") == "true";
+  item.wrap->side = parse_text_wrap_side(get("TextWrapSide").value_or("BothSides"));
   for (const IdmlElement* w : prefs)
     if (const IdmlElement* o = find_property_element(*w, "TextWrapOffset")) {
       auto side = [&](std::string_view name) { return attr_or_property_finite(*o, name).value_or(0); };
-      item.wrap.offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
+      item.wrap->offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
       break;
     }
 }
@@ -351,7 +351,7 @@ void read_text_path(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& ite
                : align == "DescenderAlignment" ? doc::PathAlign::kDescender
                : align == "CenterAlignment"    ? doc::PathAlign::kCenter
                                                : doc::PathAlign::kBaseline;
-  frame.options.path = path;
+  frame.options->path = path;
   item.content.value = std::move(frame);
   ctx.threads.push_back({story_key, "n", "n", item.id.value});
 }
@@ -378,11 +378,11 @@ void read_text_frame(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& it
   frame.options = read_text_frame_preferences(prefs);
   for (const IdmlElement* p : prefs)
     if (auto color = attr_or_property(*p, "ColumnRuleStrokeColor")) {
-      frame.options.column_rule_color = resolve_swatch_ref(ctx, *color);
+      frame.options->column_rule_color = resolve_swatch_ref(ctx, *color);
       break;
     }
   if (const IdmlElement* g = find_child(e, "BaselineFrameGridOption"); g && raw_attr(*g, "UseCustomBaselineFrameGrid") == "true")
-    frame.options.baseline_grid = doc::FrameBaselineGrid{
+    frame.options->baseline_grid = doc::FrameBaselineGrid{
         attr_or_property_finite(*g, "StartingOffsetForBaselineFrameGrid").value_or(0),
         attr_or_property_finite(*g, "BaselineFrameGridIncrement").value_or(12)};
   item.content.value = std::move(frame);

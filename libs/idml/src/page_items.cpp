@@ -146,7 +146,7 @@ std::string_view element_name(const doc::Item& item) {
   const auto shape = static_cast<std::size_t>(item.shape);
   switch (item.content.kind()) {
     case doc::ContentKind::kText:
-      if (!item.content.text()->options.path) return "TextFrame";
+      if (!item.content.text()->options->path) return "TextFrame";
       return item.shape == S::kGroup ? "Polygon" : kByShape[shape];
     case doc::ContentKind::kGroup: return item.shape == S::kGroup ? "Group" : kByShape[shape];
     default: return kByShape[std::min<std::size_t>(shape, 5)];
@@ -259,17 +259,17 @@ void write_item_attributes(ExportContext& ctx, XmlElement e, const doc::Item& it
   set_attr(e, "AppliedObjectStyle",
            format_idml_ref("ObjectStyle", kObjectStyleNames, item.object_style.empty() ? "[None]" : item.object_style));
   set_attr(e, "ItemTransform", format_item_transform(xf));
-  set_attr(e, "FillColor", swatch_ref(ctx, item.fill.swatch));
-  set_attr(e, "FillTint", pct(item.fill.tint));
-  set_attr(e, "OverprintFill", flag(item.fill.overprint));
-  write_gradient(e, "Fill", item.fill.gradient_vector, item.fill.gradient_angle);
-  write_gradient(e, "Stroke", item.stroke.gradient_vector, item.stroke.gradient_angle);
+  set_attr(e, "FillColor", swatch_ref(ctx, item.fill->swatch));
+  set_attr(e, "FillTint", pct(item.fill->tint));
+  set_attr(e, "OverprintFill", flag(item.fill->overprint));
+  write_gradient(e, "Fill", item.fill->gradient_vector, item.fill->gradient_angle);
+  write_gradient(e, "Stroke", item.stroke->gradient_vector, item.stroke->gradient_angle);
   write_stroke_attributes(ctx, e, item.stroke);
 }
 
 // Each corner's shape and radius, where any corner has one.
 void write_corner_options(XmlElement e, const doc::Item& item) {
-  const auto& corners = item.corners.corners;
+  const auto& corners = item.corners->corners;
   bool any_corner = false;
   for (const auto& c : corners) any_corner = any_corner || (c.shape != geom::CornerShape::kNone && c.size > 0);
   if (!any_corner) return;
@@ -303,7 +303,7 @@ void write_path_geometry(XmlElement e, const geom::PathData& path) {
 
 // The text on the item's path and how it follows the path.
 void write_text_path(XmlElement e, const doc::Item& item, const doc::TextFrame& text) {
-  const auto& path = *text.options.path;
+  const auto& path = *text.options->path;
   XmlElement tp = append_element(e, "TextPath");
   set_attr(tp, "Self", u_ref(item.id.value) + "tp");
   set_attr(tp, "ParentStory", u_ref(text.story.value));
@@ -355,8 +355,8 @@ void write_transparency(const ExportContext& ctx, XmlElement e, const doc::Item&
 
 // The text frame's options and its own baseline grid.
 void write_text_frame_options(const ExportContext& ctx, XmlElement e, const doc::TextFrame& text) {
-  write_text_frame_preference(e, text.options, swatch_ref(ctx, text.options.column_rule_color));
-  if (const auto& grid = text.options.baseline_grid) {
+  write_text_frame_preference(e, text.options, swatch_ref(ctx, text.options->column_rule_color));
+  if (const auto& grid = text.options->baseline_grid) {
     XmlElement g = append_element(e, "BaselineFrameGridOption");
     set_attr(g, "UseCustomBaselineFrameGrid", "true");
     set_attr(g, "StartingOffsetForBaselineFrameGrid", num(grid->start));
@@ -408,7 +408,7 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
   write_item_attributes(ctx, e, item, xf, name);
   write_corner_options(e, item);
   if (name != "Group") write_path_geometry(e, item.path);
-  if (text && text->options.path) write_text_path(e, item, *text);
+  if (text && text->options->path) write_text_path(e, item, *text);
   write_transparency(ctx, e, item);
   if (text) write_text_frame_options(ctx, e, *text);
   write_text_wrap(e, item.wrap);

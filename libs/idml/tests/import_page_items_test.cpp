@@ -66,14 +66,14 @@ TEST(IdmlImportPageItems, PaintStrokeAndEffects) {
       "<Rectangle><TransparencySetting><DropShadowSetting Mode='Drop' XOffset='0' YOffset='0'/><FeatherSetting/>"
       "</TransparencySetting></Rectangle>"));
   const doc::Item& r = first_item(ctx);
-  EXPECT_EQ(r.fill.swatch, "[Black]");
-  EXPECT_EQ(r.fill.tint, 1.0f);  // surrounding spaces do not parse
-  EXPECT_EQ(r.fill.gradient_angle, 90);
-  ASSERT_TRUE(r.fill.gradient_vector);
-  EXPECT_NEAR(r.fill.gradient_vector->end.x, 10, 1e-9);
-  EXPECT_DOUBLE_EQ(r.fill.gradient_vector->end.y, -10);
-  EXPECT_EQ(r.stroke.swatch, "[None]");
-  EXPECT_EQ(r.stroke.weight, 1);
+  EXPECT_EQ(r.fill->swatch, "[Black]");
+  EXPECT_EQ(r.fill->tint, 1.0f);  // surrounding spaces do not parse
+  EXPECT_EQ(r.fill->gradient_angle, 90);
+  ASSERT_TRUE(r.fill->gradient_vector);
+  EXPECT_NEAR(r.fill->gradient_vector->end.x, 10, 1e-9);
+  EXPECT_DOUBLE_EQ(r.fill->gradient_vector->end.y, -10);
+  EXPECT_EQ(r.stroke->swatch, "[None]");
+  EXPECT_EQ(r.stroke->weight, 1);
   EXPECT_EQ(r.blend, doc::BlendMode::kMultiply);
   EXPECT_FLOAT_EQ(r.opacity, 0.4f);
   const auto& shadow = r.effects->drop_shadow;
@@ -83,9 +83,9 @@ TEST(IdmlImportPageItems, PaintStrokeAndEffects) {
   // An opacity beyond full cover is clamped.
   EXPECT_EQ(shadow.opacity, 1.0f);
   EXPECT_EQ(r.effects->feather, 9);
-  EXPECT_EQ(r.wrap.mode, doc::WrapMode::kContour);
-  EXPECT_TRUE(r.wrap.invert);
-  EXPECT_EQ(r.wrap.offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(r.wrap->mode, doc::WrapMode::kContour);
+  EXPECT_TRUE(r.wrap->invert);
+  EXPECT_EQ(r.wrap->offsets, (doc::Insets{1, 2, 3, 4}));
   const doc::Item& plain = *ctx.spreads.at(0).items[1];
   EXPECT_EQ(plain.effects->drop_shadow.angle, 135);
   EXPECT_EQ(plain.effects->drop_shadow.distance, 0);
@@ -103,17 +103,17 @@ TEST(IdmlImportPageItems, NumbersThatAreNotFiniteTakeTheirDefaults) {
       "<TextWrapPreference TextWrapMode='BoundingBoxTextWrap'><Properties>"
       "<TextWrapOffset Top='nan' Left='2' Bottom='inf' Right='4'/></Properties></TextWrapPreference></Rectangle>"));
   const doc::Item& r = first_item(ctx);
-  EXPECT_EQ(r.stroke.swatch, "[Black]");
-  EXPECT_EQ(r.stroke.weight, 1);
-  EXPECT_EQ(r.stroke.miter_limit, 4);
-  EXPECT_FALSE(r.fill.gradient_angle);
-  EXPECT_FALSE(r.fill.gradient_vector);
+  EXPECT_EQ(r.stroke->swatch, "[Black]");
+  EXPECT_EQ(r.stroke->weight, 1);
+  EXPECT_EQ(r.stroke->miter_limit, 4);
+  EXPECT_FALSE(r.fill->gradient_angle);
+  EXPECT_FALSE(r.fill->gradient_vector);
   const auto& shadow = r.effects->drop_shadow;
   EXPECT_NEAR(shadow.distance, std::hypot(4.95, 4.95), 1e-9);
   EXPECT_EQ(shadow.size, 5);
   EXPECT_EQ(shadow.spread, 0);
   EXPECT_EQ(r.effects->feather, 9);
-  EXPECT_EQ(r.wrap.offsets, (doc::Insets{0, 2, 0, 4}));
+  EXPECT_EQ(r.wrap->offsets, (doc::Insets{0, 2, 0, 4}));
 }
 
 TEST(IdmlImportPageItems, ObjectStyleChainsCornersAndStrokes) {
@@ -146,11 +146,11 @@ TEST(IdmlImportPageItems, ObjectStyleChainsCornersAndStrokes) {
 
   const auto& items = ctx.spreads.at(0).items;
   EXPECT_EQ(items[0]->object_style, "A");
-  EXPECT_EQ(items[0]->fill.swatch, "[Black]");
-  EXPECT_EQ(items[0]->stroke.tint, 0.3f);
-  EXPECT_FALSE(items[0]->stroke.overprint);
-  for (const auto& corner : items[0]->corners.corners) EXPECT_EQ(corner, (geom::Corner{geom::CornerShape::kRounded, 12}));
-  EXPECT_EQ(items[1]->fill.swatch, "[Black]");
+  EXPECT_EQ(items[0]->fill->swatch, "[Black]");
+  EXPECT_EQ(items[0]->stroke->tint, 0.3f);
+  EXPECT_FALSE(items[0]->stroke->overprint);
+  for (const auto& corner : items[0]->corners->corners) EXPECT_EQ(corner, (geom::Corner{geom::CornerShape::kRounded, 12}));
+  EXPECT_EQ(items[1]->fill->swatch, "[Black]");
   EXPECT_EQ(items[2]->corners, geom::CornerOptions{});
 }
 
@@ -170,7 +170,7 @@ TEST(IdmlImportPageItems, GroupsFramesAndOrphanStories) {
   const auto* group = items[0]->content.group();
   ASSERT_TRUE(group);
   EXPECT_EQ(group->items.size(), 2u);
-  EXPECT_EQ(items[0]->fill.swatch, "[None]");
+  EXPECT_EQ(items[0]->fill->swatch, "[None]");
   EXPECT_FLOAT_EQ(items[0]->opacity, 0.5f);
   const auto* holder = items[1]->content.group();
   ASSERT_TRUE(holder);
@@ -181,9 +181,9 @@ TEST(IdmlImportPageItems, GroupsFramesAndOrphanStories) {
   EXPECT_TRUE(ctx.story_ids.contains(fmt::format("#orphan{}", s1.value)));
   EXPECT_TRUE(ctx.stories.contains(s2));
   const auto& options = items[4]->content.text()->options;
-  EXPECT_EQ(options.columns, 3u);
-  EXPECT_EQ(options.inset, (doc::Insets{1, 2, 3, 4}));
-  EXPECT_EQ(options.column_rule_color, "[Black]");
+  EXPECT_EQ(options->columns, 3u);
+  EXPECT_EQ(options->inset, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(options->column_rule_color, "[Black]");
 }
 
 // The path of a 20 by 10 box at the origin, as a page item's Properties.
@@ -482,19 +482,19 @@ TEST(IdmlImportPageItems, TransparencyAndWrapInheritFromTheObjectStyle) {
   EXPECT_TRUE(styled.effects->drop_shadow.on);
   EXPECT_DOUBLE_EQ(styled.effects->drop_shadow.distance, 5);
   EXPECT_TRUE(styled.effects->outer_glow.on);
-  EXPECT_EQ(styled.wrap.mode, doc::WrapMode::kJumpObject);
-  EXPECT_EQ(styled.wrap.offsets, (doc::Insets{4, 0, 6, 0}));
+  EXPECT_EQ(styled.wrap->mode, doc::WrapMode::kJumpObject);
+  EXPECT_EQ(styled.wrap->offsets, (doc::Insets{4, 0, 6, 0}));
   // The object's own opacity, glow and wrap; the style's mode and shadow.
   const doc::Item& own = *items[1];
   EXPECT_EQ(own.blend, doc::BlendMode::kMultiply);
   EXPECT_FLOAT_EQ(own.opacity, 0.5f);
   EXPECT_TRUE(own.effects->drop_shadow.on);
   EXPECT_FALSE(own.effects->outer_glow.on);
-  EXPECT_EQ(own.wrap.mode, doc::WrapMode::kNone);
+  EXPECT_EQ(own.wrap->mode, doc::WrapMode::kNone);
   const doc::Item& plain = *items[2];
   EXPECT_EQ(plain.blend, doc::BlendMode::kNormal);
   EXPECT_FLOAT_EQ(plain.opacity, 1.0f);
-  EXPECT_EQ(plain.wrap.mode, doc::WrapMode::kNone);
+  EXPECT_EQ(plain.wrap->mode, doc::WrapMode::kNone);
 }
 
 // A path written with the element names short of their "Type"
@@ -531,12 +531,12 @@ TEST(IdmlImportPageItems, TextOnAPathAndOverriddenParentItems) {
   const auto* text = items[0]->content.text();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->story.value, ctx.story_ids.at("s"));
-  ASSERT_TRUE(text->options.path);
-  EXPECT_EQ(text->options.path->start, 10);
-  EXPECT_FALSE(text->options.path->end);  // the whole path is 100 long
-  EXPECT_TRUE(text->options.path->flip);
-  EXPECT_EQ(text->options.path->align, doc::PathAlign::kCenter);
-  EXPECT_EQ(items[1]->content.text()->options.path->end, 50);
+  ASSERT_TRUE(text->options->path);
+  EXPECT_EQ(text->options->path->start, 10);
+  EXPECT_FALSE(text->options->path->end);  // the whole path is 100 long
+  EXPECT_TRUE(text->options->path->flip);
+  EXPECT_EQ(text->options->path->align, doc::PathAlign::kCenter);
+  EXPECT_EQ(items[1]->content.text()->options->path->end, 50);
   const std::uint64_t parent_item = ctx.parents.at(0).items.at(0)->id.value;
   EXPECT_EQ(items[2]->overrides, ItemId{parent_item});
   EXPECT_FALSE(items[3]->overrides);

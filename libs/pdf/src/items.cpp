@@ -75,7 +75,7 @@ bool all_closed(const geom::CurvePath& p) {
 }
 
 geom::CurvePath item_path(const doc::Item& item) {
-  const bool corners = std::any_of(item.corners.corners.begin(), item.corners.corners.end(), [](const doc::Corner& c) {
+  const bool corners = std::any_of(item.corners->corners.begin(), item.corners->corners.end(), [](const doc::Corner& c) {
     return c.shape != doc::CornerShape::kNone && c.size > 0;
   });
   if (corners) return geom::apply_corner_effects(item.path, item.corners);
@@ -87,9 +87,9 @@ std::string_view blend_name(doc::BlendMode mode) {
 }
 
 double cull_margin(const doc::Item& item) {
-  double m = item.stroke.weight;
-  if (item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone)
-    m = std::max(item.stroke.weight, 0.5) * 5.5;
+  double m = item.stroke->weight;
+  if (item.stroke->start != doc::Arrowhead::kNone || item.stroke->end != doc::Arrowhead::kNone)
+    m = std::max(item.stroke->weight, 0.5) * 5.5;
   m += 2.0;
   if (item.effects->drop_shadow.on) m += std::abs(item.effects->drop_shadow.distance) + std::abs(item.effects->drop_shadow.size);
   return std::isfinite(m) ? m : 0.0;
@@ -127,11 +127,11 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   const compose::ComposedStoryRef story = story_composition(ex, text.story, page_index);
   const compose::ComposedFrame* frame = story ? frame_of(*story, item) : nullptr;
   if (frame == nullptr) return;
-  if (text.options.path) {
+  if (text.options->path) {
     // Type on a path: the glyph outlines bent onto the path, each filled on
     // its own, so that a gradient starts afresh in every glyph. Outlines
     // carry no text: in a tagged export they are an artifact.
-    const compose::GlyphPathSet set = compose::place_glyph_outlines_on_path(*story, *frame, path, *text.options.path);
+    const compose::GlyphPathSet set = compose::place_glyph_outlines_on_path(*story, *frame, path, *text.options->path);
     draw_as_artifact(ex, surface, [&] {
       for (const compose::GlyphPathEntry& entry : set) {
         if (entry.style >= story->styles.size()) continue;
@@ -174,7 +174,7 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
 
 void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, const doc::TextFrame& text,
                    const Transform& t, std::optional<std::uint64_t> page_index, int depth) {
-  if (text.options.path) return;
+  if (text.options->path) return;
   const doc::Story* source = doc::story_by_id(ex.doc, text.story);
   if (source == nullptr || (source->objects.empty() && source->notes.empty() && source->tables.empty())) return;
   const compose::ComposedStoryRef story = story_composition(ex, text.story, page_index);
@@ -250,14 +250,14 @@ void draw_frame_with_contents(PdfExporter& ex, Surface& surface, const doc::Item
                               const geom::CurvePath& path, std::optional<std::uint64_t> page_index, int depth) {
   const bool has_path = has_segments(path);
   surface.push_transform(t);
-  if (item.fill.swatch != "[None]" && has_path)
+  if (item.fill->swatch != "[None]" && has_path)
     if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
       draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
   surface.pop();
   const bool clipped = has_path && surface.push_clip(geom::transform_path(path, t), FillRule::kNonZero);
   draw_children(ex, surface, item, t, page_index, depth);
   if (clipped) surface.pop();
-  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) {
+  if (item.stroke->swatch != "[None]" && item.stroke->weight > 0 && has_path) {
     surface.push_transform(t);
     draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
     surface.pop();
@@ -333,16 +333,16 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
   // in it).
   draw_drop_shadow(ex, surface, item, t, path);
   surface.push_transform(t);
-  if (item.fill.swatch != "[None]" && has_path && all_closed(path)) {
+  if (item.fill->swatch != "[None]" && has_path && all_closed(path)) {
     if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
       draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
-    if (item.fill.overprint) ex.add_warning_once("overprint is not exported yet");
+    if (item.fill->overprint) ex.add_warning_once("overprint is not exported yet");
   }
   if (const doc::TextFrame* text = item.content.text())
     draw_text_content(ex, surface, item, *text, path, page_index);
   else if (item.content.graphic())
     draw_graphic_content(ex, surface, item, path);
-  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path)
+  if (item.stroke->swatch != "[None]" && item.stroke->weight > 0 && has_path)
     draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
   surface.pop();
   while (pushes-- > 0) surface.pop();
@@ -524,11 +524,11 @@ bool is_figure(const doc::Item& item) {
 // frame's fill, stroke and decorations are artifacts), a figure is one
 // element, anything else, and what is marked as an artifact, an artifact.
 void draw_spread_item(PdfExporter& ex, Surface& surface, const doc::Item& item) {
-  if (!ex.options.tagged || item.hidden || item.nonprinting || (item.content.text() && !item.export_options.artifact)) {
+  if (!ex.options.tagged || item.hidden || item.nonprinting || (item.content.text() && !item.export_options->artifact)) {
     draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0);
     return;
   }
-  if (item.export_options.artifact || !is_figure(item)) {
+  if (item.export_options->artifact || !is_figure(item)) {
     draw_as_artifact(ex, surface, [&] { draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0); });
     return;
   }

@@ -201,7 +201,7 @@ TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
   t.rect(0, {72, 240, 300, 400}, "Sky");
   doc::Item& framed = t.rect(0, {340, 240, 540, 400}, "[None]");
   framed.stroke = doc::default_black_stroke();
-  framed.stroke.weight = 6;
+  framed.stroke->weight = 6;
   // Four flat quadrants: scaling filters differ only along their edges.
   images::Pixmap quads{24, 16, images::PixelBytes(24 * 16 * 4, 255)};
   for (std::uint32_t y = 0; y < 16; ++y)
@@ -286,7 +286,7 @@ TEST(PdfExport, GradientOnPathTextStartsAfreshInEveryGlyph) {
   story.paras.edit(0).chars.fill = "Ramp";
   story.paras.edit(0).chars.size = 48;
   doc::Item& frame = t.d.spreads.front().mut().items.front().mut();
-  frame.content.text()->options.path = doc::PathType{};
+  frame.content.text()->options->path = doc::PathType{};
 
   const PdfExportResult r = export_ok(t.d);
   const std::string path = write_temp(r.bytes, "path-gradient.pdf");

@@ -213,10 +213,10 @@ TEST(Strokes, WrittenStrokesCarryTheirWidthsCapsAndDashes) {
     }()
                          : t.rect(0, b, "[None]");
     it.stroke = doc::default_black_stroke();
-    it.stroke.type = std::move(type);
-    it.stroke.weight = weight;
-    it.stroke.align = align;
-    it.stroke.miter_limit = 0.5;
+    it.stroke->type = std::move(type);
+    it.stroke->weight = weight;
+    it.stroke->align = align;
+    it.stroke->miter_limit = 0.5;
     return it;
   };
   stroked({10, 10, 100, 100}, doc::StrokeType::dashed({4, 2, 1}), 1, doc::StrokeAlign::kCenter, false);

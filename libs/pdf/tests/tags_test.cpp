@@ -139,9 +139,9 @@ TEST(TaggedPdf, EveryPieceOfContentIsTaggedOrAnArtifact) {
       t.d.stories[StoryId(t.text_frame(0, {36, 36, 400, 500}, "Underlined words\nStruck words\nAfter the table"))]
           .mut();
   doc::Item& frame = t.d.spreads[0].mut().items.back().mut();
-  frame.fill.swatch = "[Paper]";
-  frame.stroke.swatch = "[Black]";
-  frame.stroke.weight = 1;
+  frame.fill->swatch = "[Paper]";
+  frame.stroke->swatch = "[Black]";
+  frame.stroke->weight = 1;
   doc::CharRun underlined, between, struck, rest;
   underlined.len = 16;
   underlined.format.mut().over.underline = true;
@@ -157,19 +157,19 @@ TEST(TaggedPdf, EveryPieceOfContentIsTaggedOrAnArtifact) {
   doc::insert_table_into_story(story, story.text.find("After"), std::move(table));
   ++story.rev;
   t.rect(0, {420, 36, 500, 100}, "[Black]");
-  t.rect(0, {420, 120, 500, 160}, "[Black]").export_options.artifact = true;
+  t.rect(0, {420, 120, 500, 160}, "[Black]").export_options->artifact = true;
   t.graphic(0, {420, 200, 500, 280}, "chart.png", "image/png", tiny_png(), 4, 4).alt_text = "A chart";
   doc::Stroke& picture_stroke = t.d.spreads[0].mut().items.back().mut().stroke;
   picture_stroke.swatch = "[Black]";
   picture_stroke.weight = 2;
   doc::Item member = t.item({36, 600, 200, 700});
-  member.fill.swatch = "[Black]";
+  member.fill->swatch = "[Black]";
   doc::Item group = t.item({36, 600, 200, 700}, doc::Shape::kGroup);
   group.content.value = doc::Content::Group{{doc::ItemRef(std::move(member))}};
   t.add_item(0, std::move(group));
   ASSERT_FALSE(t.d.parents.empty());
   doc::Item folio = t.item({36, 740, 200, 760});
-  folio.fill.swatch = "[Black]";
+  folio.fill->swatch = "[Black]";
   t.d.parents.front().mut().items.push_back(doc::ItemRef(std::move(folio)));
 
   auto cache = compose::make_composition_cache();

@@ -32,7 +32,7 @@ testing::TestDoc vertical_page() {
   for (int i = 0; i < 6; ++i) text += base;
   text += "二〇二七年は2027年、割注の例をここに置く。Latin字も横に寝る。";
   doc::Story& story = vertical_frame(t, {72, 72, 372, 452}, text, 14);
-  t.d.spreads[0].mut().items.back().mut().content.text()->options.columns = 3;
+  t.d.spreads[0].mut().items.back().mut().content.text()->options->columns = 3;
   const std::size_t ruby = text.find("日本"), tcy = text.find("2027"), warichu = text.find("割注の例");
   doc::CharRun before, r, between, digits, between2, w, rest;
   before.len = ruby;

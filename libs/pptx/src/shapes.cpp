@@ -183,7 +183,7 @@ bool needs_rasterising(const doc::Document& doc, const doc::Item& item) {
     return std::ranges::any_of(group->items, [&](const doc::ItemRef& child) { return needs_rasterising(doc, *child); });
   }
   if (effects_need_raster(item.effects)) return true;
-  if (const auto* text = item.content.text()) return text->options.path.has_value();
+  if (const auto* text = item.content.text()) return text->options->path.has_value();
   if (const auto* graphic = item.content.graphic()) {
     const auto it = doc.assets.find(graphic->asset);
     if (it == doc.assets.end()) return false;
@@ -241,8 +241,8 @@ void write_shape(SlideWriter& w, const doc::Item& item, const Transform& t, cons
   const std::string effects = write_effects(w, item, opacity);
   if (!text_body && fill == "<a:noFill/>" && line.find("<a:noFill/>") != std::string::npos && effects.empty()) return;
   const std::uint32_t id = take_id(w);
-  const bool tx_box = text_body && item.fill.swatch == "[None]" &&
-                      (item.stroke.swatch == "[None]" || item.stroke.weight <= 0);
+  const bool tx_box = text_body && item.fill->swatch == "[None]" &&
+                      (item.stroke->swatch == "[None]" || item.stroke->weight <= 0);
   w.out += fmt::format(
       R"(<p:sp><p:nvSpPr><p:cNvPr id="{}" name="{}"{}/><p:cNvSpPr{}/><p:nvPr/></p:nvSpPr><p:spPr>{}{}{}{}{}</p:spPr>{}</p:sp>)",
       id, escape_pptx_text(shape_name(item, id)), descr_attribute(item), tx_box ? R"( txBox="1")" : "",
@@ -373,7 +373,7 @@ bool is_rect_on_bounds(const geom::CurvePath& p, const Box& b) {
 }  // namespace
 
 std::pair<std::string, ShapePlacement> write_geometry(const doc::Item& item, const Transform& m) {
-  const bool corners = std::ranges::any_of(item.corners.corners, corner_counts);
+  const bool corners = std::ranges::any_of(item.corners->corners, corner_counts);
   geom::CurvePath p;
   if (corners)
     p = geom::apply_corner_effects(item.path, item.corners);

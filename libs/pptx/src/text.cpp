@@ -825,7 +825,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
       }))
     add_warning(w, "paragraph rules are left out (PowerPoint has no rules above or below paragraphs)");
   bool vertical = false;
-  if (story && story->vertical && !tf.options.path) {
+  if (story && story->vertical && !tf.options->path) {
     add_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");
     vertical = true;
   }

@@ -32,7 +32,7 @@ TEST(PptxPictures, MediaOncePerExportRelationshipsPerSlide) {
   f.t.graphic(0, {40, 0, 44, 3}, jpeg, Transform{0.5, 0, 0, 0.5, 40, 0}, 16, 6);
   f.t.graphic(1, {0, 0, 8, 6}, jpeg, fit, 8, 6);
   f.t.graphic(1, {20, 0, 30, 10}, svg, fit, 10, 10);
-  f.t.graphic(1, {40, 0, 50, 10}, pdf, fit, 10, 10).fill.swatch = "[Black]";
+  f.t.graphic(1, {40, 0, 50, 10}, pdf, fit, 10, 10).fill->swatch = "[Black]";
   f.t.graphic(1, {60, 0, 70, 10}, pdf, fit, 10, 10);
   SlideWriter& w = f.writer();
   auto one = write_slide(w, 0);
@@ -61,7 +61,7 @@ TEST(PptxPictures, TiffIsConvertedAndRotatedImagesFallBack) {
   WriterFixture f;
   const auto tiff = f.t.asset("Scan.tif", "image/tiff", data("green.tif"));
   const double c = std::cos(0.1745329), s = std::sin(0.1745329);
-  f.t.graphic(0, {0, 0, 20, 20}, tiff, Transform{c, s, -s, c, 5, 5}, 8, 6).stroke.swatch = "[Black]";
+  f.t.graphic(0, {0, 0, 20, 20}, tiff, Transform{c, s, -s, c, 5, 5}, 8, 6).stroke->swatch = "[Black]";
   SlideWriter& w = f.writer();
   auto slide = write_slide(w, 0);
   ASSERT_TRUE(slide);
@@ -128,7 +128,7 @@ TEST(PptxExport, PresentationOpensInLibreOfficeWithItsText) {
       s.chars.font_style = "Book";
     }
   t.text_frame(0, {72, 72, 500, 300}, "First slide heading\nBody text on the first slide");
-  t.rect(0, {72, 400, 300, 500}, "[Black]").stroke.swatch = "[Black]";
+  t.rect(0, {72, 400, 300, 500}, "[Black]").stroke->swatch = "[Black]";
   t.text_frame(1, {72, 72, 500, 300}, "Second slide words");
   t.table_frame(1, {72, 200, 500, 380});
   t.graphic(1, {72, 400, 152, 460}, t.asset("Photo.jpg", "image/jpeg", data("blue.jpg")), Transform{10, 0, 0, 10, 72, 400},
@@ -225,8 +225,8 @@ TEST(PptxText, TwoColumnFrameBecomesOneTextBoxPerColumn) {
   doc::Story& story = f.t.text_frame(0, {72, 72, 400, 200}, text);
   (void)story;
   auto& frame = f.t.d.spreads[0].mut().items.back().mut();
-  frame.content.text()->options.columns = 2;
-  frame.fill.swatch = "[Paper]";
+  frame.content.text()->options->columns = 2;
+  frame.fill->swatch = "[Paper]";
   SlideWriter& w = f.writer();
   auto slide = write_slide(w, 0);
   ASSERT_TRUE(slide);
@@ -247,11 +247,11 @@ TEST(PptxSlides, EmptyGroupsKeepTheirIdAndStatesShowOneChild) {
     return g;
   };
   doc::Item hidden = f.t.item({0, 0, 10, 10});
-  hidden.fill.swatch = "[Black]";
+  hidden.fill->swatch = "[Black]";
   hidden.hidden = true;
   f.t.add_item(0, group_of({hidden}));
   doc::Item a = f.t.item({0, 0, 10, 10}), b = f.t.item({50, 50, 60, 60});
-  a.fill.swatch = b.fill.swatch = "[Black]";
+  a.fill->swatch = b.fill->swatch = "[Black]";
   doc::Item states = group_of({a, b});
   states.states = {"A", "B"};
   states.active_state = 1;

@@ -35,9 +35,9 @@ TEST(PptxGeometry, PresetsAndCustomShapes) {
   };
   doc::Item rect = f.t.item({0, 0, 100, 50});
   doc::Item rounded = rect;
-  rounded.corners.corners[0] = {geom::CornerShape::kRounded, 5};
+  rounded.corners->corners[0] = {geom::CornerShape::kRounded, 5};
   doc::Item zero_corner = rect;
-  zero_corner.corners.corners[0] = {geom::CornerShape::kRounded, 0};
+  zero_corner.corners->corners[0] = {geom::CornerShape::kRounded, 0};
   doc::Item open_oval = rect;
   open_oval.shape = doc::Shape::kOval;
   open_oval.path = geom::make_ellipse_path({0, 0}, {100, 50});
@@ -171,7 +171,7 @@ TEST(PptxSlides, ObjectsSlidesCannotShowAreNamedOnce) {
     f.t.add_item(0, std::move(it));
   }
   doc::Item beveled = f.t.item({0, 100, 50, 150});
-  beveled.fill.swatch = "[Black]";
+  beveled.fill->swatch = "[Black]";
   beveled.effects->bevel.on = true;
   f.t.add_item(0, beveled);
   EXPECT_TRUE(needs_rasterising(f.t.d, beveled));

@@ -39,7 +39,7 @@ bool effects_spill(const doc::Effects& e) {
 bool spills(const doc::Item& item, int depth) {
   // A tree deeper than any the model builds cannot be bounded here.
   if (depth > doc::kMaxItemDepth) return true;
-  if (effects_spill(item.effects) || item.wrap.mode != doc::WrapMode::kNone) return true;
+  if (effects_spill(item.effects) || item.wrap->mode != doc::WrapMode::kNone) return true;
   if (const auto* group = item.content.group())
     for (const doc::ItemRef& child : group->items)
       if (spills(*child, depth + 1)) return true;
@@ -187,7 +187,7 @@ std::optional<ChangedRegion> line_band_region(const doc::Document& before, const
   const doc::Item* item = doc::item_at(now, *is);
   if (item == nullptr || item != doc::item_at(before, *was)) return std::nullopt;
   const doc::TextFrame* text = item->content.text();
-  if (text == nullptr || text->options.path || item_spills_beyond_bounds(*item)) return std::nullopt;
+  if (text == nullptr || text->options->path || item_spills_beyond_bounds(*item)) return std::nullopt;
   const auto band = compose::changed_line_band(old_composition, new_composition, frame);
   if (!band) return std::nullopt;
   // As wide as the frame's whole redraw box; a line's height and the
@@ -325,8 +325,8 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
 
 std::optional<Box> item_redraw_box(const doc::Item& item) {
   if (item_spills_beyond_bounds(item)) return std::nullopt;
-  double weight = item.stroke.weight;
-  if (item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone)
+  double weight = item.stroke->weight;
+  if (item.stroke->start != doc::Arrowhead::kNone || item.stroke->end != doc::Arrowhead::kNone)
     weight = std::fmax(weight, 0.5) * 5.5;
   double pad = std::fmax(weight, 0) + 2;
   if (item.content.text()) pad += 24;

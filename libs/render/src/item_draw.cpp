@@ -50,7 +50,7 @@ double paint_reach(const doc::Stroke& stroke) {
 }
 
 PathRef item_bez_path(const doc::Item& item) {
-  const bool corners = std::any_of(item.corners.corners.begin(), item.corners.corners.end(), [](const doc::Corner& c) {
+  const bool corners = std::any_of(item.corners->corners.begin(), item.corners->corners.end(), [](const doc::Corner& c) {
     return c.shape != doc::CornerShape::kNone && c.size > 0;
   });
   if (corners) return make_path(geom::apply_corner_effects(item.path, item.corners));
@@ -127,11 +127,11 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
   renderer.glyphs_drawn += glyphs;
   const PaintParams paint = params.paint;
 
-  if (text.options.path) {
+  if (text.options->path) {
     // Type on a path: the glyphs bent onto the item's path, one combined
     // outline per paint style.
     auto placed = std::make_shared<const compose::GlyphPathSet>(
-        compose::place_glyphs_on_path(*story, *frame, *item_path, *text.options.path));
+        compose::place_glyphs_on_path(*story, *frame, *item_path, *text.options->path));
     list.retain(placed);
     const compose::GlyphPathSet* set = placed.get();
     list.draw(params.paint.page_to_device * item_xf, bounds, [paint, story, frame, set](cairo_t* cr, const DrawEnv&) {
@@ -356,7 +356,7 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
   const doc::Item* keep = &item;
   const PaintParams paint = params.paint;
 
-  if (item.fill.swatch != "[None]" && item_path_closed(item)) {
+  if (item.fill->swatch != "[None]" && item_path_closed(item)) {
     list.draw(to_device, item_device_box,
               [keep, path, paint](cairo_t* cr, const DrawEnv&) { paint_item_fill(cr, paint, *keep, *path); });
   }
@@ -389,8 +389,8 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
 
   if (item.form_field && !options.output) draw_form_field(list, params, item, to_device);
 
-  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && !path->empty()) {
-    const bool multiply = shows_overprint(params.paint, item.stroke.swatch, item.stroke.tint, item.stroke.overprint);
+  if (item.stroke->swatch != "[None]" && item.stroke->weight > 0 && !path->empty()) {
+    const bool multiply = shows_overprint(params.paint, item.stroke->swatch, item.stroke->tint, item.stroke->overprint);
     if (multiply) push_multiply(list);
     list.draw(to_device, item_device_box,
               [keep, path, paint](cairo_t* cr, const DrawEnv&) { paint_item_stroke(cr, paint, *keep, *path); });

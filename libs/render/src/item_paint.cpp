@@ -258,7 +258,7 @@ double stroke_allowance(const doc::Stroke& s) {
 }
 
 bool filled_silhouette(const doc::Item& item) {
-  if (item.fill.swatch != doc::kSwatchNone) return true;
+  if (item.fill->swatch != doc::kSwatchNone) return true;
   if (item.content.graphic()) return true;
   const auto* group = item.content.group();
   return group && !group->items.empty() && item.shape != doc::Shape::kGroup;
@@ -612,9 +612,9 @@ void pop_layer(cairo_t* cr, doc::BlendMode blend, double opacity) {
 
 void paint_item_fill(cairo_t* cr, const PaintParams& params, const doc::Item& item,
                      const geom::CurvePath& path) {
-  if (item.fill.swatch == doc::kSwatchNone || !item_path_closed(item)) return;
+  if (item.fill->swatch == doc::kSwatchNone || !item_path_closed(item)) return;
   const bool multiply =
-      shows_overprint(params, item.fill.swatch, item.fill.tint, item.fill.overprint);
+      shows_overprint(params, item.fill->swatch, item.fill->tint, item.fill->overprint);
   if (multiply) push_layer(cr);
   detail::saved(cr, [&] {
     const Box box = geom::path_bounds(path).value_or(Box{});

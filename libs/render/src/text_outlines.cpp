@@ -661,7 +661,7 @@ Box text_gradient_box(const doc::Document& doc, const compose::ComposedFrame& fr
     const doc::Item& it = **item;
     const Box b = geom::compute_path_data_bounds(it.path).value_or(Box{});
     const doc::TextFrame* text = it.content.text();
-    if (text && !text->options.path && frame.vertical) {
+    if (text && !text->options->path && frame.vertical) {
       const Box area = doc::frame_content_area(it);
       const double t = area.y0, r = area.x1;
       auto turn = [&](Point p) { return Point{p.y - t, r - p.x}; };

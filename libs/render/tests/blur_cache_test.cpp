@@ -157,7 +157,7 @@ TEST(BlurredCoverageCache, AChangedItemNeverShowsAKeptShadow) {
       {"shadow distance", [](doc::Item& i) { i.effects->drop_shadow.distance = 3; }},
       {"glow size", [](doc::Item& i) { i.effects->outer_glow.size = 9; }},
       {"path", [](doc::Item& i) { i.path = geom::make_rect_path({100, 120}, {263, 240}); }},
-      {"fill removed", [](doc::Item& i) { i.fill.swatch = "[None]"; }},
+      {"fill removed", [](doc::Item& i) { i.fill->swatch = "[None]"; }},
   };
   const StoryComposer composer = uncached_story_composer();
   RenderOptions o;

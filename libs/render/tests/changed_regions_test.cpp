@@ -24,7 +24,7 @@ constexpr auto kDoc = doc::SpreadRef::Kind::kDoc;
 
 doc::Item rect(std::uint64_t id, double x0, double y0, double x1, double y1) {
   doc::Item item = doc::new_item(ItemId{id}, LayerId{1}, doc::Shape::kRectangle, geom::make_rect_path({x0, y0}, {x1, y1}));
-  item.stroke.weight = 0;
+  item.stroke->weight = 0;
   return item;
 }
 
@@ -100,7 +100,7 @@ TEST(ChangedRegions, Cases) {
   const auto add_wrapped_figure = [](doc::Document& d, doc::AnchorPosition position) {
     doc::AnchoredObject figure;
     figure.item = rect(50, 0, 0, 40, 40);
-    figure.item.wrap.mode = doc::WrapMode::kJumpObject;
+    figure.item.wrap->mode = doc::WrapMode::kJumpObject;
     figure.position = position;
     d.stories[StoryId{1}].mut().objects.push_back(Shared<doc::AnchoredObject>(figure));
   };
@@ -113,15 +113,15 @@ TEST(ChangedRegions, Cases) {
       {"a 4-point stroke with an end arrowhead",
        [](doc::Document& d) {
          auto& item = item_in(d, 2, 0);
-         item.stroke.weight = 4;
-         item.stroke.end = doc::Arrowhead::kSimple;
+         item.stroke->weight = 4;
+         item.stroke->end = doc::Arrowhead::kSimple;
        },
        std::vector{region(2, {-2, -2, 102, 52}), region(2, {-24, -24, 124, 74})}},
       {"a 0.2-point stroke with a start arrowhead",
        [](doc::Document& d) {
          auto& item = item_in(d, 2, 0);
-         item.stroke.weight = 0.2;
-         item.stroke.start = doc::Arrowhead::kSimple;
+         item.stroke->weight = 0.2;
+         item.stroke->start = doc::Arrowhead::kSimple;
        },
        std::vector{region(2, {-2, -2, 102, 52}), region(2, {-4.75, -4.75, 104.75, 54.75})}},
       {"an item added and one removed",
@@ -148,7 +148,7 @@ TEST(ChangedRegions, Cases) {
       {"a shadowed item moved",
        [](doc::Document& d) { item_in(d, 2, 0).effects->drop_shadow.on = true; }, everything},
       {"an item given text wrap",
-       [](doc::Document& d) { item_in(d, 2, 0).wrap.mode = doc::WrapMode::kBoundingBox; }, everything},
+       [](doc::Document& d) { item_in(d, 2, 0).wrap->mode = doc::WrapMode::kBoundingBox; }, everything},
       {"a swatch changed", [](doc::Document& d) { d.swatches.push_back(doc::Swatch{}); }, everything},
       {"a layer hidden", [](doc::Document& d) { d.layers[0].visible = !d.layers[0].visible; }, everything},
       {"a document setting", [](doc::Document& d) { d.settings.page_width += 1; }, everything},
@@ -319,13 +319,13 @@ TEST(ChangedRegions, RedrawBoxes) {
   content.items.push_back(doc::ItemRef(text_frame(52, 8, 20, 0, 30, 10)));
   group.content.value = content;
   group.xf = Transform::translate(100, 0);
-  group.stroke.weight = 0;
+  group.stroke->weight = 0;
   EXPECT_EQ(collect_text_frame_story_ids(group), (std::vector<StoryId>{StoryId{7}, StoryId{8}}));
   EXPECT_EQ(item_repaint_bounds(group), (Box{100, 0, 130, 10}));
   EXPECT_EQ(item_redraw_box(group), (Box{98, -2, 132, 12}));
   // A text frame pads by 24 more; a NaN weight counts as none.
   doc::Item frame = text_frame(53, 9, 0, 0, 10, 10);
-  frame.stroke.weight = std::nan("");
+  frame.stroke->weight = std::nan("");
   EXPECT_EQ(item_redraw_box(frame), (Box{-26, -26, 36, 36}));
   // An effect deep in a group spills.
   doc::Item shadowed = group;

@@ -215,11 +215,11 @@ TEST(ItemDraw, MiterTipsAreDrawnWholeAcrossTileRows) {
   doc::PathData path;
   path.subpaths.push_back(triangle);
   doc::Item item = doc::new_item(ItemId{80}, testing::first_layer(d), doc::Shape::kPolygon, path);
-  item.fill.swatch = "[None]";
-  item.stroke.swatch = "Blue";
-  item.stroke.weight = 10;
-  item.stroke.miter_limit = 10;
-  item.stroke.join = doc::Join::kMiter;
+  item.fill->swatch = "[None]";
+  item.stroke->swatch = "Blue";
+  item.stroke->weight = 10;
+  item.stroke->miter_limit = 10;
+  item.stroke->join = doc::Join::kMiter;
   add_to_first_spread(d, doc::ItemRef(std::move(item)));
   const images::Pixmap p = draw_page(d);
   EXPECT_EQ(pixel(p, 120, 126), kBlue);

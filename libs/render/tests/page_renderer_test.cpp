@@ -143,8 +143,8 @@ doc::Document busy_page() {
     doc::ItemRef item = rect_item(d, 100 + i, {10.0 + i * 13.3, 20.0 + i * 17.1, 140.0 + i * 11.7, 90.0 + i * 16.9},
                                   i % 3 == 0 ? "Red" : i % 3 == 1 ? "Green" : "Blue");
     item.mut().opacity = 0.6f;
-    item.mut().stroke.swatch = "[Black]";
-    item.mut().stroke.weight = 1.5;
+    item.mut().stroke->swatch = "[Black]";
+    item.mut().stroke->weight = 1.5;
     item.mut().xf = Transform::rotate(i * 0.07);
     add_to_first_spread(d, std::move(item));
   }

@@ -106,7 +106,7 @@ inline geom::CurvePath rect_curve(double x0, double y0, double x1, double y1) {
 inline doc::Item rect_item(double x0, double y0, double x1, double y1, std::string fill = "Red") {
   doc::Item item = doc::new_item(ItemId{1}, LayerId{1}, doc::Shape::kRectangle,
                                  geom::make_rect_path({x0, y0}, {x1, y1}));
-  item.fill.swatch = std::move(fill);
+  item.fill->swatch = std::move(fill);
   return item;
 }
 

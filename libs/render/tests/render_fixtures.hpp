@@ -41,7 +41,7 @@ inline LayerId first_layer(const doc::Document& d) { return d.layers.front().id;
 inline doc::ItemRef rect_item(const doc::Document& d, std::uint64_t id, Box box, const char* fill) {
   doc::Item item = doc::new_item(ItemId{id}, first_layer(d), doc::Shape::kRectangle,
                                  geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1}));
-  item.fill.swatch = fill;
+  item.fill->swatch = fill;
   return doc::ItemRef(std::move(item));
 }
 

@@ -210,7 +210,7 @@ TEST(SpreadDraw, TextFramesDrawTheirComposedText) {
   // the frame's top edge, above it.
   doc::Item& frame = d.spreads.front().mut().items.front().mut();
   ASSERT_TRUE(frame.content.text());
-  frame.content.text()->options.path = doc::PathType{};
+  frame.content.text()->options->path = doc::PathType{};
   const Box top = doc::path_box(frame.path);
   auto on_path = render_page_to_pixmap(*r, d, uncached_story_composer(), 0, false, 1, ro);
   ASSERT_TRUE(on_path);

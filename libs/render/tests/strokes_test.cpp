@@ -28,23 +28,23 @@ struct StrokeFixture {
 doc::Item line_item(double x0, double y0, double x1, double y1, double weight) {
   doc::Item item = doc::new_item(ItemId{1}, LayerId{1}, doc::Shape::kGraphicLine,
                                  geom::make_line_path(x0, y0, x1, y1));
-  item.stroke.swatch = "Red";
-  item.stroke.weight = weight;
+  item.stroke->swatch = "Red";
+  item.stroke->weight = weight;
   return item;
 }
 
 doc::Item square_item(double weight, doc::StrokeAlign align) {
   doc::Item item = testing::rect_item(20, 20, 80, 80, "[None]");
-  item.stroke.swatch = "Red";
-  item.stroke.weight = weight;
-  item.stroke.align = align;
+  item.stroke->swatch = "Red";
+  item.stroke->weight = weight;
+  item.stroke->align = align;
   return item;
 }
 
 TEST(Strokes, DottedStrokesAreRoundDotsTwiceTheWeightApart) {
   StrokeFixture f(240, 40, 2);
   doc::Item item = line_item(10, 10, 100, 10, 3);
-  item.stroke.type = doc::StrokeType::of(doc::StrokeKind::kDotted);
+  item.stroke->type = doc::StrokeType::of(doc::StrokeKind::kDotted);
   f.draw(item);
   // Dots 3 wide centred at x = 10, 16, 22, …
   for (double x : {10.0, 16.0, 22.0}) {
@@ -55,7 +55,7 @@ TEST(Strokes, DottedStrokesAreRoundDotsTwiceTheWeightApart) {
   }
   // With a gap colour a butt-capped line lies under the dots.
   StrokeFixture g(240, 40, 2);
-  item.stroke.gap_swatch = "Blue";
+  item.stroke->gap_swatch = "Blue";
   g.draw(item);
   EXPECT_EQ(g.c.at(26, 20), (Rgba{0, 0, 255, 255}));
   EXPECT_EQ(g.c.at(20, 20), (Rgba{255, 0, 0, 255}));
@@ -93,7 +93,7 @@ TEST(Strokes, AlignmentOnClosedAndOpenPaths) {
 TEST(Strokes, BandTypesIgnoreAlignment) {
   StrokeFixture f;
   doc::Item item = square_item(6, doc::StrokeAlign::kInside);
-  item.stroke.type = doc::StrokeType::of(doc::StrokeKind::kThickThin);
+  item.stroke->type = doc::StrokeType::of(doc::StrokeKind::kThickThin);
   f.draw(item);
   EXPECT_GT(f.c.alpha(18, 50) + f.c.alpha(21, 50), 0);
   // Centred on the path: ink on both sides.
@@ -115,8 +115,8 @@ TEST(Strokes, GapLinesOnlyWhereTheStrokeIsCentredOrOpen) {
     StrokeFixture f;
     doc::Item item = square_item(4, k.align);
     if (k.open) item.path.subpaths[0].closed = false;
-    item.stroke.type = doc::StrokeType::dashed({10, 10});
-    item.stroke.gap_swatch = "Blue";
+    item.stroke->type = doc::StrokeType::dashed({10, 10});
+    item.stroke->gap_swatch = "Blue";
     f.draw(item);
     // (20, 35) lies in the second gap of the dash pattern along the left side
     // (the path runs from the top-left corner down? find any blue pixel).
@@ -138,7 +138,7 @@ TEST(Strokes, NothingOrSolidWhereTheStrokeCannotBeBroken) {
   {
     StrokeFixture f;
     doc::Item item = line_item(10, 10, 100, 10, 2);
-    item.stroke.type = doc::StrokeType::dashed({});
+    item.stroke->type = doc::StrokeType::dashed({});
     f.draw(item);
     for (int x = 12; x < 98; ++x) ASSERT_EQ(f.c.alpha(x, 10), 255) << x;
   }
@@ -147,7 +147,7 @@ TEST(Strokes, NothingOrSolidWhereTheStrokeCannotBeBroken) {
     // leaves the context usable for what follows.
     StrokeFixture f;
     doc::Item item = line_item(10, 10, 100, 10, 2);
-    item.stroke.type = doc::StrokeType::dashed(pattern);
+    item.stroke->type = doc::StrokeType::dashed(pattern);
     f.draw(item);
     for (int x = 12; x < 98; ++x) ASSERT_EQ(f.c.alpha(x, 10), 255) << x;
     f.draw(line_item(10, 50, 100, 50, 2));
@@ -156,7 +156,7 @@ TEST(Strokes, NothingOrSolidWhereTheStrokeCannotBeBroken) {
   {
     StrokeFixture f;
     doc::Item item = square_item(1, doc::StrokeAlign::kCenter);
-    item.stroke.swatch = "Missing";
+    item.stroke->swatch = "Missing";
     f.draw(item);
     EXPECT_EQ(f.c.ink_bounds()[0], -1);
   }
@@ -164,7 +164,7 @@ TEST(Strokes, NothingOrSolidWhereTheStrokeCannotBeBroken) {
     // Named styles resolve; a missing one draws solid.
     StrokeFixture f;
     doc::Item item = line_item(10, 10, 100, 10, 2);
-    item.stroke.type = doc::StrokeType::style("Nowhere");
+    item.stroke->type = doc::StrokeType::style("Nowhere");
     f.draw(item);
     for (int x = 12; x < 98; ++x) ASSERT_EQ(f.c.alpha(x, 10), 255) << x;
   }
@@ -174,7 +174,7 @@ TEST(Strokes, ArrowheadsOnOpenPathsOnly) {
   {
     StrokeFixture f;
     doc::Item item = square_item(1, doc::StrokeAlign::kCenter);
-    item.stroke.start = item.stroke.end = doc::Arrowhead::kTriangle;
+    item.stroke->start = item.stroke->end = doc::Arrowhead::kTriangle;
     f.draw(item);
     EXPECT_EQ(f.c.ink_bounds(128), (std::array<int, 4>{20, 20, 79, 79}));
   }
@@ -183,7 +183,7 @@ TEST(Strokes, ArrowheadsOnOpenPathsOnly) {
     // the tip back 2.25, half height 1. Drawn at 10 pixels a point.
     StrokeFixture f(1200, 200, 10);
     doc::Item item = line_item(10, 10, 100, 10, 0.25);
-    item.stroke.end = doc::Arrowhead::kTriangle;
+    item.stroke->end = doc::Arrowhead::kTriangle;
     f.draw(item);
     const auto b = f.c.ink_bounds(128);
     EXPECT_NEAR(b[2], 1000, 2);  // the tip at the end point
@@ -197,7 +197,7 @@ TEST(Strokes, ArrowheadsOnOpenPathsOnly) {
 TEST(Strokes, GradientStrokesSpanThePathBounds) {
   StrokeFixture f;
   doc::Item item = line_item(10, 10, 110, 10, 4);
-  item.stroke.swatch = "RedBlue";
+  item.stroke->swatch = "RedBlue";
   f.draw(item);
   EXPECT_GT(f.c.at(11, 10)[0], 240);
   EXPECT_GT(f.c.at(108, 10)[2], 240);

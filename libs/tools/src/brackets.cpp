@@ -28,7 +28,7 @@ std::optional<PathTextGeometry> path_text_geometry(const ToolContext& ctx, std::
   auto loc = doc::locate_item_by_id(*ctx.document, ItemId{id});
   const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
   const doc::TextFrame* text = item ? item->content.text() : nullptr;
-  if (!text || !text->options.path) return std::nullopt;
+  if (!text || !text->options->path) return std::nullopt;
   auto parent = item_parent_to_canvas(ctx, id);
   if (!parent) return std::nullopt;
   geom::CurvePath curve;
@@ -36,7 +36,7 @@ std::optional<PathTextGeometry> path_text_geometry(const ToolContext& ctx, std::
   PathTextGeometry g;
   g.item = item;
   g.path = geom::make_segmented_path(curve, false);
-  const doc::PathType& options = *text->options.path;
+  const doc::PathType& options = *text->options->path;
   g.start = options.start;
   g.end = options.end ? std::min(g.path.length, *options.end) : g.path.length;
   g.to_canvas = item->xf.then(*parent);

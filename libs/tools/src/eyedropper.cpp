@@ -37,7 +37,7 @@ DropperHit eyedropper_hit(const doc::Document& d, const doc::Item& item, const T
   }
   const auto kind = item.content.kind();
   // An unfilled frame is transparent to the eyedropper.
-  if ((kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kText) && item.fill.swatch == "[None]")
+  if ((kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kText) && item.fill->swatch == "[None]")
     return DropperHit::None;
   auto inverse = outer.invert();
   if (!inverse || !doc::item_contains_point(item, inverse->apply(p), 0)) return DropperHit::None;

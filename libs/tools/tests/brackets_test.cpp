@@ -20,8 +20,8 @@ struct BracketFixture : Fixture {
     path = doc().spreads[0]->items.back()->id.value;
     EXPECT_EQ(run("type.onPath", fmt::format(R"({{"id":{},"text":"Hi"}})", path)).find("error"), std::string::npos);
     edit_item([&](doc::Item& item) {
-      item.content.text()->options.path->start = start;
-      item.content.text()->options.path->end = end;
+      item.content.text()->options->path->start = start;
+      item.content.text()->options->path->end = end;
       item.locked = locked;
     });
     run("selection.set", fmt::format(R"({{"ids":[{}]}})", path));
@@ -130,8 +130,8 @@ TEST(TypeOnPathBrackets, OverlayDrawsBothBracketsInTheLayerColour) {
   ASSERT_EQ(f.pointer(P::Up, 190, 360), "");
   auto item = doc::item_by_id(f.doc(), ItemId{f.path});
   ASSERT_TRUE(item);
-  EXPECT_NEAR((*item)->content.text()->options.path->start, 60, 1e-6);
-  EXPECT_EQ(*(*item)->content.text()->options.path->end, 180);
+  EXPECT_NEAR((*item)->content.text()->options->path->start, 60, 1e-6);
+  EXPECT_EQ(*(*item)->content.text()->options->path->end, 180);
 }
 
 }  // namespace

@@ -203,9 +203,9 @@ TEST(SmartGuides, EqualSizeCountsStrokesArrowheadsAndParentItems) {
     doc::Document d = engine::clone_document_snapshot(f.doc());
     doc::Spread s = *d.spreads[0];
     doc::Item line = *s.items.back();
-    line.stroke.swatch = "[Black]";
-    line.stroke.weight = 1;
-    line.stroke.end = doc::Arrowhead::kTriangle;
+    line.stroke->swatch = "[Black]";
+    line.stroke->weight = 1;
+    line.stroke->end = doc::Arrowhead::kTriangle;
     s.items.back() = doc::ItemRef(std::move(line));
     d.spreads[0] = doc::SpreadHandle(std::move(s));
     f.slot().document = std::make_shared<doc::Document>(std::move(d));

@@ -329,8 +329,8 @@ class Filler {
     }
     const LayerId layer = item->layer;
     doc::Item code = doc::new_item(ItemId(++d_.next_id), layer, doc::Shape::kPath, std::move(*paths));
-    code.fill.swatch = "[Black]";
-    code.fill.tint = 1.0f;
+    code.fill->swatch = "[Black]";
+    code.fill->tint = 1.0f;
     code.alt_text = fmt::format("QR code: {}", value);
     item = doc::item_by_id_mut(d_, frame);
     doc::Content::Group group;

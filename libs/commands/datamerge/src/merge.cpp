@@ -287,8 +287,8 @@ std::uint64_t texts_bytes(const std::vector<std::string>& texts) {
 }
 
 // The bytes one copy of a template item takes in the merged document: its
-// own record and texts (the outline and the effects stay shared with the
-// template), and each story it is the first frame of in this copy, whose
+// own record and texts (the outline and the member records stay shared with
+// the template), and each story it is the first frame of in this copy, whose
 // text and runs the record's values make its own.
 std::uint64_t item_copy_bytes(const doc::Document& templ, const doc::Item& item, std::set<StoryId>& stories,
                               int depth) {

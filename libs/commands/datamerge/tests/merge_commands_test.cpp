@@ -475,13 +475,21 @@ TEST(Merge, CountsTheOversetRecordsOfALargeMerge) {
                                              long_ones));
 }
 
-// The copies of a template item share its outline and its effects with it
-// until one of them is edited: a copy costs what its record changes.
+// The copies of a template item share its outline and its member records
+// (paint, corners, wrap, export options, effects, a frame's options) with
+// it until one of them is edited: a copy costs what its record changes, and
+// an edit of one copy leaves the template and the other copies as they were.
 TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   MergeFixture f(1, "Dear ");
   {
     doc::Document d = *f.slot().document;
-    doc::item_by_id_mut(d, f.t.box)->effects->feather = 4;
+    doc::Item& box = *doc::item_by_id_mut(d, f.t.box);
+    box.effects->feather = 4;
+    box.stroke->swatch = "[Black]";
+    box.stroke->weight = 3;
+    box.fill->swatch = "[Paper]";
+    box.wrap->mode = doc::WrapMode::kBoundingBox;
+    doc::item_by_id_mut(d, f.t.text_frame)->content.text()->options->columns = 2;
     f.slot().document = std::make_shared<doc::Document>(std::move(d));
   }
   ASSERT_NE(f.select_csv("Name\nAnn\nBob\nCy\n").find("records"), std::string::npos);
@@ -489,25 +497,54 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
   const auto templ = f.slot().document;
   const doc::ItemRef box_ref = *doc::item_by_id(*templ, f.t.box);
+  const doc::ItemRef frame_ref = *doc::item_by_id(*templ, f.t.text_frame);
   const doc::Item& box = *box_ref;
+  const doc::TextFrame& frame = *frame_ref->content.text();
   ASSERT_NE(f.run("data.merge").find(R"("pages":3)"), std::string::npos);
-  std::size_t boxes = 0;
+  std::size_t boxes = 0, frames = 0;
   for (const doc::SpreadHandle& s : f.doc().spreads)
     for (const doc::ItemRef& item : s->items) {
-      if (item->content.text()) continue;
+      if (const doc::TextFrame* copy = item->content.text()) {
+        ++frames;
+        EXPECT_TRUE(copy->options.same_as(frame.options));
+        continue;
+      }
       ++boxes;
       EXPECT_TRUE(item->path.subpaths.shares(box.path.subpaths));
       EXPECT_TRUE(item->effects.same_as(box.effects));
+      EXPECT_TRUE(item->fill.same_as(box.fill));
+      EXPECT_TRUE(item->stroke.same_as(box.stroke));
+      EXPECT_TRUE(item->corners.same_as(box.corners));
+      EXPECT_TRUE(item->wrap.same_as(box.wrap));
+      EXPECT_TRUE(item->export_options.same_as(box.export_options));
       EXPECT_EQ(item->effects->feather, 4);
+      EXPECT_EQ(item->stroke->weight, 3);
     }
   EXPECT_EQ(boxes, 3u);
-  // Reshaping a copy leaves the template as it was.
+  EXPECT_EQ(frames, 3u);
+  // Editing one copy leaves the template and the other copies as they were.
   doc::Document merged = f.doc();
-  doc::Item& copy = doc::item_make_mut(merged.spreads.back().mut().items.front());
+  const doc::ItemRef other = merged.spreads.front()->items.back();
+  doc::Item& copy = doc::item_make_mut(merged.spreads.back().mut().items.back());
+  ASSERT_FALSE(copy.content.text());
   copy.path.subpaths[0].anchors.pop_back();
   copy.effects->feather = 1;
-  EXPECT_EQ(box.path.subpaths[0].anchors.size(), 4u);
-  EXPECT_EQ(box.effects->feather, 4);
+  copy.stroke->weight = 5;
+  copy.wrap->mode = doc::WrapMode::kNone;
+  EXPECT_FALSE(copy.stroke.same_as(box.stroke));
+  EXPECT_TRUE(copy.fill.same_as(box.fill));
+  for (const doc::Item* unchanged : {&box, &*other}) {
+    EXPECT_EQ(unchanged->path.subpaths[0].anchors.size(), 4u);
+    EXPECT_EQ(unchanged->effects->feather, 4);
+    EXPECT_EQ(unchanged->stroke->weight, 3);
+    EXPECT_EQ(unchanged->wrap->mode, doc::WrapMode::kBoundingBox);
+  }
+  EXPECT_EQ(copy.stroke->weight, 5);
+  doc::Item& frame_copy = doc::item_make_mut(merged.spreads.back().mut().items.front());
+  ASSERT_TRUE(frame_copy.content.text());
+  frame_copy.content.text()->options->columns = 3;
+  EXPECT_EQ(frame.options->columns, 2u);
+  EXPECT_EQ(merged.spreads.front()->items.front()->content.text()->options->columns, 2u);
 }
 
 // A merge the memory budget cannot hold is refused before a copy is made,

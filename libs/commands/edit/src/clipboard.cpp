@@ -464,7 +464,7 @@ std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, 
   double used = 0;
   for (const compose::ComposedFrame& f : composed.frames)
     if (f.frame_id == frame.value) used = f.used_height;
-  return tf->options.inset.top + tf->options.inset.bottom + used + 0.5;
+  return tf->options->inset.top + tf->options->inset.bottom + used + 0.5;
 }
 
 // A new text frame for pasted text: as wide as the first column of the page

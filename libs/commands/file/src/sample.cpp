@@ -299,7 +299,7 @@ Res<doc::Story*> frame_story(doc::Document& doc, ItemId frame) {
 Res<doc::TextFrameOptions*> frame_options(doc::Document& doc, ItemId frame) {
   doc::Item* item = doc::item_by_id_mut(doc, frame);
   if (!item || !item->content.text()) return error(fmt::format("no text frame {}", frame.value));
-  return &item->content.text()->options;
+  return &item->content.text()->options.mut();
 }
 
 Status set_columns(doc::Document& doc, ItemId frame, std::uint32_t columns, std::optional<double> gutter) {
@@ -313,7 +313,7 @@ Status set_columns(doc::Document& doc, ItemId frame, std::uint32_t columns, std:
 Res<ItemId> add_shape(doc::Document& doc, std::size_t spread, doc::Shape shape, doc::PathData path,
                       std::string fill) {
   doc::Item item = doc::new_item(ItemId{next_id(doc)}, doc.layers.front().id, shape, std::move(path));
-  item.fill.swatch = std::move(fill);
+  item.fill->swatch = std::move(fill);
   auto added = doc::add_item_to_spread(doc, SpreadRef::doc(spread), std::move(item));
   if (!added) return fail(doc_error(added.error()));
   return *added;
@@ -324,8 +324,8 @@ Status add_parent_items(doc::Document& doc, LayerId layer) {
     doc::Item rule =
         doc::new_item(ItemId{next_id(doc)}, layer, doc::Shape::kGraphicLine, geom::make_line_path(x0, 742, x1, 742));
     rule.stroke = doc::default_black_stroke();
-    rule.stroke.weight = 0.5;
-    rule.stroke.tint = 0.4f;
+    rule.stroke->weight = 0.5;
+    rule.stroke->tint = 0.4f;
     auto added = doc::add_item_to_spread(doc, SpreadRef::parent(0), std::move(rule));
     if (!added) return fail(doc_error(added.error()));
   }
@@ -426,9 +426,9 @@ Status add_feature_spread(doc::Document& doc) {
   if (!quote) return fail(quote.error());
   doc::Item* frame = doc::item_by_id_mut(doc, *quote);
   if (!frame || !frame->content.text()) return error(fmt::format("no text frame {}", quote->value));
-  frame->fill.swatch = "Paper Warm";
-  frame->wrap.mode = doc::WrapMode::kBoundingBox;
-  frame->wrap.offsets = doc::Insets{10, 10, 10, 10};
+  frame->fill->swatch = "Paper Warm";
+  frame->wrap->mode = doc::WrapMode::kBoundingBox;
+  frame->wrap->offsets = doc::Insets{10, 10, 10, 10};
   doc::TextFrameOptions& options = frame->content.text()->options;
   options.inset = doc::Insets{14, 14, 14, 14};
   options.vertical_justification = doc::VerticalJustification::kCenter;
@@ -508,7 +508,7 @@ Status add_back_page(doc::Document& doc) {
       doc::Item* item = doc::item_by_id_mut(doc, *chip);
       if (!item) return fail(doc_error(doc::DocError::no_such_item(*chip)));
       item->stroke = doc::default_black_stroke();
-      item->stroke.weight = 0.5;
+      item->stroke->weight = 0.5;
     }
   }
   for (int j = 0; j < 4; ++j) {

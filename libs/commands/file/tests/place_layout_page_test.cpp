@@ -43,7 +43,7 @@ Bytes source_document() {
   auto rect = [&](std::size_t spread, Box b) {
     doc::Item item = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kRectangle,
                                    geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
-    item.fill.swatch = "Layout Teal";
+    item.fill->swatch = "Layout Teal";
     return *doc::add_item_to_spread(d, doc::SpreadRef::doc(spread), std::move(item));
   };
   rect(0, {100, 100, 200, 150});

@@ -110,9 +110,9 @@ TEST(SampleDocument, OnlyThePaperWarmChipHasAStroke) {
   const doc::Document& d = sample();
   int stroked = 0;
   for (const auto& item : d.spreads[2]->items)
-    if (item->shape == doc::Shape::kOval && item->stroke.swatch != "[None]") {
+    if (item->shape == doc::Shape::kOval && item->stroke->swatch != "[None]") {
       ++stroked;
-      EXPECT_EQ(item->fill.swatch, "Paper Warm");
+      EXPECT_EQ(item->fill->swatch, "Paper Warm");
     }
   EXPECT_EQ(stroked, 1);
 }

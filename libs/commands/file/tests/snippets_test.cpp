@@ -21,7 +21,7 @@ class Snippets : public ::testing::Test {
     LayerId layer = d.layers.front().id;
     doc::Item rect = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kRectangle,
                                    geom::make_rect_path({100, 200}, {150, 240}));
-    rect.fill.swatch = "Snippet Teal";
+    rect.fill->swatch = "Snippet Teal";
     rect_ = *doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(rect));
     frame_ = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {300, 300}, {500, 400}, layer, "Hello",
                                                doc::default_para_format())

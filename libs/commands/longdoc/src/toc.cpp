@@ -258,13 +258,13 @@ double text_frame_inner_width(const doc::Item& frame) {
   const double x0 = box ? box->x0 : 0, x1 = box ? box->x1 : 0;
   double inset_left = 0, inset_right = 0;
   if (const doc::TextFrame* t = frame.content.text()) {
-    inset_left = t->options.inset.left;
-    inset_right = t->options.inset.right;
+    inset_left = t->options->inset.left;
+    inset_right = t->options->inset.right;
   }
   double s = 0;
-  const double w = frame.stroke.weight;
-  if (frame.stroke.swatch != "[None]" && std::isfinite(w) && w > 0) {
-    switch (frame.stroke.align) {
+  const double w = frame.stroke->weight;
+  if (frame.stroke->swatch != "[None]" && std::isfinite(w) && w > 0) {
+    switch (frame.stroke->align) {
       case doc::StrokeAlign::kCenter: s = 0.5 * w; break;
       case doc::StrokeAlign::kInside: s = w; break;
       case doc::StrokeAlign::kOutside: s = 0; break;

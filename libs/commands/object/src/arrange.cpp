@@ -74,11 +74,11 @@ std::optional<Box> align_reference_box(const doc::Document& doc, const std::vect
 }
 
 void set_default_fill_stroke(doc::Item& item) {
-  item.fill.swatch = "[None]";
-  item.fill.tint = 1;
-  item.stroke.swatch = "[Black]";
-  item.stroke.tint = 1;
-  if (!(item.stroke.weight > 0)) item.stroke.weight = doc::default_black_stroke().weight;
+  item.fill->swatch = "[None]";
+  item.fill->tint = 1;
+  item.stroke->swatch = "[Black]";
+  item.stroke->tint = 1;
+  if (!(item.stroke->weight > 0)) item.stroke->weight = doc::default_black_stroke().weight;
 }
 
 // ---- bodies ----

@@ -182,7 +182,7 @@ bool transform_within_reach(const Transform& t) {
 // any spread while its transform draws it within one (a shear of 85° and a
 // width of 19 stored a point at 3,172,543).
 bool members_within_reach(const doc::Item& item, int depth) {
-  if (!(std::abs(item.stroke.weight) <= engine::kMaxPageSide)) return false;
+  if (!(std::abs(item.stroke->weight) <= engine::kMaxPageSide)) return false;
   if (!transform_within_reach(item.xf)) return false;
   if (!box_within_reach(doc::path_box(item.path))) return false;
   if (depth < doc::kMaxItemDepth)

@@ -78,8 +78,8 @@ bool convertible_in_place(const doc::Item& item) {
 
 bool plain_container(const doc::Item& item) {
   const auto* group = item.content.group();
-  const bool no_stroke = item.stroke.swatch == "[None]" || item.stroke.weight <= 0;
-  return item.fill.swatch == "[None]" && no_stroke && group && !group->items.empty();
+  const bool no_stroke = item.stroke->swatch == "[None]" || item.stroke->weight <= 0;
+  return item.fill->swatch == "[None]" && no_stroke && group && !group->items.empty();
 }
 
 std::vector<doc::ItemRef> group_children(const doc::Item& item) {

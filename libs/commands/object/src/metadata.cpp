@@ -37,9 +37,9 @@ CommandResult apply_object_alt_text(Engine& engine, const std::vector<ItemId>& i
 
 CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>& ids, const OutputAttributes& values) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
-    if (values.overprint_fill) item.fill.overprint = *values.overprint_fill;
-    if (values.overprint_stroke) item.stroke.overprint = *values.overprint_stroke;
-    if (values.overprint_gap) item.stroke.gap_overprint = *values.overprint_gap;
+    if (values.overprint_fill) item.fill->overprint = *values.overprint_fill;
+    if (values.overprint_stroke) item.stroke->overprint = *values.overprint_stroke;
+    if (values.overprint_gap) item.stroke->gap_overprint = *values.overprint_gap;
     if (values.nonprinting) item.nonprinting = *values.nonprinting;
   });
 }
@@ -48,10 +48,10 @@ CommandResult apply_object_export_options(Engine& engine, const std::vector<Item
   const DeclaredView view(params);
   const std::optional<std::string> align = text_param(view, "align");
   return change_each(engine, ids, "objects", [&](doc::Item& item) {
-    if (auto v = view.flag("artifact")) item.export_options.artifact = *v;
-    if (auto v = view.flag("rasterize")) item.export_options.rasterize = *v;
-    if (align) item.export_options.align = *align;
-    if (auto v = view.flag("pageBreakBefore")) item.export_options.page_break_before = *v;
+    if (auto v = view.flag("artifact")) item.export_options->artifact = *v;
+    if (auto v = view.flag("rasterize")) item.export_options->rasterize = *v;
+    if (align) item.export_options->align = *align;
+    if (auto v = view.flag("pageBreakBefore")) item.export_options->page_break_before = *v;
     if (auto v = view.text("altText")) item.alt_text = *v;
   });
 }

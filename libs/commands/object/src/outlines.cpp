@@ -121,8 +121,8 @@ CommandResult apply_type_create_outlines(Engine& engine, const std::vector<ItemI
     auto frame = std::find_if(story.frames.begin(), story.frames.end(),
                               [&](const compose::ComposedFrame& f) { return f.frame_id == id.value; });
     if (frame == story.frames.end()) continue;
-    const std::vector<OutlineSet> sets = text->options.path
-                                             ? path_text_outline_sets(db, story, *frame, *frame_item, *text->options.path)
+    const std::vector<OutlineSet> sets = text->options->path
+                                             ? path_text_outline_sets(db, story, *frame, *frame_item, *text->options->path)
                                              : frame_outline_sets(db, story, *frame);
     if (sets.empty()) continue;
 

@@ -45,9 +45,9 @@ CommandResult change_unlocked(Engine& engine, const std::vector<ItemId>& ids, Ch
 }
 
 void swap_fill_and_stroke_colors(doc::Item& item) {
-  std::swap(item.fill.swatch, item.stroke.swatch);
-  std::swap(item.fill.tint, item.stroke.tint);
-  if (item.stroke.swatch != "[None]" && item.stroke.weight <= 0) item.stroke.weight = doc::default_black_stroke().weight;
+  std::swap(item.fill->swatch, item.stroke->swatch);
+  std::swap(item.fill->tint, item.stroke->tint);
+  if (item.stroke->swatch != "[None]" && item.stroke->weight <= 0) item.stroke->weight = doc::default_black_stroke().weight;
 }
 
 // Takes one parameter into a field when the call gives it.
@@ -97,10 +97,10 @@ CommandResult apply_object_fill(Engine& engine, const std::vector<ItemId>& ids, 
                                 std::optional<float> tint) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
     if (swatch) {
-      item.fill.swatch = *swatch;
-      item.fill.tint = tint.value_or(1.0f);
+      item.fill->swatch = *swatch;
+      item.fill->tint = tint.value_or(1.0f);
     } else if (tint) {
-      item.fill.tint = *tint;
+      item.fill->tint = *tint;
     }
   });
 }
@@ -144,12 +144,12 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     doc::Item* item = doc::item_by_id_mut(edit->doc, id);
     if (!item) continue;
     doc::Stroke stroke;
-    if (stroke_visible(item->stroke)) {
-      stroke = item->stroke;
+    if (stroke_visible(item->stroke.get())) {
+      stroke = item->stroke.get();
     } else if (tint_only) {
       continue;
     } else {
-      stroke = p.has("swatch") ? item->stroke : doc::default_black_stroke();
+      stroke = p.has("swatch") ? item->stroke.get() : doc::default_black_stroke();
     }
     take(p, "swatch", stroke.swatch);
     if (tint) stroke.tint = *tint;
@@ -287,7 +287,7 @@ CommandResult apply_object_transparency_group(Engine& engine, const std::vector<
 CommandResult apply_object_corner_options(Engine& engine, const std::vector<ItemId>& ids, double size,
                                           doc::CornerShape shape) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
-    for (doc::Corner& c : item.corners.corners) c = {shape, size};
+    for (doc::Corner& c : item.corners->corners) c = {shape, size};
   });
 }
 
@@ -295,13 +295,13 @@ CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& 
                                      std::optional<std::array<std::optional<double>, 4>> offsets,
                                      std::optional<bool> invert) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
-    item.wrap.mode = mode;
-    double* fields[] = {&item.wrap.offsets.top, &item.wrap.offsets.left, &item.wrap.offsets.bottom,
-                        &item.wrap.offsets.right};
+    item.wrap->mode = mode;
+    double* fields[] = {&item.wrap->offsets.top, &item.wrap->offsets.left, &item.wrap->offsets.bottom,
+                        &item.wrap->offsets.right};
     if (offsets)
       for (std::size_t k = 0; k < 4; ++k)
         if ((*offsets)[k]) *fields[k] = *(*offsets)[k];
-    if (invert) item.wrap.invert = *invert;
+    if (invert) item.wrap->invert = *invert;
   });
 }
 

@@ -57,12 +57,12 @@ void transform_item_path(doc::Item& item, const Transform& m) {
       a.in = m.apply(a.in);
       a.out = m.apply(a.out);
     }
-  for (std::optional<doc::PointPair>* line : {&item.fill.gradient_vector, &item.stroke.gradient_vector})
+  for (std::optional<doc::PointPair>* line : {&item.fill->gradient_vector, &item.stroke->gradient_vector})
     if (*line) **line = {m.apply((*line)->start), m.apply((*line)->end)};
 }
 
 void scale_stroke_weights(doc::Item& item, double factor) {
-  item.stroke.weight *= factor;
+  item.stroke->weight *= factor;
   if (auto* group = item.content.group())
     for (doc::ItemRef& child : group->items) scale_stroke_weights(child.mut(), factor);
 }
@@ -79,7 +79,7 @@ Result<void, CommandError> transform_item(doc::Item& item, const Transform& t, b
   const Transform local = item.xf.then(t).then(*inverse);
   if (auto* graphic = item.content.graphic()) graphic->xf = graphic->xf.then(local);
   transform_item_path(item, local);
-  if (scale_strokes) item.stroke.weight *= factor;
+  if (scale_strokes) item.stroke->weight *= factor;
   return {};
 }
 

@@ -61,7 +61,7 @@ CommandResult apply_type_on_path(Engine& engine, ItemId id, double start, bool f
   doc::TextFrame frame;
   frame.story = story_id;
   frame.options = doc::default_text_frame_options();
-  frame.options.path = doc::PathType{start, std::nullopt, flip, align};
+  frame.options->path = doc::PathType{start, std::nullopt, flip, align};
   doc::item_by_id_mut(d, id)->content.value = std::move(frame);
   clear_selection(edit->selection);
   edit->selection.text = engine::TextCaret{story_id, end, end, id, std::nullopt};
@@ -78,7 +78,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
   auto found = doc::item_by_id(d, id);
   if (!found) return fail(no_item(id));
   const doc::TextFrame* text = (*found)->content.text();
-  if (!text || !text->options.path) return fail(engine::invalid_params_error(kId, "not type on a path"));
+  if (!text || !text->options->path) return fail(engine::invalid_params_error(kId, "not type on a path"));
   if (remove) {
     const StoryId story_id = text->story;
     doc::item_by_id_mut(d, id)->content = doc::Content{};
@@ -100,7 +100,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
     return json::Value::object({{"deleted", true}});
   }
   const double length = path_length((*found)->path);
-  doc::PathType settings = *text->options.path;
+  doc::PathType settings = *text->options->path;
   const DeclaredView view(params);
   if (auto start = engine::number_member(view, "start"); start && std::isfinite(*start))
     settings.start = std::min(length, std::max(0.0, *start));
@@ -128,7 +128,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
   }
   if (auto flip = view.flag("flip")) settings.flip = *flip;
   if (align) settings.align = *align;
-  doc::item_by_id_mut(d, id)->content.text()->options.path = settings;
+  doc::item_by_id_mut(d, id)->content.text()->options->path = settings;
   commit(engine, *edit);
   return json::Value::object({{"align", std::string(align_name(settings.align))},
                               {"end", settings.end ? json::Value(*settings.end) : json::Value()},

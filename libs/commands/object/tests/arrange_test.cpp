@@ -185,16 +185,16 @@ TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {
   const ItemId source = f.rect({0, 0, 1, 1}), target = f.rect({0, 0, 1, 1});
   f.edit([&](doc::Document& d) {
     doc::Item& s = *doc::item_by_id_mut(d, source);
-    s.fill.swatch = "[Paper]";
+    s.fill->swatch = "[Paper]";
     s.opacity = 0.5f;
-    s.wrap.mode = doc::WrapMode::kBoundingBox;
+    s.wrap->mode = doc::WrapMode::kBoundingBox;
   });
   EXPECT_EQ(f.run("object.matchAttributes", fmt::format(R"({{"from":{},"ids":[{},{}]}})", source.value, source.value,
                                                         target.value)),
             R"({"changed":1})");
-  EXPECT_EQ(f.item(target).fill.swatch, "[Paper]");
+  EXPECT_EQ(f.item(target).fill->swatch, "[Paper]");
   EXPECT_EQ(f.item(target).opacity, 0.5f);
-  EXPECT_EQ(f.item(target).wrap.mode, doc::WrapMode::kNone);
+  EXPECT_EQ(f.item(target).wrap->mode, doc::WrapMode::kNone);
   testing::expect_refused_unchanged(f, "object.matchAttributes", R"({"from":"5"})",
                                     "invalid parameters for `object.matchAttributes`: `from` must be a non-negative integer");
 }

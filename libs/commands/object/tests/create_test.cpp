@@ -35,17 +35,17 @@ TEST(FrameCreate, ContentDecidesStrokeAndObjectStyle) {
   Fixture f;
   const ItemId graphic = f.rect({0, 0, 10, 10}, "graphic");
   const ItemId empty = f.rect({0, 0, 10, 10}, "unassigned");
-  EXPECT_EQ(f.item(graphic).fill.swatch, "[None]");
-  EXPECT_EQ(f.item(graphic).stroke.swatch, "[None]");
+  EXPECT_EQ(f.item(graphic).fill->swatch, "[None]");
+  EXPECT_EQ(f.item(graphic).stroke->swatch, "[None]");
   EXPECT_EQ(f.item(graphic).object_style, f.doc().styles->default_graphic_frame);
-  EXPECT_EQ(f.item(empty).stroke.swatch, "[Black]");
-  EXPECT_EQ(f.item(empty).stroke.weight, 1);
+  EXPECT_EQ(f.item(empty).stroke->swatch, "[Black]");
+  EXPECT_EQ(f.item(empty).stroke->weight, 1);
   EXPECT_EQ(f.item(empty).layer, f.doc().layers.front().id);
 
   const std::string line = f.run("line.create", R"({"a":[0,0],"b":[50,10]})");
   const ItemId line_id(testing::parse(line)["id"].get_u64().value());
   EXPECT_EQ(f.item(line_id).shape, doc::Shape::kGraphicLine);
-  EXPECT_EQ(f.item(line_id).stroke.swatch, "[Black]");
+  EXPECT_EQ(f.item(line_id).stroke->swatch, "[Black]");
 }
 
 TEST(FrameCreate, PolygonSidesAreClampedAndFillTheRectangle) {

@@ -114,7 +114,7 @@ TEST(ClippingPath, TracesTheOpaquePartIntoTheFramePath) {
   f.edit([&](doc::Document& d) {
     doc::Item& item = *doc::item_by_id_mut(d, id);
     item.content.graphic()->auto_fit = doc::Fitting::kFitProportionally;
-    item.corners.corners[0].shape = doc::CornerShape::kRounded;
+    item.corners->corners[0].shape = doc::CornerShape::kRounded;
   });
   EXPECT_EQ(f.run("object.clippingPath", fmt::format(R"({{"ids":[{}]}})", id.value)), R"({"changed":1})");
   const doc::Item& item = f.item(id);

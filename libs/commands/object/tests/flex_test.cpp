@@ -228,7 +228,7 @@ TEST(FlexCommands, RemoveGroupsSeveralChildrenOrKeepsAFilledFrame) {
   EXPECT_EQ(box_text(f.bounds(child)), box_text(shown));
 
   const ItemId filled = f.rect({0, 400, 100, 500});
-  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, filled)->fill.swatch = "[Black]"; });
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, filled)->fill->swatch = "[Black]"; });
   f.run("flex.convert", fmt::format(R"({{"ids":[{}]}})", filled.value));
   EXPECT_EQ(f.run("flex.remove", fmt::format(R"({{"ids":[{}]}})", filled.value)),
             fmt::format(R"({{"ids":[{}]}})", filled.value));
@@ -243,7 +243,7 @@ TEST(FlexCommands, RemoveOfASingleChildPutsItWhereItShowed) {
     doc::Item* container = doc::item_by_id_mut(d, frame);
     container->xf = Transform{1, 0, 0, 1, 50, 60};
     container->flex = doc::FlexLayout{};
-    container->stroke.swatch = "[None]";
+    container->stroke->swatch = "[None]";
     container->content.value = doc::Content::Group{{*doc::item_by_id(d, child)}};
     auto& items = doc::spread_mut(d, doc::SpreadRef::doc(0))->items;
     items.erase(items.begin());

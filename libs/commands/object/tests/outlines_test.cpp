@@ -38,8 +38,8 @@ TEST(CreateOutlines, OneLineGivesOnePathTwoLinesAGroupInTheFramesPlace) {
 
   const doc::Item& path = f.item(single);
   EXPECT_EQ(path.shape, doc::Shape::kPath);
-  EXPECT_EQ(path.fill.swatch, "[Black]");
-  EXPECT_EQ(path.stroke.swatch, "[None]");
+  EXPECT_EQ(path.fill->swatch, "[Black]");
+  EXPECT_EQ(path.stroke->swatch, "[None]");
   EXPECT_GT(path.path.subpaths.size(), 3u);
   EXPECT_TRUE(inside(doc::item_bounds(path), {100, 100, 400, 160})) << testing::box_text(doc::item_bounds(path));
   EXPECT_EQ(doc::story_by_id(f.doc(), story), nullptr);
@@ -120,14 +120,14 @@ TEST(CreateOutlines, OneCompoundPathPerPaintInALine) {
   const auto& items = f.item(group).content.group()->items;
   ASSERT_EQ(items.size(), 3u);
   // In order of first appearance, each a compound path of its glyphs.
-  EXPECT_EQ(items[0]->fill.swatch, "[Black]");
-  EXPECT_EQ(items[0]->stroke.swatch, "[None]");
-  EXPECT_EQ(items[1]->fill.swatch, "[Paper]");
+  EXPECT_EQ(items[0]->fill->swatch, "[Black]");
+  EXPECT_EQ(items[0]->stroke->swatch, "[None]");
+  EXPECT_EQ(items[1]->fill->swatch, "[Paper]");
   EXPECT_GT(items[1]->path.subpaths.size(), 2u);
-  EXPECT_EQ(items[2]->stroke.swatch, "[Black]");
-  EXPECT_EQ(items[2]->stroke.weight, 2);
-  EXPECT_EQ(items[2]->stroke.tint, 0.5f);
-  EXPECT_EQ(items[2]->stroke.align, doc::StrokeAlign::kOutside);
+  EXPECT_EQ(items[2]->stroke->swatch, "[Black]");
+  EXPECT_EQ(items[2]->stroke->weight, 2);
+  EXPECT_EQ(items[2]->stroke->tint, 0.5f);
+  EXPECT_EQ(items[2]->stroke->align, doc::StrokeAlign::kOutside);
   for (const auto& child : items) EXPECT_EQ(child->xf, Transform{});
 }
 
@@ -142,7 +142,7 @@ TEST(CreateOutlines, TypeOnAPathFollowsThePathAsThePageDrawsIt) {
   const compose::ComposedStory story = compose::compose_story(f.doc(), typed.content.text()->story, {});
   ASSERT_EQ(story.frames.size(), 1u);
   const compose::GlyphPathSet drawn = compose::place_glyphs_on_path(
-      story, story.frames.front(), geom::convert_path_data_to_bez_path(typed.path), *typed.content.text()->options.path);
+      story, story.frames.front(), geom::convert_path_data_to_bez_path(typed.path), *typed.content.text()->options->path);
   ASSERT_EQ(drawn.size(), 1u);
   const Box page = geom::path_bounds(drawn.front().path).value().transformed(typed.xf);
 

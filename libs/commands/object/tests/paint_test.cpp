@@ -25,11 +25,11 @@ TEST(Fill, SwatchAndTintAndSuggestions) {
     doc::item_by_id_mut(d, b)->fill = {"[Paper]", 1};
   });
   EXPECT_EQ(f.run("object.fill", with_ids(R"({"tint":0.5})", {a, b})), R"({"changed":2})");
-  EXPECT_EQ(f.item(a).fill.swatch, "[Black]");
-  EXPECT_EQ(f.item(b).fill.tint, 0.5f);
+  EXPECT_EQ(f.item(a).fill->swatch, "[Black]");
+  EXPECT_EQ(f.item(b).fill->tint, 0.5f);
   EXPECT_EQ(f.run("object.fill", with_ids(R"({"swatch":"[Paper]"})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).fill.swatch, "[Paper]");
-  EXPECT_EQ(f.item(a).fill.tint, 1.0f);
+  EXPECT_EQ(f.item(a).fill->swatch, "[Paper]");
+  EXPECT_EQ(f.item(a).fill->tint, 1.0f);
 }
 
 TEST(Stroke, BaseStrokeAndFieldRules) {
@@ -37,15 +37,15 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
   const ItemId stroked = f.rect({0, 0, 1, 1}), bare = f.rect({0, 0, 1, 1}, "graphic");
   // The bare frame has no stroke to tint: only the stroked one changes.
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4})", {stroked, bare})), R"({"changed":1})");
-  EXPECT_EQ(f.item(stroked).stroke.tint, 0.4f);
-  EXPECT_EQ(f.item(bare).stroke.swatch, "[None]");
+  EXPECT_EQ(f.item(stroked).stroke->tint, 0.4f);
+  EXPECT_EQ(f.item(bare).stroke->swatch, "[None]");
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":1})", {bare})), R"({"changed":1})");
-  EXPECT_EQ(f.item(bare).stroke.swatch, "[Black]");
-  EXPECT_EQ(f.item(bare).stroke.tint, 0.4f);
+  EXPECT_EQ(f.item(bare).stroke->swatch, "[Black]");
+  EXPECT_EQ(f.item(bare).stroke->tint, 0.4f);
   // A member given as null is left out: the call still gives only a tint.
   const ItemId bare_too = f.rect({0, 0, 1, 1}, "graphic");
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":null})", {bare_too})), R"({"changed":0})");
-  EXPECT_EQ(f.item(bare_too).stroke.swatch, "[None]");
+  EXPECT_EQ(f.item(bare_too).stroke->swatch, "[None]");
 
   // A stroke type given by its name alone is refused by name, changing nothing.
   const doc::Stroke kept = f.item(stroked).stroke;
@@ -66,11 +66,11 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
   EXPECT_EQ(s.type.kind(), doc::StrokeKind::kSolid);
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"miterLimit":0.2,"type":{"kind":"dotted"}})", {bare})),
             R"({"changed":1})");
-  EXPECT_EQ(f.item(bare).stroke.miter_limit, 1);
-  EXPECT_EQ(f.item(bare).stroke.type.kind(), doc::StrokeKind::kDotted);
+  EXPECT_EQ(f.item(bare).stroke->miter_limit, 1);
+  EXPECT_EQ(f.item(bare).stroke->type.kind(), doc::StrokeKind::kDotted);
   // The array form of a stroke type, as document.json may hold it.
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"type":["dashed",[4,2]]})", {bare})), R"({"changed":1})");
-  EXPECT_EQ(f.item(bare).stroke.type, doc::StrokeType::dashed({4, 2}));
+  EXPECT_EQ(f.item(bare).stroke->type, doc::StrokeType::dashed({4, 2}));
 }
 
 // A stroke record that does not read is refused with the error loading it
@@ -113,8 +113,8 @@ TEST(Effects, TintsAndOpacitiesAreFractionsSizesInTheirRange) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0,"gapTint":1})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
-  EXPECT_EQ(f.item(a).stroke.gap_tint, 1.0f);
+  EXPECT_EQ(f.item(a).stroke->tint, 0.0f);
+  EXPECT_EQ(f.item(a).stroke->gap_tint, 1.0f);
   EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":0.25,"size":-3})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.25f);
   EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);
@@ -144,21 +144,21 @@ TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
   const ItemId a = f.rect({0, 0, 1, 1}, "graphic"), locked = f.rect({0, 0, 1, 1});
   f.edit([&](doc::Document& d) {
     doc::Item& item = *doc::item_by_id_mut(d, a);
-    item.fill.swatch = "[Registration]";
-    item.stroke.weight = 0;
+    item.fill->swatch = "[Registration]";
+    item.stroke->weight = 0;
     doc::item_by_id_mut(d, locked)->locked = true;
   });
   f.slot().selection.items = {a.value, locked.value};
   EXPECT_EQ(f.run("object.swapFillStroke", "{}"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).fill.swatch, "[None]");
-  EXPECT_EQ(f.item(a).stroke.swatch, "[Registration]");
-  EXPECT_EQ(f.item(a).stroke.weight, 1);
+  EXPECT_EQ(f.item(a).fill->swatch, "[None]");
+  EXPECT_EQ(f.item(a).stroke->swatch, "[Registration]");
+  EXPECT_EQ(f.item(a).stroke->weight, 1);
   f.slot().selection.items = {locked.value};
   EXPECT_EQ(f.run("object.defaultFillStroke", "{}"),
             "command `object.defaultFillStroke` is not available right now: the selected objects are locked");
   f.slot().selection.items = {a.value, locked.value};
   EXPECT_EQ(f.run("object.defaultFillStroke", "{}"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).stroke.swatch, "[Black]");
+  EXPECT_EQ(f.item(a).stroke->swatch, "[Black]");
 }
 
 TEST(Opacity, BlendNamesAndClamping) {
@@ -227,17 +227,17 @@ TEST(CornersAndWrap, DefaultsAndOffsets) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.cornerOptions", "{}"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).corners.corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
+  EXPECT_EQ(f.item(a).corners->corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
   // Without a mode the wrap is the bounding box's.
   EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"boundingBox","offset":[1,2,3,4],"invert":true})"), R"({"changed":0})");
-  EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
-  EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(f.item(a).wrap->mode, doc::WrapMode::kBoundingBox);
+  EXPECT_EQ(f.item(a).wrap->offsets, (doc::Insets{1, 2, 3, 4}));
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"),
             "invalid parameters for `object.textWrap`: `offset`: invalid length 3, expected an array of length 4");
-  EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
-  EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
-  EXPECT_TRUE(f.item(a).wrap.invert);
+  EXPECT_EQ(f.item(a).wrap->mode, doc::WrapMode::kBoundingBox);
+  EXPECT_EQ(f.item(a).wrap->offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_TRUE(f.item(a).wrap->invert);
 }
 
 TEST(Metadata, NamesLabelsAndFinding) {
@@ -266,7 +266,7 @@ TEST(Metadata, NamesLabelsAndFinding) {
   EXPECT_EQ(f.run("object.findByLabel", "{}"), fmt::format(R"({{"ids":[{}]}})", c.value));
   EXPECT_EQ(f.run("object.exportOptions", with_ids(R"({"align":"middle","altText":"A logo","artifact":true})", {a})),
             R"({"objects":1})");
-  EXPECT_EQ(f.item(a).export_options.align, "middle");
+  EXPECT_EQ(f.item(a).export_options->align, "middle");
   EXPECT_EQ(f.item(a).alt_text, "A logo");
   // Left out, the text is the empty one, as given empty.
   EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), R"({"changed":1})");
@@ -276,9 +276,9 @@ TEST(Metadata, NamesLabelsAndFinding) {
   EXPECT_EQ(f.item(a).alt_text, "");
   EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true,"nonprinting":"yes"})", {a})),
             "invalid parameters for `object.attributes`: `nonprinting` must be true or false");
-  EXPECT_FALSE(f.item(a).fill.overprint);
+  EXPECT_FALSE(f.item(a).fill->overprint);
   EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true})", {a})), R"({"changed":1})");
-  EXPECT_TRUE(f.item(a).fill.overprint);
+  EXPECT_TRUE(f.item(a).fill->overprint);
   EXPECT_FALSE(f.item(a).nonprinting);
 }
 

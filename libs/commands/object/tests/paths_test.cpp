@@ -131,7 +131,7 @@ TEST(Pathfinder, OperandsAndRefusals) {
   // the front graphic frame keeps its look.
   const ItemId graphic = f.rect({50, 0, 150, 100}, "graphic");
   f.edit([&](doc::Document& d) {
-    doc::item_by_id_mut(d, graphic)->fill.swatch = "[Black]";
+    doc::item_by_id_mut(d, graphic)->fill->swatch = "[Black]";
     doc::item_by_id_mut(d, graphic)->content.value = doc::Graphic{};
   });
   testing::expect_refused_unchanged(f, "object.pathfinder",
@@ -140,7 +140,7 @@ TEST(Pathfinder, OperandsAndRefusals) {
   EXPECT_EQ(f.run("object.pathfinder", fmt::format(R"({{"ids":[{},{}]}})", graphic.value, a.value)),
             fmt::format(R"({{"id":{}}})", graphic.value));
   EXPECT_EQ(testing::box_text(f.bounds(graphic)), "0 0 150 100");
-  EXPECT_EQ(f.item(graphic).fill.swatch, "[Black]");
+  EXPECT_EQ(f.item(graphic).fill->swatch, "[Black]");
   EXPECT_EQ(f.item(graphic).content.kind(), doc::ContentKind::kGraphic);
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{graphic.value});
 }
@@ -193,12 +193,12 @@ TEST(CompoundPath, NestedCirclesBecomeARingAndReleaseRestacksThePieces) {
   const ItemId big = make_shape(f, {"oval", {0, 0, 200, 200}});
   const ItemId small = make_shape(f, {"oval", {50, 50, 150, 150}});
   const ItemId other = f.rect({300, 0, 310, 10});
-  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, big)->fill.swatch = "[Black]"; });
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, big)->fill->swatch = "[Black]"; });
   EXPECT_EQ(f.run("object.makeCompoundPath", fmt::format(R"({{"ids":[{},{}]}})", small.value, big.value)),
             fmt::format(R"({{"id":{}}})", big.value));
   const doc::Item& ring = f.item(big);
   ASSERT_EQ(ring.path.subpaths.size(), 2u);
-  EXPECT_EQ(ring.fill.swatch, "[Black]");
+  EXPECT_EQ(ring.fill->swatch, "[Black]");
   EXPECT_EQ(ring.shape, doc::Shape::kPath);
   EXPECT_FALSE(doc::item_by_id(f.doc(), small).has_value());
   // Outer clockwise on the page (positive), the hole the other way.
@@ -215,7 +215,7 @@ TEST(CompoundPath, NestedCirclesBecomeARingAndReleaseRestacksThePieces) {
   EXPECT_EQ(items[0]->id, big);
   EXPECT_EQ(items[1]->id, ItemId(f.doc().next_id));  // directly above the released item
   EXPECT_EQ(items[1]->path.subpaths.size(), 1u);
-  EXPECT_EQ(items[1]->fill.swatch, "[Black]");
+  EXPECT_EQ(items[1]->fill->swatch, "[Black]");
   EXPECT_EQ(f.item(big).path.subpaths.size(), 1u);
 
   testing::expect_refused_unchanged(f, "object.makeCompoundPath", fmt::format(R"({{"ids":[{}]}})", big.value),

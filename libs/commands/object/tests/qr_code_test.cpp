@@ -60,7 +60,7 @@ TEST(QrCode, NewCodeIsASquareCentredInTheRectangle) {
   EXPECT_EQ(items.front()->id, below);
   const doc::Item& item = f.item(code);
   EXPECT_EQ(item.shape, doc::Shape::kPath);
-  EXPECT_EQ(item.fill.swatch, "[Black]");
+  EXPECT_EQ(item.fill->swatch, "[Black]");
   const int n = geom::encode_qr_symbol("hello")->size;
   const double m = 40.0 / (n + 4);
   const Box b = doc::path_box(item.path);

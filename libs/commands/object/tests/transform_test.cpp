@@ -157,15 +157,15 @@ TEST(TransformScale, StrokesFollowThePreferenceAndTinyScalesAreRefused) {
   Fixture f;
   const ItemId frame = f.rect({0, 0, 10, 10});
   ASSERT_EQ(f.run("transform.scale", R"({"sx":2,"sy":8})"), "null");
-  EXPECT_DOUBLE_EQ(f.item(frame).stroke.weight, 4);
+  EXPECT_DOUBLE_EQ(f.item(frame).stroke->weight, 4);
   EXPECT_EQ(box_text(f.bounds(frame)), "-5 -35 15 45");
 
   const json::Value text = testing::parse(f.run("frame.create", R"({"rect":[0,0,10,10],"content":"text","caret":false})"));
   const ItemId t(text["id"].get_u64().value());
-  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, t)->stroke.weight = 2; });
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, t)->stroke->weight = 2; });
   f.engine.prefs.scale_strokes = false;
   ASSERT_EQ(f.run("transform.scale", fmt::format(R"({{"sx":2,"ids":[{}]}})", t.value)), "null");
-  EXPECT_DOUBLE_EQ(f.item(t).stroke.weight, 1);
+  EXPECT_DOUBLE_EQ(f.item(t).stroke->weight, 1);
   EXPECT_EQ(f.item(t).xf, (Transform{2, 0, 0, 2, -5, -5}));
 
   testing::expect_refused_unchanged(f, "transform.scale", R"({"sx":0.00005})",
@@ -206,7 +206,7 @@ TEST(TransformResize, MapsFromOntoToAndRefusesDegenerateSources) {
 TEST(TransformSet, PositionSizeAndAbsoluteAngles) {
   Fixture f;
   const ItemId id = f.rect({100, 100, 200, 150});
-  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, id)->stroke.weight = 10; });
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, id)->stroke->weight = 10; });
   // With the stroke counted, a 100 pt outer width leaves a 90 pt path.
   ASSERT_EQ(f.run("transform.set", R"({"width":100})"), "null");
   EXPECT_NEAR(f.bounds(id).width(), 90, 1e-9);

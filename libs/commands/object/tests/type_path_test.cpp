@@ -30,7 +30,7 @@ TEST(TypeOnPath, MakesAStoryAndPutsTheCursorInIt) {
   const doc::TextFrame* text = f.item(oval).content.text();
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->story, StoryId(story));
-  EXPECT_EQ(text->options.path, (doc::PathType{0, std::nullopt, false, doc::PathAlign::kCenter}));
+  EXPECT_EQ(text->options->path, (doc::PathType{0, std::nullopt, false, doc::PathAlign::kCenter}));
   const doc::Story& s = *doc::story_by_id(f.doc(), StoryId(story));
   EXPECT_EQ(s.text, "Hel\nlo");
   EXPECT_EQ(s.direction, doc::TextDirection::kRightToLeft);

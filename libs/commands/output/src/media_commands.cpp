@@ -99,7 +99,7 @@ engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& p
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
   const std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(*id));
-  const doc::Graphic* graphic = item ? std::get_if<doc::Graphic>(&(*item)->content.value) : nullptr;
+  const doc::Graphic* graphic = item ? (*item)->content.graphic() : nullptr;
   if (graphic == nullptr || !(*item)->media) return fail(engine::invalid_params_error(kGet, "not a video or sound"));
   const doc::MediaOptions& media = *(*item)->media;
 

@@ -126,7 +126,7 @@ struct Checker {
     if (const auto* frame = std::get_if<doc::TextFrame>(&it.content.value)) {
       if (auto s = doc.stories.find(frame->story); s != doc.stories.end() && s->second->text.empty())
         add("warning", "emptyText", "Empty text frame");
-    } else if (const auto* g = std::get_if<doc::Graphic>(&it.content.value)) {
+    } else if (const auto* g = it.content.graphic()) {
       auto a = doc.assets.find(g->asset);
       if (a == doc.assets.end()) {
         add("error", "missingLink", "Missing graphic");

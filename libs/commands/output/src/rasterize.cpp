@@ -88,7 +88,7 @@ doc::Item picture_frame(doc::Document& d, const Box& region, std::vector<std::ui
   d.assets[asset.id] = doc::AssetRef(asset);
   doc::Item item = doc::new_item(ItemId(take_id(d)), layer, doc::Shape::kRectangle,
                                  geom::make_rect_path({region.x0, region.y0}, {region.x1, region.y1}));
-  item.stroke.weight = 0;
+  item.stroke->weight = 0;
   doc::Graphic g;
   g.asset = asset.id;
   g.size = {static_cast<double>(size.first), static_cast<double>(size.second)};
@@ -179,9 +179,9 @@ double export_object_margin(const doc::Item& item) {
     const double g = std::abs(fx.outer_glow.size) * 1.6 + 1;
     if (!(std::isnan(g) || e > g)) e = g;
   }
-  const double t = item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone
-                       ? std::max(item.stroke.weight, 0.5) * 5.5
-                       : item.stroke.weight;
+  const double t = item.stroke->start != doc::Arrowhead::kNone || item.stroke->end != doc::Arrowhead::kNone
+                       ? std::max(item.stroke->weight, 0.5) * 5.5
+                       : item.stroke->weight;
   return e + t + 2;
 }
 
@@ -345,8 +345,8 @@ doc::Item replacement_of(doc::Item picture, const doc::Item& item, double margin
   picture.alt_text = item.alt_text;
   picture.export_options = item.export_options;
   picture.wrap = item.wrap;
-  if (picture.wrap.mode != doc::WrapMode::kNone) {
-    doc::Insets& off = picture.wrap.offsets;
+  if (picture.wrap->mode != doc::WrapMode::kNone) {
+    doc::Insets& off = picture.wrap->offsets;
     off = doc::Insets{off.top - margin, off.left - margin, off.bottom - margin, off.right - margin};
   }
   return picture;

@@ -133,16 +133,16 @@ TEST(PdfOptions, FirstPageObjectNumber) {
 
 TEST(ObjectRasterisation, MarginsAndSizes) {
   doc::Item item = doc::new_item(ItemId(1), LayerId{}, doc::Shape::kRectangle, geom::make_rect_path({0, 0}, {100, 50}));
-  item.stroke.weight = 1;
+  item.stroke->weight = 1;
   EXPECT_DOUBLE_EQ(export_object_margin(item), 3);
   const Box b{-3, -3, 103, 53};
   EXPECT_EQ(export_picture_size(b, kEpubRasterScale), std::make_pair(212u, 112u));
   EXPECT_EQ(export_picture_size(b, kPptxRasterScale), std::make_pair(442u, 234u));
-  item.stroke.weight = 0.2;
-  item.stroke.end = doc::Arrowhead::kTriangle;
+  item.stroke->weight = 0.2;
+  item.stroke->end = doc::Arrowhead::kTriangle;
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 2.75);
   item.stroke = doc::default_stroke();
-  item.stroke.weight = 0;
+  item.stroke->weight = 0;
   item.effects->drop_shadow.on = true;
   item.effects->drop_shadow.size = 5;
   item.effects->drop_shadow.distance = 4;
@@ -200,7 +200,7 @@ class ExportPdfCommand : public ::testing::Test {
     doc::Document d = doc::new_document(o);
     doc::Item box = doc::new_item(ItemId(900), d.layers.front().id, doc::Shape::kRectangle,
                                   geom::make_rect_path({50, 50}, {200, 200}));
-    box.fill.swatch = "[Black]";
+    box.fill->swatch = "[Black]";
     d.spreads.front().mut().items.push_back(doc::ItemRef(box));
     engine::add_document_slot(*engine_, engine::make_document_slot(std::move(d), std::nullopt));
   }
@@ -307,7 +307,7 @@ TEST_F(ExportPdfCommand, EffectsAreDrawnForThePagesExportedAndParentItemsOnce) {
   const std::uint64_t parent = doc::add_parent_spread(edited, "A", "Parent", 1, 12, doc::Margins{36, 36, 36, 36});
   doc::Item star = doc::new_item(ItemId(901), edited.layers.front().id, doc::Shape::kRectangle,
                                  geom::make_rect_path({300, 300}, {400, 400}));
-  star.fill.swatch = "[Black]";
+  star.fill->swatch = "[Black]";
   star.effects->outer_glow.on = true;
   edited.parents.back().mut().items.push_back(doc::ItemRef(star));
   for (std::size_t s = 0; s < edited.spreads.size(); ++s)
@@ -377,7 +377,7 @@ TEST(ObjectRasterisation, PicturesTakeIdsTheDocumentDoesNotHold) {
   doc::Document d = single_pages(1);
   const LayerId layer = d.layers.front().id;
   doc::Item box = doc::new_item(ItemId(20), layer, doc::Shape::kRectangle, geom::make_rect_path({72, 72}, {200, 200}));
-  box.fill.swatch = "[Black]";
+  box.fill->swatch = "[Black]";
   box.effects->feather = 6;
   box.opacity = 0.5f;
   d.spreads[0].mut().items.push_back(doc::ItemRef(box));
@@ -443,7 +443,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
     for (int k = 0; k < 3; ++k) {
       doc::Item box = doc::new_item(ItemId(++id), d.layers.front().id, doc::Shape::kRectangle,
                                     geom::make_rect_path({60.0 + 150 * k, 80}, {180.0 + 150 * k, 200}));
-      box.fill.swatch = k == 1 ? "[Black]" : "C=100 M=0 Y=0 K=0";
+      box.fill->swatch = k == 1 ? "[Black]" : "C=100 M=0 Y=0 K=0";
       box.effects->drop_shadow.on = true;
       box.effects->drop_shadow.size = 4.0 + 8 * k;
       box.effects->drop_shadow.distance = 6;
@@ -467,7 +467,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
   const doc::Spread& first = *prepared.document->spreads[0];
   ASSERT_EQ(first.items.size(), 3u) << "the spread keeps its items in their places";
   EXPECT_FALSE(first.items[0]->effects->drop_shadow.on) << "the box keeps no shadow of its own";
-  EXPECT_EQ(first.items[0]->fill.swatch, "C=100 M=0 Y=0 K=0");
+  EXPECT_EQ(first.items[0]->fill->swatch, "C=100 M=0 Y=0 K=0");
   const doc::Item* under = pdf::picture_under(*prepared.pictures, first.items[0]->id);
   ASSERT_NE(under, nullptr) << "its shadow's picture lies under it";
   EXPECT_TRUE(under->content.graphic());
@@ -550,7 +550,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
 doc::Item shadowed_box(const doc::Document& d, ItemId id) {
   doc::Item box =
       doc::new_item(id, d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({60, 80}, {260, 200}));
-  box.fill.swatch = "[Black]";
+  box.fill->swatch = "[Black]";
   box.effects->drop_shadow.on = true;
   return box;
 }
@@ -592,7 +592,7 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
   std::uint64_t id = 900;
   for (std::size_t page = 0; page < 4; ++page) {
     doc::Item box = shadowed_box(d, ItemId(++id));
-    if (page == 2) box.fill.swatch = "C=100 M=0 Y=0 K=0";
+    if (page == 2) box.fill->swatch = "C=100 M=0 Y=0 K=0";
     box.effects->drop_shadow.size = page == 3 ? 12 : 5;
     d.spreads[page].mut().items.push_back(doc::ItemRef(box));
     candidates.push_back({page, ItemId(id), false, true});
@@ -699,16 +699,16 @@ TEST(ExportPdfEffects, PicturesOfEffectsKeepTheTextWrapOfTheirItems) {
     ASSERT_TRUE(made);
     doc::Item box =
         doc::new_item(ItemId(901), d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({220, 200}, {380, 330}));
-    box.fill.swatch = "[Black]";
+    box.fill->swatch = "[Black]";
     box.effects->feather = 6;
-    box.wrap.mode = mode;
-    box.wrap.offsets = doc::Insets{4, 9, 14, 3};
+    box.wrap->mode = mode;
+    box.wrap->offsets = doc::Insets{4, 9, 14, 3};
     d.spreads[0].mut().items.push_back(doc::ItemRef(box));
 
     auto cache = compose::make_composition_cache();
     const compose::ComposedStoryRef wrapped = compose::compose_story_cached(*cache, d, made->second);
     doc::Document unwrapped = d;
-    unwrapped.spreads[0].mut().items.back().mut().wrap.mode = doc::WrapMode::kNone;
+    unwrapped.spreads[0].mut().items.back().mut().wrap->mode = doc::WrapMode::kNone;
     ASSERT_FALSE(*compose::compose_story_cached(*cache, unwrapped, made->second) == *wrapped)
         << "the wrap moves the text";
 

@@ -41,7 +41,7 @@ class PrintCommands : public ::testing::Test {
     d.title.clear();
     doc::Item box = doc::new_item(ItemId(900), d.layers.front().id, doc::Shape::kRectangle,
                                   geom::make_rect_path({50, 50}, {200, 200}));
-    box.fill.swatch = "[Black]";
+    box.fill->swatch = "[Black]";
     d.spreads.front().mut().items.push_back(doc::ItemRef(box));
     engine::add_document_slot(*engine_, engine::make_document_slot(std::move(d), std::nullopt));
 

@@ -57,7 +57,7 @@ TEST(DeclaredGate, ClampsAreStoredAndShown) {
   ASSERT_TRUE(engine::execute_command(engine, "object.opacity", json::parse(R"({"opacity": 7})").value()));
   EXPECT_EQ(doc::item_by_id(*engine::active_slot(engine)->document, ItemId{25})->get().opacity, 1.0f);
   ASSERT_TRUE(engine::execute_command(engine, "object.stroke", json::parse(R"({"miterLimit": 1e9})").value()));
-  EXPECT_EQ(doc::item_by_id(*engine::active_slot(engine)->document, ItemId{25})->get().stroke.miter_limit, 500);
+  EXPECT_EQ(doc::item_by_id(*engine::active_slot(engine)->document, ItemId{25})->get().stroke->miter_limit, 500);
   const engine::CommandDescriptor* row = get_command_table().find("object.stroke");
   ASSERT_TRUE(row && row->declared);
   const json::Value schema = engine::declared_params_schema(*row->declared);

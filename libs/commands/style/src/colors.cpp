@@ -142,11 +142,11 @@ void set_item_color_swatch(doc::Document& document, const std::vector<std::uint6
     doc::Item* item = doc::item_by_id_mut(document, ItemId{id});
     if (!item) continue;
     if (stroke) {
-      item->stroke.swatch = swatch;
-      item->stroke.tint = 1.0f;
+      item->stroke->swatch = swatch;
+      item->stroke->tint = 1.0f;
     } else {
-      item->fill.swatch = swatch;
-      item->fill.tint = 1.0f;
+      item->fill->swatch = swatch;
+      item->fill->tint = 1.0f;
     }
   }
 }

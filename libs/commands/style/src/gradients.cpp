@@ -142,8 +142,8 @@ bool used_elsewhere(const doc::Document& document, std::string_view name, std::s
   const auto is_target = [&](ItemId id) { return std::ranges::find(targets, id.value) != targets.end(); };
   const auto item_uses = [&](const auto& self, const doc::Item& item, std::size_t depth) -> bool {
     const bool target = is_target(item.id);
-    if (item.fill.swatch == name && !(target && !stroke)) return true;
-    if (item.stroke.swatch == name && !(target && stroke)) return true;
+    if (item.fill->swatch == name && !(target && !stroke)) return true;
+    if (item.stroke->swatch == name && !(target && stroke)) return true;
     if (const doc::Content::Group* group = item.content.group()) {
       // Deeper than any document holds: count it as used, so nothing is
       // edited under an item this walk did not see.
@@ -175,7 +175,7 @@ CommandResult apply_object_gradient(Engine& engine, const GradientRequest& reque
   for (std::uint64_t id : request.ids) {
     auto item = doc::item_by_id(document, ItemId{id});
     if (!item) continue;
-    const std::string present = request.stroke ? (*item)->stroke.swatch : (*item)->fill.swatch;
+    const std::string present = request.stroke ? (*item)->stroke->swatch : (*item)->fill->swatch;
     const color::Gradient* current = nullptr;
     if (const doc::Swatch* swatch = doc::swatch_by_name(document, present)) current = gradient_of(*swatch);
     color::Gradient gradient = current ? *current : default_gradient();
@@ -210,15 +210,15 @@ CommandResult apply_object_gradient(Engine& engine, const GradientRequest& reque
     const std::optional<Transform> inverse = spread_to_item(document, ItemId{id});
     doc::Item* target = doc::item_by_id_mut(document, ItemId{id});
     auto apply = [&](auto& paint) {
-      paint.swatch = name;
-      paint.tint = 1.0f;
+      paint->swatch = name;
+      paint->tint = 1.0f;
       if (request.angle) {
-        paint.gradient_angle = request.angle;
-        paint.gradient_vector.reset();
+        paint->gradient_angle = request.angle;
+        paint->gradient_vector.reset();
       }
       if (request.from && request.to && inverse) {
         const Point a = inverse->apply(*request.from), b = inverse->apply(*request.to);
-        if (std::hypot(b.x - a.x, b.y - a.y) > 1e-6) paint.gradient_vector = doc::PointPair{a, b};
+        if (std::hypot(b.x - a.x, b.y - a.y) > 1e-6) paint->gradient_vector = doc::PointPair{a, b};
       }
     };
     if (request.stroke)

@@ -71,8 +71,8 @@ struct SwatchRename {
 
 // The item's fill and stroke, and those of the items of a group.
 void rename_swatch_in_item(doc::Item& item, SwatchRename& rename) {
-  rename(item.fill.swatch);
-  rename(item.stroke.swatch);
+  rename(item.fill->swatch);
+  rename(item.stroke->swatch);
   if (doc::Content::Group* group = item.content.group())
     for (doc::ItemRef& child : group->items) rename_swatch_in_item(doc::item_make_mut(child), rename);
 }
@@ -264,7 +264,7 @@ CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& para
     if (items.empty()) return fail(invalid(kId, "select an object or give `swatch`"));
     auto item = doc::item_by_id(*(*slot)->document, ItemId{items.front()});
     if (!item) return fail(invalid(kId, "no such item"));
-    wanted = string_param(view, "target") == "stroke" ? (*item)->stroke.swatch : (*item)->fill.swatch;
+    wanted = string_param(view, "target") == "stroke" ? (*item)->stroke->swatch : (*item)->fill->swatch;
   }
   const std::optional<std::string> renamed = string_param(view, "name");
   if (renamed && !engine::check_found_name("name", *renamed)) return fail(invalid(kId, "bad name"));

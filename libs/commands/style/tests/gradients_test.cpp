@@ -27,7 +27,7 @@ TEST_F(GradientFixture, ReverseMirrorsOffsetsAndMidpoints) {
   ok("object.gradient",
      Value::object({{"stops", Value::array({stop(0, "#ff0000", 30), stop(20, "#00ff00", 60), stop(100, "#0000ff")})}}));
   auto result = ok("object.gradient", Value::object({{"reverse", true}}));
-  const color::Gradient& g = gradient_named(document(), frame().fill.swatch);
+  const color::Gradient& g = gradient_named(document(), frame().fill->swatch);
   ASSERT_EQ(g.stops.size(), 3u);
   const float offsets[] = {0, 0.8f, 1}, midpoints[] = {0.4f, 0.7f, 0.5f};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -75,7 +75,7 @@ TEST_F(GradientFixture, StopsAreSortedAndClampedAndEqualGradientsShareASwatch) {
   const Value stops = Value::array({Value::object({{"location", 150}, {"color", "red"}, {"midpoint", 95}}),
                                     Value::object({{"location", -20}, {"color", "blue"}, {"midpoint", 5}})});
   ok("object.gradient", Value::object({{"stops", stops}, {"kind", "radial"}}));
-  const color::Gradient& g = gradient_named(document(), frame().fill.swatch);
+  const color::Gradient& g = gradient_named(document(), frame().fill->swatch);
   EXPECT_EQ(g.kind, color::GradientKind::kRadial);
   EXPECT_EQ(g.stops[0].offset, 0.0f);
   EXPECT_EQ(g.stops[0].color, color::Color::rgb(0, 0, 1));
@@ -85,7 +85,7 @@ TEST_F(GradientFixture, StopsAreSortedAndClampedAndEqualGradientsShareASwatch) {
   const std::size_t swatches = document().swatches.size();
   ok("object.gradient", Value::object({{"stops", stops}, {"kind", "radial"}, {"target", "stroke"}}));
   EXPECT_EQ(document().swatches.size(), swatches);
-  EXPECT_EQ(frame().stroke.swatch, frame().fill.swatch);
+  EXPECT_EQ(frame().stroke->swatch, frame().fill->swatch);
 }
 
 // A gradient edited stop by stop in the Gradient panel is one swatch, where
@@ -93,7 +93,7 @@ TEST_F(GradientFixture, StopsAreSortedAndClampedAndEqualGradientsShareASwatch) {
 // unnamed gradient something else uses is left as it was.
 TEST_F(GradientFixture, EditingAnUnnamedGradientChangesThatGradient) {
   ok("object.gradient", Value::object({{"stops", Value::array({stop(0, "#ff0000"), stop(100, "#0000ff")})}}));
-  const std::string name = frame().fill.swatch;
+  const std::string name = frame().fill->swatch;
   const std::size_t swatches = document().swatches.size();
   for (double location : {10, 20, 30, 40}) {
     auto result = ok("object.gradient", Value::object({{"stops", Value::array({stop(0, "#ff0000"), stop(location, "#00ff00"),
@@ -107,35 +107,35 @@ TEST_F(GradientFixture, EditingAnUnnamedGradientChangesThatGradient) {
   // new one and the stroke keeps its stops.
   ok("object.gradient", Value::object({{"stops", Value::array({stop(0, "#ff0000"), stop(40, "#00ff00"),
                                                                stop(100, "#0000ff")})}, {"target", "stroke"}}));
-  ASSERT_EQ(frame().stroke.swatch, name);
+  ASSERT_EQ(frame().stroke->swatch, name);
   ok("object.gradient", Value::object({{"reverse", true}}));
-  EXPECT_NE(frame().fill.swatch, name);
-  EXPECT_EQ(frame().stroke.swatch, name);
+  EXPECT_NE(frame().fill->swatch, name);
+  EXPECT_EQ(frame().stroke->swatch, name);
   EXPECT_FLOAT_EQ(gradient_named(document(), name).stops[1].offset, 0.4f);
 
   // Another frame with the stroke's gradient keeps it while this stroke
   // changes.
   doc::Item other = doc::new_item(ItemId{11}, document().layers.front().id, doc::Shape::kRectangle, {});
-  other.fill.swatch = name;
+  other.fill->swatch = name;
   edit().spreads.front().mut().items.push_back(doc::ItemRef(std::move(other)));
   ok("object.gradient", Value::object({{"reverse", true}, {"target", "stroke"}, {"ids", Value::array({10})}}));
-  EXPECT_NE(frame().stroke.swatch, name);
+  EXPECT_NE(frame().stroke->swatch, name);
   EXPECT_FLOAT_EQ(gradient_named(document(), name).stops[1].offset, 0.4f);
 }
 
 TEST_F(GradientFixture, AngleAndVectorPlaceTheGradient) {
   ok("object.gradient", Value::object({{"from", Value::array({10, 20})}, {"to", Value::array({110, 20})}}));
-  const std::string name = frame().fill.swatch;
-  ASSERT_TRUE(frame().fill.gradient_vector.has_value());
-  EXPECT_EQ(frame().fill.gradient_vector->start, (Point{10, 20}));
+  const std::string name = frame().fill->swatch;
+  ASSERT_TRUE(frame().fill->gradient_vector.has_value());
+  EXPECT_EQ(frame().fill->gradient_vector->start, (Point{10, 20}));
   // from equal to to leaves the vector; an angle keeps the swatch and
   // removes the vector.
   ok("object.gradient", Value::object({{"from", Value::array({5, 5})}, {"to", Value::array({5, 5})}}));
-  EXPECT_EQ(frame().fill.gradient_vector->end, (Point{110, 20}));
+  EXPECT_EQ(frame().fill->gradient_vector->end, (Point{110, 20}));
   ok("object.gradient", Value::object({{"angle", 45}}));
-  EXPECT_EQ(frame().fill.swatch, name);
-  EXPECT_EQ(frame().fill.gradient_angle, 45.0);
-  EXPECT_FALSE(frame().fill.gradient_vector.has_value());
+  EXPECT_EQ(frame().fill->swatch, name);
+  EXPECT_EQ(frame().fill->gradient_angle, 45.0);
+  EXPECT_FALSE(frame().fill->gradient_vector.has_value());
 }
 
 TEST_F(GradientFixture, BadParametersAreRefused) {

@@ -54,10 +54,10 @@ class SampleFixture : public StyleFixture {
 TEST_F(SampleFixture, SamplesTheExactPixelUnderThePoint) {
   EXPECT_EQ(ok("color.sample", Value::object({{"at", Value::array({120, 120})}})),
             Value::object({{"color", "#ff8000"}, {"from", 20}, {"swatch", "R=255 G=128 B=0"}}));
-  EXPECT_EQ(text_frame().fill.swatch, "R=255 G=128 B=0");
+  EXPECT_EQ(text_frame().fill->swatch, "R=255 G=128 B=0");
   EXPECT_EQ(ok("color.sample", Value::object({{"at", Value::array({299, 199})}, {"target", "stroke"}}))["color"],
             Value("#336699"));
-  EXPECT_EQ(text_frame().stroke.swatch, "R=51 G=102 B=153");
+  EXPECT_EQ(text_frame().stroke->swatch, "R=51 G=102 B=153");
   EXPECT_EQ(ok("color.sample", Value::object({{"at", Value::array({250, 250})}}))["color"], Value("#00ff00"));
 }
 

@@ -72,7 +72,7 @@ TEST_F(StyleFixture, ObjectColourAddsOneUnnamedColourAndReusesIt) {
   const doc::Swatch* added = swatch(document(), "R=255 G=128 B=0");
   EXPECT_TRUE(added->hidden);
   EXPECT_FALSE(added->named);
-  EXPECT_EQ((*doc::item_by_id(document(), ItemId{10}))->fill.swatch, "R=255 G=128 B=0");
+  EXPECT_EQ((*doc::item_by_id(document(), ItemId{10}))->fill->swatch, "R=255 G=128 B=0");
 
   // A colour equal to a named process swatch takes its name; a spot colour
   // of the same value does not count.
@@ -97,7 +97,7 @@ TEST_F(StyleFixture, ObjectColourOnSelectedTextColoursOnlyTheRange) {
   EXPECT_FALSE(runs[1].format->over.fill.has_value());
   // With `ids` the objects are coloured even while text is selected.
   ok("object.color", Value::object({{"color", "#00ff00"}, {"ids", Value::array({10})}}));
-  EXPECT_EQ((*doc::item_by_id(document(), ItemId{10}))->fill.swatch, "R=0 G=255 B=0");
+  EXPECT_EQ((*doc::item_by_id(document(), ItemId{10}))->fill->swatch, "R=0 G=255 B=0");
   EXPECT_FALSE(story().chars[1].format->over.fill.has_value());
 }
 
@@ -166,11 +166,11 @@ TEST_F(StyleFixture, AddToSwatchesRenamesEveryUse) {
     d.swatches.push_back({"Light", {color::SwatchTint{"R=1 G=2 B=3", 0.5f}}, false, true, false});
     d.color_groups.push_back({"G", {"R=1 G=2 B=3"}});
     doc::Item* frame = doc::item_by_id_mut(d, ItemId{10});
-    frame->fill.swatch = "R=1 G=2 B=3";
-    frame->stroke.swatch = "R=1 G=2 B=3";
+    frame->fill->swatch = "R=1 G=2 B=3";
+    frame->stroke->swatch = "R=1 G=2 B=3";
     // A rectangle inside a group inside a group.
     doc::Item inner = doc::new_item(ItemId{21}, d.layers.front().id, doc::Shape::kRectangle, {});
-    inner.fill.swatch = "R=1 G=2 B=3";
+    inner.fill->swatch = "R=1 G=2 B=3";
     doc::Item middle = doc::new_item(ItemId{22}, d.layers.front().id, doc::Shape::kRectangle, {});
     middle.content.value = doc::Content::Group{{doc::ItemRef(std::move(inner))}};
     doc::Item outer = doc::new_item(ItemId{23}, d.layers.front().id, doc::Shape::kRectangle, {});
@@ -203,9 +203,9 @@ TEST_F(StyleFixture, AddToSwatchesRenamesEveryUse) {
   EXPECT_FALSE(ink->hidden);
   EXPECT_EQ(d.color_groups.front().swatches, std::vector<std::string>{"Ink"});
   auto item = [&](std::uint64_t id) { return *doc::item_by_id(d, ItemId{id}); };
-  EXPECT_EQ(item(10)->fill.swatch, "Ink");
-  EXPECT_EQ(item(10)->stroke.swatch, "Ink");
-  EXPECT_EQ(item(21)->fill.swatch, "Ink");
+  EXPECT_EQ(item(10)->fill->swatch, "Ink");
+  EXPECT_EQ(item(10)->stroke->swatch, "Ink");
+  EXPECT_EQ(item(21)->fill->swatch, "Ink");
   const doc::Story& s = story();
   EXPECT_EQ(s.rev, rev + 1);
   EXPECT_EQ(s.chars.front().format->over.fill, "Ink");

@@ -380,8 +380,8 @@ TEST_F(StyleFixture, ObjectStylesCaptureAndApply) {
   {
     doc::Document& d = edit();
     doc::Item* frame = doc::item_by_id_mut(d, ItemId{10});
-    frame->fill.swatch = "[Paper]";
-    frame->stroke.weight = 3;
+    frame->fill->swatch = "[Paper]";
+    frame->stroke->weight = 3;
     doc::story_make_mut(d.stories.at(StoryId{1})).paras.edit(1).para.space_after = 2.0;
   }
   slot().selection.items = {10};
@@ -394,15 +394,15 @@ TEST_F(StyleFixture, ObjectStylesCaptureAndApply) {
 
   {
     doc::Item* frame = doc::item_by_id_mut(edit(), ItemId{10});
-    frame->fill.swatch = "[None]";
-    frame->stroke.weight = 1;
+    frame->fill->swatch = "[None]";
+    frame->stroke->weight = 1;
   }
   slot().selection.items = {999, 10};  // a gone item is skipped
   ok("style.object.apply", Value::object({{"name", "Boxed"}}));
   auto item = doc::item_by_id(document(), ItemId{10});
   EXPECT_EQ((*item)->object_style, "Boxed");
-  EXPECT_EQ((*item)->fill.swatch, "[Black]");
-  EXPECT_EQ((*item)->stroke.weight, 3);
+  EXPECT_EQ((*item)->fill->swatch, "[Black]");
+  EXPECT_EQ((*item)->stroke->weight, 3);
   EXPECT_EQ(story().paras[1].para.space_after, 2.0);  // overrides stay
 }
 

@@ -76,8 +76,8 @@ CommandResult apply_find_change_objects(Engine& engine, const std::vector<std::u
     doc::Item* item = doc::item_by_id_mut(edit->doc, ItemId{id});
     if (!item) continue;
     if (change.fill) item->fill = doc::fill_with_swatch(*change.fill);
-    if (change.stroke) item->stroke.swatch = *change.stroke;
-    if (change.stroke_weight) item->stroke.weight = *change.stroke_weight > 0 ? *change.stroke_weight : 0;
+    if (change.stroke) item->stroke->swatch = *change.stroke;
+    if (change.stroke_weight) item->stroke->weight = *change.stroke_weight > 0 ? *change.stroke_weight : 0;
     if (change.opacity) item->opacity = static_cast<float>(std::clamp(*change.opacity, 0.0, 1.0));
   }
   const std::size_t changed = engine::count_changed_items(*slot->document, edit->doc, ids);
@@ -104,9 +104,9 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
 }  // namespace
 
 void object_matches_criteria(const doc::Item& item, const ObjectCriteria& c, std::vector<std::uint64_t>& ids) {
-  const bool matches = (!c.fill || item.fill.swatch == *c.fill) &&
-                       (!c.stroke || (item.stroke.swatch == *c.stroke && item.stroke.weight > 0)) &&
-                       (!c.stroke_weight || std::abs(item.stroke.weight - *c.stroke_weight) < 0.000001) &&
+  const bool matches = (!c.fill || item.fill->swatch == *c.fill) &&
+                       (!c.stroke || (item.stroke->swatch == *c.stroke && item.stroke->weight > 0)) &&
+                       (!c.stroke_weight || std::abs(item.stroke->weight - *c.stroke_weight) < 0.000001) &&
                        (!c.opacity || std::abs(stored_opacity(item.opacity) - *c.opacity) < 0.001) &&
                        (!c.kind || item_kind(item) == *c.kind) && (!c.layer || item.layer == *c.layer) &&
                        (!c.label || item.label == *c.label);

@@ -33,16 +33,16 @@ doc::Document fixture() {
   };
   doc::Item text = item(21, doc::Shape::kRectangle, front);
   text.content.value = doc::TextFrame{};
-  text.fill.swatch = "Red";
+  text.fill->swatch = "Red";
   text.opacity = 0.5009f;
   doc::Item line = item(22, doc::Shape::kGraphicLine, front);
   line.stroke = doc::Stroke{};
-  line.stroke.swatch = "Blue";
-  line.stroke.weight = 1.0000005;
+  line.stroke->swatch = "Blue";
+  line.stroke->weight = 1.0000005;
   doc::Item picture = item(24, doc::Shape::kRectangle, front);
   picture.content.value = doc::Graphic{};
-  picture.stroke.swatch = "Blue";
-  picture.stroke.weight = 0;
+  picture.stroke->swatch = "Blue";
+  picture.stroke->weight = 0;
   picture.label = "pic";
   doc::Item group = item(23, doc::Shape::kGroup, front);
   group.content.value = doc::Content::Group{{doc::ItemRef(std::move(picture))}};
@@ -120,12 +120,12 @@ TEST(FindObjects, ChangeObjects) {
             R"({"changed":5})");
   for (std::uint64_t id : {21, 22, 24, 31}) {
     const doc::Item& item = **doc::item_by_id(*f.slot().document, ItemId{id});
-    EXPECT_EQ(item.stroke.weight, 0) << id;
+    EXPECT_EQ(item.stroke->weight, 0) << id;
     EXPECT_EQ(item.opacity, 1.0f) << id;
     EXPECT_EQ(item.fill, (doc::Fill{"Green", 1.0f, std::nullopt, std::nullopt, false})) << id;
   }
   EXPECT_EQ(f.run("find.changeObjects", R"({"label":"pic","change":{"stroke":"Gold","other":1}})"), R"({"changed":1})");
-  EXPECT_EQ((*doc::item_by_id(*f.slot().document, ItemId{24}))->stroke.swatch, "Gold");
+  EXPECT_EQ((*doc::item_by_id(*f.slot().document, ItemId{24}))->stroke->swatch, "Gold");
   EXPECT_EQ(f.slot().undo_list.size(), 2u);
 }
 

@@ -130,7 +130,7 @@ void paint_frame_edges(CanvasPainter& p, const ViewTransform& t, const doc::Docu
   float pixel = 1.0f / p.pixels_per_point();
   doc::ContentKind kind = item.content.kind();
   bool framed = kind == doc::ContentKind::kText || kind == doc::ContentKind::kGraphic;
-  if (item.stroke.swatch == "[None]" || !(item.stroke.weight > 0) || framed)
+  if (item.stroke->swatch == "[None]" || !(item.stroke->weight > 0) || framed)
     for (const auto& line : item_outline_polylines(item, t, transform)) p.polyline(line, false, color, pixel);
   if (kind == doc::ContentKind::kUnassigned && item.object_style == "[Basic Graphics Frame]") {
     Box b = doc::path_box(item.path);

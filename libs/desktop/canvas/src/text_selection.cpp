@@ -419,7 +419,7 @@ std::vector<std::optional<PlacedFrame>> place_story_frames(const CanvasPainter& 
     const doc::ItemRef& item = placed->item;
     PlacedFrame f{item, placed->canvas, doc::text_frame_text_transform(d, *item).then(placed->canvas), std::nullopt};
     const doc::TextFrame* text = item->content.text();
-    if (text && text->options.path) f.path = compose::build_type_on_path_segments(*item, story.frames[i].lines);
+    if (text && text->options->path) f.path = compose::build_type_on_path_segments(*item, story.frames[i].lines);
     frames[i] = std::move(f);
   }
   return frames;

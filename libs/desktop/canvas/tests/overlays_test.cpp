@@ -14,8 +14,8 @@ const ViewTransform kView = make_view_transform(CanvasView{{0, 0}, 1, 0, true}, 
 constexpr Rgba kUnknownLayerEdge{130, 162, 173, 191};
 
 doc::Item stroked(doc::Item item, std::string swatch, double weight) {
-  item.stroke.swatch = std::move(swatch);
-  item.stroke.weight = weight;
+  item.stroke->swatch = std::move(swatch);
+  item.stroke->weight = weight;
   return item;
 }
 

@@ -131,7 +131,7 @@ std::optional<std::uint32_t> selected_text_frame_columns(const AppState& state) 
   if (!item) return std::nullopt;
   const doc::TextFrame* text = (*item)->content.text();
   if (!text) return std::nullopt;
-  return text->options.columns;
+  return text->options->columns;
 }
 
 void show_control_bar_columns_field(AppState& state, uikit::Window& window, std::uint32_t current) {

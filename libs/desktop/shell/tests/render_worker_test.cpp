@@ -152,7 +152,7 @@ std::shared_ptr<const doc::Document> page_with_shapes() {
     doc::Item item = doc::new_item(ItemId{100 + static_cast<std::uint64_t>(i)}, d.layers.front().id,
                                    doc::Shape::kRectangle,
                                    geom::make_rect_path({10.0 + i * 19, 15.0 + i * 23}, {120.0 + i * 17, 90.0 + i * 29}));
-    item.fill.swatch = "[Black]";
+    item.fill->swatch = "[Black]";
     item.opacity = 0.4f;
     d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(item)));
   }

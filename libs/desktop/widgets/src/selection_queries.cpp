@@ -119,25 +119,25 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
   const doc::Item& it = **item;
   if (const doc::TextFrame* tf = it.content.text()) {
     out.first_is_text_frame = true;
-    out.text_columns = tf->options.columns;
+    out.text_columns = tf->options->columns;
     out.story = tf->story.value;
   }
   out.is_graphic = it.content.graphic() != nullptr;
   out.kind_label = item_kind_label(it);
-  out.fill = it.fill.swatch;
-  out.stroke = it.stroke.swatch;
-  const json::Value type = doc::stroke_type_to_value(it.stroke.type);
+  out.fill = it.fill->swatch;
+  out.stroke = it.stroke->swatch;
+  const json::Value type = doc::stroke_type_to_value(it.stroke->type);
   if (const auto name = type.as_string())
     out.stroke_type = *name;
   else if (const json::Value* kind = type.find("kind"); kind && kind->as_string())
     out.stroke_type = *kind->as_string();
-  out.stroke_weight = it.stroke.weight;
-  out.stroke_align = static_cast<std::uint8_t>(it.stroke.align);
-  out.corner_shape = static_cast<std::uint8_t>(it.corners.corners[0].shape);
-  out.corner_size = it.corners.corners[0].size;
-  out.wrap_mode = std::string(doc::enum_name(it.wrap.mode));
-  out.wrap_offsets = {it.wrap.offsets.top, it.wrap.offsets.left, it.wrap.offsets.bottom, it.wrap.offsets.right};
-  out.wrap_invert = it.wrap.invert;
+  out.stroke_weight = it.stroke->weight;
+  out.stroke_align = static_cast<std::uint8_t>(it.stroke->align);
+  out.corner_shape = static_cast<std::uint8_t>(it.corners->corners[0].shape);
+  out.corner_size = it.corners->corners[0].size;
+  out.wrap_mode = std::string(doc::enum_name(it.wrap->mode));
+  out.wrap_offsets = {it.wrap->offsets.top, it.wrap->offsets.left, it.wrap->offsets.bottom, it.wrap->offsets.right};
+  out.wrap_invert = it.wrap->invert;
   out.opacity = static_cast<double>(it.opacity);
   out.drop_shadow = it.effects->drop_shadow.on;
   out.locked = it.locked;
@@ -256,8 +256,8 @@ std::optional<SelectionFillStroke> plain_current_fill_stroke(const AppState& sta
   if (!summary) return std::nullopt;
   SelectionFillStroke out{summary->fill, summary->stroke, 1.0, 1.0};
   if (auto item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()})) {
-    out.fill_tint = (*item)->fill.tint;
-    out.stroke_tint = (*item)->stroke.tint;
+    out.fill_tint = (*item)->fill->tint;
+    out.stroke_tint = (*item)->stroke->tint;
   }
   return out;
 }

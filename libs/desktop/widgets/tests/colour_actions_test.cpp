@@ -68,20 +68,20 @@ TEST_F(ColourActions, ApplyColorUsesTheRememberedSwatchWhileItExists) {
   run("object.fill", Value::object({{"swatch", "[None]"}}));
   state.transients.last_color = "Brand";
   run("color.applyColor", Value::empty_object());
-  EXPECT_EQ(item().fill.swatch, "Brand");
+  EXPECT_EQ(item().fill->swatch, "Brand");
 
   // Deleted: black instead.
   run("swatch.delete", Value::object({{"name", "Brand"}}), false);
   run("object.fill", Value::object({{"swatch", "[None]"}}));
   run("color.applyColor", Value::empty_object());
-  EXPECT_EQ(item().fill.swatch, "[Black]");
+  EXPECT_EQ(item().fill->swatch, "[Black]");
 
   // The stroke in front takes it.
   run("color.toggleFillStroke", Value::empty_object());
   run("color.applyColor", Value::empty_object());
-  EXPECT_EQ(item().stroke.swatch, "[Black]");
+  EXPECT_EQ(item().stroke->swatch, "[Black]");
   run("color.applyNone", Value::empty_object());
-  EXPECT_EQ(item().stroke.swatch, "[None]");
+  EXPECT_EQ(item().stroke->swatch, "[None]");
 }
 
 TEST_F(ColourActions, ANewGradientOnTheStrokeLeavesTheFill) {
@@ -90,8 +90,8 @@ TEST_F(ColourActions, ANewGradientOnTheStrokeLeavesTheFill) {
   Value made = run("color.applyGradient", Value::empty_object());
   const std::string name(made["swatch"].get_string().value_or(""));
   ASSERT_FALSE(name.empty());
-  EXPECT_EQ(item().stroke.swatch, name);
-  EXPECT_EQ(item().fill.swatch, "[Black]");
+  EXPECT_EQ(item().stroke->swatch, name);
+  EXPECT_EQ(item().fill->swatch, "[Black]");
   EXPECT_EQ(state.transients.last_gradient, name);
   // One command: nothing can fail half way with the fill replaced.
   EXPECT_EQ(commands(), (std::vector<std::string>{"object.fill", "object.gradient", "color.applyGradient"}));
@@ -99,19 +99,19 @@ TEST_F(ColourActions, ANewGradientOnTheStrokeLeavesTheFill) {
   // With a gradient in the document, the remembered one is applied again.
   state.transients.stroke_front = false;
   run("color.applyGradient", Value::empty_object());
-  EXPECT_EQ(item().fill.swatch, name);
+  EXPECT_EQ(item().fill->swatch, name);
 }
 
 TEST_F(ColourActions, GradientChoiceAndItsErrors) {
   // A remembered name that is now a plain colour: the first gradient of the list.
   run("color.applyGradient", Value::empty_object());
-  const std::string first = item().fill.swatch;
+  const std::string first = item().fill->swatch;
   ASSERT_NE(swatch(first), nullptr);
   run("swatch.create", Value::object({{"name", "Plain"}, {"color", "#ff0000"}}));
   state.transients.last_gradient = "Plain";
   run("object.fill", Value::object({{"swatch", "[None]"}}));
   run("color.applyGradient", Value::empty_object());
-  EXPECT_EQ(item().fill.swatch, first);
+  EXPECT_EQ(item().fill->swatch, first);
 
   // No document.
   AppState empty = new_app_state(tools::make_engine(), {});  // nothing open
@@ -142,12 +142,12 @@ TEST_F(ColourActions, TextFramesWithFormattingOnText) {
 TEST_F(ColourActions, ObjectsSwapAndDefaultAndTheFrontToggles) {
   run("object.fill", Value::object({{"swatch", "[Black]"}}));
   run("color.swapFillStroke", Value::empty_object());
-  EXPECT_EQ(item().stroke.swatch, "[Black]");
-  EXPECT_EQ(item().fill.swatch, "[None]");
+  EXPECT_EQ(item().stroke->swatch, "[Black]");
+  EXPECT_EQ(item().fill->swatch, "[None]");
   run("object.fill", Value::object({{"swatch", "[Black]"}}));
   run("color.defaultFillStroke", Value::empty_object());
-  EXPECT_EQ(item().fill.swatch, "[None]");
-  EXPECT_EQ(item().stroke.swatch, "[Black]");
+  EXPECT_EQ(item().fill->swatch, "[None]");
+  EXPECT_EQ(item().stroke->swatch, "[Black]");
   EXPECT_EQ(run("color.toggleFillStroke", Value::empty_object()), Value::object({{"strokeFront", true}}));
   EXPECT_EQ(run("color.toggleFillStroke", Value::empty_object()), Value::object({{"strokeFront", false}}));
 }

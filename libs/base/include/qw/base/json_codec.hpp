@@ -251,6 +251,9 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+// A shared optional member is absent and written as the optional it holds.
+template <class T>
+struct IsOptional<SharedMember<std::optional<T>>> : std::true_type {};
 
 template <class T>
 struct IsVariant : std::false_type {};

@@ -4,8 +4,11 @@
 // are cheap, equality compares the records (identity first), and mut()
 // copies the record only when another holder still shares it, so editing a
 // document copies only the path that changed, level by level.
+#include <atomic>
 #include <compare>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace qw {
@@ -55,58 +58,188 @@ class Shared {
 
 // A member record of a larger record, shared between the copies of its
 // holder until one of them edits it, and read as if it were held in place:
-// copying the holder copies one pointer, and every holder left with the
-// default shares one default record. Reading through a const holder never
-// copies; on a non-const holder operator->, the conversion to T& and mut()
-// count as editing and copy the record first when another holder shares
-// it (read a member you may edit through a const reference, or it is
-// copied although nothing changes).
+// copying the holder copies one pointer (the member is one pointer wide,
+// its count in the record), and every holder left with the default shares
+// one default record. Reading through a const holder never copies; on a
+// non-const holder operator->, the conversion to T& and mut() count as
+// editing and copy the record first when another holder shares it (read a
+// member you may edit through a const reference, or it is copied although
+// nothing changes). A member holding a std::optional reads as the optional
+// itself (has_value, *, ->, emplace, reset).
+namespace detail {
+
 template <class T>
-class SharedMember {
+class MemberRecord {
  public:
-  SharedMember() : p_(default_record()) {}
-  SharedMember(const T& value) : p_(record_of(T(value))) {}
-  SharedMember(T&& value) : p_(record_of(std::move(value))) {}
-  SharedMember& operator=(const T& value) { return *this = T(value); }
-  SharedMember& operator=(T&& value) {
-    if (p_.use_count() == 1) const_cast<T&>(*p_) = std::move(value);
-    else p_ = record_of(std::move(value));
-    return *this;
+  // One default record for every holder of the type. Never destroyed:
+  // holders may be let go of during the program's exit; the count it
+  // starts with is its own, so it is always shared.
+  [[gnu::noinline]] static MemberRecord* default_record() {
+    static MemberRecord* const d = new MemberRecord(T());
+    return d;
+  }
+  // A value equal to the default shares the default record.
+  static MemberRecord* of(T&& value) {
+    MemberRecord* d = default_record();
+    if (value == d->value) return d->retain();
+    return new MemberRecord(std::move(value));
   }
 
-  const T& get() const { return *p_; }
-  const T& operator*() const { return *p_; }
-  const T* operator->() const { return p_.get(); }
-  operator const T&() const { return *p_; }
+  MemberRecord* retain() {
+    count_.fetch_add(1, std::memory_order_relaxed);
+    return this;
+  }
+  void release() {
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  bool is_shared() const { return count_.load(std::memory_order_acquire) != 1; }
+
+  T value;
+
+ private:
+  explicit MemberRecord(T&& v) : value(std::move(v)) {}
+  explicit MemberRecord(const T& v) : value(v) {}
+  template <class>
+  friend class SharedMemberBase;
+  std::atomic<std::size_t> count_{1};
+};
+
+// The pointer and its counting, common to both forms below.
+template <class T>
+class SharedMemberBase {
+ public:
+  SharedMemberBase() : p_(MemberRecord<T>::default_record()->retain()) {}
+  SharedMemberBase(const SharedMemberBase& o) : p_(o.p_->retain()) {}
+  SharedMemberBase(SharedMemberBase&& o) noexcept : p_(o.p_) { o.p_ = MemberRecord<T>::default_record()->retain(); }
+  SharedMemberBase& operator=(const SharedMemberBase& o) {
+    MemberRecord<T>* held = o.p_->retain();
+    p_->release();
+    p_ = held;
+    return *this;
+  }
+  SharedMemberBase& operator=(SharedMemberBase&& o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~SharedMemberBase() { p_->release(); }
+
+  const T& get() const { return p_->value; }
 
   // The record for editing; copied first when shared.
   T& mut() {
-    if (p_.use_count() != 1) p_ = std::make_shared<T>(*p_);
-    return const_cast<T&>(*p_);
+    if (p_->is_shared()) {
+      MemberRecord<T>* own = new MemberRecord<T>(std::as_const(p_->value));
+      p_->release();
+      p_ = own;
+    }
+    return p_->value;
   }
-  T* operator->() { return &mut(); }
-  operator T&() { return mut(); }
 
-  bool same_as(const SharedMember& o) const { return p_ == o.p_; }
-  bool is_default() const { return p_ == default_record() || *p_ == *default_record(); }
+  bool is_default() const { return p_ == MemberRecord<T>::default_record() || p_->value == T(); }
 
-  friend bool operator==(const SharedMember& a, const SharedMember& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
-  friend bool operator==(const SharedMember& a, const T& b) { return *a.p_ == b; }
+ protected:
+  explicit SharedMemberBase(T&& value) : p_(MemberRecord<T>::of(std::move(value))) {}
+  void assign(T&& value) {
+    if (!p_->is_shared()) {
+      p_->value = std::move(value);
+    } else {
+      MemberRecord<T>* held = MemberRecord<T>::of(std::move(value));
+      p_->release();
+      p_ = held;
+    }
+  }
+  bool same_record(const SharedMemberBase& o) const { return p_ == o.p_; }
 
  private:
-  // One default record for every holder of the type. Never destroyed:
-  // holders may be let go of during the program's exit.
-  static const std::shared_ptr<const T>& default_record() {
-    static const auto* const d = new std::shared_ptr<const T>(std::make_shared<const T>());
-    return *d;
-  }
-  // A value equal to the default shares the default record.
-  static std::shared_ptr<const T> record_of(T&& value) {
-    if (value == *default_record()) return default_record();
-    return std::make_shared<const T>(std::move(value));
+  MemberRecord<T>* p_;
+};
+
+}  // namespace detail
+
+template <class T>
+class SharedMember : public detail::SharedMemberBase<T> {
+  using Base = detail::SharedMemberBase<T>;
+
+ public:
+  SharedMember() = default;
+  SharedMember(const T& value) : Base(T(value)) {}
+  SharedMember(T&& value) : Base(std::move(value)) {}
+  SharedMember& operator=(const T& value) { return *this = T(value); }
+  SharedMember& operator=(T&& value) {
+    this->assign(std::move(value));
+    return *this;
   }
 
-  std::shared_ptr<const T> p_;
+  const T& operator*() const { return this->get(); }
+  const T* operator->() const { return &this->get(); }
+  operator const T&() const { return this->get(); }
+
+  T* operator->() { return &this->mut(); }
+  operator T&() { return this->mut(); }
+
+  bool same_as(const SharedMember& o) const { return this->same_record(o); }
+
+  friend bool operator==(const SharedMember& a, const SharedMember& b) {
+    return a.same_record(b) || a.get() == b.get();
+  }
+  friend bool operator==(const SharedMember& a, const T& b) { return a.get() == b; }
+};
+
+// An optional member: absent in every holder that has none, one record
+// shared by the copies of a holder that has one.
+template <class T>
+class SharedMember<std::optional<T>> : public detail::SharedMemberBase<std::optional<T>> {
+  using Base = detail::SharedMemberBase<std::optional<T>>;
+
+ public:
+  SharedMember() = default;
+  SharedMember(std::nullopt_t) {}
+  SharedMember(const std::optional<T>& value) : Base(std::optional<T>(value)) {}
+  SharedMember(std::optional<T>&& value) : Base(std::move(value)) {}
+  SharedMember(const T& value) : Base(std::optional<T>(value)) {}
+  SharedMember(T&& value) : Base(std::optional<T>(std::move(value))) {}
+  SharedMember& operator=(std::nullopt_t) {
+    reset();
+    return *this;
+  }
+  SharedMember& operator=(const std::optional<T>& value) { return *this = std::optional<T>(value); }
+  SharedMember& operator=(std::optional<T>&& value) {
+    this->assign(std::move(value));
+    return *this;
+  }
+  SharedMember& operator=(const T& value) { return *this = std::optional<T>(value); }
+  SharedMember& operator=(T&& value) { return *this = std::optional<T>(std::move(value)); }
+
+  bool has_value() const { return this->get().has_value(); }
+  explicit operator bool() const { return has_value(); }
+  const T& operator*() const { return *this->get(); }
+  const T* operator->() const { return &*this->get(); }
+  const T& value() const { return this->get().value(); }
+  template <class U>
+  T value_or(U&& fallback) const {
+    return this->get().value_or(std::forward<U>(fallback));
+  }
+  operator const std::optional<T>&() const { return this->get(); }
+
+  // Editing: the record is this holder's own first.
+  T& operator*() { return *this->mut(); }
+  T* operator->() { return &*this->mut(); }
+  template <class... A>
+  T& emplace(A&&... args) {
+    *this = std::optional<T>(std::in_place, std::forward<A>(args)...);
+    return *this->mut();
+  }
+  void reset() {
+    if (has_value()) *this = SharedMember();
+  }
+
+  bool same_as(const SharedMember& o) const { return this->same_record(o); }
+
+  friend bool operator==(const SharedMember& a, const SharedMember& b) {
+    return a.same_record(b) || a.get() == b.get();
+  }
+  friend bool operator==(const SharedMember& a, const std::optional<T>& b) { return a.get() == b; }
+  friend bool operator==(const SharedMember& a, std::nullopt_t) { return !a.has_value(); }
 };
 
 template <class T>

@@ -426,8 +426,8 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
   const doc::TextFrame* frame = item ? item->get().content.text() : nullptr;
   if (!frame) return;
-  const std::uint32_t columns = frame->options.columns;
-  const double gutter = frame->options.gutter;
+  const std::uint32_t columns = frame->options->columns;
+  const double gutter = frame->options->gutter;
   const geom::Unit unit = display_unit(state);
 
   const BarColors c = bar_colors(window);

@@ -298,21 +298,21 @@ std::string_view stroke_type_entry_name(std::size_t entry) { return kTypeNames[s
 std::span<const ArrowheadName> arrowhead_list() { return kArrowheads; }
 
 AttributeChecks attribute_rows(const doc::Item& item) {
-  return {AttributeRow{"overprintFill", "Overprint Fill", item.fill.overprint},
-          AttributeRow{"overprintStroke", "Overprint Stroke", item.stroke.overprint},
+  return {AttributeRow{"overprintFill", "Overprint Fill", item.fill->overprint},
+          AttributeRow{"overprintStroke", "Overprint Stroke", item.stroke->overprint},
           AttributeRow{"nonprinting", "Nonprinting", item.nonprinting},
-          AttributeRow{"overprintGap", "Overprint Gap", item.stroke.gap_overprint}};
+          AttributeRow{"overprintGap", "Overprint Gap", item.stroke->gap_overprint}};
 }
 
 void show_text_wrap_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::Item> item = first_selected(state);
-  const std::string mode(item ? wrap_mode_name(item->wrap.mode) : "none");
+  const std::string mode(item ? wrap_mode_name(item->wrap->mode) : "none");
   std::optional<WrapOffsets> offsets;
   if (item) {
-    const doc::Insets& o = item->wrap.offsets;
+    const doc::Insets& o = item->wrap->offsets;
     offsets = WrapOffsets{o.top, o.left, o.bottom, o.right};
   }
-  text_wrap_row(state, window, mode, item && item->wrap.invert, wrap_panel_row_look());
+  text_wrap_row(state, window, mode, item && item->wrap->invert, wrap_panel_row_look());
   if (std::optional<WrapOffsets> edited =
           text_wrap_offset_rows(state, window, item && mode != "none", offsets, unit_of(state), "wrap_offsets_linked"))
     send(state, "object.textWrap", json::Value::object({{"mode", mode}, {"offset", offsets_json(*edited)}}));

@@ -120,8 +120,8 @@ TEST(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
   const std::vector<CommandCallRecord> sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, *json::parse(R"({"mode": "boundingBox", "offset": [6.0, 9.0, 6.0, 0.0]})"));
-  EXPECT_DOUBLE_EQ(p.item().wrap.offsets.left, 9);
-  EXPECT_DOUBLE_EQ(p.item().wrap.offsets.right, 0);
+  EXPECT_DOUBLE_EQ(p.item().wrap->offsets.left, 9);
+  EXPECT_DOUBLE_EQ(p.item().wrap->offsets.right, 0);
 }
 
 // The Text Wrap panel's mode buttons are 26 points square, the toolkit's
@@ -211,7 +211,7 @@ TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   }
   ASSERT_TRUE(p.click("attr_nonprinting"));
   EXPECT_TRUE(p.item().nonprinting);
-  EXPECT_FALSE(p.item().fill.overprint);
+  EXPECT_FALSE(p.item().fill->overprint);
   p.driver.body = stroke_body;
   p.driver.frames();
   (void)p.sent();
@@ -219,14 +219,14 @@ TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   const std::vector<CommandCallRecord> sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, Value::object({{"weight", 0.25}}));
-  EXPECT_DOUBLE_EQ(p.item().stroke.weight, 0.25);
+  EXPECT_DOUBLE_EQ(p.item().stroke->weight, 0.25);
   // An arrowhead picked from the end list's previews.
   ASSERT_TRUE(p.click("end"));
   ASSERT_TRUE(p.click("end:triangle"));
   const std::vector<CommandCallRecord> picked = p.sent();
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].params, Value::object({{"end", "triangle"}}));
-  EXPECT_EQ(p.item().stroke.end, doc::Arrowhead::kTriangle);
+  EXPECT_EQ(p.item().stroke->end, doc::Arrowhead::kTriangle);
 }
 
 // The stroke's swatch chips say their rows' labels themselves, as the
@@ -353,7 +353,7 @@ TEST(ObjectPanelInWindow, StrokeStylesStandUnderALine) {
     const std::vector<CommandCallRecord> sent = p.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].params, *json::parse(R"({"type": {"kind": "style", "name": "Dots"}})"));
-    EXPECT_EQ(p.item().stroke.type.kind(), doc::StrokeKind::kStyle);
+    EXPECT_EQ(p.item().stroke->type.kind(), doc::StrokeKind::kStyle);
   }
 }
 

@@ -289,8 +289,8 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
                             text_format(11, palette[kPaletteWeakText]));
     return;
   }
-  const doc::Fill* fill = stroke_front ? nullptr : &(*item)->fill;
-  const doc::Stroke* stroke = stroke_front ? &(*item)->stroke : nullptr;
+  const doc::Fill* fill = stroke_front ? nullptr : &(*item)->fill.get();
+  const doc::Stroke* stroke = stroke_front ? &(*item)->stroke.get() : nullptr;
   const color::Swatch* swatch = doc::swatch_by_name(document, fill ? fill->swatch : stroke->swatch);
   const auto* gradient = swatch ? std::get_if<color::SwatchGradient>(&swatch->value.value) : nullptr;
   if (!gradient) {

@@ -272,7 +272,7 @@ TEST_F(SwatchesPanelFrame, TheGradientAStopEditMakesIsListedAndApplies) {
   EXPECT_TRUE(ran[0].ok) << ran[0].error;
   const auto item = doc::item_by_id(*engine::active_slot(state.engine)->document, ItemId{ids[1]});
   ASSERT_TRUE(item);
-  EXPECT_EQ((*item)->fill.swatch, gradient);
+  EXPECT_EQ((*item)->fill->swatch, gradient);
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ struct TextFrameOptions {
 struct TextFrame {
   static constexpr std::string_view kRecordName = "struct TextFrame";
   StoryId story;
-  TextFrameOptions options;
+  // Shared by the frame's copies until one of them changes it.
+  SharedMember<TextFrameOptions> options;
   bool operator==(const TextFrame&) const = default;
 };
 
@@ -254,13 +255,21 @@ struct Content {
     std::vector<ItemRef> items;
     bool operator==(const Group&) const = default;
   };
-  std::variant<Unassigned, TextFrame, Graphic, Group> value;
+  // A placed graphic is shared by the frame's copies until one changes it.
+  std::variant<Unassigned, TextFrame, SharedMember<Graphic>, Group> value;
 
   ContentKind kind() const { return static_cast<ContentKind>(value.index()); }
   const TextFrame* text() const { return std::get_if<TextFrame>(&value); }
   TextFrame* text() { return std::get_if<TextFrame>(&value); }
-  const Graphic* graphic() const { return std::get_if<Graphic>(&value); }
-  Graphic* graphic() { return std::get_if<Graphic>(&value); }
+  const Graphic* graphic() const {
+    const auto* g = std::get_if<SharedMember<Graphic>>(&value);
+    return g ? &g->get() : nullptr;
+  }
+  // For editing: the graphic is this content's own first.
+  Graphic* graphic() {
+    auto* g = std::get_if<SharedMember<Graphic>>(&value);
+    return g ? &g->mut() : nullptr;
+  }
   const Group* group() const { return std::get_if<Group>(&value); }
   Group* group() { return std::get_if<Group>(&value); }
 
@@ -277,14 +286,16 @@ struct Item {
   Shape shape = Shape::kRectangle;
   PathData path;  // the outline in the item's own space
   Transform xf;   // the item's own space into its container's space
-  Fill fill;
-  Stroke stroke;
-  CornerOptions corners;
+  // The records below are shared by an item's copies until one of them
+  // changes the record (a merged or pasted copy holds pointers), and every
+  // item left with a record's default shares one.
+  SharedMember<Fill> fill;
+  SharedMember<Stroke> stroke;
+  SharedMember<CornerOptions> corners;
   float opacity = 1.0f;
   BlendMode blend = BlendMode::kNormal;
-  // Most items have none; every item without them shares one record.
   SharedMember<Effects> effects;
-  TextWrap wrap;
+  SharedMember<TextWrap> wrap;
   bool locked = false;
   bool hidden = false;
   bool nonprinting = false;
@@ -295,18 +306,18 @@ struct Item {
   std::string label;
   std::string alt_text;
   std::optional<ObjectLiquid> liquid;
-  ExportOptions export_options;
-  std::optional<FormField> form_field;
-  std::optional<LiveCaption> live_caption;
+  SharedMember<ExportOptions> export_options;
+  SharedMember<std::optional<FormField>> form_field;
+  SharedMember<std::optional<LiveCaption>> live_caption;
   std::vector<std::string> pdf_hidden_layers;
-  std::optional<MediaOptions> media;
-  std::optional<ButtonAction> button;
+  SharedMember<std::optional<MediaOptions>> media;
+  SharedMember<std::optional<ButtonAction>> button;
   std::vector<std::string> states;  // state k is the group's child k
   std::uint64_t active_state = 0;
   std::string xml_tag;
   bool isolate = false;
   bool knockout = false;
-  std::optional<FlexLayout> flex;
+  SharedMember<std::optional<FlexLayout>> flex;
 
   // A group for the bounds: shape "group" and group content together.
   bool is_group() const { return shape == Shape::kGroup && content.group() != nullptr; }

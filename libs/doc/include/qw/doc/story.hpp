@@ -130,7 +130,7 @@ struct Story {
   std::vector<qw::Shared<AnchoredObject>> objects;
   std::vector<qw::Shared<EditorialNote>> editorial;
   std::optional<StoryLink> link;
-  std::optional<TextFileLink> file_link;
+  qw::SharedMember<std::optional<TextFileLink>> file_link;  // shared by the story's copies
   bool operator==(const Story&) const = default;
 };
 

@@ -42,7 +42,7 @@ struct TestDoc {
 
   Item& rect(std::size_t spread, Box b, std::string fill) {
     Item it = item(b);
-    it.fill.swatch = std::move(fill);
+    it.fill->swatch = std::move(fill);
     return add_item(spread, std::move(it));
   }
 
