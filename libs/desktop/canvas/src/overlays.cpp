@@ -1,6 +1,7 @@
 #include "qw/desktop/canvas/overlays.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "qw/compose/caret.hpp"
@@ -264,6 +265,19 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
       p.polyline(line, false, color, 1);
       ScreenRect r = screen_bounds(line);
       if (valid(r)) box = united(box, r);
+    }
+    // A group has no path of its own: its outline is the box of what it
+    // holds, which the handles resize.
+    if (item.is_group() && item.path.subpaths.empty()) {
+      const Box b = doc::item_bounds(item);
+      if (b.x0 <= b.x1 && b.y0 <= b.y1) {
+        std::array<ScreenPoint, 5> corners{};
+        const Point at[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+        for (std::size_t i = 0; i < 4; ++i) corners[i] = canvas_to_screen_point(t, placed->apply(at[i]));
+        corners[4] = corners[0];
+        p.polyline(corners, false, color, 1);
+        box = united(box, screen_bounds(corners));
+      }
     }
   }
   if (items.empty()) return std::nullopt;

@@ -130,6 +130,24 @@ TEST(SelectionOverlays, HandlesCornerControlAndBoxByWhatIsSelected) {
   EXPECT_TRUE(s.p.drawn.empty());
 }
 
+// A group, which has no path of its own, is outlined by the box of what it
+// holds and shows the handles round it, without the corner control.
+TEST(SelectionOverlays, AGroupShowsTheBoxOfWhatItHoldsWithItsHandles) {
+  Selection s;
+  doc::Item group = doc::new_item(ItemId(3), LayerId{1}, doc::Shape::kGroup, {});
+  group.content.value = doc::Content::Group{{rect_item(11, {10, 10, 60, 40}), rect_item(12, {80, 50, 120, 90})}};
+  s.add(group);
+  s.paint({3});
+  EXPECT_EQ(s.handles(), 8u);
+  EXPECT_EQ(s.corner_controls(), 0u);
+  ASSERT_TRUE(s.box);
+  const Point corner = s.layout[0].transform.apply({10, 10});
+  EXPECT_NEAR(s.box->x0, corner.x, 1e-3);
+  EXPECT_NEAR(s.box->y0, corner.y, 1e-3);
+  EXPECT_NEAR(s.box->x1 - s.box->x0, 110, 1e-3);
+  EXPECT_NEAR(s.box->y1 - s.box->y0, 80, 1e-3);
+}
+
 TEST(SelectionOverlays, AnchorToolsShowAnchorsAndTheirHandlesInsteadOfTheBox) {
   Selection s;
   doc::Item curve = rect_item(1, {10, 10, 110, 60});
