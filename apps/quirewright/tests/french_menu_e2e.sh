@@ -14,11 +14,6 @@ begin_run
 in_language fr
 launch menu
 
-drag() {
-  xdotool mousemove --window "$wid" "$1" "$2" sleep 0.2 mousedown 1 mousemove --window "$wid" $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
-    sleep 0.1 mousemove --window "$wid" "$3" "$4" sleep 0.2 mouseup 1
-  sleep 0.5
-}
 story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
 
 # --- an A4 page from the start page -------------------------------------------------

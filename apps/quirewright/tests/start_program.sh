@@ -297,6 +297,14 @@ caret_in_new_frame() {
 key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
 typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
 
+# drag X0 Y0 X1 Y1: a real press at the first window point, a move through
+# the middle and a release at the second.
+drag() {
+  xdotool mousemove --window "$wid" "$1" "$2" sleep 0.2 mousedown 1 mousemove --window "$wid" $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
+    sleep 0.1 mousemove --window "$wid" "$3" "$4" sleep 0.2 mouseup 1
+  sleep 0.5
+}
+
 type_into() {
   click "$1"
   xdotool key --window "$wid" ctrl+a
