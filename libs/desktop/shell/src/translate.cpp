@@ -360,6 +360,11 @@ std::string shown_parent_name(std::string_view language, std::string_view prefix
 }
 
 std::string shown_document_title(std::string_view language, std::string_view title) {
+  // A merged document is titled "{template's title} merged" by the engine.
+  constexpr std::string_view kMerged = " merged";
+  if (title.size() > kMerged.size() && title.ends_with(kMerged))
+    return fill_placeholder(std::string(translate_ui_text(language, "{title} merged")), "title",
+                            shown_document_title(language, title.substr(0, title.size() - kMerged.size())));
   constexpr std::string_view kUntitled = "Untitled-";
   if (!title.starts_with(kUntitled)) return std::string(title);
   const std::string_view number = title.substr(kUntitled.size());

@@ -102,8 +102,12 @@ TEST(ShownName, TranslatesTheBuiltInNamesOfItsListOnly) {
   EXPECT_EQ(shown_parent_name("", "A", "Parent"), "A-Parent");
   EXPECT_EQ(shown_document_title("de", "Untitled-12"), "Unbenannt-12");
   EXPECT_EQ(shown_document_title("ja", "Untitled-1"), "名称未設定-1");
-  for (std::string_view kept : {"Untitled-", "Untitled-1a", "Untitled 1", "Quarterly"})
+  for (std::string_view kept : {"Untitled-", "Untitled-1a", "Untitled 1", "Quarterly", " merged"})
     EXPECT_EQ(shown_document_title("de", kept), kept);
+  // A merged document's title, and a merge of a merge, in the words of the language.
+  EXPECT_EQ(shown_document_title("es", "Untitled-1 merged"), "Sin título-1 combinado");
+  EXPECT_EQ(shown_document_title("fr", "Catalogue merged merged"), "Catalogue fusionné fusionné");
+  EXPECT_EQ(shown_document_title("", "Untitled-1 merged"), "Untitled-1 merged");
 }
 
 TEST(TranslateUiText, FirstUseFromSeveralThreadsBuildsOneMap) {
