@@ -72,10 +72,10 @@ template <class T>
 class MemberRecord {
  public:
   // One default record for every holder of the type. Never destroyed:
-  // holders may be let go of during the program's exit; the count it
-  // starts with is its own, so it is always shared.
+  // holders may be let go of during the program's exit; it is always
+  // shared.
   [[gnu::noinline]] static MemberRecord* default_record() {
-    static MemberRecord* const d = new MemberRecord(T());
+    static MemberRecord* const d = new MemberRecord(T(), kUncounted);
     return d;
   }
   // A value equal to the default shares the default record.
@@ -85,23 +85,30 @@ class MemberRecord {
     return new MemberRecord(std::move(value));
   }
 
+  // The default record is not counted: every holder of the type shares
+  // it, so counting it would have every thread write one cache line on
+  // each copy and destruction of a holder.
   MemberRecord* retain() {
-    count_.fetch_add(1, std::memory_order_relaxed);
+    if (!uncounted_) count_.fetch_add(1, std::memory_order_relaxed);
     return this;
   }
   void release() {
-    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (!uncounted_ && count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
-  bool is_shared() const { return count_.load(std::memory_order_acquire) != 1; }
+  bool is_shared() const { return uncounted_ || count_.load(std::memory_order_acquire) != 1; }
 
   T value;
 
  private:
+  struct Uncounted {};
+  static constexpr Uncounted kUncounted{};
   explicit MemberRecord(T&& v) : value(std::move(v)) {}
   explicit MemberRecord(const T& v) : value(v) {}
+  MemberRecord(T&& v, Uncounted) : value(std::move(v)), uncounted_(true) {}
   template <class>
   friend class SharedMemberBase;
   std::atomic<std::size_t> count_{1};
+  const bool uncounted_ = false;
 };
 
 // The pointer and its counting, common to both forms below.
