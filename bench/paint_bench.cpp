@@ -51,7 +51,7 @@ void BM_ShadowedFrameTiled(benchmark::State& state) {
       make_paint_params(d, options, Transform::scale(scale, scale), kWidth, kHeight);
   doc::Item item = doc::new_item(ItemId{1}, LayerId{1}, doc::Shape::kRectangle,
                                  geom::make_rect_path({60, 60}, {560, 360}));
-  item.fill.swatch = "[Black]";
+  item.fill->swatch = "[Black]";
   item.effects->drop_shadow = {
       true, "[Black]", 0.75f, 135, false, 7, static_cast<double>(state.range(0)), 0};
   item.effects->inner_shadow.on = true;
