@@ -506,15 +506,16 @@ constexpr engine::ParamDecl kStrokeMembers[] = {
 constexpr auto kStrokeParams = joined<kStrokeMembers, kTargetIdMembers>();
 const engine::ParamList kStroke{kStrokeParams};
 
-// A call that gives a tint and no other member of the stroke (its targets
-// aside) changes the tint of the strokes there are, and gives none to an
-// object without one.
+// A call that gives a tint and nothing else but its `ids` changes the tint
+// of the strokes there are, and gives none to an object without one; a
+// tint for the one object `id` names strokes it.
 CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "object.stroke";
   const DeclaredView view(params);
   if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
   if (auto ok = check_swatch_key(engine, view, "gapSwatch", kId); !ok) return fail(ok.error());
-  const bool tint_only = view.has("tint") && std::ranges::none_of(kStrokeMembers, [&](const engine::ParamDecl& d) {
+  const bool tint_only = view.has("tint") && !view.has("id") &&
+                         std::ranges::none_of(kStrokeMembers, [&](const engine::ParamDecl& d) {
                            return d.name != "tint" && view.has(d.name);
                          });
   auto ids = resolve_targets(engine, params);

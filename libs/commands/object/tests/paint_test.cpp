@@ -46,6 +46,11 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
   const ItemId bare_too = f.rect({0, 0, 1, 1}, "graphic");
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":null})", {bare_too})), R"({"changed":0})");
   EXPECT_EQ(f.item(bare_too).stroke->swatch, "[None]");
+  // A tint for the one object `id` names is no tint-only call: it strokes it.
+  EXPECT_EQ(f.run("object.stroke", R"({"id":)" + std::to_string(bare_too.value) + R"(,"tint":0.4})"), R"({"changed":1})");
+  EXPECT_EQ(f.item(bare_too).stroke->swatch, "[Black]");
+  EXPECT_EQ(f.item(bare_too).stroke->weight, 1);
+  EXPECT_EQ(f.item(bare_too).stroke->tint, 0.4f);
 
   // A stroke type given by its name alone is refused by name, changing nothing.
   const doc::Stroke kept = f.item(stroked).stroke;
