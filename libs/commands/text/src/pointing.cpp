@@ -10,10 +10,13 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/notes.hpp"
+#include "qw/compose/path_text.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_slice.hpp"
+#include "qw/geom/path_data.hpp"
+#include "qw/geom/segments.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/execute.hpp"
@@ -78,6 +81,19 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
   for (std::size_t i = 0; i < composed->frames.size(); ++i)
     if (composed->frames[i].frame_id == frame_id) index = i;
   if (!index) return std::nullopt;
+  // Text on a path is one line laid along the path: the point is taken at
+  // its distance along the path, less where the text starts, on that line.
+  if (frame->options->path) {
+    const std::optional<compose::TypeOnPathGeometry> along =
+        compose::build_type_on_path_segments(*item, composed->frames[*index].lines);
+    const std::optional<Transform> to_own = (doc::item_parent_transform(document, *loc) * item->xf).invert();
+    if (along && to_own) {
+      const geom::SegmentedPath path =
+          geom::make_segmented_path(geom::convert_path_data_to_bez_path(item->path), along->flip);
+      const double x = geom::find_nearest_path_offset(path, to_own->apply(point)) - along->start;
+      return TextHit{frame->story, position(*composed, *index, x, along->first_baseline).value_or(0), std::nullopt};
+    }
+  }
   const compose::OffsetAtPointFn locate = [&](const ComposedStory& body, Point at) {
     return position(body, 0, at.x, at.y);
   };
