@@ -30,9 +30,7 @@ doc_json() {
   app file.serialize '{}' | jq -r .base64 | base64 -d >"$t/doc.zip"
   unzip -p "$t/doc.zip" document.json
 }
-serialized() { app file.serialize '{}' | jq -r .base64 | sha256sum; }
 attrs() { app type.selectionAttrs '{}'; }
-story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
 # ink X0 Y0 X1 Y1: how many pixels of a window screenshot's box are dark,
 # as glyphs are on a white page.
 ink() {

@@ -14,7 +14,6 @@ begin_run
 in_language fr
 launch menu
 
-story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
 
 # --- an A4 page from the start page -------------------------------------------------
 wait_for welcome.preset.A4
@@ -26,7 +25,6 @@ click tool_type
 read -r x0 y0 < <(screen_point 60 70)
 read -r x1 y1 < <(screen_point 530 140)
 drag "$x0" "$y0" "$x1" "$y1"
-serialized() { app file.serialize '{}' | jq -r .base64 | sha256sum; }
 empty=$(serialized)
 typed "La Table du Marché"
 title=$(app document.inspect | jq -r '.selection.text.story')

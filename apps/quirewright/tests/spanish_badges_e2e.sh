@@ -14,7 +14,6 @@ begin_run
 in_language es
 launch badges
 
-story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
 people=("José Muñoz" "Begoña Ibáñez" "Íñigo Peña" "María Jesús Núñez" "Álvaro Gómez" "Sofía Martínez"
   "Ramón Sáenz" "Inés Domínguez" "Joaquín Ruiz" "Lucía Fernández" "Andrés Ortiz" "Nuria Calderón")
 roles=("Diseñador" "Editora" "Fotógrafo" "Ilustradora" "Tipógrafo" "Maquetista"

@@ -218,6 +218,10 @@ app_reads() {
   esac
   return 1
 }
+# story_text ID: the text of story ID; serialized: the SHA-256 of the active
+# document as it would be saved, to compare it before and after.
+story_text() { app story.get "{\"story\": $1}" | jq -r .text; }
+serialized() { app file.serialize '{}' | jq -r .base64 | sha256sum; }
 quit() {
   app --method app.quit '{"discard": true}' >/dev/null || true
   wait "$pid" || true
