@@ -15,7 +15,6 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_slice.hpp"
-#include "qw/geom/path_data.hpp"
 #include "qw/geom/segments.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
@@ -88,8 +87,7 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
         compose::build_type_on_path_segments(*item, composed->frames[*index].lines);
     const std::optional<Transform> to_own = (doc::item_parent_transform(document, *loc) * item->xf).invert();
     if (along && to_own) {
-      const geom::SegmentedPath path =
-          geom::make_segmented_path(geom::convert_path_data_to_bez_path(item->path), along->flip);
+      const geom::SegmentedPath path{along->segments, along->total_length, along->flip};
       const double x = geom::find_nearest_path_offset(path, to_own->apply(point)) - along->start;
       return TextHit{frame->story, position(*composed, *index, x, along->first_baseline).value_or(0), std::nullopt};
     }
