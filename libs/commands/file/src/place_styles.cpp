@@ -25,11 +25,12 @@ CommandResult cmd_place_styles(Engine& engine, const json::Value& params) {
                       [](char a, auto b) { return static_cast<std::uint8_t>(a) == static_cast<std::uint8_t>(b); });
   };
   const bool package = begins(std::string_view("PK\x03\x04", 4));
-  // A legacy .doc is named as such by the reader.
+  // A legacy .doc is named as such by the reader. Other bytes are refused
+  // in the words of a format the importer does not support.
   const bool legacy = source->name.size() >= 4 && std::string_view(source->name).ends_with(".doc");
   if (!legacy && !package && !begins("{\\rtf") && !textimport::is_tagged_text(source->bytes))
     return fail(engine::invalid_params_error_owned(
-        kId, fmt::format("{} is no Word package, RTF or tagged text file", source->name)));
+        kId, fmt::format("unsupported text file: {} is no Word package, RTF or tagged text file", source->name)));
   auto imported = textimport::import_text_file(source->name, source->bytes);
   if (!imported) {
     const textimport::TextImportError& e = imported.error();

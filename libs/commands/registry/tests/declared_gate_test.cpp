@@ -114,7 +114,7 @@ TEST(DeclaredGate, ParametersNeverDropped) {
       // The declaration gives `kind` a default: not missing.
       {"", "page.transition", R"({"all": true})", ""},
       {"", "place.styles", R"({"base64": "bm90IGEgcGFja2FnZQ==", "name": "x.docx"})",
-       "x.docx is no Word package, RTF or tagged text file"},
+       "unsupported text file: x.docx is no Word package, RTF or tagged text file"},
       {"", "place.styles", R"({"base64": "bm90IGEgcGFja2FnZQ==", "name": "x.txt"})", "no Word package"},
   };
   run_call_cases(cases);
