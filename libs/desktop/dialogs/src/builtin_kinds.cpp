@@ -96,17 +96,7 @@ void normalise_frame_size(DialogState& dialog) {
   picas_if_number(dialog.fields, "height");
 }
 
-// The rule's members are fields of their own, and the separator is kept
-// with its tab and spaces as caret codes so they can be seen and typed.
-void normalise_footnote_options(DialogState& dialog) {
-  json::Object& fields = *dialog.fields.as_object();
-  if (std::optional<json::Value> rule = fields.take("rule"); rule && rule->is_object())
-    for (const json::Member& m : *rule->as_object()) fields.set("rule." + m.key, m.value);
-  const json::Value* separator = fields.find("separator");
-  const std::string text = separator && separator->is_string() ? *separator->as_string() : std::string();
-  fields.set("separator", escape_caret_codes(text));
-  if (!fields.contains("tab")) fields.set("tab", "numbering");
-}
+void normalise_footnote_options(DialogState& dialog) { flatten_footnote_options_fields(*dialog.fields.as_object()); }
 
 // OK that changes nothing: what the dialog did is done already.
 CommandOutcome close_only(AppState&, DialogState) { return json::Value(); }

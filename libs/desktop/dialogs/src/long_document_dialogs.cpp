@@ -79,20 +79,19 @@ std::string paragraph_label(std::string_view text) {
 std::optional<json::Value> footnote_options_fields(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document) return std::nullopt;
-  json::Value options = doc::footnote_options_to_value(slot->document->footnote_options);
-  if (!options.is_object()) return std::nullopt;
-  json::Value fields = json::Value::empty_object();
-  for (const json::Member& m : *options.as_object()) {
-    if (m.key == "rule" && m.value.is_object()) {
-      for (const json::Member& r : *m.value.as_object()) fields.set("rule." + r.key, r.value);
-    } else if (m.key == "separator" && m.value.is_string()) {
-      fields.set("separator", escape_caret_codes(*m.value.as_string()));
-    } else {
-      fields.set(m.key, m.value);
-    }
-  }
-  fields.set("tab", "numbering");
+  json::Value fields = doc::footnote_options_to_value(slot->document->footnote_options);
+  if (!fields.is_object()) return std::nullopt;
+  flatten_footnote_options_fields(*fields.as_object());
   return fields;
+}
+
+void flatten_footnote_options_fields(json::Object& fields) {
+  if (std::optional<json::Value> rule = fields.take("rule"); rule && rule->is_object())
+    for (const json::Member& m : *rule->as_object()) fields.set("rule." + m.key, m.value);
+  const json::Value* separator = fields.find("separator");
+  const std::string text = separator && separator->is_string() ? *separator->as_string() : std::string();
+  fields.set("separator", escape_caret_codes(text));
+  if (!fields.contains("tab")) fields.set("tab", "numbering");
 }
 
 Result<json::Value, std::string> build_footnote_options_params(const DialogState& dialog) {

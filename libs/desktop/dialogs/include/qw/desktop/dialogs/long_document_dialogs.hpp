@@ -11,6 +11,10 @@ namespace qw::desktop {
 // rule's members as "rule." fields, the separator in caret codes; none
 // without a document.
 std::optional<json::Value> footnote_options_fields(const AppState& state);
+// Footnote options in "footnote.options"'s form made the dialog's fields,
+// in place: the rule's members as "rule." fields, the separator in caret
+// codes, the Numbering tab unless one is chosen.
+void flatten_footnote_options_fields(json::Object& fields);
 
 // "footnote.options"'s parameters. A length field left empty is left out
 // (the document keeps its value); one whose text is no length is the
