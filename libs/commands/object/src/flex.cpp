@@ -628,11 +628,16 @@ constexpr engine::ParamDecl kFlexSetMembers[] = {
     {.name = "justify", .type = T::kAny, .values = kFlexJustify, .own_check = true},
     {.name = "align", .type = T::kAny, .values = kFlexAlign, .own_check = true},
     {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},
-    {.name = "width", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
-    {.name = "height", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
-    {.name = "padding", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
-    {.name = "gapH", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
-    {.name = "gapV", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
+    {.name = "height", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
+    {.name = "padding", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
+    {.name = "gapH", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
+    {.name = "gapV", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
+     .clamp = engine::Clamp::kBoth},
 };
 constexpr auto kFlexSetParams = joined<kFlexSetMembers, kTargetIdMembers>();
 constexpr engine::ValueRule kFlexSetRules[] = {

@@ -291,10 +291,21 @@ TEST(FlexCommands, SetReadsCellSizesAndPadding) {
   EXPECT_EQ(box_text(doc::path_box(f.item(frame).path)), "10 20 260 120");
   f.run("flex.set", "{" + ids + R"(,"width":0})");
   EXPECT_EQ(box_text(doc::path_box(f.item(frame).path)), "10 20 260 120");
-  f.run("flex.set", "{" + ids + R"(,"padding":-4})");
-  EXPECT_EQ(flex().padding, doc::Insets{});
   f.run("flex.set", "{" + ids + R"(,"padding":[1,2,3,4]})");
   EXPECT_EQ(flex().padding, (doc::Insets{1, 2, 3, 4}));
+
+  // Padding, gaps and sizes past 0..100000 pt are brought into it; a size
+  // brought to 0 is left as it was.
+  EXPECT_EQ(f.run("flex.set", "{" + ids + R"(,"padding":-4,"gapH":-1,"gapV":-2})"), R"({"changed":1})");
+  EXPECT_EQ(flex().padding, doc::Insets{});
+  EXPECT_EQ(flex().gap_h, 0);
+  EXPECT_EQ(flex().gap_v, 0);
+  EXPECT_EQ(f.run("flex.set", "{" + ids + R"(,"padding":[-1,2,-3,4],"width":-5,"height":-5})"), R"({"changed":1})");
+  EXPECT_EQ(flex().padding, (doc::Insets{0, 2, 0, 4}));
+  EXPECT_EQ(box_text(doc::path_box(f.item(frame).path)), "10 20 260 120");
+  EXPECT_EQ(f.run("flex.set", "{" + ids + R"(,"height":200000})"), R"({"changed":1})");
+  EXPECT_EQ(box_text(doc::path_box(f.item(frame).path)), "10 20 260 100020");
+  f.run("flex.set", "{" + ids + R"(,"height":100,"padding":0})");
 
   const std::string p = "invalid parameters for `flex.set`: ";
   const std::pair<const char*, std::string> refused[] = {
