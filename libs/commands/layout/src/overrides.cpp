@@ -169,9 +169,7 @@ const engine::ParamDecl kOverrideMembers[] = {
     {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
 };
 const engine::ParamList kOverride{kOverrideMembers};
-const engine::ParamDecl kOverridePageMembers[] = {
-    {.name = "page", .type = T::kInteger, .required = true, .minimum = 0},
-};
+const engine::ParamDecl kOverridePageMembers[] = {kOverridePage};
 const engine::ParamList kOverridePageOnly{kOverridePageMembers};
 
 }  // namespace
@@ -185,10 +183,10 @@ std::vector<engine::CommandDescriptor> parent_override_commands() {
        require_document, cmd_layout_override_parent_items, true, true, "page", &kOverride},
       {std::nullopt, "layout.removeOverrides", "Remove All Local Overrides", kPagesMenu,
        "{page (0-based)} \u2014 deletes the page's overridden copies; the parent items show again", require_document,
-       cmd_layout_remove_overrides, true, true, {}, &kOverridePageOnly},
+       cmd_layout_remove_overrides, true, true, "page", &kOverridePageOnly},
       {std::nullopt, "layout.detachAll", "Detach All Objects from Parent", kPagesMenu,
        "{page (0-based)} \u2014 the page's overridden copies become ordinary items", require_document,
-       cmd_layout_detach_all, true, true, {}, &kOverridePageOnly},
+       cmd_layout_detach_all, true, true, "page", &kOverridePageOnly},
   };
 }
 

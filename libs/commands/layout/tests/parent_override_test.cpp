@@ -71,6 +71,15 @@ TEST(OverrideParentItems, PagesAndRefusals) {
   f.slot().selection.items = {on3.value};
   ASSERT_EQ(f.run("layout.overrideParentItems", "{}").rfind(R"({"ids":[)", 0), 0u);
   EXPECT_EQ(f.page(3).overridden.size(), 1u);
+  // The copy is selected now: the other two take its page too.
+  EXPECT_EQ(f.run("layout.detachAll", "{}"), R"({"detached":1})");
+  EXPECT_EQ(f.run("layout.removeOverrides", "{}"), R"({"removed":0})");
+  EXPECT_TRUE(f.page(3).overridden.empty());
+  // With nothing selected, page 0 (which holds no copy), not page 1.
+  ASSERT_NE(f.run("layout.overrideParentItems", R"({"page": 1})"), R"({"ids":[]})");
+  f.slot().selection.items.clear();
+  EXPECT_EQ(f.run("layout.removeOverrides", "{}"), R"({"removed":0})");
+  EXPECT_EQ(f.page(1).overridden.size(), 1u);
 }
 
 TEST(RemoveOverridesAndDetach, ParentItemsShowAgain) {
