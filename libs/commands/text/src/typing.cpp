@@ -89,10 +89,11 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const engine::DeclaredView view(params);
+  // A story left out is story 0; one the document lacks is refused in the
+  // command's own words, whatever its id.
   const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
-  if (!id) return fail(engine::invalid_params_error("text.select", "no such story"));
-  const doc::Story* story = doc::story_by_id(*(*slot)->document, StoryId{*id});
-  if (!story) return fail(no_such_story(StoryId{*id}));
+  const doc::Story* story = doc::story_by_id(*(*slot)->document, StoryId{id.value_or(0)});
+  if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
   // A missing anchor is the story's start; a missing focus is the anchor,
   // an insertion point.
   auto anchor = offset_param(view, "anchor", "text.select");

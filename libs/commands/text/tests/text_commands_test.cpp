@@ -189,8 +189,7 @@ TEST_F(TextFixture, SelectErrorsLeaveEverythingAlone) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), params["story"].is_string()
                                        ? "invalid parameters for `text.select`: `story` must be a non-negative integer"
-                                       : params.find("story") ? "no such story s7"
-                                                              : "invalid parameters for `text.select`: no such story");
+                                       : "invalid parameters for `text.select`: no such story");
     before.expect_same(slot());
   }
 }
