@@ -42,9 +42,18 @@ std::string modifiers_text(const uikit::Modifiers& m) {
 }
 
 // The tool keys: a press no shortcut took, without the command key or Alt.
+// A tool's key may be a sign (a backslash for the Line tool, "=" and "-"
+// for the anchor point tools): the press is asked for by its key's name,
+// then by the sign it types.
 void tool_key(AppState& state, int key, const uikit::Modifiers& mods) {
-  std::string text = std::string(mods.shift ? "Shift+" : "") + std::string(uikit::key_name(key));
-  if (std::optional<std::string_view> tool = engine::tool_for_shortcut(text)) {
+  const std::string shift = mods.shift ? "Shift+" : "";
+  std::string text = shift + std::string(uikit::key_name(key));
+  std::optional<std::string_view> tool = engine::tool_for_shortcut(text);
+  if (const std::optional<char> sign = key_sign(key); !tool && sign) {
+    text = shift + *sign;
+    tool = engine::tool_for_shortcut(text);
+  }
+  if (tool) {
     log::debug(kLog, "tool shortcut {} -> {}", text, *tool);
     if (std::getenv("QUIREWRIGHT_DEBUG_KEYS"))
       std::fprintf(stderr, "tool shortcut %s (%s, %s) -> %.*s\n", text.c_str(), std::string(uikit::key_name(key)).c_str(),

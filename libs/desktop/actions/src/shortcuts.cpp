@@ -116,6 +116,12 @@ std::optional<KeyboardShortcut> parse_shortcut_text(std::string_view text) {
   return s;
 }
 
+std::optional<char> key_sign(int key) {
+  for (const PunctuationKey& p : kPunctuation)
+    if (p.key == key) return p.c;
+  return std::nullopt;
+}
+
 std::string shortcut_text_from_key(const uikit::Modifiers& mods, int key) {
   std::string out;
   if (mods.command) out += "Cmd+";

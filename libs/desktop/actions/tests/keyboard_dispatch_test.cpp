@@ -139,6 +139,22 @@ TEST(KeyboardDispatch, ToolKeysAndEscape) {
   EXPECT_EQ(state.engine.tool->id(), *engine::tool_for_shortcut("Shift+P"));
 }
 
+// The tools whose keys are signs: the backslash key picks the Line tool,
+// "=" Add Anchor Point and "-" Delete Anchor Point, as the tool list gives
+// their keys.
+TEST(KeyboardDispatch, SignKeysPickTheirTools) {
+  AppState state = fresh_state();
+  const struct {
+    int key;
+    const char* tool;
+  } cases[] = {{uikit::kKeyBackslash, "line"}, {uikit::kKeyEquals, "addAnchor"}, {uikit::kKeyMinus, "deleteAnchor"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(press(state, c.key, 0), Ids{"tool.select"}) << c.tool;
+    ASSERT_TRUE(state.engine.tool);
+    EXPECT_EQ(state.engine.tool->id(), c.tool);
+  }
+}
+
 TEST(KeyboardDispatch, TypingKeepsBareKeysAndTheClipboardKeys) {
   AppState state = fresh_state();
   ASSERT_TRUE(run_command_from_gui(state, "tool.select", json::Value::object({{"tool", "type"}})));

@@ -45,6 +45,11 @@ struct KeyboardShortcut {
 // token replaces an earlier one, and an unknown last token leaves none).
 std::optional<KeyboardShortcut> parse_shortcut_text(std::string_view text);
 
+// The sign a punctuation key types without Shift (a backslash for
+// Backslash, '=' for Equals), as shortcut texts may name it; none for any
+// other key.
+std::optional<char> key_sign(int key);
+
 // The text of a key pressed with modifiers: "Cmd+", "Alt+", "Shift+" as
 // held, then the key's name (Ctrl apart from the command key is not
 // written).
