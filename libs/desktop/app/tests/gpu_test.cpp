@@ -194,6 +194,12 @@ TEST(GpuRecord, LenientReader) {
   EXPECT_FALSE(parse_gpu_state(R"({"version": 8})"));
   EXPECT_FALSE(parse_gpu_state(R"({"failed": ["gl"], "failed": []})"));
   EXPECT_FALSE(parse_gpu_state("[1, 2, 3, 4]"));
+  // The three values as an array, in the order version, trying, failed;
+  // key order is free and other keys are skipped.
+  EXPECT_EQ(*parse_gpu_state(R"(["0.8.0", "gl", ["vulkan"]])"), (GpuState{"0.8.0", GpuBackend::gl, {GpuBackend::vulkan}}));
+  EXPECT_EQ(*parse_gpu_state(R"({"failed": ["vulkan", "vulkan"], "extra": 1, "trying": null, "version": "0.7"})"),
+            (GpuState{"0.7", std::nullopt, {GpuBackend::vulkan, GpuBackend::vulkan}}));
+  EXPECT_FALSE(parse_gpu_state(R"({"trying": "webgpu"})"));
   EXPECT_EQ(gpu_state_text(GpuState{"0.8.0", GpuBackend::gl, {GpuBackend::vulkan}}), record("\"gl\"", {"vulkan"}));
 }
 
