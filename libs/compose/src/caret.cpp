@@ -163,8 +163,10 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
 }
 
 std::optional<double> stacked_line_step(const ComposedLine& line, double x, double baseline, bool below) {
-  // Rows closer than this are one row.
-  constexpr double kSameRow = 0.01;
+  // A row spans x from just left of its first glyph to just left of its
+  // last glyph's end; rows within the row tolerance of the caret's own
+  // baseline are its own row.
+  constexpr double kSpanSlack = 0.01;
   const LineRead read(line);
   if (!line_is_stacked(read)) return std::nullopt;
   const GlyphRefs text = glyphs_with_text(read.glyphs);
@@ -172,14 +174,14 @@ std::optional<double> stacked_line_step(const ComposedLine& line, double x, doub
   for (const PlacedGlyph* g : text) {
     if (!glyph_is_stacked_in_line(*g, read)) continue;
     const double row = line.baseline + read.y(*g);
-    if (below ? !(row > baseline + kSameRow) : !(row < baseline - kSameRow)) continue;
+    if (below ? !(row > baseline + kRowTolerance) : !(row < baseline - kRowTolerance)) continue;
     if (best && (below ? row >= *best : row <= *best)) continue;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const PlacedGlyph* r : glyphs_on_row(read, text, read.y(*g))) {
       lo = std::min(lo, glyph_extent(*r).x0);
       hi = std::max(hi, glyph_extent(*r).x1);
     }
-    if (x < lo - 1 || x > hi + 1) continue;
+    if (!(lo - kSpanSlack <= x && x < hi - kSpanSlack)) continue;
     best = row;
   }
   return best;

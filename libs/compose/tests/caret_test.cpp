@@ -383,6 +383,15 @@ TEST(Selection, StackedRowSteps) {
   EXPECT_FALSE(stacked_line_step(w, 14, 22, true));
   EXPECT_EQ(stacked_line_step(w, 14, 22, false), 16.0);
   EXPECT_FALSE(stacked_line_step(w, 2, 16, true));  // x outside the rows
+  // The rows run from x 12 to 24: a row spans x from 0.01 left of its start
+  // to 0.01 left of its end, and a row within 0.25 of the caret's own
+  // baseline is its own.
+  EXPECT_EQ(stacked_line_step(w, 11.995, 16, true), 22.0);
+  EXPECT_FALSE(stacked_line_step(w, 11.98, 16, true));
+  EXPECT_EQ(stacked_line_step(w, 23.98, 16, true), 22.0);
+  EXPECT_FALSE(stacked_line_step(w, 24, 16, true));
+  EXPECT_FALSE(stacked_line_step(w, 24.5, 20, false));  // after the rows, on the line's baseline
+  EXPECT_FALSE(stacked_line_step(w, 14, 21.8, true));   // 0.2 above the lower row: that row itself
   EXPECT_FALSE(stacked_line_step(line_of(0, 3, 10), 2, 10, true));
 }
 
