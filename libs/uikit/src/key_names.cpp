@@ -29,6 +29,8 @@ constexpr auto kNamedKeys = std::to_array<NamedKey>({
     {kKeyDown, "Down"},            {kKeyUp, "Up"},               {kKeyPlus, "Plus"},
     {123, "Cut"},                  {124, "Copy"},                {125, "Paste"},
     {270, "BrowserBack"},
+    // The key beside left Shift on ISO keyboards.
+    {100, "IntlBackslash"},
 });
 
 // F13 to F24 follow F12's block at 104.

@@ -50,8 +50,14 @@ TEST(ShortcutRecorder, WhatAKeyPressRecords) {
       {{key_press(uikit::kKeyEscape)}, RecordEscape{}, "Escape"},
       {{key_press(uikit::kKeyBackspace)}, std::string(), "Backspace alone clears"},
       {{key_press(uikit::kKeyBackspace, kModAlt)}, std::string("Alt+Backspace"), "Alt+Backspace"},
+      {{key_press(100, kModCtrl)}, std::string("Cmd+IntlBackslash"), "the ISO keyboard's extra key"},
   };
   for (const Case& c : cases) EXPECT_EQ(recorded_shortcut(c.events), c.expected) << c.what;
+  // What was recorded reads back as the key pressed.
+  const std::optional<KeyboardShortcut> iso = parse_shortcut_text("Cmd+IntlBackslash");
+  ASSERT_TRUE(iso);
+  EXPECT_EQ(iso->key, 100);
+  EXPECT_TRUE(iso->mods.command);
   EXPECT_EQ(shortcut_message(CommandOutcome(json::parse(R"({"conflicts": ["a.b", "c.d"]})").value())),
             "Also used by: a.b, c.d");
   EXPECT_EQ(shortcut_message(CommandOutcome(json::parse(R"({"conflicts": []})").value())), "");
