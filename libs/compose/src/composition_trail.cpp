@@ -215,21 +215,18 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
 
 std::vector<ParagraphStart>& StartList::own(std::size_t chunk) {
   std::shared_ptr<Chunk>& c = chunks_[chunk];
-  if (c.use_count() != 1) {
-    auto copy = std::make_shared<Chunk>();
-    copy->reserve(kChunk);
-    copy->assign(c->begin(), c->end());
-    c = std::move(copy);
-  }
+  if (c.use_count() != 1) c = std::make_shared<Chunk>(*c);
   return *c;
 }
 
 void StartList::push_back(const ParagraphStart& s) {
-  if (size_ % kChunk == 0) {
-    chunks_.push_back(std::make_shared<Chunk>());
-    chunks_.back()->reserve(kChunk);
-  }
-  own(chunks_.size() - 1).push_back(s);
+  if (size_ % kChunk == 0) chunks_.push_back(std::make_shared<Chunk>());
+  // A chunk's room grows with its starts, up to the chunk's count: a story
+  // of one paragraph, as a merged record's are, holds one start, where a
+  // whole chunk's room of them was taken for it.
+  Chunk& chunk = own(chunks_.size() - 1);
+  if (chunk.size() == chunk.capacity()) chunk.reserve(std::min(kChunk, std::max<std::size_t>(2, 2 * chunk.size())));
+  chunk.push_back(s);
   ++size_;
 }
 
