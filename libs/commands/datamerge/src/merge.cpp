@@ -428,6 +428,9 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   run.context.document_folder = folder_of_file(slot->path);
   auto done = grid ? run.merge_records_on_grid(*rows, options) : run.merge_one_record_per_page(*rows);
   if (!done) return fail(done.error());
+  // Every record is in the merged document now: their cells are let go
+  // before its stories are composed, where they were held to the end.
+  data = {};
 
   if (status) {
     record_source_status(engine, *status);
