@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "qw/base/fnv.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "composer_core.hpp"
@@ -100,6 +101,9 @@ class Hasher {
     return *this;
   }
   std::uint64_t finish() const { return siphash13(bytes_); }
+  // Two hashes of another kind each: what one of them lets collide the
+  // other does not.
+  std::array<std::uint64_t, 2> digest() const { return {siphash13(bytes_), fnv1a_64(bytes_)}; }
 
  private:
   std::string bytes_;
@@ -840,12 +844,15 @@ std::unique_ptr<FrameStream> open_frame_stream(const doc::Document& d, StoryId i
   return plain_frame_stream(d, id);
 }
 
-std::vector<std::uint64_t> story_composition_key(const doc::Document& d, StoryId id) {
+StoryKeyDigest story_composition_digest(const doc::Document& d, StoryId id) {
   const auto found = d.stories.find(id);
   if (found == d.stories.end()) return {};
-  return full_key(d, *found->second, std::nullopt, scan_markers(d, found->second->text),
-                  stories_wrapping_into(d, *found->second, *doc::item_index(d)))
-      .values;
+  Hasher values;
+  for (std::uint64_t v : full_key(d, *found->second, std::nullopt, scan_markers(d, found->second->text),
+                                  stories_wrapping_into(d, *found->second, *doc::item_index(d)))
+                             .values)
+    values.add(v);
+  return values.digest();
 }
 
 bool known_marker_free(CompositionCache& cache, const doc::Document& d, StoryId id) {

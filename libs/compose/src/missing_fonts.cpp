@@ -185,14 +185,31 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
   return out;
 }
 
+void KnownStoryWarnings::add(std::uint64_t story, StoryWarnings warnings) {
+  if (quiet_.contains(story) || said_.contains(story)) return;
+  if (warnings.substitution.empty() && warnings.missing.empty())
+    quiet_.emplace(story, warnings.key);
+  else
+    said_.emplace(story, std::move(warnings));
+}
+
+const StoryWarnings* KnownStoryWarnings::kept(std::uint64_t story) const {
+  // What a story with nothing to say reads as, whatever its key.
+  static const StoryWarnings kQuiet;
+  if (const auto it = said_.find(story); it != said_.end()) return &it->second;
+  return quiet_.contains(story) ? &kQuiet : nullptr;
+}
+
 const StoryWarnings* KnownStoryWarnings::find(const doc::Document& document, StoryId story) const {
-  const auto it = stories.find(story.value);
-  return it != stories.end() && it->second.key == story_composition_key(document, story) ? &it->second : nullptr;
+  const StoryKeyDigest* key = nullptr;
+  if (const auto it = said_.find(story.value); it != said_.end()) key = &it->second.key;
+  else if (const auto quiet = quiet_.find(story.value); quiet != quiet_.end()) key = &quiet->second;
+  return key && *key == story_composition_digest(document, story) ? kept(story.value) : nullptr;
 }
 
 StoryWarnings story_warnings(const doc::Document& document, StoryId id, const ComposedStory& composed) {
   StoryWarnings out;
-  out.key = story_composition_key(document, id);
+  out.key = story_composition_digest(document, id);
   const doc::Story* story = doc::story_by_id(document, id);
   if (!story || story->frames.empty()) return out;
   if (may_be_overset(*story) && composed.overset) {
@@ -208,7 +225,7 @@ StoryWarnings story_warnings(const doc::Document& document, StoryId id, const Co
 StoryWarnings streamed_story_warnings(const doc::Document& document, StoryId id, const FrameStream& stream,
                                       MissingGlyphs missing) {
   StoryWarnings out;
-  out.key = story_composition_key(document, id);
+  out.key = story_composition_digest(document, id);
   out.missing = std::move(missing);
   const doc::Story* story = doc::story_by_id(document, id);
   const ComposedStory& whole = stream.whole();

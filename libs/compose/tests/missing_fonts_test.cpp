@@ -63,15 +63,22 @@ TEST(ExportWarnings, KnownWarningsStandForTheStoryWhileItsCompositionWouldBeTheS
   EXPECT_TRUE(stories_held(*cache).stories.empty()) << "the checks keep nothing they composed";
 
   KnownStoryWarnings known;
-  for (std::uint64_t id : {1, 2})
-    known.stories[id] = story_warnings(p.d, StoryId(id), compose_story(p.d, StoryId(id), {}));
-  EXPECT_EQ(known.stories[1].substitution, substitution[0]);
-  EXPECT_TRUE(known.stories[2].substitution.empty());
+  StoryWarnings read[3];
+  for (std::uint64_t id : {1, 2}) {
+    read[id] = story_warnings(p.d, StoryId(id), compose_story(p.d, StoryId(id), {}));
+    known.add(id, read[id]);
+  }
+  EXPECT_EQ(read[1].substitution, substitution[0]);
+  EXPECT_TRUE(read[2].substitution.empty());
   EXPECT_EQ(missing_glyph_warnings(*cache, p.d, &known), missing);
 
-  // What is known is what they say.
-  known.stories[1].substitution = "known";
-  known.stories[2].missing.clear();
+  // What is known is what they say, a story with nothing to say (kept by
+  // its key alone) included; the first warnings kept for a story stay.
+  known = {};
+  read[1].substitution = "known";
+  read[2].missing.clear();
+  for (std::uint64_t id : {1, 2}) known.add(id, read[id]);
+  known.add(1, StoryWarnings{read[1].key, "later", {}});
   EXPECT_EQ(substitution_overset_warnings(*cache, p.d, &known), std::vector<std::string>{"known"});
   EXPECT_TRUE(missing_glyph_warnings(*cache, p.d, &known).empty());
 

@@ -495,8 +495,7 @@ void finish_stream(PdfExporter& ex, StreamedStory& s, StoryId story) {
     if (text) add_missing(s, *text, std::move(rest.frames));
   }
   ex.compositions.erase(story.value);
-  ex.story_warnings.stories.emplace(story.value,
-                                    compose::streamed_story_warnings(ex.doc, story, *s.stream, std::move(s.missing)));
+  ex.story_warnings.add(story.value, compose::streamed_story_warnings(ex.doc, story, *s.stream, std::move(s.missing)));
 }
 
 }  // namespace
@@ -562,7 +561,7 @@ void release_after_page(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) 
     }
     if (const auto drawn = ex.compositions.find(story.value); drawn != ex.compositions.end()) {
       if (drawn->second && !ahead.held.stories.contains(story.value))
-        ex.story_warnings.stories.emplace(story.value, compose::story_warnings(ex.doc, story, *drawn->second));
+        ex.story_warnings.add(story.value, compose::story_warnings(ex.doc, story, *drawn->second));
       ex.compositions.erase(drawn);
     }
     compose::release_story(ex.cache, ahead.held, story);

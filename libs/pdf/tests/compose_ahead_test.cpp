@@ -174,14 +174,15 @@ TEST(PdfComposeAhead, ALongStoryIsComposedAsItsPagesAreWritten) {
   (void)compose::compose_story_cached(*warm, t.d, StoryId(story));
   const auto held = export_pdf_guarded(t.d, *warm, options);
   ASSERT_TRUE(held.has_value()) << held.error().display();
-  EXPECT_TRUE(held->story_warnings.stories.empty()) << "a story the cache holds is read from there";
+  EXPECT_TRUE(held->story_warnings.empty()) << "a story the cache holds is read from there";
 
   auto cold = compose::make_composition_cache();
   const auto streamed = export_pdf_guarded(t.d, *cold, options);
   ASSERT_TRUE(streamed.has_value()) << streamed.error().display();
   EXPECT_TRUE(streamed->bytes == held->bytes);
-  ASSERT_EQ(streamed->story_warnings.stories.count(story), 1u);
-  const compose::StoryWarnings& told = streamed->story_warnings.stories.at(story);
+  const compose::StoryWarnings* kept = streamed->story_warnings.find(t.d, StoryId(story));
+  ASSERT_NE(kept, nullptr);
+  const compose::StoryWarnings& told = *kept;
   const compose::StoryWarnings whole =
       compose::story_warnings(t.d, StoryId(story), *compose::compose_story_cached(*warm, t.d, StoryId(story)));
   EXPECT_EQ(told.key, whole.key);
@@ -207,7 +208,8 @@ TEST(PdfComposeAhead, ALongStoryIsComposedAsItsPagesAreWritten) {
   }
   EXPECT_LE(most, 2u);
   EXPECT_TRUE(ahead.streamed.empty());
-  EXPECT_EQ(ex.story_warnings.stories.at(story).missing, whole.missing);
+  ASSERT_NE(ex.story_warnings.find(t.d, StoryId(story)), nullptr);
+  EXPECT_EQ(ex.story_warnings.find(t.d, StoryId(story))->missing, whole.missing);
 }
 
 }  // namespace
