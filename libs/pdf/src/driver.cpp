@@ -310,10 +310,15 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   if (std::optional<std::vector<OutlineItem>> outline = build_outline(document, *plan))
     writer.set_outline(std::move(*outline));
   StoriesAhead ahead = prepare_ahead(ex, *plan);
+  std::size_t tags_looked_at = 0;
+  bool tree_comes = false;
   for (std::size_t planned = 0; planned < plan->size(); ++planned) {
     compose_ahead(ex, ahead, planned);
     write_planned_page(ex, writer, *plan, planned, meta);
     release_after_page(ex, ahead, planned);
+    // Once the structure tree is sure to have an element, the pages go to
+    // the file as they end, where a tagged export held all of them.
+    if (options.tagged && !tree_comes && (tree_comes = tag_tree_comes(ex, tags_looked_at))) writer.expect_struct_tree();
   }
 
   if (options.tagged) writer.set_struct_tree(build_tag_tree(ex));

@@ -154,6 +154,10 @@ std::uint64_t paragraph_of(PdfExporter& ex, std::uint64_t story, std::string_vie
 // The structure elements of the recorded nodes, stories expanded into their
 // paragraphs (P, H1…H6 by the paragraph style's export tag, BlockQuote).
 std::vector<StructElem> build_tag_tree(PdfExporter& ex);
+// Whether build_tag_tree will give an element, from what the pages drawn so
+// far recorded; the nodes before `looked_at` are known to be stories' and
+// it moves past those looked at.
+bool tag_tree_comes(const PdfExporter& ex, std::size_t& looked_at);
 
 // ---- links and bookmarks ----
 // Whether a web link may be exported: an http, https or mailto address.

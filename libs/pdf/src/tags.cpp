@@ -58,6 +58,14 @@ StructElem paragraph_element(const doc::Document& document, const doc::Story* st
 
 }  // namespace
 
+bool tag_tree_comes(const PdfExporter& ex, std::size_t& looked_at) {
+  // Every span belongs to a story with a node: each gives an element.
+  if (!ex.paragraph_spans.empty() || !ex.attached_spans.empty()) return true;
+  for (; looked_at < ex.tag_nodes.size(); ++looked_at)
+    if (!ex.tag_nodes[looked_at].story) return true;
+  return false;
+}
+
 std::vector<StructElem> build_tag_tree(PdfExporter& ex) {
   std::vector<StructElem> out;
   for (PdfExporter::TagNode& node : ex.tag_nodes) {

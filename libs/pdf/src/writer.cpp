@@ -1486,7 +1486,7 @@ std::string PdfWriter::write_structure_tree() {
   // pages, and the parent tree from each page's MCIDs to their elements.
   std::string catalog_extra;
   std::vector<std::vector<std::uint32_t>> parents(pages_.size());
-  if (!struct_tree_.empty()) {
+  if (struct_parents_) {
     // The elements hang below one Document element, the root's only kid.
     const std::uint32_t tree_root = reserve();
     const std::uint32_t root = reserve();
@@ -1549,7 +1549,7 @@ void PdfWriter::write_open_pages(bool all) {
       continue;
     }
     std::string dict = std::move(page.dict);
-    if (!struct_tree_.empty()) dict += fmt::format("/StructParents {}", page.index);
+    if (struct_parents_) dict += fmt::format("/StructParents {}", page.index);
     if (!page.links.empty()) {
       std::string annots;
       for (const LinkAnnotation& link : page.links)

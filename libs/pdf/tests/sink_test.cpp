@@ -9,6 +9,7 @@
 
 #include "pdf_fixture.hpp"
 #include "qw/geom/curve_path.hpp"
+#include "qw/pdf/export.hpp"
 #include "qw/pdf/pdfx.hpp"
 #include "qw/pdf/sink.hpp"
 #include "qw/pdf/writer.hpp"
@@ -17,6 +18,7 @@ namespace qw::pdf {
 namespace {
 
 using testing::run_tool;
+using testing::TestDoc;
 
 // Keeps what it is given; refuses every write past `room` bytes.
 struct RecordingSink final : PdfSink {
@@ -120,6 +122,54 @@ TEST(PdfSink, TheFileGoesOutAsItIsMadeAndIsTheOneMadeInMemory) {
   const std::string path = testing::write_temp(*in_memory.file, "linked.pdf");
   EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
   EXPECT_NE(run_tool("pdfinfo " + path).find("Pages:           40"), std::string::npos);
+}
+
+// A tagged export goes to its file as it is made once its structure tree is
+// sure to come: the page dictionaries, each naming its parent-tree key,
+// stand before the tree written at the end (the last page's but one, as the
+// next page begins), and the file is the one made in memory. Pages with
+// nothing to tag name no tree, and the file has none.
+TEST(PdfSink, ATaggedExportGoesOutAsItIsMadeAndIsTheOneMadeInMemory) {
+  TestDoc t(6);
+  for (std::size_t s = 0; s < 6; ++s) t.text_frame(s, {36, 36, 500, 200}, fmt::format("Page {} text.", s + 1));
+  PdfOptions o;
+  o.tagged = true;
+  o.fixed_creation_time = 1700000000;
+  const auto exported = [&](const doc::Document& d, PdfSink* sink) {
+    o.sink = sink;
+    auto cache = compose::make_composition_cache();
+    auto r = export_pdf_guarded(d, *cache, o);
+    o.sink = nullptr;
+    return r;
+  };
+  RecordingSink sink;
+  const auto streamed = exported(t.d, &sink);
+  ASSERT_TRUE(streamed) << streamed.error().display();
+  EXPECT_TRUE(streamed->bytes.empty()) << "the sink has the file";
+  const auto in_memory = exported(t.d, nullptr);
+  ASSERT_TRUE(in_memory);
+  EXPECT_EQ(testing::text_of(in_memory->bytes), sink.text);
+
+  const std::string& f = sink.text;
+  const std::size_t tree = f.find("/Type/StructTreeRoot");
+  ASSERT_NE(tree, std::string::npos);
+  std::size_t before_tree = 0, naming = 0;
+  for (std::size_t at = f.find("/Type/Page/"); at != std::string::npos; at = f.find("/Type/Page/", at + 1)) {
+    if (at < tree) ++before_tree;
+    const std::size_t end = f.find("endobj", at);
+    if (f.substr(at, end - at).find("/StructParents ") != std::string::npos) ++naming;
+  }
+  EXPECT_EQ(before_tree, 5u);
+  EXPECT_EQ(naming, 6u);
+  const std::string path = testing::write_temp(in_memory->bytes, "tagged-streamed.pdf");
+  EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_NE(run_tool("pdfinfo -struct-text " + path).find("Page 6 text."), std::string::npos);
+
+  RecordingSink untagged;
+  const auto empty = exported(TestDoc(3).d, &untagged);
+  ASSERT_TRUE(empty) << empty.error().display();
+  EXPECT_EQ(untagged.text.find("/StructParents"), std::string::npos);
+  EXPECT_EQ(untagged.text.find("/StructTreeRoot"), std::string::npos);
 }
 
 // A sink that stops taking bytes midway fails the file with its reason.

@@ -346,10 +346,21 @@ class PdfWriter {
   void set_cmyk_blending(bool cmyk) { cmyk_groups_ = cmyk; }
   // A link annotation on the page begun last.
   void add_link(LinkAnnotation link);
-  void set_struct_tree(std::vector<StructElem> elems) { struct_tree_ = std::move(elems); }
+  void set_struct_tree(std::vector<StructElem> elems) {
+    struct_tree_ = std::move(elems);
+    if (!struct_tree_.empty()) struct_parents_ = true;
+  }
   // The file may get a structure tree, which the page dictionaries name
-  // (their parent-tree keys): they are held until finish().
+  // (their parent-tree keys): they are held until one is known to come, or
+  // until finish().
   void set_tagged(bool tagged) { hold_pages_ = tagged; }
+  // A structure tree comes: the pages held, and those after them as they
+  // go, are written naming their parent-tree keys (a tree set empty after
+  // this is written with no elements, so that the keys lead somewhere).
+  void expect_struct_tree() {
+    hold_pages_ = false;
+    struct_parents_ = true;
+  }
   void set_outline(std::vector<OutlineItem> items) { outline_ = std::move(items); }
   Conformance conformance() const { return conformance_; }
   // The sRGB ICCBased colour space object, written on first use.
@@ -428,6 +439,7 @@ class PdfWriter {
   std::vector<OpenPage> open_pages_;
   PageSetup begun_setup_;  // of the page begun last
   bool hold_pages_ = false;
+  bool struct_parents_ = false;  // the page dictionaries name their parent-tree keys
   bool cmyk_groups_ = false;
   std::vector<PdfFontRef> fonts_;
   PdfMetadata metadata_;
