@@ -45,7 +45,7 @@ Result<BookletResult, PdfExportError> export_booklet_pdf(const doc::Document& do
 
   PdfOptions pdf_options;
   pdf_options.pictures = options.pictures;
-  PdfWriter writer(PdfVersion{1, 7}, pdf_options.compress_content);
+  PdfWriter writer(PdfVersion{1, 7}, pdf_options.compress_content, options.sink);
   PdfMetadata meta;
   meta.title = options.title.value_or(document.title);
   meta.creator = meta.producer = "Omvex Rodove";

@@ -18,6 +18,7 @@
 #include "qw/engine/param_lists.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "output_params.hpp"
+#include "stream_sink.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -213,19 +214,6 @@ std::string pdf_view_entries(const PdfExportOptions& options, const std::vector<
       out += fmt::format("/OpenAction[{} 0 R{}]", *first, options.open_view);
   return out;
 }
-
-// A PDF written into a file as it is made.
-class StreamSink final : public pdf::PdfSink {
- public:
-  explicit StreamSink(engine::FileStream& stream) : stream_(stream) {}
-  bool write(std::string_view bytes) override { return stream_.write(bytes); }
-  std::optional<pdf::ByteVec> read_back() override { return stream_.read_back(); }
-  bool replace(std::string_view bytes) override { return stream_.replace(bytes); }
-  std::string failure() const override { return stream_.failure(); }
-
- private:
-  engine::FileStream& stream_;
-};
 
 // The updates after the export: blend space, view options, page timings
 // and transitions, each kept or reported as missing. The file is read

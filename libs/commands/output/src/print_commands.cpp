@@ -9,10 +9,12 @@
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/declared_members.hpp"
+#include "qw/engine/file_access.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_lists.hpp"
 #include "qw/print/print.hpp"
 #include "output_params.hpp"
+#include "stream_sink.hpp"
 
 namespace qw::commands {
 namespace {
@@ -111,17 +113,46 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   options.pictures = prepared.pictures;
-  auto booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
-  if (!booklet) return fail(engine::CommandError::message(booklet.error().display()));
+  // With a path the file is written as its objects are made, never held
+  // whole; a failure of the export or of the write leaves the old file.
+  std::optional<Result<pdf::BookletResult, pdf::PdfExportError>> booklet;
+  std::optional<std::uint64_t> streamed_size;
+  const json::Value* path = engine::typed_member(view, "path", engine::ParamType::String);
+  if (path) {
+    bool export_failed = false;
+    auto written = engine::write_file_streamed_checked(
+        *path->as_string(), [&](engine::FileStream& stream) -> Result<void, std::string> {
+          StreamSink sink(stream);
+          options.sink = &sink;
+          booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
+          options.sink = nullptr;
+          // A failed write is told with the file's name.
+          if (!stream.failure().empty()) return fail(stream.failure());
+          if (!*booklet) {
+            export_failed = true;
+            return fail(booklet->error().display());
+          }
+          streamed_size = stream.size();
+          return {};
+        });
+    if (export_failed) return fail(engine::CommandError::message(booklet->error().display()));
+    if (!written) return fail(engine::CommandError::message(written.error()));
+  } else {
+    booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
+    if (!*booklet) return fail(engine::CommandError::message((*booklet).error().display()));
+  }
 
   json::Array warnings;
-  for (const std::string& w : booklet->warnings) warnings.emplace_back(w);
+  for (const std::string& w : (*booklet)->warnings) warnings.emplace_back(w);
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
   for (std::string& w : compose::missing_glyph_warnings(*cache, source)) warnings.emplace_back(std::move(w));
   json::Value out = json::Value::empty_object();
-  out.set("sheets", booklet->sheets);
+  out.set("sheets", (*booklet)->sheets);
   out.set("warnings", json::Value(std::move(warnings)));
-  return deliver_export(params, booklet->bytes, std::move(out));
+  if (!streamed_size) return deliver_export(params, (*booklet)->bytes, std::move(out));
+  out.set("bytes", *streamed_size);
+  out.set("path", *path->as_string());
+  return out;
 }
 
 namespace {

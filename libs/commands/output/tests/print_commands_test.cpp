@@ -1,9 +1,11 @@
 // "file.print" and "file.printers" against spooler stubs on the search path,
 // and "file.printBooklet".
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +195,46 @@ TEST_F(PrintCommands, BookletTypesAndSpace) {
   EXPECT_NE(pdfs[2].find("/MediaBox[0 0 1234 792]"), std::string::npos);
   // The two spellings of two-up make the same pages.
   EXPECT_EQ(pdfs[2].substr(0, pdfs[2].find("/CreationDate")), pdfs[3].substr(0, pdfs[3].find("/CreationDate")));
+}
+
+// With a path the booklet goes to its file as it is made, and the file is
+// the one the answer carries without a path, byte for byte; a write the
+// file system refuses midway fails the call with the file's name and
+// leaves the old file, with no temporary beside it.
+TEST_F(PrintCommands, ABookletWrittenAsItIsMadeIsTheOneMadeInMemory) {
+  auto in_memory = run("file.printBooklet", "{}");
+  ASSERT_TRUE(in_memory) << in_memory.error().display();
+  const auto made = engine::decode_base64(*in_memory->find("base64")->get_string());
+  const std::string expected(made.begin(), made.end());
+
+  const fs::path dir = fs::temp_directory_path() / ("qw_booklet_streamed-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "booklet.pdf").string();
+  const std::string params = compact(json::Value::object({{"path", path}}));
+  auto to_file = run("file.printBooklet", params);
+  ASSERT_TRUE(to_file) << to_file.error().display();
+  EXPECT_EQ(to_file->find("sheets")->get_u64(), 2u);
+  EXPECT_EQ(*to_file->find("path")->get_string(), path);
+  EXPECT_EQ(to_file->find("base64"), nullptr);
+  std::ifstream in(path, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(to_file->find("bytes")->get_u64(), written.size());
+  EXPECT_TRUE(written == expected) << "the file is the one made in memory";
+
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const struct rlimit small {written.size() / 2, limit.rlim_max};
+  const auto signal_was = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto stopped = run("file.printBooklet", params);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, signal_was);
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(stopped.error().display().starts_with(path + ": ")) << stopped.error().display();
+  EXPECT_EQ(fs::file_size(path), written.size()) << "the old file stays";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary is left";
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -134,6 +134,8 @@ struct BookletOptions {
   double space_between = 0;          // points; below 0 counts as 0
   bool two_up_consecutive = false;   // false: saddle stitch
   std::shared_ptr<const ExportPictures> pictures;
+  // Where the file goes as it is made; none: it is made in memory.
+  PdfSink* sink = nullptr;
 };
 
 struct BookletResult {
