@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "qw/base/ascii.hpp"
+#include "qw/doc/layer.hpp"
 
 namespace qw::idml {
 namespace {
@@ -81,25 +82,6 @@ const StyleNameTable kObjectStyleNames{kObjectRows};
 const StyleNameTable kTableStyleNames{kTableRows};
 const StyleNameTable kCellStyleNames{kCellRows};
 
-const std::array<UiColor, 16> kIdmlUiColors{{
-    {"Light Blue", 43, 155, 255},
-    {"Red", 255, 0, 0},
-    {"Green", 79, 255, 79},
-    {"Blue", 0, 0, 255},
-    {"Yellow", 255, 255, 79},
-    {"Magenta", 255, 79, 255},
-    {"Cyan", 0, 255, 255},
-    {"Gray", 128, 128, 128},
-    {"Black", 0, 0, 0},
-    {"Orange", 255, 102, 0},
-    {"Dark Green", 0, 84, 0},
-    {"Teal", 0, 153, 153},
-    {"Tan", 204, 153, 102},
-    {"Brown", 153, 51, 0},
-    {"Violet", 153, 51, 255},
-    {"Gold", 255, 153, 0},
-}};
-
 std::string format_xml_number(double x) {
   if (!std::isfinite(x)) return "0";
   double scaled = x * 1e9;
@@ -164,14 +146,14 @@ std::string idml_style_name_to_model(StyleNameTable table, std::string_view name
 }
 
 std::optional<doc::Rgb8> parse_ui_color(std::string_view text) {
-  for (const auto& row : kIdmlUiColors)
-    if (without_spaces(row.name) == text) return doc::Rgb8{row.r, row.g, row.b};
+  for (const doc::LayerColor& row : doc::layer_colors)
+    if (without_spaces(row.name) == text) return row.rgb;
   return std::nullopt;
 }
 
 std::optional<std::string> idml_ui_color_name(doc::Rgb8 color) {
-  for (const auto& row : kIdmlUiColors)
-    if (row.r == color.r && row.g == color.g && row.b == color.b) return without_spaces(row.name);
+  for (const doc::LayerColor& row : doc::layer_colors)
+    if (row.rgb == color) return without_spaces(row.name);
   return std::nullopt;
 }
 

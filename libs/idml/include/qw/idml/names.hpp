@@ -61,11 +61,7 @@ std::string idml_style_name_to_model(StyleNameTable table, std::string_view name
 
 // ---- interface colours ----
 
-struct UiColor {
-  std::string_view name;  // display name, "Light Blue"
-  std::uint8_t r, g, b;
-};
-extern const std::array<UiColor, 16> kIdmlUiColors;
+// The interface colours are the layer colour table of the model.
 
 // The colour of a space-less interface colour name ("LightBlue"), exact case.
 std::optional<doc::Rgb8> parse_ui_color(std::string_view text);
