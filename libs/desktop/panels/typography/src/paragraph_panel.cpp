@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/style_pickers.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
@@ -320,19 +321,20 @@ void show_paragraph_style_row(AppState& state, uikit::Window& window, const json
     return v ? v->get_u64().value_or(0) : 0;
   };
   const bool overrides = count("paraOverrides") + count("charOverrides") != 0;
-  // Listed as shown (a built-in name translated), applied by name.
-  std::vector<std::string> names, shown;
+  // The styles one can apply (a built-in name translated), applied by name
+  // keeping the text's overrides.
+  const std::vector<StyleChoice> choices = paragraph_style_choices(state);
+  std::vector<std::string> shown;
   std::optional<std::size_t> marked;
-  if (const engine::DocumentSlot* slot = engine::active_slot(state.engine); slot && slot->document)
-    for (const auto& s : slot->document->styles->paragraph) {
-      if (s.name == style) marked = names.size();
-      names.push_back(s.name);
-      shown.emplace_back(shown_name(state.ui.language, s.name, NameList::kStyles));
-    }
-  const std::string face = std::string(shown_name(state.ui.language, style, NameList::kStyles)) + (overrides ? "+" : "");
+  for (const StyleChoice& choice : choices) {
+    if (choice.name == style) marked = shown.size();
+    shown.push_back(choice.shown);
+  }
+  const std::string face = paragraph_style_face(state.ui.language, style, overrides);
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
     if (auto pick = dropdown_select(window, "para_style", face, shown, marked, 190, rtl(state), tr(state, "Style")))
-      send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
+      send(state, "style.paragraph.apply",
+           json::Value::object({{"name", choices[*pick].name}, {"clearOverrides", false}}));
   }}};
   labelled_row(state, window, cells);
 }

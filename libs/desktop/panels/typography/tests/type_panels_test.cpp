@@ -372,6 +372,25 @@ TEST(TypePanelInWindow, ParagraphColourListsSendTheColourByItsKey) {
   }
 }
 
+// The style list offers the styles one can apply: "[No Paragraph Style]"
+// is left out, and a style picked keeps the text's overrides.
+TEST(TypePanelInWindow, TheStyleListLeavesOutNoParagraphStyle) {
+  TypePanelInWindow p(paragraph_body);
+  ASSERT_TRUE(p.click("para_style"));
+  const auto& styles = engine::active_slot(p.state.engine)->document->styles->paragraph;
+  std::vector<std::string> offered;
+  for (const auto& s : styles)
+    if (s.name != "[No Paragraph Style]") offered.push_back(s.name);
+  ASSERT_EQ(offered.size() + 1, styles.size()) << "a new document holds [No Paragraph Style]";
+  for (std::size_t i = 0; i < offered.size(); ++i) EXPECT_TRUE(p.widget("para_style:" + std::to_string(i))) << i;
+  EXPECT_FALSE(p.widget("para_style:" + std::to_string(offered.size())));
+  ASSERT_TRUE(p.click("para_style:0"));
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "style.paragraph.apply");
+  EXPECT_EQ(sent[0].params, Value::object({{"name", offered[0]}, {"clearOverrides", false}}));
+}
+
 // The options menu's one entry asks for the dialog of paragraph rules
 // with an empty object, as every interface action is asked.
 TEST(TypePanelInWindow, TheOptionsMenuOpensParagraphRules) {
