@@ -13,9 +13,11 @@
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/table.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/required_params.hpp"
 #include "qw/engine/result_rows.hpp"
@@ -566,6 +568,58 @@ bool caption_takes_back(Engine& engine, const DocumentBefore& before) {
   return engine.hooks().refresh_live_captions(clone) && same_content(clone, *before.document);
 }
 
+// Groups one inside another in an item tree: the most groups (or frames
+// holding items) above any of its items, counted no further than one past
+// what a document file holds.
+int group_nesting(const doc::Item& item, int above) {
+  const auto* group = item.content.group();
+  if (!group) return above;
+  int most = above + 1;
+  for (const doc::ItemRef& child : group->items) {
+    if (most > doc::kMaxSavedGroupDepth) break;
+    most = std::max(most, group_nesting(*child, above + 1));
+  }
+  return most;
+}
+
+bool nests_too_deep(const std::vector<doc::ItemRef>& items) {
+  return std::ranges::any_of(items,
+                             [](const doc::ItemRef& item) { return group_nesting(*item, 0) > doc::kMaxSavedGroupDepth; });
+}
+
+bool story_nests_too_deep(const doc::Story& story, int level = 0) {
+  for (const auto& object : story.objects)
+    if (group_nesting(object->item, 0) > doc::kMaxSavedGroupDepth) return true;
+  if (level > 0) return false;  // a note's or a cell's text holds no notes or tables of its own
+  for (const auto& notes : {&story.notes, &story.endnotes})
+    for (const auto& note : *notes)
+      if (story_nests_too_deep(note->text, level + 1)) return true;
+  for (const auto& [id, table] : story.tables)
+    for (const doc::Cell& cell : table->cells)
+      if (story_nests_too_deep(cell.text, level + 1)) return true;
+  return false;
+}
+
+// Whether the edit left groups nested deeper than a document file holds
+// (document.json nests at most 127 levels): such a document would never
+// save. Only the spreads and stories the edit changed are looked through.
+bool edit_nests_too_deep(const doc::Document& now, const doc::Document& was) {
+  const auto changed_spreads_too_deep = [](const std::vector<doc::SpreadHandle>& spreads,
+                                           const std::vector<doc::SpreadHandle>& before) {
+    for (std::size_t i = 0; i < spreads.size(); ++i)
+      if ((i >= before.size() || spreads[i].ptr() != before[i].ptr()) && nests_too_deep(spreads[i]->items))
+        return true;
+    return false;
+  };
+  if (changed_spreads_too_deep(now.spreads, was.spreads) || changed_spreads_too_deep(now.parents, was.parents))
+    return true;
+  for (const auto& [id, story] : now.stories) {
+    const auto old = was.stories.find(id);
+    if ((old == was.stories.end() || old->second.ptr() != story.ptr()) && story_nests_too_deep(*story)) return true;
+  }
+  return false;
+}
+
 // What follows an edit: Smart Text Reflow (its outcome told in the
 // answer), and the live captions' text refreshed from their sources.
 void after_edit(Engine& engine, CommandResult& result) {
@@ -679,6 +733,15 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     note_param_fault(*own_range_fault);
     return fail(CommandError::invalid_params(std::string(id), std::move(*own_range_fault)));
   }
+
+  // Groups nested past what a document file holds are refused, with the
+  // edit taken back: the document would open and never save.
+  if (!inside_an_edit && before.document && row->edits_document)
+    if (const auto* slot = active_slot(engine); slot && slot->uid == before.uid &&
+                                               slot->document.get() != before.document.get() &&
+                                               edit_nests_too_deep(*slot->document, *before.document))
+      return fail(CommandError::message(fmt::format(
+          "groups would be nested deeper than {} levels, more than a document file holds", doc::kMaxSavedGroupDepth)));
 
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))

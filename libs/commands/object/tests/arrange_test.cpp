@@ -1,5 +1,6 @@
 // Stacking, grouping, alignment, the Gap tool, flags and layers.
 #include "object_test_support.hpp"
+#include "qw/doc/document_json.hpp"
 
 namespace qw::commands {
 namespace {
@@ -111,6 +112,32 @@ TEST(Group, SaysWhichTargetsItLeftOut) {
   const ItemId e = f.rect({50, 0, 55, 5}), g = f.rect({60, 0, 65, 5});
   EXPECT_FALSE(testing::parse(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", e.value, g.value)))
                    .find("warnings"));
+}
+
+// Groups one inside another as deep as a document file holds them, and
+// no deeper: the 33rd level is refused with the document as it was, where
+// 40 levels were made and the document then never saved.
+TEST(Group, NestsNoDeeperThanADocumentFileHolds) {
+  Fixture f;
+  ItemId outer = f.rect({0, 0, 5, 5});
+  for (int level = 1; level <= doc::kMaxSavedGroupDepth; ++level) {
+    const ItemId next = f.rect({10, 0, 15, 5});
+    const json::Value made =
+        testing::parse(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", outer.value, next.value)));
+    ASSERT_TRUE(made["id"].get_u64()) << level;
+    outer = ItemId(*made["id"].get_u64());
+  }
+  ASSERT_TRUE(doc::document_to_json_pretty(f.doc()));
+  const ItemId last = f.rect({20, 0, 25, 5});
+  testing::expect_refused_unchanged(
+      f, "object.group", fmt::format(R"({{"ids":[{},{}]}})", outer.value, last.value),
+      fmt::format("groups would be nested deeper than {} levels, more than a document file holds",
+                  doc::kMaxSavedGroupDepth));
+  EXPECT_TRUE(doc::document_to_json_pretty(f.doc()));
+  // Beside the deep group, a group of two frames is made as before.
+  const ItemId g = f.rect({30, 0, 35, 5});
+  EXPECT_TRUE(testing::parse(f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", last.value, g.value)))["id"]
+                  .get_u64());
 }
 
 TEST(Align, ToPageSelectionAndKeyObject) {
