@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -294,11 +296,47 @@ bool is_raster_asset(const doc::Asset& asset) {
 }
 
 // The stories and raster assets that the items show, groups included.
+// The place of each story in the document's story map, whose ids ascend:
+// what the export's plan keeps of every story is kept by place, in lists,
+// where a set and a map of them took 48 bytes a story each (a merged
+// document has hundreds of thousands).
+class StoryPlaces {
+ public:
+  explicit StoryPlaces(const doc::Document& document) {
+    ids_.reserve(document.stories.size());
+    for (const auto& [id, story] : document.stories) ids_.push_back(id.value);
+  }
+  std::size_t size() const { return ids_.size(); }
+  // The story's place; size() for a story the map lacks.
+  std::size_t of(std::uint64_t story) const {
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), story);
+    return it != ids_.end() && *it == story ? static_cast<std::size_t>(it - ids_.begin()) : size();
+  }
+  std::uint64_t id(std::size_t place) const { return ids_[place]; }
+
+ private:
+  std::vector<std::uint64_t> ids_;
+};
+
 struct AheadWork {
   std::vector<StoryId> stories;
   std::vector<const doc::Asset*> assets;
+  // The stories seen: by place when `places` is given (a bit each), else
+  // and for a story the map lacks in the set.
+  const StoryPlaces* places = nullptr;
+  std::vector<bool> seen_places;
   std::set<std::uint64_t> seen_stories;
   std::set<const void*> seen_bytes;
+
+  bool first_sight(std::uint64_t story) {
+    if (places != nullptr)
+      if (const std::size_t k = places->of(story); k < places->size()) {
+        if (seen_places[k]) return false;
+        seen_places[k] = true;
+        return true;
+      }
+    return seen_stories.insert(story).second;
+  }
 
   void add_items(const PdfExporter& ex, const std::vector<doc::ItemRef>& items, int depth) {
     if (depth >= doc::kMaxItemDepth) return;
@@ -306,7 +344,7 @@ struct AheadWork {
       if (item->hidden || item->nonprinting) continue;
       if (const auto* group = item->content.group()) add_items(ex, group->items, depth + 1);
       if (const doc::TextFrame* text = item->content.text())
-        if (seen_stories.insert(text->story.value).second) stories.push_back(text->story);
+        if (first_sight(text->story.value)) stories.push_back(text->story);
       if (item->content.graphic())
         if (std::optional<doc::Graphic> graphic = doc::graphic_asset(*item, ex.doc.assets)) add_asset(ex, graphic->asset);
     }
@@ -505,33 +543,57 @@ StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan
   ahead.held = compose::stories_held(ex.cache);
   ahead.first_shown.resize(plan.size());
   ahead.last_shown.resize(plan.size());
+  const StoryPlaces places(ex.doc);
   AheadWork work;
-  std::map<std::uint64_t, std::vector<StoryId>> spread_stories;
-  std::map<std::uint64_t, std::size_t> last_page;
+  work.places = &places;
+  work.seen_places.assign(places.size(), false);
+  // By spread: the stories it shows, once a planned page shows it.
+  std::vector<std::optional<std::vector<StoryId>>> spread_stories(ex.doc.spreads.size());
+  // By story place: the last planned page showing it; stories the map
+  // lacks by id.
+  constexpr std::size_t kNoPage = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> last_page(places.size(), kNoPage);
+  std::map<std::uint64_t, std::size_t> last_page_elsewhere;
   for (std::size_t p = 0; p < plan.size(); ++p) {
     const std::uint64_t si = plan[p].spread;
     if (si >= ex.doc.spreads.size()) continue;
-    auto [it, first] = spread_stories.try_emplace(si);
-    if (first) {
+    std::optional<std::vector<StoryId>>& on_spread = spread_stories[si];
+    if (!on_spread) {
       const std::size_t known = work.stories.size();
       work.add_items(ex, ex.doc.spreads[si]->items, 0);
       ahead.first_shown[p].assign(work.stories.begin() + static_cast<std::ptrdiff_t>(known), work.stories.end());
       // A story threaded through several spreads is shown on each of them.
       AheadWork shown;
       shown.add_items(ex, ex.doc.spreads[si]->items, 0);
-      it->second = std::move(shown.stories);
+      on_spread = std::move(shown.stories);
     }
-    for (StoryId story : it->second) last_page[story.value] = p;
+    for (StoryId story : *on_spread) {
+      if (const std::size_t k = places.of(story.value); k < places.size()) last_page[k] = p;
+      else last_page_elsewhere[story.value] = p;
+    }
   }
-  for (const auto& [story, p] : last_page) ahead.last_shown[p].push_back(StoryId(story));
+  // Each page's in ascending order of ids.
+  auto elsewhere = last_page_elsewhere.begin();
+  const auto take_elsewhere = [&](std::uint64_t below) {
+    for (; elsewhere != last_page_elsewhere.end() && elsewhere->first < below; ++elsewhere)
+      ahead.last_shown[elsewhere->second].push_back(StoryId(elsewhere->first));
+  };
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    take_elsewhere(places.id(k));
+    if (last_page[k] != kNoPage) ahead.last_shown[last_page[k]].push_back(StoryId(places.id(k)));
+  }
+  take_elsewhere(std::numeric_limits<std::uint64_t>::max());
+  if (elsewhere != last_page_elsewhere.end())
+    ahead.last_shown[elsewhere->second].push_back(StoryId(elsewhere->first));
   // Parent-page items: their pictures only (their stories are composed for
   // each page that shows them).
-  for (const auto& [si, stories] : spread_stories)
-    for (const doc::Page& page : ex.doc.spreads[si]->pages) {
-      if (!page.show_parent_items || !page.parent) continue;
-      for (const doc::SpreadHandle& parent : ex.doc.parents)
-        if (parent->id == *page.parent) work.add_items(ex, parent->items, 0);
-    }
+  for (std::size_t si = 0; si < spread_stories.size(); ++si)
+    if (spread_stories[si])
+      for (const doc::Page& page : ex.doc.spreads[si]->pages) {
+        if (!page.show_parent_items || !page.parent) continue;
+        for (const doc::SpreadHandle& parent : ex.doc.parents)
+          if (parent->id == *page.parent) work.add_items(ex, parent->items, 0);
+      }
   for (StoryId story : work.stories)
     if (std::optional<StreamedStory> streamed = stream_story(ex, ahead, plan, story))
       ahead.streamed.emplace(story.value, std::move(*streamed));

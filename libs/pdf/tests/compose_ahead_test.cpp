@@ -55,21 +55,25 @@ TEST(PdfComposeAhead, EachStoryFromTheFirstPageShowingItToTheLast) {
     const char* name;
     std::optional<std::vector<std::uint64_t>> pages;
     Pages first, last;
+    bool without_b = false;  // page 2's frame names a story the document lacks
   } cases[] = {
       {"every page", std::nullopt, {{f.a}, {f.b}, {}, {f.c}}, {{}, {f.b}, {f.a}, {f.c}}},
       // A's second frame is on page 3: it stays until that page is written.
       {"pages 1 and 3", std::vector<std::uint64_t>{0, 2}, {{f.a}, {}}, {{}, {f.a}}},
       {"pages in another order", std::vector<std::uint64_t>{2, 1, 0}, {{f.a}, {f.b}, {}}, {{}, {f.b}, {f.a}}},
       {"page 2 alone", std::vector<std::uint64_t>{1}, {{f.b}}, {{f.b}}},
+      {"a story the document lacks", std::nullopt, {{f.a}, {f.b}, {}, {f.c}}, {{}, {f.b}, {f.a}, {f.c}}, true},
   };
   for (const auto& c : cases) {
+    doc::Document d = f.t.d;
+    if (c.without_b) d.stories.erase(StoryId(f.b));
     PdfOptions options;
     options.pages = c.pages;
-    auto plan = plan_pages(f.t.d, options);
+    auto plan = plan_pages(d, options);
     ASSERT_TRUE(plan.has_value()) << c.name;
     auto cache = compose::make_composition_cache();
     PdfWriter writer;
-    PdfExporter ex{f.t.d, *cache, options, writer};
+    PdfExporter ex{d, *cache, options, writer};
     const StoriesAhead ahead = prepare_ahead(ex, *plan);
     Pages first, last;
     for (const auto& s : ahead.first_shown) first.push_back(ids(s));
@@ -79,6 +83,7 @@ TEST(PdfComposeAhead, EachStoryFromTheFirstPageShowingItToTheLast) {
     // The first share holds every story of so short a document.
     std::set<std::uint64_t> shown;
     for (const auto& s : c.first) shown.insert(s.begin(), s.end());
+    if (c.without_b) shown.erase(f.b);
     EXPECT_EQ(held_stories(*cache), shown) << c.name;
   }
 }
