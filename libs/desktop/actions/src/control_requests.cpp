@@ -278,9 +278,12 @@ json::Value serialized_or_null(const DialogState& dialog) {
 // That the dialog holds no field `field`, with those `held` holds. A
 // dialog holding none reads what it is given without prefilling anything
 // (New Workspace's `name`), so there is nothing to compare the name with
-// and nothing is said.
-std::optional<std::string> unheld_field_warning(const DialogState& dialog, std::string_view field,
-                                                const json::Value& held) {
+// and nothing is said; nor of a field the dialog reads when given
+// (Find/Change's `story`).
+std::optional<std::string> unheld_field_warning(const AppState& state, const DialogState& dialog,
+                                                std::string_view field, const json::Value& held) {
+  if (const DialogKind* kind = find_dialog_kind(state, dialog.id))
+    if (std::ranges::find(kind->read_when_given, field) != kind->read_when_given.end()) return std::nullopt;
   std::string names;
   if (const json::Object* fields = held.as_object())
     for (const json::Member& m : *fields)
@@ -312,7 +315,7 @@ Outcome dialog_open_request(AppState& state, const json::Value& params) {
     json::Value warnings = json::Value::empty_array();
     for (const json::Member& m : *given)
       if (!fresh.find(m.key))
-        if (std::optional<std::string> w = unheld_field_warning(*state.dialog, m.key, fresh)) warnings.push(json::Value(std::move(*w)));
+        if (std::optional<std::string> w = unheld_field_warning(state, *state.dialog, m.key, fresh)) warnings.push(json::Value(std::move(*w)));
     if (!warnings.as_array()->empty()) reply.set("warnings", std::move(warnings));
   }
   return reply;
@@ -327,7 +330,7 @@ Outcome dialog_set_request(AppState& state, const json::Value& params) {
   // read a field it does not prefill), with a warning that names it and
   // the fields it holds: it was stored without a word.
   std::optional<std::string> warning;
-  if (!state.dialog->fields.find(*field)) warning = unheld_field_warning(*state.dialog, *field, state.dialog->fields);
+  if (!state.dialog->fields.find(*field)) warning = unheld_field_warning(state, *state.dialog, *field, state.dialog->fields);
   if (auto set = set_open_dialog_field(state, *field, value ? *value : json::Value()); !set) return fail(set.error());
   json::Value reply = serialized_or_null(*state.dialog);
   if (warning && reply.is_object()) reply.set("warnings", json::Value(json::Array{json::Value(std::move(*warning))}));

@@ -102,6 +102,22 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   ASSERT_TRUE(named_workspace) << named_workspace.error();
   EXPECT_FALSE(named_workspace->find("warnings"));
   EXPECT_EQ((*named_workspace)["fields"]["name"], json::Value("Mine"));
+  // Find/Change holds no `story` or `objectMode` as it opens, but reads
+  // them when given (the one story to search, the object page): no word of
+  // a missing field, opened or set; a misspelt one is still named.
+  auto story = run(state, "ui.dialog.open", R"({"id": "findChange", "fields": {"story": 42, "objectMode": true}})");
+  ASSERT_TRUE(story) << story.error();
+  EXPECT_FALSE(story->find("warnings")) << json::to_compact(*story).value_or("");
+  EXPECT_EQ((*story)["fields"]["story"], json::Value(42));
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "findChange"})"));
+  auto set_story = run(state, "ui.dialog.set", R"({"field": "story", "value": 7})");
+  ASSERT_TRUE(set_story) << set_story.error();
+  EXPECT_FALSE(set_story->find("warnings"));
+  auto misspelt = run(state, "ui.dialog.set", R"({"field": "stroy", "value": 7})");
+  ASSERT_TRUE(misspelt) << misspelt.error();
+  ASSERT_TRUE(misspelt->find("warnings"));
+  EXPECT_EQ((*misspelt)["warnings"][0].get_string().value_or("").substr(0, 48),
+            "the findChange dialog has no field `stroy` (it h");
 }
 
 TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {

@@ -86,6 +86,10 @@ struct DialogKind {
   // what they open it on, in words ("the style `name` names, or …").
   std::vector<std::string> opened_on;
   std::string opened_on_what;
+  // Fields the dialog reads when given, though it holds none of them as
+  // it opens (Find/Change's `story`, the one story to search): a request
+  // that sets one is told nothing of a field the dialog does not have.
+  std::vector<std::string> read_when_given;
 };
 
 // A kind with its title, commit, body and pre-fill.
