@@ -30,6 +30,7 @@
 #include "qw/images/pdf.hpp"
 #include "qw/package/package.hpp"
 #include "qw/pdf/export.hpp"
+#include "qw/pdf/sink.hpp"
 
 namespace qw::commands {
 namespace {
@@ -449,35 +450,57 @@ Result<void, CommandError> ChapterStage::commit_chapter_stage() && {
 engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& params, ChapterPdfExport export_chapter) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   // A copy: the chapters are read one after another, each export finished
-  // before the next chapter is loaded.
+  // and its pages joined before the next chapter is loaded, and let go.
   const std::vector<std::string> documents = engine.book->book.documents;
-  std::vector<pdf::MergeInput> chapters;
-  chapters.reserve(documents.size());
   std::uint64_t pages = 0;
   std::vector<std::string> warnings;
-  for (const std::string& path : documents) {
-    auto loaded = load_chapter(path, &warnings);
-    if (!loaded) return fail(loaded.error());
-    auto exported = export_chapter(*loaded, path);
-    if (!exported) return fail(plain(std::move(exported.error())));
-    pdf::MergeInput input;
-    input.bytes = std::move(*exported);
-    const images::Bytes bytes(input.bytes);
-    const std::uint32_t count = images::count_pdf_pages(bytes).value_or(0);
-    input.page_sizes = pdf_page_sizes(bytes, 0, count);
-    pages += count;
-    chapters.push_back(std::move(input));
-  }
-  auto joined = pdf::merge_pdfs_guarded(chapters, std::nullopt);
-  if (!joined) return fail(plain(joined.error().display()));
+  const auto join = [&](pdf::PdfSink* sink) -> Result<pdf::ByteVec, CommandError> {
+    pdf::PdfJoiner joiner(std::nullopt, sink);
+    for (const std::string& path : documents) {
+      auto loaded = load_chapter(path, &warnings);
+      if (!loaded) return fail(loaded.error());
+      auto exported = export_chapter(*loaded, path);
+      if (!exported) return fail(plain(std::move(exported.error())));
+      pdf::MergeInput input;
+      input.bytes = std::move(*exported);
+      const images::Bytes bytes(input.bytes);
+      const std::uint32_t count = images::count_pdf_pages(bytes).value_or(0);
+      input.page_sizes = pdf_page_sizes(bytes, 0, count);
+      pages += count;
+      if (auto added = joiner.add(input); !added) return fail(plain(added.error().display()));
+    }
+    auto joined = joiner.finish();
+    if (!joined) return fail(plain(joined.error().display()));
+    return std::move(*joined);
+  };
   json::Value out = json::Value::empty_object();
-  out.set("bytes", static_cast<std::uint64_t>(joined->size()));
-  out.set("pages", pages);
   if (const std::optional<std::string_view> path = engine::DeclaredView(params).text("path")) {
-    if (auto written = engine::write_file_checked(std::string(*path), *joined); !written)
-      return fail(plain(written.error()));
+    // The joined file goes to its file as it is made; a failure leaves the
+    // old file.
+    std::optional<CommandError> join_failed;
+    std::uint64_t size = 0;
+    auto written = engine::write_file_streamed_checked(
+        *path, [&](engine::FileStream& stream) -> Result<void, std::string> {
+          pdf::StreamSink sink(stream);
+          auto joined = join(&sink);
+          if (!stream.failure().empty()) return fail(stream.failure());
+          if (!joined) {
+            join_failed = std::move(joined.error());
+            return fail(std::string());
+          }
+          size = stream.size();
+          return {};
+        });
+    if (join_failed) return fail(std::move(*join_failed));
+    if (!written) return fail(plain(written.error()));
+    out.set("bytes", size);
+    out.set("pages", pages);
     out.set("path", std::string(*path));
   } else {
+    auto joined = join(nullptr);
+    if (!joined) return fail(std::move(joined.error()));
+    out.set("bytes", static_cast<std::uint64_t>(joined->size()));
+    out.set("pages", pages);
     out.set("base64", engine::encode_base64(*joined));
   }
   engine::add_answer_warnings(out, std::move(warnings));

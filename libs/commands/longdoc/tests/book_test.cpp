@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +319,38 @@ TEST(BookPdf, ChaptersJoinInBookOrder) {
     EXPECT_EQ(page_widths(decoded).size(), 7u) << params;
     EXPECT_EQ(r->find("path"), nullptr) << params;
   }
+}
+
+// The joined file goes to its path as it is made, chapter by chapter, and
+// is the one the answer carries without a path; a write the file system
+// refuses midway fails the call with the file's name, leaving the old file
+// and no temporary beside it.
+TEST(BookPdf, AFileWrittenAsItIsMadeIsTheOneMadeInMemory) {
+  Fixture f;
+  f.open_book({f.chapter("a.quirewright", 3), f.chapter("b.quirewright", 2)});
+  auto in_memory = engine::execute_command(f.engine, "book.exportPdf", json::parse("{}").value());
+  ASSERT_TRUE(in_memory) << in_memory.error().display();
+  const engine::Bytes made = engine::decode_base64(*in_memory->find("base64")->as_string());
+  const fs::path folder = f.dir / "out";
+  fs::create_directories(folder);
+  const std::string out = (folder / "book.pdf").string();
+  const std::string params = fmt::format(R"({{"path":"{}"}})", out);
+  const std::string written = f.run("book.exportPdf", params);
+  const std::string bytes = read_all(out);
+  EXPECT_EQ(written, fmt::format(R"({{"bytes":{},"pages":5,"path":"{}"}})", bytes.size(), out));
+  EXPECT_TRUE(bytes == std::string(made.begin(), made.end())) << "the file is the one made in memory";
+
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const struct rlimit small {bytes.size() / 2, limit.rlim_max};
+  const auto signal_was = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string stopped = f.run("book.exportPdf", params);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, signal_was);
+  EXPECT_TRUE(stopped.starts_with(out + ": ")) << stopped;
+  EXPECT_EQ(read_all(out), bytes) << "the old file stays";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "no temporary is left";
 }
 
 TEST(BookPdf, RefusalsWriteNothing) {

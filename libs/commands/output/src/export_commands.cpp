@@ -18,7 +18,6 @@
 #include "qw/engine/param_lists.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "output_params.hpp"
-#include "stream_sink.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -360,7 +359,7 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
     bool export_failed = false;
     auto written = engine::write_file_streamed_checked(
         *path->as_string(), [&](engine::FileStream& stream) -> Result<void, std::string> {
-          StreamSink sink(stream);
+          pdf::StreamSink sink(stream);
           Status done = run_export(&sink);
           // A failed write is told with the file's name.
           if (!stream.failure().empty()) return fail(stream.failure());

@@ -12,9 +12,9 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/param_lists.hpp"
+#include "qw/pdf/sink.hpp"
 #include "qw/print/print.hpp"
 #include "output_params.hpp"
-#include "stream_sink.hpp"
 
 namespace qw::commands {
 namespace {
@@ -122,7 +122,7 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
     bool export_failed = false;
     auto written = engine::write_file_streamed_checked(
         *path->as_string(), [&](engine::FileStream& stream) -> Result<void, std::string> {
-          StreamSink sink(stream);
+          pdf::StreamSink sink(stream);
           options.sink = &sink;
           booklet = pdf::export_booklet_pdf_guarded(exported, *cache, options);
           options.sink = nullptr;

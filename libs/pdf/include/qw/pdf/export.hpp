@@ -172,6 +172,26 @@ Result<ByteVec, PdfExportError> merge_pdfs(const std::vector<MergeInput>& inputs
 Result<ByteVec, PdfExportError> merge_pdfs_guarded(const std::vector<MergeInput>& inputs,
                                                    const std::optional<std::string>& title);
 
+// The same file made one input at a time, so that each input can be let go
+// once its pages are in (and the file go to `sink` as it is made; without
+// one, finish() gives it). merge_pdfs's file is the one the same inputs
+// make. Internal failures come back as Writer errors; after an error the
+// joiner takes nothing more.
+class PdfJoiner {
+ public:
+  explicit PdfJoiner(const std::optional<std::string>& title, PdfSink* sink = nullptr);
+  ~PdfJoiner();
+  PdfJoiner(const PdfJoiner&) = delete;
+  PdfJoiner& operator=(const PdfJoiner&) = delete;
+
+  Result<void, PdfExportError> add(const MergeInput& input);
+  Result<ByteVec, PdfExportError> finish();
+
+ private:
+  std::unique_ptr<PdfWriter> writer_;
+  std::size_t made_ = 0;
+};
+
 // The message of an internal failure as the guard reports it: cut to its
 // first 1024 characters.
 std::string guard_message(std::string_view what);

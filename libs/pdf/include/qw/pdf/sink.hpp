@@ -26,6 +26,21 @@ class PdfSink {
   virtual std::string failure() const = 0;
 };
 
+// A sink writing into a stream that does what a sink does by the same
+// names (the engine's file streams).
+template <class Stream>
+class StreamSink final : public PdfSink {
+ public:
+  explicit StreamSink(Stream& stream) : stream_(stream) {}
+  bool write(std::string_view bytes) override { return stream_.write(bytes); }
+  std::optional<ByteVec> read_back() override { return stream_.read_back(); }
+  bool replace(std::string_view bytes) override { return stream_.replace(bytes); }
+  std::string failure() const override { return stream_.failure(); }
+
+ private:
+  Stream& stream_;
+};
+
 // The file whole for the steps after writing that check or change it: the
 // bytes in memory, or the sink's file read back on first use and written
 // back by store() once something changed it.
