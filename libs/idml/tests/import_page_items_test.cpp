@@ -553,6 +553,8 @@ TEST(IdmlImportTextFrames, PreferencesInPriorityOrder) {
       {{}, [](const auto& o) { EXPECT_EQ(o, doc::TextFrameOptions{}); }},
       {{"TextColumnCount='0'"}, [](const auto& o) { EXPECT_EQ(o.columns, 1u); }},
       {{"TextColumnCount='500'"}, [](const auto& o) { EXPECT_EQ(o.columns, 216u); }},
+      {{"TextColumnCount='3.7'"}, [](const auto& o) { EXPECT_EQ(o.columns, 3u); }},
+      {{"TextColumnCount='abc'"}, [](const auto& o) { EXPECT_EQ(o.columns, 1u); }},
       {{"TextColumnCount='x'", "TextColumnCount='2'"}, [](const auto& o) { EXPECT_EQ(o.columns, 1u); }},
       {{"UseFixedColumnWidth='false' UseFlexibleColumnWidth='true' TextColumnFixedWidth='150'"},
        [](const auto& o) {
@@ -566,6 +568,8 @@ TEST(IdmlImportTextFrames, PreferencesInPriorityOrder) {
          EXPECT_EQ(o.column_rule_offset, 1440);
          EXPECT_EQ(o.column_rule_weight, 0);
        }},
+      {{"ColumnRuleStrokeTint='50'"}, [](const auto& o) { EXPECT_EQ(o.column_rule_tint, 0.5f); }},
+      {{"ColumnRuleStrokeTint='250'"}, [](const auto& o) { EXPECT_EQ(o.column_rule_tint, 1.0f); }},
       {{"AutoSizingReferencePoint='BottomRightPoint'"}, [](const auto& o) { EXPECT_EQ(o.auto_size_ref, 8); }},
       {{"AutoSizingReferencePoint='Middle'"}, [](const auto& o) { EXPECT_EQ(o.auto_size_ref, 1); }},
       {{"VerticalJustification=' CenterAlign '"},
@@ -578,6 +582,9 @@ TEST(IdmlImportTextFrames, PreferencesInPriorityOrder) {
     for (const auto& e : elements) list.push_back(&e);
     c.check(read_text_frame_preferences(list));
   }
+  auto four = element("<P><Properties><InsetSpacing type='list'><ListItem>1</ListItem><ListItem>2</ListItem>"
+                      "<ListItem>3</ListItem><ListItem>4</ListItem></InsetSpacing></Properties></P>");
+  EXPECT_EQ(read_text_frame_preferences({&four}).inset, (doc::Insets{1, 2, 3, 4}));
   auto three = element("<P><Properties><InsetSpacing type='list'><ListItem>1</ListItem><ListItem>2</ListItem>"
                        "<ListItem>3</ListItem></InsetSpacing></Properties></P>");
   EXPECT_EQ(read_text_frame_preferences({&three}).inset, doc::Insets{});
