@@ -329,14 +329,14 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
 // asks for (the program's own drawing where the kind has one). A pointer
 // gesture of the type tool under way is not typing: Space shows the hand
 // and Alt is the gesture's modifier. Off the canvas, and while a guide is
-// dragged, the widgets choose.
-void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas, const ViewTransform& t,
-                bool panning) {
+// dragged, the widgets choose. The kind chosen, where the canvas chose.
+std::optional<CursorKind> set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas,
+                                     const ViewTransform& t, bool panning) {
   ImVec2 mouse = ImGui::GetIO().MousePos;
   bool over = ImGui::IsMousePosValid() && canvas.contains(mouse.x, mouse.y) &&
               ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
               !canvas_guide_drag(state, window);
-  if (!over) return;
+  if (!over) return std::nullopt;
   const ImGuiIO& io = ImGui::GetIO();
   constexpr CursorKind kOpenHand = 17, kClosedHand = 18;
   const CanvasHand hand = canvas_hand(state, window);
@@ -354,6 +354,7 @@ void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas
   // kind's own image.
   CursorCache& cache = window.widget_store().get<CursorCache>(ImGui::GetID("canvas_cursors"));
   set_canvas_cursor(window, cache, kind);
+  return kind;
 }
 
 }  // namespace
@@ -502,7 +503,10 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     if (l.scroll_bars) scroll_bars(state, window, painter, l, colors, layout.bounds);
     view = active_view(state);
     if (l.rulers && view) paint_rulers(state, window, painter, l, *view, layout.placements, d, colors);
-    set_cursor(state, window, l.canvas, t, panning);
+    if (std::optional<CursorKind> cursor = set_cursor(state, window, l.canvas, t, panning)) {
+      const ImVec2 at = ImGui::GetIO().MousePos;
+      paint_pointer_badge(painter, {at.x, at.y}, static_cast<engine::CursorKind>(*cursor), colors);
+    }
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

@@ -407,4 +407,19 @@ void paint_tool_overlay(CanvasPainter& p, const ViewTransform& t, std::span<cons
   }
 }
 
+void paint_pointer_badge(CanvasPainter& p, ScreenPoint pointer, engine::CursorKind kind, const CanvasColors& colors) {
+  using engine::CursorKind;
+  if (kind != CursorKind::ThreadLoaded && kind != CursorKind::ThreadLink && kind != CursorKind::ThreadUnlink) return;
+  const ScreenPoint lo{pointer.x + 12, pointer.y + 12};
+  p.fill_rect(lo, {lo.x + 20, lo.y + 16}, colors.badge_background, 3);
+  const Rgba ink = colors.badge_lines;
+  if (kind == CursorKind::ThreadLoaded) {
+    for (float y : {4.0f, 8.0f, 12.0f}) p.line({lo.x + 4, lo.y + y}, {lo.x + 16, lo.y + y}, ink, 1.5f);
+    return;
+  }
+  p.stroke_rect({lo.x + 2, lo.y + 5}, {lo.x + 11, lo.y + 11}, ink, 1.5f, 2);
+  p.stroke_rect({lo.x + 9, lo.y + 5}, {lo.x + 18, lo.y + 11}, ink, 1.5f, 2);
+  if (kind == CursorKind::ThreadUnlink) p.line({lo.x + 10, lo.y + 2}, {lo.x + 10, lo.y + 14}, ink, 1.5f);
+}
+
 }  // namespace qw::desktop

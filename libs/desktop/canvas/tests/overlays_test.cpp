@@ -238,5 +238,35 @@ TEST(ToolOverlay, CaptionsAndHelpLabelsInTheInterfaceLanguage) {
   EXPECT_EQ(p.drawn[0].points[1], (ScreenPoint{200, 100}));
 }
 
+// The pointer carrying text to thread has its badge 12 points right of and
+// below it; every other cursor draws none.
+TEST(PointerBadge, OnlyTheThreadingCursorsHaveOne) {
+  using engine::CursorKind;
+  const CanvasColors colors;
+  struct Case {
+    CursorKind kind;
+    std::size_t lines, links;
+  };
+  const Case cases[] = {{CursorKind::ThreadLoaded, 3, 0}, {CursorKind::ThreadLink, 0, 2}, {CursorKind::ThreadUnlink, 1, 2}};
+  for (const Case& c : cases) {
+    const std::string_view name = engine::cursor_kind_name(c.kind);
+    RecordingPainter p;
+    paint_pointer_badge(p, {100, 50}, c.kind, colors);
+    ASSERT_FALSE(p.drawn.empty()) << name;
+    EXPECT_EQ(p.drawn[0].op, "fill_rect") << name;
+    EXPECT_EQ(p.drawn[0].color, colors.badge_background) << name;
+    EXPECT_EQ(p.drawn[0].points, (std::vector<ScreenPoint>{{112, 62}, {132, 78}})) << name;
+    EXPECT_EQ(p.count("line", colors.badge_lines), c.lines) << name;
+    EXPECT_EQ(p.count("stroke_rect", colors.badge_lines), c.links) << name;
+    for (const Drawn& d : p.drawn)
+      for (const ScreenPoint& q : d.points) EXPECT_TRUE(q.x >= 112 && q.x <= 132 && q.y >= 62 && q.y <= 78) << name;
+  }
+  for (CursorKind kind : {CursorKind::Arrow, CursorKind::Text, CursorKind::PlaceLoaded, CursorKind::Grab}) {
+    RecordingPainter p;
+    paint_pointer_badge(p, {100, 50}, kind, colors);
+    EXPECT_TRUE(p.drawn.empty()) << engine::cursor_kind_name(kind);
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

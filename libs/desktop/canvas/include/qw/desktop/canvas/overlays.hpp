@@ -80,4 +80,10 @@ void paint_power_zoom_frame(CanvasPainter& p, const ViewTransform& t, const Scre
 void paint_tool_overlay(CanvasPainter& p, const ViewTransform& t, std::span<const engine::OverlayShape> shapes,
                         std::string_view language, const CanvasColors& colors);
 
+// The badge beside the pointer while it carries text to thread: a box
+// 20 × 16 points whose top-left corner is 12 points right of and below the
+// pointer, holding three lines for loaded text, two chain links to link,
+// and the links crossed by a bar to unlink. Other kinds draw nothing.
+void paint_pointer_badge(CanvasPainter& p, ScreenPoint pointer, engine::CursorKind kind, const CanvasColors& colors);
+
 }  // namespace qw::desktop
