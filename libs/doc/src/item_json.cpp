@@ -1065,7 +1065,8 @@ constexpr FieldRange kPageFields[] = {
     {"guides[].position", -kPageReach, kPageReach},
     {"guides[].layer", 0, double(kMaxNextId)},
     {"transition.duration", 0, 60},
-    {"viewRotation", 0, 3},
+    // Quarter turns: only the value modulo 4 counts, so any byte reads.
+    {"viewRotation", 0, 255},
 };
 double number_at(const json::Value& record, std::string_view a, std::string_view b = {}) {
   const json::Value* v = record.find(a);

@@ -55,6 +55,8 @@ TEST(RecordRanges, StoredNumbersPastTheirRangeAreFound) {
        "data merge options: one 2147483648 is outside 1..1000000"},
       {"a footnote rule below zero", [](Document& d) { d.footnote_options.rule.weight = -5; },
        "footnote options: rule.weight -5.0 is outside 0..15552"},
+      {"a view turned five quarter turns, that is one",
+       [](Document& d) { d.spreads.front().mut().pages.front().view_rotation = 5; }, nullptr},
       {"a reading longer than a line",
        [](Document& d) { d.styles.mut().paragraph.front().chars.ruby = std::string(300, 'a'); },
        "paragraph style [No Paragraph Style]: ruby must be at most 255 characters, not 300"},
