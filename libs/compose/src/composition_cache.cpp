@@ -244,22 +244,19 @@ std::vector<FrameHome> frame_homes(const doc::Document& d, const doc::ItemIndex&
   return homes;
 }
 
+// A story of at most this many frames has its frame part made directly
+// (add_few_frame_keys), where one of more is looked up once and kept.
+constexpr std::size_t kFewFrames = 16;
+
 // Which of the homes is the first on its spread: the spread's wrapping
 // items join the key there. Found by marking the spreads met by their
 // place, one pass with one list, where a set of the spreads took an
 // allocation for each of a book's frames and a sort n log n steps on every
-// request. A story of a few frames compares their places instead: a list
+// request. (A story of a few frames compares their places instead: a list
 // as long as the spreads, made for each story of a merged document of a
-// page a record, cost the square of the records.
+// page a record, cost the square of the records.)
 std::vector<bool> first_on_spread(const doc::Document& d, const std::vector<FrameHome>& homes) {
-  constexpr std::size_t kFewFrames = 16;
   std::vector<bool> first(homes.size(), false);
-  if (homes.size() <= kFewFrames) {
-    for (std::size_t i = 0; i < homes.size(); ++i)
-      first[i] = homes[i].spread && std::none_of(homes.begin(), homes.begin() + static_cast<std::ptrdiff_t>(i),
-                                                 [&](const FrameHome& h) { return h.spread && h.place == homes[i].place; });
-    return first;
-  }
   std::vector<bool> met(d.spreads.size() + d.parents.size(), false);
   for (std::size_t i = 0; i < homes.size(); ++i) {
     const FrameHome& home = homes[i];
@@ -268,6 +265,23 @@ std::vector<bool> first_on_spread(const doc::Document& d, const std::vector<Fram
     first[i] = true;
   }
   return first;
+}
+
+// The spread's wrapping items, each with whether its layer shows, and the
+// end of the frame's group: at the first of a story's frames on the spread.
+void add_wrapping_keys(const doc::Document& d, const doc::ItemIndex& index, const doc::Spread& spread,
+                       const doc::SpreadRef& ref, StoryKey& key, bool refs) {
+  for (std::uint32_t at : index.wrapping_on(ref)) {
+    if (at >= spread.items.size()) continue;
+    const doc::ItemRef& item = spread.items[at];
+    std::uint64_t visible = 0;
+    for (const doc::Layer& layer : d.layers)
+      if (layer.id == item->layer) visible = layer.visible ? 1 : 0;
+    key.values.push_back(identity(item.ptr()));
+    key.values.push_back(visible);
+    if (refs) key.refs.push_back(item.ptr());
+  }
+  key.values.push_back(kAllOnes);
 }
 
 void add_frame_keys(const doc::Document& d, const doc::ItemIndex& index, const doc::Story& story, StoryKey& key) {
@@ -287,17 +301,7 @@ void add_frame_keys(const doc::Document& d, const doc::ItemIndex& index, const d
     key.values.push_back(home.top);
     key.refs.push_back(holder.ptr());
     if (!first[i]) continue;
-    for (std::uint32_t at : index.wrapping_on(home.ref)) {
-      if (at >= spread.items.size()) continue;
-      const doc::ItemRef& item = spread.items[at];
-      std::uint64_t visible = 0;
-      for (const doc::Layer& layer : d.layers)
-        if (layer.id == item->layer) visible = layer.visible ? 1 : 0;
-      key.values.push_back(identity(item.ptr()));
-      key.values.push_back(visible);
-      key.refs.push_back(item.ptr());
-    }
-    key.values.push_back(kAllOnes);
+    add_wrapping_keys(d, index, spread, home.ref, key, true);
   }
 }
 
@@ -326,6 +330,34 @@ bool same_visibility(const std::vector<std::pair<LayerId, bool>>& kept, const do
   for (std::size_t i = 0; i < kept.size(); ++i)
     if (kept[i].first != d.layers[i].id || kept[i].second != d.layers[i].visible) return false;
   return true;
+}
+
+// The frame part of the key list of a story of a few frames, appended to
+// `key` as add_frame_keys makes it, with the records its values stand for
+// when `refs`: nothing allocated, as a check of a document of thousands of
+// one-frame stories makes a key for each of them.
+void add_few_frame_keys(const doc::Document& d, const doc::ItemIndex& index, const doc::Story& story, StoryKey& key,
+                        bool refs) {
+  std::array<std::size_t, kFewFrames> places{};
+  for (std::size_t i = 0; i < story.frames.size(); ++i) {
+    const auto top = index.top_level(ItemId(story.frames[i]));
+    const doc::Spread* spread = top ? doc::spread_by_ref(d, top->first) : nullptr;
+    places[i] = kAllOnes;
+    if (!spread) {
+      key.values.push_back(0);
+      continue;
+    }
+    const doc::SpreadRef ref = top->first;
+    places[i] = ref.kind == doc::SpreadRef::Kind::kParent ? d.spreads.size() + ref.index : ref.index;
+    const doc::ItemRef& holder = spread->items[top->second];
+    key.values.push_back(identity(holder.ptr()));
+    key.values.push_back(top->second);
+    if (refs) key.refs.push_back(holder.ptr());
+    if (std::find(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(i), places[i]) !=
+        places.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
+    add_wrapping_keys(d, index, *spread, ref, key, refs);
+  }
 }
 
 // The frame part of the story's key list: kept for the last few stories
@@ -360,18 +392,20 @@ std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
   return n;
 }
 
+void append_base_key(const doc::Document& d, StoryId id, StoryKey& key, bool refs);
+
 // The base key followed by the groups that depend on the page, on other
-// stories and on document-wide settings.
-StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
-                  const MarkerScan& scan, const std::vector<StoryId>& wrapping) {
-  StoryKey key = story_base_key(d, StoryId(story.id));
+// stories and on document-wide settings, appended to `key`; with the
+// records its identities stand for when `refs` (a key to be stored, not
+// only compared).
+void append_full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
+                     const MarkerScan& scan, const std::vector<StoryId>& wrapping, StoryKey& key, bool refs) {
+  append_base_key(d, StoryId(story.id), key, refs);
   // The stories whose anchored objects push this one's text aside: where
   // they place the objects follows from what their own key holds.
   for (StoryId other : wrapping) {
-    StoryKey theirs = story_base_key(d, other);
     key.values.push_back(kAllOnes - 1);
-    key.values.insert(key.values.end(), theirs.values.begin(), theirs.values.end());
-    key.refs.insert(key.refs.end(), theirs.refs.begin(), theirs.refs.end());
+    append_base_key(d, other, key, refs);
   }
   if (page) {
     Hasher h;
@@ -411,6 +445,12 @@ StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional
   key.values.push_back(d.settings.glyph_fallback ? 1 : 0);
   for (const doc::NumberedList& list : d.settings.lists)
     key.values.push_back(doc::list_number_before_story(d, StoryId(story.id), list.name));
+}
+
+StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
+                  const MarkerScan& scan, const std::vector<StoryId>& wrapping) {
+  StoryKey key;
+  append_full_key(d, story, page, scan, wrapping, key, true);
   return key;
 }
 
@@ -544,10 +584,11 @@ std::uint64_t document_fingerprint(const doc::Document& d) {
   return h.finish();
 }
 
-StoryKey story_base_key(const doc::Document& d, StoryId id) {
-  StoryKey key;
+namespace {
+
+void append_base_key(const doc::Document& d, StoryId id, StoryKey& key, bool refs) {
   auto found = d.stories.find(id);
-  if (found == d.stories.end()) return key;
+  if (found == d.stories.end()) return;
   const doc::Story& story = *found->second;
   key.values.push_back(identity(found->second.ptr()));
   key.values.push_back(story.rev);
@@ -556,12 +597,25 @@ StoryKey story_base_key(const doc::Document& d, StoryId id) {
   key.values.push_back(d.scratch);
   key.values.push_back(std::bit_cast<std::uint64_t>(d.settings.baseline_grid.start));
   key.values.push_back(std::bit_cast<std::uint64_t>(d.settings.baseline_grid.increment));
-  key.refs.push_back(found->second.ptr());
-  key.refs.push_back(d.styles.ptr());
+  if (refs) {
+    key.refs.push_back(found->second.ptr());
+    key.refs.push_back(d.styles.ptr());
+  }
+  if (story.frames.size() <= kFewFrames) {
+    add_few_frame_keys(d, *doc::item_index(d), story, key, refs);
+    return;
+  }
   // The frame part holds the records its values stand for.
   const std::shared_ptr<const StoryKey> frames = frame_keys(d, story);
   key.values.insert(key.values.end(), frames->values.begin(), frames->values.end());
-  key.refs.push_back(frames);
+  if (refs) key.refs.push_back(frames);
+}
+
+}  // namespace
+
+StoryKey story_base_key(const doc::Document& d, StoryId id) {
+  StoryKey key;
+  append_base_key(d, id, key, true);
   return key;
 }
 
@@ -713,18 +767,24 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
       scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
   }
   const std::vector<StoryId> wrapping = stories_wrapping_into(d, *found->second, *doc::item_index(d));
-  StoryKey key = full_key(d, *found->second, page, scan, wrapping);
+  // The key is compared as made in this thread's list, which keeps its
+  // room between lookups, and without the records it stands for: only a
+  // key that is stored needs them. A lookup that finds its composition
+  // allocates nothing for the key.
+  thread_local StoryKey probe;
+  probe.values.clear();
+  append_full_key(d, *found->second, page, scan, wrapping, probe, false);
   TracedComposition earlier, whole;
   std::shared_ptr<StoppedComposition> rest;
   {
     std::lock_guard guard(cache.stories_lock);
     ++cache.clock;
     auto hit = cache.stories.find(map_key);
-    if (hit != cache.stories.end() && hit->second.key.values == key.values) {
+    if (hit != cache.stories.end() && hit->second.key.values == probe.values) {
       hit->second.last_use = cache.clock;
       if (!hit->second.rest || (frame && holds_frame(*hit->second.result, *frame))) return hit->second.result;
       rest = hit->second.rest;
-    } else if (hit != cache.stories.end() && hit->second.trail && same_but_story(hit->second.key.values, key.values)) {
+    } else if (hit != cache.stories.end() && hit->second.trail && same_but_story(hit->second.key.values, probe.values)) {
       earlier = TracedComposition{hit->second.result, hit->second.trail, false, nullptr};
       whole = TracedComposition{hit->second.whole, hit->second.whole_trail, false, nullptr};
     }
@@ -732,6 +792,9 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   // The same document state, composed only part of the way: on from there.
   if (rest)
     if (ComposedStoryRef result = go_on_with(cache, map_key, rest, frame)) return result;
+  // The key to store, with its records, before any other story is composed
+  // (which makes its own key in the same thread).
+  StoryKey key = full_key(d, *found->second, page, scan, wrapping);
 
   const bool has_xrefs = !found->second->xrefs.empty();
   // Composed for another story's wrap, a story takes no other story's

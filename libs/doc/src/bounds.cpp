@@ -39,7 +39,7 @@ Box bounds_at(const Item& item, int depth) {
       enclose(acc, have, bounds_at(*child, depth + 1).transformed(item.xf));
     return acc;
   }
-  return box_of(geom::compute_path_data_bounds(geom::transform_path_data(item.path, item.xf)));
+  return box_of(geom::compute_transformed_path_data_bounds(item.path, item.xf));
 }
 
 // The state children of a group that are shown.

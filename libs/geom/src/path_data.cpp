@@ -132,7 +132,11 @@ PathData transform_path_data(const PathData& data, const Transform& t) {
   return out;
 }
 
-std::optional<Box> compute_path_data_bounds(const PathData& data) {
+namespace {
+
+// The bounds of the data with each of its points carried through `at`.
+template <class At>
+std::optional<Box> path_data_bounds(const PathData& data, const At& at) {
   std::size_t count = 0;
   const AnchorRepr* only = nullptr;
   for (const SubPath& sub : data.subpaths) {
@@ -140,7 +144,7 @@ std::optional<Box> compute_path_data_bounds(const PathData& data) {
     if (!sub.anchors.empty() && !only) only = &sub.anchors.front();
   }
   if (count == 0) return std::nullopt;
-  if (count == 1) return Box::from_points(only->p, only->p);
+  if (count == 1) return Box::from_points(at(only->p), at(only->p));
   // The segments the curve path of the data would hold (see
   // append_subpath_to_bez_path), united in the same order as path_bounds
   // unites them, so the box is the same to the bit; without building the
@@ -155,17 +159,18 @@ std::optional<Box> compute_path_data_bounds(const PathData& data) {
   for (const SubPath& sub : data.subpaths) {
     const std::size_t n = sub.anchors.size();
     if (n == 0) continue;
-    const Point start = sub.anchors[0].p;
+    const Point start = at(sub.anchors[0].p);
     Point cur = start;
     const std::size_t drawn = n == 1 ? 0 : subpath_segment_count(sub);
     for (std::size_t k = 0; k < drawn; ++k) {
       const AnchorRepr& a = sub.anchors[k];
       const AnchorRepr& b = sub.anchors[(k + 1) % n];
-      if (distance(a.out, a.p) > kHandleEpsilon || distance(b.in, b.p) > kHandleEpsilon)
-        add(Segment::cubic({cur, a.out, b.in, b.p}).bounds());
+      const Point a_p = at(a.p), a_out = at(a.out), b_in = at(b.in), b_p = at(b.p);
+      if (distance(a_out, a_p) > kHandleEpsilon || distance(b_in, b_p) > kHandleEpsilon)
+        add(Segment::cubic({cur, a_out, b_in, b_p}).bounds());
       else
-        add(Segment::line(cur, b.p).bounds());
-      cur = b.p;
+        add(Segment::line(cur, b_p).bounds());
+      cur = b_p;
       ++segments;
     }
     if (sub.closed && cur != start) {
@@ -176,8 +181,18 @@ std::optional<Box> compute_path_data_bounds(const PathData& data) {
   if (segments > 0) return box;
   // Only single anchors: the box of their points.
   for (const SubPath& sub : data.subpaths)
-    if (!sub.anchors.empty()) add(Box::from_points(sub.anchors[0].p, sub.anchors[0].p));
+    if (!sub.anchors.empty()) add(Box::from_points(at(sub.anchors[0].p), at(sub.anchors[0].p)));
   return box;
+}
+
+}  // namespace
+
+std::optional<Box> compute_path_data_bounds(const PathData& data) {
+  return path_data_bounds(data, [](Point p) { return p; });
+}
+
+std::optional<Box> compute_transformed_path_data_bounds(const PathData& data, const Transform& t) {
+  return path_data_bounds(data, [&](Point p) { return t.apply(p); });
 }
 
 std::optional<NearestPathPoint> find_nearest_point_on_path_data(const PathData& data, Point q) {

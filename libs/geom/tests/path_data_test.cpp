@@ -176,6 +176,20 @@ TEST(PathDataBounds, SameAsTheCurvePathsBounds) {
     if (fast) {
       EXPECT_EQ(bits(*fast), bits(*built)) << c.name;
     }
+    // Through a transform, without the transformed copy, the same box as
+    // of that copy: a scale that pulls a handle within the epsilon of its
+    // anchor makes the segment a line there too.
+    const Transform transforms[] = {Transform::identity(), Transform::rotate(0.7).then(Transform::translate(12, -3)),
+                                    Transform{2, 0.5, -0.3, 1.5, 7, 9}, Transform::scale(5e-11, 5e-11)};
+    for (const Transform& t : transforms) {
+      const std::optional<Box> direct = compute_transformed_path_data_bounds(c.data, t);
+      const std::optional<Box> copied = compute_path_data_bounds(transform_path_data(c.data, t));
+      ASSERT_EQ(direct.has_value(), copied.has_value()) << c.name;
+      if (direct) {
+        EXPECT_EQ(bits(*direct), bits(*copied)) << c.name << " through [" << t.a << " " << t.b << " " << t.c << " "
+                                                << t.d << " " << t.e << " " << t.f << "]";
+      }
+    }
   }
 }
 

@@ -197,7 +197,18 @@ void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string
   StoryFindings before;
   {
     std::lock_guard guard(memo.lock);
-    if (auto it = memo.stories.find(composed->story); it != memo.stories.end()) before = it->second;
+    if (auto it = memo.stories.find(composed->story); it != memo.stories.end()) {
+      // The composition the last check read (the cache found it under an
+      // unchanged key): its findings stand as they are.
+      if (!it->second.composed.owner_before(composed) && !composed.owner_before(it->second.composed)) {
+        for (const compose::MissingGlyphs& found : it->second.frames) compose::add_missing_glyphs(missing, found);
+        return;
+      }
+      // Taken over, not copied: the entry is written again below, and until
+      // then stands for no composition.
+      before = std::move(it->second);
+      it->second = StoryFindings{};
+    }
   }
   const compose::ComposedStoryRef was = before.composed.lock();
   const bool comparable = was && was->frames.size() == before.frames.size() && was->faces == composed->faces &&
@@ -243,6 +254,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
   std::unordered_map<const void*, GraphicFinding> fresh_graphics;
   Checker c{doc, {}, {}, {}, kept ? kept->graphics : fresh_graphics, check, *index};
   std::vector<std::string> families;
+  std::set<std::string, std::less<>> families_met;
 
   // Stories in ascending id order (the map's order).
   for (const auto& [id, ref] : doc.stories) {
@@ -267,7 +279,10 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
     check_story_paragraphs(doc, ref, found);
     found.checked = check;
     for (const auto& [note, paragraphs] : found.notes) c.notes.insert(note);
-    families.insert(families.end(), found.families.begin(), found.families.end());
+    // Each family once, in the order first met: a document of thousands of
+    // stories in one face asked the font database for it thousands of times.
+    for (const std::string& family : found.families)
+      if (families_met.insert(family).second) families.push_back(family);
   }
   if (kept) std::erase_if(kept->stories, [&](const auto& entry) { return entry.second.checked != check; });
   for (const std::string& f : compose::missing_of_families(doc, families))

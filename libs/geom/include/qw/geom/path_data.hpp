@@ -33,6 +33,9 @@ std::vector<SubPath> convert_bez_path_to_path_data(const CurvePath& path);
 
 PathData transform_path_data(const PathData& data, const Transform& t);
 std::optional<Box> compute_path_data_bounds(const PathData& data);
+// The bounds of transform_path_data(data, t), to the bit, without copying
+// the path.
+std::optional<Box> compute_transformed_path_data_bounds(const PathData& data, const Transform& t);
 
 struct NearestPathPoint {
   Point point;
