@@ -62,16 +62,28 @@ void paint_kind_glyph(uikit::Window& window, ImVec2 at, std::string_view kind, I
 }
 
 // A numeric field with a translated prefix; true when the value changed.
+// The field draws its own text letter by letter from the left, so Arabic
+// or Hebrew words would read backwards and unjoined there: those stand
+// beside the number instead, laid out as every label, on the field's
+// right where the row reads from the right.
 bool number_field(uikit::Window& window, std::string_view id, std::string_view prefix, double& value, float speed,
                   std::optional<std::pair<double, double>> range = std::nullopt, bool whole = false) {
-  ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
-  const std::string format = std::string(prefix) + (whole ? "%.0f" : "%.2f");
-  const std::string label = "##" + std::string(id);
   // Named by the words the field shows before its number ("Limit").
   const std::string_view words = utf8::trim_white_space(prefix);
+  const bool beside = !words.empty() && uikit::text_has_bidi(words);
+  const uikit::TextFormat caption = text_format(11, palette_color(window, kPaletteText, 0xD8D8D8));
+  float width = std::min(200.0f, ImGui::GetContentRegionAvail().x);
+  if (beside) width = std::max(40.0f, width - panel_common::laid_width(window, words, caption) - ImGui::GetStyle().ItemSpacing.x);
+  ImGui::SetNextItemWidth(width);
+  const std::string format = (beside ? std::string() : std::string(prefix)) + (whole ? "%.0f" : "%.2f");
+  const std::string label = "##" + std::string(id);
   const bool changed = uikit::drag_double({.name = id, .label = words.empty() ? std::nullopt : std::optional(words)},
                                           label.c_str(), &value, speed, range, format.c_str(),
                                           range ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
+  if (beside) {
+    ImGui::SameLine();
+    caption_label(window, words, 11, caption.color);
+  }
   if (changed && whole) value = std::round(value);
   return changed;
 }
@@ -201,9 +213,17 @@ void multiple_per_page_rows(AppState& state, uikit::Window& window, const doc::M
   bool any = false;
   static constexpr const char* kInsetLabels[4] = {"Top", "Right", "Bottom", "Left"};
   for (std::size_t i = 0; i < 4; ++i) {
-    caption_label(window, tr(state, kInsetLabels[i]), 11, text);
+    const std::string id = std::string("dm_inset_") + kInsetLabels[i];
+    const std::string_view side = tr(state, kInsetLabels[i]);
+    // Arabic and Hebrew read the row from the right: the side's name
+    // stands right of its field, as beside the other number fields.
+    if (uikit::text_has_bidi(side)) {
+      any = number_field(window, id, std::string(side) + " ", insets[i], 1.0f) || any;
+      continue;
+    }
+    caption_label(window, side, 11, text);
     ImGui::SameLine(70);
-    any = number_field(window, std::string("dm_inset_") + kInsetLabels[i], "", insets[i], 1.0f) || any;
+    any = number_field(window, id, "", insets[i], 1.0f) || any;
   }
   if (any)
     send_option(state, "insets",

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <imgui.h>
 #include <unistd.h>
@@ -151,6 +152,39 @@ TEST(DataMergePanel, FieldsPreviewAndRecords) {
   EXPECT_EQ(sent[0].params, parse(R"({"records": "one"})"));
   EXPECT_TRUE(h.widget("dm_one"));
   std::filesystem::remove(csv);
+}
+
+// A number field's words: in English the field shows them before its
+// number; in Arabic the field holds the number alone and the words stand
+// beside it as a laid-out label (in the field they read backwards, unjoined).
+TEST(DataMergePanel, NumberFieldWordsReadInArabic) {
+  Harness h;
+  h.run("file.new", Value::empty_object());
+  h.run("data.options", R"({"records": "one"})");
+  h.run("data.options", R"({"perPage": "multiple", "columnSpacing": 6})");
+  h.sent();
+  const struct {
+    const char* language;
+    const char* record;
+    const char* spacing;
+  } cases[] = {{"", "Record 1", "Column spacing 6.00"}, {"ar", "1", "6.00"}};
+  h.window->keep_plain_texts(true);
+  for (const auto& c : cases) {
+    h.state.ui.language = c.language;
+    h.driver.frames();
+    std::map<std::string, uikit::FieldText> shown;
+    for (const uikit::FieldText& t : uikit::recent_field_texts(h.window->widget_store())) shown[t.name] = t;
+    EXPECT_EQ(shown["dm_one"].text, c.record) << c.language;
+    EXPECT_EQ(shown["dm_column_spacing"].text, c.spacing) << c.language;
+    EXPECT_EQ(shown["dm_inset_Top"].text, "36.00") << c.language;
+    const std::optional<WidgetRect> field = h.widget("dm_column_spacing"), top = h.widget("dm_inset_Top");
+    ASSERT_TRUE(field && top);
+    EXPECT_LE(field->max.x, 500) << c.language;
+    // The side's name before its field: left of it in English, right of
+    // it in Arabic, where the field starts the row.
+    if (*c.language) EXPECT_LT(top->min.x, 20) << c.language;
+    else EXPECT_GE(top->min.x, 70);
+  }
 }
 
 }  // namespace
