@@ -87,7 +87,9 @@ first_icon() {
 }
 # near A B: whether two rectangles are the same within a pixel.
 near() { jq -e -n --argjson a "$1" --argjson b "$2" '[range(4)] | all(($a[.] - $b[.]) | fabs <= 1)' >/dev/null; }
-column=$(rect docktab_properties) field=$(rect x) icon=$(first_icon)
+column=$(rect docktab_properties) field=$(rect x) icon=$(first_icon) menu=$(rect dock-menu)
+declare -A tabs
+for tab in properties pages layers; do tabs[$tab]=$(rect "docktab_$tab"); done
 click flyfloat
 until_ui '.widgets["dock.grip.swatches"] != null' || fail "the Swatches panel did not float"
 edge=$(rect dock.edge)
@@ -95,8 +97,39 @@ edge=$(rect dock.edge)
   fail "floating the first panel moved the dock's left edge from $column to $edge"
 near "$field" "$(rect x)" || fail "floating the first panel moved Properties' X field from $field to $(rect x)"
 near "$icon" "$(first_icon)" || fail "floating the first panel moved the first panel icon from $icon to $(first_icon)"
-[ "$(jq '.[1]' <<<"$column")" = "$(rect dock.tab.properties | jq '.[1]')" ] ||
-  fail "floating the first panel moved the Properties tab from $column to $(rect dock.tab.properties)"
+# The tabs and the menu button stay under the pointer too: the docked
+# group's tabs were narrower, from 2 points right of the dock's edge, and it
+# had no menu button.
+for tab in properties pages layers; do
+  near "${tabs[$tab]}" "$(rect "dock.tab.$tab")" ||
+    fail "floating the first panel moved the $tab tab from ${tabs[$tab]} to $(rect "dock.tab.$tab")"
+done
+[ "$(rect dock-menu)" != null ] && near "$menu" "$(rect dock-menu)" ||
+  fail "floating the first panel moved the dock's menu button from $menu to $(rect dock-menu)"
+shot first-floated
+# The docked tabs answer as the column's did: a click shows the panel, the
+# menu button and a right click open its menu.
+click dock.tab.pages
+until_ui '.widgets["dock.body.pages"] != null' || fail "a click on the docked Pages tab did not show Pages"
+click dock-menu
+until_ui '.widgets["panel_menu.float"] != null' || fail "the menu button opened no panel menu over Pages"
+shot dock-menu-pages
+key Escape
+click dock.tab.properties 3
+until_ui '.widgets["dock.tab_menu.float"] != null' || fail "a right click on the docked Properties tab opened no menu"
+key Escape
+click dock.tab.properties
+until_ui '.widgets["dock.body.properties"] != null' || fail "a click on the docked Properties tab did not show Properties"
+# Dragged out over the page, a tab floats; moved back, it takes its place.
+read -r lx ly < <(widget dock.tab.layers)
+xdotool mousemove --window "$wid" "$lx" "$ly" sleep 0.2 mousedown 1 sleep 0.2 \
+  mousemove --window "$wid" $((lx - 200)) $((ly + 100)) sleep 0.1 mousemove --window "$wid" $((lx - 500)) $((ly + 250)) \
+  sleep 0.3 mouseup 1
+until_ui '.widgets["dock.grip.layers"] != null' || fail "the docked Layers tab dragged over the page did not float"
+app window.panel.move '{"panel": "layers", "anchor": "properties", "zone": "tab"}' >/dev/null
+until_ui '.widgets["dock.grip.layers"] == null and .widgets["dock.tab.layers"] != null' || fail "Layers did not dock back"
+near "${tabs[layers]}" "$(rect dock.tab.layers)" || fail "Layers docked back at $(rect dock.tab.layers), not ${tabs[layers]}"
+click dock.tab.properties
 app edit.deselectAll '{}' >/dev/null
 # moves_by_grip PANEL: the floating panel dragged by its grip 40 left and
 # 20 down moves so; then Right, Right and Down with the grip focused move it
@@ -122,7 +155,7 @@ moves_by_grip() {
 }
 moves_by_grip swatches
 shot swatches-moved
-ok "the first panel floated leaves the dock its width and Properties, its tab and the icons where they were; a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
+ok "the first panel floated leaves the dock its width and Properties, its tabs, its menu button and the icons where they were; a floating panel moves by its grip, then 8 points an arrow key with the grip focused, and not with Ctrl"
 click dock.close.swatches
 
 # --- Swatches docked narrow -------------------------------------------------------

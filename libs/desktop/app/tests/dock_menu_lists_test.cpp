@@ -57,14 +57,26 @@ struct Interface : WholeInterface {
 
 float height(const WidgetRect& r) { return r.max.y - r.min.y; }
 
+// The draw list of the last frame's window whose name holds `owner`: a
+// menu's list, not the panel under it.
+const ImDrawList* drawn_by(std::string_view owner) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    if (data->CmdLists[l]->_OwnerName && std::string_view(data->CmdLists[l]->_OwnerName).contains(owner))
+      return data->CmdLists[l];
+  return nullptr;
+}
+
 // The span of x of the vertices in `r` drawn in the icons' colour, not as
-// laid-out text, in the last frame; empty (first above second) when none.
-std::pair<float, float> icon_ink_span(uikit::Window& window, const WidgetRect& r) {
+// laid-out text, in the draw list `only` in the last frame; empty (first
+// above second) when none.
+std::pair<float, float> icon_ink_span(uikit::Window& window, const WidgetRect& r, const ImDrawList* only) {
   const ImU32 ink = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteIcon];
   std::pair<float, float> span{FLT_MAX, -FLT_MAX};
   const ImDrawData* data = ImGui::GetDrawData();
   for (int l = 0; data && l < data->CmdListsCount; ++l) {
     const ImDrawList* list = data->CmdLists[l];
+    if (list != only) continue;
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
       if (cmd.UserCallback || cmd.TextureId == window.atlas_texture()) continue;
       for (unsigned i = 0; i < cmd.ElemCount; ++i) {
@@ -144,8 +156,10 @@ TEST(DockMenuLists, EachRowOfThePanelListsShowsThePanelsIconBeforeItsTitle) {
     struct List {
       const char* open;
       const char* row;
+      const char* list;
     };
-    for (const List list : {List{"group", "dock.tab_menu.group.pages"}, List{"overflow", "dock.overflow.links"}}) {
+    for (const List list : {List{"group", "dock.tab_menu.group.pages", "dock.tab_menu.group_list"},
+                            List{"overflow", "dock.overflow.links", "dock.overflow_list"}}) {
       Interface ui(language);
       ui.stack_every_panel();
       if (list.open == std::string_view("group")) {
@@ -157,9 +171,12 @@ TEST(DockMenuLists, EachRowOfThePanelListsShowsThePanelsIconBeforeItsTitle) {
       ui.frames(1);
       const std::optional<WidgetRect> row = ui.rect(list.row);
       ASSERT_TRUE(row) << language << ": no " << list.row;
-      const auto [ink_left, ink_right] = icon_ink_span(*ui.window, *row);
+      // What the list draws: a menu over a panel lies over its texts and icons.
+      const ImDrawList* rows = drawn_by(list.list);
+      ASSERT_TRUE(rows) << language << ": no " << list.list;
+      const auto [ink_left, ink_right] = icon_ink_span(*ui.window, *row, rows);
       ASSERT_LE(ink_left, ink_right) << language << ": " << list.row << " shows no icon";
-      const auto [text_left, text_right] = testing::laid_out_span(*ui.window, *row);
+      const auto [text_left, text_right] = testing::laid_out_span(*ui.window, *row, rows);
       ASSERT_LE(text_left, text_right) << language << ": " << list.row << " shows no laid-out title";
       if (rtl) {
         EXPECT_GT(ink_left, text_right) << list.row << ": the icon is not right of the title";

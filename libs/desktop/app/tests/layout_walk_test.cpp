@@ -117,10 +117,15 @@ struct Control {
 
 // Controls drawn over each other by design: the tools panel's fill and
 // stroke squares overlap as one proxy, each square taking the presses
-// where it shows.
+// where it shows; the dock's 2-point edge handle runs down the dock's side
+// over the end of its first tab, as the dock column's edge does, whose
+// tab strip the docked layout keeps in place.
 bool made_to_overlap(const std::string& a, const std::string& b) {
   static const std::set<std::pair<std::string, std::string>> pairs = {{"proxy_fill", "proxy_stroke"}};
-  return pairs.contains({a, b}) || pairs.contains({b, a});
+  auto edge_over_tab = [](const std::string& edge, const std::string& tab) {
+    return edge == "dock.edge" && tab.starts_with("dock.tab.");
+  };
+  return pairs.contains({a, b}) || pairs.contains({b, a}) || edge_over_tab(a, b) || edge_over_tab(b, a);
 }
 
 // A list row or tab reaches half the toolkit's item spacing past its

@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
@@ -117,7 +118,10 @@ uikit::BidiTextRef tab_title(DockFrame& f, std::string_view panel, ImU32 color) 
 StateId drag_record_id(StateId dock) { return state_id(dock, "drag"); }
 StateId group_record_id(StateId dock) { return state_id(dock, "group-drag"); }
 
-void draw_dock_body(DockFrame& f, std::string_view panel, DockRect body) {
+// `edges`: where lines across the body end, when not inside the group's
+// outline.
+void draw_dock_body(DockFrame& f, std::string_view panel, DockRect body,
+                    std::optional<std::pair<float, float>> edges = std::nullopt) {
   if (!rect_is_usable(body)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(lo(body), hi(body), f.in.style.fill);
@@ -128,7 +132,8 @@ void draw_dock_body(DockFrame& f, std::string_view panel, DockRect body) {
   ImGui::PushID(static_cast<int>(toolkit_id(state_id(state_id(f.in.dock_id, "body"), panel))));
   // Lines across the body stop inside the group's outline.
   const float outline = std::max(f.in.style.separator.width, 1.0f);
-  set_panel_body_edges(f.window, "body", body.min_x + outline, body.max_x - outline);
+  if (!edges) edges = std::pair(body.min_x + outline, body.max_x - outline);
+  set_panel_body_edges(f.window, "body", edges->first, edges->second);
   if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
     mark_scroll_area(f.store());
     // A panel to assistive technology, named by its title as its tab is.
@@ -186,20 +191,48 @@ void show_tab_context_menu_popup(DockFrame& f, const std::string& menu, std::str
   ImGui::EndPopup();
 }
 
-// One tab or stack header; `source` is the group or entry a drag takes.
-void draw_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
-  if (!rect_is_usable(rect)) return;
-  const PanelPermissions p = f.permissions(panel);
-  const ImGuiID id = f.widget("tab", panel);
-  const ImRect bb = im(rect);
-  // Named by its title as shown, to assistive technology too.
-  const uikit::Press sensed = uikit::button_at(
+// The widget of a tab or stack header over `rect`, named by its title as
+// shown, to assistive technology too.
+uikit::Press sense_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool active) {
+  return uikit::button_at(
       {.name = "dock.tab." + std::string(panel),
        .label = f.title(panel),
        .role = uikit::AccessRole::tab,
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable | (active ? uikit::access_state::selected : 0))},
-      id, bb.Min, bb.Max, ImGuiButtonFlags_MouseButtonLeft);
-  const bool hovered = sensed.hovered, held = sensed.held, clicked = sensed.pressed;
+      f.widget("tab", panel), lo(rect), hi(rect), ImGuiButtonFlags_MouseButtonLeft);
+}
+
+// What a tab's widget took: a click activates its panel, a drag carries
+// `source` (the group or entry), a right click opens its menu.
+void answer_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, const uikit::Press& sensed, DockRect source) {
+  const ImGuiID id = f.widget("tab", panel);
+  if (ImGui::GetFocusID() == id) ImGui::GetWindowDrawList()->AddRect(lo(rect), hi(rect), f.in.accent);
+  const PanelDragState* drag = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id));
+  if (sensed.pressed && !(drag && drag->panel == panel)) {
+    f.result.activated = PanelId(panel);
+    f.add(action::Activate{PanelId(panel)});
+  }
+  if (f.permissions(panel).movable && sensed.held && !drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+    const ImVec2 press = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    // The drag is measured from the press, so the record starts there.
+    if (begin_panel_drag(f.store(), f.in.dock_id, PanelId(panel), ImGui::GetIO().MousePos, source))
+      if (PanelDragState* d = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id))) {
+        d->start = press;
+        d->grab = ImVec2(std::clamp(press.x - source.min_x, 0.0f, source.width()),
+                         std::clamp(press.y - source.min_y, 0.0f, source.height()));
+      }
+  }
+  const std::string menu = "dock-tab-menu-" + std::string(panel);
+  if (sensed.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(menu.c_str());
+  show_tab_context_menu_popup(f, menu, panel, source);
+}
+
+// One tab or stack header; `source` is the group or entry a drag takes.
+void draw_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool active, DockRect source) {
+  if (!rect_is_usable(rect)) return;
+  const ImRect bb = im(rect);
+  const uikit::Press sensed = sense_panel_tab(f, panel, rect, active);
+  const bool hovered = sensed.hovered;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(bb.Min, bb.Max, active || hovered ? f.in.style.active_tab_fill : f.in.style.tab_fill);
   // The title through the right-to-left layout: Arabic titles are shaped
@@ -218,27 +251,8 @@ void draw_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool ac
   dl->PushClipRect(bb.Min, bb.Max, true);
   uikit::draw_bidi_text(f.window, dl, *title, at);
   dl->PopClipRect();
-  if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
   if (elided && hovered) show_tooltip(f.window, f.title(panel));
-
-  const PanelDragState* drag = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id));
-  if (clicked && !(drag && drag->panel == panel)) {
-    f.result.activated = PanelId(panel);
-    f.add(action::Activate{PanelId(panel)});
-  }
-  if (p.movable && held && !drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
-    const ImVec2 press = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
-    // The drag is measured from the press, so the record starts there.
-    if (begin_panel_drag(f.store(), f.in.dock_id, PanelId(panel), ImGui::GetIO().MousePos, source))
-      if (PanelDragState* d = f.store().find<PanelDragState>(drag_record_id(f.in.dock_id))) {
-        d->start = press;
-        d->grab = ImVec2(std::clamp(press.x - source.min_x, 0.0f, source.width()),
-                         std::clamp(press.y - source.min_y, 0.0f, source.height()));
-      }
-  }
-  const std::string menu = "dock-tab-menu-" + std::string(panel);
-  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(menu.c_str());
-  show_tab_context_menu_popup(f, menu, panel, source);
+  answer_panel_tab(f, panel, rect, sensed, source);
 }
 
 // A floating group's grip at `x` in its header bar, that drags the group
@@ -336,6 +350,45 @@ void draw_tab_overflow(DockFrame& f, const std::vector<PanelId>& panels, std::si
   show_tab_overflow_menu(f, menu, panels, shown);
 }
 
+// The group filling the docked tree where the dock column stood: its tab
+// strip drawn as the column draws its own, from the column's edge, with
+// the column's menu button; the body where the column's was, unframed.
+void draw_column_group(DockFrame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect,
+                       DropRegion region) {
+  const DockAreaOptions::ColumnStrip& column = *f.in.column;
+  const float bar_bottom = std::min(rect.min_y + kColumnTabHeight, rect.max_y);
+  const DockRect strip{std::min(column.min_x, rect.min_x), rect.min_y, rect.max_x, bar_bottom};
+  std::vector<std::string> titles;
+  for (const PanelId& p : panels) titles.push_back(f.title(p));
+  std::vector<ColumnTab> tabs;
+  for (std::size_t i = 0; i < panels.size(); ++i) tabs.push_back({titles[i], i == active});
+  const ColumnTabPlaces places = draw_column_tabs(
+      f.window, column.palette, strip, tabs, active,
+      [&](std::size_t i, DockRect tab) {
+        answer_panel_tab(f, panels[i], tab, sense_panel_tab(f, panels[i], tab, i == active), rect);
+      },
+      column.menu_label, [&] {
+        if (column.menu) column.menu(panels[active]);
+      });
+  // The tabs shown, then those without room, each in panel order.
+  std::vector<bool> shown(panels.size(), false);
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    if ((shown[i] = places.tabs[i].has_value())) region.tabs.emplace_back(panels[i], places.tabs[i]);
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    if (!shown[i]) region.tabs.emplace_back(panels[i], std::nullopt);
+  if (places.overflow) draw_tab_overflow(f, panels, active, shown, *places.overflow);
+  region.header = strip;
+  region.tabs_from_right = f.window.right_to_left();
+  region.accepts_tabs = f.permissions(panels[active]).accepts_tabs;
+  f.regions.push_back(std::move(region));
+  // The body's lines run from the column's edge, over the gap the dock's
+  // edge handle keeps, as they did in the column.
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(strip.min_x, bar_bottom), ImVec2(rect.min_x, rect.max_y),
+                                            f.in.style.fill);
+  draw_dock_body(f, panels[active], DockRect{rect.min_x, bar_bottom, rect.max_x, rect.max_y},
+                 std::pair(strip.min_x, rect.max_x));
+}
+
 void draw_tab_group(DockFrame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect, bool floating) {
   if (panels.empty() || active >= panels.size() || !rect_is_usable(rect)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -347,6 +400,10 @@ void draw_tab_group(DockFrame& f, const std::vector<PanelId>& panels, std::size_
     draw_dock_body(f, panels[active], rect);
     region.accepts_tabs = false;
     f.regions.push_back(std::move(region));
+    return;
+  }
+  if (!floating && f.path.empty() && f.in.column) {
+    draw_column_group(f, panels, active, rect, std::move(region));
     return;
   }
   const DockRect bar{rect.min_x, rect.min_y, rect.max_x, std::min(rect.min_y + f.metrics.header_height, rect.max_y)};

@@ -15,12 +15,15 @@
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -216,6 +219,89 @@ void draw_column_header(const UiPalette& palette, float width, std::string_view 
   ImGui::PopStyleVar();
 }
 
+ColumnTabPlaces draw_column_tabs(uikit::Window& window, const UiPalette& palette, DockRect strip,
+                                 std::span<const ColumnTab> tabs, std::size_t active,
+                                 const std::function<void(std::size_t, DockRect)>& interact,
+                                 std::string_view menu_label, const std::function<void()>& menu) {
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const float top = strip.min_y, bottom = strip.min_y + kColumnTabHeight, width = strip.width();
+  painter->AddRectFilled(ImVec2(strip.min_x, top), ImVec2(strip.max_x, bottom), palette[kPaletteHeader]);
+  auto format = [&](const ColumnTab& tab) {
+    return semibold_format(11.5f, tab.active ? palette[kPaletteStrongText] : palette[kPaletteWeakText]);
+  };
+  std::vector<uikit::BidiTextRef> laid;
+  float labels = 0;
+  for (const ColumnTab& tab : tabs) {
+    laid.push_back(uikit::layout_bidi_text(window, tab.label, format(tab)));
+    labels += laid.back()->width;
+  }
+  // Each tab is its label with 13 points either side, less where the
+  // labels would otherwise reach the menu button at the strip's end (the
+  // Arabic labels did, in a dock 1272 points from the window's edge).
+  // Tabs that don't fit even so share the room as a docked group's do.
+  const float room = width - 28;
+  const float count = static_cast<float>(tabs.size());
+  const float pad = tabs.empty() ? 13 : std::clamp((room - labels) / (2 * count), 4.0f, 13.0f);
+  std::vector<std::pair<std::size_t, float>> shown;
+  std::optional<float> button;
+  if (labels + 2 * pad * count <= room || tabs.size() < 2) {
+    for (std::size_t i = 0; i < tabs.size(); ++i) shown.emplace_back(i, laid[i]->width + 2 * pad);
+  } else {
+    std::vector<float> wanted;
+    for (const uikit::BidiTextRef& l : laid) wanted.push_back(l->width + 2 * pad);
+    TabFit fit = fit_tabs(wanted, active, std::max(room, 0.0f));
+    shown = std::move(fit.visible);
+    if (fit.overflow) button = fit.button;
+  }
+  // The tabs follow each other from the strip's reading edge, the menu
+  // button at the far end: in Arabic and Hebrew the first tab stands at
+  // the right and the button at the left.
+  const bool mirrored = window.right_to_left();
+  uikit::EdgeCursor cursor{mirrored ? strip.max_x : strip.min_x, mirrored};
+  ColumnTabPlaces places;
+  places.tabs.resize(tabs.size());
+  for (const auto& [i, w] : shown) {
+    const float x = cursor.take(w);
+    const DockRect rect{x, top, x + w, bottom};
+    const ImVec2 min(rect.min_x, top), max(rect.max_x, bottom);
+    if (tabs[i].active) painter->AddRectFilled(min, max, palette[kPalettePanel]);
+    // A label longer than its shrunk tab ends in "…", the whole label
+    // shown on hover.
+    uikit::BidiTextRef label = laid[i];
+    const bool elided = label->width > w - 8;
+    if (elided)
+      label = uikit::layout_truncated_label(window, tabs[i].label, format(tabs[i]), std::max(w - 8, 0.0f));
+    const float inset = std::min(pad, std::max((w - label->width) / 2, 0.0f));
+    painter->PushClipRect(min, max, true);
+    uikit::draw_bidi_text(window, painter, *label, ImVec2(min.x + inset, top + (kColumnTabHeight - label->height) / 2));
+    painter->PopClipRect();
+    if (elided && ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) show_tooltip(window, tabs[i].label);
+    // The line between a tab and the next one.
+    const float seam = mirrored ? min.x + 0.5f : max.x - 0.5f;
+    painter->AddLine(ImVec2(seam, top), ImVec2(seam, bottom), palette[kPaletteSeparator]);
+    places.tabs[i] = rect;
+    if (interact) interact(i, rect);
+  }
+  if (button) {
+    const float x = cursor.take(*button);
+    places.overflow = DockRect{x, top, x + *button, bottom};
+  }
+  // The menu button: the active tab's own entries, then its panel menu.
+  const ImVec2 menu_min(mirrored ? strip.min_x + 6 : strip.max_x - 24, top + 4), menu_max(menu_min.x + 18, menu_min.y + 18);
+  places.menu = DockRect{menu_min.x, menu_min.y, menu_max.x, menu_max.y};
+  ImGui::SetCursorScreenPos(menu_min);
+  const bool pressed = uikit::invisible_button({.name = "dock-menu", .label = menu_label}, "dock-menu", ImVec2(18, 18));
+  if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
+  paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
+  if (pressed) ImGui::OpenPopup("dock-menu-popup");
+  if (uikit::begin_context_menu(window, "dock-menu-popup")) {
+    if (menu) menu();
+    ImGui::EndPopup();
+  }
+  ImGui::SetCursorScreenPos(ImVec2(strip.min_x, bottom));
+  return places;
+}
+
 void show_panel_icon_buttons(AppState& state, uikit::Window& window, DockRect column, const char* scroll_id,
                              std::span<const PanelIconEntry> entries, std::size_t slots,
                              const std::function<void(std::string_view)>& clicked) {
@@ -298,6 +384,13 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     ImGui::SetCursorScreenPos(ImVec2(side.min_x, side.min_y));
     draw_column_header(palette, side.width(), "\u00BB");
     in.tree_rect = DockRect{side.min_x + 2, side.min_y + kColumnHeaderHeight, side.max_x, side.max_y};
+    // The group filling the dock stands where the dock column stood and
+    // draws its tabs and menu button as the column does.
+    in.column = DockAreaOptions::ColumnStrip{side.min_x, palette, std::string(tr(state, "Panel Menu")),
+                                             [&state, &window](std::string_view panel) {
+                                               if (show_panel_menu_head(state, window, panel)) ImGui::Separator();
+                                               panel_tab_context_menu(state, window, panel);
+                                             }};
     pending.pass = show_docked_tree(window, layout, in);
     ImGui::End();
   } else {

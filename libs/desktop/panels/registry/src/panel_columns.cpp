@@ -58,66 +58,39 @@ void hand_to_dock(AppState& state, uikit::Window& window, std::string_view panel
 }
 
 void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {
-  ImDrawList* painter = ImGui::GetWindowDrawList();
-  const ImVec2 strip = ImGui::GetCursorScreenPos();
-  const float width = column.width();
-  painter->AddRectFilled(strip, ImVec2(strip.x + width, strip.y + 27), palette[kPaletteHeader]);
-  // Each tab is its label with 13 points either side, less where the
-  // labels would otherwise reach the menu button at the strip's end (the
-  // Arabic labels did, in a dock 1272 points from the window's edge).
-  const auto tabs = docking::dock_column_panels();
-  float labels = 0;
-  for (const docking::PanelDescriptor& tab : tabs)
-    labels += uikit::layout_bidi_text(window, tr(state, tab.title), semibold_format(11.5f, palette[kPaletteWeakText]))->width;
-  const float room = width - 28 - labels;
-  const float pad = tabs.empty() ? 13 : std::clamp(room / (2 * static_cast<float>(tabs.size())), 4.0f, 13.0f);
-  // The tabs follow each other from the strip's reading edge, the menu
-  // button at the far end: in Arabic and Hebrew the first tab stands at
-  // the right and the button at the left.
-  const bool mirrored = window.right_to_left();
-  uikit::EdgeCursor cursor{mirrored ? strip.x + width : strip.x, mirrored};
-  for (const docking::PanelDescriptor& tab : tabs) {
-    const bool active = state.ui.dock_tab == tab.id;
-    const std::string_view label = tr(state, tab.title);
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(
-        window, label, semibold_format(11.5f, active ? palette[kPaletteStrongText] : palette[kPaletteWeakText]));
-    const float x = cursor.take(laid->width + 2 * pad);
-    const ImVec2 min(x, strip.y), max(x + laid->width + 2 * pad, strip.y + 27);
-    if (active) painter->AddRectFilled(min, max, palette[kPalettePanel]);
-    uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + pad, min.y + (27 - laid->height) / 2));
-    // The line between a tab and the next one.
-    const float seam = mirrored ? min.x + 0.5f : max.x - 0.5f;
-    painter->AddLine(ImVec2(seam, min.y), ImVec2(seam, max.y), palette[kPaletteSeparator]);
-    ImGui::SetCursorScreenPos(min);
-    const std::string id = "docktab_" + std::string(tab.id);
-    // Named to assistive technology as shown.
-    if (uikit::invisible_button({.name = id,
-                                 .label = label,
-                                 .role = uikit::AccessRole::tab,
-                                 .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                                                      (active ? uikit::access_state::selected : 0))},
-                                id.c_str(), ImVec2(max.x - min.x, 27)))
-      state.ui.dock_tab = std::string(tab.id);
-    hand_to_dock(state, window, tab.id, min, max, column, true);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const auto panels = docking::dock_column_panels();
+  std::vector<docking::ColumnTab> tabs;
+  std::size_t active = 0;
+  for (const docking::PanelDescriptor& tab : panels) {
+    if (state.ui.dock_tab == tab.id) active = tabs.size();
+    tabs.push_back({tr(state, tab.title), state.ui.dock_tab == tab.id});
   }
-  // The menu button: the active tab's own entries (the page menu for
-  // Pages), then its panel menu.
-  const ImVec2 menu_min(mirrored ? strip.x + 6 : strip.x + width - 24, strip.y + 4),
-      menu_max(menu_min.x + 18, menu_min.y + 18);
-  ImGui::SetCursorScreenPos(menu_min);
-  const bool pressed =
-      uikit::invisible_button({.name = "dock-menu", .label = tr(state, "Panel Menu")}, "dock-menu", ImVec2(18, 18));
-  if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
-  paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
-  if (pressed) ImGui::OpenPopup("dock-menu-popup");
-  if (uikit::begin_context_menu(window, "dock-menu-popup")) {
-    // A copy: an entry may switch the tab while the menu is drawn.
-    const std::string tab = state.ui.dock_tab;
-    if (docking::show_panel_menu_head(state, window, tab)) ImGui::Separator();
-    docking::panel_tab_context_menu(state, window, tab);
-    ImGui::EndPopup();
-  }
-  ImGui::SetCursorScreenPos(ImVec2(strip.x, strip.y + 27));
+  const DockRect strip{at.x, at.y, at.x + column.width(), at.y + docking::kColumnTabHeight};
+  docking::draw_column_tabs(
+      window, palette, strip, tabs, active,
+      [&](std::size_t i, DockRect rect) {
+        const docking::PanelDescriptor& tab = panels[i];
+        ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
+        const std::string id = "docktab_" + std::string(tab.id);
+        // Named to assistive technology as shown.
+        if (uikit::invisible_button({.name = id,
+                                     .label = tabs[i].label,
+                                     .role = uikit::AccessRole::tab,
+                                     .states = static_cast<std::uint16_t>(
+                                         uikit::access_state::selectable |
+                                         (tabs[i].active ? uikit::access_state::selected : 0))},
+                                    id.c_str(), ImVec2(rect.width(), rect.height())))
+          state.ui.dock_tab = std::string(tab.id);
+        hand_to_dock(state, window, tab.id, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), column,
+                     true);
+      },
+      tr(state, "Panel Menu"), [&] {
+        // A copy: an entry may switch the tab while the menu is drawn.
+        const std::string tab = state.ui.dock_tab;
+        if (docking::show_panel_menu_head(state, window, tab)) ImGui::Separator();
+        docking::panel_tab_context_menu(state, window, tab);
+      });
 }
 
 void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {

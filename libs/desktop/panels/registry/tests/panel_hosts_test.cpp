@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -136,6 +138,7 @@ class Hosts : public ::testing::Test {
   // for the canvas over what they left, then the flyout and floating windows.
   void frame() {
     window->frame([&](uikit::Window& win) {
+      win.set_right_to_left(right_to_left_language(state.ui.language));
       UiRegion region{ImVec2(0, 0), ImVec2(1600, 1000)};
       if (!panels_hidden) state.services.draw.docked_panels(state, win, region);
       left = region;
@@ -203,6 +206,7 @@ class Hosts : public ::testing::Test {
     window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y), uikit::mouse_release(p.x, p.y)});
     for (int i = 0; i < 3; ++i) frame();
   }
+  void first_panel_floats_in_place();
   std::unique_ptr<uikit::Window> window;
   AppState state;
   UiRegion left;
@@ -217,31 +221,59 @@ class Hosts : public ::testing::Test {
 // drew them: the docked layout had no header strip, so Properties moved
 // up 11 points under the pointer, and its icon strip was a point wider
 // with icons of another size.
-TEST_F(Hosts, NothingMovesWhenTheFirstPanelFloats) {
+// The dock column's tab strip and its menu button stay too: the docked
+// group drew its tabs in the window's font with 12 points either side, from
+// 2 points right of the dock's edge, and had no menu button.
+void Hosts::first_panel_floats_in_place() {
   docking::register_panel_body(state, "properties", [](AppState&, uikit::Window&, std::string_view) {
     uikit::button({.name = "test.field"}, "field", ImVec2(120, 22));
   });
   frame();
   frame();
+  // Each widget before and its name after: the column's tabs become the
+  // docked group's.
   std::vector<std::pair<std::string, WidgetRect>> before;
-  for (const std::string& name : {std::string("test.field"), std::string("docktab_properties")})
+  std::map<std::string, std::string> renamed;
+  for (const std::string& name : {std::string("test.field"), std::string("dock-menu")})
     if (auto r = rect(name)) before.emplace_back(name, *r);
+  for (const docking::PanelDescriptor& p : docking::dock_column_panels())
+    if (auto r = rect("docktab_" + std::string(p.id))) {
+      before.emplace_back("docktab_" + std::string(p.id), *r);
+      renamed["docktab_" + std::string(p.id)] = "dock.tab." + std::string(p.id);
+    }
   for (const docking::PanelDescriptor& p : docking::icon_column_panels())
     if (p.id != "dataMerge")
       if (auto r = rect("icon_" + std::string(p.id))) before.emplace_back("icon_" + std::string(p.id), *r);
-  ASSERT_EQ(before.size(), 2u + 35u);
+  ASSERT_EQ(before.size(), 5u + 35u);
   request("window.panel.float", R"({"panel": "dataMerge", "x": 400, "y": 200})");
   ASSERT_TRUE(state.ui.docking);
   EXPECT_EQ(left.max.x, 1600 - kDockColumnWidth - kIconColumnWidth);
   for (const auto& [name, was] : before) {
-    const std::optional<WidgetRect> now = rect(name == "docktab_properties" ? "dock.tab.properties" : name);
-    ASSERT_TRUE(now) << name;
+    const std::optional<WidgetRect> now = rect(renamed.contains(name) ? renamed[name] : name);
+    if (!now) {
+      ADD_FAILURE() << name << " is gone";
+      continue;
+    }
     EXPECT_NEAR(now->min.y, was.min.y, 0.5f) << name;
     EXPECT_NEAR(now->max.y, was.max.y, 0.5f) << name;
-    if (name == "docktab_properties") continue;  // the docked tab strip starts right of the dock's edge
     EXPECT_NEAR(now->min.x, was.min.x, 0.5f) << name;
     EXPECT_NEAR(now->max.x, was.max.x, 0.5f) << name;
   }
+  // The docked tabs and the menu button answer as the column's did.
+  click("dock.tab.pages");
+  ASSERT_TRUE(state.ui.docking);
+  const docking::TabsNode* group = state.ui.docking->root ? state.ui.docking->root->as_tabs() : nullptr;
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->panels.at(group->active), "pages");
+  click("dock-menu");
+  EXPECT_TRUE(rect("panel_menu.float")) << "the menu button opened no panel menu";
+}
+
+TEST_F(Hosts, NothingMovesWhenTheFirstPanelFloats) { first_panel_floats_in_place(); }
+
+TEST_F(Hosts, NothingMovesWhenTheFirstPanelFloatsReadFromTheRight) {
+  state.ui.language = "ar";
+  first_panel_floats_in_place();
 }
 
 // A modal dialog stays in front of the flyout that was open when it came:

@@ -25,6 +25,7 @@
 #include "qw/desktop/shell/dock_geometry.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/theme.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -48,6 +49,17 @@ struct DockAreaOptions {
   // Draws a panel's content into the current toolkit area.
   std::function<void(std::string_view panel)> draw_panel_body;
   PermissionQuery permissions = panel_permissions;
+  // The dock column the docked tree takes the place of: the group filling
+  // the whole tree draws its tab strip as the column does, from `min_x`
+  // (the column's edge, left of the tree's), with the column's menu button;
+  // `menu` draws that button's menu for the active panel.
+  struct ColumnStrip {
+    float min_x = 0;
+    UiPalette palette;
+    std::string menu_label;
+    std::function<void(std::string_view panel)> menu;
+  };
+  std::optional<ColumnStrip> column;
 };
 
 struct DockAreaResult {

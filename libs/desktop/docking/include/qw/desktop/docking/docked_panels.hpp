@@ -7,9 +7,11 @@
 // above this library); a panel without one shows its title.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/app_state.hpp"
@@ -86,6 +88,34 @@ inline constexpr float kIconStripWidth = 37.0f;
 // nothing.
 inline constexpr float kColumnHeaderHeight = 11.0f;
 void draw_column_header(const UiPalette& palette, float width, std::string_view glyph, float space_after = 0);
+
+// The tab strip under the dock column's header, drawn the same by the
+// column and by the docked group that takes its place when the first panel
+// floats, so that no tab and not the menu button moves under the pointer.
+inline constexpr float kColumnTabHeight = 27.0f;
+struct ColumnTab {
+  std::string_view label;  // as shown
+  bool active = false;
+};
+// Where the strip put its parts: each tab's rectangle (none for one with no
+// room, which the overflow button lists), the overflow button's when the
+// tabs don't fit, the menu button's.
+struct ColumnTabPlaces {
+  std::vector<std::optional<DockRect>> tabs;
+  std::optional<DockRect> overflow;
+  DockRect menu;
+};
+// The strip across `strip` (its top kColumnTabHeight points): each tab its
+// label in semibold at 11.5 points with 13 points either side (down to 4
+// where the labels would reach the menu button), a seam after it, the
+// active one filled in the panel's colour; the "☰" button "dock-menu" at
+// the far end. Reads from the right in Arabic and Hebrew. `interact` makes
+// each tab shown a widget, after it is painted (its index and rectangle);
+// `menu` draws the menu button's popup while it is open.
+ColumnTabPlaces draw_column_tabs(uikit::Window& window, const UiPalette& palette, DockRect strip,
+                                 std::span<const ColumnTab> tabs, std::size_t active,
+                                 const std::function<void(std::size_t, DockRect)>& interact,
+                                 std::string_view menu_label, const std::function<void()>& menu);
 
 // One button of a column of panel icons.
 struct PanelIconEntry {
