@@ -84,29 +84,46 @@ std::uint64_t siphash13(std::string_view bytes) {
   return v0 ^ v1 ^ v2 ^ v3;
 }
 
-// Folds values and texts into one 64-bit value.
+// Folds values and texts into one 64-bit value. The bytes are gathered in
+// the hasher itself up to kInline, past that in a string: a key's small
+// hashes (the sections of every story looked up) allocate nothing.
 class Hasher {
  public:
   Hasher& add(std::uint64_t v) {
     char b[8];
     for (int k = 0; k < 8; ++k) b[k] = static_cast<char>(v >> (8 * k));
-    bytes_.append(b, 8);
-    return *this;
+    return append(std::string_view(b, 8));
   }
   Hasher& add(double v) { return add(std::bit_cast<std::uint64_t>(v)); }
   Hasher& add(bool v) { return add(std::uint64_t{v}); }
   Hasher& add(std::string_view text) {
-    bytes_.append(text);
-    bytes_.push_back(static_cast<char>(0xFF));
-    return *this;
+    append(text);
+    const char end = static_cast<char>(0xFF);
+    return append(std::string_view(&end, 1));
   }
-  std::uint64_t finish() const { return siphash13(bytes_); }
+  std::uint64_t finish() const { return siphash13(bytes()); }
   // Two hashes of another kind each: what one of them lets collide the
   // other does not.
-  std::array<std::uint64_t, 2> digest() const { return {siphash13(bytes_), fnv1a_64(bytes_)}; }
+  std::array<std::uint64_t, 2> digest() const { return {siphash13(bytes()), fnv1a_64(bytes())}; }
 
  private:
-  std::string bytes_;
+  static constexpr std::size_t kInline = 192;
+  Hasher& append(std::string_view more) {
+    if (spilled_.empty() && size_ + more.size() <= kInline) {
+      std::memcpy(inline_.data() + size_, more.data(), more.size());
+      size_ += more.size();
+      return *this;
+    }
+    if (spilled_.empty()) spilled_.assign(inline_.data(), size_);
+    spilled_.append(more);
+    return *this;
+  }
+  std::string_view bytes() const {
+    return spilled_.empty() ? std::string_view(inline_.data(), size_) : std::string_view(spilled_);
+  }
+  std::array<char, kInline> inline_;
+  std::size_t size_ = 0;
+  std::string spilled_;
 };
 
 template <class T>

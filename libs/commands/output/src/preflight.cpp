@@ -99,33 +99,42 @@ struct Checker {
   // through every spread for each of them.
   const doc::ItemIndex& index;
 
-  // The page index of an item whose box (in spread coordinates) is `b` on
-  // document spread `spread`.
-  std::optional<std::uint64_t> page_of(std::size_t spread, const Box& b) const {
-    const std::optional<std::size_t> page = doc::spread_page_at_x(*doc.spreads[spread], (b.x0 + b.x1) / 2);
+  // The stories without text, in ascending id order: found as the stories
+  // are read, where each frame looked its story up in the document.
+  std::vector<std::uint64_t> empty_stories;
+
+  // The page index of an item on document spread `spread` whose box (in
+  // spread coordinates) `box` gives: asked for only where the spread has
+  // more than one page, as the box's middle picks the page.
+  template <class BoxOf>
+  std::uint64_t page_of(std::size_t spread, const BoxOf& box) const {
+    const doc::Spread& on = *doc.spreads[spread];
+    if (on.pages.size() <= 1) return index.pages_before(spread);
+    const Box b = box();
+    const std::optional<std::size_t> page = doc::spread_page_at_x(on, (b.x0 + b.x1) / 2);
     return index.pages_before(spread) + page.value_or(0);
   }
 
-  // The document spread and box of a frame, through the groups holding it;
-  // none on a parent spread.
-  std::optional<std::pair<std::size_t, Box>> locate(std::uint64_t id) const {
+  // The page of a frame, through the groups holding it; none on a parent
+  // spread.
+  std::optional<std::uint64_t> page_of_frame(std::uint64_t id) const {
     const doc::ItemLocation* at = index.find(ItemId(id));
     if (!at || at->spread.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
     const doc::Item* item = doc::item_at(doc, *at);
     if (!item) return std::nullopt;
-    return std::pair{at->spread.index, transform_box(doc::item_parent_transform(doc, *at), doc::item_bounds(*item))};
+    return page_of(at->spread.index,
+                   [&] { return transform_box(doc::item_parent_transform(doc, *at), doc::item_bounds(*item)); });
   }
 
   void item(const doc::ItemRef& ref, const Transform& parent, std::size_t spread, double min_ppi) {
     const doc::Item& it = *ref;
     const Transform t = it.xf.then(parent);
     auto add = [&](const char* severity, const char* kind, std::string message) {
-      const Box box = transform_box(parent, doc::item_bounds(it));
-      issues.push_back({severity, kind, std::move(message), it.id.value, page_of(spread, box)});
+      issues.push_back({severity, kind, std::move(message), it.id.value,
+                        page_of(spread, [&] { return transform_box(parent, doc::item_bounds(it)); })});
     };
     if (const auto* frame = std::get_if<doc::TextFrame>(&it.content.value)) {
-      if (auto s = doc.stories.find(frame->story); s != doc.stories.end() && s->second->text.empty())
-        add("warning", "emptyText", "Empty text frame");
+      if (std::ranges::binary_search(empty_stories, frame->story.value)) add("warning", "emptyText", "Empty text frame");
     } else if (const auto* g = it.content.graphic()) {
       auto a = doc.assets.find(g->asset);
       if (a == doc.assets.end()) {
@@ -189,21 +198,26 @@ bool plain_frame(const compose::ComposedFrame& f) { return f.notes.empty() && f.
 // collect_missing_glyphs finds them.
 void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string_view text,
                           compose::MissingGlyphs& missing) {
-  if (!std::all_of(composed->frames.begin(), composed->frames.end(), plain_frame)) {
-    compose::collect_missing_glyphs(*composed, text, 0, missing);
-    return;
-  }
   FindingsMemo& memo = findings_memo();
   StoryFindings before;
   {
     std::lock_guard guard(memo.lock);
     if (auto it = memo.stories.find(composed->story); it != memo.stories.end()) {
       // The composition the last check read (the cache found it under an
-      // unchanged key): its findings stand as they are.
+      // unchanged key; only plain ones are kept): its findings stand.
       if (!it->second.composed.owner_before(composed) && !composed.owner_before(it->second.composed)) {
         for (const compose::MissingGlyphs& found : it->second.frames) compose::add_missing_glyphs(missing, found);
         return;
       }
+    }
+  }
+  if (!std::all_of(composed->frames.begin(), composed->frames.end(), plain_frame)) {
+    compose::collect_missing_glyphs(*composed, text, 0, missing);
+    return;
+  }
+  {
+    std::lock_guard guard(memo.lock);
+    if (auto it = memo.stories.find(composed->story); it != memo.stories.end()) {
       // Taken over, not copied: the entry is written again below, and until
       // then stands for no composition.
       before = std::move(it->second);
@@ -259,6 +273,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
   // Stories in ascending id order (the map's order).
   for (const auto& [id, ref] : doc.stories) {
     const doc::Story& story = *ref;
+    if (story.text.empty()) c.empty_stories.push_back(id.value);
     const compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, doc, id);
     if (composed) {
       story_missing_glyphs(composed, story.text, c.missing_glyphs);
@@ -268,7 +283,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
                                     std::nullopt};
           if (!story.frames.empty()) {
             issue.item = story.frames.back();
-            if (auto where = c.locate(story.frames.back())) issue.page = c.page_of(where->first, where->second);
+            issue.page = c.page_of_frame(story.frames.back());
           }
           c.issues.push_back(std::move(issue));
         }
@@ -284,7 +299,10 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
     for (const std::string& family : found.families)
       if (families_met.insert(family).second) families.push_back(family);
   }
-  if (kept) std::erase_if(kept->stories, [&](const auto& entry) { return entry.second.checked != check; });
+  // Every story was read and marked: only more entries than stories means
+  // some are of stories gone, and only then is the memo walked.
+  if (kept && kept->stories.size() > doc.stories.size())
+    std::erase_if(kept->stories, [&](const auto& entry) { return entry.second.checked != check; });
   for (const std::string& f : compose::missing_of_families(doc, families))
     c.issues.push_back({"error", "missingFont", fmt::format("Missing font: {}", f), std::nullopt, std::nullopt});
   for (const std::string& note : c.notes)
