@@ -119,7 +119,7 @@ CheckState menu_entry_check_state(const AppState& state, std::string_view id, co
     if (!angle || !angle->is_integer() || angle->get_i64() != std::optional<std::int64_t>(0)) return CheckState::plain;
     if (!document_active(state)) return CheckState::unchecked;
     for (const auto& spread : state.engine.slots[*state.engine.active].document->spreads)
-      if (!spread->pages.empty() && spread->pages.front().view_rotation != 0) return CheckState::unchecked;
+      if (!spread->pages.empty() && spread->pages.front().view_rotation % 4 != 0) return CheckState::unchecked;
     return CheckState::checked;
   }
   if (id == "changes.track")

@@ -82,6 +82,19 @@ TEST(MenuState, CheckMarks) {
   EXPECT_TRUE(menu_item_text(state, "app.language", "English", parse(R"({"lang": ""})")).starts_with("   "));
 }
 
+// A spread turned four quarter turns shows unturned: "0°" is checked.
+TEST(MenuState, SpreadViewTurnsCountModuloFour) {
+  for (auto [turns, check] : {std::pair{0, CheckState::checked}, std::pair{4, CheckState::checked},
+                              std::pair{5, CheckState::unchecked}}) {
+    AppState state = new_app_state(tools::make_engine(), {});
+    doc::Document d = doc::new_document({});
+    d.spreads.front().mut().pages.front().view_rotation = static_cast<std::uint8_t>(turns);
+    engine::activate_document_slot(state.engine,
+                                   engine::add_document_slot(state.engine, engine::make_document_slot(d, std::nullopt)));
+    EXPECT_EQ(menu_entry_check_state(state, "view.rotateSpread", parse(R"({"angle": 0})")), check) << turns;
+  }
+}
+
 TEST(MenuState, LabelsAsDrawn) {
   AppState state = state_with(false);
   EXPECT_EQ(menu_item_text(state, "window.resetWorkspace", "Reset Workspace", json::Value()), "Reset Essentials");
