@@ -227,17 +227,18 @@ const engine::ParamList kSelect{kSelectMembers};
 // A style's members, as the cell and table style dialogs edit them. The
 // name is refused in the name reader's words; one that is taken is made
 // free. A base of null is none.
+// A weight below 0 is none and a tint is brought into 0..1, as a cell's.
 constexpr engine::ParamDecl kStyleStrokeMembers[] = {
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "color", .type = T::kString, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 // A base and a region's cell style are names that find a style (null: none).
 constexpr engine::ParamDecl kCellStyleMembers[] = {
     {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength},
     {.name = "fill", .type = T::kString, .length = engine::kNameLength},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
-    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "vj", .type = T::kAny, .values = kJustifications},
     {.name = "stroke", .type = T::kObject, .members = kStyleStrokeMembers},
     {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength},

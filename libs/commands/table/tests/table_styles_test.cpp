@@ -55,6 +55,31 @@ TEST_F(CellStyles, FreeNamesAndTheTargetCellsLook) {
   expect_refused(refused);
 }
 
+// A style's tint is brought into 0..1 and its insets and stroke weight up to
+// 0, as table.setCell brings a cell's; past the largest page they are refused.
+TEST_F(CellStyles, TintsInsetsAndWeightsAreBroughtIntoRange) {
+  open();
+  ok("style.cell.create", json::Value::object({{"name", "Loud"},
+                                               {"tint", 5},
+                                               {"insets", -4},
+                                               {"stroke", json::Value::object({{"weight", -2}, {"tint", 3}})}}));
+  const doc::CellStyle& loud = *style("Loud");
+  EXPECT_EQ(loud.fill_tint, 1.0f);
+  EXPECT_EQ(loud.insets, (doc::Insets{0, 0, 0, 0}));
+  EXPECT_EQ(loud.stroke, (doc::CellStroke{.weight = 0, .tint = 1}));
+  ok("style.cell.edit", json::Value::object({{"name", "Loud"}, {"tint", -1}, {"insets", json::Value::array({2, -1, 3, 4})}}));
+  EXPECT_EQ(style("Loud")->fill_tint, 0.0f);
+  EXPECT_EQ(style("Loud")->insets, (doc::Insets{2, 0, 3, 4}));
+
+  ok("style.table.create", json::Value::object({{"name", "Ruled"},
+                                                {"border", json::Value::object({{"weight", -1}, {"tint", 2}})}}));
+  const doc::TableStyle* ruled = nullptr;
+  for (const doc::TableStyle& s : slot().document->styles->table)
+    if (s.name == "Ruled") ruled = &s;
+  ASSERT_NE(ruled, nullptr);
+  EXPECT_EQ(ruled->border, (doc::CellStroke{.weight = 0, .tint = 1}));
+}
+
 TEST_F(CellStyles, EditsReachCellsOfBasedOnStyles) {
   open();
   ok("style.cell.create", json::Value::object({{"name", "Base"}, {"fill", "Red"}}));
