@@ -298,7 +298,7 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
   };
   std::vector<SpreadRef> spreads;
   for (std::uint64_t frame : story.frames)
-    if (const doc::ItemLocation* loc = index.find(ItemId(frame))) spreads.push_back(loc->spread);
+    if (const auto loc = index.find(ItemId(frame))) spreads.push_back(loc->spread);
   std::ranges::sort(spreads, before);
   spreads.erase(std::unique(spreads.begin(), spreads.end()), spreads.end());
   // Spreads of many stories are answered from a held snapshot's lists,
@@ -326,7 +326,7 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
     const doc::Story* other = doc::story_by_id(d, StoryId(id));
     if (!other || !has_wrapping_anchored_objects(*other)) continue;
     const bool shares = std::any_of(other->frames.begin(), other->frames.end(), [&](std::uint64_t frame) {
-      const doc::ItemLocation* loc = index.find(ItemId(frame));
+      const auto loc = index.find(ItemId(frame));
       return loc && std::binary_search(spreads.begin(), spreads.end(), loc->spread, before);
     });
     if (shares) out.push_back(StoryId(id));

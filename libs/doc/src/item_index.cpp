@@ -8,19 +8,6 @@
 namespace qw::doc {
 namespace {
 
-void index_items(const std::vector<ItemRef>& items, SpreadRef spread, std::vector<std::size_t>& path, int depth,
-                 std::unordered_map<std::uint64_t, ItemLocation>& out, std::vector<std::uint64_t>& stories) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    path.push_back(i);
-    const Item& item = *items[i];
-    out.try_emplace(item.id.value, ItemLocation{spread, path});
-    if (const TextFrame* frame = item.content.text()) stories.push_back(frame->story.value);
-    if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
-      index_items(group->items, spread, path, depth + 1, out, stories);
-    path.pop_back();
-  }
-}
-
 std::vector<std::shared_ptr<const Spread>> records(const std::vector<SpreadHandle>& list) {
   std::vector<std::shared_ptr<const Spread>> out;
   out.reserve(list.size());
@@ -58,11 +45,83 @@ IndexCache<Index>& index_cache() {
 
 }  // namespace
 
+ItemLocation ItemPlace::location() const { return {spread, {path.begin(), path.end()}}; }
+
+namespace {
+
+std::uint32_t spread_code(SpreadRef spread) {
+  return static_cast<std::uint32_t>(spread.index) | (spread.kind == SpreadRef::Kind::kParent ? 1u << 31 : 0u);
+}
+
+SpreadRef spread_of(std::uint32_t code) {
+  return {code >> 31 ? SpreadRef::Kind::kParent : SpreadRef::Kind::kDoc, code & ~(1u << 31)};
+}
+
+// Slots for `items` items, a fifth of them left free.
+std::size_t slots_for(std::size_t items) { return items + items / 4 + 1; }
+
+}  // namespace
+
+std::size_t ItemIndex::slot_of(std::uint64_t id) const {
+  // Spread over the table by the high bits of a Fibonacci hash, as ids
+  // come in runs.
+  const auto hash = static_cast<unsigned __int128>(id * 0x9E3779B97F4A7C15ull);
+  return static_cast<std::size_t>((hash * slots_.size()) >> 64);
+}
+
+void ItemIndex::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(slots_for(std::max<std::size_t>(used_ * 2, 8)), Slot{});
+  for (const Slot& slot : old) {
+    if (slot.spread == kFree) continue;
+    std::size_t at = slot_of(slot.id);
+    while (slots_[at].spread != kFree) at = at + 1 == slots_.size() ? 0 : at + 1;
+    slots_[at] = slot;
+  }
+}
+
+void ItemIndex::add(std::uint64_t id, std::uint32_t spread, const std::vector<std::uint32_t>& path) {
+  if (slots_for(used_ + 1) > slots_.size()) grow();
+  std::size_t at = slot_of(id);
+  for (; slots_[at].spread != kFree; at = at + 1 == slots_.size() ? 0 : at + 1)
+    if (slots_[at].id == id) return;  // the first in walk order stays
+  Slot& slot = slots_[at];
+  slot.id = id;
+  slot.spread = spread;
+  if (path.size() == 1) {
+    slot.path = path.front();
+  } else {
+    slot.path = kHigh | static_cast<std::uint32_t>(paths_.size());
+    paths_.push_back(static_cast<std::uint32_t>(path.size()));
+    paths_.insert(paths_.end(), path.begin(), path.end());
+  }
+  ++used_;
+}
+
+void ItemIndex::index_items(const std::vector<ItemRef>& items, std::uint32_t spread, std::vector<std::uint32_t>& path,
+                            int depth, std::vector<std::uint64_t>& stories) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    path.push_back(static_cast<std::uint32_t>(i));
+    const Item& item = *items[i];
+    add(item.id.value, spread, path);
+    if (const TextFrame* frame = item.content.text()) stories.push_back(frame->story.value);
+    if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
+      index_items(group->items, spread, path, depth + 1, stories);
+    path.pop_back();
+  }
+}
+
 ItemIndex::ItemIndex(const Document& doc)
     : spreads_(records(doc.spreads)), parents_(records(doc.parents)), pages_before_(doc.spreads.size() + 1, 0) {
   for (std::size_t s = 0; s < doc.spreads.size(); ++s)
     pages_before_[s + 1] = pages_before_[s] + doc.spreads[s]->pages.size();
-  std::vector<std::size_t> path;
+  // Sized for the top-level items, the most of any document; the items of
+  // groups grow it.
+  std::size_t top = 0;
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const SpreadHandle& spread : *list) top += spread->items.size();
+  slots_.assign(slots_for(top), Slot{});
+  std::vector<std::uint32_t> path;
   for (auto kind : {SpreadRef::Kind::kDoc, SpreadRef::Kind::kParent}) {
     const auto& list = spread_list(doc, kind);
     auto& stories = kind == SpreadRef::Kind::kDoc ? doc_stories_ : parent_stories_;
@@ -74,12 +133,13 @@ ItemIndex::ItemIndex(const Document& doc)
       for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i]->wrap->mode != WrapMode::kNone)
           wrapping[s].push_back(static_cast<std::uint32_t>(i));
-      index_items(list[s]->items, SpreadRef{kind, s}, path, 0, locations_, stories[s]);
+      index_items(list[s]->items, spread_code(SpreadRef{kind, s}), path, 0, stories[s]);
       std::ranges::sort(stories[s]);
       stories[s].erase(std::unique(stories[s].begin(), stories[s].end()), stories[s].end());
       stories[s].shrink_to_fit();
     }
   }
+  paths_.shrink_to_fit();
 }
 
 const std::vector<std::uint64_t>& ItemIndex::stories_on(SpreadRef spread) const {
@@ -95,20 +155,27 @@ const std::vector<std::uint32_t>& ItemIndex::wrapping_on(SpreadRef spread) const
 }
 
 std::optional<ItemLocation> ItemIndex::locate(ItemId id) const {
-  const ItemLocation* found = find(id);
-  if (found == nullptr) return std::nullopt;
-  return *found;
+  const std::optional<ItemPlace> found = find(id);
+  if (!found) return std::nullopt;
+  return found->location();
 }
 
-const ItemLocation* ItemIndex::find(ItemId id) const {
-  auto it = locations_.find(id.value);
-  return it == locations_.end() ? nullptr : &it->second;
+std::optional<ItemPlace> ItemIndex::find(ItemId id) const {
+  if (slots_.empty()) return std::nullopt;
+  for (std::size_t at = slot_of(id.value);; at = at + 1 == slots_.size() ? 0 : at + 1) {
+    const Slot& slot = slots_[at];
+    if (slot.spread == kFree) return std::nullopt;
+    if (slot.id != id.value) continue;
+    if (!(slot.path & kHigh)) return ItemPlace{spread_of(slot.spread), {&slot.path, 1}};
+    const std::uint32_t* steps = paths_.data() + (slot.path & ~kHigh);
+    return ItemPlace{spread_of(slot.spread), {steps + 1, *steps}};
+  }
 }
 
 std::optional<std::pair<SpreadRef, std::size_t>> ItemIndex::top_level(ItemId id) const {
-  auto it = locations_.find(id.value);
-  if (it == locations_.end()) return std::nullopt;
-  return std::pair{it->second.spread, it->second.path.front()};
+  const std::optional<ItemPlace> found = find(id);
+  if (!found) return std::nullopt;
+  return std::pair{found->spread, std::size_t{found->path.front()}};
 }
 
 bool ItemIndex::fits(const Document& doc) const {
@@ -175,7 +242,7 @@ const std::vector<std::uint64_t>& HeldSnapshot::stories_wrapping_on(SpreadRef sp
     for (const auto& [id, story] : doc_->stories) {
       if (!has_wrapping_anchored_objects(*story)) continue;
       for (std::uint64_t frame : story->frames) {
-        const ItemLocation* loc = index_->find(ItemId(frame));
+        const std::optional<ItemPlace> loc = index_->find(ItemId(frame));
         if (!loc) continue;
         auto& lists = loc->spread.kind == SpreadRef::Kind::kDoc ? doc_wrapping_ : parent_wrapping_;
         if (loc->spread.index >= lists.size()) continue;

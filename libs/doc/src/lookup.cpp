@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/text_reserve.hpp"
 
 namespace qw::doc {
@@ -71,6 +72,43 @@ SpreadHandle clone_spread(const Spread& spread) { return SpreadHandle(spread); }
 // The copy of a shared item made for an edit: every field copied, a
 // group's children shared with the item it was copied from.
 ItemRef clone_item(const Item& item) { return ItemRef(item); }
+
+template <class Location>
+const Item* item_at_path(const Document& doc, const Location& loc) {
+  const auto& list = spread_list(doc, loc.spread.kind);
+  if (loc.spread.index >= list.size() || loc.path.empty()) return nullptr;
+  const std::vector<ItemRef>* items = &list[loc.spread.index]->items;
+  const Item* item = nullptr;
+  for (std::size_t step = 0; step < loc.path.size(); ++step) {
+    if (step > 0) {
+      const auto* group = item->content.group();
+      if (!group) return nullptr;
+      items = &group->items;
+    }
+    if (loc.path[step] >= items->size()) return nullptr;
+    item = &*(*items)[loc.path[step]];
+  }
+  return item;
+}
+
+template <class Location>
+Transform parent_transform_along(const Document& doc, const Location& loc) {
+  Transform acc;
+  const auto& list = spread_list(doc, loc.spread.kind);
+  if (loc.spread.index >= list.size() || loc.path.size() <= 1) return acc;
+  const std::vector<ItemRef>* items = &list[loc.spread.index]->items;
+  // A location that no longer fits the document stops the walk where it
+  // leaves the tree.
+  for (std::size_t step = 0; step + 1 < loc.path.size(); ++step) {
+    if (loc.path[step] >= items->size()) break;
+    const Item& item = *(*items)[loc.path[step]];
+    acc = acc * item.xf;
+    const auto* group = item.content.group();
+    if (!group) break;
+    items = &group->items;
+  }
+  return acc;
+}
 
 }  // namespace
 
@@ -172,22 +210,6 @@ std::optional<ItemLocation> locate_item_by_id(const Document& doc, ItemId id) {
   return std::nullopt;
 }
 
-const Item* item_at(const Document& doc, const ItemLocation& loc) {
-  const auto& list = spread_list(doc, loc.spread.kind);
-  if (loc.spread.index >= list.size() || loc.path.empty()) return nullptr;
-  const std::vector<ItemRef>* items = &list[loc.spread.index]->items;
-  const Item* item = nullptr;
-  for (std::size_t step = 0; step < loc.path.size(); ++step) {
-    if (step > 0) {
-      const auto* group = item->content.group();
-      if (!group) return nullptr;
-      items = &group->items;
-    }
-    if (loc.path[step] >= items->size()) return nullptr;
-    item = &*(*items)[loc.path[step]];
-  }
-  return item;
-}
 
 std::optional<ItemRef> item_ref_at(const Document& doc, const ItemLocation& loc) {
   const auto& list = spread_list(doc, loc.spread.kind);
@@ -237,23 +259,6 @@ std::optional<ItemId> top_level_item_id(const Document& doc, ItemId id) {
   return spread_list(doc, loc->spread.kind)[loc->spread.index]->items[loc->path.front()]->id;
 }
 
-Transform item_parent_transform(const Document& doc, const ItemLocation& loc) {
-  Transform acc;
-  const auto& list = spread_list(doc, loc.spread.kind);
-  if (loc.spread.index >= list.size() || loc.path.size() <= 1) return acc;
-  const std::vector<ItemRef>* items = &list[loc.spread.index]->items;
-  // A location that no longer fits the document stops the walk where it
-  // leaves the tree.
-  for (std::size_t step = 0; step + 1 < loc.path.size(); ++step) {
-    if (loc.path[step] >= items->size()) break;
-    const Item& item = *(*items)[loc.path[step]];
-    acc = acc * item.xf;
-    const auto* group = item.content.group();
-    if (!group) break;
-    items = &group->items;
-  }
-  return acc;
-}
 
 Transform text_frame_local_text_transform(const Document& doc, const Item& item) {
   const TextFrame* tf = item.content.text();
@@ -312,6 +317,16 @@ void collect_item_ids(const Item& item, std::vector<ItemId>& out) { collect_ids_
 
 void collect_text_frame_stories(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out) {
   collect_frames_at(item, out, 0);
+}
+
+const Item* item_at(const Document& doc, const ItemLocation& loc) { return item_at_path(doc, loc); }
+const Item* item_at(const Document& doc, const ItemPlace& place) { return item_at_path(doc, place); }
+
+Transform item_parent_transform(const Document& doc, const ItemLocation& loc) {
+  return parent_transform_along(doc, loc);
+}
+Transform item_parent_transform(const Document& doc, const ItemPlace& place) {
+  return parent_transform_along(doc, place);
 }
 
 }  // namespace qw::doc

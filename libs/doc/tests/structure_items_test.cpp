@@ -246,6 +246,39 @@ TEST(StructureLookup, ItemIndexAgreesWithTheWalk) {
   EXPECT_EQ(item_index(snapshot)->locate(ItemId{13})->spread, SpreadRef::doc(0));
 }
 
+// A place read in the index leads to the item and its groups' transform as
+// the walk's location does, and every item stays found when the items of
+// groups outnumber the top-level ones the index was first sized for.
+TEST(StructureLookup, ItemIndexPlacesMatchTheWalk) {
+  Document doc = new_document(NewDocumentOptions{.pages = 2});
+  std::vector<Item> children;
+  for (std::uint64_t id = 1000; id < 1600; ++id) children.push_back(rect(id, 0, 0, 1, 1));
+  Item inner = group(11, std::move(children));
+  inner.xf = Transform::translate(0, 7);
+  Item outer = group(10, {rect(12, 0, 0, 1, 1), inner});
+  outer.xf = Transform::scale(2, 2);
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(1), outer));
+  for (std::uint64_t id = 2000; id < 2100; ++id)
+    ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(0), rect(id, 0, 0, 1, 1)));
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::parent(0), rect(1500, 0, 0, 1, 1)));  // repeated id
+
+  const ItemIndex index(doc);
+  std::vector<std::uint64_t> ids{10, 11, 12, 999, 1599};
+  for (std::uint64_t id = 1000; id < 1600; id += 37) ids.push_back(id);
+  for (std::uint64_t id = 2000; id < 2100; id += 9) ids.push_back(id);
+  for (std::uint64_t id : ids) {
+    const std::optional<ItemLocation> walked = locate_item_by_id(doc, ItemId{id});
+    const std::optional<ItemPlace> place = index.find(ItemId{id});
+    ASSERT_EQ(place.has_value(), walked.has_value()) << id;
+    EXPECT_EQ(index.locate(ItemId{id}), walked) << id;
+    if (!walked) continue;
+    EXPECT_EQ(place->location(), *walked) << id;
+    EXPECT_EQ(item_at(doc, *place), item_at(doc, *walked)) << id;
+    EXPECT_EQ(item_parent_transform(doc, *place), item_parent_transform(doc, *walked)) << id;
+  }
+  EXPECT_EQ(index.find(ItemId{1500})->spread, SpreadRef::doc(1));
+}
+
 // Items anchored in stories' text are found through an index of the
 // stories' records: what a copy holds stays found in it after the
 // document's story is edited, the edited story's own items are found in

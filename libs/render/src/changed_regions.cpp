@@ -182,8 +182,9 @@ std::optional<ChangedRegion> line_band_region(const doc::Document& before, const
                                               const compose::ComposedStory& old_composition,
                                               const compose::ComposedStory& new_composition, std::uint64_t frame,
                                               const doc::ItemIndex& index_before, const doc::ItemIndex& index_now) {
-  const doc::ItemLocation *was = index_before.find(ItemId{frame}), *is = index_now.find(ItemId{frame});
-  if (!was || !is || was->spread != is->spread || was->path != is->path || is->path.empty()) return std::nullopt;
+  const std::optional<doc::ItemPlace> was = index_before.find(ItemId{frame}), is = index_now.find(ItemId{frame});
+  if (!was || !is || was->spread != is->spread || !std::ranges::equal(was->path, is->path) || is->path.empty())
+    return std::nullopt;
   const doc::Item* item = doc::item_at(now, *is);
   if (item == nullptr || item != doc::item_at(before, *was)) return std::nullopt;
   const doc::TextFrame* text = item->content.text();
@@ -373,7 +374,7 @@ class TextFrameBounds {
 thread_local TextFrameBounds text_frame_bounds;
 
 // The repaint bounds of the item at the location, in its spread's space.
-Box located_repaint_bounds(const doc::Document& doc, const doc::ItemLocation& location, const doc::Item& item) {
+Box located_repaint_bounds(const doc::Document& doc, const doc::ItemPlace& location, const doc::Item& item) {
   if (location.path.size() == 1 && item.content.text())
     if (const doc::Spread* spread = doc::spread_by_ref(doc, location.spread);
         spread && location.path[0] < spread->items.size() && &*spread->items[location.path[0]] == &item)
@@ -384,7 +385,7 @@ Box located_repaint_bounds(const doc::Document& doc, const doc::ItemLocation& lo
 std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id) {
   // Read in the index, not copied: a keystroke in a long story boxes each
   // of its later frames.
-  const doc::ItemLocation* location = index.find(id);
+  const std::optional<doc::ItemPlace> location = index.find(id);
   if (!location || location->path.empty()) return std::nullopt;
   const doc::Item* item = doc::item_at(doc, *location);
   if (item == nullptr) return std::nullopt;

@@ -118,7 +118,7 @@ struct Checker {
   // The page of a frame, through the groups holding it; none on a parent
   // spread.
   std::optional<std::uint64_t> page_of_frame(std::uint64_t id) const {
-    const doc::ItemLocation* at = index.find(ItemId(id));
+    const std::optional<doc::ItemPlace> at = index.find(ItemId(id));
     if (!at || at->spread.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
     const doc::Item* item = doc::item_at(doc, *at);
     if (!item) return std::nullopt;

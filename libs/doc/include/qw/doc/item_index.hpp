@@ -13,13 +13,26 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "qw/doc/document.hpp"
 #include "qw/doc/spread.hpp"
 
 namespace qw::doc {
+
+// A location as an index holds it: its spread and its path, read in place.
+// Valid while the index that answered it is held.
+struct ItemPlace {
+  SpreadRef spread;
+  std::span<const std::uint32_t> path;
+  ItemLocation location() const;
+};
+
+// The item there, as item_at and item_parent_transform answer for the
+// same location.
+const Item* item_at(const Document& doc, const ItemPlace& place);
+Transform item_parent_transform(const Document& doc, const ItemPlace& place);
 
 class ItemIndex {
  public:
@@ -28,9 +41,9 @@ class ItemIndex {
   // The location locate_item_by_id answers for the same document: the
   // first in depth-first order over the spreads, then the parent spreads.
   std::optional<ItemLocation> locate(ItemId id) const;
-  // The same location without a copy of its path, held by the index; null
+  // The same location without a copy of its path, read in the index; none
   // for an item it does not hold.
-  const ItemLocation* find(ItemId id) const;
+  std::optional<ItemPlace> find(ItemId id) const;
   // The top-level item of the spread that holds the item.
   std::optional<std::pair<SpreadRef, std::size_t>> top_level(ItemId id) const;
   bool fits(const Document& doc) const;
@@ -49,7 +62,26 @@ class ItemIndex {
  private:
   std::vector<std::shared_ptr<const Spread>> spreads_, parents_;
   std::vector<std::uint64_t> pages_before_;
-  std::unordered_map<std::uint64_t, ItemLocation> locations_;
+  // One slot an item in an open-addressed table, a fifth of it left free:
+  // the spread (the parent list in the top bit; all ones for a free slot)
+  // and either the place in the spread's item list of a top-level item or,
+  // with the top bit set, where in `paths_` the path of an item in a group
+  // lies (its length, then its steps).
+  struct Slot {
+    std::uint64_t id = 0;
+    std::uint32_t spread = kFree;
+    std::uint32_t path = 0;
+  };
+  static constexpr std::uint32_t kFree = ~std::uint32_t{0};
+  static constexpr std::uint32_t kHigh = std::uint32_t{1} << 31;
+  std::size_t slot_of(std::uint64_t id) const;
+  void add(std::uint64_t id, std::uint32_t spread, const std::vector<std::uint32_t>& path);
+  void grow();
+  void index_items(const std::vector<ItemRef>& items, std::uint32_t spread, std::vector<std::uint32_t>& path,
+                   int depth, std::vector<std::uint64_t>& stories);
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::vector<std::uint32_t> paths_;
   std::vector<std::vector<std::uint64_t>> doc_stories_, parent_stories_;
   std::vector<std::vector<std::uint32_t>> doc_wrapping_, parent_wrapping_;
 };
