@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
+#include <functional>
 #include <string>
 
 #include <imgui.h>
@@ -19,6 +21,7 @@
 #include "qw/doc/data_merge.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -168,18 +171,22 @@ void field_rows(AppState& state, uikit::Window& window, const std::optional<json
       const json::Value* kind_value = f.find("kind");
       const std::string kind = kind_value && kind_value->is_string() ? *kind_value->as_string() : "text";
       const std::uint64_t uses = member(f, "uses").get_u64().value_or(0);
-      const WidgetResponse glyph = allocate({}, 16, 20);
-      paint_kind_glyph(window, ImVec2(glyph.min.x, glyph.min.y + 2), kind, icon);
-      ImGui::SameLine();
-      caption_label(window, name, 11.5f, text);
-      ImGui::SameLine();
-      caption_label(window, std::to_string(uses), 11, weak);
-      ImGui::SameLine();
       const bool frame = kind == "image" || kind == "qr";
-      if (push_button(window, "dm_field:" + name, tr(state, frame ? "Bind to frame" : "Insert field")).clicked)
-        (void)run_command_from_gui(state, "data.placeholder.add",
-                                   frame ? json::Value::object({{"field", name}})
-                                         : json::Value::object({{"field", name}, {"role", "text"}}));
+      // Read from the right in Arabic and Hebrew, as every panel row.
+      const std::array<std::function<void()>, 4> parts = {
+          [&] {
+            const WidgetResponse glyph = allocate({}, 16, 20);
+            paint_kind_glyph(window, ImVec2(glyph.min.x, glyph.min.y + 2), kind, icon);
+          },
+          [&] { caption_label(window, name, 11.5f, text); },
+          [&] { caption_label(window, std::to_string(uses), 11, weak); },
+          [&] {
+            if (push_button(window, "dm_field:" + name, tr(state, frame ? "Bind to frame" : "Insert field")).clicked)
+              (void)run_command_from_gui(state, "data.placeholder.add",
+                                         frame ? json::Value::object({{"field", name}})
+                                               : json::Value::object({{"field", name}, {"role", "text"}}));
+          }};
+      uikit::directed_row("dm_field_row", window.right_to_left(), parts, [](std::size_t) { ImGui::SameLine(); });
       ImGui::PopID();
     }
 }

@@ -30,6 +30,19 @@ struct Harness : testing::PanelWindow {
   Harness() : PanelWindow(show_data_merge_panel, 500, 900) {}
 };
 
+// A CSV file of `rows` (removed at the end of the test), linked to a new
+// document of the harness.
+struct LinkedSource {
+  std::filesystem::path csv;
+  LinkedSource(Harness& h, std::string_view stem, std::string_view rows)
+      : csv(std::filesystem::temp_directory_path() / (std::string(stem) + "-" + std::to_string(::getpid()) + ".csv")) {
+    std::ofstream(csv) << rows;
+    h.run("file.new", Value::empty_object());
+    h.run("data.source.select", Value::object({{"path", csv.string()}}));
+  }
+  ~LinkedSource() { std::filesystem::remove(csv); }
+};
+
 TEST(DataMergePanel, ChoiceFaces) {
   EXPECT_EQ(merge_choice_face("one", kRecordRangeChoices), "One record");
   EXPECT_EQ(merge_choice_face("fitContentToFrame", kFittingChoices), "Fit content to frame");
@@ -104,11 +117,8 @@ TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
 }
 
 TEST(DataMergePanel, FieldsPreviewAndRecords) {
-  const std::filesystem::path csv = std::filesystem::temp_directory_path() / ("qw-data-merge-panel-" + std::to_string(::getpid()) + ".csv");
-  std::ofstream(csv) << "Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n";
   Harness h;
-  h.run("file.new", Value::empty_object());
-  h.run("data.source.select", Value::object({{"path", csv.string()}}));
+  const LinkedSource source(h, "qw-data-merge-panel", "Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n");
   const Value frame = h.run("frame.create", R"({"rect": [72, 72, 300, 200]})");
   h.run("text.placeCaret", Value::object({{"frame", frame["id"]}, {"point", Value::array({80, 80})}}));
   h.sent();
@@ -151,7 +161,6 @@ TEST(DataMergePanel, FieldsPreviewAndRecords) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, parse(R"({"records": "one"})"));
   EXPECT_TRUE(h.widget("dm_one"));
-  std::filesystem::remove(csv);
 }
 
 // A number field's words: in English the field shows them before its
@@ -184,6 +193,27 @@ TEST(DataMergePanel, NumberFieldWordsReadInArabic) {
     // it in Arabic, where the field starts the row.
     if (*c.language) EXPECT_LT(top->min.x, 20) << c.language;
     else EXPECT_GE(top->min.x, 70);
+  }
+}
+
+// A field's row reads from the right in Arabic: the row stands at the
+// panel's right edge, its button, last in the row, left of the kind and
+// name; in English the button follows the name from the left.
+TEST(DataMergePanel, FieldRowsReadFromTheRightInArabic) {
+  Harness h;
+  const LinkedSource source(h, "qw-data-merge-rows", "Name\nAda\n");
+  for (const char* language : {"", "ar"}) {
+    h.state.ui.language = language;
+    h.driver.frames();
+    const std::optional<WidgetRect> button = h.widget("dm_field:Name");
+    ASSERT_TRUE(button) << language;
+    if (*language) {
+      EXPECT_GT(button->min.x, 250) << language;
+      EXPECT_LT(button->max.x, 500 - 40) << language;
+    } else {
+      EXPECT_GT(button->min.x, 40) << language;
+      EXPECT_LT(button->min.x, 250) << language;
+    }
   }
 }
 
