@@ -9,11 +9,13 @@
 #include "layout_params.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/layer.hpp"
+#include "qw/doc/settings_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/name_params.hpp"
 #include "qw/engine/new_names.hpp"
 #include "qw/engine/queries_items.hpp"
+#include "qw/engine/record_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -52,13 +54,19 @@ bool has_layer(const doc::Document& document, std::uint64_t id) {
   return std::ranges::any_of(document.layers, [&](const doc::Layer& l) { return l.id.value == id; });
 }
 
-// [r, g, b] of three integers 0..255; anything else reads as nothing.
-std::optional<doc::Rgb8> read_layer_color(const json::Value& value) {
-  const json::Array* a = value.as_array();
-  if (!a || a->size() != 3) return std::nullopt;
+// [r, g, b] of three integers 0..255. A component past that range is left
+// to the declaration, which refuses it by name; any other form is refused
+// in the record reader's words ("invalid length 2, expected an array of
+// length 3"). Either reads as nothing.
+std::optional<doc::Rgb8> read_layer_color(const engine::DeclaredView& view) {
+  const json::Value* value = view.value("color");
+  if (!value) return std::nullopt;
+  const json::Array* a = value->as_array();
+  if (!a || a->size() != 3 || !std::ranges::all_of(*a, [](const json::Value& c) { return c.is_integer(); }))
+    return engine::read_record_param<doc::Rgb8>(view, "color");
   std::uint8_t c[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    auto n = (*a)[i].is_integer() ? (*a)[i].get_u64() : std::nullopt;
+    auto n = (*a)[i].get_u64();
     if (!n || *n > 255) return std::nullopt;
     c[i] = static_cast<std::uint8_t>(*n);
   }
@@ -124,8 +132,7 @@ CommandResult apply_layer_set(Engine& engine, std::uint64_t id, const json::Valu
     if (auto b = bool_param(view, "visible")) layer->visible = *b;
     if (auto b = bool_param(view, "locked")) layer->locked = *b;
     if (auto b = bool_param(view, "printable")) layer->printable = *b;
-    if (const json::Value* v = view.value("color"))
-      if (auto color = read_layer_color(*v)) layer->color = *color;
+    if (auto color = read_layer_color(view)) layer->color = *color;
   }
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value();

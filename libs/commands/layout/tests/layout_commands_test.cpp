@@ -312,9 +312,8 @@ TEST(Layers, NewSetDeleteAndActivate) {
   EXPECT_EQ(f.slot().active_layer, layers[0].id.value);
   const std::uint64_t top = layers[0].id.value;
 
-  // A flag of another type or a colour component past 255 is refused by
-  // name, with nothing changed; colours of another form are skipped one by
-  // one.
+  // A flag of another type, a colour component past 255 and a colour of
+  // another form are refused by name, with nothing changed.
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Art", "visible": "no", "locked": true}})", top)),
             "invalid parameters for `layer.set`: `visible` must be true or false");
   EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
@@ -323,13 +322,23 @@ TEST(Layers, NewSetDeleteAndActivate) {
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": [0, 300, 0], "name": "Art"}})", top)),
             "invalid parameters for `layer.set`: `color[1]` must be from 0 to 255, not 300");
   EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
-  for (const char* color : {"[1, 2]", "\"red\"", "[1, 2, 3.5]"}) {
-    EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "locked": true}})", top, color)),
-              "null");
-    EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{0, 0, 255})) << color;
-    EXPECT_EQ(f.doc().layers[0].name, "Art");
-    EXPECT_TRUE(f.doc().layers[0].visible);
-    EXPECT_TRUE(f.doc().layers[0].locked);
+  const struct {
+    const char* color;
+    const char* error;
+  } colors[] = {
+      {"[1, 2]", "invalid length 2, expected an array of length 3"},
+      {"[1, 2, 3, 4]", "invalid length 4, expected fewer elements in array"},
+      {"\"red\"", "invalid type: string \"red\", expected an array of length 3"},
+      {"{\"r\": 1}", "invalid type: map, expected an array of length 3"},
+      {"[1.0, 2, 3]", "invalid type: floating point `1.0`, expected u8"},
+      {"[1, 2, 3.5]", "invalid type: floating point `3.5`, expected u8"},
+  };
+  for (const auto& c : colors) {
+    EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "locked": true}})", top, c.color)),
+              fmt::format("invalid parameters for `layer.set`: `color`: {}", c.error));
+    EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{0, 0, 255})) << c.color;
+    EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
+    EXPECT_FALSE(f.doc().layers[0].locked);
   }
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": [1, 2, 3]}})", top)), "null");
   EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{1, 2, 3}));
