@@ -228,9 +228,12 @@ void show_floating_panels(AppState& state, uikit::Window& window) {
     const std::string title = panel_title(state, panel);
     bool open = true, dock = false;
     const std::string name = floating_window_name(panel);
-    // A place saved on another screen (or no number at all) is brought onto this one.
+    // A place saved on another screen (or no number at all) is brought onto
+    // this one, as far as the head and the first rows show. Measured by its
+    // whole height, a window was pulled up on its second frame, where its
+    // body, not measured yet, stands as tall as the screen.
     const ImGuiWindow* known = ImGui::FindWindowByName(name.c_str());
-    const UiPoint size = known ? UiPoint{known->Size.x, known->Size.y} : UiPoint{kFloatingPanelWidth, 120};
+    const UiPoint size{known ? known->Size.x : kFloatingPanelWidth, known ? std::min(known->Size.y, 120.0f) : 120};
     const UiPoint at = keep_floating_window_on_screen(where, size, screen);
     ImGui::SetNextWindowPos(ImVec2(at[0], at[1]), (at == where) ? ImGuiCond_Appearing : ImGuiCond_Always);
     // As wide as it was left (256 at first) and as tall as its head and
