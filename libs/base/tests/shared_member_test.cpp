@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qw/base/json_codec.hpp"
@@ -153,6 +156,93 @@ TEST(SharedMember, OptionalMemberIsAbsentUntilSetAndSharedWhenSet) {
   EXPECT_EQ(cleared.look.value().colour, "blue");
   cleared.look = std::nullopt;
   EXPECT_EQ(cleared.look, std::nullopt);
+}
+
+struct NoStyle {
+  static std::string make() { return "[None]"; }
+};
+
+struct Tagged {
+  int id = 0;
+  SharedValue<std::string> name;
+  SharedValue<std::string, NoStyle> style;
+  SharedValue<std::vector<std::string>> tags;
+  bool operator==(const Tagged&) const = default;
+};
+
+const json::Record<Tagged>& describe_json(json::Of<Tagged>) {
+  static const auto r = json::Record<Tagged>("Tagged")
+                            .field("id", &Tagged::id)
+                            .field("name", &Tagged::name, json::defaulted, json::omit_if_empty)
+                            .field("style", &Tagged::style, json::default_to(std::string()))
+                            .field("tags", &Tagged::tags, json::defaulted, json::omit_if_empty);
+  return r;
+}
+
+// A value member reads in place without copying its record, even through a
+// non-const holder; copies share it until one is set, and every holder left
+// with the default (the member's own, "[None]" for the style) shares one.
+TEST(SharedValue, ReadingNeverCopiesAndSettingOneCopyLeavesTheOthers) {
+  Tagged a, b;
+  EXPECT_TRUE(a.style.same_as(b.style));
+  EXPECT_EQ(a.style, "[None]");
+  EXPECT_TRUE(a.name.empty());
+  a.name = "Box";
+  a.tags = std::vector<std::string>{"x", "y"};
+  Tagged copy = a;
+  // Reads through the non-const copy: conversions, the list's reads, comparisons, formatting.
+  const std::string& name = copy.name;
+  std::string_view view = copy.name;
+  EXPECT_EQ(name, "Box");
+  EXPECT_EQ(view, "Box");
+  EXPECT_EQ(copy.tags.size(), 2u);
+  EXPECT_EQ(copy.tags[1], "y");
+  EXPECT_EQ(*copy.tags.begin(), "x");
+  EXPECT_EQ(fmt::format("{}!", copy.name), "Box!");
+  EXPECT_TRUE(copy.name == std::string_view("Box"));
+  EXPECT_TRUE(copy.name.same_as(a.name));
+  EXPECT_TRUE(copy.tags.same_as(a.tags));
+
+  copy.name = std::string_view("Lid");
+  copy.tags.mut().push_back("z");
+  EXPECT_EQ(a.name, "Box");
+  EXPECT_EQ(a.tags.size(), 2u);
+  EXPECT_EQ(copy.tags.size(), 3u);
+  EXPECT_FALSE(copy.tags.same_as(a.tags));
+  EXPECT_NE(copy, a);
+  copy.tags.clear();
+  EXPECT_TRUE(copy.tags.same_as(b.tags));
+  // A shared value set to the default shares the default record again; an
+  // own one is set in place.
+  Tagged styled = copy;
+  styled.style = "Frame";
+  Tagged restyled = styled;
+  restyled.style = "[None]";
+  EXPECT_TRUE(restyled.style.same_as(b.style));
+  EXPECT_EQ(styled.style, "Frame");
+  styled.style = "[None]";
+  EXPECT_TRUE(styled.style.is_default());
+  EXPECT_EQ(Tagged().style, "[None]");
+}
+
+// The member is written as the value it holds, left out where the record
+// says so; read back it equals what was written.
+TEST(SharedValue, ReadsAndWritesAsTheValue) {
+  Tagged t;
+  t.id = 3;
+  EXPECT_EQ(json::to_compact(json::Codec<Tagged>::to_value(t)).value(), R"({"id":3,"style":"[None]"})");
+  t.name = "Box";
+  t.tags = std::vector<std::string>{"a"};
+  const std::string text = json::to_compact(json::Codec<Tagged>::to_value(t)).value();
+  EXPECT_EQ(text, R"({"id":3,"name":"Box","style":"[None]","tags":["a"]})");
+  auto back = json::decode_text<Tagged>(text, {});
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, t);
+  auto plain = json::decode_text<Tagged>(R"({"id":1})", {});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->style, "");  // a file without the key names no style
+  EXPECT_TRUE(plain->name.same_as(Tagged().name));
+  EXPECT_FALSE(json::decode_text<Tagged>(R"({"id":1,"tags":[1]})", {}));
 }
 
 }  // namespace

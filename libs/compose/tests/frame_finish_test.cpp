@@ -245,7 +245,7 @@ doc::Story story_with(std::vector<doc::AnchorPosition> positions) {
   for (auto& p : positions) {
     doc::AnchoredObject o;
     o.position = p;
-    s.objects.push_back(qw::Shared<doc::AnchoredObject>(o));
+    s.objects.mut().push_back(qw::Shared<doc::AnchoredObject>(o));
   }
   return s;
 }

@@ -129,28 +129,29 @@ void remap_item_asset_ids(ItemRef& ref, const AssetIdMap& map, int depth) {
 
 void remap_story_asset_ids(Story& story, const AssetIdMap& map, int depth) {
   if (depth > kMaxItemDepth) return;
-  for (auto& object : story.objects) {
-    if (!item_refers(object->item, map, depth + 1)) continue;
-    Item& item = object.mut().item;
+  for (std::size_t k = 0; k < story.objects.size(); ++k) {
+    if (!item_refers(story.objects[k]->item, map, depth + 1)) continue;
+    Item& item = story.objects.mut()[k].mut().item;
     remap_refs(item, map);
     if (auto* group = item.content.group())
       for (ItemRef& child : group->items) remap_item_asset_ids(child, map, depth + 2);
   }
-  for (auto& [id, table] : story.tables) {
-    bool refers = std::any_of(table->cells.begin(), table->cells.end(), [&](const Cell& c) {
+  for (const auto& [id, shared_table] : story.tables) {
+    const Table& table_now = *shared_table;
+    bool refers = std::any_of(table_now.cells.begin(), table_now.cells.end(), [&](const Cell& c) {
       return (c.graphic && map.contains(c.graphic->asset)) || story_refers(c.text, map, depth + 1);
     });
     if (!refers) continue;
-    for (Cell& cell : table.mut().cells) {
+    for (Cell& cell : story.tables.mut().at(id).mut().cells) {
       if (cell.graphic)
         if (auto it = map.find(cell.graphic->asset); it != map.end()) cell.graphic->asset = it->second;
       remap_story_asset_ids(cell.text, map, depth + 1);
     }
   }
   for (auto* notes : {&story.notes, &story.endnotes})
-    for (auto& note : *notes)
-      if (story_refers(note->text, map, depth + 1))
-        remap_story_asset_ids(note.mut().text, map, depth + 1);
+    for (std::size_t k = 0; k < notes->size(); ++k)
+      if (story_refers((*notes)[k]->text, map, depth + 1))
+        remap_story_asset_ids(notes->mut()[k].mut().text, map, depth + 1);
 }
 
 void apply_asset_id_map(Document& doc, const AssetIdMap& map) {

@@ -68,9 +68,11 @@ void fill_orphan_paragraphs(Story& story, const std::set<std::string, std::less<
   story.paras.edit_each([&](ParaFormat& p) {
     if (!style_names.contains(p.style) && !(p.para.*attr).has_value()) p.para.*attr = value;
   });
-  for (auto& [id, table] : story.tables)
-    for (auto& cell : table.mut().cells) fill_orphan_paragraphs(cell.text, style_names, attr, value);
-  for (auto& note : story.notes) fill_orphan_paragraphs(note.mut().text, style_names, attr, value);
+  if (!story.tables.empty())
+    for (auto& [id, table] : story.tables.mut())
+      for (auto& cell : table.mut().cells) fill_orphan_paragraphs(cell.text, style_names, attr, value);
+  if (!story.notes.empty())
+    for (auto& note : story.notes.mut()) fill_orphan_paragraphs(note.mut().text, style_names, attr, value);
 }
 
 // Whether the pass would change anything, so shared records are copied
@@ -132,7 +134,7 @@ void apply_former_paragraph_default(Document& doc, std::optional<bool> ParaAttrs
     pass(story);
     for (std::size_t i = 0; i < story->endnotes.size(); ++i) {
       if (!has_orphan_paragraphs(story->endnotes[i]->text, names, attr)) continue;
-      fill_orphan_paragraphs(story.mut().endnotes[i].mut().text, names, attr, value);
+      fill_orphan_paragraphs(story.mut().endnotes.mut()[i].mut().text, names, attr, value);
     }
   }
 }

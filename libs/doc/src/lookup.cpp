@@ -114,7 +114,7 @@ Transform parent_transform_along(const Document& doc, const Location& loc) {
 
 // Members are copied one by one: a member added to the story must be copied
 // here too, which the size check below asks for.
-static_assert(sizeof(Story) == 360, "a member added to Story must be copied in story_with_text");
+static_assert(sizeof(Story) == 208, "a member added to Story must be copied in story_with_text");
 Story story_with_text(const Story& s, std::string text) {
   Story out;
   out.id = s.id;

@@ -143,7 +143,7 @@ class StoredWalk {
     for (const auto& [table_id, table] : now.tables) {
       const std::string at = fmt::format("{}, table {}", where, table_id);
       const std::uint64_t key = table_id;
-      auto mutable_table = [&]() -> Table& { return writable().tables.at(key).mut(); };
+      auto mutable_table = [&]() -> Table& { return writable().tables.mut().at(key).mut(); };
       record(at, kTableOptionsRanges, table->options, [&]() -> TableOptions& { return mutable_table().options; });
       for (std::size_t r = 0; r < table->rows.size(); ++r)
         record(fmt::format("{}, row {}", at, r), kRowRanges, table->rows[r],
@@ -183,10 +183,10 @@ class StoredWalk {
     }
     for (std::size_t n = 0; n < now.notes.size(); ++n)
       text(fmt::format("{}, footnote {}", where, now.notes[n]->id), now.notes[n]->text,
-           [&, n]() -> Story& { return writable().notes[n].mut().text; }, depth + 1);
+           [&, n]() -> Story& { return writable().notes.mut()[n].mut().text; }, depth + 1);
     for (std::size_t n = 0; n < now.endnotes.size(); ++n)
       text(fmt::format("{}, endnote {}", where, now.endnotes[n]->id), now.endnotes[n]->text,
-           [&, n]() -> Story& { return writable().endnotes[n].mut().text; }, depth + 1);
+           [&, n]() -> Story& { return writable().endnotes.mut()[n].mut().text; }, depth + 1);
   }
 
   // A style's attribute sets.

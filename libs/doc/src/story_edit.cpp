@@ -302,14 +302,14 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
     std::size_t i = std::min(count_endnote_markers_before(story, p), story.endnotes.size());
     for (std::size_t k = 0; k < n; ++k) {
       Footnote note{new_note_id(story.endnotes), new_story(0)};
-      story.endnotes.insert(story.endnotes.begin() + static_cast<std::ptrdiff_t>(i + k),
-                            Shared<Footnote>(std::move(note)));
+      auto& endnotes = story.endnotes.mut();
+      endnotes.insert(endnotes.begin() + static_cast<std::ptrdiff_t>(i + k), Shared<Footnote>(std::move(note)));
     }
   }
   if (has_plain_markers(text)) {
     auto add = [&](char32_t marker, auto& list, auto&& make) {
       if (std::size_t n = count_marker_in(text, marker, 0, text.size()))
-        insert_placeholders(list, count_markers_before(story, marker, p), n, make);
+        insert_placeholders(list.mut(), count_markers_before(story, marker, p), n, make);
     };
     add(kTextAnchorMarker, story.anchors, [&] { return placeholder_anchor(story); });
     add(kCrossRefMarker, story.xrefs, placeholder_xref);
@@ -399,7 +399,7 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
 
   auto drop = [&](char32_t marker, auto& list) {
     if (std::size_t u = count_marker_in(text, marker, s, e))
-      erase_range(list, count_marker_in(text, marker, 0, s), u);
+      erase_range(list.mut(), count_marker_in(text, marker, 0, s), u);
   };
   drop(kFootnoteMarker, story.notes);
   drop(kEndnoteMarker, story.endnotes);
@@ -464,8 +464,8 @@ void end_paragraphs_after_breaks(Story& story) {
 void sync_marker_records(Story& story) {
   auto sync = [&](char32_t marker, auto& list, auto&& make) {
     std::size_t count = count_marker_in(story.text, marker, 0, story.text.size());
-    if (list.size() > count) list.resize(count);
-    while (list.size() < count) list.push_back(make());
+    if (list.size() > count) list.mut().resize(count);
+    while (list.size() < count) list.mut().push_back(make());
   };
   sync(kTextAnchorMarker, story.anchors, [&] { return placeholder_anchor(story); });
   sync(kCrossRefMarker, story.xrefs, placeholder_xref);
@@ -476,7 +476,7 @@ void sync_marker_records(Story& story) {
 
 void sync_footnotes_to_markers(Story& story) {
   std::size_t count = count_marker_in(story.text, kFootnoteMarker, 0, story.text.size());
-  if (story.notes.size() > count) story.notes.resize(count);
+  if (story.notes.size() > count) story.notes.mut().resize(count);
   else if (story.notes.size() < count)
     insert_blank_footnotes(story, story.notes.size(), count - story.notes.size());
 }

@@ -20,25 +20,25 @@ std::size_t insert_marker(Story& story, std::size_t offset, char32_t marker) {
 
 std::uint64_t insert_text_anchor(Story& story, std::size_t offset, std::string_view name) {
   std::size_t k = insert_marker(story, offset, kTextAnchorMarker);
-  TextAnchor& anchor = at(story.anchors, k).mut();
+  TextAnchor& anchor = at(story.anchors.mut(), k).mut();
   anchor.name = std::string(name);
   return anchor.id;
 }
 
 Shared<CrossRef> insert_xref_marker(Story& story, std::size_t offset, CrossRef xref) {
   std::size_t k = insert_marker(story, offset, kCrossRefMarker);
-  return at(story.xrefs, k) = Shared<CrossRef>(std::move(xref));
+  return at(story.xrefs.mut(), k) = Shared<CrossRef>(std::move(xref));
 }
 
 Shared<IndexRef> insert_index_marker(Story& story, std::size_t offset, IndexRef ref) {
   std::size_t k = insert_marker(story, offset, kIndexRefMarker);
-  return at(story.index_refs, k) = Shared<IndexRef>(std::move(ref));
+  return at(story.index_refs.mut(), k) = Shared<IndexRef>(std::move(ref));
 }
 
 Shared<AnchoredObject> insert_anchored_object(Story& story, std::size_t offset,
                                               AnchoredObject object) {
   std::size_t k = insert_marker(story, offset, kAnchoredObjectMarker);
-  return at(story.objects, k) = Shared<AnchoredObject>(std::move(object));
+  return at(story.objects.mut(), k) = Shared<AnchoredObject>(std::move(object));
 }
 
 std::optional<std::size_t> anchor_position_in_story(const Story& story, std::uint64_t anchor_id) {

@@ -13,22 +13,23 @@ namespace {
 
 std::uint64_t insert_note(Story& story, std::size_t offset, std::string_view note_text,
                           ParaFormat format, char32_t marker,
-                          std::vector<Shared<Footnote>> Story::*list) {
+                          decltype(Story::notes) Story::*list) {
   const std::size_t p = normalize_offset(story.text, offset);
   CharFormat run = run_format_at(story, p);
   insert_text_with_format(story, p, marker_text(marker), run);
   (void)reconcile_story_tables(story, {});
   std::size_t k = count_markers_before(story, marker, p);
-  Footnote& note = note_make_mut(at(story.*list, k));
+  Footnote& note = note_make_mut(at((story.*list).mut(), k));
   note.text = new_story_with_text(0, note_text, std::move(format));
   return note.id;
 }
 
-Story* note_story_mut(Story& story, std::vector<Shared<Footnote>>& list, std::uint64_t id) {
+Story* note_story_mut(Story& story, decltype(Story::notes)& list, std::uint64_t id) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& n) { return n->id == id; });
   if (it == list.end()) return nullptr;
+  const auto at_index = it - list.begin();
   bump_rev(story);
-  return &note_make_mut(*it).text;
+  return &note_make_mut(list.mut()[static_cast<std::size_t>(at_index)]).text;
 }
 
 }  // namespace
@@ -70,8 +71,8 @@ void insert_blank_footnotes(Story& story, std::size_t index, std::size_t count) 
   for (std::size_t k = 0; k < count; ++k) {
     Footnote note{new_note_id(story.notes), new_story(0)};
     std::size_t at_index = std::min(index + k, story.notes.size());
-    story.notes.insert(story.notes.begin() + static_cast<std::ptrdiff_t>(at_index),
-                       Shared<Footnote>(std::move(note)));
+    auto& notes = story.notes.mut();
+    notes.insert(notes.begin() + static_cast<std::ptrdiff_t>(at_index), Shared<Footnote>(std::move(note)));
   }
 }
 

@@ -60,7 +60,7 @@ StorySlice extract_story_slice(const Story& story, std::size_t start, std::size_
   auto share = [&](char32_t marker, const auto& from, auto& to) {
     std::size_t i = count_marker_in(text, marker, 0, s);
     std::size_t j = i + count_marker_in(text, marker, s, e);
-    share_range(from, to, i, j);
+    if (j > i) share_range(*from, to.mut(), i, j);
   };
   share(kFootnoteMarker, story.notes, slice.notes);
   share(kEndnoteMarker, story.endnotes, slice.endnotes);
@@ -74,7 +74,7 @@ StorySlice extract_story_slice(const Story& story, std::size_t start, std::size_
     for (const ParaFormat& f : slice.paras) {
       if (!f.table) continue;
       auto it = story.tables.find(*f.table);
-      if (it != story.tables.end()) slice.tables.emplace(it->first, it->second);
+      if (it != story.tables.end()) slice.tables.mut().emplace(it->first, it->second);
     }
   }
   (void)reconcile_story_tables(slice, {});
@@ -118,14 +118,14 @@ std::size_t insert_story_slice(Story& story, std::size_t offset, const StorySlic
 
   auto place_shared = [](const auto& from, auto& to, std::size_t c) {
     for (std::size_t k = 0; k < from.size(); ++k)
-      if (c + k < to.size()) to[c + k] = from[k];
+      if (c + k < to.size()) to.mut()[c + k] = from[k];
   };
   place_shared(slice.objects, story.objects, c_object);
   place_shared(slice.xrefs, story.xrefs, c_xref);
   place_shared(slice.index_refs, story.index_refs, c_index);
   auto place_notes = [](const auto& from, auto& to, std::size_t c, std::size_t limit) {
     for (std::size_t k = 0; k < from.size() && k < limit; ++k)
-      if (c + k < to.size()) to[c + k] = Shared<Footnote>(Footnote{to[c + k]->id, from[k]->text});
+      if (c + k < to.size()) to.mut()[c + k] = Shared<Footnote>(Footnote{to[c + k]->id, from[k]->text});
   };
   const std::size_t all = std::numeric_limits<std::size_t>::max();
   place_notes(slice.notes, story.notes, c_notes, all);
@@ -134,11 +134,11 @@ std::size_t insert_story_slice(Story& story, std::size_t offset, const StorySlic
   std::size_t edit_limit = count_marker_in(slice.text, kEditorialNoteMarker, 0, slice.text.size());
   for (std::size_t k = 0; k < slice.editorial.size() && k < edit_limit; ++k)
     if (c_edit + k < story.editorial.size())
-      story.editorial[c_edit + k] = Shared<EditorialNote>(EditorialNote{
+      story.editorial.mut()[c_edit + k] = Shared<EditorialNote>(EditorialNote{
           story.editorial[c_edit + k]->id, slice.editorial[k]->author, slice.editorial[k]->text});
   for (std::size_t k = 0; k < slice.anchors.size(); ++k)
     if (c_anchor + k < story.anchors.size())
-      story.anchors[c_anchor + k] =
+      story.anchors.mut()[c_anchor + k] =
           Shared<TextAnchor>(TextAnchor{story.anchors[c_anchor + k]->id, slice.anchors[k]->name});
 
   if (!slice.tables.empty()) {
@@ -154,7 +154,7 @@ std::size_t insert_story_slice(Story& story, std::size_t offset, const StorySlic
       Table copy = *it->second;
       while (story.tables.contains(next)) next = next == kMaxId ? 1 : next + 1;
       copy.id = next;
-      story.tables.insert_or_assign(next, Shared<Table>(std::move(copy)));
+      story.tables.mut().insert_or_assign(next, Shared<Table>(std::move(copy)));
       reattach.emplace_back(p + *a, next);
       next = next == kMaxId ? 1 : next + 1;
     }
@@ -191,11 +191,11 @@ void append_story(Story& story, Story second) {
   // Tables of the second story take new ids in this one.
   std::map<std::uint64_t, std::uint64_t> renamed;
   std::uint64_t next = next_table_id(story);
-  for (auto& [old_id, table] : second.tables) {
+  for (auto& [old_id, table] : second.tables.mut()) {
     while (story.tables.contains(next)) next = next == kMaxId ? 1 : next + 1;
     Table& own = table.mut();  // moved when held only here, copied when shared
     own.id = next;
-    story.tables.emplace(next, std::move(table));
+    story.tables.mut().emplace(next, std::move(table));
     renamed[old_id] = next;
     next = next == kMaxId ? 1 : next + 1;
   }
@@ -214,18 +214,20 @@ void append_story(Story& story, Story second) {
   story.paras.insert(story.paras.end(), second.paras.begin(), second.paras.end());
 
   for (const auto& note : second.notes)
-    story.notes.push_back(Shared<Footnote>(Footnote{new_note_id(story.notes), note->text}));
+    story.notes.mut().push_back(Shared<Footnote>(Footnote{new_note_id(story.notes), note->text}));
   for (const auto& note : second.endnotes)
-    story.endnotes.push_back(Shared<Footnote>(Footnote{new_note_id(story.endnotes), note->text}));
+    story.endnotes.mut().push_back(Shared<Footnote>(Footnote{new_note_id(story.endnotes), note->text}));
   for (const auto& note : second.editorial) {
     std::uint64_t id = next_record_id(story.editorial, [](const auto& n) { return n->id; });
-    story.editorial.push_back(Shared<EditorialNote>(EditorialNote{id, note->author, note->text}));
+    story.editorial.mut().push_back(Shared<EditorialNote>(EditorialNote{id, note->author, note->text}));
   }
-  story.anchors.insert(story.anchors.end(), second.anchors.begin(), second.anchors.end());
-  story.xrefs.insert(story.xrefs.end(), second.xrefs.begin(), second.xrefs.end());
-  story.index_refs.insert(story.index_refs.end(), second.index_refs.begin(),
-                          second.index_refs.end());
-  story.objects.insert(story.objects.end(), second.objects.begin(), second.objects.end());
+  auto append = [](auto& to, const auto& from) {
+    if (!from.empty()) to.mut().insert(to.mut().end(), from.begin(), from.end());
+  };
+  append(story.anchors, second.anchors);
+  append(story.xrefs, second.xrefs);
+  append(story.index_refs, second.index_refs);
+  append(story.objects, second.objects);
   bump_rev(story);
 }
 

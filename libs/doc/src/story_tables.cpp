@@ -24,7 +24,7 @@ std::size_t insert_table_into_story(Story& story, std::size_t offset, Table tabl
   insert += marker_text(kTableMarker);
   if (p == story.text.size() || story.text[p] != '\n') insert.push_back('\n');
   const std::uint64_t id = table.id;
-  story.tables.insert_or_assign(id, Shared<Table>(std::move(table)));
+  story.tables.mut().insert_or_assign(id, Shared<Table>(std::move(table)));
   insert_text_at_run_format(story, p, insert);
   const std::size_t j = paragraph_index_at(story, p + lead);
   if (j >= story.paras.size()) internal_fault("story paragraph formats out of step");
@@ -63,8 +63,8 @@ Shared<Table> clone_table(const Table& table) { return Shared<Table>(table); }
 }  // namespace
 
 Table* story_table_mut(Story& story, std::uint64_t table_id) {
-  auto it = story.tables.find(table_id);
-  if (it == story.tables.end()) return nullptr;
+  if (!story.tables.contains(table_id)) return nullptr;
+  auto it = story.tables.mut().find(table_id);
   bump_rev(story);
   if (it->second.is_shared()) it->second = clone_table(*it->second);
   return &it->second.mut();
@@ -135,7 +135,8 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
     // story's earlier snapshot otherwise.
     if (story.paras[i].table != table) story.paras.edit(i).table = table;
   }
-  std::erase_if(story.tables, [&](const auto& entry) { return !claimed.contains(entry.first); });
+  const auto unclaimed = [&](const auto& entry) { return !claimed.contains(entry.first); };
+  if (std::ranges::any_of(story.tables, unclaimed)) std::erase_if(story.tables.mut(), unclaimed);
   return splits;
 }
 

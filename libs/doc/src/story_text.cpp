@@ -27,7 +27,7 @@ DocStatus set_story_text(Document& doc, StoryId id, std::string_view text) {
   // its invariants.
   std::size_t endnote_marks = count_marker_in(story->text, kEndnoteMarker, 0, story->text.size());
   for (std::size_t k = 0; k < endnote_marks; ++k)
-    story->endnotes.push_back(Shared<Footnote>(Footnote{k + 1, new_story(0)}));
+    story->endnotes.mut().push_back(Shared<Footnote>(Footnote{k + 1, new_story(0)}));
   story->anchors.clear();
   story->xrefs.clear();
   story->index_refs.clear();

@@ -237,12 +237,12 @@ TEST(FormatDocumentMigration, NoParagraphStylesReachesCellsNotesAndEndnotes) {
   Story& story = d.stories.begin()->second.mut();
   Footnote note;
   note.text.paras.assign(1, ParaFormat{});
-  story.notes.push_back(Shared<Footnote>(note));
-  story.endnotes.push_back(Shared<Footnote>(note));
+  story.notes.mut().push_back(Shared<Footnote>(note));
+  story.endnotes.mut().push_back(Shared<Footnote>(note));
   Table table;
   table.cells.resize(1);
   table.cells[0].text.paras.assign(1, ParaFormat{});
-  story.tables.emplace(1, Shared<Table>(table));
+  story.tables.mut().emplace(1, Shared<Table>(table));
   migrate_format_1(d, 0);
   const Story& s = *d.stories.begin()->second;
   EXPECT_EQ(s.paras[0].para.keep_all_lines, true);

@@ -127,7 +127,7 @@ Story fixture_story() {
   s.direction = TextDirection::kRightToLeft;
   s.vertical = true;
   s.rev = 9;
-  s.tables.emplace(7, merged_table());
+  s.tables.mut().emplace(7, merged_table());
   Footnote note{1, cell_story("A note.")};
   s.notes = {note};
   s.endnotes = {Footnote{2, cell_story("An endnote.")}};
@@ -205,7 +205,7 @@ TEST(FormatTextStory, StoryRecord) {
   });
   // A table keyed "7" is read under that key.
   Story s = json::decode_text<Story>(kEmptyStory).value();
-  s.tables.emplace(7, merged_table());
+  s.tables.mut().emplace(7, merged_table());
   auto back = json::decode_text<Story>(json::encode_compact(s).value());
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(back->tables.begin()->first, 7u);

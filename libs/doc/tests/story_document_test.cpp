@@ -375,7 +375,7 @@ TEST(TextValues, VariablesAndCrossReferenceSources) {
   // An anchor that carries another story's id is still found.
   Story* again = story_by_id_mut(f.doc, id);
   insert_text_at(*again, 0, kAnchor);
-  again->anchors[0] = Shared<TextAnchor>(TextAnchor{(999ull << 24) + 1, "Moved"});
+  again->anchors.mut()[0] = Shared<TextAnchor>(TextAnchor{(999ull << 24) + 1, "Moved"});
   EXPECT_EQ(find_text_anchor(f.doc, (999ull << 24) + 1)->first, id);
 
   auto [other, oid] = f.frame(std::string(50, 'x'));

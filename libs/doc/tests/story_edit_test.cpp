@@ -90,7 +90,7 @@ TEST(StoryRecord, ValidateReportsFirstFault) {
   Story anchors = new_story(7);
   anchors.text = kAnchor + kAnchor;
   anchors.chars[0].len = 6;
-  anchors.anchors.push_back(Shared<TextAnchor>(TextAnchor{1, "A"}));
+  anchors.anchors.mut().push_back(Shared<TextAnchor>(TextAnchor{1, "A"}));
   Story no_runs = new_story(3);
   no_runs.chars.clear();
   Story short_runs = story_with_runs("abc", {{2, "A"}});
@@ -161,7 +161,7 @@ TEST(StoryEdit, MarkersCreateAndDeleteRecords) {
 
   Story x = new_story(1);
   insert_text_at(x, 0, kXref + kXref + kXref);
-  for (int i = 0; i < 3; ++i) x.xrefs[i] = Shared<CrossRef>(CrossRef{std::uint64_t(i + 1), ""});
+  for (int i = 0; i < 3; ++i) x.xrefs.mut()[i] = Shared<CrossRef>(CrossRef{std::uint64_t(i + 1), ""});
   delete_story_range(x, 3, 6);
   ASSERT_EQ(x.xrefs.size(), 2u);
   EXPECT_EQ(x.xrefs[0]->target, 1u);

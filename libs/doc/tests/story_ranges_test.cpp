@@ -114,10 +114,10 @@ TEST(RenameStyleInStory, ExactNamesRunsReferencesCellsAndNotes) {
   Table table;
   table.cells.resize(1);
   table.cells[0].text = story_with_runs("x", {{1, "Emphasis"}});
-  s.tables.emplace(5, Shared<Table>(std::move(table)));
+  s.tables.mut().emplace(5, Shared<Table>(std::move(table)));
   Footnote note;
   note.text = story_with_runs("y", {{1, "Emphasis"}});
-  s.notes.push_back(Shared<Footnote>(std::move(note)));
+  s.notes.mut().push_back(Shared<Footnote>(std::move(note)));
 
   const std::uint64_t rev = s.rev;
   rename_style_in_story(s, StyleKind::kCharacter, "Emphasis", "Stress");

@@ -93,10 +93,10 @@ TEST(StructureAssets, StoriesHoldReferencesToo) {
   Story note_text;
   AnchoredObject anchored;
   anchored.item = graphic_frame(200, 3);
-  note_text.objects.emplace_back(anchored);
+  note_text.objects.mut().emplace_back(anchored);
   Story story;
   story.id = 50;
-  story.notes.emplace_back(Footnote{1, note_text});
+  story.notes.mut().emplace_back(Footnote{1, note_text});
   Table table;
   table.id = 1;
   Cell cell;
@@ -104,7 +104,7 @@ TEST(StructureAssets, StoriesHoldReferencesToo) {
   g.asset = 6;
   cell.graphic = g;
   table.cells.push_back(cell);
-  story.tables.emplace(1, Shared<Table>(table));
+  story.tables.mut().emplace(1, Shared<Table>(table));
   doc.stories.emplace(StoryId{50}, StoryRef(story));
   EXPECT_EQ(collect_used_asset_ids(doc), (std::set<AssetId>{3, 6}));
   prune_unused_assets(doc);  // 6 merges into 4, which the cell then shows

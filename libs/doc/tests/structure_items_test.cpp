@@ -289,7 +289,7 @@ TEST(StructureLookup, AnchoredItemsFollowTheirStoryRecords) {
   const auto anchor = [&](std::uint64_t story, Item item) {
     AnchoredObject object;
     object.item = std::move(item);
-    story_make_mut(doc.stories[StoryId(story)]).objects.push_back(Shared<AnchoredObject>(std::move(object)));
+    story_make_mut(doc.stories[StoryId(story)]).objects.mut().push_back(Shared<AnchoredObject>(std::move(object)));
   };
   anchor(5, group(50, {rect(51, 0, 0, 1, 1)}));
   anchor(6, rect(50, 0, 0, 2, 2));  // repeated id

@@ -200,10 +200,10 @@ TEST(StoryRecords, NewRecordsHoldTheirDefaults) {
 
   Footnote note;
   note.text.text = "x";
-  s.notes.push_back(qw::Shared<Footnote>(note));
+  s.notes.mut().push_back(qw::Shared<Footnote>(note));
   Story copy = s;
   EXPECT_EQ(copy, s);
-  copy.notes[0].mut().text.text = "y";
+  copy.notes.mut()[0].mut().text.text = "y";
   EXPECT_NE(copy, s);
 
   EXPECT_EQ(IndexRange{}.kind, IndexRange::Kind::kCurrentPage);
@@ -232,7 +232,7 @@ TEST(TableRecords, Defaults) {
   Story s;
   Table t;
   t.id = 4;
-  s.tables.emplace(4, t);
+  s.tables.mut().emplace(4, t);
   EXPECT_EQ(s.tables.at(4)->id, 4u);
 }
 

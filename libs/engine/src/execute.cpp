@@ -422,9 +422,9 @@ constexpr int kRevNestingLimit = 32;
 void take_revs(doc::Story& probe, const doc::Story& model, int depth) {
   probe.rev = model.rev;
   if (depth >= kRevNestingLimit) return;
-  if (probe.tables.size() == model.tables.size()) {
+  if (!probe.tables.empty() && probe.tables.size() == model.tables.size()) {
     auto theirs = model.tables.begin();
-    for (auto& [id, table] : probe.tables) {
+    for (auto& [id, table] : probe.tables.mut()) {
       const auto& [model_id, model_table] = *theirs++;
       if (id != model_id || table.same_as(model_table) || table->cells.size() != model_table->cells.size() ||
           *table == *model_table)
@@ -435,12 +435,12 @@ void take_revs(doc::Story& probe, const doc::Story& model, int depth) {
           take_revs(cells[i].text, model_table->cells[i].text, depth + 1);
     }
   }
-  using Notes = std::vector<qw::Shared<doc::Footnote>>;
+  using Notes = decltype(doc::Story::notes);
   auto notes = [&](Notes& mine, const Notes& model_notes) {
     if (mine.size() != model_notes.size()) return;
     for (std::size_t i = 0; i < mine.size(); ++i)
       if (!mine[i].same_as(model_notes[i]) && !(*mine[i] == *model_notes[i]))
-        take_revs(mine[i].mut().text, model_notes[i]->text, depth + 1);
+        take_revs(mine.mut()[i].mut().text, model_notes[i]->text, depth + 1);
   };
   notes(probe.notes, model.notes);
   notes(probe.endnotes, model.endnotes);

@@ -37,7 +37,7 @@ json::Value describe_item(const doc::Item& item, int depth) {
   Box b = doc::item_bounds(item);
   json::Value v = json::Value::object({
       {"id", item.id.value},
-      {"name", item.name},
+      {"name", *item.name},
       {"layer", item.layer.value},
       {"bounds", json::Value::array({number_or_null(b.x0), number_or_null(b.y0), number_or_null(b.x1),
                                      number_or_null(b.y1)})},

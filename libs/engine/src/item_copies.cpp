@@ -64,8 +64,8 @@ void renew_at_depth(doc::Document& target, const doc::Document& source, doc::Ite
 // nest (an anchored frame's story anchoring frames in turn) stops.
 void renew_anchored_at_depth(doc::Document& target, const doc::Document& source, doc::Story& story,
                              StoryCopyTable& stories, int depth) {
-  if (depth > doc::kMaxItemDepth) return;
-  for (Shared<doc::AnchoredObject>& object : story.objects)
+  if (depth > doc::kMaxItemDepth || story.objects.empty()) return;
+  for (Shared<doc::AnchoredObject>& object : story.objects.mut())
     renew_at_depth(target, source, object.mut().item, stories, depth + 1);
 }
 

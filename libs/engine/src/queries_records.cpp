@@ -92,7 +92,7 @@ std::vector<json::Value> structure_element_rows(const doc::Document& doc, const 
     }
     // Every row names its text: null where there is none to show.
     rows.push_back(json::Value::object(
-        {{"tag", (*item)->xml_tag}, {"id", id.value}, {"kind", kind}, {"text", std::move(text)}}));
+        {{"tag", *(*item)->xml_tag}, {"id", id.value}, {"kind", kind}, {"text", std::move(text)}}));
   }
   return rows;
 }

@@ -20,11 +20,11 @@ doc::Story* story_at(IdmlImportContext& ctx, const StoryPlace& place) {
   for (const NestedStep& step : place.path) {
     if (step.kind == NestedStep::Kind::kNote) {
       if (step.index >= story->notes.size()) return nullptr;
-      story = &story->notes[step.index].mut().text;
+      story = &story->notes.mut()[step.index].mut().text;
     } else {
       auto table = story->tables.find(step.table);
       if (table == story->tables.end() || step.index >= table->second->cells.size()) return nullptr;
-      story = &table->second.mut().cells[step.index].text;
+      story = &story->tables.mut().at(step.table).mut().cells[step.index].text;
     }
   }
   return story;
@@ -218,7 +218,7 @@ void link_hyperlinks(IdmlImportContext& ctx, const std::vector<IdmlElement>& ele
     if (!to) continue;
     doc::Story* story = story_at(ctx, from->second.place);
     if (!story || from->second.index >= story->xrefs.size()) continue;
-    story->xrefs[from->second.index].mut().target = *to;
+    story->xrefs.mut()[from->second.index].mut().target = *to;
   }
 }
 

@@ -352,10 +352,12 @@ void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int
       p.para.drop_cap_style = "[None]";
   });
   if (depth >= 32) return;
-  for (auto& [id, table] : story.tables)
-    for (auto& cell : table.mut().cells) clear_inherited_drop_caps(styles, cell.text, depth + 1);
-  for (auto& note : story.notes) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
-  for (auto& note : story.endnotes) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
+  if (!story.tables.empty())
+    for (auto& [id, table] : story.tables.mut())
+      for (auto& cell : table.mut().cells) clear_inherited_drop_caps(styles, cell.text, depth + 1);
+  for (auto* notes : {&story.notes, &story.endnotes})
+    if (!notes->empty())
+      for (auto& note : notes->mut()) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
 }
 
 void number_in_default_list(const doc::Styles& styles, doc::Story& story, int depth) {
@@ -365,10 +367,12 @@ void number_in_default_list(const doc::Styles& styles, doc::Story& story, int de
     if (para.list_type == doc::ListType::kNumbers && para.list_name.empty()) p.para.list_name = std::string(kDefaultList);
   });
   if (depth >= 32) return;
-  for (auto& [id, table] : story.tables)
-    for (auto& cell : table.mut().cells) number_in_default_list(styles, cell.text, depth + 1);
-  for (auto& note : story.notes) number_in_default_list(styles, note.mut().text, depth + 1);
-  for (auto& note : story.endnotes) number_in_default_list(styles, note.mut().text, depth + 1);
+  if (!story.tables.empty())
+    for (auto& [id, table] : story.tables.mut())
+      for (auto& cell : table.mut().cells) number_in_default_list(styles, cell.text, depth + 1);
+  for (auto* notes : {&story.notes, &story.endnotes})
+    if (!notes->empty())
+      for (auto& note : notes->mut()) number_in_default_list(styles, note.mut().text, depth + 1);
 }
 
 std::vector<std::string> find_styles_needing_no_drop_cap_style(const doc::Styles& styles) {

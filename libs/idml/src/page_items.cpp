@@ -251,7 +251,7 @@ void write_item_attributes(ExportContext& ctx, XmlElement e, const doc::Item& it
       type = "GraphicType";
     set_attr(e, "ContentType", type);
   }
-  set_attr(e, "Name", item.name.empty() ? std::string("$ID/") : item.name);
+  set_attr(e, "Name", item.name.empty() ? std::string("$ID/") : *item.name);
   set_attr(e, "ItemLayer", u_ref(item.layer.value));
   set_attr(e, "Visible", flag(!item.hidden));
   set_attr(e, "Locked", flag(item.locked));

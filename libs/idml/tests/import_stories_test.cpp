@@ -256,7 +256,7 @@ TEST(IdmlImportStories, AnchorsOfTwoNotesStayApartThroughExportAndImport) {
     doc::Story* text = doc::footnote_story_mut(story, note);
     ASSERT_TRUE(text);
     (void)doc::insert_text_anchor(*text, 0, "Here");
-    text->anchors[0].mut().id = id;
+    text->anchors.mut()[0].mut().id = id;
     target = id;
   }
   (void)doc::insert_xref_marker(story, story.text.size(), doc::CrossRef{target, "Full Paragraph"});

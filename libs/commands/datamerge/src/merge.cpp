@@ -280,22 +280,13 @@ constexpr std::uint64_t kMapNodeBytes = 48;
 // A list's own record (its pointers and counts) where it is shared.
 constexpr std::uint64_t kListRecordBytes = 40;
 
-std::uint64_t texts_bytes(const std::vector<std::string>& texts) {
-  std::uint64_t bytes = texts.size() * sizeof(std::string);
-  for (const std::string& t : texts) bytes += text_heap_bytes(t.size());
-  return bytes;
-}
-
 // The bytes one copy of a template item takes in the merged document: its
-// own record and texts (the outline and the member records stay shared with
-// the template), and each story it is the first frame of in this copy, whose
-// text and runs the record's values make its own.
+// own record (the outline, the texts, the lists and the member records stay
+// shared with the template), and each story it is the first frame of in this
+// copy, whose text and runs the record's values make its own.
 std::uint64_t item_copy_bytes(const doc::Document& templ, const doc::Item& item, std::set<StoryId>& stories,
                               int depth) {
   std::uint64_t bytes = sizeof(doc::Item) + kRecordOverhead + sizeof(doc::ItemRef);
-  for (const std::string* t : {&item.name, &item.object_style, &item.label, &item.alt_text, &item.xml_tag})
-    bytes += text_heap_bytes(t->size());
-  bytes += texts_bytes(item.pdf_hidden_layers) + texts_bytes(item.states);
   if (const auto* group = item.content.group()) {
     if (depth < doc::kMaxItemDepth)
       for (const doc::ItemRef& child : group->items) bytes += item_copy_bytes(templ, *child, stories, depth + 1);

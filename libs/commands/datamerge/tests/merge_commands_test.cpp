@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qw/doc/story_markers.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/recovery.hpp"
 
@@ -397,7 +398,7 @@ TEST(Merge, RecordsOnTwoPageTemplate) {
     for (const doc::ItemRef& item : s->items)
       if (const auto* g = item->content.group(); g && g->items.size() == 1) {
         ++codes;
-        EXPECT_TRUE(g->items[0]->alt_text.starts_with("QR code: "));
+        EXPECT_TRUE(g->items[0]->alt_text->starts_with("QR code: "));
       }
   EXPECT_EQ(codes, 2u);
   ASSERT_EQ(merged.hyperlinks.size(), 3u);
@@ -489,7 +490,15 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
     box.stroke->weight = 3;
     box.fill->swatch = "[Paper]";
     box.wrap->mode = doc::WrapMode::kBoundingBox;
+    box.name = "Ruled box";
+    box.object_style = "Box style";
+    box.label = "kept";
+    box.xml_tag = "figure";
+    box.pdf_hidden_layers = std::vector<std::string>{"Notes"};
     doc::item_by_id_mut(d, f.t.text_frame)->content.text()->options->columns = 2;
+    // A marker record at the story's end, which the records' text leaves alone.
+    doc::Story& story = d.stories.at(f.t.story).mut();
+    doc::insert_index_marker(story, story.text.size(), doc::IndexRef{{"Letters"}, {}, {}});
     f.slot().document = std::make_shared<doc::Document>(std::move(d));
   }
   ASSERT_NE(f.select_csv("Name\nAnn\nBob\nCy\n").find("records"), std::string::npos);
@@ -500,6 +509,7 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   const doc::ItemRef frame_ref = *doc::item_by_id(*templ, f.t.text_frame);
   const doc::Item& box = *box_ref;
   const doc::TextFrame& frame = *frame_ref->content.text();
+  const doc::StoryRef template_story = templ->stories.at(f.t.story);
   ASSERT_NE(f.run("data.merge").find(R"("pages":3)"), std::string::npos);
   std::size_t boxes = 0, frames = 0;
   for (const doc::SpreadHandle& s : f.doc().spreads)
@@ -507,6 +517,12 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
       if (const doc::TextFrame* copy = item->content.text()) {
         ++frames;
         EXPECT_TRUE(copy->options.same_as(frame.options));
+        EXPECT_TRUE(item->name.same_as(frame_ref->name));
+        const doc::Story& story = *f.doc().stories.at(copy->story);
+        EXPECT_TRUE(story.index_refs.same_as(template_story->index_refs));
+        EXPECT_EQ(story.index_refs.size(), 1u);
+        EXPECT_TRUE(story.tables.same_as(template_story->tables));
+        EXPECT_TRUE(story.notes.same_as(template_story->notes));
         continue;
       }
       ++boxes;
@@ -517,6 +533,12 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
       EXPECT_TRUE(item->corners.same_as(box.corners));
       EXPECT_TRUE(item->wrap.same_as(box.wrap));
       EXPECT_TRUE(item->export_options.same_as(box.export_options));
+      EXPECT_TRUE(item->name.same_as(box.name));
+      EXPECT_TRUE(item->object_style.same_as(box.object_style));
+      EXPECT_TRUE(item->label.same_as(box.label));
+      EXPECT_TRUE(item->xml_tag.same_as(box.xml_tag));
+      EXPECT_TRUE(item->pdf_hidden_layers.same_as(box.pdf_hidden_layers));
+      EXPECT_EQ(item->object_style, "Box style");
       EXPECT_EQ(item->effects->feather, 4);
       EXPECT_EQ(item->stroke->weight, 3);
     }
@@ -531,20 +553,35 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   copy.effects->feather = 1;
   copy.stroke->weight = 5;
   copy.wrap->mode = doc::WrapMode::kNone;
+  copy.name = "Lid";
+  copy.object_style = "[None]";
+  copy.pdf_hidden_layers.mut().push_back("Proofs");
   EXPECT_FALSE(copy.stroke.same_as(box.stroke));
+  EXPECT_TRUE(copy.label.same_as(box.label));
   EXPECT_TRUE(copy.fill.same_as(box.fill));
   for (const doc::Item* unchanged : {&box, &*other}) {
     EXPECT_EQ(unchanged->path.subpaths[0].anchors.size(), 4u);
     EXPECT_EQ(unchanged->effects->feather, 4);
     EXPECT_EQ(unchanged->stroke->weight, 3);
     EXPECT_EQ(unchanged->wrap->mode, doc::WrapMode::kBoundingBox);
+    EXPECT_EQ(unchanged->name, "Ruled box");
+    EXPECT_EQ(unchanged->object_style, "Box style");
+    EXPECT_EQ(unchanged->pdf_hidden_layers.size(), 1u);
   }
+  EXPECT_EQ(copy.name, "Lid");
+  EXPECT_TRUE(copy.object_style.same_as(doc::Item().object_style));
   EXPECT_EQ(copy.stroke->weight, 5);
   doc::Item& frame_copy = doc::item_make_mut(merged.spreads.back().mut().items.front());
   ASSERT_TRUE(frame_copy.content.text());
   frame_copy.content.text()->options->columns = 3;
   EXPECT_EQ(frame.options->columns, 2u);
   EXPECT_EQ(merged.spreads.front()->items.front()->content.text()->options->columns, 2u);
+  // A marker list edited in one copy's story leaves the template's and the others' as they were.
+  doc::Story& story_copy = merged.stories.at(frame_copy.content.text()->story).mut();
+  doc::insert_index_marker(story_copy, 0, doc::IndexRef{{"Copies"}, {}, {}});
+  EXPECT_EQ(story_copy.index_refs.size(), 2u);
+  EXPECT_EQ(template_story->index_refs.size(), 1u);
+  EXPECT_EQ(merged.stories.at(merged.spreads.front()->items.front()->content.text()->story)->index_refs.size(), 1u);
 }
 
 // A merge the memory budget cannot hold is refused before a copy is made,

@@ -200,7 +200,7 @@ CommandResult apply_anchored_options(Engine& engine, const AnchoredTarget& targe
   doc::Story* s = doc::story_by_id_mut(edit->doc, target.story);
   if (!s || target.index >= s->objects.size())
     return fail(invalid("anchored.options", "no such anchored object"));
-  s->objects[target.index].mut().position = position;
+  s->objects.mut()[target.index].mut().position = position;
   ++s->rev;
   commit(engine, *edit);
   return json::Value::object({{"position", doc::anchor_position_to_value(position)}});

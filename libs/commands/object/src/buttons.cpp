@@ -134,7 +134,7 @@ CommandResult cmd_button_list(Engine& engine, const json::Value&) {
     auto item = doc::item_by_id(*slot->document, id);
     if (!item || !(*item)->button) continue;
     out.push_back(json::Value::object(
-        {{"id", id.value}, {"name", (*item)->name}, {"action", json::to_value(*(*item)->button)}}));
+        {{"id", id.value}, {"name", *(*item)->name}, {"action", json::to_value(*(*item)->button)}}));
   }
   return json::Value(std::move(out));
 }

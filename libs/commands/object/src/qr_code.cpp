@@ -59,7 +59,7 @@ Result<std::string, CommandError> build_payload(const DeclaredView& params) {
   return fail(invalid(fmt::format("unknown type `{}` (url, text, sms, email, vcard)", type)));
 }
 
-bool is_qr_item(const doc::Item& item) { return item.alt_text.starts_with(kAltPrefix); }
+bool is_qr_item(const doc::Item& item) { return item.alt_text->starts_with(kAltPrefix); }
 
 // The square a re-encoded code is drawn in: the old code's own square,
 // quiet zone included, centred where it was. The old modules span

@@ -108,12 +108,13 @@ CommandResult apply_states_create(Engine& engine, ItemId group) {
   doc::Item* item = doc::item_by_id_mut(edit->doc, group);
   if (!item) return fail(invalid("states.create", "no such group"));
   const std::size_t members = item->content.group() ? item->content.group()->items.size() : 0;
-  item->states.clear();
+  std::vector<std::string> states;
   json::Array names;
   for (std::size_t i = 1; i <= members; ++i) {
-    item->states.push_back(engine::numbered_new_name(edit->doc, "State", i));
-    names.emplace_back(item->states.back());
+    states.push_back(engine::numbered_new_name(edit->doc, "State", i));
+    names.emplace_back(states.back());
   }
+  item->states = std::move(states);
   item->active_state = 0;
   commit(engine, *edit);
   return json::Value::object({{"id", group.value}, {"states", json::Value(std::move(names))}});
@@ -150,7 +151,7 @@ CommandResult apply_states_rename(Engine& engine, ItemId id, std::uint64_t index
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
   if (!item) return fail(invalid(kId, "no such object"));
   if (index >= item->states.size()) return fail(invalid(kId, fmt::format("no state {}", index)));
-  item->states[index] = std::move(name);
+  item->states.mut()[index] = std::move(name);
   commit(engine, *edit);
   return json::Value();
 }

@@ -157,12 +157,12 @@ CommandResult apply_font_replace(Engine& engine, const FontReplace& replace, boo
     if (!used) continue;
     doc::Story& story = doc::story_make_mut(shared);
     changed += replace.apply(story);
-    for (auto& [table_id, table] : story.tables) {
+    for (const auto& [table_id, table] : story.tables) {
       if (std::ranges::none_of(table->cells, [&](const doc::Cell& c) { return replace.uses(c.text); })) continue;
-      for (doc::Cell& cell : table.mut().cells) changed += replace.apply(cell.text);
+      for (doc::Cell& cell : story.tables.mut().at(table_id).mut().cells) changed += replace.apply(cell.text);
     }
-    for (auto& note : story.notes)
-      if (replace.uses(note->text)) changed += replace.apply(note.mut().text);
+    for (std::size_t k = 0; k < story.notes.size(); ++k)
+      if (replace.uses(story.notes[k]->text)) changed += replace.apply(story.notes.mut()[k].mut().text);
   }
   commit(engine, *edit);
   return json::Value::object({{"changed", changed}});

@@ -6,6 +6,7 @@
 
 #include "colors.hpp"
 #include "handlers.hpp"
+#include "qw/base/shared_each.hpp"
 #include "qw/commands/style/style_names.hpp"
 #include "qw/commands/style/text_renames.hpp"
 #include "qw/doc/lookup.hpp"
@@ -89,7 +90,7 @@ Result<bool, CommandError> rename_swatch_in_story(doc::Story& story, SwatchRenam
   doc::edit_run_formats(story, [](std::size_t, const doc::CharRun&) { return true; },
                         [&](doc::CharFormat& f) { rename.char_attrs(f.over); });
   story.paras.edit_each([&](doc::ParaFormat& para) { rename.para_attrs(para.para); });
-  for (auto& [id, shared] : story.tables) {
+  for (auto& [id, shared] : qw::each_mut(story.tables)) {
     doc::Table& table = shared.mut();
     rename.table(table);
     for (doc::Cell& cell : table.cells) {
@@ -101,7 +102,7 @@ Result<bool, CommandError> rename_swatch_in_story(doc::Story& story, SwatchRenam
     }
   }
   for (auto* notes : {&story.notes, &story.endnotes})
-    for (auto& note : *notes) {
+    for (auto& note : qw::each_mut(*notes)) {
       auto changed = rename_swatch_in_story(note.mut().text, rename, depth + 1);
       if (!changed) return fail(changed.error());
       nested = nested || *changed;

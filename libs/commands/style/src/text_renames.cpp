@@ -1,3 +1,4 @@
+#include "qw/base/shared_each.hpp"
 #include "qw/commands/style/text_renames.hpp"
 
 #include <algorithm>
@@ -35,11 +36,11 @@ Status rename_condition_in_story(doc::Story& story, std::string_view old, std::o
     doc::normalize_char_runs(story);
     doc::bump_rev(story);
   }
-  for (auto& [id, table] : story.tables)
+  for (auto& [id, table] : qw::each_mut(story.tables))
     for (doc::Cell& cell : table.mut().cells)
       if (auto done = rename_condition_in_story(cell.text, old, renamed, depth + 1); !done) return done;
   for (auto* notes : {&story.notes, &story.endnotes})
-    for (auto& note : *notes)
+    for (auto& note : qw::each_mut(*notes))
       if (auto done = rename_condition_in_story(note.mut().text, old, renamed, depth + 1); !done) return done;
   return {};
 }

@@ -212,12 +212,12 @@ class RenameFixture : public StyleFixture {
     note.id = 7;
     note.text = doc::new_story_with_text(0, "note", doc::ParaFormat{});
     note.text.chars.front().format.mut().style = "Old";
-    s.notes.push_back(qw::Shared<doc::Footnote>(std::move(note)));
+    s.notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
     doc::Table table = doc::new_table(5, 1, 2, 0, 0, 100);
     table.cells[1].text = doc::new_story_with_text(0, "cell", doc::ParaFormat{});
     table.cells[1].text.chars.front().format.mut().style = "Old";
     table.cells[1].text.paras.edit(0).style = "Head";
-    s.tables.emplace(5, qw::Shared<doc::Table>(std::move(table)));
+    s.tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
     d.stories[StoryId{2}] = doc::new_story_with_text(2, "untouched", doc::ParaFormat{});
   }
   void expect_char_references(std::string_view name) {
@@ -349,7 +349,7 @@ TEST_F(StyleFixture, ApplyToTableCellsStylesEachWholeCell) {
     doc::Table table = doc::new_table(5, 1, 2, 0, 0, 100);
     table.cells[0].text = doc::new_story_with_text(0, "ab", doc::ParaFormat{});
     table.cells[1].text = doc::new_story_with_text(0, "cd", doc::ParaFormat{});
-    s.tables.emplace(5, qw::Shared<doc::Table>(std::move(table)));
+    s.tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
   }
   ok("style.character.create", Value::object({{"name", "Em"}}));
   select_text(0, 0);

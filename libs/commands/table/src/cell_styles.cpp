@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "handlers.hpp"
+#include "qw/base/shared_each.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/lookup.hpp"
@@ -131,7 +132,7 @@ void propagate_cell_styles(doc::Document& doc, const std::vector<std::string>& a
     });
     if (!uses) continue;
     doc::Story& story = doc::story_make_mut(ref);
-    for (auto& [table_id, table_ref] : story.tables) {
+    for (auto& [table_id, table_ref] : qw::each_mut(story.tables)) {
       if (!std::ranges::any_of(table_ref->cells, [&](const doc::Cell& c) { return resolved_for(c.style); })) continue;
       doc::Table& table = table_ref.mut();
       for (doc::Cell& cell : table.cells)
@@ -198,7 +199,7 @@ void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& 
     if (!std::ranges::any_of(ref->tables, [&](const auto& entry) { return resolved_for(entry.second->style); }))
       continue;
     doc::Story& story = doc::story_make_mut(ref);
-    for (auto& [table_id, table_ref] : story.tables)
+    for (auto& [table_id, table_ref] : qw::each_mut(story.tables))
       if (const doc::TableStyle* r = resolved_for(table_ref->style)) apply_table_style(*r, table_ref.mut(), cell_styles);
     ++story.rev;
   }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "qw/base/shared_each.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -40,9 +41,9 @@ void give_anchors_own_ids(doc::Story& child) {
       renamed[anchor->id] = id;
       anchor.mut().id = id;
     }
-    child.anchors.push_back(std::move(anchor));
+    child.anchors.mut().push_back(std::move(anchor));
   }
-  for (Shared<doc::CrossRef>& xref : child.xrefs)
+  for (Shared<doc::CrossRef>& xref : qw::each_mut(child.xrefs))
     if (auto it = renamed.find(xref->target); it != renamed.end()) xref.mut().target = it->second;
 }
 

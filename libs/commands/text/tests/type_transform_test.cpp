@@ -419,9 +419,9 @@ TEST_F(TransformFixture, ChangeCaseNeverTouchesMarkers) {
     for (std::size_t i = 0; i < s.chars.size(); ++i)
       if (random() % 2) s.chars[i].format.mut().over.font_style = "Bold";
     // Records that a marker born again would not have: names and texts.
-    for (std::size_t i = 0; i < s.anchors.size(); ++i) s.anchors[i].mut().name = "anchor " + std::to_string(i);
+    for (std::size_t i = 0; i < s.anchors.size(); ++i) s.anchors.mut()[i].mut().name = "anchor " + std::to_string(i);
     for (std::size_t i = 0; i < s.notes.size(); ++i)
-      doc::note_make_mut(s.notes[i]).text = doc::new_story_with_text(0, "note " + std::to_string(i), {});
+      doc::note_make_mut(s.notes.mut()[i]).text = doc::new_story_with_text(0, "note " + std::to_string(i), {});
     auto records = [&] {
       std::vector<std::string> out;
       for (const auto& a : story().anchors) out.push_back(a->name);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document_edit.hpp"
+#include "qw/base/shared_each.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/textservices/condition_commands.hpp"
 #include "qw/doc/settings_json.hpp"
@@ -73,7 +74,7 @@ void rename_in_text(doc::Story& s, std::string_view old_name, const std::optiona
         std::erase(list, std::string(old_name));
       if (list.empty()) f.over.conditions.reset();
     });
-  for (auto& [id, table] : s.tables) {
+  for (auto& [id, table] : qw::each_mut(s.tables)) {
     if (std::none_of(table->cells.begin(), table->cells.end(),
                      [&](const doc::Cell& c) { return text_uses(c.text, old_name); }))
       continue;
@@ -81,7 +82,7 @@ void rename_in_text(doc::Story& s, std::string_view old_name, const std::optiona
       if (text_uses(cell.text, old_name)) rename_in_text(cell.text, old_name, new_name);
   }
   for (auto* list : {&s.notes, &s.endnotes})
-    for (auto& note : *list)
+    for (auto& note : qw::each_mut(*list))
       if (text_uses(note->text, old_name)) rename_in_text(note.mut().text, old_name, new_name);
 }
 

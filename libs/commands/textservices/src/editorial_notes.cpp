@@ -129,7 +129,7 @@ CommandResult apply_note_new(Engine& engine, StoryId story, std::size_t position
   doc::insert_text_with_format_reconciled(st, at, doc::marker_text(doc::kEditorialNoteMarker),
                                           doc::run_format_at(st, at));
   const std::size_t k = doc::count_markers_before(st, doc::kEditorialNoteMarker, at);
-  doc::EditorialNote& note = editorial_note_mut(st.editorial.at(k));
+  doc::EditorialNote& note = editorial_note_mut(st.editorial.mut().at(k));
   note.author = std::string(author);
   note.text = std::string(text);
   const std::uint64_t id = note.id;
@@ -147,7 +147,8 @@ CommandResult apply_note_edit(Engine& engine, StoryId story, std::uint64_t id, c
   auto& notes = (*s)->editorial;
   auto it = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n->id == id; });
   if (it == notes.end()) return fail(no_note("note.edit", id));
-  doc::EditorialNote& note = editorial_note_mut(*it);
+  const auto index = static_cast<std::size_t>(it - notes.begin());
+  doc::EditorialNote& note = editorial_note_mut(notes.mut()[index]);
   if (text) note.text = *text;
   if (author) note.author = *author;
   doc::bump_rev(**s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document_edit.hpp"
+#include "qw/base/shared_each.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/textservices/variable_commands.hpp"
 #include "qw/doc/document_records_json.hpp"
@@ -188,9 +189,9 @@ bool replace_variable_markers(doc::Story& story, std::size_t index, std::string_
   if (!story_has_marker_from(story, index)) return false;
   replace_in_text(story, index, value);
   for (auto* list : {&story.notes, &story.endnotes})
-    for (auto& note : *list)
+    for (auto& note : qw::each_mut(*list))
       if (story_has_marker_from(note->text, index)) replace_variable_markers(note.mut().text, index, value);
-  for (auto& [id, table] : story.tables) {
+  for (auto& [id, table] : qw::each_mut(story.tables)) {
     bool touched = false;
     for (const auto& cell : table->cells) touched = touched || story_has_marker_from(cell.text, index);
     if (!touched) continue;

@@ -239,7 +239,7 @@ CommandResult apply_xref_set_format(Engine& engine, StoryId story, std::uint64_t
   auto s = story_for_change(edit->doc, story);
   if (!s) return fail(s.error());
   if (index >= (*s)->xrefs.size()) return fail(engine::invalid_params_error(kId, "no such cross-reference"));
-  (*s)->xrefs[index].mut().format = std::string(format);
+  (*s)->xrefs.mut()[index].mut().format = std::string(format);
   doc::bump_rev(**s);
   commit_document_edit(engine, std::move(*edit));
   return json::Value();

@@ -99,7 +99,7 @@ TEST(Conditions, RenameAndDeleteReachCellsAndFootnotes) {
   doc::Story& s = d.stories.at(StoryId{1}).mut();
   const auto tag = [](doc::CharFormat& fm) { fm.over.conditions = names({"Old"}); };
   doc::insert_footnote(s, 6, "note", doc::default_para_format());
-  doc::edit_char_runs_in_range(s.notes[0].mut().text, 0, 4, tag);
+  doc::edit_char_runs_in_range(s.notes.mut()[0].mut().text, 0, 4, tag);
   doc::Table table = doc::new_table(900, 1, 1, 0, 0, 100);
   table.cells[0].text = doc::new_story_with_text(0, "cell", doc::default_para_format());
   doc::edit_char_runs_in_range(table.cells[0].text, 0, 4, tag);

@@ -93,7 +93,7 @@ TEST(Footnotes, ListFiltersAndMissingMarkers) {
   ASSERT_EQ(f.run("footnote.insert"), R"({"id":1,"story":2})");
   // A record whose marker is gone from the text lists with a null anchor.
   doc::Story& s = const_cast<doc::Story&>(f.story(2));
-  s.notes.push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
+  s.notes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
   EXPECT_EQ(f.run("footnote.list", R"({"story":5})"), "invalid parameters for `footnote.list`: no such story");
   EXPECT_EQ(f.run("footnote.list", R"({"story":"1"})"),
             invalid("footnote.list", "`story` must be a non-negative integer"));
@@ -196,7 +196,7 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
                     });
   // A record without its marker cannot be deleted.
   doc::Story& s = const_cast<doc::Story&>(g.story(1));
-  s.endnotes.push_back(Shared<doc::Footnote>(doc::Footnote{9, doc::new_story(0)}));
+  s.endnotes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{9, doc::new_story(0)}));
   expect_refused(g, {{"endnote.delete", R"({"story":1,"id":9})",
                       invalid("endnote.delete", "endnote 9 has no reference in the text")}});
 }

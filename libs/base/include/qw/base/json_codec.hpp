@@ -64,7 +64,7 @@
 // to none, value = set; written as omitted, null, value), std::vector<T>,
 // std::array<T, N> ("an array of length N"), std::pair<A, B> ("a tuple of
 // size 2"), std::map<std::uint64_t, T> (keys are decimal ids in quotes),
-// std::map<std::string, T>, qw::Shared<T>, qw::SharedMember<T>, qw::SharedVector<T>, qw::SharedList<T> (equal
+// std::map<std::string, T>, qw::Shared<T>, qw::SharedMember<T>, qw::SharedValue<T>, qw::SharedVector<T>, qw::SharedList<T> (equal
 // elements read as one record, through the context's pools when it has
 // them), qw::TypedId (u64), qw::Point
 // ([x, y], "a tuple of size 2"), qw::Transform ("an array of length 6"),
@@ -805,6 +805,21 @@ struct Codec<SharedMember<T>> {
   }
   static void write(Writer& w, const SharedMember<T>& x) { Codec<T>::write(w, *x); }
   static Value to_value(const SharedMember<T>& x) { return Codec<T>::to_value(*x); }
+};
+
+// A shared value member is read and written as the value it holds.
+template <class T, class D>
+struct Codec<SharedValue<T, D>> {
+  static Status read(Value& v, SharedValue<T, D>& out, const ReadContext& ctx) {
+    T item{};
+    if (auto s = Codec<T>::read(v, item, ctx); !s) return s;
+    out = SharedValue<T, D>(std::move(item));
+    if (!out.is_default())
+      if (auto c = detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead); !c) return c;
+    return detail::ok();
+  }
+  static void write(Writer& w, const SharedValue<T, D>& x) { Codec<T>::write(w, *x); }
+  static Value to_value(const SharedValue<T, D>& x) { return Codec<T>::to_value(*x); }
 };
 
 // ---- kinds that override a member's codec ----
@@ -2005,6 +2020,16 @@ struct Streamed<Codec<SharedMember<T>>> {
     T item{};
     if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
     out = SharedMember<T>(std::move(item));
+    return out.is_default() || detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead).has_value();
+  }
+};
+
+template <class T, class D>
+struct Streamed<Codec<SharedValue<T, D>>> {
+  static bool read(Cursor& c, SharedValue<T, D>& out, const ReadContext& ctx) {
+    T item{};
+    if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
+    out = SharedValue<T, D>(std::move(item));
     return out.is_default() || detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead).has_value();
   }
 };

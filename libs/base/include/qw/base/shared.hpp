@@ -9,7 +9,12 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+
+#include <fmt/core.h>
 
 namespace qw {
 
@@ -68,14 +73,21 @@ class Shared {
 // itself (has_value, *, ->, emplace, reset).
 namespace detail {
 
+// The value a holder left alone has: the value-initialised one unless a
+// member names another (an object style is "[None]").
 template <class T>
+struct ValueInit {
+  static T make() { return T(); }
+};
+
+template <class T, class D = ValueInit<T>>
 class MemberRecord {
  public:
   // One default record for every holder of the type. Never destroyed:
   // holders may be let go of during the program's exit; it is always
   // shared.
   [[gnu::noinline]] static MemberRecord* default_record() {
-    static MemberRecord* const d = new MemberRecord(T(), kUncounted);
+    static MemberRecord* const d = new MemberRecord(D::make(), kUncounted);
     return d;
   }
   // A value equal to the default shares the default record.
@@ -105,21 +117,23 @@ class MemberRecord {
   explicit MemberRecord(T&& v) : value(std::move(v)) {}
   explicit MemberRecord(const T& v) : value(v) {}
   MemberRecord(T&& v, Uncounted) : value(std::move(v)), uncounted_(true) {}
-  template <class>
+  template <class, class>
   friend class SharedMemberBase;
   std::atomic<std::size_t> count_{1};
   const bool uncounted_ = false;
 };
 
 // The pointer and its counting, common to both forms below.
-template <class T>
+template <class T, class D = ValueInit<T>>
 class SharedMemberBase {
+  using Record = MemberRecord<T, D>;
+
  public:
-  SharedMemberBase() : p_(MemberRecord<T>::default_record()->retain()) {}
+  SharedMemberBase() : p_(Record::default_record()->retain()) {}
   SharedMemberBase(const SharedMemberBase& o) : p_(o.p_->retain()) {}
-  SharedMemberBase(SharedMemberBase&& o) noexcept : p_(o.p_) { o.p_ = MemberRecord<T>::default_record()->retain(); }
+  SharedMemberBase(SharedMemberBase&& o) noexcept : p_(o.p_) { o.p_ = Record::default_record()->retain(); }
   SharedMemberBase& operator=(const SharedMemberBase& o) {
-    MemberRecord<T>* held = o.p_->retain();
+    Record* held = o.p_->retain();
     p_->release();
     p_ = held;
     return *this;
@@ -135,22 +149,25 @@ class SharedMemberBase {
   // The record for editing; copied first when shared.
   T& mut() {
     if (p_->is_shared()) {
-      MemberRecord<T>* own = new MemberRecord<T>(std::as_const(p_->value));
+      Record* own = new Record(std::as_const(p_->value));
       p_->release();
       p_ = own;
     }
     return p_->value;
   }
 
-  bool is_default() const { return p_ == MemberRecord<T>::default_record() || p_->value == T(); }
+  bool is_default() const {
+    const Record* d = Record::default_record();
+    return p_ == d || p_->value == d->value;
+  }
 
  protected:
-  explicit SharedMemberBase(T&& value) : p_(MemberRecord<T>::of(std::move(value))) {}
+  explicit SharedMemberBase(T&& value) : p_(Record::of(std::move(value))) {}
   void assign(T&& value) {
     if (!p_->is_shared()) {
       p_->value = std::move(value);
     } else {
-      MemberRecord<T>* held = MemberRecord<T>::of(std::move(value));
+      Record* held = Record::of(std::move(value));
       p_->release();
       p_ = held;
     }
@@ -158,7 +175,7 @@ class SharedMemberBase {
   bool same_record(const SharedMemberBase& o) const { return p_ == o.p_; }
 
  private:
-  MemberRecord<T>* p_;
+  Record* p_;
 };
 
 }  // namespace detail
@@ -249,7 +266,119 @@ class SharedMember<std::optional<T>> : public detail::SharedMemberBase<std::opti
   friend bool operator==(const SharedMember& a, std::nullopt_t) { return !a.has_value(); }
 };
 
+// A member value (a name, a list) shared by the copies of its holder until
+// one of them sets it, and read in place as a const T. Unlike SharedMember,
+// nothing but assignment and mut() edits it, so reading through a non-const
+// holder never copies the record. `D::make()` gives the value a holder left
+// alone has (value-initialised by default); every such holder shares one
+// record.
+template <class T, class D = detail::ValueInit<T>>
+class SharedValue : public detail::SharedMemberBase<T, D> {
+  using Base = detail::SharedMemberBase<T, D>;
+  template <class U>
+  static constexpr bool kOther = !std::is_same_v<std::remove_cvref_t<U>, SharedValue> &&
+                                 !std::is_same_v<std::remove_cvref_t<U>, T>;
+
+ public:
+  SharedValue() = default;
+  SharedValue(const T& value) : Base(T(value)) {}
+  SharedValue(T&& value) : Base(std::move(value)) {}
+  template <class U>
+    requires(kOther<U> && std::is_constructible_v<T, U &&>)
+  SharedValue(U&& value) : Base(T(std::forward<U>(value))) {}
+
+  SharedValue& operator=(const T& value) { return *this = T(value); }
+  SharedValue& operator=(T&& value) {
+    this->assign(std::move(value));
+    return *this;
+  }
+  template <class U>
+    requires(kOther<U> && std::is_assignable_v<T&, U &&>)
+  SharedValue& operator=(U&& value) {
+    T v;
+    v = std::forward<U>(value);
+    return *this = std::move(v);
+  }
+
+  const T& operator*() const { return this->get(); }
+  const T* operator->() const { return &this->get(); }
+  operator const T&() const { return this->get(); }
+  operator std::string_view() const
+    requires std::is_same_v<T, std::string>
+  {
+    return this->get();
+  }
+
+  // The reads most members take, in place.
+  bool empty() const { return this->get().empty(); }
+  std::size_t size() const { return this->get().size(); }
+  auto begin() const { return this->get().begin(); }
+  auto end() const { return this->get().end(); }
+  decltype(auto) front() const { return this->get().front(); }
+  decltype(auto) back() const { return this->get().back(); }
+  auto rbegin() const { return this->get().rbegin(); }
+  auto rend() const { return this->get().rend(); }
+  template <class K>
+  decltype(auto) operator[](const K& k) const {
+    return this->get()[k];
+  }
+  template <class K>
+  decltype(auto) at(const K& k) const {
+    return this->get().at(k);
+  }
+  template <class K>
+  auto find(const K& k) const {
+    return this->get().find(k);
+  }
+  template <class K>
+  bool contains(const K& k) const {
+    return this->get().contains(k);
+  }
+  template <class K>
+  std::size_t count(const K& k) const {
+    return this->get().count(k);
+  }
+  const char* c_str() const
+    requires std::is_same_v<T, std::string>
+  {
+    return this->get().c_str();
+  }
+
+  // Back to the value a holder left alone has, sharing its record.
+  void clear()
+    requires std::is_same_v<D, detail::ValueInit<T>>
+  {
+    *this = SharedValue();
+  }
+
+  bool same_as(const SharedValue& o) const { return this->same_record(o); }
+
+  friend bool operator==(const SharedValue& a, const SharedValue& b) {
+    return a.same_record(b) || a.get() == b.get();
+  }
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, SharedValue> &&
+             requires(const T& t, const U& u) { t == u; })
+  friend bool operator==(const SharedValue& a, const U& b) {
+    return a.get() == b;
+  }
+  friend auto operator<=>(const SharedValue& a, const SharedValue& b)
+    requires std::three_way_comparable<T>
+  {
+    return a.get() <=> b.get();
+  }
+};
+
 template <class T>
 using Rc = std::shared_ptr<const T>;
 
 }  // namespace qw
+
+// A shared text member formats as its text.
+template <class D>
+struct fmt::formatter<qw::SharedValue<std::string, D>> : fmt::formatter<std::string_view> {
+  template <class Context>
+  auto format(const qw::SharedValue<std::string, D>& text, Context& ctx) const {
+    return fmt::formatter<std::string_view>::format(std::string_view(text.get()), ctx);
+  }
+};

@@ -278,45 +278,54 @@ struct Content {
 
 // ---- the item ----
 
+// The object style an item has until one is applied.
+struct NoObjectStyle {
+  static std::string make() { return "[None]"; }
+};
+
 struct Item {
   static constexpr std::string_view kRecordName = "struct Item";
   ItemId id;
-  std::string name;
+  // The texts and lists below are shared by an item's copies until one of
+  // them sets its own (a merged or pasted copy holds pointers); they read
+  // in place and change only by assignment or mut().
+  qw::SharedValue<std::string> name;
   LayerId layer;
+  // The small members together, so that they pack.
   Shape shape = Shape::kRectangle;
-  PathData path;  // the outline in the item's own space
-  Transform xf;   // the item's own space into its container's space
-  // The records below are shared by an item's copies until one of them
-  // changes the record (a merged or pasted copy holds pointers), and every
-  // item left with a record's default shares one.
-  SharedMember<Fill> fill;
-  SharedMember<Stroke> stroke;
-  SharedMember<CornerOptions> corners;
-  float opacity = 1.0f;
   BlendMode blend = BlendMode::kNormal;
-  SharedMember<Effects> effects;
-  SharedMember<TextWrap> wrap;
   bool locked = false;
   bool hidden = false;
   bool nonprinting = false;
-  std::string object_style = "[None]";
+  bool isolate = false;
+  bool knockout = false;
+  float opacity = 1.0f;
+  std::optional<ObjectLiquid> liquid;
+  PathData path;  // the outline in the item's own space
+  Transform xf;   // the item's own space into its container's space
+  // The records below are shared by an item's copies until one of them
+  // changes the record, and every item left with a record's default shares
+  // one.
+  SharedMember<Fill> fill;
+  SharedMember<Stroke> stroke;
+  SharedMember<CornerOptions> corners;
+  SharedMember<Effects> effects;
+  SharedMember<TextWrap> wrap;
+  qw::SharedValue<std::string, NoObjectStyle> object_style;
   Content content;
   // On a page, the parent-page item of which this item is the local copy.
   std::optional<ItemId> overrides;
-  std::string label;
-  std::string alt_text;
-  std::optional<ObjectLiquid> liquid;
+  qw::SharedValue<std::string> label;
+  qw::SharedValue<std::string> alt_text;
   SharedMember<ExportOptions> export_options;
   SharedMember<std::optional<FormField>> form_field;
   SharedMember<std::optional<LiveCaption>> live_caption;
-  std::vector<std::string> pdf_hidden_layers;
+  qw::SharedValue<std::vector<std::string>> pdf_hidden_layers;
   SharedMember<std::optional<MediaOptions>> media;
   SharedMember<std::optional<ButtonAction>> button;
-  std::vector<std::string> states;  // state k is the group's child k
+  qw::SharedValue<std::vector<std::string>> states;  // state k is the group's child k
   std::uint64_t active_state = 0;
-  std::string xml_tag;
-  bool isolate = false;
-  bool knockout = false;
+  qw::SharedValue<std::string> xml_tag;
   SharedMember<std::optional<FlexLayout>> flex;
 
   // A group for the bounds: shape "group" and group content together.

@@ -121,14 +121,17 @@ struct Story {
   TextDirection direction = TextDirection::kLeftToRight;
   bool vertical = false;
   std::uint64_t rev = 0;
-  std::map<std::uint64_t, qw::Shared<Table>> tables;
-  std::vector<qw::Shared<Footnote>> notes;
-  std::vector<qw::Shared<Footnote>> endnotes;
-  std::vector<qw::Shared<TextAnchor>> anchors;
-  std::vector<qw::Shared<CrossRef>> xrefs;
-  std::vector<qw::Shared<IndexRef>> index_refs;
-  std::vector<qw::Shared<AnchoredObject>> objects;
-  std::vector<qw::Shared<EditorialNote>> editorial;
+  // The marker records, mostly none: each list is shared by the story's
+  // copies until one of them sets its own (read in place; changed by
+  // assignment or mut()).
+  qw::SharedValue<std::map<std::uint64_t, qw::Shared<Table>>> tables;
+  qw::SharedValue<std::vector<qw::Shared<Footnote>>> notes;
+  qw::SharedValue<std::vector<qw::Shared<Footnote>>> endnotes;
+  qw::SharedValue<std::vector<qw::Shared<TextAnchor>>> anchors;
+  qw::SharedValue<std::vector<qw::Shared<CrossRef>>> xrefs;
+  qw::SharedValue<std::vector<qw::Shared<IndexRef>>> index_refs;
+  qw::SharedValue<std::vector<qw::Shared<AnchoredObject>>> objects;
+  qw::SharedValue<std::vector<qw::Shared<EditorialNote>>> editorial;
   std::optional<StoryLink> link;
   qw::SharedMember<std::optional<TextFileLink>> file_link;  // shared by the story's copies
   bool operator==(const Story&) const = default;
