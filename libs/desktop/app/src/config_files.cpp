@@ -21,8 +21,12 @@ namespace {
 
 constexpr std::string_view kTarget = "quirewright::profile";
 
-Result<json::Value, std::string> parse_config_text(std::string_view bytes) {
-  auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = true});
+// A key given twice makes prefs.json and gpu.json unreadable; ui.json takes
+// its later value, as every other record of the program reads it.
+bool repeated_keys_allowed(std::string_view name) { return name == kUiStateFileName; }
+
+Result<json::Value, std::string> parse_config_text(std::string_view bytes, bool repeated_keys = false) {
+  auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = !repeated_keys});
   if (!value) return fail(value.error().message());
   return std::move(*value);
 }
@@ -33,9 +37,10 @@ Result<json::Value, std::string> parse_config_text(std::string_view bytes) {
 // read, is set aside whole.
 template <class T>
 ConfigRead<T> read_tolerantly(std::string_view bytes, const std::function<Res<T>(json::Value)>& decode,
-                              const std::function<void(json::Value&, std::vector<std::string>&)>& repair) {
+                              const std::function<void(json::Value&, std::vector<std::string>&)>& repair,
+                              bool repeated_keys = false) {
   ConfigRead<T> out;
-  auto parsed = parse_config_text(bytes);
+  auto parsed = parse_config_text(bytes, repeated_keys);
   if (!parsed) {
     out.set_aside = true;
     out.why = std::move(parsed.error());
@@ -128,7 +133,8 @@ Status save_config_file(const std::filesystem::path& folder, std::string_view na
   const std::filesystem::path file = folder / name;
   std::string bytes, why;
   FileRead got = read_whole_file(file, bytes, why);
-  bool damaged = got == FileRead::failed || (got == FileRead::read && !parse_config_text(bytes));
+  bool damaged =
+      got == FileRead::failed || (got == FileRead::read && !parse_config_text(bytes, repeated_keys_allowed(name)));
   if (damaged && ::rename(file.c_str(), set_aside_path(file).c_str()) != 0)
     return error(fmt::format("{} was not written: the file there does not read and could not be kept as {} ({})",
                              file.string(), set_aside_path(file).filename().string(), std::strerror(errno)));
@@ -204,7 +210,7 @@ ConfigRead<UiState> parse_ui_state(std::string_view bytes) {
       dropped.push_back(fmt::format("`{}`: {}", w.substr(0, colon), w.substr(colon + 2)));
     }
   };
-  ConfigRead<UiState> r = read_tolerantly<UiState>(bytes, decode, repair);
+  ConfigRead<UiState> r = read_tolerantly<UiState>(bytes, decode, repair, /*repeated_keys=*/true);
   if (r.set_aside) r.value = default_ui_state();
   return r;
 }

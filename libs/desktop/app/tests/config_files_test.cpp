@@ -148,6 +148,24 @@ TEST_F(ConfigFolder, SavingOverADamagedFileKeepsItFirst) {
   EXPECT_TRUE(load_ui_state_file(folder).value.about_open);
 }
 
+// ui.json takes a key given twice at its later value, the saved workspaces
+// and the rest with it; prefs.json sets such a file aside (above).
+TEST_F(ConfigFolder, UiStateKeyGivenTwiceTakesItsLaterValue) {
+  const std::string text = R"({"rulers": true, "customWorkspaces": [{"name": "Mine"}], "rulers": false})";
+  put("ui.json", text);
+  auto load = load_ui_state_file(folder);
+  EXPECT_TRUE(load.from_file);
+  EXPECT_TRUE(load.warnings.empty()) << load.warnings.front();
+  EXPECT_FALSE(load.value.rulers);
+  ASSERT_EQ(load.value.custom_workspaces.size(), 1u);
+  EXPECT_EQ(load.value.custom_workspaces[0].name, "Mine");
+  EXPECT_FALSE(std::filesystem::exists(folder / "ui.json.bad"));
+  // Saving over it replaces it without setting it aside.
+  ASSERT_TRUE(save_ui_state_file(folder, load.value));
+  EXPECT_FALSE(std::filesystem::exists(folder / "ui.json.bad"));
+  EXPECT_FALSE(load_ui_state_file(folder).value.rulers);
+}
+
 TEST_F(ConfigFolder, UiStateFileRoundTripAndBadKeys) {
   auto fresh = load_ui_state_file(folder);
   EXPECT_EQ(fresh.value, default_ui_state());

@@ -353,9 +353,8 @@ Res<UiState> ui_state_from_repaired_json(Value value) {
 }
 
 Res<UiState> read_ui_state(std::string_view bytes) {
-  // As the program reads ui.json: a key given twice is a fault, not the
-  // later value replacing the earlier.
-  auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = true});
+  // As the program reads ui.json: a key given twice takes its later value.
+  auto value = json::parse_text(bytes);
   if (!value) return qw::error(value.error().message());
   return ui_state_from_json(std::move(*value));
 }

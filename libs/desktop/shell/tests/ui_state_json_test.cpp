@@ -285,6 +285,11 @@ TEST(UiStateFile, ReaderCases) {
       {"one PDF setting", R"({"pdfExport": {"preset": "X"}})", [](UiState& s) { s.pdf_export.preset = "X"; }},
       {"unknown keys", R"({"later": {"a": 1}, "Rulers": false, "rulers": false})",
        [](UiState& s) { s.rulers = false; }},
+      {"a key twice, at its later value", R"({"rulers": false, "about": true, "rulers": true, "guides": false})",
+       [](UiState& s) {
+         s.about_open = true;
+         s.guides = false;
+       }},
       {"docking not a layout", R"({"docking": 3, "guides": false})", [](UiState& s) { s.guides = false; }},
       {"hidden panels not a map", R"({"dockingHidden": [], "about": true})", [](UiState& s) { s.about_open = true; }},
       {"screen mode as a map", R"({"screenMode": {"preview": null}})", [](UiState&) {}},
@@ -310,7 +315,6 @@ TEST(UiStateFile, ReaderCases) {
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
       {"byte out of range", R"({"refPoint": 256})", nullptr},
       {"not JSON", "{", nullptr},
-      {"a key twice", R"({"rulers": true, "rulers": false})", nullptr},
       {"not an object", "7", nullptr},
   };
   for (const Case& c : cases) {
