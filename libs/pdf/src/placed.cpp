@@ -168,6 +168,7 @@ PreparedImage prepare_raster_image(const doc::Asset& asset, const PdfOptions& op
       PreparedImage out;
       out.kind = PreparedImage::Kind::kEncoded;
       out.encoded = std::move(*rows);
+      out.interpolate = interpolate;
       return out;
     }
   PreparedImage out = decoded_image(asset, options, may_recompress);

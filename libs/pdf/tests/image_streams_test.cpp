@@ -382,7 +382,10 @@ std::string drawn_page(const Bytes& png, const std::string& name) {
   testing::TestDoc t(1);
   t.graphic(0, {72, 72, 72 + 13 * 20, 72 + 7 * 20}, name + ".png", "image/png", png, 13, 7);
   auto cache = compose::make_composition_cache();
-  auto r = export_pdf_guarded(t.d, *cache, PdfOptions{});
+  // Under a standard, so neither picture is smoothed by the viewer.
+  PdfOptions options;
+  options.standard = PdfStandard::kA2b;
+  auto r = export_pdf_guarded(t.d, *cache, options);
   EXPECT_TRUE(r);
   if (!r) return {};
   const std::string path = testing::write_temp(r->bytes, name + ".pdf");
@@ -391,6 +394,35 @@ std::string drawn_page(const Bytes& png, const std::string& name) {
   testing::run_tool("pdftoppm -r 36 -singlefile " + path + " " + path);
   std::ifstream in(path + ".ppm", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Without a standard, a PNG whose rows the file takes as they are is marked
+// for interpolation, as a JPEG is; the same picture handed over as decoded
+// pixels is not, nor is anything under a standard.
+TEST(ImageStreams, PngRowsTakenOverAreInterpolatedWithoutAStandard) {
+  const Bytes png = make_png(PngSpec{.name = "rgb", .type = 2}, 11);
+  ASSERT_TRUE(png_image_data(png, true));
+  std::optional<images::DecodedImage> decoded = images::decode_image_to_rgba(png);
+  ASSERT_TRUE(decoded);
+  for (std::size_t i = 3; i < decoded->pixels.size(); i += 4) decoded->pixels[i] = 128;
+  const std::optional<Bytes> half = images::encode_rgba_png(decoded->pixels, decoded->width, decoded->height);
+  ASSERT_TRUE(half);
+  testing::TestDoc t(1);
+  t.graphic(0, {72, 72, 332, 212}, "rows.png", "image/png", png, 13, 7);
+  t.graphic(0, {72, 300, 332, 440}, "half.png", "image/png", *half, 13, 7);
+  auto count = [](const std::string& body) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = body.find("/Interpolate true", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  for (PdfStandard standard : {PdfStandard::kNone, PdfStandard::kX4}) {
+    auto cache = compose::make_composition_cache();
+    PdfOptions options;
+    options.standard = standard;
+    auto r = export_pdf_guarded(t.d, *cache, options);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(count(std::string(r->bytes.begin(), r->bytes.end())), standard == PdfStandard::kNone ? 1u : 0u);
+  }
 }
 
 TEST(ImageStreams, ViewersShowPngRowsTakenOverAsTheDecodedPicture) {
