@@ -57,10 +57,11 @@ std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const engi
   return std::nullopt;
 }
 
-// As many sentences as the story's frames hold after the text it has,
-// cut after the last full stop that fits; checked every third sentence on
-// a working copy. What the story holds is kept: the sentences follow it in
-// a paragraph of their own, in the format its end has.
+// As many sentences as the story's frames hold after the text it has, cut
+// after the last full stop that fits (in an empty story, where the fitting
+// ends when none does); checked every third sentence on a working copy.
+// What the story holds is kept: the sentences follow it in a paragraph of
+// their own, in the format its end has.
 Result<std::string, engine::CommandError> build_placeholder(const doc::Document& document, StoryId story) {
   doc::Document work = engine::clone_document_snapshot(document);
   doc::Story* target = doc::story_by_id_mut(work, story);
@@ -87,10 +88,13 @@ Result<std::string, engine::CommandError> build_placeholder(const doc::Document&
     if (!composed.overset) continue;
     // Nothing at all fits after the story's own text: nothing is added.
     if (*composed.overset <= end + lead) return std::string();
+    // After the last full stop that fits. Without one, an empty story is
+    // cut where the fitting ends, in the middle of a word (the text is
+    // ASCII); after text of its own nothing is added, not half a sentence.
     std::size_t cut = std::min<std::size_t>(text.size(), *composed.overset - end);
     const std::optional<std::size_t> stop = last_period_position(std::string_view(text).substr(lead, cut - lead));
-    if (!stop) return std::string();
-    text.resize(lead + *stop + 1);
+    if (!stop && end > 0) return std::string();
+    text.resize(stop ? lead + *stop + 1 : cut);
     break;
   }
   return text;

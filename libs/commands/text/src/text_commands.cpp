@@ -99,8 +99,6 @@ constexpr engine::ValueRule kReplaceRangeRules[] = {
 const engine::ParamList kReplaceRange{.members = kReplaceRangeMembers, .rules = kReplaceRangeRules};
 const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
 const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};
-const engine::ParamDecl kFrameGivenMembers[] = {kFrameGiven};
-const engine::ParamList kFrameOnly{kFrameGivenMembers};
 // Left out, left aligned.
 const engine::ParamDecl kAlignMembers[] = {{.name = "align", .type = T::kString, .fallback = "\"left\"",
                                             .values = doc::EnumTraits<doc::Align>::names, .own_check = true}};
@@ -211,7 +209,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
        require_document, cmd_story_get, false, false, {}, &kStoryOrFrame},
       {std::nullopt, "type.fillWithPlaceholder", "Fill with Placeholder Text", kTypeMenu,
-       "{frame?}", check_fill_with_placeholder, cmd_type_fill_with_placeholder, true, true, {}, &kFrameOnly},
+       "{frame?}", check_fill_with_placeholder, cmd_type_fill_with_placeholder, true, true, {}, &kStoryOrFrame},
       {std::nullopt, "type.char", "Character Formatting", {},
        "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
        "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",

@@ -38,6 +38,28 @@ TEST_F(TextFixture, PlaceholderFillsTheFrameUpToTheLastFullStopThatFits) {
   EXPECT_TRUE(story().text.starts_with("Ovid ellum quisque")) << story().text;
 }
 
+// A frame of one short line, where not even the first sentence fits: the
+// text is cut where the fitting ends, in the middle of a word; a `story`
+// given is the one filled when no frame is named or selected.
+TEST_F(TextFixture, PlaceholderCutsMidWordWhenNoFullStopFits) {
+  open("", {}, 164);
+  doc::Item& frame = const_cast<doc::Document&>(*slot().document).spreads.front().mut().items.front().mut();
+  for (auto& a : frame.path.subpaths[0].anchors)
+    if (a.p.y > 36) a = doc::AnchorRepr::corner(Point{a.p.x, 60});
+  slot().selection.items = {10};
+  ASSERT_TRUE(run("type.fillWithPlaceholder"));
+  const std::string text = story().text;
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find('.'), std::string::npos) << text;
+  EXPECT_TRUE(std::string_view("Ovid ellum quisque arcet velut tempora sint, ne veriora").starts_with(text)) << text;
+
+  open("", {}, 200);
+  slot().selection = {};
+  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, std::nullopt};
+  ASSERT_TRUE(run("type.fillWithPlaceholder", json::Value::object({{"story", 1}})));
+  EXPECT_TRUE(story().text.starts_with("Ovid ellum quisque")) << story().text;
+}
+
 TEST_F(TextFixture, PlaceholderRefusals) {
   open("x", {}, 200);
   slot().selection = {};
