@@ -64,9 +64,7 @@ wait_for pages.parent.A
 double_click pages.parent.A
 click tool_type
 # The left page of the parent spread, at its foot.
-read -r x0 y0 < <(screen_point -560 746)
-read -r x1 y1 < <(screen_point -380 770)
-drag "$x0" "$y0" "$x1" "$y1"
+drag_on_page -560 746 -380 770
 folio=$(app document.inspect | jq -r '.selection.text.story // empty')
 [ -n "$folio" ] || fail "the drag on the parent spread made no text frame: $(app document.inspect | jq -c .selection)"
 click "menu:Type"
@@ -182,9 +180,7 @@ ok "a table of works with a header row from the Table menu, filled cell by cell 
 key Escape
 key Escape
 click tool_rectangleFrame
-read -r x0 y0 < <(screen_point 36 66)
-read -r x1 y1 < <(screen_point 300 100)
-drag "$x0" "$y0" "$x1" "$y1"
+drag_on_page 36 66 300 100
 quote=$(app document.inspect | jq -r '.selection.items[0] // empty')
 [ -n "$quote" ] || fail "the frame tool's drag selected nothing"
 # The type tool's click in the empty frame makes it a text frame.
@@ -213,18 +209,16 @@ convert -size 400x300 gradient:'#f4c26b-#3b6e9e' -fill '#fff3d6' -draw 'circle 3
 key Escape
 key Escape
 click tool_rectangleFrame
-read -r x0 y0 < <(screen_point 312 40)
-read -r x1 y1 < <(screen_point 576 238)
-drag "$x0" "$y0" "$x1" "$y1"
+drag_on_page 312 40 576 238
 picture=$(app document.inspect | jq -r '.selection.items[0] // empty')
 [ -n "$picture" ] || fail "the frame tool's drag selected nothing"
 # No file dialogs in this session: the picture goes into the selected frame
 # by the command File › Place runs.
 app file.place "{\"path\": \"$t/work/soleil.png\", \"frame\": $picture}" >/dev/null
 click tool_type
-read -r cx0 cy0 < <(screen_point 312 246)
-read -r cx1 cy1 < <(screen_point 576 276)
-drag "$cx0" "$cy0" "$cx1" "$cy1"
+# The picture's middle, for the click that selects it below.
+picture_x=$(((x0 + x1) / 2)) picture_y=$(((y0 + y1) / 2))
+drag_on_page 312 246 576 276
 caption=$(app document.inspect | jq -r '.selection.text.frame // empty')
 [ -n "$caption" ] && [ "$caption" != "$picture" ] || fail "the caption's drag made no frame: $(app document.inspect | jq -c .selection)"
 typed "Claude Monet, Impression, 1872"
@@ -232,8 +226,8 @@ key Escape
 key Escape
 # The selection tool: the picture, Shift and the caption, Ctrl+G.
 click tool_selection
-xdotool mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) sleep 0.2 click 1 sleep 0.3 \
-  keydown shift mousemove --window "$wid" $(((cx0 + cx1) / 2)) $(((cy0 + cy1) / 2)) sleep 0.2 click 1 sleep 0.2 keyup shift
+xdotool mousemove --window "$wid" "$picture_x" "$picture_y" sleep 0.2 click 1 sleep 0.3 \
+  keydown shift mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) sleep 0.2 click 1 sleep 0.2 keyup shift
 sleep 0.5
 app document.inspect | jq -e --argjson p "$picture" --argjson c "$caption" '(.selection.items | sort) == ([$p, $c] | sort)' >/dev/null ||
   fail "the picture and Shift and the caption selected $(app document.inspect | jq -c .selection)"

@@ -22,9 +22,7 @@ until_doc '.settings.pageWidth > 595 and .settings.pageWidth < 596' || fail "the
 
 # --- the title typed and set at 28 pt ---------------------------------------------
 click tool_type
-read -r x0 y0 < <(screen_point 60 70)
-read -r x1 y1 < <(screen_point 530 140)
-drag "$x0" "$y0" "$x1" "$y1"
+drag_on_page 60 70 530 140
 empty=$(serialized)
 typed "La Table du Marché"
 title=$(app document.inspect | jq -r '.selection.text.story')
@@ -52,9 +50,7 @@ ok "an A4 page from the start page, its title typed and set at 28 pt"
 
 # --- the price table ----------------------------------------------------------------
 click tool_type
-read -r x0 y0 < <(screen_point 60 180)
-read -r x1 y1 < <(screen_point 530 670)
-drag "$x0" "$y0" "$x1" "$y1"
+drag_on_page 60 180 530 670
 typed "Menu du jour"
 key Return
 body=$(app document.inspect | jq -r '.selection.text.story')

@@ -84,15 +84,10 @@ layer=$(app document.inspect | jq -r '.activeLayer')
 app layer.set "{\"id\": $layer, \"locked\": true}" >/dev/null
 app --method ui.tool.select '{"tool": "type"}' >/dev/null
 sleep 0.3
-read -r x0 y0 < <(screen_point 100 100)
-read -r x1 y1 < <(screen_point 300 200)
-xdotool mousemove --window "$wid" "$x0" "$y0" sleep 0.2 mousedown 1 mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) \
-  sleep 0.1 mousemove --window "$wid" "$x1" "$y1" sleep 0.2 mouseup 1
-sleep 0.5
+drag_on_page 100 100 300 200
 [ "$(app document.inspect | jq '.spreads[0].items | length')" = 0 ] || fail "the type tool drew a frame on the locked layer"
 app layer.set "{\"id\": $layer, \"locked\": false}" >/dev/null
-xdotool mousemove --window "$wid" "$x0" "$y0" sleep 0.2 mousedown 1 mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) \
-  sleep 0.1 mousemove --window "$wid" "$x1" "$y1" sleep 0.2 mouseup 1
+drag "$x0" "$y0" "$x1" "$y1"
 until_doc '.spreads[0].items | length == 1' || fail "the type tool drew no frame on the unlocked layer"
 ok "the type tool draws a text frame on an unlocked layer only"
 

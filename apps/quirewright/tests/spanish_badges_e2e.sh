@@ -28,9 +28,7 @@ wait_for "welcome.preset.Business Card"
 click "welcome.preset.Business Card"
 until_doc '.settings.pageWidth == 252 and .settings.pageHeight == 144' || fail "the business card made no 252 x 144 page"
 click tool_type
-read -r x0 y0 < <(screen_point 18 18)
-read -r x1 y1 < <(screen_point 234 126)
-drag "$x0" "$y0" "$x1" "$y1"
+drag_on_page 18 18 234 126
 badge=$(app document.inspect | jq -r '.selection.text.story // empty')
 [ -n "$badge" ] || fail "the type tool's drag made no frame: $(app document.inspect | jq -c .selection)"
 ok "a business card with a text frame drawn by the type tool"

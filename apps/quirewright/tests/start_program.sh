@@ -309,6 +309,15 @@ drag() {
   sleep 0.5
 }
 
+# drag_on_page X0 Y0 X1 Y1 drags with real input from one point of the
+# first spread in view to another; the window points stay in $x0 $y0 $x1
+# $y1.
+drag_on_page() {
+  read -r x0 y0 < <(screen_point "$1" "$2")
+  read -r x1 y1 < <(screen_point "$3" "$4")
+  drag "$x0" "$y0" "$x1" "$y1"
+}
+
 type_into() {
   click "$1"
   xdotool key --window "$wid" ctrl+a
