@@ -144,12 +144,14 @@ TEST(Execute, ARefusalLeavesNoChangeMadeOnTheWay) {
   Engine e = engine_with_document();
   const DocumentRef before = e.slots[0].document;
   const SelectionState selection = e.slots[0].selection;
+  const std::uint64_t generation = e.slots[0].generation;
   const std::size_t journal = e.journal.size();
   auto r = execute_command(e, "doc.renameThenRefuse", json::Value::object({{"title", "changed"}}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "invalid parameters for `doc.refuse`: `x` required");
   EXPECT_EQ(e.slots[0].document.get(), before.get());
   EXPECT_EQ(e.slots[0].selection, selection);
+  EXPECT_EQ(e.slots[0].generation, generation);
   EXPECT_TRUE(e.slots[0].undo_list.empty());
   EXPECT_FALSE(e.slots[0].modified());
   EXPECT_EQ(e.journal.size(), journal);

@@ -312,6 +312,9 @@ TEST(UiStateFile, ReaderCases) {
       {"workspace with a bar that is no flag", R"({"customWorkspaces": [["V", true, 3]]})", nullptr},
       {"display quality capitalised", R"({"displayQuality": "High"})", nullptr},
       {"screen mode capitalised", R"({"screenMode": "Preview"})", nullptr},
+      {"the short unit names", R"({"units": "q"})", [](UiState& s) { s.units = geom::Unit::kQ; }},
+      {"the two-letter unit", R"({"units": "ha"})", [](UiState& s) { s.units = geom::Unit::kHa; }},
+      {"a unit capitalised", R"({"units": "Q"})", nullptr},
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
       {"byte out of range", R"({"refPoint": 256})", nullptr},
       {"not JSON", "{", nullptr},
@@ -372,12 +375,31 @@ TEST(UiStateFile, ProofSetupReader) {
   EXPECT_NE(text->find(R"("profile": "ISO Coated v2")"), std::string::npos) << *text;
 }
 
+// A name or a one-key object whose value is null; other kinds of value are
+// refused as such.
 TEST(UiStateFile, DisplayQualityReader) {
-  EXPECT_EQ(json::read_from_value<DisplayQuality>(json::Value("typical")).value(), DisplayQuality::typical);
-  EXPECT_EQ(json::read_from_value<DisplayQuality>(json::Value("best")).error().message,
-            "unknown variant `best`, expected one of `fast`, `typical`, `high`");
-  EXPECT_FALSE(json::read_from_value<DisplayQuality>(json::Value(std::uint64_t{1})));
-  EXPECT_FALSE(json::read_from_value<DisplayQuality>(*json::parse(R"({"high": true})")));
+  const auto quality = [](std::string_view text) { return json::read_from_value<DisplayQuality>(*json::parse(text)); };
+  EXPECT_EQ(quality(R"("typical")").value(), DisplayQuality::typical);
+  EXPECT_EQ(quality(R"({"typical": null})").value(), DisplayQuality::typical);
+  const struct {
+    const char* value;
+    const char* error;
+  } refused[] = {
+      {R"({"typical": 0})", "invalid type: integer `0`, expected unit"},
+      {R"("Fast")", "unknown variant `Fast`, expected one of `fast`, `typical`, `high`"},
+      {R"("")", "unknown variant ``, expected one of `fast`, `typical`, `high`"},
+      {R"("best")", "unknown variant `best`, expected one of `fast`, `typical`, `high`"},
+      {R"({"high": true})", "invalid type: boolean `true`, expected unit"},
+      {R"({})", "invalid value: map, expected map with a single key"},
+      {R"(2)", "invalid type: integer `2`, expected string or map"},
+      {R"(true)", "invalid type: boolean `true`, expected string or map"},
+      {R"(["fast"])", "invalid type: sequence, expected string or map"},
+  };
+  for (const auto& c : refused) {
+    auto r = quality(c.value);
+    ASSERT_FALSE(r) << c.value;
+    EXPECT_EQ(r.error().message, c.error) << c.value;
+  }
 }
 
 TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
