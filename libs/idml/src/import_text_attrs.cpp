@@ -310,7 +310,10 @@ void read_char_enumerations(const IdmlElement& e, doc::CharAttrs& a) {
       {"LeftToRightDirection", CharacterDirection::kLeftToRight},
       {"RightToLeftDirection", CharacterDirection::kRightToLeft}};
   a.character_direction = lookup(trimmed_value(e, "CharacterDirection"), kDirections);
-  a.diacritic_position = parse_diacritic_position(trimmed_value(e, "DiacriticPosition"));
+  // Trimmed of any Unicode white space, not only ASCII's.
+  a.diacritic_position = parse_diacritic_position(attr_or_property(e, "DiacriticPosition").transform([](std::string v) {
+    return std::string(utf8::trim_white_space(v));
+  }));
   if (auto v = trimmed_value(e, "Kashidas")) {
     if (*v == "KashidasOff") a.allow_kashidas = false;
     else if (*v == "DefaultKashidas") a.allow_kashidas = true;

@@ -101,6 +101,13 @@ TEST(IdmlImportCharAttrs, ValuesAndTheirFallbacks) {
        })},
       {"KentenKind='none'", with([](CharAttrs& a) { a.kenten = true; })},
       {"XOffsetDiacritic='inf'", {}},
+      // Trimmed of Unicode white space (a no-break and an em space here),
+      // then matched with its case.
+      {"DiacriticPosition='\u00A0TightPosition\u2003'",
+       with([](CharAttrs& a) { a.diacritic_position = doc::DiacriticPosition::kTight; })},
+      {"DiacriticPosition=' OpentypePositionFromBaseline '",
+       with([](CharAttrs& a) { a.diacritic_position = doc::DiacriticPosition::kOpenTypeFromBaseline; })},
+      {"DiacriticPosition='tightposition'", {}},
       {"AppliedLanguage='$ID/$ID/English: UK'", with([](CharAttrs& a) { a.language = "English: UK"; })},
   };
   for (const auto& c : cases) EXPECT_EQ(chars_of(c.attrs), c.expected) << c.attrs;
