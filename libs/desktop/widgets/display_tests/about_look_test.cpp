@@ -54,14 +54,14 @@ struct AboutWindow : ::testing::Test {
     ASSERT_TRUE(w.has_value()) << (w ? "" : w.error().message);
     window = std::move(*w);
   }
-  void fonts_for(std::string_view language) {
+  void fonts_for(std::string_view language, Brightness brightness = Brightness::MediumDark) {
     static auto db = [] {
       auto d = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
       fonts::ensure_font_catalogue(*d);
       return d;
     }();
     setup_interface_fonts(*window, language, *db);
-    apply_ui_theme(*window, build_ui_palette(Brightness::MediumDark));
+    apply_ui_theme(*window, build_ui_palette(brightness));
   }
   void frame(int n = 1) {
     for (int i = 0; i < n; ++i) {
@@ -159,6 +159,34 @@ TEST_F(AboutWindow, NoticesAreLabelsWhoseTextCanBeCopied) {
   auto reading = std::async(std::launch::async, system_clipboard);
   while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) frame();
   EXPECT_EQ(reading.get(), first.text);
+}
+
+// A notice's title is drawn in the strong text colour, its text in the
+// ordinary one: in the Dark scheme, where the two differ, the title's
+// brightest pixels are the strong colour's.
+TEST_F(AboutWindow, NoticeTitlesAreInTheStrongTextColour) {
+  fonts_for("", Brightness::Dark);
+  ui.about_open = true;
+  frame(3);
+  click("about_licences");
+  const UiPalette palette = build_ui_palette(Brightness::Dark);
+  const auto grey = [](ImU32 c) { return static_cast<int>(c & 0xFF); };
+  const int strong = grey(palette[kPaletteStrongText]), plain = grey(palette[kPaletteText]);
+  ASSERT_GT(strong, plain + 16);
+  auto s = window->screenshot(1);
+  ASSERT_TRUE(s);
+  const auto brightest = [&](std::string_view name) {
+    const auto r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    int most = 0;
+    if (!r) return most;
+    for (int y = std::max(0, static_cast<int>(r->drawn_min.y)); y < std::min(s->height, static_cast<int>(r->drawn_max.y)); ++y)
+      for (int x = std::max(0, static_cast<int>(r->drawn_min.x)); x < std::min(s->width, static_cast<int>(r->drawn_max.x)); ++x)
+        most = std::max<int>(most, s->rgba[(static_cast<std::size_t>(y) * s->width + x) * 4]);
+    return most;
+  };
+  EXPECT_NEAR(brightest("om_licences_title_0"), strong, 3) << "the title in the strong colour";
+  EXPECT_NEAR(brightest("om_licences_text_0"), plain, 3) << "the text in the ordinary one";
 }
 
 TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {

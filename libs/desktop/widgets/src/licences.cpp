@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -54,9 +55,12 @@ std::vector<Notice> build_notices() {
 
 // A label whose text the reader can select and copy: a read-only text field
 // without its frame, as tall as its lines, in `font` (the current one when
-// null). A label out of view is only its space.
-void selectable_label(const std::string& name, const char* id, const std::string& text, ImFont* font) {
+// null) and `color` (the text colour when none). A label out of view is only
+// its space.
+void selectable_label(const std::string& name, const char* id, const std::string& text, ImFont* font,
+                      std::optional<ImU32> color = std::nullopt) {
   if (font) ImGui::PushFont(font);
+  if (color) ImGui::PushStyleColor(ImGuiCol_Text, *color);
   const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
   const ImVec2 size(ImGui::GetContentRegionAvail().x, lines * ImGui::GetTextLineHeight());
   if (ImGui::IsRectVisible(size)) {
@@ -71,6 +75,7 @@ void selectable_label(const std::string& name, const char* id, const std::string
   } else {
     ImGui::Dummy(size);
   }
+  if (color) ImGui::PopStyleColor();
   if (font) ImGui::PopFont();
 }
 
@@ -133,10 +138,11 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
   const float list_h = std::clamp(ImGui::GetMainViewport()->WorkSize.y - 240, 120.0f, 480.0f);
   if (ImGui::BeginChild("om_licences_documents", ImVec2(0, list_h), false)) {
     ImFont* small = window.widget_font("small");
+    const ImU32 strong = style_format(window, TextStyle::Body, ColorRole::Strong).color;
     for (std::size_t i = 0; i < notices.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       ImGui::Dummy(ImVec2(0, 8));
-      selectable_label(fmt::format("om_licences_title_{}", i), "##title", notices[i].title, nullptr);
+      selectable_label(fmt::format("om_licences_title_{}", i), "##title", notices[i].title, nullptr, strong);
       selectable_label(fmt::format("om_licences_text_{}", i), "##text", notices[i].text, small);
       ImGui::Separator();
       ImGui::PopID();
