@@ -3,17 +3,11 @@
 #include <charconv>
 
 #include "qw/base/ascii.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/pages.hpp"
 
 namespace qw::engine {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // An unsigned decimal integer with at most one leading "+".
 std::optional<std::uint64_t> read_number(std::string_view t) {
@@ -37,7 +31,7 @@ std::optional<std::size_t> parse_page_reference(const Engine& engine, std::strin
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
   std::size_t n = doc::total_pages(d);
-  std::string_view t = trim(text);
+  std::string_view t = utf8::trim_white_space(text);
   if (!t.empty() && t.front() == '+') return page_from_number(read_number(t.substr(1)), n);
   if (engine.prefs.absolute_page_numbers) return page_from_number(read_number(t), n);
   for (std::size_t i = 0; i < n; ++i)

@@ -119,7 +119,7 @@ TEST(PageRefs, LabelsNumbersAndAbsolute) {
     const char* text;
     std::optional<std::size_t> page;
   } cases[] = {
-      {"ii", 1}, {"II", 1}, {"1", 3}, {"+1", 0}, {" 3 ", 2}, {"0", std::nullopt}, {"6", std::nullopt},
+      {"ii", 1}, {"II", 1}, {"1", 3}, {"+1", 0}, {" 3 ", 2}, {"\u00A03\u2003", 2}, {"\t+1\u3000", 0}, {"0", std::nullopt}, {"6", std::nullopt},
       {"+0", std::nullopt}, {"++3", 2}, {"+", std::nullopt}, {"++", std::nullopt}, {"+-1", std::nullopt},
       {"", std::nullopt},
   };
