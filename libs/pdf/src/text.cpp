@@ -739,7 +739,11 @@ std::optional<Box> text_frame_bounds(const ComposedFrame& frame) {
       min_x = std::min(min_x, g.x);
       max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
     }
-    const Box b{min_x - m, line.baseline - line.ascent - m, max_x + m, line.baseline + std::max(line.descent, 0.0) + m};
+    // A drop cap, set in its paragraph's first line, reaches down beside
+    // the lines after it.
+    double bottom = line.baseline + std::max(line.descent, 0.0);
+    if (line.drop_cap && line.start < line.drop_cap->end_offset) bottom = std::max(bottom, line.drop_cap->rect.y1);
+    const Box b{min_x - m, line.baseline - line.ascent - m, max_x + m, bottom + m};
     out = out ? Box{std::min(out->x0, b.x0), std::min(out->y0, b.y0), std::max(out->x1, b.x1), std::max(out->y1, b.y1)}
               : b;
   }

@@ -301,5 +301,49 @@ TEST(PagePlan, PageRangeTexts) {
   EXPECT_EQ(*parse_page_range(" all ", 2), (std::vector<std::uint64_t>{0, 1}));
 }
 
+// The box a note's or a cell's gradient text is laid out over: every line
+// with glyphs, widened by the larger of its ascent and 1, the first line
+// of a paragraph with a drop cap down to the drop cap's foot.
+TEST(TextBounds, LinesWithGlyphsAndADropCapsFoot) {
+  auto line = [](double baseline, double x, double advance) {
+    compose::ComposedLine l;
+    l.baseline = baseline;
+    l.ascent = 10;
+    l.descent = 3;
+    l.x0 = 5;
+    l.start = 0;
+    l.end = 4;
+    compose::PlacedGlyph g;
+    g.x = x;
+    g.advance = advance;
+    g.text_length = 1;
+    l.glyphs = compose::LineGlyphs({g});
+    return l;
+  };
+  compose::ComposedFrame frame;
+  EXPECT_FALSE(text_frame_bounds(frame));
+  frame.lines.push_back(compose::ComposedLine{});  // no glyphs: left out
+  frame.lines.push_back(line(30, 10, 20));
+  std::optional<Box> box = text_frame_bounds(frame);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(*box, (Box{0, 10, 40, 43}));
+  // The drop cap stands in the first line and reaches three lines down.
+  compose::ComposedLine first = line(30, 10, 20);
+  first.drop_cap = compose::DropCapArea{Box{10, 20, 30, 80}, 1, 80};
+  frame.lines = compose::FrameLines({first});
+  box = text_frame_bounds(frame);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(*box, (Box{0, 10, 40, 90}));
+  // The paragraph's later lines carry the area too, but only the line that
+  // sets the drop cap reaches down with it.
+  compose::ComposedLine later = line(60, 40, 20);
+  later.start = 4;
+  later.drop_cap = first.drop_cap;
+  frame.lines = compose::FrameLines({later});
+  box = text_frame_bounds(frame);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(*box, (Box{30, 40, 70, 73}));
+}
+
 }  // namespace
 }  // namespace qw::pdf
