@@ -315,6 +315,8 @@ TEST(UiStateFile, ReaderCases) {
       {"the short unit names", R"({"units": "q"})", [](UiState& s) { s.units = geom::Unit::kQ; }},
       {"the two-letter unit", R"({"units": "ha"})", [](UiState& s) { s.units = geom::Unit::kHa; }},
       {"a unit capitalised", R"({"units": "Q"})", nullptr},
+      {"colour settings without bpc", R"({"colorSettings": {"rgb": "a", "cmyk": "b", "intent": "perceptual"}})",
+       nullptr},
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
       {"byte out of range", R"({"refPoint": 256})", nullptr},
       {"not JSON", "{", nullptr},
@@ -354,6 +356,10 @@ TEST(UiStateFile, ProofSetupReader) {
       {R"({"target": {"kind": "cmyk"}, "intent": "perceptual"})", "missing field `profile`"},
       {R"({"target": ["cmyk", "P", 1], "intent": "perceptual"})", "invalid length 3, expected fewer elements in array"},
       {R"({"target": 5, "intent": "perceptual"})", "invalid type: integer `5`, expected adjacently tagged enum ProofTarget"},
+      {R"({"target": {"kind": {"srgb": null}}, "intent": {"saturation": null}})", ""},
+      {R"({"target": {"kind": "srgb", "profile": "P"}, "intent": "perceptual"})", "expected unit variant ProofTarget::Srgb"},
+      {R"({"target": {"kind": "srgb"}, "intent": {"saturation": 1}})", "expected unit"},
+      {R"({"target": {"kind": "srgb"}, "intent": {"saturation": null, "perceptual": null}})", "map with a single key"},
   };
   for (const auto& c : cases) {
     auto r = read_ui_state(std::string(R"({"proofSetup": )") + c.proof_setup + "}");
