@@ -119,7 +119,7 @@ table.options {"altRows": {"first": 2}})";
       {"", "data.fields", R"({"rows": null})", "rows must be an array"},
       {"", "data.fields", R"({"csv": null})", "csv must be a string"},
       {"", "data.merge", R"({"spread": null})", "the spread parameter has been removed"},
-      {kTable, "table.options", R"({"altRows": 3})", "`altRows` must be an object or null"},
+      {kTable, "table.options", R"({"altRows": 3})", "`altRows` must be an object, true or null"},
       {kTable, "table.options", R"({"border": 3})", "`border` must be an object"},
   };
   run_call_cases(refused);

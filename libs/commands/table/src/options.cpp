@@ -100,10 +100,12 @@ void copy_cell_edge(doc::Table& table, const std::vector<doc::SlotPos>& grid, st
   target.stroke_priorities[te] = source.stroke_priorities[se];
 }
 
-// The alternating fills of `key`: none when given as null (off).
+// The alternating fills of `key`: none when given as null (off), the
+// defaults when given as true (on).
 std::optional<doc::AltFills> read_alt_fills_param(const engine::DeclaredView& params, std::string_view key) {
   if (params.given_as_null(key)) return std::nullopt;
-  if (!params.members(key)) engine::note_wrong_param_type(key, "an object or null");
+  if (params.flag(key) == true) return doc::AltFills{};
+  if (!params.members(key)) engine::note_wrong_param_type(key, "an object, true or null");
   const engine::DeclaredView value = params.record(key);
   doc::AltFills fills;
   if (auto n = count32(value, "first")) fills.first = *n;

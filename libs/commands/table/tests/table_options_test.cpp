@@ -153,6 +153,11 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   EXPECT_EQ(fills.first, 1u);
   EXPECT_EQ(fills.next, 2u);
   EXPECT_EQ(fills.first_tint, 1.0f);  // a tint is a fraction from 0 to 1
+  // true switches the fills on with the defaults, whatever they were.
+  ok("table.options", json::Value::object({{"altRows", true}}));
+  EXPECT_EQ(*table(id).options.alt_rows, doc::AltFills{});
+  EXPECT_EQ(table(id).options.alt_rows->first_color, "[Black]");
+  EXPECT_EQ(table(id).options.alt_rows->first_tint, 0.2f);
   // Counts past the most a pattern counts saturate: 2^32 is no zero, and
   // 2^31 no count of rows.
   ok("table.options", json::Value::object({{"altCols", json::Value::object({{"first", std::uint64_t{1} << 32}})},
