@@ -76,6 +76,11 @@ TEST(BarsLook, EveryPaletteAndArabic) {
     keep(*shot, look.name);
     EXPECT_EQ(pixel(*shot, 700, 2), palette[0]) << look.name << ": the application bar";
     EXPECT_EQ(pixel(*shot, 700, shot->height - 3), palette[1]) << look.name << ": the status bar";
+    // The status bar is 17 high, its top edge one crisp row of colour 22
+    // with the bar's own fill right under it.
+    EXPECT_EQ(pixel(*shot, 700, shot->height - 17), palette[21]) << look.name << ": the status bar's top line";
+    EXPECT_EQ(pixel(*shot, 700, shot->height - 16), palette[1]) << look.name << ": under the status bar's top line";
+    EXPECT_NE(pixel(*shot, 700, shot->height - 18), palette[21]) << look.name << ": above the status bar";
     EXPECT_EQ(left.Min.y, 43 + 59 + 28) << look.name;
     // A tool's icon stands out from the tools panel (high contrast drew
     // white icons on a white panel).

@@ -627,8 +627,10 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     // The bar's top edge, over what the bar shows but in the bar's own
     // window: drawn over every window, it ran across the menus, lists and
     // tooltips that reach down over the bar.
+    // The toolkit draws a line through pixel centres itself: the bar's own
+    // top row, one pixel high.
     const ImVec2 top = ImGui::GetWindowPos();
-    row.dl->AddLine(ImVec2(top.x, top.y + 0.5f), ImVec2(top.x + ImGui::GetWindowWidth(), top.y + 0.5f), c.at(22));
+    row.dl->AddLine(top, ImVec2(top.x + ImGui::GetWindowWidth(), top.y), c.at(22));
   };
   show_flyout_panel(panel, region, status_bar_contents);
 }
