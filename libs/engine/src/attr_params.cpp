@@ -1,5 +1,6 @@
 #include "qw/engine/attr_params.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "qw/doc/attr_ranges.hpp"
@@ -137,5 +138,17 @@ std::span<const ParamDecl> char_attr_params() { return declared().chars; }
 std::span<const ParamDecl> para_attr_params() { return declared().para; }
 const ParamList& char_attrs_call() { return declared().char_list; }
 const ParamList& para_attrs_call() { return declared().para_list; }
+
+bool is_drawn_attr_text(const ParamDecl& d) {
+  static constexpr std::string_view kDrawn[] = {"ruby", "kentenCharacter", "bulletChar", "numberExpression",
+                                                "listSeparator"};
+  if (std::ranges::find(kDrawn, d.name) == std::end(kDrawn)) return false;
+  // One of the attribute members themselves, not a parameter of that name.
+  const Declared& all = declared();
+  const auto holds = [&](const std::vector<ParamDecl>& list) {
+    return !list.empty() && &d >= list.data() && &d < list.data() + list.size();
+  };
+  return holds(all.chars) || holds(all.para) || holds(all.char_call) || holds(all.para_call);
+}
 
 }  // namespace qw::engine

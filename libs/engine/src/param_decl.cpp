@@ -7,6 +7,7 @@
 
 #include "declared_reading.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/engine/attr_params.hpp"
 #include "qw/engine/name_params.hpp"
 
 namespace qw::engine {
@@ -41,7 +42,7 @@ bool is_found_name(const ParamDecl& d) {
 bool is_lookup_name(const ParamDecl& d) {
   return d.length.minimum == kNameLength.minimum && d.length.maximum == kNameLength.maximum;
 }
-bool trims(const ParamDecl& d) { return is_found_name(d) || is_lookup_name(d); }
+bool trims(const ParamDecl& d) { return (is_found_name(d) || is_lookup_name(d)) && !is_drawn_attr_text(d); }
 void trim_name(const ParamDecl& d, json::Value& v) {
   const std::string* text = v.as_string();
   if (!text) return;

@@ -216,5 +216,36 @@ TEST(DeclaredGate, NamesAreFoundTrimmed) {
   EXPECT_EQ(json::to_compact(*found).value(), R"({"ids":[25]})");
 }
 
+// The texts an attribute draws keep the spaces and tabs at their ends (the
+// tab after a list's number is what sets the text off from it), where the
+// attributes that name a swatch or a style are still found trimmed.
+TEST(DeclaredGate, DrawnAttributeTextsKeepTheirSpaces) {
+  engine::Engine engine = make_engine();
+  ASSERT_TRUE(run_sample_setup(engine, R"(text.select {"story": 26, "anchor": 0, "focus": 5})"));
+  const std::string_view para =
+      R"({"attrs": {"listType": "numbers", "numberExpression": "^#.\t", "listSeparator": " of ", "bulletChar": "\u2022 ",
+          "shadingColor": "[Black] "}})";
+  auto set = engine::execute_command(engine, "type.para", json::parse(para).value());
+  ASSERT_TRUE(set) << set.error().display();
+  set = engine::execute_command(engine, "type.char", json::parse(R"({"ruby": " ka ", "fill": " [Paper]"})").value());
+  ASSERT_TRUE(set) << set.error().display();
+  auto attrs = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
+  ASSERT_TRUE(attrs) << attrs.error().display();
+  EXPECT_EQ((*attrs)["para"]["numberExpression"], json::Value("^#.\t"));
+  EXPECT_EQ((*attrs)["para"]["listSeparator"], json::Value(" of "));
+  EXPECT_EQ((*attrs)["para"]["bulletChar"], json::Value("\u2022 "));
+  EXPECT_EQ((*attrs)["para"]["shadingColor"], json::Value("[Black]"));
+  EXPECT_EQ((*attrs)["chars"]["ruby"], json::Value(" ka "));
+  EXPECT_EQ((*attrs)["chars"]["fill"], json::Value("[Paper]"));
+  // A style made with such a text keeps it as given too.
+  auto made = engine::execute_command(
+      engine, "style.paragraph.create", json::parse(R"({"name": "Steps", "para": {"numberExpression": "Step ^# "}})").value());
+  ASSERT_TRUE(made) << made.error().display();
+  const auto& styles = engine::active_slot(engine)->document->styles->paragraph;
+  const auto steps = std::ranges::find_if(styles, [](const doc::ParagraphStyle& s) { return s.name == "Steps"; });
+  ASSERT_NE(steps, styles.end());
+  EXPECT_EQ(steps->para.number_expression, std::optional<std::string>("Step ^# "));
+}
+
 }  // namespace
 }  // namespace qw::commands

@@ -15,6 +15,12 @@ namespace qw::engine {
 std::span<const ParamDecl> char_attr_params();
 std::span<const ParamDecl> para_attr_params();
 
+// Whether a member is a text an attribute draws (a ruby, an emphasis mark,
+// a bullet, a list's number expression and what follows it): its spaces
+// and tabs are part of it, where the texts that name a style, a swatch or
+// a font are read without those at their ends.
+bool is_drawn_attr_text(const ParamDecl& d);
+
 // {attrs: {…}} or the attributes themselves at the top level, as type.char
 // and type.para take them.
 const ParamList& char_attrs_call();
