@@ -464,10 +464,9 @@ namespace {
 
 const engine::ParamDecl kSectionMembers[] = {
     {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},
-    // 0 numbers from 1 and a negative number, as null, numbers on; past
-    // the largest number a folio shows is refused.
-    {.name = "startNumber", .type = T::kInteger, .maximum = engine::kMaxPageNumber, .nullable = true,
-     .own_check = true},
+    // 0 numbers from 1; past the largest number a folio shows is refused.
+    {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
+     .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "style", .type = T::kAny, .values = kNumberStyles},
     // Drawn before the folios, and the marker where a variable shows it.
     {.name = "prefix", .type = T::kString, .length = engine::kAffixLength},

@@ -264,8 +264,9 @@ TEST(Section, StartsChangesAndRemovesSections) {
             R"({"names":["1","2","3","4","A-i","A-ii"]})");
   EXPECT_EQ(f.run("layout.section", R"({"page": 5, "startNumber": null})"),
             R"({"names":["1","2","3","4","A-v","A-vi"]})");
+  // A negative start number is held to 1, as 0 is.
   EXPECT_EQ(f.run("layout.section", R"({"page": 3, "startNumber": -2})"),
-            R"({"names":["1","2","3","4","A-v","A-vi"]})");
+            R"({"names":["1","2","1","2","A-iii","A-iv"]})");
   EXPECT_EQ(f.run("layout.section", R"({"page": 3, "startNumber": 0})"),
             R"({"names":["1","2","1","2","A-iii","A-iv"]})");
   ASSERT_EQ(f.doc().sections.size(), 3u);
