@@ -131,7 +131,7 @@ std::vector<engine::CommandDescriptor> snippet_commands() {
       {std::nullopt, "place.styles", "Import Options: Styles", {},
        "{path | base64, name} \u2192 {paragraph: [name], character: [name], conflicts: [name]} \u2014 the styles a "
        "Word/RTF file brings (for styleMap / styleConflicts)",
-       engine::require_document, cmd_place_styles, false, false, {}, &kSource},
+       engine::require_document, cmd_place_styles, false, false, "name", &kSource},
       {std::nullopt, kPlace, "Place Snippet", {},
        "{path | base64, spread?, x?, y?} \u2014 items keep their positions unless x/y given (top-left)",
        engine::require_document, cmd_snippet_place, true, true, {}, &kPlaceSnippet},

@@ -79,6 +79,13 @@ TEST_F(FileCommands, PlaceStylesListsWhatAFileBringsAndWhatClashes) {
   ASSERT_FALSE(doc_file);
   EXPECT_EQ(doc_file.error().display(),
             "invalid parameters for `place.styles`: unsupported text file: legacy Word .doc (save it as .docx)");
+  // A path alone names the file; bytes without a name are read too.
+  std::ofstream(path("notes.txt")) << "<ASCII-UNIX>\n<ParaStyle:Fresh>More\n";
+  auto by_path = run("place.styles", json::Value::object({{"path", path("notes.txt")}}));
+  ASSERT_TRUE(by_path) << by_path.error().display();
+  EXPECT_EQ(json::to_compact(*by_path).value(), R"({"character":[],"conflicts":[],"paragraph":["Fresh"]})");
+  auto unnamed = run("place.styles", json::Value::object({{"base64", base64("<ASCII-UNIX>\n<ParaStyle:Fresh>More\n")}}));
+  ASSERT_TRUE(unnamed) << unnamed.error().display();
   auto missing = run("place.styles");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "invalid parameters for `place`: missing `path` or `base64`");
