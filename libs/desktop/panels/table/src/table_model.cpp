@@ -1,5 +1,6 @@
 // What the table panel reads from the answer of "table.get", and the
 // conversions of what is typed into its count fields.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,15 @@ const std::string* non_empty_string(const json::Value* v) {
   return s && !s->empty() ? s : nullptr;
 }
 
+// The numbers of a list, in order; nothing for what is no list.
+std::vector<double> numbers_of(const json::Value* list) {
+  std::vector<double> out;
+  if (list && list->is_array())
+    for (const json::Value& v : *list->as_array())
+      if (v.is_number()) out.push_back(*v.get_f64());
+  return out;
+}
+
 }  // namespace
 
 TablePanelModel read_table_panel_model(const json::Value& answer) {
@@ -35,25 +45,30 @@ TablePanelModel read_table_panel_model(const json::Value& answer) {
   if (const json::Value* range = member(answer, "range")) {
     m.r0 = non_negative_integer(member(*range, "r0")).value_or(0);
     m.c0 = non_negative_integer(member(*range, "c0")).value_or(0);
+    m.r1 = std::max(m.r0, non_negative_integer(member(*range, "r1")).value_or(m.r0));
+    m.c1 = std::max(m.c0, non_negative_integer(member(*range, "c1")).value_or(m.c0));
   }
+  if (const json::Value* story = member(answer, "story")) m.story = *story;
   if (const json::Value* table = member(answer, "table")) m.table = *table;
   if (const json::Value* cells = member(answer, "cells"); cells && cells->is_array()) {
     for (const json::Value& cell : *cells->as_array()) {
       if (!cell.is_object()) continue;
-      if (non_negative_integer(member(cell, "row")) == m.r0 && non_negative_integer(member(cell, "col")) == m.c0) {
-        m.cell = cell;
-        break;
-      }
+      const std::optional<std::uint64_t> row = non_negative_integer(member(cell, "row"));
+      const std::optional<std::uint64_t> col = non_negative_integer(member(cell, "col"));
+      if (!row || !col) continue;
+      if (*row == m.r0 && *col == m.c0 && m.cell.is_null()) m.cell = cell;
+      // A merged cell is in the target when any of its slots is.
+      const std::uint64_t last_row = *row + std::max<std::uint64_t>(non_negative_integer(member(cell, "rowSpan")).value_or(1), 1) - 1;
+      const std::uint64_t last_col = *col + std::max<std::uint64_t>(non_negative_integer(member(cell, "colSpan")).value_or(1), 1) - 1;
+      if (*row > m.r1 || last_row < m.r0 || *col > m.c1 || last_col < m.c0) continue;
+      m.target_cells.push_back({*row, *col, numbers_of(member(cell, "insets"))});
     }
   }
   if (const std::string* style = non_empty_string(member(answer, "style"))) m.table_style = *style;
   if (const std::string* style = non_empty_string(member(m.cell, "style"))) m.cell_style = *style;
   if (const json::Value* vj = member(m.cell, "vj"); vj && vj->is_string()) m.vertical_justification = *vj->as_string();
-  if (const json::Value* insets = member(m.cell, "insets"); insets && insets->is_array()) {
-    m.insets.clear();
-    for (const json::Value& inset : *insets->as_array())
-      if (inset.is_number()) m.insets.push_back(*inset.get_f64());
-  }
+  if (const json::Value* insets = member(m.cell, "insets"); insets && insets->is_array())
+    m.insets = numbers_of(insets);
   if (const json::Value* options = member(answer, "options")) {
     const json::Value* direction = member(*options, "direction");
     m.right_to_left = direction && direction->as_string() && *direction->as_string() == "rightToLeft";

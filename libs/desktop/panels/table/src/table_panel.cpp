@@ -169,7 +169,7 @@ void show_cell_text_rows(AppState& state, uikit::Window& window, const TablePane
       run_plain(state, "table.setCell", json::Value::object({{"vj", value}}));
   }
   ImGui::Dummy(ImVec2(0, 4));
-  draw_table_insets_grid({state, m.insets, unit}, window);
+  draw_table_insets_grid({state, m.insets, unit, m.target_cells, &m.story, &m.table}, window);
 }
 
 void show_structure_rows(AppState& state, uikit::Window& window) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <imgui.h>
 
 #include "qw/desktop/panels/table/table_panel.hpp"
@@ -195,14 +196,60 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   if (resize) (void)run_command_from_gui(state, resize->id, std::move(resize->params));
 }
 
+namespace {
+
+// A cell's four insets: its list completed with the default 4 points and
+// cut at four.
+std::array<double, 4> four_insets(const std::vector<double>& insets) {
+  std::array<double, 4> values{4, 4, 4, 4};
+  for (std::size_t i = 0; i < values.size() && i < insets.size(); ++i) values[i] = insets[i];
+  return values;
+}
+
+json::Value insets_list(const std::array<double, 4>& values) {
+  json::Value list = json::Value::empty_array();
+  for (double v : values) list.push(std::isfinite(v) ? json::Value(v) : json::Value());
+  return list;
+}
+
+// Inset `side` set to `value` in every cell of `view.cells` whose others
+// differ from the current cell's: one "table.setCell" a cell, run as one
+// script so that it is one step to undo. Nothing when the cells agree
+// (the current cell's list is then right for all of them).
+bool set_one_inset_per_cell(const InsetsView& view, std::size_t side, double value) {
+  const std::array<double, 4> current = four_insets(view.insets);
+  const bool all_alike = std::ranges::all_of(view.cells, [&](const TargetCell& cell) {
+    std::array<double, 4> a = four_insets(cell.insets), b = current;
+    a[side] = b[side] = 0;
+    return a == b;
+  });
+  if (all_alike || !view.story || !view.table) return false;
+  std::string script;
+  for (const TargetCell& cell : view.cells) {
+    std::array<double, 4> values = four_insets(cell.insets);
+    values[side] = value;
+    const json::Value params = json::Value::object({{"story", *view.story},
+                                                    {"table", *view.table},
+                                                    {"row", cell.row},
+                                                    {"col", cell.column},
+                                                    {"insets", insets_list(values)}});
+    json::Res<std::string> text = json::to_compact(params);
+    if (!text) return false;
+    script += "table.setCell " + *text + "\n";
+  }
+  (void)run_command_from_gui(view.state, "script.run", json::Value::object({{"text", std::move(script)}}));
+  return true;
+}
+
+}  // namespace
+
 void draw_table_insets_grid(const InsetsView& view, uikit::Window& window) {
   AppState& state = view.state;
   const std::vector<double>& insets = view.insets;
   const geom::Unit unit = view.unit;
   // Four values are sent; any the cell lacks shows empty and is sent as the
   // default 4 points.
-  std::array<double, 4> values{4, 4, 4, 4};
-  for (std::size_t i = 0; i < values.size() && i < insets.size(); ++i) values[i] = insets[i];
+  std::array<double, 4> values = four_insets(insets);
   if (!begin_grid("table_insets")) return;
   static constexpr const char* kSides[4] = {"Top", "Left", "Bottom", "Right"};
   static constexpr const char* kIds[4] = {"tp_inset0", "tp_inset1", "tp_inset2", "tp_inset3"};
@@ -216,10 +263,10 @@ void draw_table_insets_grid(const InsetsView& view, uikit::Window& window) {
   end_grid();
   if (changed) {
     // An inset is never negative.
-    values[changed->first] = std::max(changed->second, 0.0);
-    json::Value list = json::Value::empty_array();
-    for (double v : values) list.push(std::isfinite(v) ? json::Value(v) : json::Value());
-    (void)run_command_from_gui(state, "table.setCell", json::Value::object({{"insets", std::move(list)}}));
+    const double value = std::max(changed->second, 0.0);
+    if (set_one_inset_per_cell(view, changed->first, value)) return;
+    values[changed->first] = value;
+    (void)run_command_from_gui(state, "table.setCell", json::Value::object({{"insets", insets_list(values)}}));
   }
 }
 

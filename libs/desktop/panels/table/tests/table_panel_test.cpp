@@ -1,6 +1,7 @@
 // The table panel: what it reads from "table.get", and the commands its
 // controls send, in a window without a display.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -319,6 +320,45 @@ TEST(TablePanel, LongLengthsShowWholeInTheirFields) {
         EXPECT_LE(d.widget(field)->max.x, width) << field;
       }
     }
+}
+
+// With several cells selected, an inset typed sets that inset of each
+// cell and leaves each cell's other insets as they were, in one step to
+// undo; cells that agree get the one command for the selection.
+TEST(TablePanel, AnInsetTypedForSeveralCellsKeepsEachCellsOthers) {
+  AppState state = table_document();
+  const auto insets_of = [&](std::size_t row, std::size_t col) {
+    const doc::Table& t = only_table(state);
+    const doc::Insets& i = t.cells[row * t.columns.size() + col].insets;
+    return std::array<double, 4>{i.top, i.left, i.bottom, i.right};
+  };
+  run(state, "table.setCell", R"({"rows": [0, 0], "cols": [0, 0], "insets": [1, 2, 3, 4]})");
+  run(state, "table.setCell", R"({"rows": [1, 1], "cols": [1, 1], "insets": [5, 6, 7, 8]})");
+  run(state, "table.select", R"({"rows": [0, 1], "cols": [0, 1]})");
+  state.command_record->clear();
+  PanelDriver d(state, table_body());
+  d.frames();
+  d.retype("tp_inset1", "10pt");
+  d.frames();
+  EXPECT_EQ(insets_of(0, 0), (std::array<double, 4>{1, 10, 3, 4}));
+  EXPECT_EQ(insets_of(0, 1), (std::array<double, 4>{4, 10, 4, 4}));
+  EXPECT_EQ(insets_of(1, 0), (std::array<double, 4>{4, 10, 4, 4}));
+  EXPECT_EQ(insets_of(1, 1), (std::array<double, 4>{5, 10, 7, 8}));
+  EXPECT_EQ(insets_of(2, 0), (std::array<double, 4>{4, 4, 4, 4})) << "a cell outside the selection";
+  run(state, "edit.undo", "{}");
+  EXPECT_EQ(insets_of(0, 0), (std::array<double, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(insets_of(1, 1), (std::array<double, 4>{5, 6, 7, 8}));
+  EXPECT_EQ(insets_of(0, 1), (std::array<double, 4>{4, 4, 4, 4}));
+
+  // Cells that differ only in the inset typed take the selection's command.
+  run(state, "table.select", R"({"rows": [0, 1], "cols": [0, 0]})");
+  run(state, "table.setCell", R"({"insets": [2, 2, 2, 2]})");
+  run(state, "table.setCell", R"({"rows": [1, 1], "cols": [0, 0], "insets": [2, 2, 9, 2]})");
+  state.command_record->clear();
+  d.frames();
+  d.retype("tp_inset2", "6pt");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setCell {"insets":[2.0,2.0,6.0,2.0]})"}));
+  EXPECT_EQ(insets_of(1, 0), (std::array<double, 4>{2, 2, 6, 2}));
 }
 
 engine::CommandResult long_insets_table(engine::Engine&, const json::Value&) {

@@ -7,6 +7,7 @@
 // table: a command's effect shows on the next frame.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +22,28 @@ class Window;
 
 namespace qw::desktop {
 
+// A cell the selection holds and its insets as "table.get" lists them.
+struct TargetCell {
+  std::uint64_t row = 0, column = 0;
+  std::vector<double> insets;
+  bool operator==(const TargetCell&) const = default;
+};
+
 // What the panel reads from the answer of "table.get". A key that is
 // missing or of another type gives the default.
 struct TablePanelModel {
   json::Value rows = json::Value::empty_array();     // one record per row
   json::Value columns = json::Value::empty_array();  // one record per column
   std::uint64_t r0 = 0, c0 = 0;                      // the first cell of the target
+  std::uint64_t r1 = 0, c1 = 0;                      // its last row and column
+  json::Value story;                                 // the table's story
   json::Value table;                                 // the table identity, passed on unchanged
   json::Value cell;                                  // the current cell's record, or null
   std::string table_style = "[Basic Table]";
   std::string cell_style = "[None]";
   std::optional<std::string> vertical_justification;
   std::vector<double> insets{4, 4, 4, 4};  // top, left, bottom, right in points
+  std::vector<TargetCell> target_cells;    // every cell the target touches, in the answer's order
   bool right_to_left = false;
   bool alternating_fills = false;
   bool repeat_header = true;
@@ -90,11 +101,15 @@ struct TableGridView {
 // The grid: row and column counts, row height and its mode, column width.
 void draw_table_grid(const TableGridView& view, uikit::Window& window);
 // What the grid "table_insets" shows: the current cell's insets in points,
-// top, left, bottom, right (perhaps fewer than four).
+// top, left, bottom, right (perhaps fewer than four). An edit of one inset
+// sets that inset of every cell in `cells` and leaves their others.
 struct InsetsView {
   AppState& state;
   const std::vector<double>& insets;
   geom::Unit unit{};
+  std::span<const TargetCell> cells{};
+  const json::Value* story = nullptr;
+  const json::Value* table = nullptr;
 };
 void draw_table_insets_grid(const InsetsView& view, uikit::Window& window);
 // The open list of a style combo box: one entry per style name of `kind`
