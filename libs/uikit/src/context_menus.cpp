@@ -47,8 +47,20 @@ void place_mirrored_menu(ImGuiWindow* menu, ImVec2 pointer) {
 // where it would run past the screen's edge, as the toolkit moves the
 // popups it places itself. Its size is the one it showed with, or, on the
 // hidden frame in which it measures itself, the size it will take.
+// The rectangle the next popup hangs from (hang_next_popup_from), while
+// the position it set is still the one waiting for the next window.
+struct HangingFrom {
+  ImVec2 pos{0, 0};
+  float top = 0;
+  int frame = -1;
+};
+HangingFrom g_hanging;
+
 void keep_placed_popup_inside(ImGuiID popup) {
   ImGuiContext& g = *GImGui;
+  const bool hanging = g_hanging.frame == g.FrameCount && g.NextWindowData.PosVal.x == g_hanging.pos.x &&
+                       g.NextWindowData.PosVal.y == g_hanging.pos.y;
+  g_hanging.frame = -1;
   if (!(g.NextWindowData.Flags & ImGuiNextWindowDataFlags_HasPos)) return;
   ImGuiWindow* window = popup_window(popup);
   if (!window) return;  // its first frame is hidden: it is placed on the next
@@ -58,6 +70,9 @@ void keep_placed_popup_inside(ImGuiID popup) {
   const ImRect area = ImGui::GetPopupAllowedExtentRect(window);
   const ImVec2 pivot = g.NextWindowData.PosPivotVal;
   ImVec2 top_left(g.NextWindowData.PosVal.x - pivot.x * size.x, g.NextWindowData.PosVal.y - pivot.y * size.y);
+  // No room below but room above: it stands on its button, not over it.
+  if (hanging && top_left.y + size.y > area.Max.y && g_hanging.top - size.y >= area.Min.y)
+    top_left.y = g_hanging.top - size.y;
   top_left.x = std::clamp(top_left.x, area.Min.x, std::max(area.Min.x, area.Max.x - size.x));
   top_left.y = std::clamp(top_left.y, area.Min.y, std::max(area.Min.y, area.Max.y - size.y));
   g.NextWindowData.PosVal = ImVec2(top_left.x + pivot.x * size.x, top_left.y + pivot.y * size.y);
@@ -94,6 +109,14 @@ ImVec2 unpushed_item_spacing() {
   for (const ImGuiStyleMod& mod : ImGui::GetCurrentContext()->StyleVarStack)
     if (mod.VarIdx == ImGuiStyleVar_ItemSpacing) return ImVec2(mod.BackupFloat[0], mod.BackupFloat[1]);
   return ImGui::GetStyle().ItemSpacing;
+}
+
+void hang_next_popup_from(ImVec2 min, ImVec2 max, bool right_to_left) {
+  if (right_to_left)
+    ImGui::SetNextWindowPos(ImVec2(max.x, max.y), ImGuiCond_Always, ImVec2(1, 0));
+  else
+    ImGui::SetNextWindowPos(ImVec2(min.x, max.y));
+  g_hanging = {GImGui->NextWindowData.PosVal, min.y, GImGui->FrameCount};
 }
 
 bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {

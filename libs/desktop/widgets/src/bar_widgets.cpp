@@ -225,12 +225,7 @@ ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool
   return l;
 }
 
-void hang_popup_below(const WidgetResponse& anchor, bool rtl) {
-  if (rtl)
-    ImGui::SetNextWindowPos(ImVec2(anchor.max.x, anchor.max.y), ImGuiCond_Always, ImVec2(1, 0));
-  else
-    ImGui::SetNextWindowPos(ImVec2(anchor.min.x, anchor.max.y));
-}
+void hang_popup_below(const WidgetResponse& anchor, bool rtl) { uikit::hang_next_popup_from(anchor.min, anchor.max, rtl); }
 
 bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored) {
   return mirrored.value_or(window.right_to_left());

@@ -276,6 +276,9 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   if (ws_button.hovered) dl->AddRectFilled(ws_button.min, ws_button.max, c.at(12), 2);
   uikit::draw_bidi_text(window, dl, *ws, ImVec2(x + 4, std::round(cy - ws->height / 2)));
   if (ws_button.clicked) ImGui::OpenPopup("workspace_menu");
+  // Below its button, as the bar's other menus hang: at the pointer it
+  // opened over the button itself.
+  hang_popup_below(ws_button, rtl);
   if (uikit::begin_menu_popup("workspace_menu")) {
     if (bar_services(state).workspace_menu) bar_services(state).workspace_menu(state, window);
     ImGui::EndPopup();
@@ -475,6 +478,8 @@ void status_zoom_button(AppState& state, StatusRow& row) {
   if (zoom_button.hovered) row.dl->AddRectFilled(zoom_button.min, zoom_button.max, row.c.at(12));
   uikit::draw_bidi_text(window, row.dl, *zoom_text, ImVec2(x + 3, std::round(row.cy - zoom_text->height / 2)));
   if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
+  // Above the button at the foot of the window (no room below it).
+  hang_popup_below(zoom_button, row.rtl);
   if (uikit::begin_menu_popup("zoom_menu")) {
     if (bar_services(state).zoom_level_menu) bar_services(state).zoom_level_menu(state, window);
     ImGui::EndPopup();

@@ -71,6 +71,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
     paint_fill_chip(dl, r.min, r.max, p);
   control_tooltip(window, shown, r.hovered);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
+  hang_popup_below(r, window.right_to_left());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
     swatch_picker_popup_body(window, {d, name, SwatchChoice::every}, picked);
@@ -186,6 +187,7 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
   ImGui::PushID("splitseg");
   if (segment.clicked) ImGui::OpenPopup("menu");
+  hang_popup_below(segment, rtl);
   if (uikit::begin_menu_popup("menu")) {
     show_autosize_menu(state, window);
     ImGui::EndPopup();
@@ -288,8 +290,9 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
                           align == "centerJustified")
                            ? "palign-justify-left"
                            : "palign-left";
-    if (icon_action_button(window, "tb_align", icon, tr(state, "Paragraph alignment"), 23, 21).clicked)
-      ImGui::OpenPopup("paragraph_alignment_menu");
+    const WidgetResponse button = icon_action_button(window, "tb_align", icon, tr(state, "Paragraph alignment"), 23, 21);
+    if (button.clicked) ImGui::OpenPopup("paragraph_alignment_menu");
+    hang_popup_below(button, rtl);
     if (uikit::begin_menu_popup("paragraph_alignment_menu")) {
       show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
       ImGui::EndPopup();
@@ -332,6 +335,7 @@ void task_bar_more_button(AppState& state, uikit::Window& window, ImVec2 offset)
   for (float dx : {4.0f, 11.0f, 18.0f}) dl->AddCircleFilled(ImVec2(r.min.x + dx, cy), 1.8f, c.at(11));
   control_tooltip(window, tr(state, "More Options"), r.hovered);
   if (r.clicked) ImGui::OpenPopup("task_bar_more");
+  hang_popup_below(r, window.right_to_left());
   if (uikit::begin_menu_popup("task_bar_more")) {
     show_task_bar_options_menu(state, window, offset);
     ImGui::EndPopup();

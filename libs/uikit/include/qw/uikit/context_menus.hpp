@@ -28,6 +28,12 @@ inline constexpr float kMenuMargin = 4;
 // ImGui::EndPopup as that is.
 bool begin_menu_popup(const char* id, ImGuiWindowFlags flags = 0);
 
+// Places the popup begun next with begin_menu_popup below the rectangle
+// [min, max], hanging from its left edge (with `right_to_left` its right
+// edge); where the popup is taller than the room below and fits above, it
+// stands on the rectangle's top instead. Kept inside the screen sideways.
+void hang_next_popup_from(ImVec2 min, ImVec2 max, bool right_to_left);
+
 // In place of ImGui::BeginMenu(label, enabled), its child menu keeping
 // kMenuMargin as begin_menu_popup's do. Ended with ImGui::EndMenu.
 bool begin_menu(const char* label, bool enabled = true);

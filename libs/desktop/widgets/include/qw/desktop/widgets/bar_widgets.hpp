@@ -125,7 +125,8 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
                                  std::optional<std::string_view> label = std::nullopt,
                                  std::optional<std::string_view> value = std::nullopt);
 // Places the popup opened next below `anchor`, hanging from its reading
-// start: its left edge, or with `rtl` its right edge.
+// start: its left edge, or with `rtl` its right edge; above it where there
+// is no room below.
 void hang_popup_below(const WidgetResponse& anchor, bool rtl);
 // Whether a face drawn with `mirrored` is mirrored in `window`.
 bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored = std::nullopt);
