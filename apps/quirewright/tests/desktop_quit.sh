@@ -90,3 +90,43 @@ running "$pid" && fail "the window stayed open after both answers"
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status: $(tail -5 "$t/quit.err")"
 ok "asked about $first, then $second; closed after both answers with status 0"
+
+# A termination signal (kill, Ctrl+C) with unsaved work, even with the
+# question about it open: the program ends without asking, and the next
+# start offers the work back. A program started in the background of a
+# script ignores SIGINT, as the shell leaves it: started with it at its
+# default, as from a terminal.
+printf '#!/bin/sh\nexec env --default-signal=INT "%s" "$@"\n' "$qw" >"$t/qw-int"
+chmod +x "$t/qw-int"
+program=$qw
+for sig in TERM INT; do
+  [ "$sig" = INT ] && qw=$t/qw-int
+  export QUIREWRIGHT_CONFIG_DIR=$t/config-$sig
+  launch "signal-$sig"
+  qw=$program
+  app file.new '{}' >/dev/null
+  app frame.create '{"rect": [40, 40, 200, 200]}' >/dev/null
+  if [ "$sig" = INT ]; then
+    delete_window
+    app --method ui.inspect >"$t/ui.json"
+    title=$(jq -r '.documents[0].title' "$t/ui.json")
+    asked "$title"
+  fi
+  kill -"$sig" "$pid"
+  for _ in $(seq 1 200); do
+    running "$pid" || break
+    sleep 0.05
+  done
+  running "$pid" && fail "SIG$sig: the program is still running 10 s after it"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "SIG$sig: exit status $status: $(tail -5 "$t/signal-$sig.err")"
+  launch "after-$sig"
+  app --method ui.inspect >"$t/after.json"
+  jq -e '.status | startswith("Recovered 1 unsaved document")' "$t/after.json" >/dev/null ||
+    fail "SIG$sig: the next start says $(jq -c .status "$t/after.json")"
+  items=$(app document.inspect | jq '[.spreads[].items[]] | length')
+  [ "$items" = 1 ] || fail "SIG$sig: the recovered document holds $items objects"
+  quit
+  ok "SIG$sig with unsaved work: ended at once with status 0, the work offered back at the next start"
+done

@@ -17,6 +17,7 @@
 #include "qw/images/decode.hpp"
 #include "qw/render/image_cache.hpp"
 #include "qw/uikit/runner.hpp"
+#include "qw/uikit/termination.hpp"
 
 // The window icon, a 256 × 256 RGBA PNG pulled into the object file by the
 // assembler.
@@ -186,6 +187,9 @@ int run_desktop_program(int argc, char** argv) {
   options.read_root = line.read_root.value_or(start_folder);
   options.write_root = line.write_root.value_or(start_folder);
 
+  // A kill or the session's end keeps the unsaved work and ends without a
+  // question, where the platform's quit asked about it and stayed open.
+  uikit::watch_termination_signals();
   Status ran = uikit::run_window_app(window, [&](uikit::Window& w) { return create_application(w, std::move(options)); });
   if (!ran) {
     std::fprintf(stderr, "Error: %s\n", ran.error().message.c_str());

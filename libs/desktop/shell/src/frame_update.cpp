@@ -1,6 +1,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/termination.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -360,6 +361,12 @@ void confirmation_step(AppState& state, uikit::Window& window) {
 }  // namespace
 
 void handle_close_request(AppState& state, uikit::Window& window) {
+  // A termination signal ends the program without a question: the exit
+  // keeps unsaved work for the next start, as app.quit does.
+  if (uikit::termination_signal()) {
+    state.allow_close = true;
+    if (!window.close_requested()) window.request_close();
+  }
   if (window.close_requested()) {
     if (state.allow_close) {
       state.quit_confirmation.reset();
