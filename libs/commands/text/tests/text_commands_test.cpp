@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "qw/doc/item_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
@@ -1017,6 +1018,29 @@ TEST_F(TextFixture, ExitToFrameSelectsTheFrameOfTheText) {
   EXPECT_FALSE(slot().selection.text);
   EXPECT_FALSE(slot().selection.cells);
   EXPECT_EQ(slot().selection.items, (std::vector<std::uint64_t>{10}));
+}
+
+// An edit of one story copies that story and nothing else: the document
+// before it (as an undo step holds it) shares every other story and every
+// spread with the one after.
+TEST_F(TextFixture, TypingCopiesOnlyTheStoryItChanges) {
+  open("Hello");
+  doc::Document two = *slot().document;
+  const auto other = doc::create_text_frame_with_story(two, doc::SpreadRef::doc(0), {36, 400}, {200, 500}, LayerId{0},
+                                                        "Other", doc::ParaFormat{});
+  ASSERT_TRUE(other);
+  slot().document = std::make_shared<const doc::Document>(std::move(two));
+  const engine::DocumentRef before = slot().document;
+  select(5, 5);
+  ASSERT_TRUE(run("text.insert", json::Value::object({{"text", "!"}})));
+  const engine::DocumentRef after = slot().document;
+  ASSERT_NE(after.get(), before.get());
+  EXPECT_EQ(doc::story_by_id(*before, StoryId{1})->text, "Hello");
+  EXPECT_EQ(doc::story_by_id(*after, StoryId{1})->text, "Hello!");
+  EXPECT_FALSE(after->stories.at(StoryId{1}).same_as(before->stories.at(StoryId{1})));
+  EXPECT_TRUE(after->stories.at(other->second).same_as(before->stories.at(other->second)));
+  ASSERT_EQ(after->spreads.size(), before->spreads.size());
+  for (std::size_t i = 0; i < after->spreads.size(); ++i) EXPECT_TRUE(after->spreads[i].same_as(before->spreads[i])) << i;
 }
 
 }  // namespace
