@@ -495,8 +495,10 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   StyleMap style_map;
   if (const json::Object* m = declared.members("styleMap")) {
     for (const json::Member& member : *m) {
-      // A style named by something other than its name would be dropped
-      // without a word.
+      // A member given as null is left out, as a null parameter is; a style
+      // named by something other than its name would be dropped without a
+      // word.
+      if (member.value.is_null()) continue;
       if (!member.value.is_string())
         return fail(invalid(fmt::format("`styleMap.{}` must be the name of a document style", member.key)));
       style_map[member.key] = *member.value.as_string();

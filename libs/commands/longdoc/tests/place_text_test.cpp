@@ -268,6 +268,9 @@ TEST(PlaceText, StyleRulesAndMap) {
       {R"("styleConflicts":"autoRename")", "Body_wrd_2", "Heading 1", true, true},
       {R"("styleConflicts":"useExisting")", "Body", "Heading 1", false, true},
       {R"("styleMap":{"Heading 1":"Body_wrd_1"})", "Body", "Body_wrd_1", false, false},
+      // A member given as null is left out, as a null parameter is; the
+      // other mapping still holds.
+      {R"("styleMap":{"Body":null,"Heading 1":"Body_wrd_1"})", "Body", "Body_wrd_1", false, false},
       // A target the document lacks (or one differing only in case) is no
       // mapping: the style comes in as without one.
       {R"("styleMap":{"Heading 1":"No Such Style"})", "Body", "Heading 1", false, true},
