@@ -84,6 +84,51 @@ TEST_F(Snippets, ExportedSelectionPlacesBackWithoutMergeRows) {
   EXPECT_EQ(doc::item_bounds(**doc::item_by_id(document(), ItemId{*(*again)["ids"][0].as_u64()})).x0, 100);
 }
 
+// Styles travel by name: a style the document already has keeps the
+// document's definition and the placed text takes it; one it lacks comes
+// along once, however often the snippet is placed.
+TEST_F(Snippets, StylesTheDocumentHasKeepTheirDefinition) {
+  doc::Document source = doc::new_document({});
+  doc::Styles& styles = source.styles.mut();
+  styles.paragraph.push_back(doc::ParagraphStyle{.name = "Body"});
+  styles.paragraph.back().para.space_before = 30;
+  styles.paragraph.push_back(doc::ParagraphStyle{.name = "Snippet Only"});
+  doc::ParaFormat body = doc::default_para_format();
+  body.style = "Body";
+  const ItemId frame = doc::create_text_frame_with_story(source, doc::SpreadRef::doc(0), {36, 36}, {300, 100},
+                                                         source.layers.front().id, "Words", body)
+                           ->first;
+  source.swatches.push_back(color::Swatch{.name = "Snippet Teal"});
+  engine_.slots[0].document = std::make_shared<const doc::Document>(std::move(source));
+  engine_.slots[0].selection.items = {frame.value};
+  auto exported = run("snippet.export");
+  ASSERT_TRUE(exported) << exported.error().display();
+  const json::Value params = json::Value::object({{"base64", (*exported)["base64"]}});
+
+  doc::Document target = doc::new_document({});
+  target.styles.mut().paragraph.push_back(doc::ParagraphStyle{.name = "Body"});
+  target.styles.mut().paragraph.back().para.space_before = 5;
+  engine_.slots[0].document = std::make_shared<const doc::Document>(std::move(target));
+  auto count = [&](std::string_view name) {
+    const auto& list = document().styles->paragraph;
+    return std::count_if(list.begin(), list.end(), [&](const doc::ParagraphStyle& s) { return s.name == name; });
+  };
+  for (int time = 0; time < 2; ++time) {
+    auto placed = run("snippet.place", params);
+    ASSERT_TRUE(placed) << placed.error().display();
+    EXPECT_EQ(count("Body"), 1) << time;
+    EXPECT_EQ(count("Snippet Only"), 1) << time;
+    const doc::Item& copy = **doc::item_by_id(document(), ItemId{*(*placed)["ids"][0].as_u64()});
+    EXPECT_EQ(doc::story_by_id(document(), copy.content.text()->story)->paras[0].style, "Body");
+  }
+  const auto& list = document().styles->paragraph;
+  const auto kept = std::find_if(list.begin(), list.end(), [](const doc::ParagraphStyle& s) { return s.name == "Body"; });
+  EXPECT_EQ(kept->para.space_before, 5);
+  EXPECT_EQ(std::count_if(document().swatches.begin(), document().swatches.end(),
+                          [](const color::Swatch& s) { return s.name == "Snippet Teal"; }),
+            1);
+}
+
 TEST_F(Snippets, EmptyOrForeignBytesAreRefused) {
   engine_.slots[0].selection.items = {};
   auto refused_export = run("snippet.export");
