@@ -131,7 +131,7 @@ const engine::ParamDecl kChangeCaseMembers[] = {
 const engine::ParamList kChangeCase{kChangeCaseMembers};
 constexpr std::string_view kFigureStyles[] = {"tabularLining", "proportionalOldstyle", "proportionalLining",
                                               "tabularOldstyle", "default"};
-// A set number outside 1..20 is passed over.
+// A set number outside 1..20 is refused by the declared range.
 const engine::ParamDecl kOpenTypeMembers[] = {
     {.name = "feature", .type = T::kString, .own_check = true, .length = engine::kNameLength},
     kOn,
