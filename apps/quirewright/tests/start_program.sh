@@ -295,11 +295,11 @@ caret_in_new_frame() {
 }
 
 # type_into NAME TEXT clicks the named field, selects its text and types
-# TEXT over it with real X input, then Enter.
+# TEXT over it with real X input, then Enter (TEXT may begin with "-").
 # key KEYS... presses keys in the program's window and lets it take them;
 # typed TEXT types the text there, a character each 40 ms.
 key() { xdotool key --window "$wid" "$@"; sleep 0.4; }
-typed() { xdotool type --window "$wid" --delay 40 "$1"; sleep 0.3; }
+typed() { xdotool type --window "$wid" --delay 40 -- "$1"; sleep 0.3; }
 
 # drag X0 Y0 X1 Y1: a real press at the first window point, a move through
 # the middle and a release at the second.
@@ -321,7 +321,7 @@ drag_on_page() {
 type_into() {
   click "$1"
   xdotool key --window "$wid" ctrl+a
-  xdotool type --window "$wid" --delay 30 "$2"
+  xdotool type --window "$wid" --delay 30 -- "$2"
   wait_typed "$1" "$2"
   xdotool key --window "$wid" Return
   sleep 0.5
