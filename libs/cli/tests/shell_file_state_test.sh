@@ -14,8 +14,6 @@ cd "$work"
   --cmd file.presets >out 2>err
 status=$?
 check "file run: exit 0" test $status -eq 0
-# An empty answer is no match (jq -e takes no input as success).
-q() { test -n "$2" && jq -e "$1" >/dev/null 2>&1 <<<"$2"; }
 check "saveACopy: path and size" \
   q ".path == \"$work/copy.quirewright\" and .bytes == $(stat -c %s copy.quirewright 2>/dev/null || echo -1)" "$(sed -n 2p out)"
 first_entry() { zipinfo -1 "$1" 2>/dev/null | head -1; }

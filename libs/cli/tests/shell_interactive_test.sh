@@ -18,7 +18,6 @@ cd "$work"
   --cmd hyperlink.list --cmd bookmark.list --export links.pdf >out 2>err
 status=$?
 check "links run: exit 0" test $status -eq 0
-q() { jq -e "$1" >/dev/null 2>&1 <<<"$2"; }
 check "hyperlink.list: four links, the address kept as given" \
   q 'length == 4 and .[1].dest == {"kind":"url","value":"javascript:alert(1)"} and .[3].name == "Page 2"' "$(sed -n 7p out)"
 check "bookmark.list: page index 1" q '. == [{"name":"Second page","page":1}]' "$(sed -n 8p out)"

@@ -12,6 +12,10 @@ check() {
   if "$@"; then echo "ok   $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
 }
 finish() { exit $((failures > 0)); }
+# q FILTER TEXT: whether the JSON TEXT matches the jq FILTER; an empty
+# TEXT (a command that printed nothing) is no match, where jq -e would
+# take no input as success.
+q() { test -n "$2" && jq -e "$1" >/dev/null 2>&1 <<<"$2"; }
 # The id of the sample's story whose text starts with $1, read from the
 # serialised sample document.
 sample_story_starting_with() {

@@ -22,7 +22,6 @@ headline="text.select={\"story\":$story,\"anchor\":0,\"focus\":17}"
   --export out.pdf >out 2>err
 status=$?
 check "notes run: exit 0" test $status -eq 0
-q() { jq -e "$1" >/dev/null 2>&1 <<<"$2"; }
 check "endnote.insert: a new frame" q '.frame > 0 and .id == 1' "$(sed -n 2p out)"
 check "endnote.list: number 1" q '. == [{"id":1,"number":1,"story":'"$story"',"text":"See the grid."}]' "$(sed -n 5p out)"
 qpdf --check out.pdf >/dev/null 2>&1
