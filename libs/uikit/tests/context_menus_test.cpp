@@ -104,5 +104,55 @@ TEST(ContextMenus, AChildMenuCoversNoneOfItsMenu) {
   }
 }
 
+// A menu hung from a button stands below it, or on it where the room below
+// is too short: placed by the caller and then kept inside the screen, a
+// menu from a button at the foot of the window slid up over the button.
+TEST(ContextMenus, AMenuHungFromAButtonStandsBelowOrAboveIt) {
+  auto w = Window::open_offscreen(600, 400);
+  ASSERT_TRUE(w) << w.error().message;
+  struct Case {
+    const char* what;
+    ImRect button;
+    bool rtl;
+    bool above;
+  };
+  const Case cases[] = {
+      {"at the top, left to right", {{200, 8}, {260, 28}}, false, false},
+      {"at the top, right to left", {{300, 8}, {360, 28}}, true, false},
+      {"at the top by the right edge", {{560, 8}, {592, 28}}, false, false},
+      {"at the foot", {{8, 375}, {40, 392}}, false, true},
+      {"at the foot, right to left", {{560, 375}, {592, 392}}, true, true},
+  };
+  for (const Case& c : cases) {
+    ImRect menu;
+    for (int frame = 0; frame < 4; ++frame)
+      (*w)->frame([&](Window&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (frame == 0) ImGui::OpenPopup("menu");
+        hang_next_popup_from(c.button.Min, c.button.Max, c.rtl);
+        if (begin_menu_popup("menu")) {
+          for (const char* entry : {"Essentials", "Advanced", "Book", "Typography", "Reset Essentials"})
+            ImGui::MenuItem(entry);
+          menu = ImGui::GetCurrentWindow()->Rect();
+          ImGui::EndPopup();
+        }
+        ImGui::End();
+      });
+    ASSERT_GT(menu.GetHeight(), 40) << c.what;
+    EXPECT_FALSE(menu.Overlaps(c.button)) << c.what << ": the menu " << menu.Min.y << "–" << menu.Max.y
+                                          << " covers its button " << c.button.Min.y << "–" << c.button.Max.y;
+    EXPECT_EQ(c.above ? menu.Max.y : menu.Min.y, c.above ? c.button.Min.y : c.button.Max.y) << c.what;
+    // Hung from the button's reading start, moved in by the screen's edge.
+    EXPECT_GE(menu.Min.x, 0) << c.what;
+    EXPECT_LE(menu.Max.x, 600) << c.what;
+    const bool by_an_edge = c.button.Min.x < 50 || c.button.Max.x > 550;
+    if (!by_an_edge) {
+      EXPECT_EQ(c.rtl ? menu.Max.x : menu.Min.x, c.rtl ? c.button.Max.x : c.button.Min.x) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::uikit

@@ -445,6 +445,39 @@ TEST_F(Bars, TheWorkspaceMenuTranslatesOnlyTheBuiltInWorkspaces) {
   EXPECT_EQ(label("Home"), "Home \u25BE");
 }
 
+// The workspace menu hangs below its button and the zoom menu, at the foot
+// of the window, stands on its button, in both reading directions: opened
+// at the pointer, each covered its own button.
+TEST_F(Bars, TheBarsMenusOpenBesideTheirButtons) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ImRect menu;
+  const auto body = [&](AppState&, uikit::Window&) {
+    for (const char* entry : {"Advanced", "Book", "Essentials", "Typography", "Reset Essentials"}) ImGui::MenuItem(entry);
+    menu = ImGui::GetCurrentWindow()->Rect();
+  };
+  bar_services(state).workspace_menu = body;
+  bar_services(state).zoom_level_menu = body;
+  for (const char* language : {"", "ar"}) {
+    state.ui.language = language;
+    for (int i = 0; i < 3; ++i) frame();
+    for (const char* button : {"app_workspace", "status_zoom"}) {
+      menu = ImRect();
+      click(button);
+      const WidgetRect r = *find_widget_rect(window->widget_store(), button);
+      ASSERT_GT(menu.GetHeight(), 40) << button << " in '" << language << "'";
+      const bool below = std::string_view(button) == "app_workspace";
+      EXPECT_NEAR(below ? menu.Min.y : menu.Max.y, below ? r.max.y : r.min.y, 0.5)
+          << button << " in '" << language << "': the menu " << menu.Min.y << "–" << menu.Max.y << ", its button "
+          << r.min.y << "–" << r.max.y;
+      EXPECT_TRUE(menu.Max.x >= r.min.x && menu.Min.x <= r.max.x) << button << " stands beside its menu";
+      // A click away closes it.
+      window->inject({uikit::mouse_move(500, 450), uikit::mouse_press(500, 450, uikit::MouseButton::left),
+                      uikit::mouse_release(500, 450, uikit::MouseButton::left)});
+      for (int i = 0; i < 3; ++i) frame();
+    }
+  }
+}
+
 // The right-hand group keeps its width from the frame before: a workspace
 // of a longer name widens it, and that frame is built again once, after
 // which the bar stays still. Where the bar is narrower than the menus and
