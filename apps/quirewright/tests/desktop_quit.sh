@@ -121,12 +121,6 @@ for sig in TERM INT; do
   status=0
   wait "$pid" || status=$?
   [ "$status" = 0 ] || fail "SIG$sig: exit status $status: $(tail -5 "$t/signal-$sig.err")"
-  launch "after-$sig"
-  app --method ui.inspect >"$t/after.json"
-  jq -e '.status | startswith("Recovered 1 unsaved document")' "$t/after.json" >/dev/null ||
-    fail "SIG$sig: the next start says $(jq -c .status "$t/after.json")"
-  items=$(app document.inspect | jq '[.spreads[].items[]] | length')
-  [ "$items" = 1 ] || fail "SIG$sig: the recovered document holds $items objects"
-  quit
+  recovered_one "after-$sig" "SIG$sig"
   ok "SIG$sig with unsaved work: ended at once with status 0, the work offered back at the next start"
 done

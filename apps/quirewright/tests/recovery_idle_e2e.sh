@@ -35,15 +35,7 @@ for run in $(seq 1 "$runs"); do
   wait "$pid" 2>/dev/null || true
   [ "$kept" -gt 0 ] || fail "run $run: after $((interval + 3)) s idle the recovery folder held: $(ls -A "$QUIREWRIGHT_CONFIG_DIR/Recovery" 2>/dev/null | paste -sd ' ')"
 
-  launch "recovered-$run"
-  app --method ui.inspect >"$t/after.json"
-  [ "$(jq '.documents | length' "$t/after.json")" = 1 ] ||
-    fail "run $run: reopened $(jq -c '.documents' "$t/after.json")"
-  jq -e '.status | startswith("Recovered 1 unsaved document")' "$t/after.json" >/dev/null ||
-    fail "run $run: the status line says $(jq -c .status "$t/after.json")"
-  items=$(app document.inspect | jq '[.spreads[].items[]] | length')
-  [ "$items" = 1 ] || fail "run $run: the recovered document holds $items objects, not the frame drawn"
-  quit
+  recovered_one "recovered-$run" "run $run"
   ok "run $run: the frame drawn by X input, $((interval + 3)) s idle, kill -9: recovered at the next start"
 done
 

@@ -176,6 +176,22 @@ wait_for() {
   fail "no widget $1 in ui.inspect: $(jq -c '.widgets | keys' "$t/inspect.json")"
 }
 
+# recovered_one NAME WHAT starts the program again as NAME and checks that
+# it offers back exactly one unsaved document holding one object, then ends
+# it; WHAT begins each failure's words.
+recovered_one() {
+  launch "$1"
+  app --method ui.inspect >"$t/after.json"
+  [ "$(jq '.documents | length' "$t/after.json")" = 1 ] ||
+    fail "$2: reopened $(jq -c '.documents' "$t/after.json")"
+  jq -e '.status | startswith("Recovered 1 unsaved document")' "$t/after.json" >/dev/null ||
+    fail "$2: the status line says $(jq -c .status "$t/after.json")"
+  local items
+  items=$(app document.inspect | jq '[.spreads[].items[]] | length')
+  [ "$items" = 1 ] || fail "$2: the recovered document holds $items objects, not the one made"
+  quit
+}
+
 # The running program ($port, window $wid) asked and driven: app runs the
 # command line's client; quit ends it; shot NAME keeps a screenshot, written
 # in the start folder (requests may write nowhere else), in the out folder
