@@ -186,13 +186,16 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
   if (copy) {
     const doc::Document source = d;
     targets.clear();
+    // One copy: frames of one story copied together thread through one
+    // new story, whichever spreads they stand on.
+    engine::StoryCopyTable stories;
     for (ItemId id : ids) {
       doc::SpreadRef spread = doc::SpreadRef::doc(0);
       if (to_spread)
         spread = *to_spread;
       else if (auto loc = doc::locate_item_by_id(source, id))
         spread = loc->spread;
-      auto copies = engine::duplicate_items(d, source, {id}, spread, 0, 0);
+      auto copies = engine::duplicate_items(d, source, {id}, spread, 0, 0, stories);
       if (!copies) return fail(engine::command_error_from_doc_error(copies.error()));
       targets.insert(targets.end(), copies->begin(), copies->end());
     }

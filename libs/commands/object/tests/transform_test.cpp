@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "object_test_support.hpp"
+#include "qw/doc/story_edit.hpp"
 
 namespace qw::commands {
 namespace {
@@ -112,6 +113,48 @@ TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {
 
   testing::expect_refused_unchanged(f, "transform.move", fmt::format(R"({{"dx":1,"dy":0,"ids":[{},424242]}})", a.value),
                                     "command `transform.move` is not available right now: no object with id 424242");
+}
+
+// Threaded frames copied in one move share one new story, in the order
+// they were copied; a frame copied on its own takes a story of its own.
+TEST(TransformMove, ThreadedFramesCopiedTogetherShareOneNewStory) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 10, 10}, "text"), b = f.rect({20, 0, 30, 10}, "text"),
+               c = f.rect({40, 0, 50, 10}, "text");
+  const StoryId story = f.item(a).content.text()->story;
+  f.edit([&](doc::Document& d) {
+    for (ItemId other : {b, c}) {
+      doc::TextFrame* text = doc::item_by_id_mut(d, other)->content.text();
+      d.stories.erase(text->story);
+      text->story = story;
+    }
+    doc::Story& s = doc::story_make_mut(*doc::story_ref_by_id(d, story));
+    s.frames = {a.value, b.value, c.value};
+    doc::replace_range_with_text(s, 0, 0, "abc");
+  });
+  const std::size_t stories_before = f.doc().stories.size();
+
+  const json::Value r = testing::parse(
+      f.run("transform.move", fmt::format(R"({{"dx":0,"dy":20,"copy":true,"ids":{}}})", ids_param({c, a, b}))));
+  std::vector<std::uint64_t> copies;
+  for (const json::Value& id : *r["ids"].as_array()) copies.push_back(id.get_u64().value());
+  ASSERT_EQ(copies.size(), 3u);
+  const StoryId copied = f.item(ItemId(copies[0])).content.text()->story;
+  EXPECT_NE(copied, story);
+  for (std::uint64_t id : copies) EXPECT_EQ(f.item(ItemId(id)).content.text()->story, copied);
+  const doc::Story* shared = doc::story_by_id(f.doc(), copied);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->frames, copies);
+  EXPECT_EQ(shared->text, "abc");
+  EXPECT_EQ(f.doc().stories.size(), stories_before + 1);
+  EXPECT_EQ(doc::story_by_id(f.doc(), story)->frames, (std::vector<std::uint64_t>{a.value, b.value, c.value}));
+
+  const json::Value alone =
+      testing::parse(f.run("transform.move", fmt::format(R"({{"dx":0,"dy":40,"copy":true,"ids":[{}]}})", b.value)));
+  const StoryId own = f.item(ItemId(alone["ids"][0].get_u64().value())).content.text()->story;
+  EXPECT_NE(own, copied);
+  EXPECT_EQ(doc::story_by_id(f.doc(), own)->frames.size(), 1u);
+  EXPECT_EQ(doc::story_by_id(f.doc(), own)->text, "abc");
 }
 
 TEST(Transforms, BoundsStayExactAfterMoveRotateFlipAndScale) {

@@ -359,6 +359,8 @@ TEST(UiStateFile, ProofSetupReader) {
       {R"({"target": {"kind": {"srgb": null}}, "intent": {"saturation": null}})", ""},
       {R"({"target": {"kind": "srgb", "profile": "P"}, "intent": "perceptual"})", "expected unit variant ProofTarget::Srgb"},
       {R"({"target": {"kind": "srgb"}, "intent": {"saturation": 1}})", "expected unit"},
+      {R"({"target": {"kind": "srgb"}, "intent": null})", "invalid type: null, expected string or map"},
+      {R"({"target": {"kind": "srgb"}, "intent": {"perceptual": 0}})", "invalid type: integer `0`, expected unit"},
       {R"({"target": {"kind": "srgb"}, "intent": {"saturation": null, "perceptual": null}})", "map with a single key"},
   };
   for (const auto& c : cases) {
