@@ -224,6 +224,9 @@ CommandResult apply_index_generate(Engine& engine, std::optional<StoryId> existi
   StoryId story_id;
   std::vector<std::uint64_t> frames;
   std::uint64_t rev = 0;
+  // Rewriting the index keeps the selection; a new index frame is selected
+  // alone, as a new table of contents is.
+  engine::SelectionState selection = slot->selection;
   if (existing) {
     story_id = *existing;
     const doc::Story& old = *edited.stories.at(story_id);
@@ -241,14 +244,14 @@ CommandResult apply_index_generate(Engine& engine, std::optional<StoryId> existi
     const Box r = placement.rect.value_or(Box{box->left, box->top, box->right, box->bottom});
     const ItemId frame(++edited.next_id);
     story_id = StoryId(++edited.next_id);
-    LayerId layer(slot->active_layer);
-    if (std::ranges::none_of(edited.layers, [&](const doc::Layer& l) { return l.id == layer; }) && !edited.layers.empty())
-      layer = edited.layers.front().id;
+    const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
     doc::Item item = doc::new_item(frame, layer, doc::Shape::kRectangle, geom::make_rect_path({r.x0, r.y0}, {r.x1, r.y1}));
     item.content.value = doc::TextFrame{story_id, doc::default_text_frame_options()};
     if (auto added = doc::add_item_to_spread(edited, doc::SpreadRef::doc(box->spread), std::move(item)); !added)
       return fail(engine::command_error_from_doc_error(added.error()));
     frames = {frame.value};
+    selection = {};
+    selection.items = {frame.value};
   }
   doc::Story story = doc::new_story_with_text(story_id.value, text, doc::default_para_format());
   // Paragraphs of one style after another share the record.
@@ -265,7 +268,7 @@ CommandResult apply_index_generate(Engine& engine, std::optional<StoryId> existi
   edited.index = spec;
   const std::size_t entries = static_cast<std::size_t>(std::ranges::count_if(
       paragraphs, [](const doc::IndexParagraph& p) { return p.style.starts_with("Index Level"); }));
-  engine::commit_document(engine, *slot, std::move(edited));
+  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
   return json::Value::object({{"story", story_id.value}, {"entries", entries}});
 }
 

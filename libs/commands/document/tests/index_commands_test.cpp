@@ -9,6 +9,7 @@
 #include "qw/commands/document/index_commands.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/long_document.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/story_json.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -185,11 +186,28 @@ TEST(IndexListAndGenerate, ANewIndexNeedsItsPage) {
   EXPECT_EQ(f.run("index.generate", R"({"page":3})"), "invalid parameters for `index.generate`: no page 3");
   EXPECT_EQ(f.slot().document, before);
   // Page 0 and 1 both mean the first page; a rect places the frame.
+  // The new frame goes on the first layer, whichever layer is active, and
+  // becomes the selection alone; the text caret goes.
+  f.select(20, 2, 2);
+  {
+    doc::Document d = *f.slot().document;
+    d.layers.push_back(doc::Layer{.id = LayerId(999), .name = "Second"});
+    f.slot().document = std::make_shared<doc::Document>(std::move(d));
+  }
+  f.slot().active_layer = 999;
   const json::Value made = json::parse(f.run("index.generate", R"({"page":0,"rect":[10,20,110,220]})")).value();
   const doc::Story& story = *f.doc().stories.at(StoryId(made["story"].get_u64().value_or(0)));
   ASSERT_EQ(story.frames.size(), 1u);
   EXPECT_EQ(made["entries"], json::Value(0));
   EXPECT_EQ(story.text, "Index");
+  EXPECT_EQ(f.slot().selection.items, story.frames);
+  EXPECT_FALSE(f.slot().selection.text);
+  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(story.frames.front())))->layer, f.doc().layers.front().id);
+  // Rewritten in place, the index leaves the selection as it was.
+  f.select(20, 1, 3);
+  f.run("index.update");
+  ASSERT_TRUE(f.slot().selection.text);
+  EXPECT_EQ(*f.slot().selection.text, (engine::TextCaret{StoryId{20}, 1, 3, std::nullopt, std::nullopt}));
 }
 
 TEST(IndexStyles, MadeOnceAndUserEditsKept) {
