@@ -39,15 +39,15 @@ doc::Document perf_document(int extra) {
                                           geom::make_rect_path({20.0 * k, y}, {20.0 * k + 10, y + 8})));
     doc::Item container = doc::new_item(ItemId(++d.next_id), layer, doc::Shape::kRectangle,
                                         geom::make_rect_path({0, y}, {60, y + 8}));
-    container.flex = doc::FlexLayout{};
-    container.flex->gap_h = 5;
+    container.extras.mut().flex = doc::FlexLayout{};
+    container.extras.mut().flex->gap_h = 5;
     const ItemId source = container.id;
     container.content.value = doc::Content::Group{std::move(children)};
     (void)doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(container));
     auto caption = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {100, y}, {200, y + 8}, layer,
                                                      "", doc::default_para_format());
     if (caption)
-      doc::item_by_id_mut(d, caption->first)->live_caption = doc::LiveCaption{source, "{label} {altText}"};
+      doc::item_by_id_mut(d, caption->first)->extras.mut().live_caption = doc::LiveCaption{source, "{label} {altText}"};
   }
   commands::refresh_flex_layouts(d);
   commands::refresh_live_captions(d);

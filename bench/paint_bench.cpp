@@ -52,9 +52,9 @@ void BM_ShadowedFrameTiled(benchmark::State& state) {
   doc::Item item = doc::new_item(ItemId{1}, LayerId{1}, doc::Shape::kRectangle,
                                  geom::make_rect_path({60, 60}, {560, 360}));
   item.fill->swatch = "[Black]";
-  item.effects->drop_shadow = {
-      true, "[Black]", 0.75f, 135, false, 7, static_cast<double>(state.range(0)), 0};
-  item.effects->inner_shadow.on = true;
+  item.extras.mut().effects->drop_shadow = {true, "[Black]", 0.75f, 135, false, 7, static_cast<double>(state.range(0)),
+                                            0};
+  item.extras.mut().effects->inner_shadow.on = true;
   const geom::CurvePath path = geom::convert_path_data_to_bez_path(item.path);
   for (auto _ : state)
     for_each_tile([&](cairo_t* cr) {

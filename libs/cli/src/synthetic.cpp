@@ -192,7 +192,7 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
         graphic.auto_fit = doc::Fitting::kFillProportionally;
         graphic.fit_align = 4;
         frame.content.value = std::move(graphic);
-        if (in_spread == 0 && j == 0) frame.effects->drop_shadow.on = true;
+        if (in_spread == 0 && j == 0) frame.extras.mut().effects->drop_shadow.on = true;
         if (auto added = doc::add_item_to_spread(document, spread, std::move(frame)); !added)
           return fail(added.error().text());
       }

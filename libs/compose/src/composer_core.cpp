@@ -471,12 +471,12 @@ std::vector<FrameSlot> with_anchored_wrap(const doc::Document& document, std::sp
     for (const AnchorPlacement& p : composed.frames[f].anchors) {
       if (p.object >= story.objects.size() || !moves_own_lines(*story.objects[p.object])) continue;
       const doc::Item& item = story.objects[p.object]->item;
-      const doc::Insets& off = item.wrap->offsets;
-      const std::uint64_t from = doc::jumps_lines(item.wrap->mode) && p.line < composed.frames[f].lines.size()
+      const doc::Insets& off = item.extras->wrap->offsets;
+      const std::uint64_t from = doc::jumps_lines(item.extras->wrap->mode) && p.line < composed.frames[f].lines.size()
                                      ? composed.frames[f].lines[p.line].end
                                      : 0;
       slot.obstacles.push_back({p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom,
-                                item.wrap->mode, from});
+                                item.extras->wrap->mode, from});
     }
   }
   return out;

@@ -56,14 +56,14 @@ std::vector<WrapObstacle> wrap_obstacles(const doc::Document& d, const doc::Spre
   for (std::uint32_t at : wrapping) {
     if (at >= spread.items.size()) continue;
     const doc::Item& it = *spread.items[at];
-    if (it.id == frame.id || it.wrap->mode == doc::WrapMode::kNone || it.hidden) continue;
+    if (it.id == frame.id || it.extras->wrap->mode == doc::WrapMode::kNone || it.hidden) continue;
     if (const doc::Layer* layer = find_layer(d, it.layer); layer && !layer->visible) continue;
     Box b = doc::item_bounds(it);
-    const doc::Insets& off = it.wrap->offsets;
+    const doc::Insets& off = it.extras->wrap->offsets;
     Box grown{b.x0 - off.left, b.y0 - off.top, b.x1 + off.right, b.y1 + off.bottom};
     Box mapped = map_box(inverse, grown);
     if (!overlaps(mapped, frame_path_box)) continue;
-    out.push_back({mapped.x0, mapped.y0, mapped.x1, mapped.y1, it.wrap->mode});
+    out.push_back({mapped.x0, mapped.y0, mapped.x1, mapped.y1, it.extras->wrap->mode});
   }
   return out;
 }
@@ -251,9 +251,9 @@ std::vector<AnchoredWrap> anchored_wraps(const doc::Document& d, const doc::Item
       if (!place) place = frame_place(d, index, frame.frame_id);
       if (!place) break;
       const doc::Item& item = story.objects[p.object]->item;
-      const doc::Insets& off = item.wrap->offsets;
+      const doc::Insets& off = item.extras->wrap->offsets;
       const Box grown{p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom};
-      out.push_back({place->spread, map_box(place->full, grown), item.wrap->mode, frame.frame_id});
+      out.push_back({place->spread, map_box(place->full, grown), item.extras->wrap->mode, frame.frame_id});
     }
   }
   return out;

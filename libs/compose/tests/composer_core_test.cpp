@@ -444,7 +444,7 @@ TEST(ComposerCore, TextWrapsBelowAnObstacle) {
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
   doc::Item block = doc::new_item(ItemId(9999), doc.d.layers.front().id, doc::Shape::kRectangle,
                                   geom::make_rect_path({0, 0}, {612, 200}));
-  block.wrap->mode = doc::WrapMode::kBoundingBox;
+  block.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
   doc.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(block)));
   doc.story(1, doc::kSampleBodyText, {f});
   ComposedStory c = doc.compose(1);

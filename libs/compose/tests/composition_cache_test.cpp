@@ -55,7 +55,7 @@ struct Fixture {
 
   std::uint64_t wrap_shape(std::size_t spread) {
     doc::Item it = plain({0, 0, 50, 50});
-    it.wrap->mode = doc::WrapMode::kBoundingBox;
+    it.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
     return add_item(spread, std::move(it));
   }
 
@@ -141,7 +141,7 @@ struct WrappingFigure {
     if (!threaded) f.story(6, "Text beside the figure, which must stand below it.", {beside});
     doc::AnchoredObject figure;
     figure.item = f.plain({0, 0, 200, 60});
-    figure.item.wrap->mode = doc::WrapMode::kJumpObject;
+    figure.item.extras.mut().wrap->mode = doc::WrapMode::kJumpObject;
     doc::CustomPosition at;
     at.x_relative = at.y_relative = doc::AnchorRelative::kTextFrame;
     at.x_offset = 220;
@@ -173,7 +173,7 @@ TEST(AnchoredWrap, PushesTheTextOfAnotherStorysFrameAndFollowsTheFiguresStory) {
   const double under = w.first_baseline(6);
   std::get<doc::CustomPosition>(w.figure().position).y_offset = 10;  // now 110..170
   EXPECT_NEAR(w.first_baseline(6), under + 10, 0.01);
-  w.figure().item.wrap->mode = doc::WrapMode::kNone;
+  w.figure().item.extras.mut().wrap->mode = doc::WrapMode::kNone;
   EXPECT_LT(w.first_baseline(6), 130);
   // The story composed cold agrees with the cache.
   EXPECT_EQ(*w.f.get(6), *compose_story_cached(*make_composition_cache(), w.f.d, StoryId(6)));
@@ -182,7 +182,7 @@ TEST(AnchoredWrap, PushesTheTextOfAnotherStorysFrameAndFollowsTheFiguresStory) {
 TEST(AnchoredWrap, PushesTheTextOfTheNextFrameOfItsOwnStory) {
   WrappingFigure w(true);
   EXPECT_GT(w.first_baseline(5), 160);
-  w.figure().item.wrap->mode = doc::WrapMode::kNone;
+  w.figure().item.extras.mut().wrap->mode = doc::WrapMode::kNone;
   EXPECT_LT(w.first_baseline(5), 130);
 }
 
@@ -226,7 +226,7 @@ TEST(AnchoredWrap, StoriesWrappingIntoAStory) {
   };
   for (const Case& c : cases) {
     WrappingFigure w(false);
-    if (!c.wraps) w.figure().item.wrap->mode = doc::WrapMode::kNone;
+    if (!c.wraps) w.figure().item.extras.mut().wrap->mode = doc::WrapMode::kNone;
     if (c.spread != 0) {
       doc::Story& five = doc::story_make_mut(w.f.d.stories[StoryId(5)]);
       five.frames = {w.f.frame(c.spread, 5)};

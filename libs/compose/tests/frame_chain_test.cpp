@@ -42,7 +42,7 @@ struct Fixture {
   doc::Item shape(Box b, doc::WrapMode mode) {
     doc::Item it = doc::new_item(ItemId(++next), d.layers.front().id, doc::Shape::kRectangle,
                                  geom::make_rect_path({b.x0, b.y0}, {b.x1, b.y1}));
-    it.wrap->mode = mode;
+    it.extras.mut().wrap->mode = mode;
     return it;
   }
 
@@ -147,7 +147,7 @@ TEST(FrameChain, WrapObstacles) {
   doc::Item frame = f.frame({100, 100, 300, 400}, 3);
   f.add(0, frame);
   doc::Item box = f.shape({150, 150, 200, 200}, M::kBoundingBox);
-  box.wrap->offsets = {5, 5, 5, 5};
+  box.extras.mut().wrap->offsets = {5, 5, 5, 5};
   f.add(0, box);
   f.add(0, f.shape({150, 250, 200, 300}, M::kNone));
   doc::Item hidden = f.shape({150, 250, 200, 300}, M::kContour);

@@ -197,8 +197,8 @@ void build_threaded(StoryPages& p) {
   // A picture the text of frame b flows around.
   doc::Item obstacle = doc::new_item(ItemId(++p.next), p.d.layers.front().id, doc::Shape::kRectangle,
                                      geom::make_rect_path({150, 400}, {260, 480}));
-  obstacle.wrap->mode = doc::WrapMode::kBoundingBox;
-  obstacle.wrap->offsets = doc::Insets{6, 6, 6, 6};
+  obstacle.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
+  obstacle.extras.mut().wrap->offsets = doc::Insets{6, 6, 6, 6};
   p.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(obstacle)));
   // The two frames just added to the second page.
   std::vector<doc::ItemRef>& second = p.d.spreads.at(1).mut().items;
@@ -428,7 +428,7 @@ TEST(IncrementalCompose, ChangesBetweenKeystrokesAreComposed) {
        [](StoryPages& p) {
          doc::Item shape = doc::new_item(ItemId(++p.next), p.d.layers.front().id, doc::Shape::kRectangle,
                                          geom::make_rect_path({36, 100}, {300, 200}));
-         shape.wrap->mode = doc::WrapMode::kBoundingBox;
+         shape.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
          p.d.spreads.at(1).mut().items.push_back(doc::ItemRef(std::move(shape)));
        }},
       {"the layer of a shape the text wraps around hidden",
@@ -440,7 +440,7 @@ TEST(IncrementalCompose, ChangesBetweenKeystrokesAreComposed) {
          p.d.layers.push_back(layer);
          doc::Item shape = doc::new_item(ItemId(++p.next), layer.id, doc::Shape::kRectangle,
                                          geom::make_rect_path({36, 100}, {300, 200}));
-         shape.wrap->mode = doc::WrapMode::kBoundingBox;
+         shape.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
          p.d.spreads.at(1).mut().items.push_back(doc::ItemRef(std::move(shape)));
        }},
       {"the paragraph styles given space before",

@@ -20,7 +20,7 @@ struct AssetWalk {
 
   void item_refs(const Item& item) {
     if (const Graphic* g = item.content.graphic()) on_ref(g->asset);
-    if (item.media && item.media->poster) on_ref(*item.media->poster);
+    if (item.extras->media && item.extras->media->poster) on_ref(*item.extras->media->poster);
   }
 
   void item(const Item& it, int depth) {
@@ -66,8 +66,8 @@ bool story_refers(const Story& story, const AssetIdMap& map, int depth) {
 void remap_refs(Item& item, const AssetIdMap& map) {
   if (Graphic* g = item.content.graphic())
     if (auto it = map.find(g->asset); it != map.end()) g->asset = it->second;
-  if (item.media && item.media->poster)
-    if (auto it = map.find(*item.media->poster); it != map.end()) item.media->poster = it->second;
+  if (item.extras->media && item.extras->media->poster)
+    if (auto it = map.find(*item.extras->media->poster); it != map.end()) item.extras.mut().media->poster = it->second;
 }
 
 // Walks every item tree and story; false when any goes past the limit.

@@ -46,8 +46,8 @@ Box bounds_at(const Item& item, int depth) {
 template <class F>
 void for_shown_children(const Item& group, F&& f) {
   const auto& children = group.content.group()->items;
-  if (!group.states.empty()) {
-    if (group.active_state < children.size()) f(*children[group.active_state]);
+  if (!group.extras->states.empty()) {
+    if (group.extras->active_state < children.size()) f(*children[group.extras->active_state]);
     return;
   }
   for (const ItemRef& child : children) f(*child);
@@ -191,12 +191,12 @@ std::optional<Graphic> graphic_asset(const Item& item,
                                      const std::map<AssetId, Shared<Asset>>& assets) {
   const Graphic* g = item.content.graphic();
   if (!g) return std::nullopt;
-  if (item.media && item.media->poster) {
-    auto it = assets.find(*item.media->poster);
+  if (item.extras->media && item.extras->media->poster) {
+    auto it = assets.find(*item.extras->media->poster);
     if (it != assets.end() && it->second->pixels) {
       auto [pw, ph] = *it->second->pixels;
       Graphic poster = *g;
-      poster.asset = *item.media->poster;
+      poster.asset = *item.extras->media->poster;
       poster.size = {static_cast<double>(pw), static_cast<double>(ph)};
       double sx = g->size.width / pw, sy = g->size.height / ph;
       const Transform& x = g->xf;

@@ -165,15 +165,15 @@ std::vector<Box> child_boxes(const Content::Group& group) {
 
 std::optional<double> flex_main_spacing(const Item& item) {
   const auto* group = item.content.group();
-  if (!item.flex || !group || group->items.empty()) return std::nullopt;
-  return layout_flex(*item.flex, path_box(item.path), child_boxes(*group)).first_line_spacing;
+  if (!item.extras->flex || !group || group->items.empty()) return std::nullopt;
+  return layout_flex(*item.extras->flex, path_box(item.path), child_boxes(*group)).first_line_spacing;
 }
 
 bool apply_flex_layout(Item& item) {
   auto* group = item.content.group();
-  if (!item.flex || !group) return false;
+  if (!item.extras->flex || !group) return false;
   Box container = path_box(item.path);
-  FlexResult r = layout_flex(*item.flex, container, child_boxes(*group));
+  FlexResult r = layout_flex(*item.extras->flex, container, child_boxes(*group));
   bool changed = false;
   if (std::abs(r.container.width() - container.width()) > kEpsilon ||
       std::abs(r.container.height() - container.height()) > kEpsilon) {
@@ -196,7 +196,7 @@ namespace {
 
 // The item is a flex container or holds one at any depth.
 bool flex_tree_has_container(const Item& item, int depth) {
-  if (item.flex) return true;
+  if (item.extras->flex) return true;
   const auto* group = item.content.group();
   if (!group || depth >= kMaxItemDepth) return false;
   return std::any_of(group->items.begin(), group->items.end(),
@@ -209,7 +209,7 @@ void refresh_at(std::vector<ItemRef>& items, int depth) {
     Item& item = ref.mut();
     if (auto* group = item.content.group(); group && depth < kMaxItemDepth)
       refresh_at(group->items, depth + 1);
-    if (item.flex) apply_flex_layout(item);
+    if (item.extras->flex) apply_flex_layout(item);
   }
 }
 

@@ -131,8 +131,7 @@ ItemIndex::ItemIndex(const Document& doc)
     for (std::size_t s = 0; s < list.size(); ++s) {
       const std::vector<ItemRef>& items = list[s]->items;
       for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i]->wrap->mode != WrapMode::kNone)
-          wrapping[s].push_back(static_cast<std::uint32_t>(i));
+        if (items[i]->extras->wrap->mode != WrapMode::kNone) wrapping[s].push_back(static_cast<std::uint32_t>(i));
       index_items(list[s]->items, spread_code(SpreadRef{kind, s}), path, 0, stories[s]);
       std::ranges::sort(stories[s]);
       stories[s].erase(std::unique(stories[s].begin(), stories[s].end()), stories[s].end());
@@ -197,7 +196,8 @@ std::shared_ptr<const ItemIndex> item_index(const Document& doc) {
 }
 
 bool wraps_text(const AnchoredObject& o) {
-  return std::holds_alternative<CustomPosition>(o.position) && o.item.wrap->mode != WrapMode::kNone && !o.item.hidden;
+  return std::holds_alternative<CustomPosition>(o.position) && o.item.extras->wrap->mode != WrapMode::kNone &&
+         !o.item.hidden;
 }
 
 bool has_wrapping_anchored_objects(const Story& story) {
@@ -209,7 +209,7 @@ bool jumps_lines(WrapMode mode) { return mode == WrapMode::kJumpObject || mode =
 
 bool moves_own_lines(const AnchoredObject& o) {
   if (wraps_text(o)) return true;
-  return std::holds_alternative<InlinePosition>(o.position) && !o.item.hidden && jumps_lines(o.item.wrap->mode);
+  return std::holds_alternative<InlinePosition>(o.position) && !o.item.hidden && jumps_lines(o.item.extras->wrap->mode);
 }
 
 bool has_anchored_objects_moving_lines(const Story& story) {

@@ -339,6 +339,15 @@ const ContentForm& describe_json(j::Of<Content>) {
 
 // ---- the item ----
 
+// A member of the item's extras: read in place, made the item's own only
+// when the file gives it another value than the one shared.
+template <auto Member>
+auto extra() {
+  using M = std::remove_cvref_t<decltype(std::declval<const ItemExtras&>().*Member)>;
+  return j::Via<Item, M>{[](const Item& i) -> const M& { return i.extras.get().*Member; },
+                         [](Item& i) -> M& { return i.extras.mut().*Member; }};
+}
+
 const j::Record<Item>& describe_json(j::Of<Item>) {
   using R = Item;
   static const auto r =
@@ -351,33 +360,33 @@ const j::Record<Item>& describe_json(j::Of<Item>) {
           .field("xf", &R::xf, j::defaulted)
           .field("fill", &R::fill, j::defaulted)
           .field("stroke", &R::stroke, j::defaulted)
-          .field("corners", &R::corners, j::defaulted)
+          .field("corners", extra<&ItemExtras::corners>(), j::defaulted)
           .field("opacity", &R::opacity, j::defaulted)
           .field("blend", &R::blend, j::defaulted)
-          .field("effects", &R::effects, j::defaulted)
-          .field("wrap", &R::wrap, j::defaulted)
+          .field("effects", extra<&ItemExtras::effects>(), j::defaulted)
+          .field("wrap", extra<&ItemExtras::wrap>(), j::defaulted)
           .field("locked", &R::locked, j::defaulted)
           .field("hidden", &R::hidden, j::defaulted)
           .field("nonprinting", &R::nonprinting, j::defaulted)
           // A new item's style is "[None]"; a file without the key names none.
           .field("objectStyle", &R::object_style, j::default_to(std::string()))
           .field("content", &R::content, j::defaulted)
-          .field("overrides", &R::overrides, j::defaulted)
-          .field("label", &R::label, j::defaulted, j::omit_if_empty)
-          .field("altText", &R::alt_text, j::defaulted, j::omit_if_empty)
-          .field("liquid", &R::liquid, j::defaulted)
-          .field("exportOptions", &R::export_options, j::defaulted, j::omit_if_default)
-          .field("formField", &R::form_field, j::defaulted)
-          .field("liveCaption", &R::live_caption, j::defaulted)
-          .field("pdfHiddenLayers", &R::pdf_hidden_layers, j::defaulted, j::omit_if_empty)
-          .field("media", &R::media, j::defaulted)
-          .field("button", &R::button, j::defaulted)
-          .field("states", &R::states, j::defaulted, j::omit_if_empty)
-          .field("activeState", &R::active_state, j::as<j::Usize>, j::defaulted, j::omit_if_default)
-          .field("xmlTag", &R::xml_tag, j::defaulted, j::omit_if_empty)
+          .field("overrides", extra<&ItemExtras::overrides>(), j::defaulted)
+          .field("label", extra<&ItemExtras::label>(), j::defaulted, j::omit_if_empty)
+          .field("altText", extra<&ItemExtras::alt_text>(), j::defaulted, j::omit_if_empty)
+          .field("liquid", extra<&ItemExtras::liquid>(), j::defaulted)
+          .field("exportOptions", extra<&ItemExtras::export_options>(), j::defaulted, j::omit_if_default)
+          .field("formField", extra<&ItemExtras::form_field>(), j::defaulted)
+          .field("liveCaption", extra<&ItemExtras::live_caption>(), j::defaulted)
+          .field("pdfHiddenLayers", extra<&ItemExtras::pdf_hidden_layers>(), j::defaulted, j::omit_if_empty)
+          .field("media", extra<&ItemExtras::media>(), j::defaulted)
+          .field("button", extra<&ItemExtras::button>(), j::defaulted)
+          .field("states", extra<&ItemExtras::states>(), j::defaulted, j::omit_if_empty)
+          .field("activeState", extra<&ItemExtras::active_state>(), j::as<j::Usize>, j::defaulted, j::omit_if_default)
+          .field("xmlTag", extra<&ItemExtras::xml_tag>(), j::defaulted, j::omit_if_empty)
           .field("isolate", &R::isolate, j::defaulted, j::omit_if_false)
           .field("knockout", &R::knockout, j::defaulted, j::omit_if_false)
-          .field("flex", &R::flex, j::defaulted);
+          .field("flex", extra<&ItemExtras::flex>(), j::defaulted);
   return r;
 }
 

@@ -112,9 +112,12 @@ class StoredWalk {
     record(where, kPathRanges, item.path, [&]() -> geom::PathData& { return mutable_item().path; }, "path");
     record(where, kFillRanges, item.fill, [&]() -> Fill& { return mutable_item().fill; }, "fill");
     record(where, kStrokeRanges, item.stroke, [&]() -> Stroke& { return mutable_item().stroke; }, "stroke");
-    record(where, kCornerRanges, item.corners, [&]() -> geom::CornerOptions& { return mutable_item().corners; },
-           "corners");
-    record(where, kEffectsRanges, item.effects, [&]() -> Effects& { return mutable_item().effects; }, "effects");
+    record(
+        where, kCornerRanges, item.extras->corners,
+        [&]() -> geom::CornerOptions& { return mutable_item().extras.mut().corners; }, "corners");
+    record(
+        where, kEffectsRanges, item.extras->effects, [&]() -> Effects& { return mutable_item().extras.mut().effects; },
+        "effects");
     if (const TextFrame* frame = item.content.text())
       record(fmt::format("text frame {}", item.id.value), kTextFrameOptionsRanges, frame->options,
              [&]() -> TextFrameOptions& { return mutable_item().content.text()->options; });

@@ -216,7 +216,7 @@ namespace {
 bool uses_transparency_at(const Item& item, int depth) {
   if (item.opacity < 1.0f) return true;
   if (item.blend != BlendMode::kNormal) return true;
-  const Effects& e = item.effects;
+  const Effects& e = item.extras->effects;
   if (e.drop_shadow.on || e.inner_shadow.on || e.outer_glow.on || e.gradient_feather.on ||
       e.inner_glow.on || e.bevel.on || e.satin.on || e.directional_feather.on || e.feather > 0)
     return true;

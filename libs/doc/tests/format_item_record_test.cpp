@@ -44,12 +44,34 @@ TEST(FormatItemRecord, MinimalItemTakesEveryDefaultAndWritesSeventeenMembers) {
   Item item = read_ok<Item>(item_with(""));
   EXPECT_EQ(item.fill, default_fill());
   EXPECT_EQ(item.stroke, default_stroke());
-  EXPECT_EQ(item.effects, Effects{});
+  EXPECT_EQ(item.extras->effects, Effects{});
   EXPECT_EQ(item.object_style, "");
   EXPECT_EQ(item.content.kind(), ContentKind::kUnassigned);
   EXPECT_EQ(item.opacity, 1.0f);
   EXPECT_TRUE(item.xf.is_identity());
   EXPECT_EQ(reread<Item>(item_with("")), kMinimalWritten);
+}
+
+// The rarely set members live in one record that every item read with
+// their defaults shares, whether the file leaves them out or spells them
+// out; an item given one of them has a record of its own.
+TEST(FormatItemRecord, ItemsReadWithTheDefaultsShareOneRecordOfTheRarelySetMembers) {
+  const Item fresh;
+  for (From from : {From::kTree, From::kCollected}) {
+    const std::vector<std::string> defaults = {
+        item_with(""), std::string(kMinimalWritten),
+        item_with(R"("overrides":null,"label":"","altText":"","liquid":null,"exportOptions":{},)"
+                  R"("formField":null,"liveCaption":null,"pdfHiddenLayers":[],"media":null,"button":null,)"
+                  R"("states":[],"activeState":0,"xmlTag":"","flex":null)")};
+    for (const std::string& text : defaults)
+      EXPECT_TRUE(read_ok<Item>(text, from).extras.same_as(fresh.extras)) << text;
+    const Item labelled = read_ok<Item>(item_with(R"("label":"kept","overrides":12)"), from);
+    EXPECT_FALSE(labelled.extras.same_as(fresh.extras));
+    EXPECT_EQ(labelled.extras->label, "kept");
+    EXPECT_EQ(labelled.extras->overrides, ItemId{12});
+    EXPECT_TRUE(labelled.extras->wrap.same_as(fresh.extras->wrap));
+    EXPECT_FALSE(fresh.extras->overrides.has_value());
+  }
 }
 
 TEST(FormatItemRecord, MembersReadAndWrittenByTheirRules) {
@@ -180,7 +202,7 @@ TEST(FormatItemRecord, GroupMembersAcceptTheCollectedForms) {
   ASSERT_TRUE(child.content.graphic());
   EXPECT_EQ(child.content.graphic()->size, (Size{10, 10}));
   EXPECT_EQ(child.stroke->type, StrokeType::dashed({4, 2}));
-  EXPECT_EQ(child.button->kind(), ButtonActionKind::kGoToLastPage);
+  EXPECT_EQ(child.extras->button->kind(), ButtonActionKind::kGoToLastPage);
   // Written back, tags and enumerations are names again.
   std::string out = *json::encode_compact(g);
   EXPECT_NE(out.find(R"("type":"graphic")"), std::string::npos);
@@ -196,7 +218,7 @@ Item nested_group(int depth) {
                            true}}};
   Item leaf = new_item(ItemId{1000}, LayerId{1}, Shape::kPolygon, square);
   leaf.fill->swatch = "[Black]";
-  leaf.effects->bevel.on = true;
+  leaf.extras.mut().effects->bevel.on = true;
   Item current = leaf;
   for (int level = 0; level < depth; ++level) {
     Item group = new_item(ItemId{static_cast<std::uint64_t>(level + 1)}, LayerId{1}, Shape::kGroup, PathData{});

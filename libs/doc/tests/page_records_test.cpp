@@ -27,12 +27,12 @@ TEST(PageRecords, NewItemHasTheDefaultsOfEveryMember) {
   EXPECT_EQ(item.object_style, "[None]");
   EXPECT_EQ(item.content.kind(), ContentKind::kUnassigned);
   EXPECT_TRUE(item.xf.is_identity());
-  EXPECT_EQ(item.effects, Effects{});
-  EXPECT_FALSE(item.overrides || item.liquid || item.form_field || item.live_caption ||
-               item.media || item.button || item.flex);
-  for (const Corner& c : item.corners->corners) EXPECT_EQ(c, Corner{});
-  EXPECT_EQ(item.wrap->mode, WrapMode::kNone);
-  EXPECT_EQ(item.wrap->side, WrapSide::kBothSides);
+  EXPECT_EQ(item.extras->effects, Effects{});
+  EXPECT_FALSE(item.extras->overrides || item.extras->liquid || item.extras->form_field || item.extras->live_caption ||
+               item.extras->media || item.extras->button || item.extras->flex);
+  for (const Corner& c : item.extras->corners->corners) EXPECT_EQ(c, Corner{});
+  EXPECT_EQ(item.extras->wrap->mode, WrapMode::kNone);
+  EXPECT_EQ(item.extras->wrap->side, WrapSide::kBothSides);
 }
 
 TEST(PageRecords, EffectDefaults) {

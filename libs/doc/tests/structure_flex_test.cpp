@@ -114,7 +114,7 @@ TEST(StructureFlex, ApplyingMovesOnlyWhatMoves) {
   container.content.value = Content::Group{{placed, off}};
   Item plain = container;
   EXPECT_FALSE(apply_flex_layout(plain));  // no flex setting
-  container.flex = FlexLayout{};
+  container.extras.mut().flex = FlexLayout{};
   std::vector<ItemRef> items{ItemRef(container), ItemRef(rect(9, 0, 0, 1, 1))};
   std::vector<ItemRef> before = items;
   refresh_flex_items(items);

@@ -87,8 +87,8 @@ TEST(StructureBounds, VisualBoundsFollowTheStroke) {
 
 TEST(StructureBounds, VisibleGroupBoundsSkipHiddenAndInactiveStates) {
   Item states = group(1, {rect(2, 0, 0, 10, 10), rect(3, 50, 50, 60, 60)});
-  states.states = {"A", "B"};
-  states.active_state = 1;
+  states.extras.mut().states = {"A", "B"};
+  states.extras.mut().active_state = 1;
   expect_box(visible_group_bounds(states), {50, 50, 60, 60});
   Item hidden_child = rect(5, 100, 100, 110, 110);
   hidden_child.hidden = true;
@@ -143,7 +143,7 @@ TEST(StructureFitting, PosterCoversThePlacedMedia) {
   g.asset = 1;
   g.size = {640, 480};
   video.content.value = g;
-  video.media = MediaOptions{false, false, true, 2};
+  video.extras.mut().media = MediaOptions{false, false, true, 2};
   std::map<AssetId, Shared<Asset>> assets;
   Asset poster;
   poster.id = 2;
@@ -359,7 +359,7 @@ TEST(StructureCopyOnWrite, EditingOneItemLeavesTheRestShared) {
 
   // A second edit in the same snapshot finds the records unshared.
   const Item* first_copy = &*doc.spreads[1]->items[1]->content.group()->items[1];
-  item_by_id_mut(doc, ItemId{104})->label = "again";
+  item_by_id_mut(doc, ItemId{104})->extras.mut().label = "again";
   EXPECT_EQ(&*doc.spreads[1]->items[1]->content.group()->items[1], first_copy);
 
   EXPECT_FALSE(spread_mut(doc, SpreadRef::doc(doc.spreads.size())));

@@ -114,10 +114,10 @@ TEST(StructureStrokes, TransparencyTest) {
   };
   Item group = new_item(ItemId{1}, LayerId{1}, Shape::kGroup, PathData{});
   Item shadowed = plain(3);
-  shadowed.effects->drop_shadow.on = true;
+  shadowed.extras.mut().effects->drop_shadow.on = true;
   group.content.value = Content::Group{{ItemRef(plain(2)), ItemRef(shadowed)}};
   EXPECT_TRUE(item_uses_transparency(group));
-  shadowed.effects->drop_shadow.on = false;
+  shadowed.extras.mut().effects->drop_shadow.on = false;
   group.content.value = Content::Group{{ItemRef(plain(2)), ItemRef(shadowed)}};
   EXPECT_FALSE(item_uses_transparency(group));
   Item faint = plain(4);

@@ -77,7 +77,7 @@ std::set<doc::AssetId> placed_asset_ids(const doc::Document& doc) {
   std::set<doc::AssetId> out;
   auto visit = [&](const doc::Item& item) {
     if (const doc::Graphic* g = item.content.graphic()) out.insert(g->asset);
-    if (item.media && item.media->poster) out.insert(*item.media->poster);
+    if (item.extras->media && item.extras->media->poster) out.insert(*item.extras->media->poster);
   };
   walk_spread_items(doc, visit);
   for (const auto& [id, story] : doc.stories)

@@ -162,7 +162,7 @@ std::optional<json::Value> without_subnormal_numbers(const json::Value& params) 
 bool has_live_caption_items(const doc::Document& d) {
   for (const auto& spread : d.spreads)
     for (const auto& item : spread->items)
-      if (item->live_caption) return true;
+      if (item->extras->live_caption) return true;
   return false;
 }
 

@@ -34,9 +34,9 @@ doc::AssetId repoint_asset(doc::Document& target, const doc::Document& source, d
 // copy keeps sharing its graphic and media records with the original.
 void repoint_item_assets(doc::Document& target, const doc::Document& source, doc::Item& item) {
   const doc::Item& read = item;
-  if (read.media && read.media->poster) {
-    const doc::AssetId now = repoint_asset(target, source, *read.media->poster);
-    if (now != *read.media->poster) item.media->poster = now;
+  if (read.extras->media && read.extras->media->poster) {
+    const doc::AssetId now = repoint_asset(target, source, *read.extras->media->poster);
+    if (now != *read.extras->media->poster) item.extras.mut().media->poster = now;
   }
   if (const auto* graphic = read.content.graphic()) {
     const doc::AssetId now = repoint_asset(target, source, graphic->asset);
@@ -48,7 +48,7 @@ void repoint_item_assets(doc::Document& target, const doc::Document& source, doc
 void collect_story_asset_ids(const doc::Story& story, std::vector<doc::AssetId>& out) {
   std::function<void(const doc::Item&, int)> walk = [&](const doc::Item& item, int depth) {
     if (depth > doc::kMaxItemDepth) return;
-    if (item.media && item.media->poster) out.push_back(*item.media->poster);
+    if (item.extras->media && item.extras->media->poster) out.push_back(*item.extras->media->poster);
     if (const auto* graphic = item.content.graphic()) out.push_back(graphic->asset);
     if (const auto* group = item.content.group())
       for (const doc::ItemRef& child : group->items) walk(*child, depth + 1);

@@ -62,7 +62,7 @@ std::vector<std::uint64_t> overridden_items_on_page(const doc::Document& doc, co
                                                     std::size_t absolute_page) {
   std::vector<std::uint64_t> out;
   for (const auto& item : spread.items)
-    if (item->overrides && item_page_index(doc, item->id) == absolute_page) out.push_back(item->id.value);
+    if (item->extras->overrides && item_page_index(doc, item->id) == absolute_page) out.push_back(item->id.value);
   return out;
 }
 

@@ -68,7 +68,8 @@ std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std:
   std::vector<TaggedFrame> out;
   for (ItemId id : ids)
     if (std::optional<doc::ItemRef> item = doc::item_by_id(doc, id))
-      if (const doc::TextFrame* tf = (*item)->content.text()) out.push_back({(*item)->xml_tag, tf->story, false});
+      if (const doc::TextFrame* tf = (*item)->content.text())
+        out.push_back({(*item)->extras->xml_tag, tf->story, false});
   return out;
 }
 
@@ -92,7 +93,7 @@ std::vector<json::Value> structure_element_rows(const doc::Document& doc, const 
     }
     // Every row names its text: null where there is none to show.
     rows.push_back(json::Value::object(
-        {{"tag", *(*item)->xml_tag}, {"id", id.value}, {"kind", kind}, {"text", std::move(text)}}));
+        {{"tag", *(*item)->extras->xml_tag}, {"id", id.value}, {"kind", kind}, {"text", std::move(text)}}));
   }
   return rows;
 }

@@ -17,7 +17,7 @@ TEST(QueriesItems, OverriddenItemsAndPageOfItem) {
   ASSERT_EQ(d.spreads.size(), 2u);
   const doc::Page& second = d.spreads[1]->pages[1];
   doc::Item over = rect_item(50, second.x + 10, 0, second.x + 20, 10);
-  over.overrides = ItemId{7};
+  over.extras.mut().overrides = ItemId{7};
   doc::Item plain = rect_item(51, second.x + 10, 0, second.x + 20, 10);
   d.spreads[1].mut().items = {doc::ItemRef(over), doc::ItemRef(plain)};
   EXPECT_EQ(item_page_index(d, ItemId{50}), std::optional<std::size_t>(2));

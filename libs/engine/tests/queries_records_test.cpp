@@ -13,9 +13,9 @@ namespace {
 TEST(QueriesRecords, TaggedTextFramesKeepTheOrderOfTheIds) {
   doc::Item untagged = testing::text_frame_item(1, 10);
   doc::Item body = testing::text_frame_item(2, 20);
-  body.xml_tag = "body";
+  body.extras.mut().xml_tag = "body";
   doc::Item shape = testing::rect_item(4, 0, 0, 10, 10);
-  shape.xml_tag = "figure";
+  shape.extras.mut().xml_tag = "figure";
   const doc::Document d = testing::doc_with_items({untagged, body, shape});
   EXPECT_EQ(tagged_text_frames(d, {ItemId{2}, ItemId{99}, ItemId{4}, ItemId{1}}),
             (std::vector<TaggedFrame>{{"body", StoryId{20}, false}, {"", StoryId{10}, false}}));
@@ -25,11 +25,11 @@ TEST(QueriesRecords, TaggedTextFramesKeepTheOrderOfTheIds) {
 // text frame, null for a group, a frame with no story or anything else.
 TEST(QueriesRecords, StructureRowsNameTheirTextOrNull) {
   doc::Item told = testing::text_frame_item(1, 10);
-  told.xml_tag = "story";
+  told.extras.mut().xml_tag = "story";
   doc::Item lost = testing::text_frame_item(2, 99);
-  lost.xml_tag = "lost";
+  lost.extras.mut().xml_tag = "lost";
   doc::Item group = testing::group_item(3, {testing::rect_item(5, 0, 0, 10, 10)});
-  group.xml_tag = "box";
+  group.extras.mut().xml_tag = "box";
   doc::Document d = testing::doc_with_items({told, lost, group});
   d.stories[StoryId{10}] = doc::StoryRef(testing::story_with_frames(10, {1}, "Once\xE2\x80\xA8upon\xEE\x80\x81"));
   std::string rows;

@@ -146,8 +146,8 @@ TEST(ResultRows, LinkRowsListPlacedAssetsOnly) {
   d.assets[2] = raster_asset(2, "image/png");                      // embedded
   d.assets[3] = raster_asset(3, "image/jpeg", "/pics/poster.jpg");
   doc::Item media = testing::rect_item(20, 0, 0, 10, 10);
-  media.media.emplace();
-  media.media->poster = 3;
+  media.extras.mut().media.emplace();
+  media.extras.mut().media->poster = 3;
   d.parents.front().mut().items.push_back(doc::ItemRef(media));
 
   std::vector<std::string> asked;

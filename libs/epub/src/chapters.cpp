@@ -457,9 +457,9 @@ EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferen
       continue;
     }
     std::string style;
-    const std::string& align = item->export_options->align;
+    const std::string& align = item->extras->export_options->align;
     if (align == "left" || align == "right" || align == "center") style += fmt::format("text-align:{};", align);
-    if (item->export_options->page_break_before) style += "page-break-before:always;break-before:page;";
+    if (item->extras->export_options->page_break_before) style += "page-break-before:always;break-before:page;";
     if (style.empty())
       result.body += "<figure>";
     else

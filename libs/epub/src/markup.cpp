@@ -213,12 +213,12 @@ std::optional<GraphicMarkup> graphic_markup(const ResourceContext& ctx, const do
     const std::string path = resource_file_name("media", *asset, media_type);
     ctx.resources[path] = Resource{media_type, asset->data.ptr()};
     std::string attributes;
-    if (item.media) {
-      if (item.media->controls) attributes += R"( controls="controls")";
-      if (item.media->play_on_page_load) attributes += R"( autoplay="autoplay")";
-      if (item.media->loop) attributes += R"( loop="loop")";
-      if (item.media->poster) {
-        if (const doc::Asset* poster = find_asset(ctx.doc, *item.media->poster)) {
+    if (item.extras->media) {
+      if (item.extras->media->controls) attributes += R"( controls="controls")";
+      if (item.extras->media->play_on_page_load) attributes += R"( autoplay="autoplay")";
+      if (item.extras->media->loop) attributes += R"( loop="loop")";
+      if (item.extras->media->poster) {
+        if (const doc::Asset* poster = find_asset(ctx.doc, *item.extras->media->poster)) {
           if (auto image = displayable_image(*poster)) {
             const std::string poster_path = resource_file_name("images", *poster, image->media_type);
             ctx.resources[poster_path] = *image;
@@ -243,8 +243,9 @@ std::optional<GraphicMarkup> graphic_markup(const ResourceContext& ctx, const do
   // Alternative text of white space only counts as none (the export warns of
   // it as decorative), so it is written as the empty alt of a decorative
   // image, not as spaces a reader would announce.
-  const std::string alt =
-      utf8::trim_white_space(item.alt_text).empty() ? std::string() : escape_xml_text(item.alt_text, true, false);
+  const std::string alt = utf8::trim_white_space(item.extras->alt_text).empty()
+                              ? std::string()
+                              : escape_xml_text(item.extras->alt_text, true, false);
   return GraphicMarkup{fmt::format("\n<img src=\"{}\" alt=\"{}\"/>", src, alt), false};
 }
 

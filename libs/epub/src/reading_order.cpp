@@ -147,7 +147,7 @@ std::vector<std::string> images_without_alt_text(const doc::Document& doc) {
     if (it == doc.assets.end() || it->second->data->empty()) continue;
     const std::string type = clean_media_type(it->second->mime);
     if (type.starts_with("video/") || type.starts_with("audio/")) continue;
-    if (!is_blank(item->alt_text)) continue;
+    if (!is_blank(item->extras->alt_text)) continue;
     out.push_back(it->second->name);
   }
   return out;

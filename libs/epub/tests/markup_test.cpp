@@ -98,10 +98,10 @@ TEST_F(GraphicsTest, VideoWithControlsAndPosterPackagesBoth) {
   const auto video = t.asset("Clip.mp4", "video/mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
   const auto poster = t.asset("Still.png", "image/png", data("red.png"));
   doc::Item item = t.graphic_item({0, 0, 10, 10}, video);
-  item.media = doc::MediaOptions{};
-  item.media->controls = true;
-  item.media->loop = true;
-  item.media->poster = poster;
+  item.extras.mut().media = doc::MediaOptions{};
+  item.extras.mut().media->controls = true;
+  item.extras.mut().media->loop = true;
+  item.extras.mut().media->poster = poster;
   const auto markup = graphic_markup(ctx, item);
   ASSERT_TRUE(markup);
   EXPECT_TRUE(markup->media);
@@ -113,7 +113,7 @@ TEST_F(GraphicsTest, VideoWithControlsAndPosterPackagesBoth) {
 TEST_F(GraphicsTest, SameAssetTwiceIsOneResourceAndMissingAssetsGiveNothing) {
   const auto png = t.asset("Red.png", "image/png", data("red.png"));
   doc::Item item = t.graphic_item({0, 0, 10, 10}, png);
-  item.alt_text = "a 'red' box";
+  item.extras.mut().alt_text = "a 'red' box";
   const auto markup = graphic_markup(ctx, item);
   ASSERT_TRUE(markup);
   EXPECT_EQ(markup->text, fmt::format("\n<img src=\"images/red-{}.png\" alt=\"a &apos;red&apos; box\"/>", png));
@@ -121,7 +121,7 @@ TEST_F(GraphicsTest, SameAssetTwiceIsOneResourceAndMissingAssetsGiveNothing) {
   EXPECT_EQ(resources.size(), 1u);
   // Alternative text of spaces is none: a decorative image, as the export
   // reports it.
-  item.alt_text = " \t ";
+  item.extras.mut().alt_text = " \t ";
   EXPECT_EQ(graphic_markup(ctx, item)->text, fmt::format("\n<img src=\"images/red-{}.png\" alt=\"\"/>", png));
 
   const auto empty = t.asset("Empty.png", "image/png", {});

@@ -110,9 +110,9 @@ TestDoc rich_book() {
   two.tables.mut()[9] = qw::Shared<doc::Table>(table);
   two.paras.edit(1).table = 9;
   const auto tiff = t.asset("Scan.tif", "image/tiff", testing::file_bytes(QW_TEST_DATA_DIR "/green.tif"));
-  t.graphic(1, {36, 400, 100, 450}, tiff).alt_text = "A green scan";
+  t.graphic(1, {36, 400, 100, 450}, tiff).extras.mut().alt_text = "A green scan";
   const auto png = t.asset("Red.png", "image/png", testing::file_bytes(QW_TEST_DATA_DIR "/red.png"));
-  t.graphic(0, {36, 400, 100, 450}, png).alt_text = "Red";
+  t.graphic(0, {36, 400, 100, 450}, png).extras.mut().alt_text = "Red";
   return t;
 }
 
@@ -298,8 +298,8 @@ TEST(EpubAltText, ImagesWithoutAlternativeText) {
   const auto png = t.asset("Red.png", "image/png", testing::file_bytes(QW_TEST_DATA_DIR "/red.png"));
   const auto video = t.asset("Clip.mp4", "video/mp4", {1, 2, 3});
   const auto empty = t.asset("Empty.png", "image/png", {});
-  t.graphic(0, {0, 0, 10, 10}, png).alt_text = "   ";
-  t.graphic(0, {0, 20, 10, 30}, png).alt_text = "Described";
+  t.graphic(0, {0, 0, 10, 10}, png).extras.mut().alt_text = "   ";
+  t.graphic(0, {0, 20, 10, 30}, png).extras.mut().alt_text = "Described";
   t.graphic(0, {0, 40, 10, 50}, video);
   t.graphic(0, {0, 60, 10, 70}, empty);
   t.graphic(0, {0, 80, 10, 90}, png);

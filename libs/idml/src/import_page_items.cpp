@@ -102,7 +102,7 @@ void read_paint(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   auto stroke_angle = attr_or_property_finite(e, "GradientStrokeAngle");
   if (stroke_angle && *stroke_angle != 0) item.stroke->gradient_angle = *stroke_angle;
   item.stroke->gradient_vector = gradient_vector(e, "GradientStrokeStart", "GradientStrokeLength", stroke_angle);
-  if (auto corners = read_corner_options(ctx, e, item.path)) item.corners = *corners;
+  if (auto corners = read_corner_options(ctx, e, item.path)) item.extras.mut().corners = *corners;
 }
 
 // The transparency settings of an object and of its object styles, the
@@ -144,7 +144,9 @@ std::string effect_color(IdmlImportContext& ctx, const IdmlElement& e, std::stri
 // directional feathers of the object; the renderer draws each of them, and
 // the PDF export draws items with such effects as pictures.
 void read_soft_effects(IdmlImportContext& ctx, const TransparencySources& t, doc::Item& item) {
-  doc::Effects& fx = item.effects;
+  // Worked on apart and set where it differs, so an item without such
+  // effects keeps sharing the default ones.
+  doc::Effects fx = *item.extras->effects;
   auto number = [](const IdmlElement& e, std::string_view name, double fallback) {
     const double v = attr_or_property_f64(e, name).value_or(fallback);
     return std::isfinite(v) ? v : fallback;
@@ -221,6 +223,7 @@ void read_soft_effects(IdmlImportContext& ctx, const TransparencySources& t, doc
     fx.directional_feather.widths = doc::Insets{number(*e, "TopWidth", 0), number(*e, "LeftWidth", 0),
                                                 number(*e, "BottomWidth", 0), number(*e, "RightWidth", 0)};
   }
+  if (!(fx == *item.extras->effects)) item.extras.mut().effects = std::move(fx);
 }
 
 // Effects set on the fill, stroke, content or text of an object apply to
@@ -267,7 +270,7 @@ void read_transparency(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& 
         break;
       }
   if (const IdmlElement* d = effect_element(t, "DropShadowSetting"); d && raw_attr(*d, "Mode") == "Drop") {
-    auto& s = item.effects->drop_shadow;
+    auto& s = item.extras.mut().effects->drop_shadow;
     s.on = true;
     s.color = element_attr(*d, "EffectColor").transform([&](std::string_view v) {
       return resolve_swatch_ref(ctx, v);
@@ -291,7 +294,7 @@ void read_transparency(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& 
   }
   if (const IdmlElement* f = effect_element(t, "FeatherSetting"))
     if (auto mode = element_attr(*f, "Mode"); mode && *mode != "None")
-      item.effects->feather = attr_or_property_finite(*f, "Width").value_or(9);
+      item.extras.mut().effects->feather = attr_or_property_finite(*f, "Width").value_or(9);
   read_soft_effects(ctx, t, item);
 }
 
@@ -308,19 +311,23 @@ void read_wrap(const IdmlImportContext& ctx, const IdmlElement& e, doc::Item& it
     return std::nullopt;
   };
   const std::string_view mode = get("TextWrapMode").value_or("None");
-  item.wrap->mode = mode == "BoundingBoxTextWrap"  ? doc::WrapMode::kBoundingBox
-                   : mode == "Contour"            ? doc::WrapMode::kContour
-                   : mode == "JumpObjectTextWrap" ? doc::WrapMode::kJumpObject
-                   : mode == "NextColumnTextWrap" ? doc::WrapMode::kJumpToNextColumn
-                                                  : doc::WrapMode::kNone;
-  item.wrap->invert = get("Inverse") == "true";
-  item.wrap->side = parse_text_wrap_side(get("TextWrapSide").value_or("BothSides"));
+  // Set on the item only where it differs, so an item without a wrap keeps
+  // sharing the default one.
+  doc::TextWrap wrap = *item.extras->wrap;
+  wrap.mode = mode == "BoundingBoxTextWrap"  ? doc::WrapMode::kBoundingBox
+              : mode == "Contour"            ? doc::WrapMode::kContour
+              : mode == "JumpObjectTextWrap" ? doc::WrapMode::kJumpObject
+              : mode == "NextColumnTextWrap" ? doc::WrapMode::kJumpToNextColumn
+                                             : doc::WrapMode::kNone;
+  wrap.invert = get("Inverse") == "true";
+  wrap.side = parse_text_wrap_side(get("TextWrapSide").value_or("BothSides"));
   for (const IdmlElement* w : prefs)
     if (const IdmlElement* o = find_property_element(*w, "TextWrapOffset")) {
       auto side = [&](std::string_view name) { return attr_or_property_finite(*o, name).value_or(0); };
-      item.wrap->offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
+      wrap.offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
       break;
     }
+  if (!(wrap == *item.extras->wrap)) item.extras.mut().wrap = std::move(wrap);
 }
 
 double path_length(const geom::PathData& path) {
@@ -492,7 +499,7 @@ std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElem
   item.nonprinting = raw_attr(e, "Nonprinting") == "true";
   if (auto o = element_attr(e, "OverriddenPageItem"))
     if (auto found = ctx.item_ids.find(std::string(*o)); found != ctx.item_ids.end() && held_by_parent_spread(ctx, found->second))
-      item.overrides = ItemId{found->second};
+      item.extras.mut().overrides = ItemId{found->second};
   if (auto style = element_attr(e, "AppliedObjectStyle")) {
     if (auto name = lookup_ref_name(ctx.object_styles, *style)) {
       item.object_style = std::move(*name);

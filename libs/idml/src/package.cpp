@@ -124,7 +124,7 @@ namespace {
 std::size_t count_form_fields(const std::vector<doc::ItemRef>& items, int depth) {
   std::size_t n = 0;
   for (const doc::ItemRef& item : items) {
-    n += item->form_field.has_value();
+    n += item->extras->form_field.has_value();
     if (const auto* group = item->content.group(); group && depth < doc::kMaxItemDepth)
       n += count_form_fields(group->items, depth + 1);
   }

@@ -235,7 +235,7 @@ void write_item_attributes(ExportContext& ctx, XmlElement e, const doc::Item& it
   const bool is_group = name == "Group";
   const auto* text = item.content.text();
   set_attr(e, "Self", u_ref(item.id.value));
-  if (item.overrides) set_attr(e, "OverriddenPageItem", u_ref(item.overrides->value));
+  if (item.extras->overrides) set_attr(e, "OverriddenPageItem", u_ref(item.extras->overrides->value));
   if (name == "TextFrame") {
     set_attr(e, "ParentStory", u_ref(text->story.value));
     FrameLinks links;
@@ -269,7 +269,7 @@ void write_item_attributes(ExportContext& ctx, XmlElement e, const doc::Item& it
 
 // Each corner's shape and radius, where any corner has one.
 void write_corner_options(XmlElement e, const doc::Item& item) {
-  const auto& corners = item.corners->corners;
+  const auto& corners = item.extras->corners->corners;
   bool any_corner = false;
   for (const auto& c : corners) any_corner = any_corner || (c.shape != geom::CornerShape::kNone && c.size > 0);
   if (!any_corner) return;
@@ -323,9 +323,9 @@ void write_text_path(XmlElement e, const doc::Item& item, const doc::TextFrame& 
 // Opacity, blending, the drop shadow, the feather and the other effects,
 // where the item has any.
 void write_transparency(const ExportContext& ctx, XmlElement e, const doc::Item& item) {
-  const auto& shadow = item.effects->drop_shadow;
-  const double feather = item.effects->feather;
-  const doc::Effects& fx = item.effects;
+  const auto& shadow = item.extras->effects->drop_shadow;
+  const double feather = item.extras->effects->feather;
+  const doc::Effects& fx = item.extras->effects;
   const bool soft = fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on || fx.satin.on ||
                     fx.gradient_feather.on || fx.directional_feather.on;
   if (!(item.opacity < 1 || item.blend != doc::BlendMode::kNormal || shadow.on || feather > 0 || soft)) return;
@@ -411,7 +411,7 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
   if (text && text->options->path) write_text_path(e, item, *text);
   write_transparency(ctx, e, item);
   if (text) write_text_frame_options(ctx, e, *text);
-  write_text_wrap(e, item.wrap);
+  write_text_wrap(e, item.extras->wrap);
   if (const auto* group = item.content.group(); group && ctx.item_depth < doc::kMaxItemDepth) {
     ++ctx.item_depth;
     for (const auto& member : group->items) write_page_item(ctx, e, *member, member->xf);

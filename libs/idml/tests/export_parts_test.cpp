@@ -140,13 +140,13 @@ TEST(IdmlPageItems, TextFramesThreadAndShapesCarryTheirGeometry) {
   box.path.subpaths.push_back({{geom::AnchorRepr::corner({0, 0}), geom::AnchorRepr::corner({10, 0}),
                                 geom::AnchorRepr::corner({10, 10}), geom::AnchorRepr::corner({0, 10})},
                                true});
-  box.corners->corners[2] = {geom::CornerShape::kRounded, 4};
+  box.extras.mut().corners->corners[2] = {geom::CornerShape::kRounded, 4};
   box.fill->gradient_vector = doc::PointPair{{0, 0}, {10, -10}};
   box.stroke->swatch = "[None]";
   box.stroke->weight = 3;
-  box.effects->drop_shadow.on = true;
-  box.effects->drop_shadow.angle = 120;
-  box.effects->drop_shadow.distance = 10;
+  box.extras.mut().effects->drop_shadow.on = true;
+  box.extras.mut().effects->drop_shadow.angle = 120;
+  box.extras.mut().effects->drop_shadow.distance = 10;
   text = element_text([&](XmlElement h) { write_page_item(ctx, h, box, box.xf); });
   EXPECT_TRUE(text.starts_with("<Rectangle Self=\"u14\" ContentType=\"Unassigned\"")) << text;
   EXPECT_EQ(attr_values(text, "PathOpen"), std::vector<std::string>{"false"});

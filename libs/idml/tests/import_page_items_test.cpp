@@ -76,20 +76,20 @@ TEST(IdmlImportPageItems, PaintStrokeAndEffects) {
   EXPECT_EQ(r.stroke->weight, 1);
   EXPECT_EQ(r.blend, doc::BlendMode::kMultiply);
   EXPECT_FLOAT_EQ(r.opacity, 0.4f);
-  const auto& shadow = r.effects->drop_shadow;
+  const auto& shadow = r.extras->effects->drop_shadow;
   EXPECT_TRUE(shadow.on);
   EXPECT_NEAR(shadow.angle, 233.13, 0.01);
   EXPECT_DOUBLE_EQ(shadow.distance, 5);
   // An opacity beyond full cover is clamped.
   EXPECT_EQ(shadow.opacity, 1.0f);
-  EXPECT_EQ(r.effects->feather, 9);
-  EXPECT_EQ(r.wrap->mode, doc::WrapMode::kContour);
-  EXPECT_TRUE(r.wrap->invert);
-  EXPECT_EQ(r.wrap->offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(r.extras->effects->feather, 9);
+  EXPECT_EQ(r.extras->wrap->mode, doc::WrapMode::kContour);
+  EXPECT_TRUE(r.extras->wrap->invert);
+  EXPECT_EQ(r.extras->wrap->offsets, (doc::Insets{1, 2, 3, 4}));
   const doc::Item& plain = *ctx.spreads.at(0).items[1];
-  EXPECT_EQ(plain.effects->drop_shadow.angle, 135);
-  EXPECT_EQ(plain.effects->drop_shadow.distance, 0);
-  EXPECT_EQ(plain.effects->feather, 0);
+  EXPECT_EQ(plain.extras->effects->drop_shadow.angle, 135);
+  EXPECT_EQ(plain.extras->effects->drop_shadow.distance, 0);
+  EXPECT_EQ(plain.extras->effects->feather, 0);
 }
 
 TEST(IdmlImportPageItems, NumbersThatAreNotFiniteTakeTheirDefaults) {
@@ -108,12 +108,12 @@ TEST(IdmlImportPageItems, NumbersThatAreNotFiniteTakeTheirDefaults) {
   EXPECT_EQ(r.stroke->miter_limit, 4);
   EXPECT_FALSE(r.fill->gradient_angle);
   EXPECT_FALSE(r.fill->gradient_vector);
-  const auto& shadow = r.effects->drop_shadow;
+  const auto& shadow = r.extras->effects->drop_shadow;
   EXPECT_NEAR(shadow.distance, std::hypot(4.95, 4.95), 1e-9);
   EXPECT_EQ(shadow.size, 5);
   EXPECT_EQ(shadow.spread, 0);
-  EXPECT_EQ(r.effects->feather, 9);
-  EXPECT_EQ(r.wrap->offsets, (doc::Insets{0, 2, 0, 4}));
+  EXPECT_EQ(r.extras->effects->feather, 9);
+  EXPECT_EQ(r.extras->wrap->offsets, (doc::Insets{0, 2, 0, 4}));
 }
 
 TEST(IdmlImportPageItems, ObjectStyleChainsCornersAndStrokes) {
@@ -149,9 +149,10 @@ TEST(IdmlImportPageItems, ObjectStyleChainsCornersAndStrokes) {
   EXPECT_EQ(items[0]->fill->swatch, "[Black]");
   EXPECT_EQ(items[0]->stroke->tint, 0.3f);
   EXPECT_FALSE(items[0]->stroke->overprint);
-  for (const auto& corner : items[0]->corners->corners) EXPECT_EQ(corner, (geom::Corner{geom::CornerShape::kRounded, 12}));
+  for (const auto& corner : items[0]->extras->corners->corners)
+    EXPECT_EQ(corner, (geom::Corner{geom::CornerShape::kRounded, 12}));
   EXPECT_EQ(items[1]->fill->swatch, "[Black]");
-  EXPECT_EQ(items[2]->corners, geom::CornerOptions{});
+  EXPECT_EQ(items[2]->extras->corners, geom::CornerOptions{});
 }
 
 TEST(IdmlImportPageItems, GroupsFramesAndOrphanStories) {
@@ -419,7 +420,7 @@ TEST(IdmlImportPageItems, SoftEffects) {
       "</TransparencySetting></Rectangle>"
       "<Rectangle><TransparencySetting><OuterGlowSetting Applied='false' Size='9'/></TransparencySetting>"
       "<FillTransparencySetting><InnerGlowSetting Applied='true'/></FillTransparencySetting></Rectangle>"));
-  const doc::Effects& fx = first_item(ctx).effects;
+  const doc::Effects& fx = first_item(ctx).extras->effects;
   EXPECT_TRUE(fx.outer_glow.on);
   EXPECT_EQ(fx.outer_glow.color, "[Black]");
   EXPECT_FLOAT_EQ(fx.outer_glow.opacity, 0.6f);
@@ -450,7 +451,7 @@ TEST(IdmlImportPageItems, SoftEffects) {
   EXPECT_TRUE(fx.directional_feather.on);
   EXPECT_EQ(fx.directional_feather.widths, (doc::Insets{1, 2, 3, 4}));
 
-  const doc::Effects& off = ctx.spreads.at(0).items.at(1)->effects;
+  const doc::Effects& off = ctx.spreads.at(0).items.at(1)->extras->effects;
   EXPECT_FALSE(off.outer_glow.on);
   EXPECT_FALSE(off.inner_glow.on);
   EXPECT_EQ(ctx.partial_notes, (std::map<std::string, std::size_t>{
@@ -479,22 +480,22 @@ TEST(IdmlImportPageItems, TransparencyAndWrapInheritFromTheObjectStyle) {
   const doc::Item& styled = *items[0];
   EXPECT_EQ(styled.blend, doc::BlendMode::kMultiply);
   EXPECT_FLOAT_EQ(styled.opacity, 0.8f);
-  EXPECT_TRUE(styled.effects->drop_shadow.on);
-  EXPECT_DOUBLE_EQ(styled.effects->drop_shadow.distance, 5);
-  EXPECT_TRUE(styled.effects->outer_glow.on);
-  EXPECT_EQ(styled.wrap->mode, doc::WrapMode::kJumpObject);
-  EXPECT_EQ(styled.wrap->offsets, (doc::Insets{4, 0, 6, 0}));
+  EXPECT_TRUE(styled.extras->effects->drop_shadow.on);
+  EXPECT_DOUBLE_EQ(styled.extras->effects->drop_shadow.distance, 5);
+  EXPECT_TRUE(styled.extras->effects->outer_glow.on);
+  EXPECT_EQ(styled.extras->wrap->mode, doc::WrapMode::kJumpObject);
+  EXPECT_EQ(styled.extras->wrap->offsets, (doc::Insets{4, 0, 6, 0}));
   // The object's own opacity, glow and wrap; the style's mode and shadow.
   const doc::Item& own = *items[1];
   EXPECT_EQ(own.blend, doc::BlendMode::kMultiply);
   EXPECT_FLOAT_EQ(own.opacity, 0.5f);
-  EXPECT_TRUE(own.effects->drop_shadow.on);
-  EXPECT_FALSE(own.effects->outer_glow.on);
-  EXPECT_EQ(own.wrap->mode, doc::WrapMode::kNone);
+  EXPECT_TRUE(own.extras->effects->drop_shadow.on);
+  EXPECT_FALSE(own.extras->effects->outer_glow.on);
+  EXPECT_EQ(own.extras->wrap->mode, doc::WrapMode::kNone);
   const doc::Item& plain = *items[2];
   EXPECT_EQ(plain.blend, doc::BlendMode::kNormal);
   EXPECT_FLOAT_EQ(plain.opacity, 1.0f);
-  EXPECT_EQ(plain.wrap->mode, doc::WrapMode::kNone);
+  EXPECT_EQ(plain.extras->wrap->mode, doc::WrapMode::kNone);
 }
 
 // A path written with the element names short of their "Type"
@@ -538,8 +539,8 @@ TEST(IdmlImportPageItems, TextOnAPathAndOverriddenParentItems) {
   EXPECT_EQ(text->options->path->align, doc::PathAlign::kCenter);
   EXPECT_EQ(items[1]->content.text()->options->path->end, 50);
   const std::uint64_t parent_item = ctx.parents.at(0).items.at(0)->id.value;
-  EXPECT_EQ(items[2]->overrides, ItemId{parent_item});
-  EXPECT_FALSE(items[3]->overrides);
+  EXPECT_EQ(items[2]->extras->overrides, ItemId{parent_item});
+  EXPECT_FALSE(items[3]->extras->overrides);
   EXPECT_EQ(ctx.spreads.at(0).pages.at(0).overridden, (std::vector<ItemId>{ItemId{parent_item}}));
   EXPECT_EQ(testing::story(ctx, "s").frames.size(), 2u);
 }

@@ -141,7 +141,7 @@ TEST(IdmlRealFiles, NoLineUnderAPictureThatJumpsText) {
   each_anchor_on_pages(d, [&](const doc::Story& story, const compose::ComposedFrame& frame,
                               const compose::AnchorPlacement& a, auto to_page) {
     const doc::AnchoredObject& object = *story.objects[a.object];
-    if (object.item.wrap->mode != doc::WrapMode::kJumpObject || a.line >= frame.lines.size()) return;
+    if (object.item.extras->wrap->mode != doc::WrapMode::kJumpObject || a.line >= frame.lines.size()) return;
     ++jumping;
     const OnPage at = to_page({a.x, a.y, a.x + a.width, a.y + a.height});
     SCOPED_TRACE(testing::Message() << "page " << at.page << ", picture y " << at.box.y0 << " to " << at.box.y1);

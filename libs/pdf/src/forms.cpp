@@ -100,8 +100,8 @@ std::vector<FormFieldExport> collect_form_fields(const doc::Document& document, 
   std::vector<FormFieldExport> out;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     walk_page_items(document, pages[p], [&](const doc::Item& item, const PageRect& rect) {
-      if (!item.form_field) return;
-      const doc::FormField& f = *item.form_field;
+      if (!item.extras->form_field) return;
+      const doc::FormField& f = *item.extras->form_field;
       out.push_back({rect, p, f.name, f.value, f.options, f.font_size, f.multiline, f.required, f.kind});
     });
   }
@@ -113,13 +113,13 @@ std::vector<MediaExport> collect_media(const doc::Document& document, const std:
   for (std::size_t p = 0; p < pages.size(); ++p) {
     walk_page_items(document, pages[p], [&](const doc::Item& item, const PageRect& rect) {
       const doc::Graphic* g = item.content.graphic();
-      if (!g || !item.media) return;
+      if (!g || !item.extras->media) return;
       const auto it = document.assets.find(g->asset);
       if (it == document.assets.end()) return;
       const doc::Asset& asset = *it->second;
       if (!asset.mime.starts_with("video/") && !asset.mime.starts_with("audio/")) return;
       if (asset.data->empty()) return;
-      const doc::MediaOptions& m = *item.media;
+      const doc::MediaOptions& m = *item.extras->media;
       out.push_back({asset.name, asset.mime, asset.data, p, rect, m.poster, m.play_on_page_load, m.loop, m.controls});
     });
   }

@@ -25,8 +25,9 @@ void walk_spread_items(const doc::Document& document, std::size_t spread, Visit&
     const doc::Item& item = *e.item;
     if (const doc::Content::Group* group = item.content.group()) {
       const Transform inner = e.xf * item.xf;
-      if (!item.states.empty()) {
-        if (item.active_state < group->items.size()) stack.push_back({&*group->items[item.active_state], inner});
+      if (!item.extras->states.empty()) {
+        if (item.extras->active_state < group->items.size())
+          stack.push_back({&*group->items[item.extras->active_state], inner});
       } else {
         for (const doc::ItemRef& member : group->items) stack.push_back({&*member, inner});
       }

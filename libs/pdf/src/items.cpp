@@ -75,10 +75,10 @@ bool all_closed(const geom::CurvePath& p) {
 }
 
 geom::CurvePath item_path(const doc::Item& item) {
-  const bool corners = std::any_of(item.corners->corners.begin(), item.corners->corners.end(), [](const doc::Corner& c) {
-    return c.shape != doc::CornerShape::kNone && c.size > 0;
-  });
-  if (corners) return geom::apply_corner_effects(item.path, item.corners);
+  const bool corners =
+      std::any_of(item.extras->corners->corners.begin(), item.extras->corners->corners.end(),
+                  [](const doc::Corner& c) { return c.shape != doc::CornerShape::kNone && c.size > 0; });
+  if (corners) return geom::apply_corner_effects(item.path, item.extras->corners);
   return geom::convert_path_data_to_bez_path(item.path);
 }
 
@@ -91,7 +91,8 @@ double cull_margin(const doc::Item& item) {
   if (item.stroke->start != doc::Arrowhead::kNone || item.stroke->end != doc::Arrowhead::kNone)
     m = std::max(item.stroke->weight, 0.5) * 5.5;
   m += 2.0;
-  if (item.effects->drop_shadow.on) m += std::abs(item.effects->drop_shadow.distance) + std::abs(item.effects->drop_shadow.size);
+  if (item.extras->effects->drop_shadow.on)
+    m += std::abs(item.extras->effects->drop_shadow.distance) + std::abs(item.extras->effects->drop_shadow.size);
   return std::isfinite(m) ? m : 0.0;
 }
 
@@ -108,8 +109,9 @@ const compose::ComposedFrame* frame_of(const compose::ComposedStory& story, cons
 void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& t,
                    std::optional<std::uint64_t> page_index, int depth) {
   const auto& children = item.content.group()->items;
-  if (!item.states.empty()) {
-    if (item.active_state < children.size()) draw_item_feathered(ex, surface, *children[item.active_state], t, page_index, depth + 1);
+  if (!item.extras->states.empty()) {
+    if (item.extras->active_state < children.size())
+      draw_item_feathered(ex, surface, *children[item.extras->active_state], t, page_index, depth + 1);
     return;
   }
   for (const doc::ItemRef& child : children) draw_item_feathered(ex, surface, *child, t, page_index, depth + 1);
@@ -267,7 +269,7 @@ void draw_frame_with_contents(PdfExporter& ex, Surface& surface, const doc::Item
 // The drop shadow, offset in page space: in a tagged export an artifact.
 void draw_drop_shadow(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& t,
                       const geom::CurvePath& path) {
-  const doc::DropShadow& shadow = item.effects->drop_shadow;
+  const doc::DropShadow& shadow = item.extras->effects->drop_shadow;
   if (!shadow.on || !has_segments(path)) return;
   std::optional<SolidPaint> paint = swatch_paint(ex, shadow.color, 1);
   if (!paint) return;
@@ -293,7 +295,7 @@ void draw_graphic_content(PdfExporter& ex, Surface& surface, const doc::Item& it
     std::vector<McRef> content;
     for (const Surface::TaggedMark& m : surface.end_marked_content())
       content.push_back(McRef{ex.page_index, m.mcid, m.stream});
-    ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, std::move(content)}});
+    ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.extras->alt_text, std::move(content)}});
   }
   surface.pop();
 }
@@ -358,7 +360,7 @@ void draw_item_feathered(PdfExporter& ex, Surface& surface, const doc::Item& ite
   if (ex.options.pictures && !ex.options.pictures->under.empty() && !item.hidden && !item.nonprinting)
     if (const doc::Item* under = picture_under(*ex.options.pictures, item.id))
       draw_item(ex, surface, *under, parent, page_index, depth);
-  const doc::GradientFeather& gf = item.effects->gradient_feather;
+  const doc::GradientFeather& gf = item.extras->effects->gradient_feather;
   if (item.hidden || item.nonprinting || !gf.on) {
     draw_item(ex, surface, item, parent, page_index, depth);
     return;
@@ -515,7 +517,7 @@ namespace {
 // picture, or contents pasted into a frame.
 bool is_figure(const doc::Item& item) {
   if (item.content.text()) return false;
-  if (!item.alt_text.empty() || item.content.graphic()) return true;
+  if (!item.extras->alt_text.empty() || item.content.graphic()) return true;
   const auto* group = item.content.group();
   return item.shape != doc::Shape::kGroup && group && !group->items.empty();
 }
@@ -524,11 +526,12 @@ bool is_figure(const doc::Item& item) {
 // frame's fill, stroke and decorations are artifacts), a figure is one
 // element, anything else, and what is marked as an artifact, an artifact.
 void draw_spread_item(PdfExporter& ex, Surface& surface, const doc::Item& item) {
-  if (!ex.options.tagged || item.hidden || item.nonprinting || (item.content.text() && !item.export_options->artifact)) {
+  if (!ex.options.tagged || item.hidden || item.nonprinting ||
+      (item.content.text() && !item.extras->export_options->artifact)) {
     draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0);
     return;
   }
-  if (item.export_options->artifact || !is_figure(item)) {
+  if (item.extras->export_options->artifact || !is_figure(item)) {
     draw_as_artifact(ex, surface, [&] { draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0); });
     return;
   }
@@ -539,7 +542,7 @@ void draw_spread_item(PdfExporter& ex, Surface& surface, const doc::Item& item) 
   if (!mark) return;
   std::vector<McRef> content;
   for (const Surface::TaggedMark& m : surface.end_marked_content()) content.push_back(McRef{ex.page_index, m.mcid, m.stream});
-  ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, std::move(content)}});
+  ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.extras->alt_text, std::move(content)}});
 }
 
 }  // namespace

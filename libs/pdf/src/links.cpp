@@ -182,16 +182,18 @@ struct PageLinks {
     const doc::Document& document = ex.doc;
     std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> numbers;
     walk_spread_items(document, spread, [&](const doc::Item& item, const Transform& xf) {
-      if (!item.button) return;
+      if (!item.extras->button) return;
       if (!numbers) numbers = page_numbers();
       const auto [total, current_page] = *numbers;
       const Box box = enclosing(doc::item_bounds(item), xf);
       std::optional<std::uint64_t> target;
-      switch (item.button->kind()) {
+      switch (item.extras->button->kind()) {
         case doc::ButtonActionKind::kGoToPage:
-          target = std::get<doc::ButtonAction::GoToPage>(item.button->value).page;
+          target = std::get<doc::ButtonAction::GoToPage>(item.extras->button->value).page;
           break;
-        case doc::ButtonActionKind::kGoToFirstPage: target = 0; break;
+        case doc::ButtonActionKind::kGoToFirstPage:
+          target = 0;
+          break;
         case doc::ButtonActionKind::kGoToLastPage:
           if (total > 0) target = total - 1;
           break;
@@ -202,13 +204,15 @@ struct PageLinks {
           if (current_page && *current_page > 0) target = *current_page - 1;
           break;
         case doc::ButtonActionKind::kGoToUrl: {
-          if (std::optional<std::string> uri = url_target(std::get<doc::ButtonAction::GoToUrl>(item.button->value).url))
+          if (std::optional<std::string> uri =
+                  url_target(std::get<doc::ButtonAction::GoToUrl>(item.extras->button->value).url))
             add(box, std::move(uri), 0, item.name);
           return;
         }
       }
       if (!target) return;
-      if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target)) add(box, std::nullopt, *pos, item.name);
+      if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target))
+        add(box, std::nullopt, *pos, item.name);
     });
   }
 

@@ -207,9 +207,9 @@ TEST(FormsExport, FieldAcrossFacingPagesAndMedia) {
   const doc::Page& left = t.d.spreads[1]->pages[0];
   const doc::Page& right = t.d.spreads[1]->pages[1];
   doc::Item& box = t.rect(1, {left.x + left.width - 50, 100, right.x + 50, 130}, "[None]");
-  box.form_field = doc::FormField{doc::FieldKind::kTextField, "Across", "hello", {}, false, false, 10};
+  box.extras.mut().form_field = doc::FormField{doc::FieldKind::kTextField, "Across", "hello", {}, false, false, 10};
   doc::Item& clip = t.graphic(0, {100, 100, 300, 250}, "clip.mp4", "video/mp4", {'m', 'o', 'o', 'v'}, 200, 150);
-  clip.media = doc::MediaOptions{};
+  clip.extras.mut().media = doc::MediaOptions{};
   auto cache = compose::make_composition_cache();
   PdfOptions o;
   o.media = true;

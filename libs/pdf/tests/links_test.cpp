@@ -47,14 +47,14 @@ TEST(PdfLinks, AnnotationsOutlineAndDroppedLinks) {
   // Buttons: next page on the last exported page (page 3 exists but is not
   // exported), previous page on the first page, first page on page 2.
   doc::Item& next = t.rect(1, {36, 36, 86, 86}, "[None]");
-  next.button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToNextPage);
+  next.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToNextPage);
   doc::Item& previous = t.rect(0, {200, 36, 250, 86}, "[None]");
-  previous.button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToPreviousPage);
+  previous.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToPreviousPage);
   doc::Item& home = t.rect(1, {200, 36, 250, 86}, "[None]");
   home.name = "Home";
-  home.button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToFirstPage);
+  home.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToFirstPage);
   doc::Item& ftp = t.rect(1, {300, 36, 350, 86}, "[None]");
-  ftp.button = doc::ButtonAction{doc::ButtonAction::GoToUrl{"file:///etc/passwd"}};
+  ftp.extras.mut().button = doc::ButtonAction{doc::ButtonAction::GoToUrl{"file:///etc/passwd"}};
   // Bookmarks: one to page 3 (not exported) takes its child with it.
   t.d.bookmarks = {{"Start", 0, {{"Second", 1, {}}}}, {"End", 2, {{"Back", 0, {}}}}};
 

@@ -41,7 +41,8 @@ TEST(TaggedPdf, HeadingsParagraphsAndFigures) {
   st.export_tags["p:HeadX"] = {"hx", ""};
   st.export_tags["p:Quote"] = {"blockquote", ""};
   st.export_tags["p:Pre"] = {"pre", ""};
-  t.graphic(1, {36, 36, 136, 136}, "chart.png", "image/png", tiny_png(), 4, 4).alt_text = "A chart of sales";
+  t.graphic(1, {36, 36, 136, 136}, "chart.png", "image/png", tiny_png(), 4, 4).extras.mut().alt_text =
+      "A chart of sales";
 
   auto cache = compose::make_composition_cache();
   PdfOptions o;
@@ -88,7 +89,7 @@ TEST(TaggedPdf, AStoryComesOnceWhereItWasFirstDrawn) {
   frame.content.value = tf;
   t.add_item(0, std::move(frame));
   t.d.stories[StoryId(story)].mut().frames.push_back(t.next);
-  t.graphic(0, {36, 600, 100, 660}, "logo.png", "image/png", tiny_png(), 4, 4).alt_text = "Logo";
+  t.graphic(0, {36, 600, 100, 660}, "logo.png", "image/png", tiny_png(), 4, 4).extras.mut().alt_text = "Logo";
   auto cache = compose::make_composition_cache();
   PdfOptions o;
   o.tagged = true;
@@ -157,8 +158,8 @@ TEST(TaggedPdf, EveryPieceOfContentIsTaggedOrAnArtifact) {
   doc::insert_table_into_story(story, story.text.find("After"), std::move(table));
   ++story.rev;
   t.rect(0, {420, 36, 500, 100}, "[Black]");
-  t.rect(0, {420, 120, 500, 160}, "[Black]").export_options->artifact = true;
-  t.graphic(0, {420, 200, 500, 280}, "chart.png", "image/png", tiny_png(), 4, 4).alt_text = "A chart";
+  t.rect(0, {420, 120, 500, 160}, "[Black]").extras.mut().export_options->artifact = true;
+  t.graphic(0, {420, 200, 500, 280}, "chart.png", "image/png", tiny_png(), 4, 4).extras.mut().alt_text = "A chart";
   doc::Stroke& picture_stroke = t.d.spreads[0].mut().items.back().mut().stroke;
   picture_stroke.swatch = "[Black]";
   picture_stroke.weight = 2;

@@ -78,7 +78,7 @@ std::string slide_image_rel_id(SlideWriter& w, const std::string& target) {
 
 void write_picture(SlideWriter& w, const doc::Item& item, const doc::Graphic& own, const Transform& t, double opacity) {
   doc::Graphic graphic = own;
-  if (item.media)
+  if (item.extras->media)
     if (auto substitute = doc::graphic_asset(item, w.doc.assets)) graphic = *substitute;
   auto cached = w.media_cache.find(graphic.asset);
   if (cached == w.media_cache.end()) cached = w.media_cache.emplace(graphic.asset, convert_asset(w, graphic.asset)).first;
@@ -133,8 +133,9 @@ void write_picture(SlideWriter& w, const doc::Item& item, const doc::Graphic& ow
   const std::string fill = write_fill(w, item.fill, path_closed(item.path), opacity);
   const std::string effects = write_effects(w, item, opacity);
   const std::uint32_t id = take_id(w);
-  const std::string descr =
-      item.alt_text.empty() ? std::string() : fmt::format(R"( descr="{}")", escape_pptx_text(item.alt_text));
+  const std::string descr = item.extras->alt_text.empty()
+                                ? std::string()
+                                : fmt::format(R"( descr="{}")", escape_pptx_text(item.extras->alt_text));
   w.out += fmt::format(
       R"(<p:pic><p:nvPicPr><p:cNvPr id="{}" name="{}"{}/><p:cNvPicPr><a:picLocks noChangeAspect="1"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="{}">{}{}</a:blip>{}<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>{}{}{}{}{}</p:spPr></p:pic>)",
       id, escape_pptx_text(shape_name(item, id)), descr, rid, alpha, ext, src, write_xfrm(placement), geometry, fill,

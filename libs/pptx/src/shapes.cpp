@@ -125,7 +125,8 @@ std::string shape_name(const doc::Item& item, std::uint32_t id) {
 namespace {
 
 std::string descr_attribute(const doc::Item& item) {
-  return item.alt_text.empty() ? std::string() : fmt::format(R"( descr="{}")", escape_pptx_text(item.alt_text));
+  return item.extras->alt_text.empty() ? std::string()
+                                       : fmt::format(R"( descr="{}")", escape_pptx_text(item.extras->alt_text));
 }
 
 void write_group(SlideWriter& w, const doc::Item& item, const Transform& m, double opacity, int depth) {
@@ -134,8 +135,8 @@ void write_group(SlideWriter& w, const doc::Item& item, const Transform& m, doub
   const std::uint32_t id = take_id(w);
   const auto& children = item.content.group()->items;
   std::vector<const doc::Item*> considered;
-  if (!item.states.empty()) {
-    if (item.active_state < children.size()) considered.push_back(&*children[item.active_state]);
+  if (!item.extras->states.empty()) {
+    if (item.extras->active_state < children.size()) considered.push_back(&*children[item.extras->active_state]);
   } else {
     for (const auto& child : children) considered.push_back(&*child);
   }
@@ -179,10 +180,10 @@ bool effects_need_raster(const doc::Effects& e) {
 
 bool needs_rasterising(const doc::Document& doc, const doc::Item& item) {
   if (const auto* group = item.content.group()) {
-    if (effects_need_raster(item.effects)) return true;
+    if (effects_need_raster(item.extras->effects)) return true;
     return std::ranges::any_of(group->items, [&](const doc::ItemRef& child) { return needs_rasterising(doc, *child); });
   }
-  if (effects_need_raster(item.effects)) return true;
+  if (effects_need_raster(item.extras->effects)) return true;
   if (const auto* text = item.content.text()) return text->options->path.has_value();
   if (const auto* graphic = item.content.graphic()) {
     const auto it = doc.assets.find(graphic->asset);
@@ -203,8 +204,8 @@ void write_item(SlideWriter& w, const doc::Item& item, const Transform& t, doubl
   if (stroked && (stroke.start != doc::Arrowhead::kNone || stroke.end != doc::Arrowhead::kNone))
     m = 5.5 * std::max(stroke.weight, 0.5);
   m += 2;
-  if (item.effects->drop_shadow.on)
-    m += std::abs(item.effects->drop_shadow.distance) + std::abs(item.effects->drop_shadow.size);
+  if (item.extras->effects->drop_shadow.on)
+    m += std::abs(item.extras->effects->drop_shadow.distance) + std::abs(item.extras->effects->drop_shadow.size);
   const Box box = map_box(doc::item_bounds(item), t);
   const Box& area = w.slide_area;
   if (box.x1 + m < area.x0 || box.y1 + m < area.y0 || area.x1 < box.x0 - m || area.y1 < box.y0 - m) return;
@@ -373,10 +374,9 @@ bool is_rect_on_bounds(const geom::CurvePath& p, const Box& b) {
 }  // namespace
 
 std::pair<std::string, ShapePlacement> write_geometry(const doc::Item& item, const Transform& m) {
-  const bool corners = std::ranges::any_of(item.corners->corners, corner_counts);
+  const bool corners = std::ranges::any_of(item.extras->corners->corners, corner_counts);
   geom::CurvePath p;
-  if (corners)
-    p = geom::apply_corner_effects(item.path, item.corners);
+  if (corners) p = geom::apply_corner_effects(item.path, item.extras->corners);
   else
     for (const auto& sub : item.path.subpaths) geom::append_subpath_to_bez_path(sub, p);
   const bool closed = path_closed(item.path);
@@ -568,7 +568,7 @@ std::string write_line(SlideWriter& w, const doc::Stroke& stroke, double opacity
 }
 
 std::string write_effects(SlideWriter& w, const doc::Item& item, double opacity) {
-  const doc::Effects& e = item.effects;
+  const doc::Effects& e = item.extras->effects;
   std::string out;
   if (e.outer_glow.on)
     if (auto c = swatch_srgb_clr(w, e.outer_glow.color, 1.0f, e.outer_glow.opacity * opacity))

@@ -253,8 +253,8 @@ TEST(PptxSlides, EmptyGroupsKeepTheirIdAndStatesShowOneChild) {
   doc::Item a = f.t.item({0, 0, 10, 10}), b = f.t.item({50, 50, 60, 60});
   a.fill->swatch = b.fill->swatch = "[Black]";
   doc::Item states = group_of({a, b});
-  states.states = {"A", "B"};
-  states.active_state = 1;
+  states.extras.mut().states = {"A", "B"};
+  states.extras.mut().active_state = 1;
   f.t.add_item(0, std::move(states));
   SlideWriter& w = f.writer();
   auto slide = write_slide(w, 0);

@@ -35,9 +35,9 @@ TEST(PptxGeometry, PresetsAndCustomShapes) {
   };
   doc::Item rect = f.t.item({0, 0, 100, 50});
   doc::Item rounded = rect;
-  rounded.corners->corners[0] = {geom::CornerShape::kRounded, 5};
+  rounded.extras.mut().corners->corners[0] = {geom::CornerShape::kRounded, 5};
   doc::Item zero_corner = rect;
-  zero_corner.corners->corners[0] = {geom::CornerShape::kRounded, 0};
+  zero_corner.extras.mut().corners->corners[0] = {geom::CornerShape::kRounded, 0};
   doc::Item open_oval = rect;
   open_oval.shape = doc::Shape::kOval;
   open_oval.path = geom::make_ellipse_path({0, 0}, {100, 50});
@@ -122,12 +122,12 @@ TEST(PptxFills, ColoursLinesAndEffects) {
   EXPECT_EQ(write_line(w2, stroke, 1), "<a:ln><a:noFill/></a:ln>");
 
   doc::Item item = f.t.item({0, 0, 10, 10});
-  item.effects->drop_shadow.on = true;
-  item.effects->drop_shadow.angle = 45;
+  item.extras.mut().effects->drop_shadow.on = true;
+  item.extras.mut().effects->drop_shadow.angle = 45;
   EXPECT_NE(write_effects(w2, item, 1).find(R"(dir="8100000")"), std::string::npos);
-  item.effects->drop_shadow.on = false;
-  item.effects->outer_glow.on = true;
-  item.effects->outer_glow.color = "No Such Swatch";
+  item.extras.mut().effects->drop_shadow.on = false;
+  item.extras.mut().effects->outer_glow.on = true;
+  item.extras.mut().effects->outer_glow.color = "No Such Swatch";
   EXPECT_EQ(write_effects(w2, item, 1), "");
 }
 
@@ -139,7 +139,7 @@ TEST(PptxSlides, ShapeTreeNamesIdsAndVisibility) {
   f.t.rect(0, {612 + 3, 0, 700, 10}, "[Black]");  // 3 pt past: left out
   doc::Item& blended = f.t.rect(0, {40, 0, 50, 10}, "[Black]");
   blended.blend = doc::BlendMode::kMultiply;
-  blended.alt_text = "a < b & c";
+  blended.extras.mut().alt_text = "a < b & c";
   SlideWriter& w = f.writer();
   auto slide = write_slide(w, 0);
   ASSERT_TRUE(slide);
@@ -172,7 +172,7 @@ TEST(PptxSlides, ObjectsSlidesCannotShowAreNamedOnce) {
   }
   doc::Item beveled = f.t.item({0, 100, 50, 150});
   beveled.fill->swatch = "[Black]";
-  beveled.effects->bevel.on = true;
+  beveled.extras.mut().effects->bevel.on = true;
   f.t.add_item(0, beveled);
   EXPECT_TRUE(needs_rasterising(f.t.d, beveled));
   SlideWriter& w = f.writer();

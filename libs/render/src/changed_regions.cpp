@@ -39,7 +39,7 @@ bool effects_spill(const doc::Effects& e) {
 bool spills(const doc::Item& item, int depth) {
   // A tree deeper than any the model builds cannot be bounded here.
   if (depth > doc::kMaxItemDepth) return true;
-  if (effects_spill(item.effects) || item.wrap->mode != doc::WrapMode::kNone) return true;
+  if (effects_spill(item.extras->effects) || item.extras->wrap->mode != doc::WrapMode::kNone) return true;
   if (const auto* group = item.content.group())
     for (const doc::ItemRef& child : group->items)
       if (spills(*child, depth + 1)) return true;

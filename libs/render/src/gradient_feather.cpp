@@ -17,7 +17,7 @@ float opacity_255ths(float v) {
 }  // namespace
 
 FeatherRamp gradient_feather_ramp(const doc::Item& item) {
-  const doc::GradientFeather& gf = item.effects->gradient_feather;
+  const doc::GradientFeather& gf = item.extras->effects->gradient_feather;
   FeatherRamp ramp;
   ramp.start_alpha = opacity_255ths(gf.start);
   ramp.end_alpha = opacity_255ths(gf.end);

@@ -50,10 +50,10 @@ double paint_reach(const doc::Stroke& stroke) {
 }
 
 PathRef item_bez_path(const doc::Item& item) {
-  const bool corners = std::any_of(item.corners->corners.begin(), item.corners->corners.end(), [](const doc::Corner& c) {
-    return c.shape != doc::CornerShape::kNone && c.size > 0;
-  });
-  if (corners) return make_path(geom::apply_corner_effects(item.path, item.corners));
+  const bool corners =
+      std::any_of(item.extras->corners->corners.begin(), item.extras->corners->corners.end(),
+                  [](const doc::Corner& c) { return c.shape != doc::CornerShape::kNone && c.size > 0; });
+  if (corners) return make_path(geom::apply_corner_effects(item.path, item.extras->corners));
   geom::CurvePath path;
   for (const doc::SubPath& sub : item.path.subpaths) geom::append_subpath_to_bez_path(sub, path);
   return make_path(std::move(path));
@@ -223,7 +223,7 @@ void draw_form_field(DisplayList& list, const PageDrawParams& params, const doc:
   const LineStyle style{0.75, LineCap::kRound, LineJoin::kRound, 4, {}, 0};
   list.stroke_path(make_path(std::move(outline)), item_to_device,
                    Paint::solid(packed_rgb_to_paint(60 | 110 << 8 | 220 << 16, 200, modes)), style);
-  const doc::FormField& field = *item.form_field;
+  const doc::FormField& field = *item.extras->form_field;
   if (field.kind == doc::FieldKind::kCheckBox && !field.value.empty() && field.value != "Off") {
     const double w = b.width(), h = b.height();
     geom::CurvePath tick;
@@ -248,7 +248,7 @@ void draw_group(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     style.opacity = item.opacity;
     list.push_layer(std::move(style));
   }
-  const bool feather = item.effects->gradient_feather.on && params.options().quality != DisplayQuality::kFast;
+  const bool feather = item.extras->effects->gradient_feather.on && params.options().quality != DisplayQuality::kFast;
   if (feather) list.push_layer({});
   auto draw_child = [&](const doc::Item& child) {
     if (item.knockout && !child.hidden) {
@@ -262,8 +262,8 @@ void draw_group(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     }
     draw_item_at(renderer, list, params, child, item_xf, instance, depth + 1);
   };
-  if (!item.states.empty()) {
-    if (item.active_state < children.size()) draw_child(*children[item.active_state]);
+  if (!item.extras->states.empty()) {
+    if (item.extras->active_state < children.size()) draw_child(*children[item.extras->active_state]);
   } else {
     for (const doc::ItemRef& child : children) draw_child(*child);
   }
@@ -375,7 +375,7 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
       list.retain(placed);
       const doc::Graphic* g = placed.get();
       list.draw(to_device, item_device_box, [keep, g, paint](cairo_t* cr, const DrawEnv&) {
-        draw_placed_graphic(cr, paint, *g, keep->pdf_hidden_layers);
+        draw_placed_graphic(cr, paint, *g, keep->extras->pdf_hidden_layers);
       });
     }
     list.pop_layer();
@@ -387,7 +387,7 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     list.pop_layer();
   }
 
-  if (item.form_field && !options.output) draw_form_field(list, params, item, to_device);
+  if (item.extras->form_field && !options.output) draw_form_field(list, params, item, to_device);
 
   if (item.stroke->swatch != "[None]" && item.stroke->weight > 0 && !path->empty()) {
     const bool multiply = shows_overprint(params.paint, item.stroke->swatch, item.stroke->tint, item.stroke->overprint);

@@ -359,7 +359,7 @@ void in_blend_layer(cairo_t* cr, doc::BlendMode blend, F&& draw) {
 }
 
 void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
-  const doc::InnerGlow& g = e.item.effects->inner_glow;
+  const doc::InnerGlow& g = e.item.extras->effects->inner_glow;
   const double size = std::max(g.size, 0.0);
   const double s = fraction(g.choke);
   const double sigma = std::max(size * (1 - s) / 2, 0.0);
@@ -383,7 +383,7 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
 }
 
 void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
-  const doc::Satin& sa = e.item.effects->satin;
+  const doc::Satin& sa = e.item.extras->effects->satin;
   const Point o = light_offset(sa.distance / 2, sa.angle);
   const double sigma = std::max(sa.size, 0.0) / 2;
   const double reach = std::hypot(o.x, o.y);
@@ -418,7 +418,7 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
 }
 
 void draw_bevel(cairo_t* cr, const EffectItem& e, double light) {
-  const doc::Bevel& b = e.item.effects->bevel;
+  const doc::Bevel& b = e.item.extras->effects->bevel;
   const double size = std::max(b.size, 0.0);
   const double depth = std::isnan(b.depth) ? 0.01 : std::clamp(b.depth / 100.0, 0.01, 10.0);
   const double l = depth * size * 0.5;
@@ -436,7 +436,7 @@ void draw_bevel(cairo_t* cr, const EffectItem& e, double light) {
 
 // The item fading to transparent over its outer edge.
 void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& paint_item) {
-  const double width = e.item.effects->feather;
+  const double width = e.item.extras->effects->feather;
   const double sigma = std::max(width * 0.25, 0.0);
   BlurSurface mask;
   const bool have_mask =
@@ -475,7 +475,7 @@ void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& pa
 }
 
 void draw_directional_feather(cairo_t* cr, const EffectItem& e) {
-  const doc::Insets& w = e.item.effects->directional_feather.widths;
+  const doc::Insets& w = e.item.extras->effects->directional_feather.widths;
   const Box box = geom::path_bounds(e.path).value_or(Box{});
   Box cover = box;
   if (std::abs(e.item_xf.determinant()) > 1e-12)
@@ -637,14 +637,14 @@ bool item_path_closed(const doc::Item& item) {
 
 bool item_has_effects(const doc::Item& item, const RenderOptions& options) {
   if (options.quality == DisplayQuality::kFast) return false;
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   return fx.drop_shadow.on || fx.feather > 0 || fx.inner_shadow.on || fx.outer_glow.on ||
          fx.gradient_feather.on || fx.inner_glow.on || fx.bevel.on || fx.satin.on ||
          fx.directional_feather.on;
 }
 
 double effect_allowance(const doc::Item& item) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   double a = 0;
   if (fx.drop_shadow.on)
     a = std::max(a, std::abs(fx.drop_shadow.size) * 1.6 + std::abs(fx.drop_shadow.distance) + 1);
@@ -692,7 +692,7 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
                      bounds,
                      filled_silhouette(item),
                      item_path_closed(item)};
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   const double global_light = params.doc ? params.doc->settings.global_light : 120.0;
 
   // Shadows behind the item: the glow first, the drop shadow over it.

@@ -132,7 +132,7 @@ void layered_drawing(PageRenderer& renderer, DisplayList& list, const PageDrawPa
 // How far an item's drawing reaches past its bounds: effects and strokes of
 // the item and everything inside it.
 double drawing_margin(const doc::Item& item, int depth) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   double effect = 0;
   if (fx.drop_shadow.on)
     effect = std::max(effect, std::abs(fx.drop_shadow.size) * 1.6 + std::abs(fx.drop_shadow.distance) + 1);

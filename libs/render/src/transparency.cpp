@@ -18,7 +18,7 @@ bool non_separable(doc::BlendMode mode) {
 }
 
 bool uses_transparency(const doc::Item& item) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   const bool effect = fx.drop_shadow.on || fx.feather > 0 || fx.inner_shadow.on ||
                       fx.outer_glow.on || fx.gradient_feather.on || fx.inner_glow.on ||
                       fx.bevel.on || fx.satin.on || fx.directional_feather.on;
@@ -64,11 +64,11 @@ bool item_transparency_scan(const doc::Document& doc, const doc::Item& item,
     }
   }
   if (const doc::Content::Group* group = item.content.group(); group && !group->items.empty()) {
-    if (item.states.empty()) {
+    if (item.extras->states.empty()) {
       for (const doc::ItemRef& child : group->items)
         if (!item_transparency_scan(doc, *child, options, depth + 1, flag)) return false;
-    } else if (item.active_state < group->items.size()) {
-      if (!item_transparency_scan(doc, *group->items[item.active_state], options, depth + 1, flag))
+    } else if (item.extras->active_state < group->items.size()) {
+      if (!item_transparency_scan(doc, *group->items[item.extras->active_state], options, depth + 1, flag))
         return false;
     }
   }

@@ -139,10 +139,10 @@ TEST(BlurredCoverageCache, ThreadsAskingAtOnceGetTheSameBlur) {
 TEST(BlurredCoverageCache, AChangedItemNeverShowsAKeptShadow) {
   doc::Document d = letter_document();
   doc::ItemRef item = rect_item(d, 700, {100, 120, 260, 240}, "Green");
-  item.mut().effects->drop_shadow.on = true;
-  item.mut().effects->drop_shadow.size = 10;
-  item.mut().effects->outer_glow.on = true;
-  item.mut().effects->outer_glow.size = 6;
+  item.mut().extras.mut().effects->drop_shadow.on = true;
+  item.mut().extras.mut().effects->drop_shadow.size = 10;
+  item.mut().extras.mut().effects->outer_glow.on = true;
+  item.mut().extras.mut().effects->outer_glow.size = 6;
   testing::add_to_first_spread(d, item);
 
   struct Case {
@@ -150,13 +150,16 @@ TEST(BlurredCoverageCache, AChangedItemNeverShowsAKeptShadow) {
     std::function<void(doc::Item&)> change;
   };
   const Case cases[] = {
-      {"shadow size", [](doc::Item& i) { i.effects->drop_shadow.size = 14; }},
-      {"shadow spread", [](doc::Item& i) { i.effects->drop_shadow.spread = 40; }},
-      {"shadow colour", [](doc::Item& i) { i.effects->drop_shadow.color = "Blue"; }},
-      {"shadow opacity", [](doc::Item& i) { i.effects->drop_shadow.opacity = 0.3f; }},
-      {"shadow distance", [](doc::Item& i) { i.effects->drop_shadow.distance = 3; }},
-      {"glow size", [](doc::Item& i) { i.effects->outer_glow.size = 9; }},
-      {"path", [](doc::Item& i) { i.path = geom::make_rect_path({100, 120}, {263, 240}); }},
+      {"shadow size", [](doc::Item& i) { i.extras.mut().effects->drop_shadow.size = 14; }},
+      {"shadow spread", [](doc::Item& i) { i.extras.mut().effects->drop_shadow.spread = 40; }},
+      {"shadow colour", [](doc::Item& i) { i.extras.mut().effects->drop_shadow.color = "Blue"; }},
+      {"shadow opacity", [](doc::Item& i) { i.extras.mut().effects->drop_shadow.opacity = 0.3f; }},
+      {"shadow distance", [](doc::Item& i) { i.extras.mut().effects->drop_shadow.distance = 3; }},
+      {"glow size", [](doc::Item& i) { i.extras.mut().effects->outer_glow.size = 9; }},
+      {"path",
+       [](doc::Item& i) {
+         i.path = geom::make_rect_path({100, 120}, {263, 240});
+       }},
       {"fill removed", [](doc::Item& i) { i.fill->swatch = "[None]"; }},
   };
   const StoryComposer composer = uncached_story_composer();

@@ -100,7 +100,7 @@ TEST(ChangedRegions, Cases) {
   const auto add_wrapped_figure = [](doc::Document& d, doc::AnchorPosition position) {
     doc::AnchoredObject figure;
     figure.item = rect(50, 0, 0, 40, 40);
-    figure.item.wrap->mode = doc::WrapMode::kJumpObject;
+    figure.item.extras.mut().wrap->mode = doc::WrapMode::kJumpObject;
     figure.position = position;
     d.stories[StoryId{1}].mut().objects.mut().push_back(Shared<doc::AnchoredObject>(figure));
   };
@@ -141,14 +141,14 @@ TEST(ChangedRegions, Cases) {
        [](doc::Document& d) {
          auto& items = d.spreads[2].mut().items;
          items.push_back(d.spreads[2]->items[0]);
-         doc::item_make_mut(items.back()).effects->drop_shadow.on = true;
+         doc::item_make_mut(items.back()).extras.mut().effects->drop_shadow.on = true;
          items.erase(items.begin());
        },
        everything},
       {"a shadowed item moved",
-       [](doc::Document& d) { item_in(d, 2, 0).effects->drop_shadow.on = true; }, everything},
+       [](doc::Document& d) { item_in(d, 2, 0).extras.mut().effects->drop_shadow.on = true; }, everything},
       {"an item given text wrap",
-       [](doc::Document& d) { item_in(d, 2, 0).wrap->mode = doc::WrapMode::kBoundingBox; }, everything},
+       [](doc::Document& d) { item_in(d, 2, 0).extras.mut().wrap->mode = doc::WrapMode::kBoundingBox; }, everything},
       {"a swatch changed", [](doc::Document& d) { d.swatches.push_back(doc::Swatch{}); }, everything},
       {"a layer hidden", [](doc::Document& d) { d.layers[0].visible = !d.layers[0].visible; }, everything},
       {"a document setting", [](doc::Document& d) { d.settings.page_width += 1; }, everything},
@@ -329,7 +329,7 @@ TEST(ChangedRegions, RedrawBoxes) {
   EXPECT_EQ(item_redraw_box(frame), (Box{-26, -26, 36, 36}));
   // An effect deep in a group spills.
   doc::Item shadowed = group;
-  doc::item_make_mut(shadowed.content.group()->items[1]).effects->outer_glow.on = true;
+  doc::item_make_mut(shadowed.content.group()->items[1]).extras.mut().effects->outer_glow.on = true;
   EXPECT_TRUE(item_spills_beyond_bounds(shadowed));
   EXPECT_FALSE(item_redraw_box(shadowed));
 

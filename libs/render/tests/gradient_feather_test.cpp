@@ -16,9 +16,9 @@ namespace {
 doc::Item feathered_box(double w, double h) {
   doc::Item item = doc::new_item(ItemId{1}, LayerId{1}, doc::Shape::kRectangle,
                                  geom::make_rect_path({0, 0}, {w, h}));
-  item.effects->gradient_feather.on = true;
-  item.effects->gradient_feather.start = 1;
-  item.effects->gradient_feather.end = 0;
+  item.extras.mut().effects->gradient_feather.on = true;
+  item.extras.mut().effects->gradient_feather.start = 1;
+  item.extras.mut().effects->gradient_feather.end = 0;
   return item;
 }
 
@@ -68,8 +68,8 @@ TEST(GradientFeather, RampGeometry) {
   };
   for (const Case& c : cases) {
     doc::Item item = feathered_box(100, 50);
-    item.effects->gradient_feather.radial = c.radial;
-    item.effects->gradient_feather.angle = c.angle;
+    item.extras.mut().effects->gradient_feather.radial = c.radial;
+    item.extras.mut().effects->gradient_feather.angle = c.angle;
     const FeatherRamp r = gradient_feather_ramp(item);
     EXPECT_EQ(r.radial, c.radial) << c.name;
     EXPECT_NEAR(r.from.x, c.from.x, 1e-9) << c.name;
@@ -81,8 +81,8 @@ TEST(GradientFeather, RampGeometry) {
 
 TEST(GradientFeather, OpacitiesAreClampedToWhole255ths) {
   doc::Item item = feathered_box(10, 10);
-  item.effects->gradient_feather.start = 1.5f;
-  item.effects->gradient_feather.end = 0.5f;
+  item.extras.mut().effects->gradient_feather.start = 1.5f;
+  item.extras.mut().effects->gradient_feather.end = 0.5f;
   const FeatherRamp r = gradient_feather_ramp(item);
   EXPECT_EQ(r.start_alpha, 1.0f);
   EXPECT_FLOAT_EQ(r.end_alpha, 128.0f / 255.0f);
@@ -98,7 +98,7 @@ TEST(GradientFeather, FadesTheLayerAlongTheRamp) {
   // Colour stays premultiplied: every channel scales with alpha.
   EXPECT_EQ(layer.pixels[(25 * 100 + 50) * 4], alpha_at(layer, 50, 25));
 
-  item.effects->gradient_feather.angle = 90;
+  item.extras.mut().effects->gradient_feather.angle = 90;
   layer = opaque_white(100, 50);
   fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_GE(alpha_at(layer, 50, 49), 250);
@@ -118,15 +118,15 @@ TEST(GradientFeather, RampFollowsTheItemAndDeviceTransforms) {
 
 TEST(GradientFeather, RadialAndCoincidentVector) {
   doc::Item item = feathered_box(100, 50);
-  item.effects->gradient_feather.radial = true;
+  item.extras.mut().effects->gradient_feather.radial = true;
   images::Pixmap layer = opaque_white(100, 50);
   fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_GE(alpha_at(layer, 50, 25), 250);
   EXPECT_LE(alpha_at(layer, 0, 25), 3);  // the short side's middle is at the end
   EXPECT_NEAR(alpha_at(layer, 75, 25), 127, 3);
 
-  item.effects->gradient_feather.vector = doc::PointPair{{50, 25}, {50, 25}};
-  item.effects->gradient_feather.end = 0.5f;
+  item.extras.mut().effects->gradient_feather.vector = doc::PointPair{{50, 25}, {50, 25}};
+  item.extras.mut().effects->gradient_feather.end = 0.5f;
   layer = opaque_white(100, 50);
   fade_layer(layer, Transform::identity(), item, Transform::identity());
   EXPECT_EQ(alpha_at(layer, 10, 10), 128);

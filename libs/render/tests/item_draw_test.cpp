@@ -170,8 +170,8 @@ TEST(ItemDraw, GroupTransparencyAndStates) {
   {
     doc::Document d = letter_document();
     doc::ItemRef g = group_of(d, 50, two(d));
-    g.mut().states = {"one", "two"};
-    g.mut().active_state = 0;
+    g.mut().extras.mut().states = {"one", "two"};
+    g.mut().extras.mut().active_state = 0;
     add_to_first_spread(d, g);
     const images::Pixmap p = draw_page(d);
     EXPECT_EQ(pixel(p, 65, 50), kRed) << "state 0 only";
@@ -185,9 +185,9 @@ TEST(ItemDraw, OpenPathsAreNotFilledAndFormFieldsShowPlaceholders) {
   open.mut().path.subpaths.front().closed = false;
   add_to_first_spread(d, open);
   doc::ItemRef box = rect_item(d, 61, {200, 200, 240, 240}, "[None]");
-  box.mut().form_field = doc::FormField{};
-  box.mut().form_field->kind = doc::FieldKind::kCheckBox;
-  box.mut().form_field->value = "Yes";
+  box.mut().extras.mut().form_field = doc::FormField{};
+  box.mut().extras.mut().form_field->kind = doc::FieldKind::kCheckBox;
+  box.mut().extras.mut().form_field->value = "Yes";
   add_to_first_spread(d, box);
   const images::Pixmap p = draw_page(d);
   EXPECT_EQ(pixel(p, 50, 50), kWhite) << "open path: no fill";

@@ -134,15 +134,15 @@ TEST(Effects, ActivationAndAllowance) {
   doc::Item item = rect_item(0, 0, 10, 10);
   RenderOptions options;
   EXPECT_FALSE(item_has_effects(item, options));
-  item.effects->feather = 2;
+  item.extras.mut().effects->feather = 2;
   EXPECT_TRUE(item_has_effects(item, options));
   options.quality = DisplayQuality::kFast;
   EXPECT_FALSE(item_has_effects(item, options));
-  item.effects->drop_shadow.on = true;
-  item.effects->drop_shadow.size = 5;
-  item.effects->drop_shadow.distance = -7;
-  item.effects->outer_glow.on = true;
-  item.effects->outer_glow.size = 10;
+  item.extras.mut().effects->drop_shadow.on = true;
+  item.extras.mut().effects->drop_shadow.size = 5;
+  item.extras.mut().effects->drop_shadow.distance = -7;
+  item.extras.mut().effects->outer_glow.on = true;
+  item.extras.mut().effects->outer_glow.size = 10;
   EXPECT_DOUBLE_EQ(effect_allowance(item), 17);  // 10·1.6 + 1 beats 5·1.6 + 7 + 1
 }
 
@@ -160,7 +160,7 @@ struct ShadowCase {
 
 TEST(Effects, HardDropShadowIsAnOffsetCopy) {
   ShadowCase s;
-  auto& ds = s.item.effects->drop_shadow;
+  auto& ds = s.item.extras.mut().effects->drop_shadow;
   ds.on = true;
   ds.size = 0;
   ds.distance = 20;
@@ -177,7 +177,7 @@ TEST(Effects, HardDropShadowIsAnOffsetCopy) {
 
 TEST(Effects, SpreadGrowsTheSilhouetteOfFilledItemsOnly) {
   ShadowCase s;
-  auto& ds = s.item.effects->drop_shadow;
+  auto& ds = s.item.extras.mut().effects->drop_shadow;
   ds.on = true;
   ds.size = 6;
   ds.spread = 100;  // no blur, grown by 6
@@ -188,7 +188,7 @@ TEST(Effects, SpreadGrowsTheSilhouetteOfFilledItemsOnly) {
 
   ShadowCase hollow;
   hollow.item = rect_item(30, 30, 70, 70, "[None]");
-  hollow.item.effects->drop_shadow = ds;
+  hollow.item.extras.mut().effects->drop_shadow = ds;
   // The content is a thin frame line: the shadow keeps that outline.
   const PaintParams p = hollow.f.params(hollow.c);
   paint_item_with_effects(hollow.c.cr, p, hollow.item, hollow.path, Transform{}, [&](cairo_t* cr) {
@@ -203,7 +203,7 @@ TEST(Effects, SpreadGrowsTheSilhouetteOfFilledItemsOnly) {
 
 TEST(Effects, GlowLiesUnderTheShadowUnderTheItem) {
   ShadowCase s;
-  doc::Effects& fx = s.item.effects;
+  doc::Effects& fx = s.item.extras.mut().effects;
   fx.outer_glow = {true, "Green", 1.0f, 0, 100};  // grown by 0: exactly the item
   fx.outer_glow.size = 4;
   fx.drop_shadow.on = true;
@@ -224,7 +224,7 @@ TEST(Effects, BlurredShadowIsSoftAndLargeBlursAreDownscaled) {
     Canvas c(int(120 * scale), int(120 * scale), scale);
     doc::Item item = rect_item(30, 30, 70, 70);
     // Size 400 at scale 2 gives an extent of 1202 pixels: drawn downscaled.
-    item.effects->drop_shadow = {true, "Blue", 1.0f, 0, false, 0, scale == 2 ? 400.0 : 8.0, 0};
+    item.extras.mut().effects->drop_shadow = {true, "Blue", 1.0f, 0, false, 0, scale == 2 ? 400.0 : 8.0, 0};
     const geom::CurvePath path = rect_curve(30, 30, 70, 70);
     const PaintParams p = f.params(c);
     paint_item_with_effects(c.cr, p, item, path, Transform{}, fill_of(c.cr, p, item, path));
@@ -243,7 +243,7 @@ TEST(Effects, BlurredShadowIsSoftAndLargeBlursAreDownscaled) {
 TEST(Effects, OpenPathsGetNoInnerEffects) {
   ShadowCase s;
   s.item.path.subpaths[0].closed = false;
-  doc::Effects& fx = s.item.effects;
+  doc::Effects& fx = s.item.extras.mut().effects;
   fx.inner_shadow.on = true;
   fx.inner_shadow.color = "Blue";
   fx.inner_glow.on = true;
@@ -263,7 +263,7 @@ TEST(Effects, OpenPathsGetNoInnerEffects) {
 
 TEST(Effects, InnerShadowDarkensTheEdgeFacingAwayFromTheLight) {
   ShadowCase s;
-  s.item.effects->inner_shadow = {true, "Blue", 1.0f, 0, false, 10, 4, 0};  // light from the right
+  s.item.extras.mut().effects->inner_shadow = {true, "Blue", 1.0f, 0, false, 10, 4, 0};  // light from the right
   s.draw();
   // Moved left by 10: the right band of the item shows the shadow.
   EXPECT_GT(s.c.at(68, 50)[2], 150);
@@ -274,7 +274,7 @@ TEST(Effects, InnerShadowDarkensTheEdgeFacingAwayFromTheLight) {
 TEST(Effects, FeathersFadeTheEdges) {
   {
     ShadowCase s;
-    s.item.effects->feather = 10;
+    s.item.extras.mut().effects->feather = 10;
     s.draw();
     EXPECT_LT(s.c.alpha(31, 50), 60);
     EXPECT_EQ(s.c.alpha(50, 50), 255);
@@ -282,8 +282,8 @@ TEST(Effects, FeathersFadeTheEdges) {
   }
   {
     ShadowCase s;
-    s.item.effects->directional_feather.on = true;
-    s.item.effects->directional_feather.widths = {10, 0, 0, 0};
+    s.item.extras.mut().effects->directional_feather.on = true;
+    s.item.extras.mut().effects->directional_feather.widths = {10, 0, 0, 0};
     s.draw();
     EXPECT_LT(s.c.alpha(50, 30), 20);
     EXPECT_NEAR(s.c.alpha(50, 35), 128, 20);
@@ -293,7 +293,7 @@ TEST(Effects, FeathersFadeTheEdges) {
   }
   {
     ShadowCase s;
-    s.item.effects->gradient_feather.on = true;  // angle 0: left opaque, right clear
+    s.item.extras.mut().effects->gradient_feather.on = true;  // angle 0: left opaque, right clear
     s.draw();
     EXPECT_GT(s.c.alpha(31, 50), 240);
     EXPECT_LT(s.c.alpha(68, 50), 20);
@@ -302,7 +302,7 @@ TEST(Effects, FeathersFadeTheEdges) {
 
 TEST(Effects, GlowSatinAndBevelDrawInsideTheItem) {
   ShadowCase s;
-  doc::Effects& fx = s.item.effects;
+  doc::Effects& fx = s.item.extras.mut().effects;
   fx.inner_glow.on = true;
   fx.inner_glow.color = "Green";
   fx.inner_glow.opacity = 1;
@@ -326,21 +326,19 @@ TEST(Effects, TilesDrawTheSamePixelsAsTheWholePicture) {
   } cases[] = {
       {"shadow, inner shadow, feather", 1,
        [](doc::Item& item) {
-         item.effects->drop_shadow = {true, "Blue", 0.8f, 135, false, 9, 12, 20};
-         item.effects->inner_shadow = {true, "Green", 0.6f, 45, false, 5, 6, 10};
-         item.effects->feather = 3;
+         item.extras.mut().effects->drop_shadow = {true, "Blue", 0.8f, 135, false, 9, 12, 20};
+         item.extras.mut().effects->inner_shadow = {true, "Green", 0.6f, 45, false, 5, 6, 10};
+         item.extras.mut().effects->feather = 3;
        }},
       {"glow, satin, bevel", 1,
        [](doc::Item& item) {
-         item.effects->outer_glow = {true, "Green", 0.7f, 10, 0};
-         item.effects->satin.on = true;
-         item.effects->bevel.on = true;
-         item.effects->inner_glow = {true, "Blue", 0.75f, 7, 0, true};
+         item.extras.mut().effects->outer_glow = {true, "Green", 0.7f, 10, 0};
+         item.extras.mut().effects->satin.on = true;
+         item.extras.mut().effects->bevel.on = true;
+         item.extras.mut().effects->inner_glow = {true, "Blue", 0.75f, 7, 0, true};
        }},
       {"downscaled blur", 2,
-       [](doc::Item& item) {
-         item.effects->drop_shadow = {true, "Blue", 1.0f, 0, false, 0, 400, 0};
-       }},
+       [](doc::Item& item) { item.extras.mut().effects->drop_shadow = {true, "Blue", 1.0f, 0, false, 0, 400, 0}; }},
   };
   for (const Case& k : cases) {
     Fixture f;

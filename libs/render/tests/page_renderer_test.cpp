@@ -160,13 +160,13 @@ doc::Document busy_page() {
   // Effects computed on pixels of their own: a blurred drop shadow and a
   // feathered frame reaching across many tiles.
   doc::ItemRef shadowed = rect_item(d, 600, {320, 80, 560, 300}, "Green");
-  shadowed.mut().effects->drop_shadow.on = true;
-  shadowed.mut().effects->drop_shadow.size = 12;
-  shadowed.mut().effects->feather = 6;
+  shadowed.mut().extras.mut().effects->drop_shadow.on = true;
+  shadowed.mut().extras.mut().effects->drop_shadow.size = 12;
+  shadowed.mut().extras.mut().effects->feather = 6;
   add_to_first_spread(d, shadowed);
   doc::ItemRef glowing = rect_item(d, 601, {100, 600, 250, 700}, "Blue");
-  glowing.mut().effects->outer_glow.on = true;
-  glowing.mut().effects->inner_shadow.on = true;
+  glowing.mut().extras.mut().effects->outer_glow.on = true;
+  glowing.mut().extras.mut().effects->inner_shadow.on = true;
   add_to_first_spread(d, glowing);
   return d;
 }
@@ -318,11 +318,11 @@ TEST(RenderPage, RenderersAliveTogetherShareTextOutlines) {
 doc::Document shadowed_text_page(const char* text) {
   doc::Document d = text_page(text);
   doc::ItemRef shadowed = testing::rect_item(d, 600, {320, 80, 560, 300}, "Green");
-  shadowed.mut().effects->drop_shadow.on = true;
-  shadowed.mut().effects->drop_shadow.size = 12;
+  shadowed.mut().extras.mut().effects->drop_shadow.on = true;
+  shadowed.mut().extras.mut().effects->drop_shadow.size = 12;
   testing::add_to_first_spread(d, shadowed);
   doc::ItemRef glowing = testing::rect_item(d, 601, {100, 600, 250, 700}, "Blue");
-  glowing.mut().effects->outer_glow.on = true;
+  glowing.mut().extras.mut().effects->outer_glow.on = true;
   testing::add_to_first_spread(d, glowing);
   return d;
 }
@@ -335,7 +335,7 @@ TEST(DrawingCaches, AReleaseKeepsWhatTheViewDrewSinceTheMark) {
   const doc::Document passed = shadowed_text_page("A page scrolled past, its text outlined.");
   doc::Document shown = shadowed_text_page("The page in view, drawn after the mark.");
   // Its shadow is not the other page's, so it has a blur of its own.
-  shown.spreads.front().mut().items.back().mut().effects->outer_glow.size = 9;
+  shown.spreads.front().mut().items.back().mut().extras.mut().effects->outer_glow.size = 9;
   const compose::CompositionCacheRef compositions = compose::make_composition_cache();
   const StoryComposer composer = cached_story_composer(*compositions);
   auto renderer = renderer_with_threads("3");

@@ -69,29 +69,44 @@ TEST(Transparency, ItemsOnASpread) {
   const Case cases[] = {
       {"opaque normal item", box_item(1), TC::NoTransparency},
       {"opacity 0.5", with(box_item(1), half), TC::CompositeInCmyk},
-      {"multiply", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kMultiply; }),
-       TC::CompositeInCmyk},
+      {"multiply", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kMultiply; }), TC::CompositeInCmyk},
       {"knockout", with(box_item(1), [](doc::Item& i) { i.knockout = true; }), TC::CompositeInCmyk},
-      {"basic feather", with(box_item(1), [](doc::Item& i) { i.effects->feather = 2; }),
+      {"basic feather", with(box_item(1), [](doc::Item& i) { i.extras.mut().effects->feather = 2; }),
        TC::CompositeInCmyk},
       {"luminosity", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kLuminosity; }),
        TC::CannotComposite},
       {"hue in a group",
        group_of(2, {box_item(3), with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kHue; })}),
        TC::CannotComposite},
-      {"hidden item", with(box_item(1), [&](doc::Item& i) { half(i); i.hidden = true; }),
+      {"hidden item",
+       with(box_item(1),
+            [&](doc::Item& i) {
+              half(i);
+              i.hidden = true;
+            }),
        TC::NoTransparency},
       {"item on a layer the document lacks",
-       with(box_item(1), [&](doc::Item& i) { half(i); i.layer = LayerId{9}; }), TC::NoTransparency},
+       with(box_item(1),
+            [&](doc::Item& i) {
+              half(i);
+              i.layer = LayerId{9};
+            }),
+       TC::NoTransparency},
       {"64 levels of nesting", nested(63, with(box_item(1), half)), TC::CompositeInCmyk},
       {"65 levels of nesting", nested(64, box_item(1)), TC::CannotComposite},
       {"group with states scans its active child only",
        with(group_of(2, {box_item(3), with(box_item(4), [](doc::Item& i) { i.blend = doc::BlendMode::kColor; })}),
-            [](doc::Item& g) { g.states = {"a", "b"}; g.active_state = 0; }),
+            [](doc::Item& g) {
+              g.extras.mut().states = {"a", "b"};
+              g.extras.mut().active_state = 0;
+            }),
        TC::NoTransparency},
       {"active state beyond the children",
        with(group_of(2, {with(box_item(3), half)}),
-            [](doc::Item& g) { g.states = {"a", "b"}; g.active_state = 5; }),
+            [](doc::Item& g) {
+              g.extras.mut().states = {"a", "b"};
+              g.extras.mut().active_state = 5;
+            }),
        TC::NoTransparency},
   };
   for (const Case& c : cases) {
@@ -132,7 +147,7 @@ TEST(Transparency, RequestAndDocumentGateTheCmykPath) {
 
 TEST(Transparency, NonprintingItemCountsOnlyOnScreen) {
   doc::Item item = box_item(1);
-  item.effects->drop_shadow.on = true;
+  item.extras.mut().effects->drop_shadow.on = true;
   item.nonprinting = true;
   const doc::Document d = document_with({item});
   RenderOptions output = cmyk_render();
@@ -173,7 +188,7 @@ doc::Document parent_fixture() {
   right.x = 100;
   parent.pages = {left, right};
   doc::Item shadow = box_item(50, 10, 60);
-  shadow.effects->drop_shadow.on = true;
+  shadow.extras.mut().effects->drop_shadow.on = true;
   parent.items.push_back(doc::ItemRef(shadow));
   d.parents.push_back(doc::SpreadHandle(parent));
 

@@ -27,9 +27,9 @@ DropperHit eyedropper_hit(const doc::Document& d, const doc::Item& item, const T
     const Transform inner = item.xf.then(outer);
     const auto& children = group->items;
     // A group with object states shows only its active state's child.
-    if (!item.states.empty()) {
-      if (item.active_state >= children.size()) return DropperHit::None;
-      return eyedropper_hit(d, *children[item.active_state], inner, depth + 1, p);
+    if (!item.extras->states.empty()) {
+      if (item.extras->active_state >= children.size()) return DropperHit::None;
+      return eyedropper_hit(d, *children[item.extras->active_state], inner, depth + 1, p);
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it)
       if (DropperHit h = eyedropper_hit(d, **it, inner, depth + 1, p); h != DropperHit::None) return h;

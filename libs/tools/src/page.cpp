@@ -108,7 +108,7 @@ std::optional<LiquidTarget> liquid_target(const ToolContext& ctx) {
   const doc::Item* item = loc ? doc::item_at(d, *loc) : nullptr;
   auto page_rect = page_rect_in_layout(ctx.layout, d, page);
   if (!item || !page_rect) return std::nullopt;
-  const doc::ObjectLiquid l = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
+  const doc::ObjectLiquid l = item->extras->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
   const Transform t = spread_transform(ctx.layout, SpreadRef::doc(rec->spread));
   const Box b = doc::item_bounds(*item);
   Box box;

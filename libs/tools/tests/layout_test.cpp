@@ -250,7 +250,8 @@ TEST(ParentItemAt, CmdShiftClickOverridesTheParentItem) {
   ASSERT_TRUE(engine::handle_tool_pointer_event(f.engine, ev(PointerPhase::Up, at.x, at.y, cmd_shift), f.view));
   EXPECT_EQ(doc::page_at(f.doc(), 2)->overridden, std::vector<ItemId>{ItemId(f.on_right)});
   ASSERT_EQ(f.slot().selection.items.size(), 1u);
-  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(f.slot().selection.items.front())))->overrides, ItemId(f.on_right));
+  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(f.slot().selection.items.front())))->extras->overrides,
+            ItemId(f.on_right));
   // A second Cmd+Shift-click there finds nothing more to override.
   EXPECT_EQ(parent_item_at(f.ctx(), at), std::nullopt);
 }

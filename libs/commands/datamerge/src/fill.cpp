@@ -331,7 +331,7 @@ class Filler {
     doc::Item code = doc::new_item(ItemId(++d_.next_id), layer, doc::Shape::kPath, std::move(*paths));
     code.fill->swatch = "[Black]";
     code.fill->tint = 1.0f;
-    code.alt_text = fmt::format("QR code: {}", value);
+    code.extras.mut().alt_text = fmt::format("QR code: {}", value);
     item = doc::item_by_id_mut(d_, frame);
     doc::Content::Group group;
     group.items.push_back(doc::ItemRef(std::move(code)));

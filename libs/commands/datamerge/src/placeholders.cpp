@@ -136,7 +136,7 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
     if (role == doc::PlaceholderRole::kImage || role == doc::PlaceholderRole::kQr) {
       if ((*bound)->content.kind() == doc::ContentKind::kText)
         return fail(invalid("image and qr placeholders bind to a frame that holds no text"));
-      doc::item_by_id_mut(d, ItemId(id))->label = marker;
+      doc::item_by_id_mut(d, ItemId(id))->extras.mut().label = marker;
     }
     placeholder.anchor.value = Anchor::Item{ItemId(id)};
   } else {

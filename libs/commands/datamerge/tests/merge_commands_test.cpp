@@ -276,7 +276,7 @@ TEST(Placeholders, FramesAndHyperlinks) {
   EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"),
             invalid("data.placeholder.add", "say which role to use on this frame"));
   ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Photo"})").find("{\"id\":"), 0u);
-  EXPECT_EQ((*doc::item_by_id(f.doc(), f.t.box))->label, "<<Photo>>");
+  EXPECT_EQ((*doc::item_by_id(f.doc(), f.t.box))->extras->label, "<<Photo>>");
   EXPECT_EQ(f.doc().data_merge.placeholders.back().role, doc::PlaceholderRole::kImage);
   // `item` with `story`: the frame wins.
   ASSERT_EQ(f.run("data.placeholder.add", fmt::format(R"({{"field":"Site","role":"hyperlink","item":{},"story":1}})",
@@ -398,7 +398,7 @@ TEST(Merge, RecordsOnTwoPageTemplate) {
     for (const doc::ItemRef& item : s->items)
       if (const auto* g = item->content.group(); g && g->items.size() == 1) {
         ++codes;
-        EXPECT_TRUE(g->items[0]->alt_text->starts_with("QR code: "));
+        EXPECT_TRUE(g->items[0]->extras->alt_text->starts_with("QR code: "));
       }
   EXPECT_EQ(codes, 2u);
   ASSERT_EQ(merged.hyperlinks.size(), 3u);
@@ -485,16 +485,16 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   {
     doc::Document d = *f.slot().document;
     doc::Item& box = *doc::item_by_id_mut(d, f.t.box);
-    box.effects->feather = 4;
+    box.extras.mut().effects->feather = 4;
     box.stroke->swatch = "[Black]";
     box.stroke->weight = 3;
     box.fill->swatch = "[Paper]";
-    box.wrap->mode = doc::WrapMode::kBoundingBox;
+    box.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
     box.name = "Ruled box";
     box.object_style = "Box style";
-    box.label = "kept";
-    box.xml_tag = "figure";
-    box.pdf_hidden_layers = std::vector<std::string>{"Notes"};
+    box.extras.mut().label = "kept";
+    box.extras.mut().xml_tag = "figure";
+    box.extras.mut().pdf_hidden_layers = std::vector<std::string>{"Notes"};
     doc::item_by_id_mut(d, f.t.text_frame)->content.text()->options->columns = 2;
     // A marker record at the story's end, which the records' text leaves alone.
     doc::Story& story = d.stories.at(f.t.story).mut();
@@ -527,19 +527,22 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
       }
       ++boxes;
       EXPECT_TRUE(item->path.subpaths.shares(box.path.subpaths));
-      EXPECT_TRUE(item->effects.same_as(box.effects));
+      // The rarely set members are one record, the template's.
+      EXPECT_TRUE(item->extras.same_as(box.extras));
+      EXPECT_TRUE(item->extras->effects.same_as(box.extras->effects));
       EXPECT_TRUE(item->fill.same_as(box.fill));
       EXPECT_TRUE(item->stroke.same_as(box.stroke));
-      EXPECT_TRUE(item->corners.same_as(box.corners));
-      EXPECT_TRUE(item->wrap.same_as(box.wrap));
-      EXPECT_TRUE(item->export_options.same_as(box.export_options));
+      EXPECT_TRUE(item->extras->corners.same_as(box.extras->corners));
+      EXPECT_TRUE(item->extras->wrap.same_as(box.extras->wrap));
+      EXPECT_TRUE(item->extras->export_options.same_as(box.extras->export_options));
       EXPECT_TRUE(item->name.same_as(box.name));
       EXPECT_TRUE(item->object_style.same_as(box.object_style));
-      EXPECT_TRUE(item->label.same_as(box.label));
-      EXPECT_TRUE(item->xml_tag.same_as(box.xml_tag));
-      EXPECT_TRUE(item->pdf_hidden_layers.same_as(box.pdf_hidden_layers));
+      EXPECT_TRUE(item->extras->label.same_as(box.extras->label));
+      EXPECT_TRUE(item->extras->xml_tag.same_as(box.extras->xml_tag));
+      EXPECT_TRUE(item->extras->pdf_hidden_layers.same_as(box.extras->pdf_hidden_layers));
       EXPECT_EQ(item->object_style, "Box style");
-      EXPECT_EQ(item->effects->feather, 4);
+      EXPECT_EQ(item->extras->effects->feather, 4);
+      EXPECT_EQ(item->extras->label, "kept");
       EXPECT_EQ(item->stroke->weight, 3);
     }
   EXPECT_EQ(boxes, 3u);
@@ -550,23 +553,26 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   doc::Item& copy = doc::item_make_mut(merged.spreads.back().mut().items.back());
   ASSERT_FALSE(copy.content.text());
   copy.path.subpaths[0].anchors.pop_back();
-  copy.effects->feather = 1;
+  copy.extras.mut().effects->feather = 1;
   copy.stroke->weight = 5;
-  copy.wrap->mode = doc::WrapMode::kNone;
+  copy.extras.mut().wrap->mode = doc::WrapMode::kNone;
   copy.name = "Lid";
   copy.object_style = "[None]";
-  copy.pdf_hidden_layers.mut().push_back("Proofs");
+  copy.extras.mut().pdf_hidden_layers.mut().push_back("Proofs");
   EXPECT_FALSE(copy.stroke.same_as(box.stroke));
-  EXPECT_TRUE(copy.label.same_as(box.label));
+  EXPECT_FALSE(copy.extras.same_as(box.extras));
+  EXPECT_TRUE(copy.extras->label.same_as(box.extras->label));
+  EXPECT_TRUE(other->extras.same_as(box.extras));
   EXPECT_TRUE(copy.fill.same_as(box.fill));
   for (const doc::Item* unchanged : {&box, &*other}) {
     EXPECT_EQ(unchanged->path.subpaths[0].anchors.size(), 4u);
-    EXPECT_EQ(unchanged->effects->feather, 4);
+    EXPECT_EQ(unchanged->extras->effects->feather, 4);
     EXPECT_EQ(unchanged->stroke->weight, 3);
-    EXPECT_EQ(unchanged->wrap->mode, doc::WrapMode::kBoundingBox);
+    EXPECT_EQ(unchanged->extras->wrap->mode, doc::WrapMode::kBoundingBox);
     EXPECT_EQ(unchanged->name, "Ruled box");
     EXPECT_EQ(unchanged->object_style, "Box style");
-    EXPECT_EQ(unchanged->pdf_hidden_layers.size(), 1u);
+    EXPECT_EQ(unchanged->extras->pdf_hidden_layers.size(), 1u);
+    EXPECT_EQ(unchanged->extras->label, "kept");
   }
   EXPECT_EQ(copy.name, "Lid");
   EXPECT_TRUE(copy.object_style.same_as(doc::Item().object_style));

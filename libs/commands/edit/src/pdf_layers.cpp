@@ -52,7 +52,7 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
   auto item = doc::item_by_id(d, id);
   const std::vector<std::uint8_t>* bytes = item ? placed_pdf_bytes(d, **item) : nullptr;
   if (!bytes) return fail(engine::invalid_params_error(kList, "not a placed PDF"));
-  const std::vector<std::string>& hidden = (*item)->pdf_hidden_layers;
+  const std::vector<std::string>& hidden = (*item)->extras->pdf_hidden_layers;
   return json::Value(engine::pdf_layer_rows(list_pdf_layers(*bytes), hidden));
 }
 
@@ -77,7 +77,7 @@ engine::CommandResult apply_object_layer_options(engine::Engine& engine, const s
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   for (std::uint64_t raw : ids)
-    if (doc::Item* item = doc::item_by_id_mut(edited, ItemId{raw})) item->pdf_hidden_layers = hidden;
+    if (doc::Item* item = doc::item_by_id_mut(edited, ItemId{raw})) item->extras.mut().pdf_hidden_layers = hidden;
   engine::commit_document(engine, **slot, std::move(edited));
   json::Array echoed;
   for (const std::string& name : hidden) echoed.emplace_back(name);

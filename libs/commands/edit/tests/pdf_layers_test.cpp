@@ -94,11 +94,11 @@ TEST(PdfLayers, ListedWithTheirDefaultsAndHiddenByName) {
   EXPECT_EQ(run(f, "object.pdfLayers", "{\"id\":" + id + "}"),
             R"([{"default":true,"name":"A","visible":false},{"default":false,"name":"B","visible":true}])");
   EXPECT_EQ(run(f, "object.layerOptions", R"({"hidden":[]})"), R"({"hidden":[]})");
-  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.layered))->pdf_hidden_layers.empty());
+  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.layered))->extras->pdf_hidden_layers.empty());
   // A call without names goes back to the file's own settings as [] does.
   EXPECT_EQ(run(f, "object.layerOptions", R"({"hidden":["B"]})"), R"({"hidden":["B"]})");
   EXPECT_EQ(run(f, "object.layerOptions", "{}"), R"({"hidden":[]})");
-  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.layered))->pdf_hidden_layers.empty());
+  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.layered))->extras->pdf_hidden_layers.empty());
 
   // A PDF without layers lists none; the list goes on a text frame too
   // when a placed PDF is among the targets.
@@ -106,7 +106,8 @@ TEST(PdfLayers, ListedWithTheirDefaultsAndHiddenByName) {
   EXPECT_EQ(run(f, "object.layerOptions",
                 fmt::format(R"({{"ids":[{},{}],"hidden":["B"]}})", f.layered.value, f.text.value)),
             R"({"hidden":["B"]})");
-  EXPECT_EQ((*doc::item_by_id(*f.e.slots[0].document, f.text))->pdf_hidden_layers, std::vector<std::string>{"B"});
+  EXPECT_EQ((*doc::item_by_id(*f.e.slots[0].document, f.text))->extras->pdf_hidden_layers,
+            std::vector<std::string>{"B"});
 }
 
 TEST(PdfLayers, Refusals) {
@@ -117,7 +118,7 @@ TEST(PdfLayers, Refusals) {
             "invalid parameters for `object.pdfLayers`: not a placed PDF");
   EXPECT_EQ(run(f, "object.layerOptions", R"({"hidden":["A"]})"),
             "invalid parameters for `object.layerOptions`: select a placed PDF");
-  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.text))->pdf_hidden_layers.empty());
+  EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.text))->extras->pdf_hidden_layers.empty());
 }
 
 }  // namespace

@@ -287,7 +287,8 @@ CommandResult apply_file_place_4(Engine& engine, MediaPlacement placement) {
     id = *added;
   }
   doc::Item* item = doc::item_by_id_mut(edited, id);
-  item->media = doc::MediaOptions{.play_on_page_load = false, .loop = false, .controls = true, .poster = {}};
+  item->extras.mut().media =
+      doc::MediaOptions{.play_on_page_load = false, .loop = false, .controls = true, .poster = {}};
   engine::commit_document(engine, **slot, std::move(edited), frame_selection(id));
   return json::Value::object({{"asset", asset}, {"id", id.value}, {"media", true}});
 }

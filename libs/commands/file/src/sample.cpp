@@ -427,8 +427,8 @@ Status add_feature_spread(doc::Document& doc) {
   doc::Item* frame = doc::item_by_id_mut(doc, *quote);
   if (!frame || !frame->content.text()) return error(fmt::format("no text frame {}", quote->value));
   frame->fill->swatch = "Paper Warm";
-  frame->wrap->mode = doc::WrapMode::kBoundingBox;
-  frame->wrap->offsets = doc::Insets{10, 10, 10, 10};
+  frame->extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
+  frame->extras.mut().wrap->offsets = doc::Insets{10, 10, 10, 10};
   doc::TextFrameOptions& options = frame->content.text()->options;
   options.inset = doc::Insets{14, 14, 14, 14};
   options.vertical_justification = doc::VerticalJustification::kCenter;

@@ -123,7 +123,7 @@ TEST_F(IdmlExport, TellsOfFormFieldsHyperlinksAndMissingGlyphs) {
     return frame;
   };
   doc::Item field = frame_with("Name");
-  field.form_field = doc::FormField{};
+  field.extras.mut().form_field = doc::FormField{};
   const ItemId field_id = field.id;
   d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(field)));
   // "مرحبا" in the default Source Serif 4, which has no Arabic.

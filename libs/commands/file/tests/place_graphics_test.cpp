@@ -153,7 +153,7 @@ TEST_F(PlaceGraphics, NewFramesTakeTheNaturalSizeUpToSixTenthsOfThePage) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->asset, *(*r)["asset"].as_u64());
     EXPECT_TRUE(document().assets.contains(g->asset));
-    EXPECT_EQ(item(id).media.has_value(), c.media);
+    EXPECT_EQ(item(id).extras->media.has_value(), c.media);
   }
   // The trimmed page is drawn from the crop box's corner: the trim box
   // lies 40 points in from its left and 60 down from its top.

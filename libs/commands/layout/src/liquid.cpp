@@ -81,7 +81,7 @@ CommandResult apply_liquid_object(Engine& engine, const std::vector<std::uint64_
   for (std::uint64_t id : ids) {
     doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
     if (!item) continue;
-    doc::ObjectLiquid liquid = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
+    doc::ObjectLiquid liquid = item->extras->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
     const std::pair<std::string_view, bool doc::ObjectLiquid::*> flags[] = {
         {"resizeWidth", &doc::ObjectLiquid::resize_width}, {"resizeHeight", &doc::ObjectLiquid::resize_height},
         {"pinTop", &doc::ObjectLiquid::pin_top},           {"pinBottom", &doc::ObjectLiquid::pin_bottom},
@@ -89,7 +89,7 @@ CommandResult apply_liquid_object(Engine& engine, const std::vector<std::uint64_
     };
     for (const auto& [key, field] : flags)
       if (auto b = bool_param(view, key)) liquid.*field = *b;
-    item->liquid = liquid;
+    item->extras.mut().liquid = liquid;
   }
   const std::size_t changed = engine::count_changed_items(*(*slot)->document, edited, ids);
   if (changed > 0) engine::commit_document(engine, **slot, std::move(edited));

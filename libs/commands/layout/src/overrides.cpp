@@ -95,7 +95,7 @@ CommandResult apply_layout_override_parent_items(Engine& engine, std::size_t pag
     auto made = engine::duplicate_items(edited, source, {ItemId(id)}, doc::SpreadRef::doc(si), parent->dx, parent->dy);
     if (!made) return fail(from_doc(made.error()));
     if (made->empty()) continue;
-    if (doc::Item* copy = doc::item_by_id_mut(edited, made->front())) copy->overrides = ItemId(id);
+    if (doc::Item* copy = doc::item_by_id_mut(edited, made->front())) copy->extras.mut().overrides = ItemId(id);
     copies.push_back(made->front().value);
   }
   doc::Page& target = edited.spreads[si].mut().pages[pi];
@@ -145,7 +145,7 @@ CommandResult apply_layout_detach_all(Engine& engine, std::size_t page) {
     const auto [si, pi] = *doc::page_position(edited, page);
     const std::vector<ItemId> copies = local_copies(edited, si, page);
     for (ItemId id : copies)
-      if (doc::Item* item = doc::item_by_id_mut(edited, id)) item->overrides.reset();
+      if (doc::Item* item = doc::item_by_id_mut(edited, id)) item->extras.mut().overrides.reset();
     return json::Value::object({{"detached", copies.size()}});
   });
 }

@@ -136,11 +136,11 @@ void apply_liquid_rule_after_resize(doc::Document& document, std::size_t spread_
                 crossed(horizontal_guides, b.y0, b.y1) ? h * sy : h);
         break;
       case doc::LiquidRule::kObjectBased: {
-        if (!ref->liquid) {
+        if (!ref->extras->liquid) {
           centred(gx, gy, w * sx, h * sy);
           break;
         }
-        const doc::ObjectLiquid& l = *ref->liquid;
+        const doc::ObjectLiquid& l = *ref->extras->liquid;
         // One axis: the pinned edges keep their distance to the page edges.
         auto axis = [](double lo, double hi, double old_lo, double old_hi, double new_lo, double new_hi, double mapped,
                        double size, bool pin_lo, bool pin_hi, bool resize) -> std::pair<double, double> {

@@ -89,7 +89,7 @@ struct ReadingKey {
 void collect_tagged_items(const doc::Item& top, const doc::Spread& spread, std::size_t base,
                           std::vector<ReadingKey>& keys) {
   for_each_item(top, [&](const doc::Item& item) {
-    if (item.xml_tag.empty()) return;
+    if (item.extras->xml_tag.empty()) return;
     Box b = doc::item_bounds(item);
     std::size_t page = base + doc::spread_page_at_x(spread, (b.x0 + b.x1) * 0.5).value_or(0);
     keys.push_back({page, tenths(b.y0), tenths(b.x0), item.id});
@@ -148,13 +148,13 @@ CommandResult apply_xml_delete_tag(doc::Document& d, const std::string& name) {
   for (const doc::SpreadHandle& spread : d.spreads)
     for (const doc::ItemRef& top : spread->items)
       for_each_item(*top, [&](const doc::Item& item) {
-        if (item.xml_tag == name) tagged.push_back(item.id);
+        if (item.extras->xml_tag == name) tagged.push_back(item.id);
       });
   // A name that names no tag is refused, not read as nothing to delete.
   if (gone == 0 && tagged.empty())
     return fail(invalid("xml.deleteTag", fmt::format("no tag `{}`", name)));
   for (ItemId id : tagged)
-    if (doc::Item* item = doc::item_by_id_mut(d, id)) item->xml_tag.clear();
+    if (doc::Item* item = doc::item_by_id_mut(d, id)) item->extras.mut().xml_tag.clear();
   return json::Value();
 }
 
@@ -169,7 +169,7 @@ json::Value apply_xml_tag(doc::Document& d, const std::optional<std::string>& ta
                           const std::vector<std::uint64_t>& ids) {
   if (tag) ensure_tag(d, *tag);
   for (std::uint64_t id : ids)
-    if (doc::Item* item = doc::item_by_id_mut(d, ItemId(id))) item->xml_tag = tag.value_or("");
+    if (doc::Item* item = doc::item_by_id_mut(d, ItemId(id))) item->extras.mut().xml_tag = tag.value_or("");
   return json::Value();
 }
 
@@ -383,7 +383,7 @@ struct XmlWriter {
     for (ItemId id : reading_order_ids(d)) {
       auto item = doc::item_by_id(d, id);
       if (!item) continue;
-      const std::string& tag = name((*item)->xml_tag);
+      const std::string& tag = name((*item)->extras->xml_tag);
       if (const doc::TextFrame* tf = (*item)->content.text()) {
         if (auto story = d.stories.find(tf->story); story != d.stories.end()) text_frame(tag, *story->second);
       } else if (const doc::Graphic* g = (*item)->content.graphic()) {

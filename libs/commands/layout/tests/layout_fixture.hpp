@@ -63,7 +63,7 @@ struct Fixture {
     item.path.subpaths.push_back(doc::SubPath{{doc::AnchorRepr::corner({b.x0, b.y0}), doc::AnchorRepr::corner({b.x1, b.y0}),
                                                doc::AnchorRepr::corner({b.x1, b.y1}), doc::AnchorRepr::corner({b.x0, b.y1})},
                                               true});
-    item.liquid = liquid;
+    item.extras.mut().liquid = liquid;
     const ItemId id = item.id;
     EXPECT_TRUE(doc::add_item_to_spread(edited, doc::SpreadRef::doc(spread), std::move(item)));
     slot().document = std::make_shared<doc::Document>(std::move(edited));

@@ -56,11 +56,11 @@ TEST(LiquidObject, DefaultsThenTheGivenFlags) {
   const ItemId a = f.add_rect({10, 10, 20, 20});
   EXPECT_EQ(f.run("liquid.object", fmt::format(R"({{"ids": [{}], "pinTop": true, "resizeWidth": 0}})", a.value)),
             "invalid parameters for `liquid.object`: `resizeWidth` must be true or false");
-  EXPECT_FALSE((*doc::item_by_id(f.doc(), a))->liquid);
+  EXPECT_FALSE((*doc::item_by_id(f.doc(), a))->extras->liquid);
   EXPECT_EQ(f.run("liquid.object", fmt::format(R"({{"ids": [{}], "pinTop": true}})", a.value)), R"({"objects":1})");
   // The same flags again change nothing.
   EXPECT_EQ(f.run("liquid.object", fmt::format(R"({{"ids": [{}], "pinTop": true}})", a.value)), R"({"objects":0})");
-  const doc::ObjectLiquid stored = *(*doc::item_by_id(f.doc(), a))->liquid;
+  const doc::ObjectLiquid stored = *(*doc::item_by_id(f.doc(), a))->extras->liquid;
   EXPECT_EQ(stored, (doc::ObjectLiquid{true, true, true, false, false, false}));
   EXPECT_EQ(f.run("liquid.object", "{}"), "command `liquid.object` is not available right now: nothing selected");
 }

@@ -41,7 +41,7 @@ TEST(OverrideParentItems, CopiesOnceAndFromTheRightParentPage) {
   ASSERT_EQ(f.slot().selection.items.size(), 1u);
   const ItemId copy(f.slot().selection.items.front());
   const doc::Item& item = **doc::item_by_id(f.doc(), copy);
-  EXPECT_EQ(item.overrides, f.on_right);
+  EXPECT_EQ(item.extras->overrides, f.on_right);
   const Box b = doc::item_bounds(item);
   EXPECT_EQ(b.x0, f.page(2).x + 50);
   EXPECT_EQ(f.page(2).overridden, std::vector<ItemId>{f.on_right});
@@ -87,7 +87,7 @@ TEST(RemoveOverridesAndDetach, ParentItemsShowAgain) {
   ASSERT_NE(f.run("layout.overrideParentItems", R"({"page": 2})"), R"({"ids":[]})");
   const ItemId copy(f.slot().selection.items.front());
   EXPECT_EQ(f.run("layout.detachAll", R"({"page": 2})"), R"({"detached":1})");
-  EXPECT_FALSE((*doc::item_by_id(f.doc(), copy))->overrides);
+  EXPECT_FALSE((*doc::item_by_id(f.doc(), copy))->extras->overrides);
   EXPECT_EQ(f.page(2).overridden.size(), 1u);  // the parent item stays hidden
   EXPECT_EQ(f.run("layout.removeOverrides", R"({"page": 2})"), R"({"removed":0})");
   EXPECT_TRUE(doc::item_by_id(f.doc(), copy));

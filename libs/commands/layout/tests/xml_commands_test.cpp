@@ -73,7 +73,7 @@ TEST(XmlTags, NewDeleteAndColours) {
   EXPECT_EQ(f.run("xml.deleteTag", R"({"name":" Chapter"})"), "null");
   EXPECT_TRUE(f.doc().xml.style_map.empty());
   EXPECT_EQ(f.doc().xml.tags.size(), 6u);
-  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->xml_tag, "");
+  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->extras->xml_tag, "");
   EXPECT_EQ(f.run("xml.deleteTag", R"({"name":"Nothing"})"), "invalid parameters for `xml.deleteTag`: no tag `Nothing`");
 }
 
@@ -90,7 +90,7 @@ TEST(XmlTags, FramesStructureAndStyleMap) {
             R"({"elements":[{"id":7,"kind":"object","tag":"Side","text":null},)"
             R"({"id":4,"kind":"object","tag":"Main","text":null}],"root":"Root"})");
   EXPECT_EQ(f.run("xml.tag", R"({"tag":null,"ids":[4]})"), "null");
-  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->xml_tag, "");
+  EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->extras->xml_tag, "");
 
   EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"Nope","tag":"Main"})"), err("xml.mapStyle", "no paragraph style `Nope`"));
   EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"[Basic Paragraph]","tag":"has space!"})"),

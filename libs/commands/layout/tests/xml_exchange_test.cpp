@@ -26,7 +26,7 @@ struct Frames {
     auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {50, top}, {300, top + 40},
                                                   d.layers.front().id, text, doc::default_para_format());
     EXPECT_TRUE(made);
-    doc::item_by_id_mut(d, made->first)->xml_tag = tag;
+    doc::item_by_id_mut(d, made->first)->extras.mut().xml_tag = tag;
     return made->second;
   }
 };
@@ -112,7 +112,7 @@ TEST(XmlExport, BadNamesAreRefusedAndPathsConfined) {
   doc::Document d = *f.slot().document;
   d.xml.root = "1root";
   for (auto& spread : d.spreads)
-    for (auto& item : spread.mut().items) item.mut().xml_tag = "ok";
+    for (auto& item : spread.mut().items) item.mut().extras.mut().xml_tag = "ok";
   f.slot().document = std::make_shared<doc::Document>(d);
   EXPECT_EQ(f.run("file.exportXml"), testing::invalid_params("file.exportXml", "`1root` isn't a valid XML name"));
   d.xml.dtd = "<!ELEMENT r ANY>";

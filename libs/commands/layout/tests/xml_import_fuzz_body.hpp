@@ -34,7 +34,7 @@ inline doc::Document xml_fuzz_document() {
     auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {50, top}, {300, top + 40},
                                                   d.layers.front().id, "old text\nsecond", doc::default_para_format());
     if (!made) std::abort();
-    doc::item_by_id_mut(d, made->first)->xml_tag = tag;
+    doc::item_by_id_mut(d, made->first)->extras.mut().xml_tag = tag;
     top += 60;
   }
   d.xml.style_map.emplace_back("Heading", "head");

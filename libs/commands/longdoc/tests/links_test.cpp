@@ -320,7 +320,7 @@ TEST(Links, ListStatusesAndUses) {
                                                   doc::default_para_format());
     doc::MediaOptions media;
     media.poster = 7;
-    doc::item_by_id_mut(d, made->first)->media = media;
+    doc::item_by_id_mut(d, made->first)->extras.mut().media = media;
     engine::commit_document(f.engine, f.engine.slots[0], std::move(d));
   }
   const json::Value list = listed(f);

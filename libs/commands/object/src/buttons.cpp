@@ -92,8 +92,8 @@ CommandResult cmd_form_clear(Engine& engine, const json::Value& params) {
 // unknown id.
 std::optional<std::string> form_field_name_of_item(const doc::Document& d, ItemId id) {
   auto item = doc::item_by_id(d, id);
-  if (!item || !(*item)->form_field) return std::nullopt;
-  return (*item)->form_field->name;
+  if (!item || !(*item)->extras->form_field) return std::nullopt;
+  return (*item)->extras->form_field->name;
 }
 
 // The names of the form fields among the items, in the ids' order.
@@ -106,8 +106,8 @@ std::vector<std::string> form_field_names_of_items(const doc::Document& d, const
 
 std::optional<json::Value> form_field_summary(const doc::Document& d, ItemId id) {
   auto item = doc::item_by_id(d, id);
-  if (!item || !(*item)->form_field) return std::nullopt;
-  const doc::FormField& f = *(*item)->form_field;
+  if (!item || !(*item)->extras->form_field) return std::nullopt;
+  const doc::FormField& f = *(*item)->extras->form_field;
   json::Array options;
   for (const std::string& o : f.options) options.emplace_back(o);
   return json::Value::object({{"id", id.value},
@@ -132,9 +132,9 @@ CommandResult cmd_button_list(Engine& engine, const json::Value&) {
   json::Array out;
   for (ItemId id : document_item_ids(*slot->document)) {
     auto item = doc::item_by_id(*slot->document, id);
-    if (!item || !(*item)->button) continue;
+    if (!item || !(*item)->extras->button) continue;
     out.push_back(json::Value::object(
-        {{"id", id.value}, {"name", *(*item)->name}, {"action", json::to_value(*(*item)->button)}}));
+        {{"id", id.value}, {"name", *(*item)->name}, {"action", json::to_value(*(*item)->extras->button)}}));
   }
   return json::Value(std::move(out));
 }
@@ -146,7 +146,7 @@ CommandResult apply_button_set(Engine& engine, const std::vector<ItemId>& ids,
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids)
-    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->button = action;
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->extras.mut().button = action;
   return json::Value::object({{"buttons", commit_changed(engine, *edit, ids)}});
 }
 
@@ -168,7 +168,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   for (std::size_t p = 1; p <= ids.size(); ++p) {
     doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
     if (!item) continue;
-    doc::FormField field = item->form_field.value_or(doc::FormField{});
+    doc::FormField field = item->extras->form_field.value_or(doc::FormField{});
     field.kind = kind;
     if (given_name) field.name = ids.size() < 2 ? *given_name : fmt::format("{}{}", *given_name, p);
     if (field.name.empty()) {
@@ -187,7 +187,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
     if (multiline) field.multiline = *multiline;
     if (required) field.required = *required;
     if (font_size) field.font_size = *font_size < 0 ? 0 : *font_size;
-    item->form_field = std::move(field);
+    item->extras.mut().form_field = std::move(field);
   }
   return json::Value::object({{"fields", commit_changed(engine, *edit, ids)}});
 }
@@ -196,7 +196,7 @@ CommandResult apply_form_clear(Engine& engine, const std::vector<ItemId>& ids) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids)
-    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->form_field.reset();
+    if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->extras.mut().form_field.reset();
   commit(engine, *edit);
   return json::Value();
 }

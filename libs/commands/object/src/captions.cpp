@@ -39,8 +39,8 @@ std::string upper_ascii(std::string_view text) {
 // The value of one variable; empty when its facts are missing.
 std::string caption_value(std::string_view name, const doc::Item& item, const doc::Asset* asset,
                           const Transform& to_spread) {
-  if (name == "label") return item.label;
-  if (name == "altText") return item.alt_text;
+  if (name == "label") return item.extras->label;
+  if (name == "altText") return item.extras->alt_text;
   if (!asset) return {};
   if (name == "name") return asset->name;
   if (name == "path") return asset->link.value_or("");
@@ -116,7 +116,7 @@ CommandResult apply_object_caption(Engine& engine, const std::vector<ItemId>& id
     if (!frame) return fail(engine::command_error_from_doc_error(frame.error()));
     if (s.live)
       if (doc::Item* caption = doc::item_by_id_mut(d, frame->first))
-        caption->live_caption = doc::LiveCaption{id, s.text};
+        caption->extras.mut().live_caption = doc::LiveCaption{id, s.text};
     made.push_back(frame->first);
   }
   if (made.empty()) return fail(invalid("nothing to caption"));
@@ -180,8 +180,8 @@ struct LiveCaptionRef {
 };
 
 void collect_live_captions(const doc::Item& item, int depth, std::vector<LiveCaptionRef>& out) {
-  if (item.live_caption)
-    if (const doc::TextFrame* frame = item.content.text()) out.push_back({frame->story, &*item.live_caption});
+  if (item.extras->live_caption)
+    if (const doc::TextFrame* frame = item.content.text()) out.push_back({frame->story, &*item.extras->live_caption});
   if (const auto* group = item.content.group(); group && depth < doc::kMaxItemDepth)
     for (const doc::ItemRef& child : group->items) collect_live_captions(*child, depth + 1, out);
 }

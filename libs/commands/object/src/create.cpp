@@ -220,8 +220,8 @@ DroppedBindings drop_unfilled_bindings(doc::Document& d, const std::vector<ItemI
     if (const auto* item = std::get_if<doc::PlaceholderAnchor::Item>(&p.anchor.value)) {
       if (p.role != doc::PlaceholderRole::kImage && p.role != doc::PlaceholderRole::kQr) return false;
       if (std::ranges::find(made_text, item->id) == made_text.end()) return false;
-      if (doc::Item* frame = doc::item_by_id_mut(d, item->id); frame && frame->label == "<<" + p.field + ">>")
-        frame->label.clear();
+      if (doc::Item* frame = doc::item_by_id_mut(d, item->id); frame && frame->extras->label == "<<" + p.field + ">>")
+        frame->extras.mut().label.clear();
       dropped.frames = true;
     } else {
       if (d.stories.contains(std::get<doc::PlaceholderAnchor::Text>(p.anchor.value).story)) return false;

@@ -175,7 +175,7 @@ CommandResult apply_object_clipping_path(Engine& engine, std::vector<TracedFrame
     if (!item) continue;
     item->path = std::move(frame.path);
     item->shape = doc::Shape::kPath;
-    item->corners = doc::CornerOptions{};
+    item->extras.mut().corners = doc::CornerOptions{};
     if (doc::Graphic* graphic = item->content.graphic()) graphic->auto_fit = doc::Fitting::kNone;
     changed.push_back(frame.id);
   }

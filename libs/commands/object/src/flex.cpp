@@ -28,7 +28,7 @@ constexpr double kTolerance = 0.5;
 constexpr double kMaxLength = 100000;
 
 bool holds_container(const doc::Item& item, int depth) {
-  if (item.flex) return true;
+  if (item.extras->flex) return true;
   const auto* group = item.content.group();
   if (!group || depth >= doc::kMaxItemDepth) return false;
   return std::any_of(group->items.begin(), group->items.end(),
@@ -65,7 +65,7 @@ doc::FlexAlign cross_alignment(const std::vector<Box>& boxes, bool row) {
   return doc::FlexAlign::kStart;
 }
 
-bool is_container(const doc::Item& item) { return item.flex.has_value(); }
+bool is_container(const doc::Item& item) { return item.extras->flex.has_value(); }
 
 // A rectangle holding pasted objects or nothing, or a group; not yet a
 // container.
@@ -205,7 +205,7 @@ void place_moved_flex_child(doc::Document& d, ItemId id) {
   const Point centre = doc::item_bounds(*child).center();
   std::size_t index = 0;
   if (const std::optional<NearestItem> nearest = nearest_item_to_point(group->items, centre)) {
-    const doc::FlexDirection dir = parent->flex->direction;
+    const doc::FlexDirection dir = parent->extras->flex->direction;
     const bool row = dir == doc::FlexDirection::kRow || dir == doc::FlexDirection::kRowReverse;
     const bool reversed = dir == doc::FlexDirection::kRowReverse || dir == doc::FlexDirection::kColumnReverse;
     const Point other = nearest->centre;
@@ -276,7 +276,7 @@ CommandResult apply_flex_convert(Engine& engine, ItemId id) {
     item->path = geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1});
   }
   const std::vector<Box> boxes = child_boxes(children);
-  item->flex = boxes.empty() ? doc::FlexLayout{} : infer_flex_layout(boxes);
+  item->extras.mut().flex = boxes.empty() ? doc::FlexLayout{} : infer_flex_layout(boxes);
   item->content.value = doc::Content::Group{std::move(children)};
   return commit_selecting(engine, *edit, id);
 }
@@ -337,7 +337,7 @@ CommandResult apply_flex_add(Engine& engine, const std::vector<ItemId>& ids) {
   const ItemId id(++d.next_id);
   doc::Item container = doc::new_item(id, layer, doc::Shape::kRectangle,
                                       geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1}));
-  container.flex = options;
+  container.extras.mut().flex = options;
   container.content.value = doc::Content::Group{std::move(sorted)};
   if (auto added = doc::add_item_to_spread(d, loc->spread, std::move(container), insert_at); !added)
     return fail(engine::command_error_from_doc_error(added.error()));
@@ -391,7 +391,7 @@ CommandResult apply_flex_remove(Engine& engine, const std::vector<ItemId>& ids) 
       result.push_back(replacement->id);
       spread->items[at] = std::move(replacement);
     } else if (doc::Item* frame = doc::item_by_id_mut(d, id)) {
-      frame->flex.reset();
+      frame->extras.mut().flex.reset();
       result.push_back(id);
     }
   }
@@ -501,7 +501,7 @@ void apply_cell(doc::FlexLayout& f, std::uint64_t cell) {
 
 // The settings given, on one container.
 void apply_flex_settings(doc::Item* item, const FlexSettings& s) {
-  doc::FlexLayout& f = *item->flex;
+  doc::FlexLayout& f = *item->extras.mut().flex;
   if (s.direction) f.direction = *s.direction;
   if (s.wrap) f.wrap = *s.wrap;
   if (s.justify) f.justify = *s.justify;
@@ -525,7 +525,7 @@ CommandResult apply_flex_set(Engine& engine, const std::vector<ItemId>& ids, con
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {
     doc::Item* item = doc::item_by_id_mut(edit->doc, id);
-    if (item && item->flex) apply_flex_settings(item, s);
+    if (item && item->extras->flex) apply_flex_settings(item, s);
   }
   return changed_json(commit_changed(engine, *edit, ids));
 }
@@ -541,7 +541,7 @@ std::optional<engine::RuleBreach> container_past_the_reach(const Engine& engine,
   if (!settings) return std::nullopt;
   for (std::uint64_t id : *targets) {
     auto found = doc::item_by_id(*slot->document, ItemId(id));
-    if (!found || !(*found)->flex) continue;
+    if (!found || !(*found)->extras->flex) continue;
     doc::Item laid = **found;
     apply_flex_settings(&laid, *settings);
     doc::apply_flex_layout(laid);

@@ -73,7 +73,7 @@ CommandResult apply_math_insert_2(Engine& engine, ItemId id, const MathRequest& 
   doc::Item* item = doc::item_by_id_mut(d, id);
   item->path = std::move(fresh.path);
   item->content = std::move(fresh.content);
-  item->alt_text = std::move(fresh.alt_text);
+  item->extras.mut().alt_text = std::move(fresh.extras->alt_text);
   commit(engine, *edit);
   return json::Value::object({{"id", id.value}});
 }
@@ -162,7 +162,7 @@ Result<doc::Item, CommandError> make_math_item(std::string_view command, doc::Do
   graphic.fit_align = 4;
   item.content.value = std::move(graphic);
   item.name = "Math";
-  item.alt_text = std::string(latex);
+  item.extras.mut().alt_text = std::string(latex);
   return item;
 }
 

@@ -28,11 +28,11 @@ CommandResult apply_object_rename(Engine& engine, const std::vector<ItemId>& ids
 }
 
 CommandResult apply_object_label(Engine& engine, const std::vector<ItemId>& ids, const std::string& label) {
-  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.label = label; });
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.extras.mut().label = label; });
 }
 
 CommandResult apply_object_alt_text(Engine& engine, const std::vector<ItemId>& ids, const std::string& text) {
-  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.alt_text = text; });
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.extras.mut().alt_text = text; });
 }
 
 CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>& ids, const OutputAttributes& values) {
@@ -48,11 +48,11 @@ CommandResult apply_object_export_options(Engine& engine, const std::vector<Item
   const DeclaredView view(params);
   const std::optional<std::string> align = text_param(view, "align");
   return change_each(engine, ids, "objects", [&](doc::Item& item) {
-    if (auto v = view.flag("artifact")) item.export_options->artifact = *v;
-    if (auto v = view.flag("rasterize")) item.export_options->rasterize = *v;
-    if (align) item.export_options->align = *align;
-    if (auto v = view.flag("pageBreakBefore")) item.export_options->page_break_before = *v;
-    if (auto v = view.text("altText")) item.alt_text = *v;
+    if (auto v = view.flag("artifact")) item.extras.mut().export_options->artifact = *v;
+    if (auto v = view.flag("rasterize")) item.extras.mut().export_options->rasterize = *v;
+    if (align) item.extras.mut().export_options->align = *align;
+    if (auto v = view.flag("pageBreakBefore")) item.extras.mut().export_options->page_break_before = *v;
+    if (auto v = view.text("altText")) item.extras.mut().alt_text = *v;
   });
 }
 

@@ -73,7 +73,7 @@ std::vector<OutlineSet> path_text_outline_sets(fonts::FontDatabase& db, const co
                                                const compose::ComposedFrame& frame, const doc::Item& item,
                                                const doc::PathType& options) {
   std::vector<OutlineSet> sets;
-  const geom::CurvePath path = geom::apply_corner_effects(item.path, item.corners);
+  const geom::CurvePath path = geom::apply_corner_effects(item.path, item.extras->corners);
   std::size_t unpacked_line = frame.lines.size();
   compose::UnpackedGlyphs glyphs;
   for (const compose::PathGlyphPlacement& placed : compose::place_glyph_transforms_on_path(story, frame, path, options)) {

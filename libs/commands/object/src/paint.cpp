@@ -185,7 +185,7 @@ template <class F>
 CommandResult change_effect(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params, F change) {
   const DeclaredView p(params);
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
-    doc::Effects& e = item.effects;
+    doc::Effects& e = item.extras.mut().effects;
     change(p, e);
   });
 }
@@ -265,7 +265,7 @@ CommandResult apply_object_directional_feather(Engine& engine, const std::vector
 }
 
 CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width) {
-  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.effects->feather = width; });
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.extras.mut().effects->feather = width; });
 }
 
 CommandResult apply_object_global_light(Engine& engine, double angle) {
@@ -287,7 +287,7 @@ CommandResult apply_object_transparency_group(Engine& engine, const std::vector<
 CommandResult apply_object_corner_options(Engine& engine, const std::vector<ItemId>& ids, double size,
                                           doc::CornerShape shape) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
-    for (doc::Corner& c : item.corners->corners) c = {shape, size};
+    for (doc::Corner& c : item.extras.mut().corners->corners) c = {shape, size};
   });
 }
 
@@ -295,13 +295,13 @@ CommandResult apply_object_text_wrap(Engine& engine, const std::vector<ItemId>& 
                                      std::optional<std::array<std::optional<double>, 4>> offsets,
                                      std::optional<bool> invert) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
-    item.wrap->mode = mode;
-    double* fields[] = {&item.wrap->offsets.top, &item.wrap->offsets.left, &item.wrap->offsets.bottom,
-                        &item.wrap->offsets.right};
+    item.extras.mut().wrap->mode = mode;
+    double* fields[] = {&item.extras.mut().wrap->offsets.top, &item.extras.mut().wrap->offsets.left,
+                        &item.extras.mut().wrap->offsets.bottom, &item.extras.mut().wrap->offsets.right};
     if (offsets)
       for (std::size_t k = 0; k < 4; ++k)
         if ((*offsets)[k]) *fields[k] = *(*offsets)[k];
-    if (invert) item.wrap->invert = *invert;
+    if (invert) item.extras.mut().wrap->invert = *invert;
   });
 }
 

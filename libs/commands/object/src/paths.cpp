@@ -174,7 +174,7 @@ CommandResult apply_object_pathfinder(Engine& engine, const std::vector<ItemId>&
   item->path = geom::transform_path_data(*result, *inverse);
   orient_compound_subpaths(item->path);
   item->shape = doc::Shape::kPath;
-  item->corners = doc::CornerOptions{};
+  item->extras.mut().corners = doc::CornerOptions{};
   if (auto finite = check_items_finite(d, {keeper}); !finite) return fail(finite.error());
   select_items(edit->selection, {keeper});
   commit(engine, *edit);
@@ -340,7 +340,7 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
     if (!located) continue;
     doc::Item* item = doc::item_by_id_mut(d, id);
     if (!item) continue;
-    doc::GradientFeather& g = item->effects->gradient_feather;
+    doc::GradientFeather& g = item->extras.mut().effects->gradient_feather;
     g.on = view.flag("on").value_or(true);
     if (auto radial = view.flag("radial")) g.radial = *radial;
     if (angle) {

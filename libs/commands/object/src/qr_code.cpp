@@ -59,7 +59,7 @@ Result<std::string, CommandError> build_payload(const DeclaredView& params) {
   return fail(invalid(fmt::format("unknown type `{}` (url, text, sms, email, vcard)", type)));
 }
 
-bool is_qr_item(const doc::Item& item) { return item.alt_text->starts_with(kAltPrefix); }
+bool is_qr_item(const doc::Item& item) { return item.extras->alt_text->starts_with(kAltPrefix); }
 
 // The square a re-encoded code is drawn in: the old code's own square,
 // quiet zone included, centred where it was. The old modules span
@@ -71,7 +71,7 @@ Box reencode_square(const doc::Item& item) {
   const Point c = old.center();
   const double s = std::max(old.width(), old.height());
   double modules = 21;  // the smallest symbol, when the old payload no longer encodes
-  if (auto symbol = geom::encode_qr_symbol(std::string_view(item.alt_text).substr(kAltPrefix.size())))
+  if (auto symbol = geom::encode_qr_symbol(std::string_view(item.extras->alt_text).substr(kAltPrefix.size())))
     modules = symbol->size;
   const double side = s * (modules + 4) / modules;
   return {c.x - side / 2, c.y - side / 2, c.x + side / 2, c.y + side / 2};
@@ -112,12 +112,12 @@ CommandResult apply_object_qr_code(Engine& engine, const QrRequest& q) {
       doc::Item* item = doc::item_by_id_mut(d, target);
       item->path = std::move(code->path);
       item->fill = code->fill;
-      item->alt_text = std::move(code->alt_text);
+      item->extras.mut().alt_text = std::move(code->extras->alt_text);
     } else {
       // A flex container's children are its layout, not pasted content.
       const bool empty_or_pasted = current.content.kind() == doc::ContentKind::kUnassigned ||
                                    (current.content.kind() == doc::ContentKind::kGroup &&
-                                    current.shape != doc::Shape::kGroup && !current.flex);
+                                    current.shape != doc::Shape::kGroup && !current.extras->flex);
       if (!empty_or_pasted) return fail(invalid("select an empty frame, a QR code, or give `rect`"));
       const ItemId id(d.next_id + 1);
       auto code = make_qr_code_item(id, current.layer, q.payload, doc::path_box(current.path), q.swatch);
@@ -174,7 +174,7 @@ Result<doc::Item, std::string> make_qr_code_item(ItemId id, LayerId layer, std::
   if (!path) return fail(std::string(kTooMuch));
   doc::Item item = doc::new_item(id, layer, doc::Shape::kPath, std::move(*path));
   item.fill = doc::fill_with_swatch(std::string(swatch));
-  item.alt_text = fmt::format("{}{}", kAltPrefix, payload);
+  item.extras.mut().alt_text = fmt::format("{}{}", kAltPrefix, payload);
   return item;
 }
 

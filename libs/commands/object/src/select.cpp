@@ -23,7 +23,7 @@ Result<void, std::string> convert_item_shape(doc::Item& item, std::string_view s
   const bool text = item.content.text() != nullptr;
   const Point p0{b.x0, b.y0}, p1{b.x1, b.y1};
   auto corners_all = [&](doc::CornerShape corner, double size) {
-    for (doc::Corner& c : item.corners->corners) c = {corner, size};
+    for (doc::Corner& c : item.extras.mut().corners->corners) c = {corner, size};
   };
   double w = b.width(), h = b.height();
   if (std::isnan(w)) w = h;

@@ -74,8 +74,8 @@ CommandResult cmd_states_list(Engine& engine, const json::Value& params) {
   auto item = doc::item_by_id(*slot->document, *id);
   if (!item) return fail(invalid("states.list", "no such object"));
   json::Array names;
-  for (const std::string& s : (*item)->states) names.emplace_back(s);
-  return json::Value::object({{"states", json::Value(std::move(names))}, {"active", (*item)->active_state}});
+  for (const std::string& s : (*item)->extras->states) names.emplace_back(s);
+  return json::Value::object({{"states", json::Value(std::move(names))}, {"active", (*item)->extras->active_state}});
 }
 
 CommandResult cmd_states_show(Engine& engine, const json::Value& params) {
@@ -114,8 +114,8 @@ CommandResult apply_states_create(Engine& engine, ItemId group) {
     states.push_back(engine::numbered_new_name(edit->doc, "State", i));
     names.emplace_back(states.back());
   }
-  item->states = std::move(states);
-  item->active_state = 0;
+  item->extras.mut().states = std::move(states);
+  item->extras.mut().active_state = 0;
   commit(engine, *edit);
   return json::Value::object({{"id", group.value}, {"states", json::Value(std::move(names))}});
 }
@@ -127,19 +127,19 @@ CommandResult apply_states_show(Engine& engine, ItemId id, std::optional<std::ui
   if (!edit) return fail(edit.error());
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
   if (!item) return fail(invalid(kId, "no such object"));
-  if (item->states.empty()) return fail(invalid(kId, "not a multi-state object"));
+  if (item->extras->states.empty()) return fail(invalid(kId, "not a multi-state object"));
   std::uint64_t chosen = 0;
   if (index) {
     chosen = *index;
   } else if (name) {
-    auto it = std::ranges::find(item->states, *name);
-    if (it == item->states.end()) return fail(invalid(kId, fmt::format("no state `{}`", *name)));
-    chosen = static_cast<std::uint64_t>(it - item->states.begin());
+    auto it = std::ranges::find(item->extras->states, *name);
+    if (it == item->extras->states.end()) return fail(invalid(kId, fmt::format("no state `{}`", *name)));
+    chosen = static_cast<std::uint64_t>(it - item->extras->states.begin());
   } else {
     return fail(invalid(kId, "`index` or `name` required"));
   }
-  if (chosen >= item->states.size()) return fail(invalid(kId, fmt::format("no state {}", chosen)));
-  item->active_state = chosen;
+  if (chosen >= item->extras->states.size()) return fail(invalid(kId, fmt::format("no state {}", chosen)));
+  item->extras.mut().active_state = chosen;
   commit(engine, *edit);
   return json::Value::object({{"active", chosen}});
 }
@@ -150,8 +150,8 @@ CommandResult apply_states_rename(Engine& engine, ItemId id, std::uint64_t index
   if (!edit) return fail(edit.error());
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
   if (!item) return fail(invalid(kId, "no such object"));
-  if (index >= item->states.size()) return fail(invalid(kId, fmt::format("no state {}", index)));
-  item->states.mut()[index] = std::move(name);
+  if (index >= item->extras->states.size()) return fail(invalid(kId, fmt::format("no state {}", index)));
+  item->extras.mut().states.mut()[index] = std::move(name);
   commit(engine, *edit);
   return json::Value();
 }
@@ -161,8 +161,8 @@ CommandResult apply_states_release(Engine& engine, ItemId id) {
   if (!edit) return fail(edit.error());
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
   if (!item) return fail(invalid("states.release", "no such object"));
-  item->states.clear();
-  item->active_state = 0;
+  item->extras.mut().states.clear();
+  item->extras.mut().active_state = 0;
   commit(engine, *edit);
   return json::Value();
 }

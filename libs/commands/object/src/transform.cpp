@@ -88,10 +88,10 @@ Result<void, CommandError> set_item_geometry(doc::Item& item, const Transform& n
   auto inverse = invert_checked(item.xf);
   if (!inverse) return fail(not_invertible());
   transform_item_path(item, n.then(*inverse));
-  if (item.flex) {
+  if (item.extras->flex) {
     const Box after = path_bounds(item.path);
-    if (std::abs(after.width() - before.width()) > 1e-6) item.flex->width = doc::FlexSize::kFixed;
-    if (std::abs(after.height() - before.height()) > 1e-6) item.flex->height = doc::FlexSize::kFixed;
+    if (std::abs(after.width() - before.width()) > 1e-6) item.extras.mut().flex->width = doc::FlexSize::kFixed;
+    if (std::abs(after.height() - before.height()) > 1e-6) item.extras.mut().flex->height = doc::FlexSize::kFixed;
   }
   return {};
 }
@@ -313,7 +313,7 @@ CommandResult apply_transform_resize(Engine& engine, const std::vector<ItemId>& 
       item->xf.f += moved.y - c.y;
     } else if (content) {
       if (!transform_item(*item, t, scale_strokes, factor)) return fail(not_invertible("transform.resize"));
-    } else if (item->flex) {
+    } else if (item->extras->flex) {
       if (!set_item_geometry(*item, item->xf.then(t))) return fail(not_invertible("transform.resize"));
     } else if (item->is_group()) {
       item->xf = item->xf.then(t);
@@ -378,7 +378,7 @@ CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids
     for (ItemId id : ids) {
       doc::Item* item = doc::item_by_id_mut(d, id);
       if (!item) continue;
-      if (item->is_group() && !item->flex) {
+      if (item->is_group() && !item->extras->flex) {
         item->xf = item->xf.then(m);
       } else if (!set_item_geometry(*item, item->xf.then(m))) {
         return fail(not_invertible("transform.set"));
@@ -474,10 +474,10 @@ CommandResult apply_object_match_attributes(Engine& engine, const std::vector<It
     if (!item) continue;
     item->fill = source.fill;
     item->stroke = source.stroke;
-    item->corners = source.corners;
+    item->extras.mut().corners = source.extras->corners;
     item->opacity = source.opacity;
     item->blend = source.blend;
-    item->effects = source.effects;
+    item->extras.mut().effects = source.extras->effects;
   }
   return changed_json(commit_changed(engine, *edit, ids));
 }

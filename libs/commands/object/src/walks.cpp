@@ -16,7 +16,7 @@ void walk_item_tree(const doc::Item& item, Visit&& visit, int depth = 0) {
 
 void collect_ids_with_label(const doc::Item& item, std::string_view label, std::vector<ItemId>& out) {
   walk_item_tree(item, [&](const doc::Item& i) {
-    if (i.label == label) out.push_back(i.id);
+    if (i.extras->label == label) out.push_back(i.id);
   });
 }
 

@@ -214,14 +214,14 @@ TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {
     doc::Item& s = *doc::item_by_id_mut(d, source);
     s.fill->swatch = "[Paper]";
     s.opacity = 0.5f;
-    s.wrap->mode = doc::WrapMode::kBoundingBox;
+    s.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
   });
   EXPECT_EQ(f.run("object.matchAttributes", fmt::format(R"({{"from":{},"ids":[{},{}]}})", source.value, source.value,
                                                         target.value)),
             R"({"changed":1})");
   EXPECT_EQ(f.item(target).fill->swatch, "[Paper]");
   EXPECT_EQ(f.item(target).opacity, 0.5f);
-  EXPECT_EQ(f.item(target).wrap->mode, doc::WrapMode::kNone);
+  EXPECT_EQ(f.item(target).extras->wrap->mode, doc::WrapMode::kNone);
   testing::expect_refused_unchanged(f, "object.matchAttributes", R"({"from":"5"})",
                                     "invalid parameters for `object.matchAttributes`: `from` must be a non-negative integer");
 }

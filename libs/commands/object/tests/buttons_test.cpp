@@ -59,8 +59,8 @@ TEST(ButtonSet, ActionsAndRefusals) {
       continue;
     }
     EXPECT_EQ(f.run("button.set", c.params), c.answer) << c.params;
-    ASSERT_TRUE(f.at(a).button) << c.params;
-    EXPECT_EQ(json::to_compact(json::to_value(*f.at(a).button)).value(), c.action) << c.params;
+    ASSERT_TRUE(f.at(a).extras->button) << c.params;
+    EXPECT_EQ(json::to_compact(json::to_value(*f.at(a).extras->button)).value(), c.action) << c.params;
   }
   EXPECT_EQ(f.run("button.set", fmt::format(R"({{"ids":[{}],"action":"firstPage"}})", b)), R"({"buttons":1})");
   EXPECT_EQ(f.run("button.list", "{}"),
@@ -69,7 +69,7 @@ TEST(ButtonSet, ActionsAndRefusals) {
                         a, b));
   // "button.clear" is "button.set" with no action.
   EXPECT_EQ(f.run("button.clear", fmt::format(R"({{"ids":[{},{}]}})", a, b)), R"({"buttons":2})");
-  EXPECT_FALSE(f.at(a).button);
+  EXPECT_FALSE(f.at(a).extras->button);
   EXPECT_EQ(f.run("button.list", "{}"), "[]");
 }
 
@@ -77,7 +77,9 @@ TEST(FormSet, GeneratedAndGivenNames) {
   ButtonsFixture f;
   std::vector<std::uint64_t> ids;
   for (int i = 0; i < 8; ++i) ids.push_back(f.frame(i * 20.0));
-  auto name = [&](std::uint64_t id) { return f.at(id).form_field ? f.at(id).form_field->name : "(none)"; };
+  auto name = [&](std::uint64_t id) {
+    return f.at(id).extras->form_field ? f.at(id).extras->form_field->name : "(none)";
+  };
   EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}]}})", ids[0])), R"({"fields":1})");
   // An empty name is no name: refused as every creating command refuses it.
   EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{}],"name":""}})", ids[1])),
@@ -112,9 +114,9 @@ TEST(FormSet, GeneratedAndGivenNames) {
                                     err("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
   EXPECT_EQ(f.run("form.clear", fmt::format(R"({{"ids":[{},999999]}})", ids[0])),
             "command `form.clear` is not available right now: no object with id 999999");
-  EXPECT_TRUE(f.at(ids[0]).form_field);
+  EXPECT_TRUE(f.at(ids[0]).extras->form_field);
   EXPECT_EQ(f.run("form.clear", fmt::format(R"({{"ids":[{}]}})", ids[0])), "null");
-  EXPECT_FALSE(f.at(ids[0]).form_field);
+  EXPECT_FALSE(f.at(ids[0]).extras->form_field);
 }
 
 TEST(FormSet, SettingsChangeOnlyWhatIsGiven) {
@@ -124,18 +126,18 @@ TEST(FormSet, SettingsChangeOnlyWhatIsGiven) {
                                 R"("required":true,"fontSize":-4}})",
                                 a));
   doc::FormField expected{doc::FieldKind::kTextField, "Pet", "cat", {"a", "b"}, true, true, 0};
-  EXPECT_EQ(*f.at(a).form_field, expected);
+  EXPECT_EQ(*f.at(a).extras->form_field, expected);
   testing::expect_refused_unchanged(f, "form.set",
                                     fmt::format(R"({{"ids":[{}],"kind":"listBox","fontSize":"12","required":"no"}})", a),
                                     err("form.set", "`required` must be true or false"));
   f.run("form.set", fmt::format(R"({{"ids":[{}],"kind":"listBox"}})", a));
   expected.kind = doc::FieldKind::kListBox;
-  EXPECT_EQ(*f.at(a).form_field, expected);
+  EXPECT_EQ(*f.at(a).extras->form_field, expected);
   f.run("form.set", fmt::format(R"({{"ids":[{}],"fontSize":9.5,"options":[]}})", a));
   expected.kind = doc::FieldKind::kTextField;
   expected.font_size = 9.5;
   expected.options.clear();
-  EXPECT_EQ(*f.at(a).form_field, expected);
+  EXPECT_EQ(*f.at(a).extras->form_field, expected);
 }
 
 TEST(FormSet, NamesInUseIncludeGroupsButNotParentPages) {
@@ -146,11 +148,12 @@ TEST(FormSet, NamesInUseIncludeGroupsButNotParentPages) {
   // A field on a parent spread does not count.
   f.edit([&](doc::Document& d) {
     doc::Item on_parent = doc::new_item(ItemId(++d.next_id), d.layers.front().id, doc::Shape::kRectangle, {});
-    on_parent.form_field = doc::FormField{doc::FieldKind::kTextField, "Text Field 2", "", {}, false, false, 0};
+    on_parent.extras.mut().form_field =
+        doc::FormField{doc::FieldKind::kTextField, "Text Field 2", "", {}, false, false, 0};
     d.parents.front().mut().items.push_back(doc::ItemRef(std::move(on_parent)));
   });
   f.run("form.set", fmt::format(R"({{"ids":[{}]}})", c));
-  EXPECT_EQ(f.at(c).form_field->name, "Text Field 2");
+  EXPECT_EQ(f.at(c).extras->form_field->name, "Text Field 2");
   // The field inside the group is listed; the parent spread's is not.
   EXPECT_EQ(testing::parse(f.run("form.list", "{}")).size(), 2u);
 }

@@ -30,8 +30,8 @@ ItemId place_photo(Fixture& f, bool pixels = true) {
     g.xf = Transform{0.5, 0, 0, 0.5, 0, 0};
     doc::Item* item = doc::item_by_id_mut(d, frame);
     item->content.value = g;
-    item->label = "cover";
-    item->alt_text = "a photo";
+    item->extras.mut().label = "cover";
+    item->extras.mut().alt_text = "a photo";
   });
   return frame;
 }
@@ -96,7 +96,7 @@ TEST(CaptionCommand, PlacesFramesBesideTheObject) {
     const ItemId caption((*v)["ids"][0].get_u64().value_or(0));
     EXPECT_EQ(box_text(f.bounds(caption)), c.rect) << c.params;
     EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{caption.value}) << c.params;
-    EXPECT_FALSE(f.item(caption).live_caption) << c.params;
+    EXPECT_FALSE(f.item(caption).extras->live_caption) << c.params;
   }
 }
 
@@ -140,9 +140,9 @@ TEST(LiveCaptions, FollowTheSourceAfterEveryEdit) {
   const std::string out =
       f.run("object.caption", fmt::format(R"({{"ids":[{}],"text":"{{label}}: {{ppi}}","live":true}})", photo.value));
   const ItemId caption(json::parse(out).value()["ids"][0].get_u64().value());
-  ASSERT_TRUE(f.item(caption).live_caption);
-  EXPECT_EQ(f.item(caption).live_caption->source, photo);
-  EXPECT_EQ(f.item(caption).live_caption->template_text, "{label}: {ppi}");
+  ASSERT_TRUE(f.item(caption).extras->live_caption);
+  EXPECT_EQ(f.item(caption).extras->live_caption->source, photo);
+  EXPECT_EQ(f.item(caption).extras->live_caption->template_text, "{label}: {ppi}");
   auto text = [&] { return doc::story_by_id(f.doc(), f.item(caption).content.text()->story)->text; };
   EXPECT_EQ(text(), "cover: 600");
 

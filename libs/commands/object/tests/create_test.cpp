@@ -178,7 +178,7 @@ TEST(ObjectContent, BindingsTheNewContentCannotTakeAreRemovedAndTold) {
         bind(901, "Code", doc::PlaceholderRole::kQr, {doc::PlaceholderAnchor::Item{code}}),
         bind(902, "Name", doc::PlaceholderRole::kText, {doc::PlaceholderAnchor::Text{story, 0, 0}}),
     };
-    doc::item_by_id_mut(d, photo)->label = "<<Photo>>";
+    doc::item_by_id_mut(d, photo)->extras.mut().label = "<<Photo>>";
   });
   auto fields = [&] {
     std::vector<std::string> out;
@@ -205,7 +205,7 @@ TEST(ObjectContent, BindingsTheNewContentCannotTakeAreRemovedAndTold) {
     EXPECT_EQ(fields(), c.left) << c.what;
     EXPECT_EQ(f.engine.interface_requests.size(), c.answer == "null" ? 0u : 1u) << c.what;
   }
-  EXPECT_EQ(f.item(photo).label, "");
+  EXPECT_EQ(f.item(photo).extras->label, "");
   ASSERT_FALSE(f.engine.interface_requests.empty());
   EXPECT_EQ(f.engine.interface_requests[0]["kind"].get_string(), std::optional<std::string_view>("notice"));
 }

@@ -153,19 +153,25 @@ TEST(DeclaredParams, DefaultsTheirAlgorithmsGive) {
   };
   const Default cases[] = {
       {"object.feather", R"({"ids": [$a]})",
-       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).effects->feather, 9); }},
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).extras->effects->feather, 9); }},
       {"object.align", R"({"ids": [$a, $b]})",
        [](Fixture& f, ItemId a, ItemId b) { EXPECT_EQ(f.bounds(b).x0, f.bounds(a).x0); }},
       {"transform.move", R"({"ids": [$a], "dy": 4})",
-       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.bounds(a), (Box{36, 40, 136, 140})); }},
+       [](Fixture& f, ItemId a, ItemId) {
+         EXPECT_EQ(f.bounds(a), (Box{36, 40, 136, 140}));
+       }},
       {"transform.move", R"({"ids": [$a]})",
-       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.bounds(a), (Box{36, 36, 136, 136})); }},
+       [](Fixture& f, ItemId a, ItemId) {
+         EXPECT_EQ(f.bounds(a), (Box{36, 36, 136, 136}));
+       }},
       {"transform.rotate", R"({"ids": [$a]})",
        [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).xf, Transform{}); }},
       {"transform.shear", R"({"ids": [$a]})",
        [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.item(a).xf, Transform{}); }},
       {"transform.scale", R"({"ids": [$a]})",
-       [](Fixture& f, ItemId a, ItemId) { EXPECT_EQ(f.bounds(a), (Box{36, 36, 136, 136})); }},
+       [](Fixture& f, ItemId a, ItemId) {
+         EXPECT_EQ(f.bounds(a), (Box{36, 36, 136, 136}));
+       }},
       // Without an axis the flip is the horizontal one: left and right trade.
       {"transform.flip", R"({"ids": [$a]})",
        [](Fixture& f, ItemId a, ItemId) {
@@ -177,8 +183,8 @@ TEST(DeclaredParams, DefaultsTheirAlgorithmsGive) {
          for (const doc::AnchorRepr& p : f.item(a).path.subpaths.front().anchors) EXPECT_EQ(p.in, p.p);
        }},
       // A text frame leaves its story: the frame is unassigned.
-      {"object.content", R"({"ids": [$a]})", [](Fixture& f, ItemId a, ItemId) { EXPECT_FALSE(f.item(a).content.text()); },
-       "text"},
+      {"object.content", R"({"ids": [$a]})",
+       [](Fixture& f, ItemId a, ItemId) { EXPECT_FALSE(f.item(a).content.text()); }, "text"},
       // One column and one row: a single frame filling the rectangle.
       {"frame.grid", R"({"rect": [0, 300, 100, 400]})",
        [](Fixture& f, ItemId, ItemId) {

@@ -114,12 +114,12 @@ TEST(ClippingPath, TracesTheOpaquePartIntoTheFramePath) {
   f.edit([&](doc::Document& d) {
     doc::Item& item = *doc::item_by_id_mut(d, id);
     item.content.graphic()->auto_fit = doc::Fitting::kFitProportionally;
-    item.corners->corners[0].shape = doc::CornerShape::kRounded;
+    item.extras.mut().corners->corners[0].shape = doc::CornerShape::kRounded;
   });
   EXPECT_EQ(f.run("object.clippingPath", fmt::format(R"({{"ids":[{}]}})", id.value)), R"({"changed":1})");
   const doc::Item& item = f.item(id);
   EXPECT_EQ(item.shape, doc::Shape::kPath);
-  EXPECT_EQ(item.corners, doc::CornerOptions{});
+  EXPECT_EQ(item.extras->corners, doc::CornerOptions{});
   EXPECT_EQ(graphic_of(f, id).auto_fit, doc::Fitting::kNone);
   ASSERT_EQ(item.path.subpaths.size(), 1u);
   EXPECT_TRUE(item.path.subpaths.front().closed);

@@ -123,11 +123,11 @@ TEST(FlexRefresh, NestedContainersInAGroup) {
     row.gap_h = 5;
     doc::Item inner = doc::new_item(ItemId(901), LayerId(), doc::Shape::kRectangle,
                                     geom::make_rect_path({0, 0}, {1, 1}));
-    inner.flex = row;
+    inner.extras.mut().flex = row;
     inner.content.value = doc::Content::Group{{rect(902, {0, 0, 10, 10}), rect(903, {0, 0, 10, 10})}};
     doc::Item outer = doc::new_item(ItemId(904), LayerId(), doc::Shape::kRectangle,
                                     geom::make_rect_path({0, 0}, {1, 1}));
-    outer.flex = row;
+    outer.extras.mut().flex = row;
     outer.content.value = doc::Content::Group{{doc::ItemRef(std::move(inner)), rect(905, {0, 0, 7, 7})}};
     doc::Item group = doc::new_item(ItemId(906), LayerId(), doc::Shape::kGroup, {});
     group.content.value = doc::Content::Group{{doc::ItemRef(std::move(outer))}};
@@ -157,8 +157,8 @@ TEST(FlexCommands, AddLaysOutThreeFramesInTheirStackingPlace) {
   EXPECT_EQ(items[1]->id, container);
   EXPECT_EQ(items[2]->id, above);
   const doc::Item& box = f.item(container);
-  ASSERT_TRUE(box.flex);
-  EXPECT_EQ(box.flex->direction, doc::FlexDirection::kRow);
+  ASSERT_TRUE(box.extras->flex);
+  EXPECT_EQ(box.extras->flex->direction, doc::FlexDirection::kRow);
   // Left to right, spaced by the mean gap of 30 between the three.
   const auto& kids = box.content.group()->items;
   ASSERT_EQ(kids.size(), 3u);
@@ -175,13 +175,13 @@ TEST(FlexCommands, AddConvertsOneEmptyFrameAndWrapsATextFrame) {
   Fixture f(flex_context());
   const ItemId empty = f.rect({0, 0, 50, 50});
   EXPECT_EQ(f.run("flex.add", fmt::format(R"({{"ids":[{}]}})", empty.value)), fmt::format(R"({{"id":{}}})", empty.value));
-  EXPECT_TRUE(f.item(empty).flex);
+  EXPECT_TRUE(f.item(empty).extras->flex);
   EXPECT_TRUE(f.item(empty).content.group()->items.empty());
 
   const ItemId text = f.rect({100, 0, 150, 50}, "text");
   const std::string out = f.run("flex.add", fmt::format(R"({{"ids":[{}]}})", text.value));
   EXPECT_NE(out, fmt::format(R"({{"id":{}}})", text.value)) << out;
-  EXPECT_FALSE(f.item(text).flex);
+  EXPECT_FALSE(f.item(text).extras->flex);
 }
 
 TEST(FlexCommands, AddRefusesGroupMembersAndNothing) {
@@ -208,7 +208,7 @@ TEST(FlexCommands, ConvertKeepsGroupIdAndMemberOrder) {
             fmt::format(R"({{"id":{}}})", group.value));
   const doc::Item& item = f.item(group);
   EXPECT_EQ(item.shape, doc::Shape::kRectangle);
-  ASSERT_TRUE(item.flex);
+  ASSERT_TRUE(item.extras->flex);
   EXPECT_EQ(item.content.group()->items[0]->id, right);
   EXPECT_EQ(item.content.group()->items[1]->id, left);
   expect_refused_unchanged(f, "flex.convert", fmt::format(R"({{"ids":[{}]}})", group.value),
@@ -232,7 +232,7 @@ TEST(FlexCommands, RemoveGroupsSeveralChildrenOrKeepsAFilledFrame) {
   f.run("flex.convert", fmt::format(R"({{"ids":[{}]}})", filled.value));
   EXPECT_EQ(f.run("flex.remove", fmt::format(R"({{"ids":[{}]}})", filled.value)),
             fmt::format(R"({{"ids":[{}]}})", filled.value));
-  EXPECT_FALSE(f.item(filled).flex);
+  EXPECT_FALSE(f.item(filled).extras->flex);
 }
 
 TEST(FlexCommands, RemoveOfASingleChildPutsItWhereItShowed) {
@@ -242,7 +242,7 @@ TEST(FlexCommands, RemoveOfASingleChildPutsItWhereItShowed) {
   f.edit([&](doc::Document& d) {
     doc::Item* container = doc::item_by_id_mut(d, frame);
     container->xf = Transform{1, 0, 0, 1, 50, 60};
-    container->flex = doc::FlexLayout{};
+    container->extras.mut().flex = doc::FlexLayout{};
     container->stroke->swatch = "[None]";
     container->content.value = doc::Content::Group{{*doc::item_by_id(d, child)}};
     auto& items = doc::spread_mut(d, doc::SpreadRef::doc(0))->items;
@@ -266,7 +266,7 @@ TEST(FlexCommands, RemoveFailsAsAWholeOnANestedContainer) {
   const ItemId d1 = f.rect({0, 300, 10, 310});
   const ItemId d2 = f.rect({20, 300, 30, 310});
   const ItemId plain = add_container(f, {d1, d2});
-  EXPECT_TRUE(f.item(outer).flex);
+  EXPECT_TRUE(f.item(outer).extras->flex);
   expect_refused_unchanged(f, "flex.remove", fmt::format(R"({{"ids":[{},{}]}})", plain.value, inner.value),
                            "invalid parameters for `flex.remove`: a Flex Rodove inside a group or another container "
                            "keeps its objects; remove the outer one first");
@@ -277,7 +277,7 @@ TEST(FlexCommands, SetReadsCellSizesAndPadding) {
   const ItemId frame = f.rect({10, 20, 110, 120});
   f.run("flex.convert", fmt::format(R"({{"ids":[{}]}})", frame.value));
   const std::string ids = fmt::format(R"("ids":[{}])", frame.value);
-  auto flex = [&] { return *f.item(frame).flex; };
+  auto flex = [&] { return *f.item(frame).extras->flex; };
 
   f.run("flex.set", "{" + ids + R"(,"justify":"spaceBetween","cell":4})");
   EXPECT_EQ(flex().justify, doc::FlexJustify::kSpaceBetween);
@@ -363,16 +363,16 @@ TEST(FlexCommands, ResizeAndSetFixOnlyTheAxisThatChanged) {
     f.run("flex.convert", fmt::format(R"({{"ids":[{}]}})", frame.value));
     f.edit([&](doc::Document& d) {
       doc::Item& item = *doc::item_by_id_mut(d, frame);
-      item.flex->width = S::kAuto;
-      item.flex->height = S::kAuto;
+      item.extras.mut().flex->width = S::kAuto;
+      item.extras.mut().flex->height = S::kAuto;
     });
     const Box before = doc::path_box(f.item(frame).path);
     ASSERT_EQ(f.run(c.command, fmt::format(R"({{"ids":[{}],{}}})", frame.value, c.params)).find("invalid"),
               std::string::npos)
         << c.command << " " << c.params;
     const doc::Item& item = f.item(frame);
-    EXPECT_EQ(item.flex->width, c.width) << c.params;
-    EXPECT_EQ(item.flex->height, c.height) << c.params;
+    EXPECT_EQ(item.extras->flex->width, c.width) << c.params;
+    EXPECT_EQ(item.extras->flex->height, c.height) << c.params;
     // The map went into the path: the transform is as it was.
     EXPECT_EQ(item.xf, Transform{}) << c.params;
     if (c.width == S::kFixed || c.height == S::kFixed) {

@@ -46,7 +46,7 @@ TEST(MathCommands, InsertsAFrameAtTheMarginCornerWithClampedSize) {
   const ItemId id = id_of(out);
   const doc::Item& item = f.item(id);
   EXPECT_EQ(item.name, "Math");
-  EXPECT_EQ(item.alt_text, "x");
+  EXPECT_EQ(item.extras->alt_text, "x");
   ASSERT_TRUE(item.content.graphic());
   const doc::Asset& asset = *f.doc().assets.at(item.content.graphic()->asset);
   EXPECT_EQ(asset.name, "math.svg");
@@ -88,7 +88,7 @@ TEST(MathCommands, EditKeepsPlaceIdAndName) {
   EXPECT_EQ(f.run("math.insert", fmt::format(R"({{"id":{},"latex":"\\frac{{a}}{{b}}"}})", id.value)),
             fmt::format(R"({{"id":{}}})", id.value));
   const doc::Item& item = f.item(id);
-  EXPECT_EQ(item.alt_text, "\\frac{a}{b}");
+  EXPECT_EQ(item.extras->alt_text, "\\frac{a}{b}");
   EXPECT_EQ(item.name, "Formula 1");
   EXPECT_EQ(box_text(f.bounds(id)).substr(0, 7), "150 100");
   EXPECT_GT(doc::path_box(item.path).height(), 20);
@@ -110,7 +110,7 @@ TEST(MathCommands, InlineAtTheInsertionPointReplacesTheRange) {
   const doc::Story& story = *doc::story_by_id(f.doc(), s);
   EXPECT_EQ(story.text, "Hello\xee\x80\x8e");
   ASSERT_EQ(story.objects.size(), 1u);
-  EXPECT_EQ(story.objects[0]->item.alt_text, "x");
+  EXPECT_EQ(story.objects[0]->item.extras->alt_text, "x");
   EXPECT_EQ(f.slot().selection.text->anchor, 8u);
   EXPECT_EQ(f.slot().selection.text->focus, 8u);
 

@@ -121,8 +121,8 @@ TEST(Effects, TintsAndOpacitiesAreFractionsSizesInTheirRange) {
   EXPECT_EQ(f.item(a).stroke->tint, 0.0f);
   EXPECT_EQ(f.item(a).stroke->gap_tint, 1.0f);
   EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":0.25,"size":-3})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.25f);
-  EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);
+  EXPECT_EQ(f.item(a).extras->effects->outer_glow.opacity, 0.25f);
+  EXPECT_EQ(f.item(a).extras->effects->outer_glow.size, 0.0);
   const struct {
     std::string_view command, params, error;
   } refused[] = {
@@ -181,25 +181,25 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
-  EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
+  EXPECT_TRUE(f.item(a).extras->effects->drop_shadow.on);
   EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":0.5,"color":"Nowhere"})"),
             "invalid parameters for `object.dropShadow`: `on` must be true or false");
-  EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
+  EXPECT_TRUE(f.item(a).extras->effects->drop_shadow.on);
   EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":0.5,"color":"Nowhere"})"), R"({"changed":1})");
-  EXPECT_FALSE(f.item(a).effects->drop_shadow.on);
-  EXPECT_EQ(f.item(a).effects->drop_shadow.opacity, 0.5f);
-  EXPECT_EQ(f.item(a).effects->drop_shadow.color, "Nowhere");
+  EXPECT_FALSE(f.item(a).extras->effects->drop_shadow.on);
+  EXPECT_EQ(f.item(a).extras->effects->drop_shadow.opacity, 0.5f);
+  EXPECT_EQ(f.item(a).extras->effects->drop_shadow.color, "Nowhere");
   EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
-  EXPECT_TRUE(f.item(a).effects->bevel.on);
-  EXPECT_TRUE(f.item(a).effects->bevel.global_light);
+  EXPECT_TRUE(f.item(a).extras->effects->bevel.on);
+  EXPECT_TRUE(f.item(a).extras->effects->bevel.global_light);
 
   EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":-4})"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
+  EXPECT_EQ(f.item(a).extras->effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
   // Three widths are neither one nor four: refused, the feather as it was.
   EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":[1,2,3]})"),
             "invalid parameters for `object.directionalFeather`: `widths`: invalid length 3, expected an array of length 4");
-  EXPECT_TRUE(f.item(a).effects->directional_feather.on);
-  EXPECT_EQ(f.item(a).effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
+  EXPECT_TRUE(f.item(a).extras->effects->directional_feather.on);
+  EXPECT_EQ(f.item(a).extras->effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
 
   struct Case {
     std::string_view params;
@@ -213,7 +213,7 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
                   {"{}", 9, R"({"changed":1})"}};
   for (const Case& c : feathers) {
     EXPECT_EQ(f.run("object.feather", c.params), c.answer) << c.params;
-    EXPECT_EQ(f.item(a).effects->feather, c.width) << c.params;
+    EXPECT_EQ(f.item(a).extras->effects->feather, c.width) << c.params;
   }
   struct Light {
     std::string_view params, result;
@@ -232,17 +232,17 @@ TEST(CornersAndWrap, DefaultsAndOffsets) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.cornerOptions", "{}"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).corners->corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
+  EXPECT_EQ(f.item(a).extras->corners->corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
   // Without a mode the wrap is the bounding box's.
   EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"boundingBox","offset":[1,2,3,4],"invert":true})"), R"({"changed":0})");
-  EXPECT_EQ(f.item(a).wrap->mode, doc::WrapMode::kBoundingBox);
-  EXPECT_EQ(f.item(a).wrap->offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_EQ(f.item(a).extras->wrap->mode, doc::WrapMode::kBoundingBox);
+  EXPECT_EQ(f.item(a).extras->wrap->offsets, (doc::Insets{1, 2, 3, 4}));
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"),
             "invalid parameters for `object.textWrap`: `offset`: invalid length 3, expected an array of length 4");
-  EXPECT_EQ(f.item(a).wrap->mode, doc::WrapMode::kBoundingBox);
-  EXPECT_EQ(f.item(a).wrap->offsets, (doc::Insets{1, 2, 3, 4}));
-  EXPECT_TRUE(f.item(a).wrap->invert);
+  EXPECT_EQ(f.item(a).extras->wrap->mode, doc::WrapMode::kBoundingBox);
+  EXPECT_EQ(f.item(a).extras->wrap->offsets, (doc::Insets{1, 2, 3, 4}));
+  EXPECT_TRUE(f.item(a).extras->wrap->invert);
 }
 
 TEST(Metadata, NamesLabelsAndFinding) {
@@ -271,14 +271,14 @@ TEST(Metadata, NamesLabelsAndFinding) {
   EXPECT_EQ(f.run("object.findByLabel", "{}"), fmt::format(R"({{"ids":[{}]}})", c.value));
   EXPECT_EQ(f.run("object.exportOptions", with_ids(R"({"align":"middle","altText":"A logo","artifact":true})", {a})),
             R"({"objects":1})");
-  EXPECT_EQ(f.item(a).export_options->align, "middle");
-  EXPECT_EQ(f.item(a).alt_text, "A logo");
+  EXPECT_EQ(f.item(a).extras->export_options->align, "middle");
+  EXPECT_EQ(f.item(a).extras->alt_text, "A logo");
   // Left out, the text is the empty one, as given empty.
   EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).alt_text, "");
+  EXPECT_EQ(f.item(a).extras->alt_text, "");
   EXPECT_EQ(f.run("object.altText", with_ids(R"({"text":"A logo"})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.run("object.altText", with_ids(R"({"text":""})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).alt_text, "");
+  EXPECT_EQ(f.item(a).extras->alt_text, "");
   EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true,"nonprinting":"yes"})", {a})),
             "invalid parameters for `object.attributes`: `nonprinting` must be true or false");
   EXPECT_FALSE(f.item(a).fill->overprint);

@@ -303,7 +303,7 @@ TEST(GradientFeather, SwitchesOnClampsAndMapsTheDrag) {
   const std::string group = f.run("object.group", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value));
   const ItemId group_id(testing::parse(group)["id"].get_u64().value());
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, group_id)->xf = Transform{0, 1, -1, 0, 0, 0}; });
-  auto feather = [&] { return f.item(a).effects->gradient_feather; };
+  auto feather = [&] { return f.item(a).extras->effects->gradient_feather; };
   const std::string ids = fmt::format(R"("ids":[{}])", a.value);
 
   EXPECT_EQ(f.run("object.gradientFeather", fmt::format("{{{}}}", ids)), R"({"changed":1})");

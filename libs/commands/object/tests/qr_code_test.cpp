@@ -39,7 +39,7 @@ TEST(QrCode, PayloadByType) {
     auto v = json::parse(out);
     ASSERT_TRUE(v) << c.params << " " << out;
     EXPECT_EQ(std::string((*v)["content"].get_string().value_or("")), c.payload) << c.params;
-    EXPECT_EQ(f.item(id_of(out)).alt_text, std::string("QR code: ") + c.payload) << c.params;
+    EXPECT_EQ(f.item(id_of(out)).extras->alt_text, std::string("QR code: ") + c.payload) << c.params;
   }
   // A link or a text needs its content; a code of nothing is not made.
   for (const char* params : {R"({"rect":[0,0,100,100]})", R"({"type":"text","content":null,"rect":[0,0,100,100]})"}) {
@@ -84,17 +84,17 @@ TEST(QrCode, FillsAFrameAndReencodesACode) {
   const auto* group = f.item(frame).content.group();
   ASSERT_TRUE(group);
   ASSERT_EQ(group->items.size(), 1u);
-  EXPECT_EQ(group->items[0]->alt_text, "QR code: one");
+  EXPECT_EQ(group->items[0]->extras->alt_text, "QR code: one");
   f.run("object.qrCode", R"({"content":"two"})");
   ASSERT_EQ(f.item(frame).content.group()->items.size(), 1u);
-  EXPECT_EQ(f.item(frame).content.group()->items[0]->alt_text, "QR code: two");
+  EXPECT_EQ(f.item(frame).content.group()->items[0]->extras->alt_text, "QR code: two");
 
   const ItemId code = id_of(f.run("object.qrCode", R"({"content":"first","rect":[200,200,300,300]})"));
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, code)->xf = Transform{1, 0, 0, 1, 5, 7}; });
   const Box before = doc::path_box(f.item(code).path);
   EXPECT_EQ(f.run("object.qrCode", R"({"content":"second"})"), fmt::format(R"({{"content":"second","id":{}}})", code.value));
   const doc::Item& again = f.item(code);
-  EXPECT_EQ(again.alt_text, "QR code: second");
+  EXPECT_EQ(again.extras->alt_text, "QR code: second");
   EXPECT_EQ(again.xf, (Transform{1, 0, 0, 1, 5, 7}));
   const Box after = doc::path_box(again.path);
   EXPECT_NEAR(after.center().x, before.center().x, 1e-9);
@@ -130,7 +130,7 @@ TEST(QrCode, PastedContentGoesAsADeletionTakesIt) {
   f.edit([&](doc::Document& d) {
     doc::Item* c = doc::item_by_id_mut(d, container);
     c->content.value = doc::Content::Group{};
-    c->flex = doc::FlexLayout{};
+    c->extras.mut().flex = doc::FlexLayout{};
   });
   f.slot().selection.items = {container.value};
   expect_refused_unchanged(f, "object.qrCode", R"({"content":"x"})",

@@ -67,8 +67,8 @@ TEST(ConvertShape, TableOfShapesAndRefusals) {
     const ItemId id = f.rect(c.box);
     EXPECT_EQ(f.run("object.convertShape", fmt::format(R"({{"to":"{}"}})", c.to)), R"({"changed":1})") << c.to;
     EXPECT_EQ(f.item(id).shape, c.shape) << c.to;
-    EXPECT_EQ(f.item(id).corners->corners[2].shape, c.corner) << c.to;
-    EXPECT_EQ(f.item(id).corners->corners[2].size, c.size) << c.to;
+    EXPECT_EQ(f.item(id).extras->corners->corners[2].shape, c.corner) << c.to;
+    EXPECT_EQ(f.item(id).extras->corners->corners[2].size, c.size) << c.to;
     EXPECT_EQ(box_text(f.bounds(id)), c.to == "orthogonalLine" ? "0 25 50 25" : box_text(c.box)) << c.to;
   }
   Fixture f;

@@ -32,7 +32,7 @@ TEST(States, CreateShowRenameListRelease) {
   const std::uint64_t g = testing::parse(f.group_of(3))["id"].get_u64().value();
   const std::string id = fmt::format(R"("id":{})", g);
   EXPECT_EQ(f.run("states.create", "{}"), fmt::format(R"({{{},"states":["State 1","State 2","State 3"]}})", id));
-  EXPECT_EQ(f.item(ItemId(g)).active_state, 0u);
+  EXPECT_EQ(f.item(ItemId(g)).extras->active_state, 0u);
 
   struct Case {
     const char* command;
@@ -65,7 +65,7 @@ TEST(States, CreateShowRenameListRelease) {
   f.run("states.show", fmt::format(R"({{{},"index":2}})", id));
   EXPECT_EQ(f.run("states.create", fmt::format(R"({{"ids":[{}]}})", g)),
             fmt::format(R"({{{},"states":["State 1","State 2","State 3"]}})", id));
-  EXPECT_EQ(f.item(ItemId(g)).active_state, 0u);
+  EXPECT_EQ(f.item(ItemId(g)).extras->active_state, 0u);
 
   EXPECT_EQ(f.run("states.release", fmt::format("{{{}}}", id)), "null");
   EXPECT_EQ(f.run("states.list", fmt::format("{{{}}}", id)), R"({"active":0,"states":[]})");
@@ -91,7 +91,7 @@ TEST(States, SeveralObjectsAreGroupedAndConvertedInOneEdit) {
   const ItemId g(*v["id"].get_u64());
   EXPECT_EQ(v["states"], json::Value::array({"State 1", "State 2"}));
   EXPECT_TRUE(f.item(g).is_group());
-  EXPECT_EQ(f.item(g).states.size(), 2u);
+  EXPECT_EQ(f.item(g).extras->states.size(), 2u);
   // One undo step takes the document back to before the grouping.
   ASSERT_EQ(f.slot().undo_list.size(), undo + 1);
   EXPECT_EQ(f.slot().undo_list.back().document.get(), before.get());

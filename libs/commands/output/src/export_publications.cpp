@@ -179,7 +179,7 @@ std::vector<RasterCandidate> top_level_candidates(const doc::Document& doc,
 // other frames (the book's text holds that story whole).
 std::vector<RasterCandidate> epub_rasterized_items(const doc::Document& doc) {
   return top_level_candidates(doc, [&](const doc::Item& item) {
-    return item.export_options->rasterize && !frame_of_threaded_story(doc, item);
+    return item.extras->export_options->rasterize && !frame_of_threaded_story(doc, item);
   });
 }
 
@@ -190,7 +190,7 @@ std::vector<RasterCandidate> epub_rasterized_items(const doc::Document& doc) {
 std::vector<RasterCandidate> pptx_rasterized_items(const doc::Document& doc, bool rasterize_option) {
   return top_level_candidates(doc, [&](const doc::Item& item) {
     if (frame_of_threaded_story(doc, item)) return false;
-    return item.export_options->rasterize || (rasterize_option && pptx::needs_rasterising(doc, item));
+    return item.extras->export_options->rasterize || (rasterize_option && pptx::needs_rasterising(doc, item));
   });
 }
 
@@ -273,7 +273,7 @@ std::size_t count_form_fields(std::span<const doc::ItemRef> items, int depth) {
   std::size_t n = 0;
   if (depth >= doc::kMaxItemDepth) return n;
   for (const doc::ItemRef& item : items) {
-    if (item->form_field) ++n;
+    if (item->extras->form_field) ++n;
     if (const auto* group = item->content.group()) n += count_form_fields(group->items, depth + 1);
   }
   return n;

@@ -52,12 +52,12 @@ engine::CommandResult apply_media_options(engine::Engine& engine, const std::vec
   bool any = false;
   for (std::uint64_t id : ids) {
     doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
-    if (item == nullptr || !item->media) continue;
+    if (item == nullptr || !item->extras->media) continue;
     any = true;
-    if (play) item->media->play_on_page_load = *play;
-    if (loop) item->media->loop = *loop;
-    if (controls) item->media->controls = *controls;
-    if (set_poster) item->media->poster = poster_id;
+    if (play) item->extras.mut().media->play_on_page_load = *play;
+    if (loop) item->extras.mut().media->loop = *loop;
+    if (controls) item->extras.mut().media->controls = *controls;
+    if (set_poster) item->extras.mut().media->poster = poster_id;
   }
   if (!any) return fail(engine::invalid_params_error(kOptions, "select a video or sound"));
   engine::commit_document(engine, **slot, std::move(edited));
@@ -100,8 +100,9 @@ engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& p
   const doc::Document& d = *(*slot)->document;
   const std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(*id));
   const doc::Graphic* graphic = item ? (*item)->content.graphic() : nullptr;
-  if (graphic == nullptr || !(*item)->media) return fail(engine::invalid_params_error(kGet, "not a video or sound"));
-  const doc::MediaOptions& media = *(*item)->media;
+  if (graphic == nullptr || !(*item)->extras->media)
+    return fail(engine::invalid_params_error(kGet, "not a video or sound"));
+  const doc::MediaOptions& media = *(*item)->extras->media;
 
   json::Value kind, name;
   if (auto a = d.assets.find(graphic->asset); a != d.assets.end()) {

@@ -143,8 +143,8 @@ void drop_shadows(doc::Document& d, const RasterCandidate& c) {
   for (doc::ItemRef& ref : candidate_spread_mut(d, c).items)
     if (ref->id == c.item) {
       doc::Item& item = ref.mut();
-      item.effects->drop_shadow.on = false;
-      item.effects->outer_glow.on = false;
+      item.extras.mut().effects->drop_shadow.on = false;
+      item.extras.mut().effects->outer_glow.on = false;
       return;
     }
 }
@@ -172,7 +172,7 @@ void replace_item(doc::Document& d, const RasterCandidate& c, doc::Item replacem
 }  // namespace
 
 double export_object_margin(const doc::Item& item) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   double e = 0;
   if (fx.drop_shadow.on) e = std::max(0.0, std::abs(fx.drop_shadow.size) * 1.6 + std::abs(fx.drop_shadow.distance) + 1);
   if (fx.outer_glow.on) {
@@ -342,11 +342,11 @@ class SamePixels {
 // item's text wrap with the margin taken off its offsets, so text wraps
 // around the same area as around the item.
 doc::Item replacement_of(doc::Item picture, const doc::Item& item, double margin) {
-  picture.alt_text = item.alt_text;
-  picture.export_options = item.export_options;
-  picture.wrap = item.wrap;
-  if (picture.wrap->mode != doc::WrapMode::kNone) {
-    doc::Insets& off = picture.wrap->offsets;
+  picture.extras.mut().alt_text = item.extras->alt_text;
+  picture.extras.mut().export_options = item.extras->export_options;
+  picture.extras.mut().wrap = item.extras->wrap;
+  if (picture.extras->wrap->mode != doc::WrapMode::kNone) {
+    doc::Insets& off = picture.extras.mut().wrap->offsets;
     off = doc::Insets{off.top - margin, off.left - margin, off.bottom - margin, off.right - margin};
   }
   return picture;
@@ -437,20 +437,20 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
 }
 
 bool casts_shadows_only(const doc::Item& item) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   if (!(fx.drop_shadow.on || fx.outer_glow.on)) return false;
   doc::Effects rest = fx;
   rest.drop_shadow.on = false;
   rest.outer_glow.on = false;
   rest.gradient_feather.on = false;  // drawn by the PDF itself
   doc::Item without = item;
-  without.effects = rest;
-  return !has_soft_effect(without) && !item.effects->gradient_feather.on && item.opacity >= 0.999f &&
+  without.extras.mut().effects = rest;
+  return !has_soft_effect(without) && !item.extras->effects->gradient_feather.on && item.opacity >= 0.999f &&
          item.blend == doc::BlendMode::kNormal && !item.content.group() && !item.content.text();
 }
 
 double shadow_picture_scale(const doc::Item& item, double k) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   // The deviation of each blur as the renderer takes it, in points.
   auto sigma = [](double size, double spread) {
     const double s = std::isnan(spread) ? 0.0 : std::clamp(spread / 100.0, 0.0, 1.0);
@@ -471,7 +471,7 @@ bool frame_of_threaded_story(const doc::Document& d, const doc::Item& item) {
 }
 
 bool has_soft_effect(const doc::Item& item) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   return fx.drop_shadow.on || fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on ||
          fx.satin.on || fx.feather > 0 || fx.directional_feather.on || (item.knockout && item.is_group());
 }
@@ -581,7 +581,7 @@ std::size_t picture_hidden_pdf_layers(const doc::Document& source, PreparedExpor
   for (std::size_t si = 0; si < base->spreads.size(); ++si)
     for (const doc::ItemRef& it : base->spreads[si]->items) {
       const doc::Graphic* g = it->content.graphic();
-      if (!g || it->pdf_hidden_layers.empty()) continue;
+      if (!g || it->extras->pdf_hidden_layers.empty()) continue;
       auto a = base->assets.find(g->asset);
       if (a == base->assets.end()) continue;
       const auto& bytes = *a->second->data;
@@ -601,7 +601,7 @@ std::size_t picture_hidden_pdf_layers(const doc::Document& source, PreparedExpor
       const double px = std::max(64.0, std::min(8000.0, longer * 300 / 72));
       auto png = images::render_pdf_page_png(images::Bytes(asset.data->data(), asset.data->size()),
                                              doc::asset_page_index(asset), static_cast<std::uint32_t>(px),
-                                             ref->pdf_hidden_layers);
+                                             ref->extras->pdf_hidden_layers);
       if (!png) break;
       doc::Asset picture;
       picture.id = take_id(d);
@@ -611,7 +611,7 @@ std::size_t picture_hidden_pdf_layers(const doc::Document& source, PreparedExpor
       d.assets[picture.id] = doc::AssetRef(picture);
       doc::Item& item = ref.mut();
       item.content.graphic()->asset = picture.id;
-      item.pdf_hidden_layers.clear();
+      item.extras.mut().pdf_hidden_layers.clear();
       ++layered;
       break;
     }

@@ -143,12 +143,12 @@ TEST(ObjectRasterisation, MarginsAndSizes) {
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 2.75);
   item.stroke = doc::default_stroke();
   item.stroke->weight = 0;
-  item.effects->drop_shadow.on = true;
-  item.effects->drop_shadow.size = 5;
-  item.effects->drop_shadow.distance = 4;
+  item.extras.mut().effects->drop_shadow.on = true;
+  item.extras.mut().effects->drop_shadow.size = 5;
+  item.extras.mut().effects->drop_shadow.distance = 4;
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 13);
-  item.effects->outer_glow.on = true;
-  item.effects->outer_glow.size = 10;
+  item.extras.mut().effects->outer_glow.on = true;
+  item.extras.mut().effects->outer_glow.size = 10;
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 17);
   EXPECT_EQ(export_picture_size({0, 0, 5000, 5000}, kPptxRasterScale), std::nullopt);
 }
@@ -285,7 +285,7 @@ TEST_F(ExportPdfCommand, FlattenValuesAreChecked) {
 TEST_F(ExportPdfCommand, TheOpenDocumentIsLeftAsItWas) {
   auto& slot = *engine::active_slot(*engine_);
   doc::Document edited = *slot.document;
-  edited.spreads.front().mut().items.front().mut().effects->drop_shadow.on = true;
+  edited.spreads.front().mut().items.front().mut().extras.mut().effects->drop_shadow.on = true;
   slot.document = std::make_shared<const doc::Document>(edited);
   const doc::Document before = *slot.document;
   auto r = run("{}");
@@ -303,12 +303,12 @@ TEST_F(ExportPdfCommand, EffectsAreDrawnForThePagesExportedAndParentItemsOnce) {
   auto& slot = *engine::active_slot(*engine_);
   doc::Document edited = *slot.document;
   doc::Item& box = edited.spreads.front().mut().items.front().mut();
-  box.effects->feather = 4;
+  box.extras.mut().effects->feather = 4;
   const std::uint64_t parent = doc::add_parent_spread(edited, "A", "Parent", 1, 12, doc::Margins{36, 36, 36, 36});
   doc::Item star = doc::new_item(ItemId(901), edited.layers.front().id, doc::Shape::kRectangle,
                                  geom::make_rect_path({300, 300}, {400, 400}));
   star.fill->swatch = "[Black]";
-  star.effects->outer_glow.on = true;
+  star.extras.mut().effects->outer_glow.on = true;
   edited.parents.back().mut().items.push_back(doc::ItemRef(star));
   for (std::size_t s = 0; s < edited.spreads.size(); ++s)
     for (doc::Page& page : edited.spreads[s].mut().pages) page.parent = parent;
@@ -337,7 +337,7 @@ TEST_F(ExportPdfCommand, EffectsAreDrawnForThePagesExportedAndParentItemsOnce) {
   auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::parent(edited.parents.size() - 1), {40, 40},
                                                 {200, 80}, edited.layers.front().id, "Page", doc::default_para_format());
   ASSERT_TRUE(made);
-  edited.parents.back().mut().items.back().mut().effects->drop_shadow.on = true;
+  edited.parents.back().mut().items.back().mut().extras.mut().effects->drop_shadow.on = true;
   slot.document = std::make_shared<const doc::Document>(edited);
   EXPECT_EQ(warnings_of(R"({"pages": "2-3"})"), (std::vector<std::string>{glow}));
 }
@@ -378,7 +378,7 @@ TEST(ObjectRasterisation, PicturesTakeIdsTheDocumentDoesNotHold) {
   const LayerId layer = d.layers.front().id;
   doc::Item box = doc::new_item(ItemId(20), layer, doc::Shape::kRectangle, geom::make_rect_path({72, 72}, {200, 200}));
   box.fill->swatch = "[Black]";
-  box.effects->feather = 6;
+  box.extras.mut().effects->feather = 6;
   box.opacity = 0.5f;
   d.spreads[0].mut().items.push_back(doc::ItemRef(box));
   doc::Asset photo;
@@ -425,7 +425,7 @@ TEST(ObjectRasterisation, PicturesTakeIdsTheDocumentDoesNotHold) {
   ASSERT_TRUE(effects.document);
   check("as the PDF's picture of its effects", *effects.document);
   doc::Document flat = d;
-  flat.spreads[0].mut().items.front().mut().effects->feather = 0;
+  flat.spreads[0].mut().items.front().mut().extras.mut().effects->feather = 0;
   const PreparedExport flattened = prepare_pdf_export(flat, *cache, 72.0);
   ASSERT_TRUE(flattened.document);
   check("flattened", *flattened.document);
@@ -444,10 +444,10 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
       doc::Item box = doc::new_item(ItemId(++id), d.layers.front().id, doc::Shape::kRectangle,
                                     geom::make_rect_path({60.0 + 150 * k, 80}, {180.0 + 150 * k, 200}));
       box.fill->swatch = k == 1 ? "[Black]" : "C=100 M=0 Y=0 K=0";
-      box.effects->drop_shadow.on = true;
-      box.effects->drop_shadow.size = 4.0 + 8 * k;
-      box.effects->drop_shadow.distance = 6;
-      box.effects->feather = k == 2 ? 5.0 : 0.0;
+      box.extras.mut().effects->drop_shadow.on = true;
+      box.extras.mut().effects->drop_shadow.size = 4.0 + 8 * k;
+      box.extras.mut().effects->drop_shadow.distance = 6;
+      box.extras.mut().effects->feather = k == 2 ? 5.0 : 0.0;
       d.spreads[spread].mut().items.push_back(doc::ItemRef(box));
       candidates.push_back({spread, ItemId(id)});
     }
@@ -466,7 +466,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
                 "4 drop shadow(s) and outer glow(s) exported as images under their objects"}));
   const doc::Spread& first = *prepared.document->spreads[0];
   ASSERT_EQ(first.items.size(), 3u) << "the spread keeps its items in their places";
-  EXPECT_FALSE(first.items[0]->effects->drop_shadow.on) << "the box keeps no shadow of its own";
+  EXPECT_FALSE(first.items[0]->extras->effects->drop_shadow.on) << "the box keeps no shadow of its own";
   EXPECT_EQ(first.items[0]->fill->swatch, "C=100 M=0 Y=0 K=0");
   const doc::Item* under = pdf::picture_under(*prepared.pictures, first.items[0]->id);
   ASSERT_NE(under, nullptr) << "its shadow's picture lies under it";
@@ -551,7 +551,7 @@ doc::Item shadowed_box(const doc::Document& d, ItemId id) {
   doc::Item box =
       doc::new_item(id, d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({60, 80}, {260, 200}));
   box.fill->swatch = "[Black]";
-  box.effects->drop_shadow.on = true;
+  box.extras.mut().effects->drop_shadow.on = true;
   return box;
 }
 
@@ -593,7 +593,7 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
   for (std::size_t page = 0; page < 4; ++page) {
     doc::Item box = shadowed_box(d, ItemId(++id));
     if (page == 2) box.fill->swatch = "C=100 M=0 Y=0 K=0";
-    box.effects->drop_shadow.size = page == 3 ? 12 : 5;
+    box.extras.mut().effects->drop_shadow.size = page == 3 ? 12 : 5;
     d.spreads[page].mut().items.push_back(doc::ItemRef(box));
     candidates.push_back({page, ItemId(id), false, true});
   }
@@ -601,7 +601,7 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
     auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(page), {60, 300}, {260, 340},
                                                   d.layers.front().id, "Text", doc::default_para_format());
     ASSERT_TRUE(made);
-    d.spreads[page].mut().items.back().mut().effects->drop_shadow.on = true;
+    d.spreads[page].mut().items.back().mut().extras.mut().effects->drop_shadow.on = true;
     candidates.push_back({page, made->first, false, false});
   }
   auto cache = compose::make_composition_cache();
@@ -663,10 +663,10 @@ TEST(ExportPdfEffects, ShadowPicturesAreShownOnlyWhereTheirItemsAre) {
   doc::Item hidden_effects = box;
   hidden_effects.id = ItemId(902);
   hidden_effects.nonprinting = true;
-  hidden_effects.effects->feather = 4;
+  hidden_effects.extras.mut().effects->feather = 4;
   d.spreads[2].mut().items.push_back(doc::ItemRef(hidden_effects));
   hidden_effects.id = ItemId(903);
-  hidden_effects.effects->feather = 0;
+  hidden_effects.extras.mut().effects->feather = 0;
   d.spreads[2].mut().items.push_back(doc::ItemRef(hidden_effects));
 
   auto cache = compose::make_composition_cache();
@@ -700,15 +700,15 @@ TEST(ExportPdfEffects, PicturesOfEffectsKeepTheTextWrapOfTheirItems) {
     doc::Item box =
         doc::new_item(ItemId(901), d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({220, 200}, {380, 330}));
     box.fill->swatch = "[Black]";
-    box.effects->feather = 6;
-    box.wrap->mode = mode;
-    box.wrap->offsets = doc::Insets{4, 9, 14, 3};
+    box.extras.mut().effects->feather = 6;
+    box.extras.mut().wrap->mode = mode;
+    box.extras.mut().wrap->offsets = doc::Insets{4, 9, 14, 3};
     d.spreads[0].mut().items.push_back(doc::ItemRef(box));
 
     auto cache = compose::make_composition_cache();
     const compose::ComposedStoryRef wrapped = compose::compose_story_cached(*cache, d, made->second);
     doc::Document unwrapped = d;
-    unwrapped.spreads[0].mut().items.back().mut().wrap->mode = doc::WrapMode::kNone;
+    unwrapped.spreads[0].mut().items.back().mut().extras.mut().wrap->mode = doc::WrapMode::kNone;
     ASSERT_FALSE(*compose::compose_story_cached(*cache, unwrapped, made->second) == *wrapped)
         << "the wrap moves the text";
 
@@ -928,7 +928,7 @@ TEST_F(ExportPdfCommand, TheWarningsOfStoriesLetGoAreReadFromWhatTheExportDrew) 
     return out;
   };
   doc::Document shadowed = d;
-  shadowed.spreads.at(2).mut().items.back().mut().effects->drop_shadow.on = true;
+  shadowed.spreads.at(2).mut().items.back().mut().extras.mut().effects->drop_shadow.on = true;
   for (const doc::Document* document : {&d, &shadowed}) {
     const bool shadow = document == &shadowed;
     auto warm = compose::make_composition_cache();

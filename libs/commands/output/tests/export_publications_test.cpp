@@ -125,7 +125,7 @@ TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
   d->hyperlinks.push_back({3, "Back", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Page{0}}});
   doc::Item field = doc::new_item(ItemId{20}, d->layers.front().id, doc::Shape::kRectangle,
                                   geom::make_rect_path({72, 400}, {300, 420}));
-  field.form_field = doc::FormField{.name = "Name", .value = "Ada"};
+  field.extras.mut().form_field = doc::FormField{.name = "Name", .value = "Ada"};
   d->spreads.front().mut().items.push_back(doc::ItemRef(std::move(field)));
   slot.document = d;
   slot.selection.items = {10};  // the text export's story
@@ -181,7 +181,7 @@ TEST_F(PublicationCommands, ThePresentationCountsItsPicturesLast) {
   d->hyperlinks.push_back({1, "Site", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Url{"https://x.org"}}});
   doc::Item field = doc::new_item(ItemId{20}, d->layers.front().id, doc::Shape::kRectangle,
                                   geom::make_rect_path({72, 400}, {300, 420}));
-  field.form_field = doc::FormField{.name = "Name", .value = "Ada"};
+  field.extras.mut().form_field = doc::FormField{.name = "Name", .value = "Ada"};
   d->spreads.front().mut().items.push_back(doc::ItemRef(std::move(field)));
   d->spreads.front().mut().items.push_back(doc::ItemRef(
       doc::new_item(ItemId{30}, d->layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({72, 450}, {200, 500}))));
@@ -199,7 +199,7 @@ TEST_F(PublicationCommands, ThePresentationCountsItsPicturesLast) {
   EXPECT_EQ(std::ranges::count_if(plain, [](const std::string& w) { return w.ends_with("went in as images"); }), 0);
 
   auto marked = std::make_shared<doc::Document>(*slot.document);
-  marked->spreads.front().mut().items.back().mut().export_options->rasterize = true;
+  marked->spreads.front().mut().items.back().mut().extras.mut().export_options->rasterize = true;
   marked->next_id = std::max<std::uint64_t>(marked->next_id, 100);
   slot.document = marked;
   const std::vector<std::string> told = warnings_of();
@@ -356,11 +356,11 @@ TEST_F(PublicationCommands, FramesOfAThreadedStoryAreNeverPictures) {
       tf.story = story;
       tf.options = doc::default_text_frame_options();
       frame.content.value = tf;
-      frame.export_options->rasterize = true;
+      frame.extras.mut().export_options->rasterize = true;
       return doc::ItemRef(std::move(frame));
     };
     auto& items = d.spreads.front().mut().items;
-    items.front().mut().export_options->rasterize = true;
+    items.front().mut().extras.mut().export_options->rasterize = true;
     items.push_back(text_frame(11, StoryId{1}, {72, 400}, {400, 600}));
     items.push_back(text_frame(12, StoryId{2}, {72, 650}, {400, 700}));
     d.stories[StoryId{1}].mut().frames = {10, 11};

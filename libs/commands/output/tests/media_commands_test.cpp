@@ -36,7 +36,7 @@ class MediaCommands : public ::testing::Test {
       doc::Graphic g;
       g.asset = asset;
       it.content.value = g;
-      it.media = doc::MediaOptions{};
+      it.extras.mut().media = doc::MediaOptions{};
       d.spreads.front().mut().items.push_back(doc::ItemRef(it));
     };
     media(kVideo, 801, "video/mp4", "clip.mp4");

@@ -71,9 +71,9 @@ std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
       doc::Item& item = ref.mut();
       if (record == "Fill") out.push_back(slot_of(item.fill));
       if (record == "Stroke") out.push_back(slot_of(item.stroke));
-      if (record == "Effects") out.push_back(slot_of(item.effects));
+      if (record == "Effects") out.push_back(slot_of(item.extras.mut().effects));
       if (record == "PathData") out.push_back(slot_of(item.path));
-      if (record == "CornerOptions") out.push_back(slot_of(item.corners));
+      if (record == "CornerOptions") out.push_back(slot_of(item.extras.mut().corners));
       if (doc::TextFrame* frame = item.content.text(); frame && record == "TextFrameOptions")
         out.push_back(slot_of(frame->options));
     }

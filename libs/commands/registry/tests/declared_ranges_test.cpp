@@ -334,7 +334,7 @@ TEST(DeclaredRanges, DefaultedParametersAreOptional) {
   ASSERT_TRUE(wrap) << wrap.error().display();
   auto frame = doc::item_by_id(*engine::active_slot(engine)->document, ItemId{25});
   ASSERT_TRUE(frame);
-  EXPECT_EQ((*frame)->wrap->mode, doc::WrapMode::kBoundingBox);
+  EXPECT_EQ((*frame)->extras->wrap->mode, doc::WrapMode::kBoundingBox);
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ TEST(DeclaredReads, SidesGivenAsNullAreKept) {
   const auto frame = [&]() -> const doc::Item& { return doc::item_by_id(*sample.slot().document, ItemId{25})->get(); };
   ASSERT_TRUE(sample.run("object.textWrap", R"({"offset": 6})"));
   ASSERT_TRUE(sample.run("object.textWrap", R"({"offset": [1, null, -3, null]})"));
-  EXPECT_EQ(frame().wrap->offsets, (doc::Insets{1, 6, -3, 6}));
+  EXPECT_EQ(frame().extras->wrap->offsets, (doc::Insets{1, 6, -3, 6}));
   ASSERT_TRUE(sample.run("object.directionalFeather", R"({"on": true, "widths": 5})"));
   ASSERT_TRUE(sample.run("object.directionalFeather", R"({"widths": [null, 2, -1, null]})"));
-  EXPECT_EQ(frame().effects->directional_feather.widths, (doc::Insets{5, 2, 0, 5}));
+  EXPECT_EQ(frame().extras->effects->directional_feather.widths, (doc::Insets{5, 2, 0, 5}));
   ASSERT_TRUE(sample.run("object.textFrameOptions", R"({"inset": 4})"));
   ASSERT_TRUE(sample.run("object.textFrameOptions", R"({"inset": [null, -2, 7, null]})"));
   const doc::TextFrame& text = *frame().content.text();

@@ -39,7 +39,7 @@ TEST(MergeBindings, AFrameMadeTextLosesItsPictureFieldAndKeepsItsTextInTheMerge)
   run("text.insert", parsed(R"({"text": "Caption"})"));
   const doc::Document& edited = *engine::active_slot(engine)->document;
   EXPECT_TRUE(edited.data_merge.placeholders.empty());
-  EXPECT_EQ((*doc::item_by_id(edited, ItemId{frame}))->label, "");
+  EXPECT_EQ((*doc::item_by_id(edited, ItemId{frame}))->extras->label, "");
   ASSERT_EQ(engine.interface_requests.size(), 1u);
   EXPECT_EQ(engine.interface_requests[0]["kind"].get_string(), std::optional<std::string_view>("notice"));
 

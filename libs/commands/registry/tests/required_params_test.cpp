@@ -140,7 +140,7 @@ TEST(RequiredParams, OptionalOnesAndNullValuesKeepTheirMeaning) {
   s.run_ok("xml.tag", R"({"tag": null})");
   s.run_ok("xml.tag", R"({"tag": "Story"})");
   s.run_ok("xml.tag", "{}");
-  EXPECT_EQ(doc::item_by_id(*s.slot().document, ItemId{25}).value()->xml_tag, "");
+  EXPECT_EQ(doc::item_by_id(*s.slot().document, ItemId{25}).value()->extras->xml_tag, "");
 }
 
 // A parameter whose command reads a call without it as a value of its own
@@ -160,7 +160,8 @@ TEST(RequiredParams, LeftOutTheyTakeTheValueTheirCommandGivesThem) {
   auto item = [](Sample& s, std::uint64_t id) { return *doc::item_by_id(*s.slot().document, ItemId{id}).value(); };
   auto selected_attrs = [&](Sample& s) { return query(s, "type.selectionAttrs"); };
   const Case cases[] = {
-      {{{"object.arrange", R"({"ids": [25], "to": "back"})"}, {"object.arrange", R"({"ids": [25]})"}}, "null",
+      {{{"object.arrange", R"({"ids": [25], "to": "back"})"}, {"object.arrange", R"({"ids": [25]})"}},
+       "null",
        [&](Sample& s) {
          for (const doc::SpreadHandle& spread : s.slot().document->spreads) {
            if (std::ranges::any_of(spread->items, [](const doc::ItemRef& i) { return i->id.value == 25; })) {
@@ -169,25 +170,34 @@ TEST(RequiredParams, LeftOutTheyTakeTheValueTheirCommandGivesThem) {
          }
        }},
       {{{"object.rename", R"({"ids": [25], "name": "Cover"})"}, {"object.rename", R"({"ids": [25]})"}},
-       R"({"changed":1})", [&](Sample& s) { EXPECT_EQ(item(s, 25).name, ""); }},
+       R"({"changed":1})",
+       [&](Sample& s) { EXPECT_EQ(item(s, 25).name, ""); }},
       {{{"object.label", R"({"ids": [25], "label": "hero"})"}, {"object.label", R"({"ids": [25]})"}},
-       R"({"changed":1})", [&](Sample& s) { EXPECT_EQ(item(s, 25).label, ""); }},
+       R"({"changed":1})",
+       [&](Sample& s) { EXPECT_EQ(item(s, 25).extras->label, ""); }},
       {{{"object.altText", R"({"ids": [25], "text": "A grid"})"}, {"object.altText", R"({"ids": [25]})"}},
-       R"({"changed":1})", [&](Sample& s) { EXPECT_EQ(item(s, 25).alt_text, ""); }},
-      {{{"button.set", R"({"ids": [25]})"}}, R"({"buttons":1})",
+       R"({"changed":1})",
+       [&](Sample& s) { EXPECT_EQ(item(s, 25).extras->alt_text, ""); }},
+      {{{"button.set", R"({"ids": [25]})"}},
+       R"({"buttons":1})",
        [&](Sample& s) {
          EXPECT_EQ(json::to_compact(query(s, "button.list")).value_or(""),
                    R"([{"action":{"kind":"goToNextPage"},"id":25,"name":""}])");
        }},
-      {{{"xml.tag", R"({"ids": [25], "tag": "Story"})"}, {"xml.tag", R"({"ids": [25]})"}}, "null",
-       [&](Sample& s) { EXPECT_EQ(item(s, 25).xml_tag, ""); }},
-      {{{"xml.tagText", R"({"tag": "Em"})"}, {"xml.tagText", "{}"}}, "null",
+      {{{"xml.tag", R"({"ids": [25], "tag": "Story"})"}, {"xml.tag", R"({"ids": [25]})"}},
+       "null",
+       [&](Sample& s) { EXPECT_EQ(item(s, 25).extras->xml_tag, ""); }},
+      {{{"xml.tagText", R"({"tag": "Em"})"}, {"xml.tagText", "{}"}},
+       "null",
        [&](Sample& s) { EXPECT_EQ(*selected_attrs(s).find("chars")->find("xmlTag")->as_string(), ""); }},
-      {{{"type.align", R"({"align": "center"})"}, {"type.align", "{}"}}, "null",
+      {{{"type.align", R"({"align": "center"})"}, {"type.align", "{}"}},
+       "null",
        [&](Sample& s) { EXPECT_EQ(*selected_attrs(s).find("para")->find("align")->as_string(), "left"); }},
-      {{{"type.ruby", R"({"text": "ぐりっど"})"}, {"type.ruby", "{}"}}, "null",
+      {{{"type.ruby", R"({"text": "ぐりっど"})"}, {"type.ruby", "{}"}},
+       "null",
        [&](Sample& s) { EXPECT_EQ(*selected_attrs(s).find("chars")->find("ruby")->as_string(), ""); }},
-      {{{"find.change", R"({"find": "Grids"})"}}, R"({"count":1})",
+      {{{"find.change", R"({"find": "Grids"})"}},
+       R"({"count":1})",
        [&](Sample& s) {
          EXPECT_EQ(doc::story_by_id(*s.slot().document, StoryId{26})->text.find("Grids"), std::string::npos);
        }},
@@ -200,13 +210,15 @@ TEST(RequiredParams, LeftOutTheyTakeTheValueTheirCommandGivesThem) {
          ASSERT_EQ(notes.as_array()->size(), 1u);
          EXPECT_EQ(*notes.as_array()->front().find("text")->as_string(), "");
        }},
-      {{{"layout.pages.duplicateSpread", "{}"}}, R"({"page":1})",
+      {{{"layout.pages.duplicateSpread", "{}"}},
+       R"({"page":1})",
        [&](Sample& s) {
          Sample before;
          const doc::Document& was = *before.slot().document;
          EXPECT_EQ(doc::total_pages(*s.slot().document), doc::total_pages(was) + was.spreads[0]->pages.size());
        }},
-      {{{"layout.spreadShuffle", R"({"allow": false})"}}, "null",
+      {{{"layout.spreadShuffle", R"({"allow": false})"}},
+       "null",
        [&](Sample& s) { EXPECT_FALSE(s.slot().document->spreads[0]->allow_shuffle); }},
       {{{"file.new", "{}"}, {"file.activate", "{}"}}, "null", [&](Sample& s) { EXPECT_EQ(s.engine.active, 0u); }},
   };
@@ -234,7 +246,7 @@ TEST(RequiredParams, LeftOutNamesAndPathsOfTheirOwn) {
   ASSERT_TRUE(states) << states.error().display();
   const std::uint64_t group = *states->find("id")->get_u64();
   s.run_ok("states.rename", fmt::format(R"({{"id": {}, "index": 0}})", group));
-  EXPECT_EQ(doc::item_by_id(*s.slot().document, ItemId{group}).value()->states.front(), "");
+  EXPECT_EQ(doc::item_by_id(*s.slot().document, ItemId{group}).value()->extras->states.front(), "");
 
   auto unsaved = engine::execute_command(s.engine, "file.saveAs", json::Value::empty_object());
   ASSERT_FALSE(unsaved);

@@ -109,7 +109,7 @@ void object_matches_criteria(const doc::Item& item, const ObjectCriteria& c, std
                        (!c.stroke_weight || std::abs(item.stroke->weight - *c.stroke_weight) < 0.000001) &&
                        (!c.opacity || std::abs(stored_opacity(item.opacity) - *c.opacity) < 0.001) &&
                        (!c.kind || item_kind(item) == *c.kind) && (!c.layer || item.layer == *c.layer) &&
-                       (!c.label || item.label == *c.label);
+                       (!c.label || item.extras->label == *c.label);
   if (matches) ids.push_back(item.id.value);
   if (const auto* group = item.content.group())
     for (const doc::ItemRef& child : group->items) object_matches_criteria(*child, c, ids);

@@ -43,7 +43,7 @@ doc::Document fixture() {
   picture.content.value = doc::Graphic{};
   picture.stroke->swatch = "Blue";
   picture.stroke->weight = 0;
-  picture.label = "pic";
+  picture.extras.mut().label = "pic";
   doc::Item group = item(23, doc::Shape::kGroup, front);
   group.content.value = doc::Content::Group{{doc::ItemRef(std::move(picture))}};
   for (doc::Item* i : {&text, &line, &group}) d.spreads[0].mut().items.push_back(doc::ItemRef(std::move(*i)));

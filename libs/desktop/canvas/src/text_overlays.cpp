@@ -145,8 +145,9 @@ void paint_parent_item_edges(CanvasPainter& p, const ViewTransform& t, const doc
 
 void outline_tagged_items(CanvasPainter& p, const ViewTransform& t, const doc::Item& item,
                           std::span<const doc::XmlTag> tags, const Transform& parent_to_canvas) {
-  if (!item.xml_tag.empty()) {
-    auto tag = std::find_if(tags.begin(), tags.end(), [&](const doc::XmlTag& g) { return g.name == item.xml_tag; });
+  if (!item.extras->xml_tag.empty()) {
+    auto tag =
+        std::find_if(tags.begin(), tags.end(), [&](const doc::XmlTag& g) { return g.name == item.extras->xml_tag; });
     if (tag != tags.end()) {
       Rgba color{tag->color.r, tag->color.g, tag->color.b, 255};
       float width = 2.5f / p.pixels_per_point();
@@ -218,7 +219,7 @@ void paint_hidden_characters(CanvasPainter& p, const ViewTransform& t, const doc
 }
 
 bool item_has_visual_effects(const doc::Item& item) {
-  const doc::Effects& fx = item.effects;
+  const doc::Effects& fx = item.extras->effects;
   if (item.opacity < 1 || item.blend != doc::BlendMode::kNormal || item.knockout || fx.drop_shadow.on ||
       fx.feather > 0 || fx.inner_shadow.on || fx.outer_glow.on || fx.gradient_feather.on || fx.inner_glow.on ||
       fx.bevel.on || fx.satin.on || fx.directional_feather.on)

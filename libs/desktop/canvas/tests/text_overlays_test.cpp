@@ -73,12 +73,12 @@ TEST(ParentItems, ShownDashedOnThePagesThatShowThem) {
 TEST(TaggedFrames, OutlinedInTheirTagsColourGroupsEntered) {
   std::vector<doc::XmlTag> tags{{"Story", {10, 20, 30}}, {"Story", {99, 99, 99}}, {"Image", {200, 0, 0}}};
   doc::Item tagged = rect_item(1, {0, 0, 10, 10});
-  tagged.xml_tag = "Story";
+  tagged.extras.mut().xml_tag = "Story";
   doc::Item unknown = rect_item(2, {0, 0, 10, 10});
-  unknown.xml_tag = "Nope";
+  unknown.extras.mut().xml_tag = "Nope";
   doc::Item group = doc::new_item(ItemId(3), LayerId{1}, doc::Shape::kGroup, {});
   doc::Item member = rect_item(4, {0, 0, 10, 10});
-  member.xml_tag = "Image";
+  member.extras.mut().xml_tag = "Image";
   group.content.value = doc::Content::Group{{member, rect_item(5, {0, 0, 5, 5})}};
   struct Case {
     const char* what;
@@ -129,7 +129,7 @@ TEST(FlattenerPreview, ItemsWithTransparencyOrEffectsOnly) {
   doc::Item multiplied = rect_item(3, {0, 0, 10, 10});
   multiplied.blend = doc::BlendMode::kMultiply;
   doc::Item shadowed = rect_item(4, {0, 0, 10, 10});
-  shadowed.effects->drop_shadow.on = true;
+  shadowed.extras.mut().effects->drop_shadow.on = true;
   doc::Item group = doc::new_item(ItemId(5), LayerId{1}, doc::Shape::kGroup, {});
   group.content.value = doc::Content::Group{{plain, shadowed}};
   doc::Item plain_group = doc::new_item(ItemId(6), LayerId{1}, doc::Shape::kGroup, {});

@@ -169,7 +169,7 @@ TEST(NewDocument, TheEngineNamesWhatItMakesInTheDocumentsLanguage) {
     std::vector<std::string> names = {d.layers.back().name};
     for (std::size_t i = 0; i < 4; ++i) {
       const std::optional<doc::ItemRef> field = doc::item_by_id(d, ItemId(frames[i]));
-      names.push_back(field && (*field)->form_field ? (*field)->form_field->name : "");
+      names.push_back(field && (*field)->extras->form_field ? (*field)->extras->form_field->name : "");
     }
     names.push_back(d.layers.front().name);
     names.push_back(d.color_groups.empty() ? "" : d.color_groups.back().name);
@@ -177,7 +177,7 @@ TEST(NewDocument, TheEngineNamesWhatItMakesInTheDocumentsLanguage) {
     names.push_back(d.bookmarks.empty() ? "" : d.bookmarks.back().name);
     names.push_back(d.hyperlinks.empty() ? "" : d.hyperlinks.back().name);
     const std::optional<doc::ItemRef> states = doc::item_by_id(d, ItemId(group));
-    names.push_back(states && !(*states)->states.empty() ? (*states)->states.front() : "");
+    names.push_back(states && !(*states)->extras->states.empty() ? (*states)->extras->states.front() : "");
     EXPECT_EQ(names, c.names);
   }
   engine::register_new_name_lookup(nullptr);

@@ -133,13 +133,14 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
     out.stroke_type = *kind->as_string();
   out.stroke_weight = it.stroke->weight;
   out.stroke_align = static_cast<std::uint8_t>(it.stroke->align);
-  out.corner_shape = static_cast<std::uint8_t>(it.corners->corners[0].shape);
-  out.corner_size = it.corners->corners[0].size;
-  out.wrap_mode = std::string(doc::enum_name(it.wrap->mode));
-  out.wrap_offsets = {it.wrap->offsets.top, it.wrap->offsets.left, it.wrap->offsets.bottom, it.wrap->offsets.right};
-  out.wrap_invert = it.wrap->invert;
+  out.corner_shape = static_cast<std::uint8_t>(it.extras->corners->corners[0].shape);
+  out.corner_size = it.extras->corners->corners[0].size;
+  out.wrap_mode = std::string(doc::enum_name(it.extras->wrap->mode));
+  out.wrap_offsets = {it.extras->wrap->offsets.top, it.extras->wrap->offsets.left, it.extras->wrap->offsets.bottom,
+                      it.extras->wrap->offsets.right};
+  out.wrap_invert = it.extras->wrap->invert;
   out.opacity = static_cast<double>(it.opacity);
-  out.drop_shadow = it.effects->drop_shadow.on;
+  out.drop_shadow = it.extras->effects->drop_shadow.on;
   out.locked = it.locked;
   return out;
 }

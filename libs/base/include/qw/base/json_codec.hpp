@@ -941,6 +941,16 @@ template <class K>
 inline constexpr AsOpt<K> as{};
 inline AliasOpt alias(std::string key) { return {std::move(key)}; }
 
+// A member of a record that its holder reaches through another one (a
+// member of a record the holder's copies share): `get` reads it in place,
+// `mut` makes it the holder's own to change. Reading sets it only when the
+// value read differs, so a holder read with the defaults keeps sharing them.
+template <class T, class M>
+struct Via {
+  const M& (*get)(const T&) = nullptr;
+  M& (*mut)(T&) = nullptr;
+};
+
 namespace detail {
 
 // The record readers and writers work on one member table per record that is
@@ -978,6 +988,9 @@ struct Field {
   std::vector<std::string> aliases;
   Absence absence = Absence::required;
   MemberSlot member;
+  // A member reached through another record: the Via<T, M> that reaches it
+  // (null: the member pointer above).
+  std::shared_ptr<const void> via;
   Status (*read)(const Field&, Value&, void*, const ReadContext&) = nullptr;
   // The same reading from a cursor: true when it read the member (see
   // Streamed below).
@@ -996,12 +1009,14 @@ struct Field {
 
 template <class T, class M>
 M& member_of(const Field& f, void* t) {
+  if (f.via) return static_cast<const Via<T, M>*>(f.via.get())->mut(*static_cast<T*>(t));
   M T::*p;
   std::memcpy(&p, f.member.bytes, sizeof(p));
   return static_cast<T*>(t)->*p;
 }
 template <class T, class M>
 const M& member_of(const Field& f, const void* t) {
+  if (f.via) return static_cast<const Via<T, M>*>(f.via.get())->get(*static_cast<const T*>(t));
   M T::*p;
   std::memcpy(&p, f.member.bytes, sizeof(p));
   return static_cast<const T*>(t)->*p;
@@ -1032,6 +1047,34 @@ template <class T, class M>
 void assign_member(const Field& f, void* t) {
   member_of<T, M>(f, t) = *static_cast<const M*>(f.absent_data.get());
 }
+// The same for a member reached through another record: it is made the
+// holder's own only when the value differs.
+template <class T, class M>
+void set_via(const Field& f, void* t, M&& m) {
+  if (!(member_of<T, M>(f, static_cast<const void*>(t)) == m)) member_of<T, M>(f, t) = std::move(m);
+}
+template <class T, class M, class K>
+Status read_via(const Field& f, Value& v, void* t, const ReadContext& ctx) {
+  M m = member_of<T, M>(f, static_cast<const void*>(t));
+  if (auto s = K::read(v, m, ctx); !s) return s;
+  set_via<T, M>(f, t, std::move(m));
+  return ok();
+}
+template <class T, class M, class K>
+bool read_via_from(const Field& f, Cursor& c, void* t, const ReadContext& ctx) {
+  M m = member_of<T, M>(f, static_cast<const void*>(t));
+  if (!Streamed<K>::read(c, m, ctx)) return false;
+  set_via<T, M>(f, t, std::move(m));
+  return true;
+}
+template <class T, class M>
+void reset_via(const Field& f, void* t) {
+  if (member_of<T, M>(f, static_cast<const void*>(t)).has_value()) member_of<T, M>(f, t).reset();
+}
+template <class T, class M>
+void assign_via(const Field& f, void* t) {
+  set_via<T, M>(f, t, M(*static_cast<const M*>(f.absent_data.get())));
+}
 template <class T, class M>
 bool member_has_value(const Field& f, const void* t) {
   return member_of<T, M>(f, t).has_value();
@@ -1055,7 +1098,6 @@ bool member_fails(const Field& f, const void* t) {
 
 template <class T, class M>
 struct FieldBuilder {
-  M T::*ptr;
   Field& f;
 
   void apply(RequiredOpt) { f.absence = Absence::required; }
@@ -1085,7 +1127,8 @@ struct FieldBuilder {
     f.should_write = &member_true<T>;
   }
   void apply(OmitIfDefaultOpt) {
-    f.write_data = std::make_shared<const M>(T{}.*ptr);
+    const T fresh{};
+    f.write_data = std::make_shared<const M>(member_of<T, M>(f, static_cast<const void*>(&fresh)));
     f.should_write = &member_differs<T, M>;
   }
   template <class V>
@@ -1165,23 +1208,16 @@ class Record {
   // Adds the next member in declaration order.
   template <class M, class... Opts>
   Record& field(std::string key, M T::*ptr, Opts... opts) {
-    using K = typename detail::KindOf<Codec<M>, std::remove_cvref_t<Opts>...>::type;
     detail::Field f;
-    f.key = std::move(key);
     f.member = detail::member_slot(ptr);
-    f.absence = detail::IsOptional<M>::value ? Absence::optional : Absence::required;
-    if constexpr (detail::IsOptional<M>::value) {
-      f.on_absent = &detail::reset_member<T, M>;
-      f.should_write = &detail::member_has_value<T, M>;
-    }
-    [[maybe_unused]] detail::FieldBuilder<T, M> b{ptr, f};
-    (b.apply(std::move(opts)), ...);
-    f.read = &detail::read_member<T, M, K>;
-    f.read_from = &detail::read_member_from<T, M, K>;
-    f.write = &detail::write_member<T, M, K>;
-    f.to_value = &detail::member_to_value<T, M, K>;
-    detail::add_field(*s_, std::move(f));
-    return *this;
+    return add<M, false>(std::move(key), std::move(f), std::move(opts)...);
+  }
+  // A member reached through another record of the holder (see Via).
+  template <class M, class... Opts>
+  Record& field(std::string key, Via<T, M> via, Opts... opts) {
+    detail::Field f;
+    f.via = std::make_shared<const Via<T, M>>(via);
+    return add<M, true>(std::move(key), std::move(f), std::move(opts)...);
   }
 
   // The member whose members stand in this record's own object: every key
@@ -1269,6 +1305,32 @@ class Record {
   void to_value_fields(Object& o, const T& x) const { detail::record_fields_to_value(*s_, o, &x); }
 
  private:
+  template <class M, bool kVia, class... Opts>
+  Record& add(std::string key, detail::Field f, Opts... opts) {
+    using K = typename detail::KindOf<Codec<M>, std::remove_cvref_t<Opts>...>::type;
+    f.key = std::move(key);
+    f.absence = detail::IsOptional<M>::value ? Absence::optional : Absence::required;
+    if constexpr (detail::IsOptional<M>::value) {
+      if constexpr (kVia) f.on_absent = &detail::reset_via<T, M>;
+      else f.on_absent = &detail::reset_member<T, M>;
+      f.should_write = &detail::member_has_value<T, M>;
+    }
+    [[maybe_unused]] detail::FieldBuilder<T, M> b{f};
+    (b.apply(std::move(opts)), ...);
+    if constexpr (kVia) {
+      if (f.on_absent == &detail::assign_member<T, M>) f.on_absent = &detail::assign_via<T, M>;
+      f.read = &detail::read_via<T, M, K>;
+      f.read_from = &detail::read_via_from<T, M, K>;
+    } else {
+      f.read = &detail::read_member<T, M, K>;
+      f.read_from = &detail::read_member_from<T, M, K>;
+    }
+    f.write = &detail::write_member<T, M, K>;
+    f.to_value = &detail::member_to_value<T, M, K>;
+    detail::add_field(*s_, std::move(f));
+    return *this;
+  }
+
   std::shared_ptr<detail::RecordState> s_;
 };
 

@@ -134,7 +134,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   const std::uint64_t item_id = slot.selection.items.front();
   const engine::DocumentRef document = slot.document;
   const std::optional<doc::ItemRef> item = first_selected_item(slot);
-  const std::optional<doc::ButtonAction> button = item ? (*item)->button : std::nullopt;
+  const std::optional<doc::ButtonAction> button = item ? (*item)->extras->button : std::nullopt;
   const std::size_t action = button_action_row(button);
   const std::uint64_t stored_page =
       button && button->kind() == doc::ButtonActionKind::kGoToPage
@@ -276,7 +276,7 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   // The form field, read again: the button command may have changed it.
   const engine::DocumentSlot* now = engine::active_slot(state.engine);
   const std::optional<doc::ItemRef> form_item = now && now->uid == uid ? first_selected_item(*now) : std::nullopt;
-  const std::optional<doc::FormField> field = form_item ? (*form_item)->form_field : std::nullopt;
+  const std::optional<doc::FormField> field = form_item ? (*form_item)->extras->form_field : std::nullopt;
   const std::size_t kind = field ? static_cast<std::size_t>(field->kind) + 1 : 0;
   form_kind_row(state, window, kind);
   if (field) form_field_rows(state, window, *field, uid, item_id);
@@ -394,7 +394,7 @@ void liquid_constraint_rows(AppState& state, uikit::Window& window, const doc::D
   // Greyed or not, the boxes show the object's flags, or what an object
   // without liquid settings does: both sizes follow the page, no pin.
   const doc::ObjectLiquid unset{true, true, false, false, false, false};
-  const doc::ObjectLiquid flags = item ? (*item)->liquid.value_or(unset) : unset;
+  const doc::ObjectLiquid flags = item ? (*item)->extras->liquid.value_or(unset) : unset;
   panel_common::line_label(state, window, tr(state, "Object Constraints:"), format);
   ImGui::BeginDisabled(!constraints);
   panel_common::line_label(state, window, tr(state, "Resize with Page:"), format, kLiquidIndent);

@@ -222,13 +222,13 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   effects_summary_line(state, window, group, item.blend, item.opacity);
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
-  bool shadow = item.effects->drop_shadow.on;
+  bool shadow = item.extras->effects->drop_shadow.on;
   if (line_check_box(state, window, "drop_shadow", shadow, tr(state, "Drop Shadow")).changed)
     send(state, "object.dropShadow", json::Value::object({{"on", shadow}}));
-  if (item.effects->drop_shadow.on) {
+  if (item.extras->effects->drop_shadow.on) {
     ImGui::PushID("dsg");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    draw_drop_shadow_grid({.state = state, .shadow = item.effects->drop_shadow}, window);
+    draw_drop_shadow_grid({.state = state, .shadow = item.extras->effects->drop_shadow}, window);
     ImGui::PopStyleVar();
     ImGui::PopID();
   }

@@ -138,7 +138,7 @@ constexpr const char* kDirectionNames[4] = {"row", "rowReverse", "column", "colu
 
 void flex_size_row(AppState& state, uikit::Window& window, const std::optional<doc::Item>& c, geom::Unit unit,
                    std::optional<json::Value>& pending) {
-  const std::optional<doc::FlexLayout> flex = c ? c->flex : std::nullopt;
+  const std::optional<doc::FlexLayout> flex = c ? c->extras->flex : std::nullopt;
   const RowBlock block(state);
   const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
   const float needed = std::max(label_cell_width(window, labels[0], 22), label_cell_width(window, labels[1], 22));
@@ -412,7 +412,7 @@ std::optional<doc::Item> flex_container(const AppState& state) {
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return std::nullopt;
   for (std::uint64_t raw : slot->selection.items)
-    if (std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{raw}); item && (*item)->flex)
+    if (std::optional<doc::ItemRef> item = doc::item_by_id(*slot->document, ItemId{raw}); item && (*item)->extras->flex)
       return **item;
   return std::nullopt;
 }
@@ -433,11 +433,11 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   ImGui::BeginDisabled(!container);
   flex_size_row(state, window, container, unit, pending);
   ImGui::Dummy(ImVec2(1, 6));
-  flex_arrangement_row(state, window, container ? container->flex : std::nullopt, pending);
+  flex_arrangement_row(state, window, container ? container->extras->flex : std::nullopt, pending);
   section_heading(window, tr(state, "Spacing"), rtl(state));
   // The layout's spacing is shown only while a space distribution sets it.
-  const bool laid_out = container && container->flex && space_distribution(container->flex->justify);
-  flex_spacing_block(state, window, container ? container->flex : std::nullopt,
+  const bool laid_out = container && container->extras->flex && space_distribution(container->extras->flex->justify);
+  flex_spacing_block(state, window, container ? container->extras->flex : std::nullopt,
                      laid_out ? doc::flex_main_spacing(*container) : std::nullopt, unit, pending);
   ImGui::EndDisabled();
   if (pending && container) send(state, "flex.set", std::move(*pending));

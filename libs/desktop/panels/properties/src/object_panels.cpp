@@ -306,13 +306,13 @@ AttributeChecks attribute_rows(const doc::Item& item) {
 
 void show_text_wrap_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::Item> item = first_selected(state);
-  const std::string mode(item ? wrap_mode_name(item->wrap->mode) : "none");
+  const std::string mode(item ? wrap_mode_name(item->extras->wrap->mode) : "none");
   std::optional<WrapOffsets> offsets;
   if (item) {
-    const doc::Insets& o = item->wrap->offsets;
+    const doc::Insets& o = item->extras->wrap->offsets;
     offsets = WrapOffsets{o.top, o.left, o.bottom, o.right};
   }
-  text_wrap_row(state, window, mode, item && item->wrap->invert, wrap_panel_row_look());
+  text_wrap_row(state, window, mode, item && item->extras->wrap->invert, wrap_panel_row_look());
   if (std::optional<WrapOffsets> edited =
           text_wrap_offset_rows(state, window, item && mode != "none", offsets, unit_of(state), "wrap_offsets_linked"))
     send(state, "object.textWrap", json::Value::object({{"mode", mode}, {"offset", offsets_json(*edited)}}));

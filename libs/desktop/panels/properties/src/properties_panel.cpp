@@ -276,7 +276,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     }
     between_sections(state, window, "Text Wrap");
     const uikit::RecordedNamePrefix own(kOwnNames);
-    text_wrap_row(state, window, wrap_mode_name(first.wrap->mode), first.wrap->invert);
+    text_wrap_row(state, window, wrap_mode_name(first.extras->wrap->mode), first.extras->wrap->invert);
     if (overflow_menu_button(window, "wrap_more", tr(state, "More Options"), rtl(state))) open_panel(state, "textWrap");
   }
   between_sections(state, window, "Quick Actions");

@@ -120,8 +120,8 @@ TEST(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
   const std::vector<CommandCallRecord> sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, *json::parse(R"({"mode": "boundingBox", "offset": [6.0, 9.0, 6.0, 0.0]})"));
-  EXPECT_DOUBLE_EQ(p.item().wrap->offsets.left, 9);
-  EXPECT_DOUBLE_EQ(p.item().wrap->offsets.right, 0);
+  EXPECT_DOUBLE_EQ(p.item().extras->wrap->offsets.left, 9);
+  EXPECT_DOUBLE_EQ(p.item().extras->wrap->offsets.right, 0);
 }
 
 // The Text Wrap panel's mode buttons are 26 points square, the toolkit's

@@ -283,36 +283,15 @@ struct NoObjectStyle {
   static std::string make() { return "[None]"; }
 };
 
-struct Item {
-  static constexpr std::string_view kRecordName = "struct Item";
-  ItemId id;
-  // The texts and lists below are shared by an item's copies until one of
-  // them sets its own (a merged or pasted copy holds pointers); they read
-  // in place and change only by assignment or mut().
-  qw::SharedValue<std::string> name;
-  LayerId layer;
-  // The small members together, so that they pack.
-  Shape shape = Shape::kRectangle;
-  BlendMode blend = BlendMode::kNormal;
-  bool locked = false;
-  bool hidden = false;
-  bool nonprinting = false;
-  bool isolate = false;
-  bool knockout = false;
-  float opacity = 1.0f;
+// The members most items leave at their default or share with the item
+// they were copied from. They live in one record that an item's copies
+// share until one of them changes a member (every item left with the
+// defaults shares one), so that a copy carries one pointer for them all.
+struct ItemExtras {
   std::optional<ObjectLiquid> liquid;
-  PathData path;  // the outline in the item's own space
-  Transform xf;   // the item's own space into its container's space
-  // The records below are shared by an item's copies until one of them
-  // changes the record, and every item left with a record's default shares
-  // one.
-  SharedMember<Fill> fill;
-  SharedMember<Stroke> stroke;
   SharedMember<CornerOptions> corners;
   SharedMember<Effects> effects;
   SharedMember<TextWrap> wrap;
-  qw::SharedValue<std::string, NoObjectStyle> object_style;
-  Content content;
   // On a page, the parent-page item of which this item is the local copy.
   std::optional<ItemId> overrides;
   qw::SharedValue<std::string> label;
@@ -327,6 +306,38 @@ struct Item {
   std::uint64_t active_state = 0;
   qw::SharedValue<std::string> xml_tag;
   SharedMember<std::optional<FlexLayout>> flex;
+
+  bool operator==(const ItemExtras&) const = default;
+};
+
+struct Item {
+  static constexpr std::string_view kRecordName = "struct Item";
+  ItemId id;
+  // The texts below are shared by an item's copies until one of them sets
+  // its own (a merged or pasted copy holds pointers); they read in place
+  // and change only by assignment or mut().
+  qw::SharedValue<std::string> name;
+  LayerId layer;
+  // The small members together, so that they pack.
+  Shape shape = Shape::kRectangle;
+  BlendMode blend = BlendMode::kNormal;
+  bool locked = false;
+  bool hidden = false;
+  bool nonprinting = false;
+  bool isolate = false;
+  bool knockout = false;
+  float opacity = 1.0f;
+  PathData path;  // the outline in the item's own space
+  Transform xf;   // the item's own space into its container's space
+  // The records below are shared by an item's copies until one of them
+  // changes the record, and every item left with a record's default shares
+  // one.
+  SharedMember<Fill> fill;
+  SharedMember<Stroke> stroke;
+  qw::SharedValue<std::string, NoObjectStyle> object_style;
+  Content content;
+  // Read in place (`extras->label`), changed through `extras.mut()`.
+  qw::SharedValue<ItemExtras> extras;
 
   // A group for the bounds: shape "group" and group content together.
   bool is_group() const { return shape == Shape::kGroup && content.group() != nullptr; }
