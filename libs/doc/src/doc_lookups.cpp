@@ -37,7 +37,7 @@ StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type) {
   return StrokeType{};
 }
 
-bool story_is_empty_in_frame(const std::map<StoryId, StoryRef>& stories, ItemId frame,
+bool story_is_empty_in_frame(const StoryMap& stories, ItemId frame,
                              StoryId story) {
   auto it = stories.find(story);
   if (it == stories.end()) return false;

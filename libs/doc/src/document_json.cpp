@@ -55,13 +55,13 @@ namespace {
 
 // A map keyed by typed ids ("stories"): decimal keys in quotes, written in
 // ascending id order.
-template <class Id, class T>
+template <class Id, class T, class Map = std::map<Id, T>>
 struct IdMap {
-  using Map = std::map<Id, T>;
   static Status read(j::Value& v, Map& out, const j::ReadContext& ctx) {
     std::map<std::uint64_t, T> raw;
     if (auto s = j::Codec<std::map<std::uint64_t, T>>::read(v, raw, ctx); !s) return s;
     Map m;
+    if constexpr (requires { m.reserve(raw.size()); }) m.reserve(raw.size());
     for (auto& [id, item] : raw) m.emplace_hint(m.end(), Id{id}, std::move(item));
     out = std::move(m);
     return j::detail::ok();
@@ -92,7 +92,7 @@ const j::Record<Document>& describe_json(j::Of<Document>) {
           .field("spreads", &D::spreads)
           .field("parents", &D::parents)
           .field("layers", &D::layers)
-          .field("stories", &D::stories, j::as<IdMap<StoryId, StoryRef>>)
+          .field("stories", &D::stories, j::as<IdMap<StoryId, StoryRef, StoryMap>>)
           .field("styles", &D::styles)
           .field("swatches", &D::swatches)
           .field("colorGroups", &D::color_groups, j::defaulted, j::omit_if_empty)

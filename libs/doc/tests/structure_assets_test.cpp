@@ -186,7 +186,7 @@ TEST(StructureLookups, StrokeStylesResolveOneLevel) {
 }
 
 TEST(StructureLookups, EmptyStoryInOneFrame) {
-  std::map<StoryId, StoryRef> stories;
+  StoryMap stories;
   Story s;
   s.id = 3;
   s.frames = {7};

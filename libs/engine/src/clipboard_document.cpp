@@ -46,8 +46,8 @@ void keep_entries_with_ids(Map& map, const std::set<Id>& ids) {
 }
 
 // Removes every story none of whose frames is in `frames`.
-void keep_stories_shown_in(std::map<StoryId, doc::StoryRef>& stories, const std::set<std::uint64_t>& frames) {
-  std::erase_if(stories, [&](const auto& entry) {
+void keep_stories_shown_in(doc::StoryMap& stories, const std::set<std::uint64_t>& frames) {
+  erase_if(stories, [&](const auto& entry) {
     const std::vector<std::uint64_t>& own = entry.second->frames;
     return std::none_of(own.begin(), own.end(), [&](std::uint64_t f) { return frames.count(f); });
   });

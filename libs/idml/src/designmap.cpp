@@ -329,7 +329,7 @@ void write_root_color_group(ExportContext& ctx, XmlElement root) {
 }
 
 // The stories' self references, in ascending id order.
-std::vector<std::string> story_self_ids(const std::map<StoryId, doc::StoryRef>& stories) {
+std::vector<std::string> story_self_ids(const doc::StoryMap& stories) {
   std::vector<std::string> out;
   out.reserve(stories.size());
   for (const auto& [id, story] : stories) out.push_back(u_ref(id.value));

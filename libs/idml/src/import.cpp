@@ -159,7 +159,10 @@ Result<doc::Document, IdmlError> finish_document(
     clear_inherited_drop_caps(ctx.styles, story.mut(), 0);
     number_in_default_list(ctx.styles, story.mut(), 0);
   }
-  d.stories = std::move(ctx.stories);
+  // The context's map is in id order: each story goes in at the end.
+  d.stories.reserve(ctx.stories.size());
+  for (auto& [id, story] : ctx.stories) d.stories.emplace(id, std::move(story));
+  ctx.stories.clear();
   d.styles = Shared<doc::Styles>(std::move(ctx.styles));
   d.swatches = std::move(ctx.swatches);
   d.color_groups = std::move(ctx.color_groups);

@@ -13,8 +13,10 @@ bool same_records(const std::vector<Shared<T>>& a, const std::vector<Shared<T>>&
                     [](const Shared<T>& x, const Shared<T>& y) { return x.same_as(y); });
 }
 
-template <class K, class T>
-bool same_records(const std::map<K, Shared<T>>& a, const std::map<K, Shared<T>>& b) {
+// A map of records by key (a std::map or a SortedMap).
+template <class Map>
+  requires requires(const Map& m) { m.begin()->second.same_as(m.begin()->second); }
+bool same_records(const Map& a, const Map& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const auto& x, const auto& y) { return x.first == y.first && x.second.same_as(y.second); });
 }

@@ -20,6 +20,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/lookup.hpp"
@@ -121,16 +122,29 @@ Result<void, CommandError> copy_item_into_spread(doc::Document& d, const doc::Do
 struct MergeRun {
   const doc::Document& templ;
   doc::Document& merged;
-  const ParsedSource& data;
+  ParsedSource& data;
   FillContext context;
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
+  // Room in the story map for the stories of `copies` more copies of the
+  // items at once: grown by doubling, it held up to twice its entries, and
+  // both arrays while it moved.
+  void reserve_record_stories(const std::vector<const doc::Item*>& copied, std::size_t copies) {
+    std::set<StoryId> stories;
+    for (const doc::Item* item : copied)
+      doc::for_each_text_frame(*item, [&](const doc::Item&, const doc::TextFrame& f) { stories.insert(f.story); });
+    merged.stories.reserve(merged.stories.size() + stories.size() * copies);
+  }
 
   void fill_merge_record(std::size_t row, const MergeIdMap& map) {
     if (row >= data.records.size()) return;
     const auto number = static_cast<std::uint32_t>(std::min<std::size_t>(row + 1, UINT32_MAX));
     FillResult r = fill_template_record(merged, context, data.records[row], number, map);
+    // A record is selected once at most: its cells go as soon as it is
+    // filled, so the merged document grows into the room they leave rather
+    // than beside all of them.
+    std::vector<std::string>().swap(data.records[row]);
     for (std::string& w : r.warnings) {
       if (w == "A parent-page placeholder was left unfilled.") {
         if (parent_warned) continue;
@@ -176,6 +190,9 @@ struct MergeRun {
       }
       before += spread->pages.size();
     }
+    std::vector<const doc::Item*> page_items;
+    for (const TemplateItem& t : items) page_items.push_back(t.item);
+    reserve_record_stories(page_items, rows.size() - 1);
     for (std::size_t k = 1; k < rows.size(); ++k) {
       const std::size_t p = first_new + (k - 1) * template_pages;
       for (std::size_t m = 0; m < template_pages_list.size(); ++m)
@@ -224,6 +241,10 @@ struct MergeRun {
         for (std::size_t j = 1; j < grid.pages; ++j)
           if (auto where = locate_page(merged, j)) copy_page_settings(merged, *where, *page);
     }
+    std::vector<const doc::Item*> cell_records;
+    for (ItemId id : cell_items)
+      if (auto item = doc::item_by_id(templ, id)) cell_records.push_back(&**item);
+    reserve_record_stories(cell_records, rows.size() > 0 ? rows.size() - 1 : 0);
     for (const RecordSlot& slot : grid.slots) {
       if (slot.ordinal >= rows.size()) continue;
       if (slot.ordinal == 0 && slot.page == 0 && slot.column == 0 && slot.row == 0) {
@@ -256,16 +277,15 @@ std::size_t count_overset_stories(const doc::Document& d) {
   // all (finding it again for each compared every spread of the document).
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   const doc::SnapshotScope still(d);
-  std::vector<StoryId> framed;
-  framed.reserve(d.stories.size());
-  for (const auto& [id, story] : d.stories)
-    if (!story->frames.empty()) framed.push_back(id);
+  // The jobs take the story map's entries by position (a list of the
+  // framed stories' ids was one more word a story).
+  const auto& entries = d.stories.entries();
   constexpr std::size_t kStoriesAJob = 64;
   std::atomic<std::size_t> overset{0};
-  run_on_threads((framed.size() + kStoriesAJob - 1) / kStoriesAJob, [&](std::size_t job) {
+  run_on_threads((entries.size() + kStoriesAJob - 1) / kStoriesAJob, [&](std::size_t job) {
     std::size_t n = 0;
-    for (std::size_t i = job * kStoriesAJob; i < std::min(framed.size(), (job + 1) * kStoriesAJob); ++i)
-      if (compose::compose_story(d, framed[i], {}, *index).overset) ++n;
+    for (std::size_t i = job * kStoriesAJob; i < std::min(entries.size(), (job + 1) * kStoriesAJob); ++i)
+      if (!entries[i].second->frames.empty() && compose::compose_story(d, entries[i].first, {}, *index).overset) ++n;
     overset += n;
   }, usable_cores());
   return overset;
@@ -273,10 +293,10 @@ std::size_t count_overset_stories(const doc::Document& d) {
 
 std::optional<std::string> source_folder(const doc::DataSource& s) { return folder_of_file(s.path); }
 
-// What a shared record costs beyond its own bytes (its counts), and a node
-// of the document's story map beyond its story.
+// What a shared record costs beyond its own bytes (its counts), and an
+// entry of the document's story map.
 constexpr std::uint64_t kRecordOverhead = 16;
-constexpr std::uint64_t kMapNodeBytes = 48;
+constexpr std::uint64_t kMapEntryBytes = sizeof(doc::StoryMap::value_type);
 // A list's own record (its pointers and counts) where it is shared.
 constexpr std::uint64_t kListRecordBytes = 40;
 
@@ -294,7 +314,7 @@ std::uint64_t item_copy_bytes(const doc::Document& templ, const doc::Item& item,
     bytes += sizeof(std::uint64_t);  // its place in the story's frame list
     if (stories.insert(frame->story).second) {
       // The story's record, its frame list and the record of its runs.
-      bytes += sizeof(doc::Story) + 2 * kRecordOverhead + kMapNodeBytes + 3 * sizeof(void*) + kListRecordBytes;
+      bytes += sizeof(doc::Story) + 2 * kRecordOverhead + kMapEntryBytes + 3 * sizeof(void*) + kListRecordBytes;
       if (auto story = templ.stories.find(frame->story); story != templ.stories.end())
         bytes += text_heap_bytes(story->second->text.size()) + story->second->chars.size() * sizeof(doc::CharRun);
     }
@@ -419,8 +439,13 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   run.context.document_folder = folder_of_file(slot->path);
   auto done = grid ? run.merge_records_on_grid(*rows, options) : run.merge_one_record_per_page(*rows);
   if (!done) return fail(done.error());
-  // Every record is in the merged document now: their cells are let go
-  // before its stories are composed, where they were held to the end.
+  // Each new spread's item list was grown an item at a time: what it holds
+  // in room beyond its items goes (a page of eleven items kept room for
+  // sixteen).
+  for (doc::SpreadHandle& spread : merged.spreads)
+    if (!spread.is_shared() && spread->items.capacity() > spread->items.size()) spread.mut().items.shrink_to_fit();
+  // Every record is in the merged document now: what is left of the source
+  // is let go before its stories are composed, where it was held to the end.
   data = {};
 
   if (status) {

@@ -113,9 +113,7 @@ void apply_imported_styles(doc::Document& d, const textimport::ImportedText& imp
 // Whether the story leaves text over when composed into its frames.
 bool story_overset(const Engine& engine, const doc::Document& d, StoryId story) {
   doc::Document only = d;
-  for (auto it = only.stories.begin(); it != only.stories.end();) {
-    it = it->first == story ? std::next(it) : only.stories.erase(it);
-  }
+  erase_if(only.stories, [&](const auto& entry) { return entry.first != story; });
   for (const json::Value& row : engine::story_rows(only, engine::composition_cache_of(engine))) {
     if (const json::Value* o = row.find("overset"); o && o->get_bool().value_or(false)) return true;
   }

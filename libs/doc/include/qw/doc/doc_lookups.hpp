@@ -22,7 +22,7 @@ bool ink_manager_is_default(const InkManager& inks);
 // default fill.
 Fill fill_with_swatch(std::string swatch);
 // The story exists, is empty and flows through exactly this one frame.
-bool story_is_empty_in_frame(const std::map<StoryId, StoryRef>& stories, ItemId frame,
+bool story_is_empty_in_frame(const StoryMap& stories, ItemId frame,
                              StoryId story);
 
 }  // namespace qw::doc

@@ -16,6 +16,7 @@
 
 #include "qw/base/ids.hpp"
 #include "qw/base/shared.hpp"
+#include "qw/base/sorted_map.hpp"
 #include "qw/doc/assets.hpp"
 #include "qw/doc/data_merge.hpp"
 #include "qw/doc/interactive.hpp"
@@ -31,6 +32,10 @@
 namespace qw::doc {
 
 using StoryRef = Shared<Story>;
+// The stories by id, in ascending order: one array of (id, record) pairs, a
+// new story's id the greatest so far. An edit that adds or erases a story
+// leaves no iterator or reference into it valid.
+using StoryMap = SortedMap<StoryId, StoryRef>;
 using AssetRef = Shared<Asset>;
 
 // The greatest id a valid document may hand out (2 to the power 53).
@@ -54,7 +59,7 @@ struct Document {
   std::vector<SpreadHandle> spreads;  // in page order
   std::vector<SpreadHandle> parents;  // parent spreads, each with ParentInfo
   std::vector<Layer> layers;
-  std::map<StoryId, StoryRef> stories;
+  StoryMap stories;
   Shared<Styles> styles;
   std::vector<Swatch> swatches;
   std::vector<ColorGroup> color_groups;
