@@ -279,11 +279,12 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
 }
 
 
-// The columns are brought into 1..40, a gutter or an inset below zero to
-// zero; the column rule's numbers are refused past their range in the
-// handler's words.
+// Columns past 40 are brought to 40 and 0 to one column; a negative count
+// is refused, as a fractional one is. A gutter or an inset below zero is
+// brought to zero; the column rule's numbers are refused past their range
+// in the handler's words.
 const engine::ParamDecl kFrameOptionParams[] = {
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 40, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "columns", .type = T::kInteger, .minimum = 0, .maximum = 40, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "verticalJustification", .type = T::kAny},

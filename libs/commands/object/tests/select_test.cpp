@@ -101,6 +101,9 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
       {R"({"columns":41})", 40, {}},
       {R"({"columns":2.5})", 40, {},
        "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
+      // A negative count was brought to one column.
+      {R"({"columns":-1})", 40, {},
+       "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
       {R"({"inset":[10,null,10,null]})", 40, {10, 0, 10, 0}},
       {R"({"inset":4,"verticalJustification":"center","columns":3})", 3, {4, 4, 4, 4}},
   };
