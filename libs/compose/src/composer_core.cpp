@@ -80,8 +80,8 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
   doc::ResolvedParagraph resolved = doc::resolve_paragraph_attrs(*d_.styles, format);
   const BreakKind before = break_before(p);
   if (format.table) {
-    auto table = story_.tables.find(*format.table);
-    if (table != story_.tables.end()) return compose_table_paragraph(p, *table->second, resolved, before);
+    auto table = story_.extras->tables.find(*format.table);
+    if (table != story_.extras->tables.end()) return compose_table_paragraph(p, *table->second, resolved, before);
   }
 
   advance(before, p);
@@ -420,8 +420,8 @@ ComposedStory Composer::finish() {
 // Whether every paragraph's composition depends only on the position it
 // starts at: nothing of other paragraphs, pages or stories.
 bool Composer::paragraphs_are_plain() const {
-  if (!story_.tables.empty() || !story_.notes.empty() || !story_.endnotes.empty() || !story_.objects.empty() ||
-      !story_.xrefs.empty() || notes_.active || prep_.has_variables)
+  if (!story_.extras->tables.empty() || !story_.extras->notes.empty() || !story_.extras->endnotes.empty() || !story_.extras->objects.empty() ||
+      !story_.extras->xrefs.empty() || notes_.active || prep_.has_variables)
     return false;
   if (options_.page_given || options_.page_number_text || options_.section_marker_text || options_.prefix_text ||
       options_.variable_context || options_.anchor_pages)
@@ -450,7 +450,7 @@ constexpr std::size_t kAnchoredWrapPasses = 12;
 
 std::size_t anchored_wrap_passes(const doc::Story& story) {
   const auto wrapping =
-      static_cast<std::size_t>(std::count_if(story.objects.begin(), story.objects.end(),
+      static_cast<std::size_t>(std::count_if(story.extras->objects.begin(), story.extras->objects.end(),
                                              [](const Shared<doc::AnchoredObject>& o) { return moves_own_lines(*o); }));
   return std::min(kAnchoredWrapPasses, wrapping + 2);
 }
@@ -469,8 +469,8 @@ std::vector<FrameSlot> with_anchored_wrap(const doc::Document& document, std::sp
     FrameSlot& slot = out[f];
     if (slot.vertical || slot.on_path || slot.options.ignore_wrap) continue;
     for (const AnchorPlacement& p : composed.frames[f].anchors) {
-      if (p.object >= story.objects.size() || !moves_own_lines(*story.objects[p.object])) continue;
-      const doc::Item& item = story.objects[p.object]->item;
+      if (p.object >= story.extras->objects.size() || !moves_own_lines(*story.extras->objects[p.object])) continue;
+      const doc::Item& item = story.extras->objects[p.object]->item;
       const doc::Insets& off = item.extras->wrap->offsets;
       const std::uint64_t from = doc::jumps_lines(item.extras->wrap->mode) && p.line < composed.frames[f].lines.size()
                                      ? composed.frames[f].lines[p.line].end

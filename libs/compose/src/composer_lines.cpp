@@ -32,7 +32,7 @@ ParagraphPlace Composer::place_of(const ParagraphRun& run, const doc::ResolvedPa
                .first;
     place.variables = it->second;
   }
-  if (!story_.xrefs.empty())
+  if (!story_.extras->xrefs.empty())
     place.xref_texts = paragraph_xref_texts(d_, story_, start, end, options_.anchor_pages.get());
   if (notes_.active) {
     std::optional<std::uint64_t> page;
@@ -70,7 +70,7 @@ void Composer::begin_lines(ParagraphRun& run) {
   run.indents = Indents{para.left_indent, para.right_indent, para.first_line_indent};
   for (const ShapedGlyph& c : prepared.chars) run.has_tab = run.has_tab || c.source_char == U'\t';
   run.font_size = prepared.attrs.chars.size;
-  if (!story_.objects.empty()) run.anchored = anchored_object_boxes(story_, run.start, run.end);
+  if (!story_.extras->objects.empty()) run.anchored = anchored_object_boxes(story_, run.start, run.end);
 }
 
 // The rest of the paragraph broken into lines for the current column.

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <span>
 #include <vector>
 
 #include "qw/base/fnv.hpp"
@@ -250,7 +251,7 @@ struct FrameHome {
 
 // Where each of the story's frames lies, through the document's item index.
 std::vector<FrameHome> frame_homes(const doc::Document& d, const doc::ItemIndex& index,
-                                   const std::vector<std::uint64_t>& frames) {
+                                   std::span<const std::uint64_t> frames) {
   std::vector<FrameHome> homes(frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i)
     if (auto top = index.top_level(ItemId(frames[i]))) {
@@ -404,7 +405,7 @@ std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
   std::uint64_t n = d.endnote_options.start_at;
   for (const doc::Story* s : doc::endnote_stories_in_page_order(d)) {
     if (s->id == story.id) break;
-    n += s->endnotes.size();
+    n += s->extras->endnotes.size();
   }
   return n;
 }
@@ -440,15 +441,15 @@ void append_full_key(const doc::Document& d, const doc::Story& story, std::optio
     key.values.push_back(text_variables_hash(d));
     if (scan.running_header) key.values.push_back(document_fingerprint(d));
   }
-  if (!story.xrefs.empty()) {
+  if (!story.extras->xrefs.empty()) {
     key.values.push_back(document_fingerprint(d));
     key.values.push_back(canonical_hash(canonical(d.xref_formats)));
   }
-  if (!story.notes.empty()) {
+  if (!story.extras->notes.empty()) {
     key.values.push_back(doc::first_footnote_number(d, StoryId(story.id)));
     key.values.push_back(canonical_hash(canonical(d.footnote_options)));
   }
-  if (!story.endnotes.empty()) key.values.push_back(endnote_start(d, story));
+  if (!story.extras->endnotes.empty()) key.values.push_back(endnote_start(d, story));
   if (!d.hyphenation_exceptions.empty()) {
     Hasher h;
     for (const std::string& w : d.hyphenation_exceptions) h.add(w);
@@ -813,7 +814,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   // (which makes its own key in the same thread).
   StoryKey key = full_key(d, *found->second, page, scan, wrapping);
 
-  const bool has_xrefs = !found->second->xrefs.empty();
+  const bool has_xrefs = !found->second->extras->xrefs.empty();
   // Composed for another story's wrap, a story takes no other story's
   // wrap itself: that composition is not kept.
   const bool provisional = (has_xrefs && building_anchor_pages > 0) ||
@@ -918,7 +919,7 @@ std::unique_ptr<FrameStream> open_frame_stream(const doc::Document& d, StoryId i
   const doc::Story& story = *found->second;
   // A story the cache composes with options, or around other stories'
   // objects, is composed whole.
-  if (!story.xrefs.empty() || holds_markers(scan_markers(d, story.text)) || has_anchored_objects_moving_lines(story) ||
+  if (!story.extras->xrefs.empty() || holds_markers(scan_markers(d, story.text)) || has_anchored_objects_moving_lines(story) ||
       !stories_wrapping_into(d, story, *doc::item_index(d)).empty())
     return nullptr;
   return plain_frame_stream(d, id);

@@ -247,10 +247,10 @@ std::vector<AnchoredWrap> anchored_wraps(const doc::Document& d, const doc::Item
     if (frame.anchors.empty() || frame.vertical) continue;
     std::optional<FramePlace> place;
     for (const AnchorPlacement& p : frame.anchors) {
-      if (p.object >= story.objects.size() || !wraps_text(*story.objects[p.object])) continue;
+      if (p.object >= story.extras->objects.size() || !wraps_text(*story.extras->objects[p.object])) continue;
       if (!place) place = frame_place(d, index, frame.frame_id);
       if (!place) break;
-      const doc::Item& item = story.objects[p.object]->item;
+      const doc::Item& item = story.extras->objects[p.object]->item;
       const doc::Insets& off = item.extras->wrap->offsets;
       const Box grown{p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom};
       out.push_back({place->spread, map_box(place->full, grown), item.extras->wrap->mode, frame.frame_id});

@@ -298,10 +298,10 @@ const PageRects* anchor_page(const FrameSlot& slot, Point at) {
 void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const doc::Story& story) {
   const Box content{slot.content_min.x, slot.content_min.y, slot.content_max.x, slot.content_max.y};
   for (AnchorPlacement& a : frame.anchors) {
-    if (a.line >= frame.lines.size() || a.object >= story.objects.size()) continue;
+    if (a.line >= frame.lines.size() || a.object >= story.extras->objects.size()) continue;
     const ComposedLine& line = frame.lines[a.line];
     const Box column = line.column < frame.columns.size() ? frame.columns[line.column] : content;
-    const doc::AnchoredObject& object = *story.objects[a.object];
+    const doc::AnchoredObject& object = *story.extras->objects[a.object];
 
     if (const auto* given = std::get_if<doc::CustomPosition>(&object.position)) {
       // The page margins and edge are those of the page the anchor lands

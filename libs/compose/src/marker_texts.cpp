@@ -52,13 +52,13 @@ std::map<std::uint64_t, std::string> endnote_reference_texts(const doc::EndnoteO
 std::map<std::uint64_t, AnchoredBox> anchored_object_boxes(const doc::Story& story, std::uint64_t start,
                                                            std::uint64_t end) {
   std::map<std::uint64_t, AnchoredBox> out;
-  if (story.objects.empty()) return out;
+  if (story.extras->objects.empty()) return out;
   std::uint64_t before = 0;
   std::vector<std::uint64_t> at = markers_in(story.text, kObjectMarker, start, end, before);
   for (std::size_t k = 0; k < at.size(); ++k) {
     const std::size_t index = before + k;
-    if (index >= story.objects.size()) break;
-    const doc::AnchoredObject& obj = *story.objects[index];
+    if (index >= story.extras->objects.size()) break;
+    const doc::AnchoredObject& obj = *story.extras->objects[index];
     const Box b = doc::item_bounds(obj.item);
     AnchoredBox box;
     box.object = index;

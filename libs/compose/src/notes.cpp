@@ -90,11 +90,11 @@ ComposedNote measure_body(ComposedStory body) {
 FootnoteLayout init_footnote_layout(const doc::Document& d, const doc::Story& story) {
   FootnoteLayout c;
   c.span_columns = d.footnote_options.span_columns;
-  if (story.notes.empty()) return c;
+  if (story.extras->notes.empty()) return c;
   c.markers.clear();
   for (std::size_t at : doc::marker_offsets_in(story.text, doc::kFootnoteMarker, 0, story.text.size()))
     c.markers.push_back(at);
-  if (c.markers.size() != story.notes.size()) {
+  if (c.markers.size() != story.extras->notes.size()) {
     c.markers.clear();
     return c;
   }
@@ -102,7 +102,7 @@ FootnoteLayout init_footnote_layout(const doc::Document& d, const doc::Story& st
   c.first_number = doc::first_footnote_number(d, StoryId(story.id));
   c.numbers.assign(c.markers.size(), c.first_number);
   c.state.counter = c.first_number;
-  c.notes = story.notes;
+  c.notes = story.extras->notes;
   return c;
 }
 
@@ -272,7 +272,7 @@ void emit_footnotes(const FootnoteLayout& c, const doc::Document& d, const doc::
 
     std::vector<const NoteArea*> members;
     for (const NoteArea& a : c.placed)
-      if (a.frame == frame_index && (c.span_columns || a.column == column) && a.note < story.notes.size())
+      if (a.frame == frame_index && (c.span_columns || a.column == column) && a.note < story.extras->notes.size())
         members.push_back(&a);
     if (members.empty()) continue;
     std::vector<ComposedNote> measures;
@@ -309,7 +309,7 @@ void emit_footnotes(const FootnoteLayout& c, const doc::Document& d, const doc::
       previous_last_baseline = placed.origin.y + m.last_baseline;
       previous_bottom = placed.box.y1;
 
-      const doc::Footnote& note = *story.notes[a.note];
+      const doc::Footnote& note = *story.extras->notes[a.note];
       placed.label = doc::format_note_number(o, note_number(c, a.note), true);
       placed.body = m.body;
       placed.text = std::make_shared<const std::string>(note.text.text);
@@ -401,7 +401,7 @@ std::map<std::uint64_t, std::string> paragraph_xref_texts(const doc::Document& d
   end = std::clamp<std::uint64_t>(end, start, story.text.size());
   std::size_t index = doc::count_marker_in(story.text, doc::kCrossRefMarker, 0, start);
   for (std::size_t at : doc::marker_offsets_in(story.text, doc::kCrossRefMarker, start, end)) {
-    if (index < story.xrefs.size()) out[at] = xref_display_text(d, *story.xrefs[index], pages);
+    if (index < story.extras->xrefs.size()) out[at] = xref_display_text(d, *story.extras->xrefs[index], pages);
     ++index;
   }
   return out;
@@ -434,14 +434,14 @@ Rc<AnchorPageMap> build_anchor_page_map(const doc::Document& d, const ComposeSto
   AnchorPageMap map;
   for (const auto& [id, ref] : d.stories) {
     const doc::Story& story = *ref;
-    if (story.anchors.empty()) continue;
+    if (story.extras->anchors.empty()) continue;
     Rc<ComposedStory> composed;
     if (story_uses_running_header(d, story))
       composed = std::make_shared<const ComposedStory>(compose_story(d, id, ComposeOptions{}));
     else if (compose)
       composed = compose(id);
     if (!composed) continue;
-    for (const Shared<doc::TextAnchor>& anchor : story.anchors) {
+    for (const Shared<doc::TextAnchor>& anchor : story.extras->anchors) {
       std::optional<std::size_t> at = doc::anchor_position_in_story(story, anchor->id);
       if (!at) continue;
       std::optional<OffsetPage> where = locate_offset_page(d, *composed, *at);
@@ -461,9 +461,9 @@ InnerCaret caret_in_inner_text(const ComposedStory* text, std::size_t frame, Poi
 }
 
 const doc::Story* placed_note_text(const doc::Story& story, const PlacedNote& note) {
-  if (note.index < story.notes.size() && story.notes[note.index]->id == note.id) return &story.notes[note.index]->text;
-  auto it = std::find_if(story.notes.begin(), story.notes.end(), [&](const auto& n) { return n->id == note.id; });
-  return it == story.notes.end() ? nullptr : &(*it)->text;
+  if (note.index < story.extras->notes.size() && story.extras->notes[note.index]->id == note.id) return &story.extras->notes[note.index]->text;
+  auto it = std::find_if(story.extras->notes.begin(), story.extras->notes.end(), [&](const auto& n) { return n->id == note.id; });
+  return it == story.extras->notes.end() ? nullptr : &(*it)->text;
 }
 
 std::optional<InnerCaret> footnote_caret(const ComposedStory& story, std::uint64_t footnote_id, std::uint64_t offset) {

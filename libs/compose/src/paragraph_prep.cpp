@@ -237,10 +237,10 @@ StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story
   prep.fonts = fonts::get_font_resolver(fonts, document.scratch);
   prep.exceptions = doc::build_hyphenation_exceptions(document.hyphenation_exceptions);
   prep.hidden_conditions = hidden_condition_names(document);
-  if (!story.endnotes.empty()) {
+  if (!story.extras->endnotes.empty()) {
     for (const doc::Story* s : doc::stories_in_story_order(document)) {
       if (s->id == story.id) break;
-      prep.endnotes_before_story += s->endnotes.size();
+      prep.endnotes_before_story += s->extras->endnotes.size();
     }
   }
   prep.has_variables = has_variables ? *has_variables : holds_variable_marker(story.text);
@@ -264,7 +264,7 @@ ShapeEnvironment shape_environment(const StoryPrep& prep, const ParagraphPlace& 
     env.footnote_reference_style = d.footnote_options.ref_char_style;
   env.footnote_reference_position = d.footnote_options.ref_position;
   if (prep.has_variables) env.variables = place.variables;
-  if (!story.endnotes.empty())
+  if (!story.extras->endnotes.empty())
     for (auto& [at, text] : endnote_reference_texts(d.endnote_options, prep.endnotes_before_story, story.text,
                                                     place.start, place.end))
       env.note_numbers[at] = std::move(text);

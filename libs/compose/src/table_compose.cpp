@@ -55,8 +55,8 @@ double line_measure(const ComposedFrame& frame, const doc::Story& text, std::siz
   const ComposedLine& l = frame.lines[index];
   double below = l.baseline + l.descent;
   for (const AnchorPlacement& a : frame.anchors) {
-    if (a.line != index || a.object >= text.objects.size()) continue;
-    if (std::holds_alternative<doc::CustomPosition>(text.objects[a.object]->position)) continue;
+    if (a.line != index || a.object >= text.extras->objects.size()) continue;
+    if (std::holds_alternative<doc::CustomPosition>(text.extras->objects[a.object]->position)) continue;
     below = std::max(below, a.y + a.height);
   }
   return std::max(l.baseline, below - bottom_inset);
@@ -779,8 +779,8 @@ std::optional<InnerCaret> locate_caret_in_table_cell(const ComposedStory& story,
 }
 
 const doc::Story* placed_cell_text(const doc::Story& story, const PlacedTable& table, const PlacedCell& cell) {
-  auto found = story.tables.find(table.table);
-  if (found == story.tables.end()) return nullptr;
+  auto found = story.extras->tables.find(table.table);
+  if (found == story.extras->tables.end()) return nullptr;
   const doc::Table& t = *found->second;
   const std::size_t columns = t.columns.size();
   if (cell.column >= columns || cell.row >= t.rows.size()) return nullptr;

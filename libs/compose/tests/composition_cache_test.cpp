@@ -146,13 +146,13 @@ struct WrappingFigure {
     at.x_relative = at.y_relative = doc::AnchorRelative::kTextFrame;
     at.x_offset = 220;
     figure.position = at;
-    doc::story_make_mut(f.d.stories[StoryId(5)]).objects.mut().push_back(Shared<doc::AnchoredObject>(figure));
+    doc::story_make_mut(f.d.stories[StoryId(5)]).extras.mut().objects.mut().push_back(Shared<doc::AnchoredObject>(figure));
   }
 
   doc::AnchoredObject& figure() {
     doc::Story& s = doc::story_make_mut(f.d.stories[StoryId(5)]);
     ++s.rev;
-    return s.objects.mut()[0].mut();
+    return s.extras.mut().objects.mut()[0].mut();
   }
 
   // The first baseline in the frame beside.
@@ -194,9 +194,9 @@ TEST(AnchoredWrap, TwoStoriesWrappingIntoEachOtherPushEachOther) {
   doc::Story& six = doc::story_make_mut(w.f.d.stories[StoryId(6)]);
   six.text = "Mirror\xEE\x80\x8E" + six.text;
   six.chars.front().len = six.text.size();
-  doc::AnchoredObject mirror = *doc::story_by_id(w.f.d, StoryId(5))->objects[0];
+  doc::AnchoredObject mirror = *doc::story_by_id(w.f.d, StoryId(5))->extras->objects[0];
   std::get<doc::CustomPosition>(mirror.position).x_offset = -220;
-  six.objects.mut().push_back(Shared<doc::AnchoredObject>(mirror));
+  six.extras.mut().objects.mut().push_back(Shared<doc::AnchoredObject>(mirror));
   const double five = [&] {
     const ComposedStoryRef c = w.f.get(5);
     return c->frames.at(0).lines.empty() ? -1.0 : c->frames.at(0).lines.front().baseline;
@@ -327,7 +327,7 @@ TEST(CompositionCache, HidingAConditionInvalidatesEveryStory) {
 TEST(CompositionCache, OnlyStoriesWithCrossReferencesFollowOtherStories) {
   Fixture f;
   f.story(5, "See \xEE\x80\x8C", {f.frame(0, 5)});
-  doc::story_make_mut(f.d.stories[StoryId(5)]).xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{1, "Page"}));
+  doc::story_make_mut(f.d.stories[StoryId(5)]).extras.mut().xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{1, "Page"}));
   f.story(6, "Plain", {f.frame(1, 6)});
   f.story(8, "Other", {f.frame(2, 8)});
   int built = 0;
@@ -352,8 +352,8 @@ TEST(CompositionCache, StoriesThatFeedTheDocumentWideResultsTheyReadAreComposedO
   // anchor page map composes story 5, which reads the map being built.
   f.story(5, "Target\xEE\x80\x8B, see \xEE\x80\x8C.", {f.frame(0, 5)});
   doc::Story& s = doc::story_make_mut(f.d.stories[StoryId(5)]);
-  s.anchors.mut().push_back(Shared<doc::TextAnchor>(doc::TextAnchor{77, "t"}));
-  s.xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{77, "Page Number"}));
+  s.extras.mut().anchors.mut().push_back(Shared<doc::TextAnchor>(doc::TextAnchor{77, "t"}));
+  s.extras.mut().xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{77, "Page Number"}));
   // Story 6 shows a running header taken from story 5's paragraph style.
   f.d.text_variables.push_back(
       {"Header", doc::RunningHeader{"[Basic Paragraph]", doc::RunningHeaderUse::FirstOnPage, false}, "", ""});

@@ -245,7 +245,7 @@ doc::Story story_with(std::vector<doc::AnchorPosition> positions) {
   for (auto& p : positions) {
     doc::AnchoredObject o;
     o.position = p;
-    s.objects.mut().push_back(qw::Shared<doc::AnchoredObject>(o));
+    s.extras.mut().objects.mut().push_back(qw::Shared<doc::AnchoredObject>(o));
   }
   return s;
 }

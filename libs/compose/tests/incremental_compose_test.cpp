@@ -449,7 +449,7 @@ TEST(IncrementalCompose, ChangesBetweenKeystrokesAreComposed) {
        }},
       {"the frames threaded in another order",
        [](StoryPages& p) {
-         std::vector<std::uint64_t>& frames = p.d.stories[StoryId(1)].mut().frames;
+         auto& frames = p.d.stories[StoryId(1)].mut().frames;
          std::swap(frames[1], frames[2]);
        }},
   };

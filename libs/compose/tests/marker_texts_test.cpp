@@ -30,8 +30,8 @@ TEST(MarkerTexts, AnchoredObjectBoxes) {
     o.position = pos;
     return qw::Shared<doc::AnchoredObject>(o);
   };
-  s.objects.mut().push_back(object(20, 10, doc::InlinePosition{-3}));
-  s.objects.mut().push_back(object(40, 30, doc::AboveLinePosition{doc::AnchorAlign::kLeft, 4, 6}));
+  s.extras.mut().objects.mut().push_back(object(20, 10, doc::InlinePosition{-3}));
+  s.extras.mut().objects.mut().push_back(object(40, 30, doc::AboveLinePosition{doc::AnchorAlign::kLeft, 4, 6}));
   auto first = anchored_object_boxes(s, 0, 5);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first.at(1), (AnchoredBox{true, -3, 0, 20, 10, 0, false}));

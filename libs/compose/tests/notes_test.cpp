@@ -37,7 +37,7 @@ NoteArea area(std::size_t note, std::uint64_t frame, std::uint64_t column, Compo
 TEST(Notes, MarkersThatDoNotMatchTheNotesDisableThePlacement) {
   doc::Document d = doc::new_document({});
   doc::Story s = story_with_notes("One two three", {3, 7});
-  s.notes.mut().pop_back();
+  s.extras.mut().notes.mut().pop_back();
   FootnoteLayout c = init_footnote_layout(d, s);
   EXPECT_FALSE(c.active);
   ShapeEnvironment env;
@@ -49,7 +49,7 @@ TEST(Notes, MarkersThatDoNotMatchTheNotesDisableThePlacement) {
 
   // No markers at all but notes: the same.
   doc::Story bare = doc::new_story_with_text(1, "Text", {});
-  bare.notes.mut().push_back(doc::Footnote{});
+  bare.extras.mut().notes.mut().push_back(doc::Footnote{});
   EXPECT_FALSE(init_footnote_layout(d, bare).active);
 }
 
@@ -258,7 +258,7 @@ TEST(Notes, PlacedNotesAndTheirRuleSitAtTheColumnFoot) {
   EXPECT_EQ(a.box, (Box{110, top, 210, top + 25}));
   EXPECT_EQ(a.label, "(1)");
   EXPECT_EQ(a.body, c.placed[0].composed.body);
-  EXPECT_EQ(a.id, s.notes[0]->id);
+  EXPECT_EQ(a.id, s.extras->notes[0]->id);
   EXPECT_EQ(a.index, 0u);
   EXPECT_EQ(a.column, 1u);
   ASSERT_TRUE(a.text);
@@ -329,7 +329,7 @@ TEST(Notes, CrossReferenceTexts) {
   ASSERT_EQ(tail.size(), 1u);
   EXPECT_EQ(tail.begin()->second, "Chapter one");
   // A marker beyond the story's list gets no text.
-  source.xrefs.mut().pop_back();
+  source.extras.mut().xrefs.mut().pop_back();
   EXPECT_EQ(paragraph_xref_texts(d, source, 0, source.text.size(), &pages).size(), 2u);
 }
 

@@ -38,13 +38,13 @@ struct AssetWalk {
       complete = false;
       return;
     }
-    for (const auto& object : s.objects) item(object->item, depth + 1);
-    for (const auto& [id, table] : s.tables)
+    for (const auto& object : s.extras->objects) item(object->item, depth + 1);
+    for (const auto& [id, table] : s.extras->tables)
       for (const Cell& cell : table->cells) {
         if (cell.graphic) on_ref(cell.graphic->asset);
         story(cell.text, depth + 1);
       }
-    for (const auto* notes : {&s.notes, &s.endnotes})
+    for (const auto* notes : {&s.extras->notes, &s.extras->endnotes})
       for (const auto& note : *notes) story(note->text, depth + 1);
   }
 };
@@ -129,29 +129,29 @@ void remap_item_asset_ids(ItemRef& ref, const AssetIdMap& map, int depth) {
 
 void remap_story_asset_ids(Story& story, const AssetIdMap& map, int depth) {
   if (depth > kMaxItemDepth) return;
-  for (std::size_t k = 0; k < story.objects.size(); ++k) {
-    if (!item_refers(story.objects[k]->item, map, depth + 1)) continue;
-    Item& item = story.objects.mut()[k].mut().item;
+  for (std::size_t k = 0; k < story.extras->objects.size(); ++k) {
+    if (!item_refers(story.extras->objects[k]->item, map, depth + 1)) continue;
+    Item& item = story.extras.mut().objects.mut()[k].mut().item;
     remap_refs(item, map);
     if (auto* group = item.content.group())
       for (ItemRef& child : group->items) remap_item_asset_ids(child, map, depth + 2);
   }
-  for (const auto& [id, shared_table] : story.tables) {
+  for (const auto& [id, shared_table] : story.extras->tables) {
     const Table& table_now = *shared_table;
     bool refers = std::any_of(table_now.cells.begin(), table_now.cells.end(), [&](const Cell& c) {
       return (c.graphic && map.contains(c.graphic->asset)) || story_refers(c.text, map, depth + 1);
     });
     if (!refers) continue;
-    for (Cell& cell : story.tables.mut().at(id).mut().cells) {
+    for (Cell& cell : story.extras.mut().tables.mut().at(id).mut().cells) {
       if (cell.graphic)
         if (auto it = map.find(cell.graphic->asset); it != map.end()) cell.graphic->asset = it->second;
       remap_story_asset_ids(cell.text, map, depth + 1);
     }
   }
-  for (auto* notes : {&story.notes, &story.endnotes})
-    for (std::size_t k = 0; k < notes->size(); ++k)
-      if (story_refers((*notes)[k]->text, map, depth + 1))
-        remap_story_asset_ids(notes->mut()[k].mut().text, map, depth + 1);
+  for (auto list : {&StoryExtras::notes, &StoryExtras::endnotes})
+    for (std::size_t k = 0; k < ((*story.extras).*list).size(); ++k)
+      if (story_refers(((*story.extras).*list)[k]->text, map, depth + 1))
+        remap_story_asset_ids((story.extras.mut().*list).mut()[k].mut().text, map, depth + 1);
 }
 
 void apply_asset_id_map(Document& doc, const AssetIdMap& map) {

@@ -68,11 +68,11 @@ void fill_orphan_paragraphs(Story& story, const std::set<std::string, std::less<
   story.paras.edit_each([&](ParaFormat& p) {
     if (!style_names.contains(p.style) && !(p.para.*attr).has_value()) p.para.*attr = value;
   });
-  if (!story.tables.empty())
-    for (auto& [id, table] : story.tables.mut())
+  if (!story.extras->tables.empty())
+    for (auto& [id, table] : story.extras.mut().tables.mut())
       for (auto& cell : table.mut().cells) fill_orphan_paragraphs(cell.text, style_names, attr, value);
-  if (!story.notes.empty())
-    for (auto& note : story.notes.mut()) fill_orphan_paragraphs(note.mut().text, style_names, attr, value);
+  if (!story.extras->notes.empty())
+    for (auto& note : story.extras.mut().notes.mut()) fill_orphan_paragraphs(note.mut().text, style_names, attr, value);
 }
 
 // Whether the pass would change anything, so shared records are copied
@@ -81,10 +81,10 @@ bool has_orphan_paragraphs(const Story& story, const std::set<std::string, std::
                            std::optional<bool> ParaAttrs::*attr) {
   for (const auto& p : story.paras)
     if (!style_names.contains(p.style) && !(p.para.*attr).has_value()) return true;
-  for (const auto& [id, table] : story.tables)
+  for (const auto& [id, table] : story.extras->tables)
     for (const auto& cell : table->cells)
       if (has_orphan_paragraphs(cell.text, style_names, attr)) return true;
-  for (const auto& note : story.notes)
+  for (const auto& note : story.extras->notes)
     if (has_orphan_paragraphs(note->text, style_names, attr)) return true;
   return false;
 }
@@ -132,9 +132,9 @@ void apply_former_paragraph_default(Document& doc, std::optional<bool> ParaAttrs
   };
   for (auto& [id, story] : doc.stories) {
     pass(story);
-    for (std::size_t i = 0; i < story->endnotes.size(); ++i) {
-      if (!has_orphan_paragraphs(story->endnotes[i]->text, names, attr)) continue;
-      fill_orphan_paragraphs(story.mut().endnotes.mut()[i].mut().text, names, attr, value);
+    for (std::size_t i = 0; i < story->extras->endnotes.size(); ++i) {
+      if (!has_orphan_paragraphs(story->extras->endnotes[i]->text, names, attr)) continue;
+      fill_orphan_paragraphs(story.mut().extras.mut().endnotes.mut()[i].mut().text, names, attr, value);
     }
   }
 }

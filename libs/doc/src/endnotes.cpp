@@ -94,7 +94,7 @@ std::uint32_t first_footnote_number(const Document& doc, StoryId story) {
   const std::uint32_t start = doc.footnote_options.start_at;
   if (doc.footnote_options.restart != NoteRestart::kNever || !story_by_id(doc, story)) return start;
   std::uint64_t n = start;
-  for (const Story* s : stories_before(doc, story)) n += s->notes.size();
+  for (const Story* s : stories_before(doc, story)) n += s->extras->notes.size();
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX));
 }
 
@@ -123,7 +123,7 @@ std::uint32_t list_number_before_story(const Document& doc, StoryId story,
 std::vector<const Story*> endnote_stories_in_page_order(const Document& doc) {
   std::vector<const Story*> out;
   for (const auto& [id, ref] : doc.stories)
-    if (!ref->endnotes.empty()) out.push_back(&*ref);
+    if (!ref->extras->endnotes.empty()) out.push_back(&*ref);
   sort_story_order(doc, out);
   return out;
 }
@@ -137,7 +137,7 @@ Story build_endnote_story(const Document& doc, StoryId id) {
   para.style = o.para_style;
   std::uint32_t n = o.start_at;
   for (const Story* source : endnote_stories_in_page_order(doc)) {
-    for (const auto& note : source->endnotes) {
+    for (const auto& note : source->extras->endnotes) {
       if (!story.text.empty()) insert_text_at(story, story.text.size(), "\n");
       story.paras.set(story.paras.size() - 1, para);
       insert_text_with_format_reconciled(

@@ -49,7 +49,7 @@ DocResult<ItemRef> remove_item_by_id(Document& doc, ItemId id) {
     bool listed = std::find(thread.begin(), thread.end(), frame.value) != thread.end();
     if (!thread.empty() && !listed) continue;
     Story& story = ref->mut();
-    std::erase(story.frames, frame.value);
+    qw::erase(story.frames, frame.value);
     if (story.frames.empty()) doc.stories.erase(story_id);
   }
   return detached;

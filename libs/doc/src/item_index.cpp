@@ -201,7 +201,7 @@ bool wraps_text(const AnchoredObject& o) {
 }
 
 bool has_wrapping_anchored_objects(const Story& story) {
-  return std::any_of(story.objects.begin(), story.objects.end(),
+  return std::any_of(story.extras->objects.begin(), story.extras->objects.end(),
                      [](const Shared<AnchoredObject>& o) { return wraps_text(*o); });
 }
 
@@ -213,7 +213,7 @@ bool moves_own_lines(const AnchoredObject& o) {
 }
 
 bool has_anchored_objects_moving_lines(const Story& story) {
-  return std::any_of(story.objects.begin(), story.objects.end(),
+  return std::any_of(story.extras->objects.begin(), story.extras->objects.end(),
                      [](const Shared<AnchoredObject>& o) { return moves_own_lines(*o); });
 }
 
@@ -285,13 +285,13 @@ void text_frames_in(const Item& item, const std::function<void(const Item&, cons
 }
 
 bool any_anchored_in(const Story& story, const std::function<bool(const AnchoredObject&)>& visit, int depth) {
-  for (const auto& object : story.objects)
+  for (const auto& object : story.extras->objects)
     if (visit(*object)) return true;
   if (depth >= kMaxItemDepth) return false;
-  for (const auto& [table_id, table] : story.tables)
+  for (const auto& [table_id, table] : story.extras->tables)
     for (const Cell& cell : table->cells)
       if (any_anchored_in(cell.text, visit, depth + 1)) return true;
-  for (const auto& note : story.notes)
+  for (const auto& note : story.extras->notes)
     if (any_anchored_in(note->text, visit, depth + 1)) return true;
   return false;
 }

@@ -114,7 +114,7 @@ Transform parent_transform_along(const Document& doc, const Location& loc) {
 
 // Members are copied one by one: a member added to the story must be copied
 // here too, which the size check below asks for.
-static_assert(sizeof(Story) == 208, "a member added to Story must be copied in story_with_text");
+static_assert(sizeof(Story) == 112, "a member added to Story must be copied in story_with_text");
 Story story_with_text(const Story& s, std::string text) {
   Story out;
   out.id = s.id;
@@ -125,16 +125,7 @@ Story story_with_text(const Story& s, std::string text) {
   out.direction = s.direction;
   out.vertical = s.vertical;
   out.rev = s.rev;
-  out.tables = s.tables;
-  out.notes = s.notes;
-  out.endnotes = s.endnotes;
-  out.anchors = s.anchors;
-  out.xrefs = s.xrefs;
-  out.index_refs = s.index_refs;
-  out.objects = s.objects;
-  out.editorial = s.editorial;
-  out.link = s.link;
-  out.file_link = s.file_link;
+  out.extras = s.extras;
   return out;
 }
 

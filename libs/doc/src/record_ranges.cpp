@@ -143,10 +143,10 @@ class StoredWalk {
   // change said once for the text, at its first paragraph.
   void text(const std::string& where, const Story& now, const std::function<Story&()>& writable, int depth) {
     if (depth > kMaxItemDepth) return;
-    for (const auto& [table_id, table] : now.tables) {
+    for (const auto& [table_id, table] : now.extras->tables) {
       const std::string at = fmt::format("{}, table {}", where, table_id);
       const std::uint64_t key = table_id;
-      auto mutable_table = [&]() -> Table& { return writable().tables.mut().at(key).mut(); };
+      auto mutable_table = [&]() -> Table& { return writable().extras.mut().tables.mut().at(key).mut(); };
       record(at, kTableOptionsRanges, table->options, [&]() -> TableOptions& { return mutable_table().options; });
       for (std::size_t r = 0; r < table->rows.size(); ++r)
         record(fmt::format("{}, row {}", at, r), kRowRanges, table->rows[r],
@@ -184,12 +184,12 @@ class StoredWalk {
       for (auto& [i, held] : held_paras) story.paras.set(i, std::move(held));
       for (auto& [i, held] : held_runs) story.chars.mut()[i].format = std::move(held);
     }
-    for (std::size_t n = 0; n < now.notes.size(); ++n)
-      text(fmt::format("{}, footnote {}", where, now.notes[n]->id), now.notes[n]->text,
-           [&, n]() -> Story& { return writable().notes.mut()[n].mut().text; }, depth + 1);
-    for (std::size_t n = 0; n < now.endnotes.size(); ++n)
-      text(fmt::format("{}, endnote {}", where, now.endnotes[n]->id), now.endnotes[n]->text,
-           [&, n]() -> Story& { return writable().endnotes.mut()[n].mut().text; }, depth + 1);
+    for (std::size_t n = 0; n < now.extras->notes.size(); ++n)
+      text(fmt::format("{}, footnote {}", where, now.extras->notes[n]->id), now.extras->notes[n]->text,
+           [&, n]() -> Story& { return writable().extras.mut().notes.mut()[n].mut().text; }, depth + 1);
+    for (std::size_t n = 0; n < now.extras->endnotes.size(); ++n)
+      text(fmt::format("{}, endnote {}", where, now.extras->endnotes[n]->id), now.extras->endnotes[n]->text,
+           [&, n]() -> Story& { return writable().extras.mut().endnotes.mut()[n].mut().text; }, depth + 1);
   }
 
   // A style's attribute sets.

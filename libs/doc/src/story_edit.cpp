@@ -7,6 +7,7 @@
 
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
+#include "marker_lists.hpp"
 #include "story_ids.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
@@ -57,7 +58,7 @@ bool has_plain_markers(std::string_view text) {
 }
 
 std::uint64_t next_editorial_id(const Story& story) {
-  return next_record_id(story.editorial, [](const auto& n) { return n->id; });
+  return next_record_id(story.extras->editorial, [](const auto& n) { return n->id; });
 }
 
 Shared<TextAnchor> placeholder_anchor(const Story& story) {
@@ -121,6 +122,16 @@ const Shared<ParaFormat>& basic_para_format_record() {
 const Shared<CharFormat>& plain_char_format_record() {
   static const Shared<CharFormat> record{CharFormat{}};
   return record;
+}
+
+const qw::SharedList<ParaFormat>& new_story_paras() {
+  static const qw::SharedList<ParaFormat> paras(std::vector{basic_para_format_record()});
+  return paras;
+}
+
+const qw::SharedVector<CharRun>& new_story_runs() {
+  static const qw::SharedVector<CharRun> runs{CharRun{}};
+  return runs;
 }
 
 const CharFormat& shared_default_char_format() { return *plain_char_format_record(); }
@@ -299,23 +310,23 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
   if (std::size_t n = count_marker_in(text, kFootnoteMarker, 0, text.size()))
     insert_blank_footnotes(story, count_note_markers_before(story, p), n);
   if (std::size_t n = count_marker_in(text, kEndnoteMarker, 0, text.size())) {
-    std::size_t i = std::min(count_endnote_markers_before(story, p), story.endnotes.size());
+    std::size_t i = std::min(count_endnote_markers_before(story, p), story.extras->endnotes.size());
     for (std::size_t k = 0; k < n; ++k) {
-      Footnote note{new_note_id(story.endnotes), new_story(0)};
-      auto& endnotes = story.endnotes.mut();
+      Footnote note{new_note_id(story.extras->endnotes), new_story(0)};
+      auto& endnotes = story.extras.mut().endnotes.mut();
       endnotes.insert(endnotes.begin() + static_cast<std::ptrdiff_t>(i + k), Shared<Footnote>(std::move(note)));
     }
   }
   if (has_plain_markers(text)) {
-    auto add = [&](char32_t marker, auto& list, auto&& make) {
+    auto add = [&](char32_t marker, auto StoryExtras::*list, auto&& make) {
       if (std::size_t n = count_marker_in(text, marker, 0, text.size()))
-        insert_placeholders(list.mut(), count_markers_before(story, marker, p), n, make);
+        insert_placeholders((story.extras.mut().*list).mut(), count_markers_before(story, marker, p), n, make);
     };
-    add(kTextAnchorMarker, story.anchors, [&] { return placeholder_anchor(story); });
-    add(kCrossRefMarker, story.xrefs, placeholder_xref);
-    add(kIndexRefMarker, story.index_refs, placeholder_index_ref);
-    add(kEditorialNoteMarker, story.editorial, [&] { return placeholder_editorial(story); });
-    add(kAnchoredObjectMarker, story.objects, placeholder_object);
+    add(kTextAnchorMarker, &StoryExtras::anchors, [&] { return placeholder_anchor(story); });
+    add(kCrossRefMarker, &StoryExtras::xrefs, placeholder_xref);
+    add(kIndexRefMarker, &StoryExtras::index_refs, placeholder_index_ref);
+    add(kEditorialNoteMarker, &StoryExtras::editorial, [&] { return placeholder_editorial(story); });
+    add(kAnchoredObjectMarker, &StoryExtras::objects, placeholder_object);
   }
 
   // Paragraphs: the paragraph at p is split; the new ones copy its format.
@@ -397,22 +408,15 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
   if (s >= e) return;
   std::string_view text = story.text;
 
-  auto drop = [&](char32_t marker, auto& list) {
+  for_each_marker_list([&](char32_t marker, auto StoryExtras::*list) {
     if (std::size_t u = count_marker_in(text, marker, s, e))
-      erase_range(list.mut(), count_marker_in(text, marker, 0, s), u);
-  };
-  drop(kFootnoteMarker, story.notes);
-  drop(kEndnoteMarker, story.endnotes);
-  drop(kTextAnchorMarker, story.anchors);
-  drop(kCrossRefMarker, story.xrefs);
-  drop(kIndexRefMarker, story.index_refs);
-  drop(kAnchoredObjectMarker, story.objects);
-  drop(kEditorialNoteMarker, story.editorial);
+      erase_range((story.extras.mut().*list).mut(), count_marker_in(text, marker, 0, s), u);
+  });
 
   const std::size_t P = paragraph_index_at(story, s);
   const std::size_t n = count_line_feeds(text.substr(s, e - s));
   std::vector<TableReattach> reattach;
-  if (n > 0 && !story.tables.empty()) {
+  if (n > 0 && !story.extras->tables.empty()) {
     auto ranges = story_paragraph_ranges(story);
     auto head = table_anchor_in_range(text, story.paras, P, at(ranges, P).first, s);
     auto tail = table_anchor_in_range(text, story.paras, P + n, e, at(ranges, P + n).second);
@@ -462,23 +466,25 @@ void end_paragraphs_after_breaks(Story& story) {
 // ---- resynchronisation ----
 
 void sync_marker_records(Story& story) {
-  auto sync = [&](char32_t marker, auto& list, auto&& make) {
+  auto sync = [&](char32_t marker, auto StoryExtras::*list, auto&& make) {
     std::size_t count = count_marker_in(story.text, marker, 0, story.text.size());
-    if (list.size() > count) list.mut().resize(count);
-    while (list.size() < count) list.mut().push_back(make());
+    if (((*story.extras).*list).size() == count) return;
+    auto& own = (story.extras.mut().*list).mut();
+    own.resize(std::min(own.size(), count));
+    while (own.size() < count) own.push_back(make());
   };
-  sync(kTextAnchorMarker, story.anchors, [&] { return placeholder_anchor(story); });
-  sync(kCrossRefMarker, story.xrefs, placeholder_xref);
-  sync(kIndexRefMarker, story.index_refs, placeholder_index_ref);
-  sync(kEditorialNoteMarker, story.editorial, [&] { return placeholder_editorial(story); });
-  sync(kAnchoredObjectMarker, story.objects, placeholder_object);
+  sync(kTextAnchorMarker, &StoryExtras::anchors, [&] { return placeholder_anchor(story); });
+  sync(kCrossRefMarker, &StoryExtras::xrefs, placeholder_xref);
+  sync(kIndexRefMarker, &StoryExtras::index_refs, placeholder_index_ref);
+  sync(kEditorialNoteMarker, &StoryExtras::editorial, [&] { return placeholder_editorial(story); });
+  sync(kAnchoredObjectMarker, &StoryExtras::objects, placeholder_object);
 }
 
 void sync_footnotes_to_markers(Story& story) {
   std::size_t count = count_marker_in(story.text, kFootnoteMarker, 0, story.text.size());
-  if (story.notes.size() > count) story.notes.mut().resize(count);
-  else if (story.notes.size() < count)
-    insert_blank_footnotes(story, story.notes.size(), count - story.notes.size());
+  if (story.extras->notes.size() > count) story.extras.mut().notes.mut().resize(count);
+  else if (story.extras->notes.size() < count)
+    insert_blank_footnotes(story, story.extras->notes.size(), count - story.extras->notes.size());
 }
 
 std::string add_line_feeds_after_breaks(std::string_view text, std::optional<char32_t> following) {
@@ -499,7 +505,7 @@ std::string add_line_feeds_after_breaks(std::string_view text, std::optional<cha
 std::uint64_t next_anchor_id(const Story& story) {
   const std::uint64_t base = (story.id << 24) + 1;
   std::uint64_t id = base;
-  for (const auto& a : story.anchors)
+  for (const auto& a : story.extras->anchors)
     if ((a->id >> 24) == story.id && a->id + 1 > id && a->id != std::numeric_limits<std::uint64_t>::max())
       id = a->id + 1;
   return id;

@@ -151,6 +151,15 @@ const json::Record<TextFileLink>& describe_json(json::Of<TextFileLink>) {
   return r;
 }
 
+// A member of the story's extras: read in place, made the story's own only
+// when the file gives it another value than the one shared.
+template <auto Member>
+auto extra() {
+  using M = std::remove_cvref_t<decltype(std::declval<const StoryExtras&>().*Member)>;
+  return json::Via<Story, M>{[](const Story& s) -> const M& { return s.extras.get().*Member; },
+                             [](Story& s) -> M& { return s.extras.mut().*Member; }};
+}
+
 const json::Record<Story>& describe_json(json::Of<Story>) {
   static const auto r =
       json::Record<Story>("Story")
@@ -162,16 +171,16 @@ const json::Record<Story>& describe_json(json::Of<Story>) {
           .field("direction", &Story::direction, json::defaulted)
           .field("vertical", &Story::vertical, json::defaulted, json::omit_if_false)
           .field("rev", &Story::rev, json::defaulted)
-          .field("tables", &Story::tables, json::defaulted, json::omit_if_empty)
-          .field("notes", &Story::notes, json::defaulted, json::omit_if_empty)
-          .field("endnotes", &Story::endnotes, json::defaulted, json::omit_if_empty)
-          .field("anchors", &Story::anchors, json::defaulted, json::omit_if_empty)
-          .field("xrefs", &Story::xrefs, json::defaulted, json::omit_if_empty)
-          .field("indexRefs", &Story::index_refs, json::defaulted, json::omit_if_empty)
-          .field("objects", &Story::objects, json::defaulted, json::omit_if_empty)
-          .field("editorial", &Story::editorial, json::defaulted, json::omit_if_empty)
-          .field("link", &Story::link, json::defaulted)
-          .field("fileLink", &Story::file_link, json::defaulted);
+          .field("tables", extra<&StoryExtras::tables>(), json::defaulted, json::omit_if_empty)
+          .field("notes", extra<&StoryExtras::notes>(), json::defaulted, json::omit_if_empty)
+          .field("endnotes", extra<&StoryExtras::endnotes>(), json::defaulted, json::omit_if_empty)
+          .field("anchors", extra<&StoryExtras::anchors>(), json::defaulted, json::omit_if_empty)
+          .field("xrefs", extra<&StoryExtras::xrefs>(), json::defaulted, json::omit_if_empty)
+          .field("indexRefs", extra<&StoryExtras::index_refs>(), json::defaulted, json::omit_if_empty)
+          .field("objects", extra<&StoryExtras::objects>(), json::defaulted, json::omit_if_empty)
+          .field("editorial", extra<&StoryExtras::editorial>(), json::defaulted, json::omit_if_empty)
+          .field("link", extra<&StoryExtras::link>(), json::defaulted)
+          .field("fileLink", extra<&StoryExtras::file_link>(), json::defaulted);
   return r;
 }
 

@@ -21,11 +21,11 @@ std::uint64_t story_heap_bytes(const Story& story, std::unordered_set<const void
   for (const Shared<ParaFormat>& p : story.paras.refs()) bytes += record_once(p, seen);
   bytes += story.chars.size() * sizeof(CharRun);
   for (const CharRun& run : story.chars) bytes += record_once(run.format, seen);
-  for (const auto& note : story.notes)
+  for (const auto& note : story.extras->notes)
     if (seen.insert(note.operator->()).second) bytes += sizeof(Footnote) + story_heap_bytes(note->text, seen);
-  for (const auto& note : story.endnotes)
+  for (const auto& note : story.extras->endnotes)
     if (seen.insert(note.operator->()).second) bytes += sizeof(Footnote) + story_heap_bytes(note->text, seen);
-  for (const auto& [id, table] : story.tables) {
+  for (const auto& [id, table] : story.extras->tables) {
     if (!seen.insert(table.operator->()).second) continue;
     bytes += sizeof(Table) + table->cells.size() * sizeof(Cell);
     for (const Cell& cell : table->cells) bytes += story_heap_bytes(cell.text, seen);

@@ -13,23 +13,24 @@ namespace {
 
 std::uint64_t insert_note(Story& story, std::size_t offset, std::string_view note_text,
                           ParaFormat format, char32_t marker,
-                          decltype(Story::notes) Story::*list) {
+                          decltype(StoryExtras::notes) StoryExtras::*list) {
   const std::size_t p = normalize_offset(story.text, offset);
   CharFormat run = run_format_at(story, p);
   insert_text_with_format(story, p, marker_text(marker), run);
   (void)reconcile_story_tables(story, {});
   std::size_t k = count_markers_before(story, marker, p);
-  Footnote& note = note_make_mut(at((story.*list).mut(), k));
+  Footnote& note = note_make_mut(at((story.extras.mut().*list).mut(), k));
   note.text = new_story_with_text(0, note_text, std::move(format));
   return note.id;
 }
 
-Story* note_story_mut(Story& story, decltype(Story::notes)& list, std::uint64_t id) {
+Story* note_story_mut(Story& story, decltype(StoryExtras::notes) StoryExtras::*member, std::uint64_t id) {
+  const auto& list = (*story.extras).*member;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& n) { return n->id == id; });
   if (it == list.end()) return nullptr;
   const auto at_index = it - list.begin();
   bump_rev(story);
-  return &note_make_mut(list.mut()[static_cast<std::size_t>(at_index)]).text;
+  return &note_make_mut((story.extras.mut().*member).mut()[static_cast<std::size_t>(at_index)]).text;
 }
 
 }  // namespace
@@ -40,20 +41,20 @@ std::uint64_t new_note_id(const std::vector<Shared<Footnote>>& notes) {
 
 std::uint64_t insert_footnote(Story& story, std::size_t offset, std::string_view note_text,
                               ParaFormat format) {
-  return insert_note(story, offset, note_text, std::move(format), kFootnoteMarker, &Story::notes);
+  return insert_note(story, offset, note_text, std::move(format), kFootnoteMarker, &StoryExtras::notes);
 }
 
 std::uint64_t insert_endnote(Story& story, std::size_t offset, std::string_view note_text,
                              ParaFormat format) {
   return insert_note(story, offset, note_text, std::move(format), kEndnoteMarker,
-                     &Story::endnotes);
+                     &StoryExtras::endnotes);
 }
 
 std::optional<std::size_t> footnote_position(const Story& story, std::uint64_t id) {
-  auto it = std::find_if(story.notes.begin(), story.notes.end(),
+  auto it = std::find_if(story.extras->notes.begin(), story.extras->notes.end(),
                          [&](const auto& n) { return n->id == id; });
-  if (it == story.notes.end()) return std::nullopt;
-  std::size_t i = static_cast<std::size_t>(it - story.notes.begin());
+  if (it == story.extras->notes.end()) return std::nullopt;
+  std::size_t i = static_cast<std::size_t>(it - story.extras->notes.begin());
   auto offsets = marker_offsets_in(story.text, kFootnoteMarker, 0, story.text.size());
   if (i >= offsets.size()) return std::nullopt;
   return offsets[i];
@@ -69,19 +70,19 @@ std::size_t count_endnote_markers_before(const Story& story, std::size_t offset)
 
 void insert_blank_footnotes(Story& story, std::size_t index, std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) {
-    Footnote note{new_note_id(story.notes), new_story(0)};
-    std::size_t at_index = std::min(index + k, story.notes.size());
-    auto& notes = story.notes.mut();
+    Footnote note{new_note_id(story.extras->notes), new_story(0)};
+    std::size_t at_index = std::min(index + k, story.extras->notes.size());
+    auto& notes = story.extras.mut().notes.mut();
     notes.insert(notes.begin() + static_cast<std::ptrdiff_t>(at_index), Shared<Footnote>(std::move(note)));
   }
 }
 
 Story* footnote_story_mut(Story& story, std::uint64_t id) {
-  return note_story_mut(story, story.notes, id);
+  return note_story_mut(story, &StoryExtras::notes, id);
 }
 
 Story* endnote_story_mut(Story& story, std::uint64_t id) {
-  return note_story_mut(story, story.endnotes, id);
+  return note_story_mut(story, &StoryExtras::endnotes, id);
 }
 
 Footnote& note_make_mut(Shared<Footnote>& slot) { return slot.mut(); }

@@ -113,11 +113,11 @@ void rename_style_in_story(Story& story, StyleKind kind, std::string_view old_na
     story.paras.edit_each([&](ParaFormat& para) { replace_char_style_in_para_attrs(para.para, old_name, new_name); });
   }
   bump_rev(story);
-  if (!story.tables.empty())
-    for (auto& [id, table] : story.tables.mut())
+  if (!story.extras->tables.empty())
+    for (auto& [id, table] : story.extras.mut().tables.mut())
       for (Cell& cell : table.mut().cells) rename_style_in_story(cell.text, kind, old_name, new_name);
-  if (!story.notes.empty())
-    for (auto& note : story.notes.mut()) rename_style_in_story(note.mut().text, kind, old_name, new_name);
+  if (!story.extras->notes.empty())
+    for (auto& note : story.extras.mut().notes.mut()) rename_style_in_story(note.mut().text, kind, old_name, new_name);
 }
 
 }  // namespace qw::doc

@@ -8,6 +8,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
+#include "marker_lists.hpp"
 #include "story_ids.hpp"
 
 namespace qw::doc {
@@ -23,11 +24,11 @@ void share_range(const std::vector<Shared<T>>& from, std::vector<Shared<T>>& to,
 
 // The next table id of a story: largest key + 1, 1 when it has none.
 std::uint64_t next_table_id(const Story& story) {
-  if (story.tables.empty()) return 1;
-  std::uint64_t largest = story.tables.rbegin()->first;
+  if (story.extras->tables.empty()) return 1;
+  std::uint64_t largest = story.extras->tables.rbegin()->first;
   if (largest < kMaxId) return largest + 1;
   std::uint64_t id = 1;
-  while (story.tables.contains(id)) ++id;
+  while (story.extras->tables.contains(id)) ++id;
   return id;
 }
 
@@ -57,24 +58,17 @@ StorySlice extract_story_slice(const Story& story, std::size_t start, std::size_
   }
   if (slice.chars.empty()) slice.chars.push_back(CharRun{0, run_format_record_at(story, s)});
 
-  auto share = [&](char32_t marker, const auto& from, auto& to) {
+  for_each_marker_list([&](char32_t marker, auto StoryExtras::*list) {
     std::size_t i = count_marker_in(text, marker, 0, s);
     std::size_t j = i + count_marker_in(text, marker, s, e);
-    if (j > i) share_range(*from, to.mut(), i, j);
-  };
-  share(kFootnoteMarker, story.notes, slice.notes);
-  share(kEndnoteMarker, story.endnotes, slice.endnotes);
-  share(kEditorialNoteMarker, story.editorial, slice.editorial);
-  share(kTextAnchorMarker, story.anchors, slice.anchors);
-  share(kCrossRefMarker, story.xrefs, slice.xrefs);
-  share(kIndexRefMarker, story.index_refs, slice.index_refs);
-  share(kAnchoredObjectMarker, story.objects, slice.objects);
+    if (j > i) share_range(*((*story.extras).*list), (slice.extras.mut().*list).mut(), i, j);
+  });
 
   if (find_marker_in(slice.text, kTableMarker, 0, slice.text.size())) {
     for (const ParaFormat& f : slice.paras) {
       if (!f.table) continue;
-      auto it = story.tables.find(*f.table);
-      if (it != story.tables.end()) slice.tables.mut().emplace(it->first, it->second);
+      auto it = story.extras->tables.find(*f.table);
+      if (it != story.extras->tables.end()) slice.extras.mut().tables.mut().emplace(it->first, it->second);
     }
   }
   (void)reconcile_story_tables(slice, {});
@@ -116,45 +110,50 @@ std::size_t insert_story_slice(Story& story, std::size_t offset, const StorySlic
   for (std::size_t k = 1; k < slice.paras.size() && v + k < story.paras.size(); ++k)
     story.paras.set(v + k, without_table(slice.paras.ref(k)));
 
-  auto place_shared = [](const auto& from, auto& to, std::size_t c) {
+  // Slots of the story's own list take the slice's records from c on.
+  auto place_shared = [&](auto StoryExtras::*list, std::size_t c) {
+    const auto& from = (*slice.extras).*list;
     for (std::size_t k = 0; k < from.size(); ++k)
-      if (c + k < to.size()) to.mut()[c + k] = from[k];
+      if (c + k < ((*story.extras).*list).size()) (story.extras.mut().*list).mut()[c + k] = from[k];
   };
-  place_shared(slice.objects, story.objects, c_object);
-  place_shared(slice.xrefs, story.xrefs, c_xref);
-  place_shared(slice.index_refs, story.index_refs, c_index);
-  auto place_notes = [](const auto& from, auto& to, std::size_t c, std::size_t limit) {
-    for (std::size_t k = 0; k < from.size() && k < limit; ++k)
-      if (c + k < to.size()) to.mut()[c + k] = Shared<Footnote>(Footnote{to[c + k]->id, from[k]->text});
+  place_shared(&StoryExtras::objects, c_object);
+  place_shared(&StoryExtras::xrefs, c_xref);
+  place_shared(&StoryExtras::index_refs, c_index);
+  auto place_notes = [&](auto StoryExtras::*list, std::size_t c, std::size_t limit) {
+    const auto& from = (*slice.extras).*list;
+    for (std::size_t k = 0; k < from.size() && k < limit; ++k) {
+      if (c + k >= ((*story.extras).*list).size()) continue;
+      auto& to = (story.extras.mut().*list).mut();
+      to[c + k] = Shared<Footnote>(Footnote{to[c + k]->id, from[k]->text});
+    }
   };
   const std::size_t all = std::numeric_limits<std::size_t>::max();
-  place_notes(slice.notes, story.notes, c_notes, all);
-  place_notes(slice.endnotes, story.endnotes, c_end,
-              count_marker_in(slice.text, kEndnoteMarker, 0, slice.text.size()));
+  place_notes(&StoryExtras::notes, c_notes, all);
+  place_notes(&StoryExtras::endnotes, c_end, count_marker_in(slice.text, kEndnoteMarker, 0, slice.text.size()));
   std::size_t edit_limit = count_marker_in(slice.text, kEditorialNoteMarker, 0, slice.text.size());
-  for (std::size_t k = 0; k < slice.editorial.size() && k < edit_limit; ++k)
-    if (c_edit + k < story.editorial.size())
-      story.editorial.mut()[c_edit + k] = Shared<EditorialNote>(EditorialNote{
-          story.editorial[c_edit + k]->id, slice.editorial[k]->author, slice.editorial[k]->text});
-  for (std::size_t k = 0; k < slice.anchors.size(); ++k)
-    if (c_anchor + k < story.anchors.size())
-      story.anchors.mut()[c_anchor + k] =
-          Shared<TextAnchor>(TextAnchor{story.anchors[c_anchor + k]->id, slice.anchors[k]->name});
+  for (std::size_t k = 0; k < slice.extras->editorial.size() && k < edit_limit; ++k)
+    if (c_edit + k < story.extras->editorial.size())
+      story.extras.mut().editorial.mut()[c_edit + k] = Shared<EditorialNote>(EditorialNote{
+          story.extras->editorial[c_edit + k]->id, slice.extras->editorial[k]->author, slice.extras->editorial[k]->text});
+  for (std::size_t k = 0; k < slice.extras->anchors.size(); ++k)
+    if (c_anchor + k < story.extras->anchors.size())
+      story.extras.mut().anchors.mut()[c_anchor + k] =
+          Shared<TextAnchor>(TextAnchor{story.extras->anchors[c_anchor + k]->id, slice.extras->anchors[k]->name});
 
-  if (!slice.tables.empty()) {
+  if (!slice.extras->tables.empty()) {
     std::uint64_t next = next_table_id(story);
     auto ranges = story_paragraph_ranges(slice);
     for (std::size_t i = 0; i < slice.paras.size() && i < ranges.size(); ++i) {
       const auto& table = slice.paras[i].table;
       if (!table) continue;
-      auto it = slice.tables.find(*table);
-      if (it == slice.tables.end()) continue;
+      auto it = slice.extras->tables.find(*table);
+      if (it == slice.extras->tables.end()) continue;
       auto a = find_marker_in(slice.text, kTableMarker, ranges[i].first, ranges[i].second);
       if (!a) continue;
       Table copy = *it->second;
-      while (story.tables.contains(next)) next = next == kMaxId ? 1 : next + 1;
+      while (story.extras->tables.contains(next)) next = next == kMaxId ? 1 : next + 1;
       copy.id = next;
-      story.tables.mut().insert_or_assign(next, Shared<Table>(std::move(copy)));
+      story.extras.mut().tables.mut().insert_or_assign(next, Shared<Table>(std::move(copy)));
       reattach.emplace_back(p + *a, next);
       next = next == kMaxId ? 1 : next + 1;
     }
@@ -173,15 +172,10 @@ void append_story(Story& story, Story second) {
     story.text = std::move(second.text);
     story.paras = std::move(second.paras);
     story.chars = std::move(second.chars);
-    story.tables = std::move(second.tables);
-    story.notes = std::move(second.notes);
-    story.endnotes = std::move(second.endnotes);
-    story.anchors = std::move(second.anchors);
-    story.xrefs = std::move(second.xrefs);
-    story.index_refs = std::move(second.index_refs);
-    story.objects = std::move(second.objects);
-    story.editorial = std::move(second.editorial);
-    story.file_link = std::move(second.file_link);
+    // Everything of the second story's but its link to a parent story.
+    std::optional<StoryLink> link = story.extras->link;
+    story.extras = std::move(second.extras);
+    if (story.extras->link != link) story.extras.mut().link = std::move(link);
     story.direction = second.direction;
     story.vertical = second.vertical;
     bump_rev(story);
@@ -191,11 +185,11 @@ void append_story(Story& story, Story second) {
   // Tables of the second story take new ids in this one.
   std::map<std::uint64_t, std::uint64_t> renamed;
   std::uint64_t next = next_table_id(story);
-  for (auto& [old_id, table] : second.tables.mut()) {
-    while (story.tables.contains(next)) next = next == kMaxId ? 1 : next + 1;
+  for (auto& [old_id, table] : second.extras.mut().tables.mut()) {
+    while (story.extras->tables.contains(next)) next = next == kMaxId ? 1 : next + 1;
     Table& own = table.mut();  // moved when held only here, copied when shared
     own.id = next;
-    story.tables.mut().emplace(next, std::move(table));
+    story.extras.mut().tables.mut().emplace(next, std::move(table));
     renamed[old_id] = next;
     next = next == kMaxId ? 1 : next + 1;
   }
@@ -213,21 +207,23 @@ void append_story(Story& story, Story second) {
   story.chars.insert(story.chars.end(), second.chars.begin(), second.chars.end());
   story.paras.insert(story.paras.end(), second.paras.begin(), second.paras.end());
 
-  for (const auto& note : second.notes)
-    story.notes.mut().push_back(Shared<Footnote>(Footnote{new_note_id(story.notes), note->text}));
-  for (const auto& note : second.endnotes)
-    story.endnotes.mut().push_back(Shared<Footnote>(Footnote{new_note_id(story.endnotes), note->text}));
-  for (const auto& note : second.editorial) {
-    std::uint64_t id = next_record_id(story.editorial, [](const auto& n) { return n->id; });
-    story.editorial.mut().push_back(Shared<EditorialNote>(EditorialNote{id, note->author, note->text}));
+  for (const auto& note : second.extras->notes)
+    story.extras.mut().notes.mut().push_back(Shared<Footnote>(Footnote{new_note_id(story.extras->notes), note->text}));
+  for (const auto& note : second.extras->endnotes)
+    story.extras.mut().endnotes.mut().push_back(Shared<Footnote>(Footnote{new_note_id(story.extras->endnotes), note->text}));
+  for (const auto& note : second.extras->editorial) {
+    std::uint64_t id = next_record_id(story.extras->editorial, [](const auto& n) { return n->id; });
+    story.extras.mut().editorial.mut().push_back(Shared<EditorialNote>(EditorialNote{id, note->author, note->text}));
   }
-  auto append = [](auto& to, const auto& from) {
-    if (!from.empty()) to.mut().insert(to.mut().end(), from.begin(), from.end());
+  auto append = [&](auto StoryExtras::*list, const auto& from) {
+    if (from.empty()) return;
+    auto& to = (story.extras.mut().*list).mut();
+    to.insert(to.end(), from.begin(), from.end());
   };
-  append(story.anchors, second.anchors);
-  append(story.xrefs, second.xrefs);
-  append(story.index_refs, second.index_refs);
-  append(story.objects, second.objects);
+  append(&StoryExtras::anchors, second.extras->anchors);
+  append(&StoryExtras::xrefs, second.extras->xrefs);
+  append(&StoryExtras::index_refs, second.extras->index_refs);
+  append(&StoryExtras::objects, second.extras->objects);
   bump_rev(story);
 }
 

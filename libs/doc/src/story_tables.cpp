@@ -24,7 +24,7 @@ std::size_t insert_table_into_story(Story& story, std::size_t offset, Table tabl
   insert += marker_text(kTableMarker);
   if (p == story.text.size() || story.text[p] != '\n') insert.push_back('\n');
   const std::uint64_t id = table.id;
-  story.tables.mut().insert_or_assign(id, Shared<Table>(std::move(table)));
+  story.extras.mut().tables.mut().insert_or_assign(id, Shared<Table>(std::move(table)));
   insert_text_at_run_format(story, p, insert);
   const std::size_t j = paragraph_index_at(story, p + lead);
   if (j >= story.paras.size()) internal_fault("story paragraph formats out of step");
@@ -63,8 +63,8 @@ Shared<Table> clone_table(const Table& table) { return Shared<Table>(table); }
 }  // namespace
 
 Table* story_table_mut(Story& story, std::uint64_t table_id) {
-  if (!story.tables.contains(table_id)) return nullptr;
-  auto it = story.tables.mut().find(table_id);
+  if (!story.extras->tables.contains(table_id)) return nullptr;
+  auto it = story.extras.mut().tables.mut().find(table_id);
   bump_rev(story);
   if (it->second.is_shared()) it->second = clone_table(*it->second);
   return &it->second.mut();
@@ -72,7 +72,7 @@ Table* story_table_mut(Story& story, std::uint64_t table_id) {
 
 std::vector<std::size_t> reconcile_story_tables(Story& story,
                                                 const std::vector<TableReattach>& reattach) {
-  if (story.tables.empty() &&
+  if (story.extras->tables.empty() &&
       std::none_of(story.paras.cbegin(), story.paras.cend(), [](const ParaFormat& f) {
         return f.table.has_value();
       }))
@@ -85,7 +85,7 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
 
   for (const auto& [offset, id] : reattach) {
     if (offset > text.size() || text.substr(offset, 3) != anchor) continue;
-    if (!story.tables.contains(id) || assignment.contains(offset) || claimed.contains(id)) continue;
+    if (!story.extras->tables.contains(id) || assignment.contains(offset) || claimed.contains(id)) continue;
     claimed.insert(id);
     assignment.emplace(offset, id);
   }
@@ -94,7 +94,7 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
   const std::size_t count = std::min(ranges.size(), story.paras.size());
   for (std::size_t i = 0; i < count; ++i) {
     const auto& table = std::as_const(story.paras)[i].table;
-    if (!table || !story.tables.contains(*table) || claimed.contains(*table)) continue;
+    if (!table || !story.extras->tables.contains(*table) || claimed.contains(*table)) continue;
     for (std::size_t at_offset :
          marker_offsets_in(text, kTableMarker, ranges[i].first, ranges[i].second)) {
       if (assignment.contains(at_offset)) continue;
@@ -136,7 +136,7 @@ std::vector<std::size_t> reconcile_story_tables(Story& story,
     if (story.paras[i].table != table) story.paras.edit(i).table = table;
   }
   const auto unclaimed = [&](const auto& entry) { return !claimed.contains(entry.first); };
-  if (std::ranges::any_of(story.tables, unclaimed)) std::erase_if(story.tables.mut(), unclaimed);
+  if (std::ranges::any_of(story.extras->tables, unclaimed)) std::erase_if(story.extras.mut().tables.mut(), unclaimed);
   return splits;
 }
 

@@ -19,19 +19,19 @@ DocStatus set_story_text(Document& doc, StoryId id, std::string_view text) {
   story->text.assign(text);
   story->paras = SharedList<ParaFormat>(std::vector<Shared<ParaFormat>>(paragraphs, para));
   story->chars.assign(1, CharRun{text.size(), run});
-  story->tables.clear();
-  story->notes.clear();
-  story->endnotes.clear();
+  // The new text's markers get records of their own below; the links and
+  // the editorial notes stay (those are matched to the markers there).
+  StoryExtras kept;
+  kept.editorial = story->extras->editorial;
+  kept.link = story->extras->link;
+  kept.file_link = story->extras->file_link;
+  story->extras = std::move(kept);
   sync_footnotes_to_markers(*story);
   // Endnote markers of the new text get blank endnotes, so the story keeps
   // its invariants.
   std::size_t endnote_marks = count_marker_in(story->text, kEndnoteMarker, 0, story->text.size());
   for (std::size_t k = 0; k < endnote_marks; ++k)
-    story->endnotes.mut().push_back(Shared<Footnote>(Footnote{k + 1, new_story(0)}));
-  story->anchors.clear();
-  story->xrefs.clear();
-  story->index_refs.clear();
-  story->objects.clear();
+    story->extras.mut().endnotes.mut().push_back(Shared<Footnote>(Footnote{k + 1, new_story(0)}));
   sync_marker_records(*story);
   bump_rev(*story);
   return {};

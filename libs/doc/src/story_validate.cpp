@@ -17,21 +17,21 @@ Status check_marker_counts(const Story& story) {
   const std::uint64_t id = story.id;
   const std::size_t anchor_marks = count_marker_in(text, kTextAnchorMarker, 0, text.size());
   const std::size_t xref_marks = count_marker_in(text, kCrossRefMarker, 0, text.size());
-  if (anchor_marks != story.anchors.size() || xref_marks != story.xrefs.size())
+  if (anchor_marks != story.extras->anchors.size() || xref_marks != story.extras->xrefs.size())
     return error(fmt::format("story {}: {} anchor / {} xref marks for {} anchors / {} xrefs", id,
-                             anchor_marks, xref_marks, story.anchors.size(), story.xrefs.size()));
+                             anchor_marks, xref_marks, story.extras->anchors.size(), story.extras->xrefs.size()));
   std::size_t marks = count_marker_in(text, kAnchoredObjectMarker, 0, text.size());
-  if (marks != story.objects.size())
+  if (marks != story.extras->objects.size())
     return error(fmt::format("story {}: {} object marks for {} anchored objects", id, marks,
-                             story.objects.size()));
+                             story.extras->objects.size()));
   marks = count_marker_in(text, kEditorialNoteMarker, 0, text.size());
-  if (marks != story.editorial.size())
+  if (marks != story.extras->editorial.size())
     return error(fmt::format("story {}: {} note marks for {} notes", id, marks,
-                             story.editorial.size()));
+                             story.extras->editorial.size()));
   marks = count_marker_in(text, kIndexRefMarker, 0, text.size());
-  if (marks != story.index_refs.size())
+  if (marks != story.extras->index_refs.size())
     return error(fmt::format("story {}: {} index marks for {} references", id, marks,
-                             story.index_refs.size()));
+                             story.extras->index_refs.size()));
   return {};
 }
 
@@ -73,8 +73,8 @@ Status validate_story(const Story& story) {
     if (!story.paras[i].table) continue;
     std::uint64_t table_id = *story.paras[i].table;
     ++anchoring;
-    auto it = story.tables.find(table_id);
-    if (it == story.tables.end())
+    auto it = story.extras->tables.find(table_id);
+    if (it == story.extras->tables.end())
       return error(fmt::format("story {}: paragraph {} points at missing table {}", id, i, table_id));
     if (it->second->id != table_id)
       return error(fmt::format("story {}: table key {} != id {}", id, table_id, it->second->id));
@@ -85,25 +85,25 @@ Status validate_story(const Story& story) {
       return error(fmt::format("story {}: table {} anchored twice", id, table_id));
     if (auto bad = validate_table(*it->second); !bad) return bad;
   }
-  if (anchoring != story.tables.size())
-    return error(fmt::format("story {}: {} tables but {} anchored", id, story.tables.size(),
+  if (anchoring != story.extras->tables.size())
+    return error(fmt::format("story {}: {} tables but {} anchored", id, story.extras->tables.size(),
                              anchoring));
 
   std::size_t marks = count_marker_in(text, kFootnoteMarker, 0, text.size());
-  if (marks != story.notes.size())
+  if (marks != story.extras->notes.size())
     return error(fmt::format("story {}: {} footnote references, {} footnotes", id, marks,
-                             story.notes.size()));
+                             story.extras->notes.size()));
   std::set<std::uint64_t> note_ids;
-  for (const auto& note : story.notes) {
+  for (const auto& note : story.extras->notes) {
     if (!note_ids.insert(note->id).second)
       return error(fmt::format("story {}: footnote id {} used twice", id, note->id));
     if (auto bad = validate_story(note->text); !bad) return bad;
   }
 
   marks = count_marker_in(text, kEndnoteMarker, 0, text.size());
-  if (marks != story.endnotes.size())
+  if (marks != story.extras->endnotes.size())
     return error(fmt::format("story {}: {} endnote references, {} endnotes", id, marks,
-                             story.endnotes.size()));
+                             story.extras->endnotes.size()));
 
   return check_marker_counts(story);
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,32 @@ Reserve& reserve() {
   return *r;
 }
 
-void delete_story(Story* story) {
-  if (story->text.capacity() >= kReservedTextMin) keep_text_memory(std::move(story->text));
-  delete story;
-}
+// Makes stories in one block with their count; a story's destruction hands
+// its long text's memory to the reserve first.
+template <class T>
+struct StoryAllocator {
+  using value_type = T;
+  StoryAllocator() = default;
+  template <class U>
+  StoryAllocator(const StoryAllocator<U>&) {}
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+  template <class U>
+  void destroy(U* p) {
+    if constexpr (std::is_same_v<U, Story>)
+      if (p->text.capacity() >= kReservedTextMin) keep_text_memory(std::move(p->text));
+    p->~U();
+  }
+  template <class U>
+  bool operator==(const StoryAllocator<U>&) const {
+    return true;
+  }
+};
 
-std::shared_ptr<Story> held(Story* story) { return std::shared_ptr<Story>(story, delete_story); }
+template <class... A>
+std::shared_ptr<Story> make_story(A&&... args) {
+  return std::allocate_shared<Story>(StoryAllocator<Story>(), std::forward<A>(args)...);
+}
 
 }  // namespace
 
@@ -103,12 +124,12 @@ void release_reserved_texts() {
 
 namespace qw {
 
-std::shared_ptr<doc::Story> SharedRecordMaker<doc::Story>::make() { return doc::held(new doc::Story); }
+std::shared_ptr<doc::Story> SharedRecordMaker<doc::Story>::make() { return doc::make_story(); }
 std::shared_ptr<doc::Story> SharedRecordMaker<doc::Story>::make(const doc::Story& story) {
-  return doc::held(new doc::Story(story));
+  return doc::make_story(story);
 }
 std::shared_ptr<doc::Story> SharedRecordMaker<doc::Story>::make(doc::Story&& story) {
-  return doc::held(new doc::Story(std::move(story)));
+  return doc::make_story(std::move(story));
 }
 
 }  // namespace qw

@@ -27,13 +27,13 @@ const Story* text_target(const Document& doc, StoryId id, const TextSubTarget& s
   if (!story) return nullptr;
   if (std::holds_alternative<StoryTextTarget>(sub)) return story;
   if (const auto* fn = std::get_if<FootnoteTextTarget>(&sub)) {
-    for (const auto& note : story->notes)
+    for (const auto& note : story->extras->notes)
       if (note->id == fn->footnote) return &note->text;
     return nullptr;
   }
   const auto& cell = std::get<CellTextTarget>(sub);
-  auto it = story->tables.find(cell.table);
-  if (it == story->tables.end()) return nullptr;
+  auto it = story->extras->tables.find(cell.table);
+  if (it == story->extras->tables.end()) return nullptr;
   auto i = cell_index(*it->second, cell);
   return i ? &it->second->cells[*i].text : nullptr;
 }

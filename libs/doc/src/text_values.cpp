@@ -113,9 +113,9 @@ std::optional<XrefSource> xref_source_text(const Document& doc, std::uint64_t an
   }
   out.paragraph_text = clean_reference_text(std::string_view(story->text).substr(start, end - start));
   for (const auto& [id, ref] : doc.stories) {
-    auto it = std::find_if(ref->anchors.begin(), ref->anchors.end(),
+    auto it = std::find_if(ref->extras->anchors.begin(), ref->extras->anchors.end(),
                            [&](const auto& a) { return a->id == anchor_id; });
-    if (it != ref->anchors.end()) {
+    if (it != ref->extras->anchors.end()) {
       out.anchor_name = (*it)->name;
       break;
     }
@@ -134,8 +134,8 @@ std::optional<std::uint64_t> ensure_paragraph_anchor(Document& doc, StoryId id, 
   const auto [start, end] = ranges[k];
   if (find_marker_in(story->text, kTextAnchorMarker, start, std::min(end, start + 3)) == start) {
     const std::size_t index = count_markers_before(*story, kTextAnchorMarker, start);
-    if (index >= story->anchors.size()) return std::nullopt;
-    return story->anchors[index]->id;
+    if (index >= story->extras->anchors.size()) return std::nullopt;
+    return story->extras->anchors[index]->id;
   }
   const std::string plain =
       clean_reference_text(std::string_view(story->text).substr(start, end - start));

@@ -84,12 +84,12 @@ DocStatus check_link_merge(const Document& doc, ItemId from, ItemId to, bool pre
   const Story* sa = story_of(doc, **a);
   const Story* sb = story_of(doc, **b);
   if (!prepend) {
-    if (sb && sb->link) return fail();
-    if (sa && sa->link && sb && (!sb->text.empty() || sa->link->first == sb->id)) return fail();
+    if (sb && sb->extras->link) return fail();
+    if (sa && sa->extras->link && sb && (!sb->text.empty() || sa->extras->link->first == sb->id)) return fail();
   } else {
-    if (sa && sa->link) return fail();
+    if (sa && sa->extras->link) return fail();
     auto from_story = frame_story(**a);
-    if (from_story && sb && sb->link && sb->link->first == from_story->value) return fail();
+    if (from_story && sb && sb->extras->link && sb->extras->link->first == from_story->value) return fail();
   }
   return {};
 }
@@ -183,7 +183,7 @@ DocStatus thread_text_frames(Document& doc, ItemId from, ItemId to) {
     return doc_fail(DocError::message("can only thread text frames or empty frames"));
   }
 
-  auto after_from = [&](std::vector<std::uint64_t>& frames) {
+  auto after_from = [&](auto& frames) {
     auto it = std::find(frames.begin(), frames.end(), from.value);
     return it == frames.end() ? frames.end() : it + 1;
   };
@@ -250,8 +250,8 @@ void retarget_story_references(Document& doc, StoryId old_story, StoryId new_sto
   std::uint64_t r = 0;
   if (const Story* s = story_by_id(doc, new_story)) r = s->rev == 0 ? kMax : s->rev - 1;
   for (auto& [id, ref] : doc.stories)
-    if (ref->link && ref->link->first == old_story.value)
-      story_make_mut(ref).link = std::make_pair(new_story.value, r);
+    if (ref->extras->link && ref->extras->link->first == old_story.value)
+      story_make_mut(ref).extras.mut().link = std::make_pair(new_story.value, r);
   for (Hyperlink& link : doc.hyperlinks)
     if (auto* text = std::get_if<HyperlinkSource::Text>(&link.source.value);
         text && text->story == old_story) {
@@ -293,7 +293,7 @@ DocStatus remove_frame_from_thread(Document& doc, ItemId frame) {
   if (current->frames.size() <= 1)
     return doc_fail(DocError::message(fmt::format("frame {} is not threaded to another frame", frame)));
   Story* story = story_by_id_mut(doc, id);
-  std::erase(story->frames, frame.value);
+  qw::erase(story->frames, frame.value);
   bump_rev(*story);
   add_story_for_frames(doc, {frame.value}, story->direction, story->vertical);
   return {};

@@ -237,18 +237,18 @@ TEST(FormatDocumentMigration, NoParagraphStylesReachesCellsNotesAndEndnotes) {
   Story& story = d.stories.begin()->second.mut();
   Footnote note;
   note.text.paras.assign(1, ParaFormat{});
-  story.notes.mut().push_back(Shared<Footnote>(note));
-  story.endnotes.mut().push_back(Shared<Footnote>(note));
+  story.extras.mut().notes.mut().push_back(Shared<Footnote>(note));
+  story.extras.mut().endnotes.mut().push_back(Shared<Footnote>(note));
   Table table;
   table.cells.resize(1);
   table.cells[0].text.paras.assign(1, ParaFormat{});
-  story.tables.mut().emplace(1, Shared<Table>(table));
+  story.extras.mut().tables.mut().emplace(1, Shared<Table>(table));
   migrate_format_1(d, 0);
   const Story& s = *d.stories.begin()->second;
   EXPECT_EQ(s.paras[0].para.keep_all_lines, true);
-  EXPECT_EQ(s.notes[0]->text.paras[0].para.keep_all_lines, true);
-  EXPECT_EQ(s.endnotes[0]->text.paras[0].para.drop_cap_align_left, false);
-  EXPECT_EQ(s.tables.at(1)->cells[0].text.paras[0].para.keep_all_lines, true);
+  EXPECT_EQ(s.extras->notes[0]->text.paras[0].para.keep_all_lines, true);
+  EXPECT_EQ(s.extras->endnotes[0]->text.paras[0].para.drop_cap_align_left, false);
+  EXPECT_EQ(s.extras->tables.at(1)->cells[0].text.paras[0].para.keep_all_lines, true);
 }
 
 }  // namespace

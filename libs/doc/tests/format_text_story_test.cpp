@@ -127,16 +127,16 @@ Story fixture_story() {
   s.direction = TextDirection::kRightToLeft;
   s.vertical = true;
   s.rev = 9;
-  s.tables.mut().emplace(7, merged_table());
+  s.extras.mut().tables.mut().emplace(7, merged_table());
   Footnote note{1, cell_story("A note.")};
-  s.notes = {note};
-  s.endnotes = {Footnote{2, cell_story("An endnote.")}};
-  s.anchors = {TextAnchor{5, "Top"}};
-  s.xrefs = {CrossRef{5, "Page Number"}};
-  s.index_refs = {IndexRef{{"Fonts", "Serif"}, {"fonts"}, IndexRange{IndexRange::Kind::kSee, 0, "Type"}}};
-  s.editorial = {EditorialNote{3, "Ann", "Check \"this\"."}};
-  s.link = std::pair<std::uint64_t, std::uint64_t>{3, 12};
-  s.file_link = TextFileLink{"chapters/one.txt", 120, "0123456789abcdef", 1700000000,
+  s.extras.mut().notes = {note};
+  s.extras.mut().endnotes = {Footnote{2, cell_story("An endnote.")}};
+  s.extras.mut().anchors = {TextAnchor{5, "Top"}};
+  s.extras.mut().xrefs = {CrossRef{5, "Page Number"}};
+  s.extras.mut().index_refs = {IndexRef{{"Fonts", "Serif"}, {"fonts"}, IndexRange{IndexRange::Kind::kSee, 0, "Type"}}};
+  s.extras.mut().editorial = {EditorialNote{3, "Ann", "Check \"this\"."}};
+  s.extras.mut().link = std::pair<std::uint64_t, std::uint64_t>{3, 12};
+  s.extras.mut().file_link = TextFileLink{"chapters/one.txt", 120, "0123456789abcdef", 1700000000,
                              {{"Body", "[Basic Paragraph]"}, {"B", "Bold"}}, "redefine", true,
                              "fedcba9876543210"};
   return s;
@@ -162,8 +162,8 @@ TEST(FormatTextStory, FixtureMatchesGoldenTextAndRoundTrips) {
   EXPECT_EQ(*read, story);
   EXPECT_EQ(json::encode_pretty(*read).value(), written);
   // Every shared element is a holder of its own after reading.
-  EXPECT_FALSE(read->tables.at(7).is_shared());
-  EXPECT_FALSE(read->notes[0].is_shared());
+  EXPECT_FALSE(read->extras->tables.at(7).is_shared());
+  EXPECT_FALSE(read->extras->notes[0].is_shared());
 }
 
 // ---- the story record ----
@@ -205,11 +205,11 @@ TEST(FormatTextStory, StoryRecord) {
   });
   // A table keyed "7" is read under that key.
   Story s = json::decode_text<Story>(kEmptyStory).value();
-  s.tables.mut().emplace(7, merged_table());
+  s.extras.mut().tables.mut().emplace(7, merged_table());
   auto back = json::decode_text<Story>(json::encode_compact(s).value());
   ASSERT_TRUE(back) << back.error().message;
-  EXPECT_EQ(back->tables.begin()->first, 7u);
-  EXPECT_EQ(back->tables.begin()->second->cells[0].col_span, 2u);
+  EXPECT_EQ(back->extras->tables.begin()->first, 7u);
+  EXPECT_EQ(back->extras->tables.begin()->second->cells[0].col_span, 2u);
 }
 
 TEST(FormatTextStory, NewStoryIsWrittenWithTheRequiredMembersOnly) {

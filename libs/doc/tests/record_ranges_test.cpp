@@ -98,7 +98,7 @@ TEST(RecordRanges, StoredAttributesPastTheirRangeAreHeldOnRead) {
   note.text.text = "N";
   note.text.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 1, .format = CharFormat{.over = CharAttrs{}}}});
   note.text.chars.mut()[0].format.mut().over.h_scale = 100;
-  story.notes.mut().push_back(Shared<Footnote>(std::move(note)));
+  story.extras.mut().notes.mut().push_back(Shared<Footnote>(std::move(note)));
   d.stories.emplace(StoryId{7}, StoryRef(std::move(story)));
   d.styles.mut().paragraph.front().chars.font_family = std::string(300, 'a');
   d.styles.mut().character.push_back(CharacterStyle{.name = "Lean", .chars = CharAttrs{.h_scale = 0.0}});

@@ -59,8 +59,8 @@ TEST(StorySlice, ExtractAndInsert) {
   insert_text_at(n, 0, "abcd");
   insert_footnote(n, 2, "note", ParaFormat{});
   Story slice = extract_story_slice(n, 1, 6);
-  ASSERT_EQ(slice.notes.size(), 1u);
-  EXPECT_TRUE(slice.notes[0].same_as(n.notes[0]));
+  ASSERT_EQ(slice.extras->notes.size(), 1u);
+  EXPECT_TRUE(slice.extras->notes[0].same_as(n.extras->notes[0]));
 
   // An anchor named N arrives with an id of the receiving story.
   Story src = new_story(4);
@@ -69,11 +69,11 @@ TEST(StorySlice, ExtractAndInsert) {
   Story dst = new_story(9);
   insert_text_at(dst, 0, "xy");
   insert_story_slice(dst, 1, extract_story_slice(src, 0, src.text.size()));
-  ASSERT_EQ(dst.anchors.size(), 1u);
-  EXPECT_EQ(dst.anchors[0]->name, "N");
-  EXPECT_EQ(dst.anchors[0]->id, (9u << 24) + 1);
-  EXPECT_EQ(dst.xrefs[0]->target, 42u);
-  EXPECT_EQ(dst.xrefs[0]->format, "Page Number");
+  ASSERT_EQ(dst.extras->anchors.size(), 1u);
+  EXPECT_EQ(dst.extras->anchors[0]->name, "N");
+  EXPECT_EQ(dst.extras->anchors[0]->id, (9u << 24) + 1);
+  EXPECT_EQ(dst.extras->xrefs[0]->target, 42u);
+  EXPECT_EQ(dst.extras->xrefs[0]->format, "Page Number");
   EXPECT_EQ(validate_story(dst).has_value(), true);
 
   // A two-paragraph slice in the middle of a paragraph.
@@ -95,7 +95,7 @@ TEST(StorySlice, ExtractAndInsert) {
   insert_text_at(t, 0, "abc");
   std::size_t anchor = insert_table_into_story(t, 1, new_table(5, 1, 1, 0, 0, 10));
   insert_story_slice(t, anchor, extract_story_slice(s, 0, 2));
-  EXPECT_EQ(t.tables.size(), 1u);
+  EXPECT_EQ(t.extras->tables.size(), 1u);
   EXPECT_EQ(validate_story(t).has_value(), true);
   EXPECT_EQ(t.paras[table_anchor_paragraph(t, 5).value()].table, 5u);
 }
@@ -126,8 +126,8 @@ TEST(StorySlice, AppendStory) {
   insert_footnote(t2, 0, "n", ParaFormat{});
   insert_footnote(t1, 0, "m", ParaFormat{});
   append_story(t1, t2);
-  EXPECT_EQ(t1.tables.size(), 2u);
-  EXPECT_EQ(t1.notes[1]->id, 2u);
+  EXPECT_EQ(t1.extras->tables.size(), 2u);
+  EXPECT_EQ(t1.extras->notes[1]->id, 2u);
   EXPECT_TRUE(validate_story(t1).has_value()) << validate_story(t1).error().message;
 }
 
@@ -147,10 +147,10 @@ TEST(StoryText, SetTextAndSummary) {
     EXPECT_EQ(p.style, "Lead");
     EXPECT_FALSE(p.table.has_value());
   }
-  EXPECT_TRUE(after->tables.empty());
-  EXPECT_TRUE(after->notes.empty());
-  EXPECT_TRUE(after->endnotes.empty());
-  EXPECT_EQ(after->anchors.size(), 1u);
+  EXPECT_TRUE(after->extras->tables.empty());
+  EXPECT_TRUE(after->extras->notes.empty());
+  EXPECT_TRUE(after->extras->endnotes.empty());
+  EXPECT_EQ(after->extras->anchors.size(), 1u);
   EXPECT_EQ(after->rev, rev + 1);
   EXPECT_TRUE(validate_story(*after).has_value());
   EXPECT_EQ(message(set_story_text(f.doc, StoryId{999}, "x")), "no such story s999");
@@ -330,7 +330,7 @@ TEST(TextTargets, ResolveStoriesNotesAndCells) {
   ASSERT_NE(text, nullptr);
   insert_text_at(*text, 0, "new ");
   EXPECT_EQ(story_by_id(f.doc, id)->rev, rev + 1);
-  EXPECT_EQ(snapshot.stories.at(id)->notes[0]->text.text, "note");
+  EXPECT_EQ(snapshot.stories.at(id)->extras->notes[0]->text.text, "note");
 
   Document other = make_doc().doc;
   Asset asset;
@@ -375,14 +375,14 @@ TEST(TextValues, VariablesAndCrossReferenceSources) {
   // An anchor that carries another story's id is still found.
   Story* again = story_by_id_mut(f.doc, id);
   insert_text_at(*again, 0, kAnchor);
-  again->anchors.mut()[0] = Shared<TextAnchor>(TextAnchor{(999ull << 24) + 1, "Moved"});
+  again->extras.mut().anchors.mut()[0] = Shared<TextAnchor>(TextAnchor{(999ull << 24) + 1, "Moved"});
   EXPECT_EQ(find_text_anchor(f.doc, (999ull << 24) + 1)->first, id);
 
   auto [other, oid] = f.frame(std::string(50, 'x'));
   auto made = ensure_paragraph_anchor(f.doc, oid, 10);
   ASSERT_TRUE(made);
   EXPECT_EQ(ensure_paragraph_anchor(f.doc, oid, 10), made);
-  EXPECT_EQ(story_by_id(f.doc, oid)->anchors[0]->name, std::string(40, 'x'));
+  EXPECT_EQ(story_by_id(f.doc, oid)->extras->anchors[0]->name, std::string(40, 'x'));
 }
 
 }  // namespace

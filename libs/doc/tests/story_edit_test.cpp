@@ -90,7 +90,7 @@ TEST(StoryRecord, ValidateReportsFirstFault) {
   Story anchors = new_story(7);
   anchors.text = kAnchor + kAnchor;
   anchors.chars[0].len = 6;
-  anchors.anchors.mut().push_back(Shared<TextAnchor>(TextAnchor{1, "A"}));
+  anchors.extras.mut().anchors.mut().push_back(Shared<TextAnchor>(TextAnchor{1, "A"}));
   Story no_runs = new_story(3);
   no_runs.chars.clear();
   Story short_runs = story_with_runs("abc", {{2, "A"}});
@@ -151,33 +151,33 @@ TEST(StoryEdit, InsertTakesFormatsAndSplitsParagraphs) {
 TEST(StoryEdit, MarkersCreateAndDeleteRecords) {
   Story s = new_story(5);
   insert_text_at(s, 0, "a" + kAnchor + "b" + kAnchor);
-  ASSERT_EQ(s.anchors.size(), 2u);
-  EXPECT_EQ(s.anchors[0]->id, (5u << 24) + 1);
-  EXPECT_EQ(s.anchors[1]->id, (5u << 24) + 2);
-  EXPECT_EQ(s.anchors[0]->name, "Anchor 1");
-  EXPECT_EQ(s.anchors[1]->name, "Anchor 2");
+  ASSERT_EQ(s.extras->anchors.size(), 2u);
+  EXPECT_EQ(s.extras->anchors[0]->id, (5u << 24) + 1);
+  EXPECT_EQ(s.extras->anchors[1]->id, (5u << 24) + 2);
+  EXPECT_EQ(s.extras->anchors[0]->name, "Anchor 1");
+  EXPECT_EQ(s.extras->anchors[1]->name, "Anchor 2");
   EXPECT_EQ(anchor_position_in_story(s, (5u << 24) + 2), 5u);
   EXPECT_EQ(anchor_position_in_story(s, 99), std::nullopt);
 
   Story x = new_story(1);
   insert_text_at(x, 0, kXref + kXref + kXref);
-  for (int i = 0; i < 3; ++i) x.xrefs.mut()[i] = Shared<CrossRef>(CrossRef{std::uint64_t(i + 1), ""});
+  for (int i = 0; i < 3; ++i) x.extras.mut().xrefs.mut()[i] = Shared<CrossRef>(CrossRef{std::uint64_t(i + 1), ""});
   delete_story_range(x, 3, 6);
-  ASSERT_EQ(x.xrefs.size(), 2u);
-  EXPECT_EQ(x.xrefs[0]->target, 1u);
-  EXPECT_EQ(x.xrefs[1]->target, 3u);
+  ASSERT_EQ(x.extras->xrefs.size(), 2u);
+  EXPECT_EQ(x.extras->xrefs[0]->target, 1u);
+  EXPECT_EQ(x.extras->xrefs[1]->target, 3u);
   EXPECT_EQ(check(x), "");
 
   Story e = new_story(1);
   insert_text_at(e, 0, kEndnote + kEndnote);
-  ASSERT_EQ(e.endnotes.size(), 2u);
-  EXPECT_EQ(e.endnotes[0]->id, 1u);
-  EXPECT_EQ(e.endnotes[1]->id, 2u);
+  ASSERT_EQ(e.extras->endnotes.size(), 2u);
+  EXPECT_EQ(e.extras->endnotes[0]->id, 1u);
+  EXPECT_EQ(e.extras->endnotes[1]->id, 2u);
 
   Story o = new_story(1);
   insert_text_at(o, 0, kObject);
-  ASSERT_EQ(o.objects.size(), 1u);
-  EXPECT_EQ(*o.objects[0], default_anchored_object());
+  ASSERT_EQ(o.extras->objects.size(), 1u);
+  EXPECT_EQ(*o.extras->objects[0], default_anchored_object());
 }
 
 TEST(StoryEdit, DeleteMergesParagraphsAndRuns) {
@@ -226,17 +226,17 @@ TEST(StoryEdit, SyncMarkerRecordsAfterReplacement) {
   Story s = new_story(5);
   s.text = kAnchor + kAnchor + kObject + kObject + kNote + kNote;
   s.chars[0].len = s.text.size();
-  s.xrefs = {Shared<CrossRef>(CrossRef{1, "a"}), Shared<CrossRef>(CrossRef{2, "b"})};
+  s.extras.mut().xrefs = {Shared<CrossRef>(CrossRef{1, "a"}), Shared<CrossRef>(CrossRef{2, "b"})};
   sync_marker_records(s);
   sync_footnotes_to_markers(s);
-  ASSERT_EQ(s.anchors.size(), 2u);
-  EXPECT_EQ(s.anchors[1]->id, (5u << 24) + 2);
-  EXPECT_EQ(s.anchors[1]->name, "Anchor 2");
-  EXPECT_TRUE(s.xrefs.empty());
-  EXPECT_EQ(s.objects.size(), 2u);
-  ASSERT_EQ(s.notes.size(), 2u);
-  EXPECT_EQ(s.notes[0]->id, 1u);
-  EXPECT_EQ(s.notes[1]->id, 2u);
+  ASSERT_EQ(s.extras->anchors.size(), 2u);
+  EXPECT_EQ(s.extras->anchors[1]->id, (5u << 24) + 2);
+  EXPECT_EQ(s.extras->anchors[1]->name, "Anchor 2");
+  EXPECT_TRUE(s.extras->xrefs.empty());
+  EXPECT_EQ(s.extras->objects.size(), 2u);
+  ASSERT_EQ(s.extras->notes.size(), 2u);
+  EXPECT_EQ(s.extras->notes[0]->id, 1u);
+  EXPECT_EQ(s.extras->notes[1]->id, 2u);
   EXPECT_EQ(check(s), "");
 }
 
@@ -244,9 +244,9 @@ TEST(StoryNotes, InsertFootnotes) {
   Story s = new_story(1);
   EXPECT_EQ(insert_footnote(s, 0, "note", ParaFormat{}), 1u);
   EXPECT_EQ(s.text, kNote);
-  ASSERT_EQ(s.notes.size(), 1u);
-  EXPECT_EQ(s.notes[0]->text.text, "note");
-  EXPECT_EQ(s.notes[0]->text.paras.size(), 1u);
+  ASSERT_EQ(s.extras->notes.size(), 1u);
+  EXPECT_EQ(s.extras->notes[0]->text.text, "note");
+  EXPECT_EQ(s.extras->notes[0]->text.paras.size(), 1u);
   EXPECT_EQ(footnote_position(s, 1), 0u);
 
   // "ab" + note 1 + "cd": a footnote inserted before takes id 2 and index 0.
@@ -254,8 +254,8 @@ TEST(StoryNotes, InsertFootnotes) {
   insert_text_at(t, 0, "abcd");
   insert_footnote(t, 2, "one", ParaFormat{});
   EXPECT_EQ(insert_footnote(t, 2, "two", ParaFormat{}), 2u);
-  EXPECT_EQ(t.notes[0]->id, 2u);
-  EXPECT_EQ(t.notes[1]->id, 1u);
+  EXPECT_EQ(t.extras->notes[0]->id, 2u);
+  EXPECT_EQ(t.extras->notes[1]->id, 1u);
   EXPECT_EQ(count_note_markers_before(t, 5), 1u);
   EXPECT_EQ(count_note_markers_before(t, 8), 2u);
   EXPECT_EQ(count_endnote_markers_before(t, 8), 0u);
@@ -280,16 +280,16 @@ TEST(StoryNotes, InsertFootnotes) {
 
 TEST(StoryNotes, IdsAndCopyOnWrite) {
   Story s = new_story(1);
-  s.notes = {Shared<Footnote>(Footnote{1, new_story(0)}),
+  s.extras.mut().notes = {Shared<Footnote>(Footnote{1, new_story(0)}),
              Shared<Footnote>(Footnote{UINT64_MAX, new_story(0)})};
-  EXPECT_EQ(new_note_id(s.notes), 2u);
+  EXPECT_EQ(new_note_id(s.extras->notes), 2u);
 
   Story one = new_story(1);
   insert_footnote(one, 0, "x", ParaFormat{});
   insert_blank_footnotes(one, 5, 2);
-  ASSERT_EQ(one.notes.size(), 3u);
-  EXPECT_EQ(one.notes[1]->id, 2u);
-  EXPECT_EQ(one.notes[2]->id, 3u);
+  ASSERT_EQ(one.extras->notes.size(), 3u);
+  EXPECT_EQ(one.extras->notes[1]->id, 2u);
+  EXPECT_EQ(one.extras->notes[2]->id, 3u);
 
   Story t = new_story(1);
   std::uint64_t id = insert_footnote(t, 0, "old", ParaFormat{});
@@ -301,8 +301,8 @@ TEST(StoryNotes, IdsAndCopyOnWrite) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(t.rev, rev + 1);
   insert_text_at(*text, 0, "new ");
-  EXPECT_EQ(snapshot.notes[0]->text.text, "old");
-  EXPECT_EQ(t.notes[0]->text.text, "new old");
+  EXPECT_EQ(snapshot.extras->notes[0]->text.text, "old");
+  EXPECT_EQ(t.extras->notes[0]->text.text, "new old");
 
   // Each list is looked up on its own: a footnote's id names no endnote.
   Story e = new_story(1);
@@ -323,7 +323,7 @@ TEST(StoryMarkers, AnchorsXrefsAndObjects) {
   Story s = new_story(3);
   EXPECT_EQ(insert_text_anchor(s, 0, "N"), (3u << 24) + 1);
   EXPECT_EQ(insert_text_anchor(s, 0, "M"), (3u << 24) + 2);
-  EXPECT_EQ(s.anchors[0]->name, "M");
+  EXPECT_EQ(s.extras->anchors[0]->name, "M");
 
   Story m = new_story(3);
   insert_text_at(m, 0, "\xC3\xA9");
@@ -333,9 +333,9 @@ TEST(StoryMarkers, AnchorsXrefsAndObjects) {
   Story x = new_story(1);
   insert_text_at(x, 0, kXref + "z" + kXref + "w" + kXref);  // markers at 0, 4, 8
   auto placed = insert_xref_marker(x, 8, CrossRef{77, "Page Number"});
-  ASSERT_EQ(x.xrefs.size(), 4u);
-  EXPECT_EQ(x.xrefs[2]->target, 77u);
-  EXPECT_TRUE(placed.same_as(x.xrefs[2]));
+  ASSERT_EQ(x.extras->xrefs.size(), 4u);
+  EXPECT_EQ(x.extras->xrefs[2]->target, 77u);
+  EXPECT_TRUE(placed.same_as(x.extras->xrefs[2]));
 
   Story o = new_story(1);
   AnchoredObject first = default_anchored_object();
@@ -348,11 +348,11 @@ TEST(StoryMarkers, AnchorsXrefsAndObjects) {
   custom.ref_point = 8;
   second.position = custom;
   insert_anchored_object(o, 0, second);
-  ASSERT_EQ(o.objects.size(), 2u);
-  EXPECT_EQ(o.objects[0]->item.name, "second");
-  EXPECT_EQ(o.objects[1]->item.name, "first");
+  ASSERT_EQ(o.extras->objects.size(), 2u);
+  EXPECT_EQ(o.extras->objects[0]->item.name, "second");
+  EXPECT_EQ(o.extras->objects[1]->item.name, "first");
   Story copy = o;
-  EXPECT_EQ(std::get<CustomPosition>(copy.objects[0]->position).ref_point, 8);
+  EXPECT_EQ(std::get<CustomPosition>(copy.extras->objects[0]->position).ref_point, 8);
 }
 
 TEST(StoryTables, InsertAndReconcile) {
@@ -378,7 +378,7 @@ TEST(StoryTables, InsertAndReconcile) {
   insert_text_at(s, 0, "abc");
   std::size_t at = insert_table_into_story(s, 1, new_table(4, 1, 1, 0, 0, 100));
   delete_story_range(s, at, at + 3);
-  EXPECT_TRUE(s.tables.empty());
+  EXPECT_TRUE(s.extras->tables.empty());
   EXPECT_FALSE(s.paras[1].table.has_value());
   EXPECT_EQ(check(s), "");
 
@@ -411,7 +411,7 @@ TEST(StoryTables, InsertAndReconcile) {
   Table* t = story_table_mut(shared, 4);
   ASSERT_NE(t, nullptr);
   t->style = "Edited";
-  EXPECT_EQ(snapshot.tables.at(4)->style, "");
+  EXPECT_EQ(snapshot.extras->tables.at(4)->style, "");
   EXPECT_EQ(story_table_mut(shared, 5), nullptr);
 }
 
@@ -437,7 +437,7 @@ TEST(StoryEdit, RandomEditsKeepTheStoryValid) {
     } else if (op < 9) {
       std::size_t a = pos(rng), b = a + rng() % 8;
       delete_story_range(s, a, b);
-    } else if (s.tables.size() < 3) {
+    } else if (s.extras->tables.size() < 3) {
       insert_table_into_story(s, pos(rng), new_table(100 + step, 1, 1, 0, 0, 100));
     }
     ASSERT_EQ(check(s), "") << "seed " << seed << " step " << step;

@@ -114,18 +114,18 @@ TEST(RenameStyleInStory, ExactNamesRunsReferencesCellsAndNotes) {
   Table table;
   table.cells.resize(1);
   table.cells[0].text = story_with_runs("x", {{1, "Emphasis"}});
-  s.tables.mut().emplace(5, Shared<Table>(std::move(table)));
+  s.extras.mut().tables.mut().emplace(5, Shared<Table>(std::move(table)));
   Footnote note;
   note.text = story_with_runs("y", {{1, "Emphasis"}});
-  s.notes.mut().push_back(Shared<Footnote>(std::move(note)));
+  s.extras.mut().notes.mut().push_back(Shared<Footnote>(std::move(note)));
 
   const std::uint64_t rev = s.rev;
   rename_style_in_story(s, StyleKind::kCharacter, "Emphasis", "Stress");
   EXPECT_EQ(runs_of(s), (Runs{{2, "Stress"}, {2, "emphasis"}, {2, "Stress"}}));
   EXPECT_EQ(s.paras[0].para.drop_cap_style, std::optional<std::string>("Stress"));
   EXPECT_EQ(s.paras[0].para.nested_styles->at(0).style, "Stress");
-  EXPECT_EQ(s.tables.at(5)->cells[0].text.chars[0].format->style, "Stress");
-  EXPECT_EQ(s.notes[0]->text.chars[0].format->style, "Stress");
+  EXPECT_EQ(s.extras->tables.at(5)->cells[0].text.chars[0].format->style, "Stress");
+  EXPECT_EQ(s.extras->notes[0]->text.chars[0].format->style, "Stress");
   EXPECT_EQ(s.rev, rev + 1);
 
   rename_style_in_story(s, StyleKind::kParagraph, "Nothing", "Else");

@@ -15,6 +15,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_memory.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/doc/story_slice.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -103,6 +104,52 @@ TEST(StorySharing, DocumentTextReadsEqualFormatsAsOneRecord) {
   EXPECT_LT(budget.used(), text->size());
 }
 
+// What most stories hold none of (the marker records, the links) is one
+// record: every story without any shares it, read from document.json or
+// made, and edits that add none leave it shared; a story's copies share
+// its own record until one of them sets something.
+TEST(StorySharing, StoriesWithoutMarkerRecordsShareOneRecord) {
+  Document d = new_document({});
+  for (std::uint64_t id : {1u, 2u}) d.stories[StoryId(id)] = StoryRef(new_story_with_text(id, "plain", styled("Body")));
+  Story noted = new_story_with_text(3, "noted", styled("Body"));
+  insert_footnote(noted, 2, "a note", styled("Body"));
+  noted.extras.mut().link = StoryLink{1, 4};
+  d.stories[StoryId(3)] = StoryRef(std::move(noted));
+  auto text = document_to_json_pretty(d);
+  ASSERT_TRUE(text);
+  auto back = deserialize_document(json::parse(*text).value(), nullptr);
+  ASSERT_TRUE(back) << back.error().message;
+  const Story& a = *back->stories.at(StoryId(1));
+  const Story& b = *back->stories.at(StoryId(2));
+  const Story& c = *back->stories.at(StoryId(3));
+  EXPECT_TRUE(a.extras.same_as(b.extras));
+  EXPECT_TRUE(a.extras.same_as(Story().extras));
+  EXPECT_TRUE(d.stories.at(StoryId(1))->extras.same_as(a.extras));
+  EXPECT_FALSE(c.extras.same_as(a.extras));
+  ASSERT_EQ(c.extras->notes.size(), 1u);
+  EXPECT_EQ(c.extras->link, (StoryLink{1, 4}));
+  EXPECT_EQ(c, *d.stories.at(StoryId(3)));
+  EXPECT_EQ(document_to_json_pretty(*back).value(), *text);
+
+  Story plain = a;
+  insert_text_at(plain, 0, "more\n");
+  delete_story_range(plain, 1, 3);
+  rename_style_in_story(plain, StyleKind::kParagraph, "Body", "Text");
+  sync_marker_records(plain);
+  EXPECT_EQ(plain.text, "me\nplain");
+  EXPECT_TRUE(plain.extras.same_as(a.extras));
+
+  Story copy = c;
+  EXPECT_TRUE(copy.extras.same_as(c.extras));
+  copy.extras.mut().link.reset();
+  EXPECT_FALSE(copy.extras.same_as(c.extras));
+  EXPECT_TRUE(copy.extras->notes.same_as(c.extras->notes));
+  EXPECT_EQ(c.extras->link, (StoryLink{1, 4}));
+  insert_footnote(copy, 0, "another", styled("Body"));
+  EXPECT_EQ(copy.extras->notes.size(), 2u);
+  EXPECT_EQ(c.extras->notes.size(), 1u);
+}
+
 // A short text that spells many distinct formats would build a document
 // out of proportion to it: refused with the budget's message, and refused
 // the same way within a smaller budget; the same formats repeated read.
@@ -139,17 +186,17 @@ TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
   s.direction = TextDirection::kRightToLeft;
   s.vertical = true;
   s.rev = 9;
-  s.tables.mut()[3] = Shared<Table>(Table{});
-  s.notes.mut().push_back(Shared<Footnote>(Footnote{}));
-  s.endnotes.mut().push_back(Shared<Footnote>(Footnote{}));
-  s.anchors.mut().push_back(Shared<TextAnchor>(TextAnchor{}));
-  s.xrefs.mut().push_back(Shared<CrossRef>(CrossRef{}));
-  s.index_refs.mut().push_back(Shared<IndexRef>(IndexRef{}));
-  s.objects.mut().push_back(Shared<AnchoredObject>(AnchoredObject{}));
-  s.editorial.mut().push_back(Shared<EditorialNote>(EditorialNote{}));
-  s.link = std::pair<std::uint64_t, std::uint64_t>{4, 5};
-  s.file_link = TextFileLink{};
-  s.file_link->path = "chapter.txt";
+  s.extras.mut().tables.mut()[3] = Shared<Table>(Table{});
+  s.extras.mut().notes.mut().push_back(Shared<Footnote>(Footnote{}));
+  s.extras.mut().endnotes.mut().push_back(Shared<Footnote>(Footnote{}));
+  s.extras.mut().anchors.mut().push_back(Shared<TextAnchor>(TextAnchor{}));
+  s.extras.mut().xrefs.mut().push_back(Shared<CrossRef>(CrossRef{}));
+  s.extras.mut().index_refs.mut().push_back(Shared<IndexRef>(IndexRef{}));
+  s.extras.mut().objects.mut().push_back(Shared<AnchoredObject>(AnchoredObject{}));
+  s.extras.mut().editorial.mut().push_back(Shared<EditorialNote>(EditorialNote{}));
+  s.extras.mut().link = std::pair<std::uint64_t, std::uint64_t>{4, 5};
+  s.extras.mut().file_link = TextFileLink{};
+  s.extras.mut().file_link->path = "chapter.txt";
 
   Document d = new_document({});
   d.stories[StoryId(7)] = StoryRef(s);
@@ -158,15 +205,15 @@ TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
   ASSERT_NE(edited, nullptr);
   EXPECT_EQ(*edited, s);
   EXPECT_FALSE(d.stories.at(StoryId(7)).same_as(snapshot.stories.at(StoryId(7))));
-  EXPECT_TRUE(edited->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->tables.at(3)));
+  EXPECT_TRUE(edited->extras->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->extras->tables.at(3)));
   EXPECT_TRUE(edited->paras.shares(snapshot.stories.at(StoryId(7))->paras));
 
   // Its tables are copied in turn when one is edited.
   Table* table = story_table_mut(*edited, 3);
   ASSERT_NE(table, nullptr);
   table->rows.emplace_back();
-  EXPECT_FALSE(edited->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->tables.at(3)));
-  EXPECT_TRUE(snapshot.stories.at(StoryId(7))->tables.at(3)->rows.empty());
+  EXPECT_FALSE(edited->extras->tables.at(3).same_as(snapshot.stories.at(StoryId(7))->extras->tables.at(3)));
+  EXPECT_TRUE(snapshot.stories.at(StoryId(7))->extras->tables.at(3)->rows.empty());
   EXPECT_EQ(story_table_mut(*edited, 3), table);  // its own now: edited in place
 
   const char* text = edited->text.data();

@@ -93,10 +93,10 @@ TEST(StructureAssets, StoriesHoldReferencesToo) {
   Story note_text;
   AnchoredObject anchored;
   anchored.item = graphic_frame(200, 3);
-  note_text.objects.mut().emplace_back(anchored);
+  note_text.extras.mut().objects.mut().emplace_back(anchored);
   Story story;
   story.id = 50;
-  story.notes.mut().emplace_back(Footnote{1, note_text});
+  story.extras.mut().notes.mut().emplace_back(Footnote{1, note_text});
   Table table;
   table.id = 1;
   Cell cell;
@@ -104,12 +104,12 @@ TEST(StructureAssets, StoriesHoldReferencesToo) {
   g.asset = 6;
   cell.graphic = g;
   table.cells.push_back(cell);
-  story.tables.mut().emplace(1, Shared<Table>(table));
+  story.extras.mut().tables.mut().emplace(1, Shared<Table>(table));
   doc.stories.emplace(StoryId{50}, StoryRef(story));
   EXPECT_EQ(collect_used_asset_ids(doc), (std::set<AssetId>{3, 6}));
   prune_unused_assets(doc);  // 6 merges into 4, which the cell then shows
   EXPECT_EQ(doc.assets.size(), 2u);
-  EXPECT_EQ(doc.stories.at(StoryId{50})->tables.at(1)->cells[0].graphic->asset, 4u);
+  EXPECT_EQ(doc.stories.at(StoryId{50})->extras->tables.at(1)->cells[0].graphic->asset, 4u);
   EXPECT_TRUE(doc.assets.contains(3));
 }
 

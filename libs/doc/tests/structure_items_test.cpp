@@ -289,7 +289,7 @@ TEST(StructureLookup, AnchoredItemsFollowTheirStoryRecords) {
   const auto anchor = [&](std::uint64_t story, Item item) {
     AnchoredObject object;
     object.item = std::move(item);
-    story_make_mut(doc.stories[StoryId(story)]).objects.mut().push_back(Shared<AnchoredObject>(std::move(object)));
+    story_make_mut(doc.stories[StoryId(story)]).extras.mut().objects.mut().push_back(Shared<AnchoredObject>(std::move(object)));
   };
   anchor(5, group(50, {rect(51, 0, 0, 1, 1)}));
   anchor(6, rect(50, 0, 0, 2, 2));  // repeated id
@@ -303,7 +303,7 @@ TEST(StructureLookup, AnchoredItemsFollowTheirStoryRecords) {
   EXPECT_EQ(holder(doc, 999), std::nullopt);
 
   const Document snapshot = doc;
-  story_make_mut(doc.stories[StoryId(5)]).objects.clear();
+  story_make_mut(doc.stories[StoryId(5)]).extras.mut().objects.clear();
   anchor(6, rect(70, 0, 0, 3, 3));
   EXPECT_EQ(holder(doc, 50), 2);  // story 6's now
   EXPECT_EQ(holder(doc, 51), std::nullopt);

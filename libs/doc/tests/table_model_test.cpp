@@ -130,7 +130,7 @@ TEST(TableModel, ValidateRefusesEveryMalformedTable) {
   s.text = "\xEE\x80\x89";
   s.chars[0].len = 3;
   s.paras.edit(0).table = 3;
-  s.tables.mut().emplace(3, Shared<Table>(few_cells));
+  s.extras.mut().tables.mut().emplace(3, Shared<Table>(few_cells));
   auto r = validate_story(s);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "table 3: 3 cells for 2\u00d72");

@@ -200,10 +200,10 @@ TEST(StoryRecords, NewRecordsHoldTheirDefaults) {
 
   Footnote note;
   note.text.text = "x";
-  s.notes.mut().push_back(qw::Shared<Footnote>(note));
+  s.extras.mut().notes.mut().push_back(qw::Shared<Footnote>(note));
   Story copy = s;
   EXPECT_EQ(copy, s);
-  copy.notes.mut()[0].mut().text.text = "y";
+  copy.extras.mut().notes.mut()[0].mut().text.text = "y";
   EXPECT_NE(copy, s);
 
   EXPECT_EQ(IndexRange{}.kind, IndexRange::Kind::kCurrentPage);
@@ -232,8 +232,8 @@ TEST(TableRecords, Defaults) {
   Story s;
   Table t;
   t.id = 4;
-  s.tables.mut().emplace(4, t);
-  EXPECT_EQ(s.tables.at(4)->id, 4u);
+  s.extras.mut().tables.mut().emplace(4, t);
+  EXPECT_EQ(s.extras->tables.at(4)->id, 4u);
 }
 
 TEST(LongDocumentRecords, Defaults) {

@@ -48,14 +48,15 @@ void keep_entries_with_ids(Map& map, const std::set<Id>& ids) {
 // Removes every story none of whose frames is in `frames`.
 void keep_stories_shown_in(doc::StoryMap& stories, const std::set<std::uint64_t>& frames) {
   erase_if(stories, [&](const auto& entry) {
-    const std::vector<std::uint64_t>& own = entry.second->frames;
+    const auto& own = entry.second->frames;
     return std::none_of(own.begin(), own.end(), [&](std::uint64_t f) { return frames.count(f); });
   });
 }
 
 // Keeps the ids that are in `kept`, in their order.
-void keep_ids_in_set(std::vector<std::uint64_t>& ids, const std::set<std::uint64_t>& kept) {
-  std::erase_if(ids, [&](std::uint64_t id) { return !kept.count(id); });
+template <class Ids>
+void keep_ids_in_set(Ids& ids, const std::set<std::uint64_t>& kept) {
+  erase_if(ids, [&](std::uint64_t id) { return !kept.count(id); });
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ std::set<doc::AssetId> placed_asset_ids(const doc::Document& doc) {
   };
   walk_spread_items(doc, visit);
   for (const auto& [id, story] : doc.stories)
-    for (const auto& object : story->objects) walk_items(object->item, 0, visit);
+    for (const auto& object : story->extras->objects) walk_items(object->item, 0, visit);
   return out;
 }
 

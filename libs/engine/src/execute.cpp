@@ -422,9 +422,9 @@ constexpr int kRevNestingLimit = 32;
 void take_revs(doc::Story& probe, const doc::Story& model, int depth) {
   probe.rev = model.rev;
   if (depth >= kRevNestingLimit) return;
-  if (!probe.tables.empty() && probe.tables.size() == model.tables.size()) {
-    auto theirs = model.tables.begin();
-    for (auto& [id, table] : probe.tables.mut()) {
+  if (!probe.extras->tables.empty() && probe.extras->tables.size() == model.extras->tables.size()) {
+    auto theirs = model.extras->tables.begin();
+    for (auto& [id, table] : probe.extras.mut().tables.mut()) {
       const auto& [model_id, model_table] = *theirs++;
       if (id != model_id || table.same_as(model_table) || table->cells.size() != model_table->cells.size() ||
           *table == *model_table)
@@ -435,15 +435,17 @@ void take_revs(doc::Story& probe, const doc::Story& model, int depth) {
           take_revs(cells[i].text, model_table->cells[i].text, depth + 1);
     }
   }
-  using Notes = decltype(doc::Story::notes);
-  auto notes = [&](Notes& mine, const Notes& model_notes) {
+  using Notes = decltype(doc::StoryExtras::notes);
+  auto notes = [&](Notes doc::StoryExtras::*list) {
+    const Notes& mine = (*probe.extras).*list;
+    const Notes& model_notes = (*model.extras).*list;
     if (mine.size() != model_notes.size()) return;
     for (std::size_t i = 0; i < mine.size(); ++i)
       if (!mine[i].same_as(model_notes[i]) && !(*mine[i] == *model_notes[i]))
-        take_revs(mine.mut()[i].mut().text, model_notes[i]->text, depth + 1);
+        take_revs((probe.extras.mut().*list).mut()[i].mut().text, model_notes[i]->text, depth + 1);
   };
-  notes(probe.notes, model.notes);
-  notes(probe.endnotes, model.endnotes);
+  notes(&doc::StoryExtras::notes);
+  notes(&doc::StoryExtras::endnotes);
 }
 
 // Whether `after` holds what `before` holds: equal, or equal but for the
@@ -588,13 +590,13 @@ bool nests_too_deep(const std::vector<doc::ItemRef>& items) {
 }
 
 bool story_nests_too_deep(const doc::Story& story, int level = 0) {
-  for (const auto& object : story.objects)
+  for (const auto& object : story.extras->objects)
     if (group_nesting(object->item, 0) > doc::kMaxSavedGroupDepth) return true;
   if (level > 0) return false;  // a note's or a cell's text holds no notes or tables of its own
-  for (const auto& notes : {&story.notes, &story.endnotes})
+  for (const auto& notes : {&story.extras->notes, &story.extras->endnotes})
     for (const auto& note : *notes)
       if (story_nests_too_deep(note->text, level + 1)) return true;
-  for (const auto& [id, table] : story.tables)
+  for (const auto& [id, table] : story.extras->tables)
     for (const doc::Cell& cell : table->cells)
       if (story_nests_too_deep(cell.text, level + 1)) return true;
   return false;

@@ -53,7 +53,7 @@ void collect_story_asset_ids(const doc::Story& story, std::vector<doc::AssetId>&
     if (const auto* group = item.content.group())
       for (const doc::ItemRef& child : group->items) walk(*child, depth + 1);
   };
-  for (const auto& object : story.objects) walk(object->item, 1);
+  for (const auto& object : story.extras->objects) walk(object->item, 1);
 }
 
 void renew_at_depth(doc::Document& target, const doc::Document& source, doc::Item& item, StoryCopyTable& stories,
@@ -64,8 +64,8 @@ void renew_at_depth(doc::Document& target, const doc::Document& source, doc::Ite
 // nest (an anchored frame's story anchoring frames in turn) stops.
 void renew_anchored_at_depth(doc::Document& target, const doc::Document& source, doc::Story& story,
                              StoryCopyTable& stories, int depth) {
-  if (depth > doc::kMaxItemDepth || story.objects.empty()) return;
-  for (Shared<doc::AnchoredObject>& object : story.objects.mut())
+  if (depth > doc::kMaxItemDepth || story.extras->objects.empty()) return;
+  for (Shared<doc::AnchoredObject>& object : story.extras.mut().objects.mut())
     renew_at_depth(target, source, object.mut().item, stories, depth + 1);
 }
 

@@ -34,8 +34,8 @@ std::vector<std::pair<StoryId, std::string>> modified_text_file_links(const doc:
   std::vector<std::pair<StoryId, std::string>> out;
   for (const auto& [id, story] : doc.stories) {
     if (filter.any() && filter.story != id) continue;
-    if (!story->file_link || !status) continue;
-    if (status(*story->file_link) == "modified") out.emplace_back(id, story->file_link->path);
+    if (!story->extras->file_link || !status) continue;
+    if (status(*story->extras->file_link) == "modified") out.emplace_back(id, story->extras->file_link->path);
   }
   return out;
 }

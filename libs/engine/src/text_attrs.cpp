@@ -111,8 +111,8 @@ void apply_para_attrs_to_range(doc::Story& text, std::size_t start, std::size_t 
 // Across a cell inside its insets, as wide as the columns it spans (a
 // table wider than its frame's column is set scaled down to it).
 std::optional<double> cell_measure(const doc::Story& story, const CellRef& ref) {
-  const auto found = story.tables.find(ref.table);
-  if (found == story.tables.end()) return std::nullopt;
+  const auto found = story.extras->tables.find(ref.table);
+  if (found == story.extras->tables.end()) return std::nullopt;
   const doc::Table& table = *found->second;
   const std::size_t index = ref.row * table.columns.size() + ref.column;
   if (ref.column >= table.columns.size() || index >= table.cells.size()) return std::nullopt;
@@ -171,8 +171,8 @@ std::vector<TextRange> collect_selected_text_ranges(const Engine& engine) {
 
   if (const std::optional<CellSelection>& cells = selection.cells) {
     const doc::Story* story = doc::story_by_id(document, cells->story);
-    const auto table = story ? story->tables.find(cells->table) : decltype(story->tables.end()){};
-    if (story && table != story->tables.end()) {
+    const auto table = story ? story->extras->tables.find(cells->table) : decltype(story->extras->tables.end()){};
+    if (story && table != story->extras->tables.end()) {
       const doc::Table& t = *table->second;
       for (const auto& [row, column] : doc::cells_in_range(t, doc::CellRange{cells->r0, cells->c0, cells->r1, cells->c1})) {
         const std::size_t index = row * t.columns.size() + column;

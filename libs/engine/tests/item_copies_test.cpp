@@ -74,10 +74,10 @@ TEST(DuplicateItems, AnchoredItemsOfACopiedStoryTakeNewIds) {
   ASSERT_TRUE(copies);
   const StoryId copied = (*doc::item_by_id(d, copies->front()))->content.text()->story;
   const doc::Story& copy = *d.stories.at(copied);
-  ASSERT_EQ(copy.objects.size(), 1u);
-  EXPECT_NE(copy.objects.front()->item.id, anchored);
-  EXPECT_LE(copy.objects.front()->item.id.value, d.next_id);
-  EXPECT_EQ(d.stories.at(story)->objects.front()->item.id, anchored);
+  ASSERT_EQ(copy.extras->objects.size(), 1u);
+  EXPECT_NE(copy.extras->objects.front()->item.id, anchored);
+  EXPECT_LE(copy.extras->objects.front()->item.id.value, d.next_id);
+  EXPECT_EQ(d.stories.at(story)->extras->objects.front()->item.id, anchored);
 }
 
 TEST(DuplicateItems, GroupsTakeOneIdPerItemAndMissingIdsAreSkipped) {

@@ -189,7 +189,7 @@ void StoryWriter::story_to_xhtml(const doc::Story& story, int depth, std::string
 
     const doc::Table* table = nullptr;
     if (format.table)
-      if (const auto it = story.tables.find(*format.table); it != story.tables.end() && contains_char(text, doc::kTableMarker))
+      if (const auto it = story.extras->tables.find(*format.table); it != story.extras->tables.end() && contains_char(text, doc::kTableMarker))
         table = &*it->second;
     if (table && lead.empty()) {
       std::string rest;
@@ -306,19 +306,19 @@ void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::si
   if (marker == 0xE00C) {
     // A cross-reference reads as the text the pages show for it.
     const std::size_t index = count_char_before(story.text, offset, 0xE00C);
-    if (index < story.xrefs.size())
-      content += text_segment_to_xhtml(ctx_.doc, compose::xref_display_text(ctx_.doc, *story.xrefs[index], ctx_.pages));
+    if (index < story.extras->xrefs.size())
+      content += text_segment_to_xhtml(ctx_.doc, compose::xref_display_text(ctx_.doc, *story.extras->xrefs[index], ctx_.pages));
     return;
   }
   if (marker == 0xE00E) {
     const std::size_t index = count_char_before(story.text, offset, 0xE00E);
-    if (index < story.objects.size()) content += anchored_object_markup(res_, *story.objects[index]);
+    if (index < story.extras->objects.size()) content += anchored_object_markup(res_, *story.extras->objects[index]);
     return;
   }
   if (depth > kMaxNoteDepth) return;
   if (marker == 0xE00A) {
     const std::size_t index = doc::count_note_markers_before(story, offset);
-    if (index >= story.notes.size()) return;
+    if (index >= story.extras->notes.size()) return;
     const std::uint32_t shown = take_and_increment(ctx_.footnote_number);
     const std::uint32_t id = increment_and_take(ctx_.footnote_ids);
     const std::string reference =
@@ -329,13 +329,13 @@ void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::si
         R"(<a href="#fnref-{}">{}</a> )", id,
         escape_xml_text(doc::format_note_number(ctx_.doc.footnote_options, shown, true), false, false));
     std::string text;
-    story_to_xhtml(story.notes[index]->text, depth + 1, back, std::nullopt, text);
+    story_to_xhtml(story.extras->notes[index]->text, depth + 1, back, std::nullopt, text);
     asides += fmt::format("<aside{} role=\"doc-footnote\" id=\"fn-{}\">\n{}</aside>\n",
                           ctx_.epub ? R"( epub:type="footnote")" : "", id, text);
     return;
   }
   const std::size_t index = doc::count_endnote_markers_before(story, offset);
-  if (index >= story.endnotes.size()) return;
+  if (index >= story.extras->endnotes.size()) return;
   const doc::EndnoteOptions& options = ctx_.doc.endnote_options;
   const std::uint32_t shown = take_and_increment(ctx_.endnote_number);
   const std::uint32_t id = increment_and_take(ctx_.endnote_ids);
@@ -344,7 +344,7 @@ void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::si
   content += fmt::format(R"(<sup><a{} role="doc-noteref" id="enref-{}" href="#en-{}">{}</a></sup>)", note_attribute,
                          id, id, number);
   std::string text;
-  story_to_xhtml(story.endnotes[index]->text, depth + 1, fmt::format(R"(<a href="#enref-{}">{}</a> )", id, number),
+  story_to_xhtml(story.extras->endnotes[index]->text, depth + 1, fmt::format(R"(<a href="#enref-{}">{}</a> )", id, number),
                  std::nullopt, text);
   ctx_.pending_endnotes.emplace_back(
       shown, fmt::format("<li{} id=\"en-{}\">\n{}</li>\n", ctx_.epub ? R"( epub:type="endnote")" : "", id, text));
@@ -436,7 +436,7 @@ EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferen
       std::uint64_t endnotes = doc.endnote_options.start_at;
       for (const doc::Story* s : story_order) {
         if (s->id == entry.id) break;
-        endnotes += s->endnotes.size();
+        endnotes += s->extras->endnotes.size();
       }
       ctx.endnote_number = static_cast<std::uint32_t>(std::min<std::uint64_t>(endnotes, UINT32_MAX));
       std::string text;

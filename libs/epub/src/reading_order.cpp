@@ -188,7 +188,7 @@ std::vector<const doc::Story*> stories_in_reading_order(const doc::Document& doc
 std::size_t tables_with_cell_fills(const doc::Document& doc) {
   std::size_t count = 0;
   for (const doc::Story* story : stories_in_reading_order(doc))
-    for (const auto& [id, table] : story->tables) count += table_is_filled(doc, *table);
+    for (const auto& [id, table] : story->extras->tables) count += table_is_filled(doc, *table);
   return count;
 }
 

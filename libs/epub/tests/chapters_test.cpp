@@ -153,7 +153,7 @@ TEST_F(ChaptersTest, TableSpansAndInconsistentTables) {
   table.cells[0].row_span = 2;
   table.cells[0].col_span = 2;
   table.cells[0].text = doc::new_story_with_text(0, "big", {});
-  s.tables.mut()[77] = qw::Shared<doc::Table>(table);
+  s.extras.mut().tables.mut()[77] = qw::Shared<doc::Table>(table);
   s.paras.edit(0).table = 77;
   const std::string body = epub().body;
   EXPECT_NE(body.find("<table>\n<tbody>\n<tr><td rowspan=\"2\" colspan=\"2\"><p class=\"basic-paragraph\">big</p>\n</td>\n<td>"),
@@ -164,7 +164,7 @@ TEST_F(ChaptersTest, TableSpansAndInconsistentTables) {
   EXPECT_EQ(cells, 3u);
 
   table.cells.pop_back();
-  s.tables.mut()[77] = qw::Shared<doc::Table>(table);
+  s.extras.mut().tables.mut()[77] = qw::Shared<doc::Table>(table);
   EXPECT_EQ(epub().body.find("<table>"), std::string::npos);
 }
 

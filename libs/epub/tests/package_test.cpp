@@ -107,7 +107,7 @@ TestDoc rich_book() {
   table.cells.resize(4);
   table.cells[0].text = doc::new_story_with_text(0, "Head", {});
   table.cells[3].text = doc::new_story_with_text(0, "Cell", {});
-  two.tables.mut()[9] = qw::Shared<doc::Table>(table);
+  two.extras.mut().tables.mut()[9] = qw::Shared<doc::Table>(table);
   two.paras.edit(1).table = 9;
   const auto tiff = t.asset("Scan.tif", "image/tiff", testing::file_bytes(QW_TEST_DATA_DIR "/green.tif"));
   t.graphic(1, {36, 400, 100, 450}, tiff).extras.mut().alt_text = "A green scan";

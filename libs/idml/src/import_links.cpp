@@ -19,12 +19,12 @@ doc::Story* story_at(IdmlImportContext& ctx, const StoryPlace& place) {
   doc::Story* story = &found->second.mut();
   for (const NestedStep& step : place.path) {
     if (step.kind == NestedStep::Kind::kNote) {
-      if (step.index >= story->notes.size()) return nullptr;
-      story = &story->notes.mut()[step.index].mut().text;
+      if (step.index >= story->extras->notes.size()) return nullptr;
+      story = &story->extras.mut().notes.mut()[step.index].mut().text;
     } else {
-      auto table = story->tables.find(step.table);
-      if (table == story->tables.end() || step.index >= table->second->cells.size()) return nullptr;
-      story = &story->tables.mut().at(step.table).mut().cells[step.index].text;
+      auto table = story->extras->tables.find(step.table);
+      if (table == story->extras->tables.end() || step.index >= table->second->cells.size()) return nullptr;
+      story = &story->extras.mut().tables.mut().at(step.table).mut().cells[step.index].text;
     }
   }
   return story;
@@ -217,8 +217,8 @@ void link_hyperlinks(IdmlImportContext& ctx, const std::vector<IdmlElement>& ele
     const std::optional<std::uint64_t> to = hyperlink_destination(ctx, e);
     if (!to) continue;
     doc::Story* story = story_at(ctx, from->second.place);
-    if (!story || from->second.index >= story->xrefs.size()) continue;
-    story->xrefs.mut()[from->second.index].mut().target = *to;
+    if (!story || from->second.index >= story->extras->xrefs.size()) continue;
+    story->extras.mut().xrefs.mut()[from->second.index].mut().target = *to;
   }
 }
 

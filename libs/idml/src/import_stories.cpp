@@ -403,10 +403,10 @@ void assemble_records(IdmlImportContext& ctx, std::uint64_t id, StoryBuilder& b,
       story.paras.set(para, std::move(anchoring));
     }
     const std::uint64_t table_id = table.id;
-    story.tables.mut().insert_or_assign(table_id, Shared<doc::Table>(std::move(table)));
+    story.extras.mut().tables.mut().insert_or_assign(table_id, Shared<doc::Table>(std::move(table)));
   }
   std::uint64_t note_id = 0;
-  for (auto& text : b.notes) story.notes.mut().emplace_back(doc::Footnote{++note_id, std::move(text)});
+  for (auto& text : b.notes) story.extras.mut().notes.mut().emplace_back(doc::Footnote{++note_id, std::move(text)});
   // A top-level story numbers its anchors after its id; a nested one (a note
   // or a cell, id 0) takes ids of the document's counter so that anchors
   // stay unique across the document.
@@ -416,17 +416,17 @@ void assemble_records(IdmlImportContext& ctx, std::uint64_t id, StoryBuilder& b,
     ctx.destinations[t.self] = anchor_id;
     if (!t.by_name.empty()) ctx.destination_names.try_emplace(t.by_name, anchor_id);
     if (!t.key.empty()) ctx.destination_keys.try_emplace(t.key, anchor_id);
-    story.anchors.mut().emplace_back(doc::TextAnchor{anchor_id, t.name});
+    story.extras.mut().anchors.mut().emplace_back(doc::TextAnchor{anchor_id, t.name});
   }
   for (std::size_t i = 0; i < b.xref_sources.size(); ++i) {
     const auto& [self, format] = b.xref_sources[i];
     ctx.xref_sources[self] = XrefSourcePlace{ctx.current_place, i};
     std::string format_name =
         lookup_ref_name(ctx.xref_format_names, format).value_or("Full Paragraph & Page Number");
-    story.xrefs.mut().emplace_back(doc::CrossRef{0, std::move(format_name)});
+    story.extras.mut().xrefs.mut().emplace_back(doc::CrossRef{0, std::move(format_name)});
   }
-  for (auto& ref : b.index_refs) story.index_refs.mut().emplace_back(std::move(ref));
-  for (auto& object : b.anchored_objects) story.objects.mut().emplace_back(std::move(object));
+  for (auto& ref : b.index_refs) story.extras.mut().index_refs.mut().emplace_back(std::move(ref));
+  for (auto& object : b.anchored_objects) story.extras.mut().objects.mut().emplace_back(std::move(object));
 }
 
 doc::Story build_story(IdmlImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
@@ -461,9 +461,9 @@ doc::Story build_story(IdmlImportContext& ctx, std::uint64_t id, const IdmlEleme
   doc::sync_footnotes_to_markers(story);
   doc::sync_marker_records(story);
   if (auto valid = doc::validate_story(story); !valid) {
-    if (!story.tables.empty())
+    if (!story.extras->tables.empty())
       ctx.warnings.push_back(fmt::format("story {}: {}; its tables were not imported", b.where, valid.error().message));
-    story.tables.clear();
+    story.extras.mut().tables.clear();
     story.paras.edit_each([](doc::ParaFormat& p) { p.table.reset(); });
   }
   return story;
@@ -622,8 +622,8 @@ void settle_spine_relative_anchors(IdmlImportContext& ctx) {
   std::optional<std::unordered_map<std::uint64_t, FacingFrame>> facing;
   for (const AuthoredAnchor& authored : ctx.authored_anchors) {
     doc::Story* story = story_at(ctx, authored.place);
-    if (!story || story->objects.empty()) continue;
-    for (Shared<doc::AnchoredObject>& object : story->objects.mut()) {
+    if (!story || story->extras->objects.empty()) continue;
+    for (Shared<doc::AnchoredObject>& object : story->extras.mut().objects.mut()) {
       if (object->item.id.value != authored.item) continue;
       const auto* p = std::get_if<doc::CustomPosition>(&object->position);
       if (!p) break;

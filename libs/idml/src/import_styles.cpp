@@ -8,6 +8,7 @@
 
 #include "import_context.hpp"
 #include "import_readers.hpp"
+#include "qw/base/shared_each.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/style_resolve.hpp"
 
@@ -352,12 +353,11 @@ void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int
       p.para.drop_cap_style = "[None]";
   });
   if (depth >= 32) return;
-  if (!story.tables.empty())
-    for (auto& [id, table] : story.tables.mut())
+  if (!story.extras->tables.empty())
+    for (auto& [id, table] : story.extras.mut().tables.mut())
       for (auto& cell : table.mut().cells) clear_inherited_drop_caps(styles, cell.text, depth + 1);
-  for (auto* notes : {&story.notes, &story.endnotes})
-    if (!notes->empty())
-      for (auto& note : notes->mut()) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
+  for (auto notes : {&doc::StoryExtras::notes, &doc::StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(story.extras, notes)) clear_inherited_drop_caps(styles, note.mut().text, depth + 1);
 }
 
 void number_in_default_list(const doc::Styles& styles, doc::Story& story, int depth) {
@@ -367,12 +367,11 @@ void number_in_default_list(const doc::Styles& styles, doc::Story& story, int de
     if (para.list_type == doc::ListType::kNumbers && para.list_name.empty()) p.para.list_name = std::string(kDefaultList);
   });
   if (depth >= 32) return;
-  if (!story.tables.empty())
-    for (auto& [id, table] : story.tables.mut())
+  if (!story.extras->tables.empty())
+    for (auto& [id, table] : story.extras.mut().tables.mut())
       for (auto& cell : table.mut().cells) number_in_default_list(styles, cell.text, depth + 1);
-  for (auto* notes : {&story.notes, &story.endnotes})
-    if (!notes->empty())
-      for (auto& note : notes->mut()) number_in_default_list(styles, note.mut().text, depth + 1);
+  for (auto notes : {&doc::StoryExtras::notes, &doc::StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(story.extras, notes)) number_in_default_list(styles, note.mut().text, depth + 1);
 }
 
 std::vector<std::string> find_styles_needing_no_drop_cap_style(const doc::Styles& styles) {

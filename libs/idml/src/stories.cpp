@@ -240,8 +240,8 @@ class StoryWriter {
     const std::string_view text = story_.text;
     if (c == doc::kTableMarker) {
       if (!para_table_) return;
-      auto it = story_.tables.find(*para_table_);
-      if (it == story_.tables.end()) return;
+      auto it = story_.extras->tables.find(*para_table_);
+      if (it == story_.extras->tables.end()) return;
       if (story_.id == 0) {
         write_table(ctx_, range(), *it->second);
         return;
@@ -254,8 +254,8 @@ class StoryWriter {
     }
     std::size_t k = count_before(text, p, c);
     if (c == doc::kTextAnchorMarker) {
-      if (k >= story_.anchors.size()) return;
-      const auto& anchor = *story_.anchors[k];
+      if (k >= story_.extras->anchors.size()) return;
+      const auto& anchor = *story_.extras->anchors[k];
       XmlElement d = append_element(range(), "HyperlinkTextDestination");
       // Notes and cells number their anchors 1, 2, ... each: an id written
       // already gives a destination of a fresh id, since a package holds
@@ -268,11 +268,11 @@ class StoryWriter {
       set_attr(d, "Hidden", "false");
       set_attr(d, "DestinationUniqueKey", dec(key & 0xFFFFFFFFu));
     } else if (c == doc::kIndexRefMarker) {
-      if (k >= story_.index_refs.size()) return;
-      index_marker(*story_.index_refs[k], k);
+      if (k >= story_.extras->index_refs.size()) return;
+      index_marker(*story_.extras->index_refs[k], k);
     } else {
-      if (k >= story_.objects.size()) return;
-      anchored_object(*story_.objects[k]);
+      if (k >= story_.extras->objects.size()) return;
+      anchored_object(*story_.extras->objects[k]);
     }
   }
 
@@ -349,12 +349,12 @@ class StoryWriter {
   void between_marker(char32_t c, std::size_t p) {
     if (c == doc::kFootnoteMarker) {
       std::size_t k = doc::count_note_markers_before(story_, p);
-      if (k >= story_.notes.size()) return;
-      footnote(*story_.notes[k]);
+      if (k >= story_.extras->notes.size()) return;
+      footnote(*story_.extras->notes[k]);
     } else {
       std::size_t k = count_before(story_.text, p, c);
-      if (k >= story_.xrefs.size()) return;
-      xref_source(*story_.xrefs[k]);
+      if (k >= story_.extras->xrefs.size()) return;
+      xref_source(*story_.extras->xrefs[k]);
     }
   }
 

@@ -329,7 +329,7 @@ TEST(IdmlStories, FootnoteReferenceMark) {
   doc::Footnote note;
   note.text.text = "Note";
   note.text.chars = {doc::CharRun{4, doc::CharFormat{"[None]", {}}}};
-  s.notes.mut().emplace_back(note);
+  s.extras.mut().notes.mut().emplace_back(note);
   std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   EXPECT_NE(text.find("Position=\"Superscript\">\n\t\t<Footnote>"), std::string::npos) << text;
   EXPECT_NE(text.find("<Content><?ACE 4?>\tNote</Content>"), std::string::npos) << text;
@@ -337,7 +337,7 @@ TEST(IdmlStories, FootnoteReferenceMark) {
   // An empty note gets a Content of its own for the mark.
   doc::Footnote empty;
   empty.text.text = "";
-  s.notes.mut()[0] = qw::Shared<doc::Footnote>(empty);
+  s.extras.mut().notes.mut()[0] = qw::Shared<doc::Footnote>(empty);
   text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   EXPECT_NE(text.find("<Content><?ACE 4?>\t</Content>"), std::string::npos) << text;
 }
@@ -357,8 +357,8 @@ TEST(IdmlStories, AnchorsOfOneIdInTwoNotesWriteDestinationsOfTheirOwn) {
     doc::Footnote note;
     note.text.text = std::string("\xee\x80\x8b") + word;
     note.text.chars = {doc::CharRun{note.text.text.size(), doc::CharFormat{"[None]", {}}}};
-    note.text.anchors.mut().emplace_back(doc::TextAnchor{1, word});
-    s.notes.mut().emplace_back(note);
+    note.text.extras.mut().anchors.mut().emplace_back(doc::TextAnchor{1, word});
+    s.extras.mut().notes.mut().emplace_back(note);
   }
   const std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   const std::vector<std::string> selves = attr_values(text, "Self");
@@ -417,18 +417,18 @@ TEST(IdmlStories, MarkersInTheText) {
   // anchor, a see-also index entry and an anchored object.
   s.text = "a\xee\x80\x8b" "b\xee\x80\x8b" "c\xee\x80\x8c" "d\xee\x80\x8d" "e\xee\x80\x8e";
   s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"[None]", {}}}};
-  s.anchors.mut().emplace_back(doc::TextAnchor{4294967297, "Top"});
-  s.xrefs.mut().emplace_back(doc::CrossRef{77, "Missing"});
+  s.extras.mut().anchors.mut().emplace_back(doc::TextAnchor{4294967297, "Top"});
+  s.extras.mut().xrefs.mut().emplace_back(doc::CrossRef{77, "Missing"});
   doc::IndexRef ref;
   ref.topics = {"Animals", "Cats"};
   ref.range.kind = doc::IndexRange::Kind::kSeeAlso;
   ref.range.topic = "Felines";
-  s.index_refs.mut().emplace_back(ref);
+  s.extras.mut().index_refs.mut().emplace_back(ref);
   doc::AnchoredObject object;
   object.item.id = ItemId(40);
   object.position =
       doc::CustomPosition{doc::AnchorRelative::kPageEdge, doc::AnchorRelative::kAnchor, 1, 2, 9, 7, true, true};
-  s.objects.mut().emplace_back(object);
+  s.extras.mut().objects.mut().emplace_back(object);
   ExportContext ctx(d, true);
   std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   EXPECT_EQ(attr_values(text, "DestinationUniqueKey"), std::vector<std::string>{"1"});

@@ -52,7 +52,7 @@ TEST(IdmlExportReaders, PicturesRowsAndFontsAsAnotherReaderNeedsThem) {
   doc::insert_table_into_story(story, story.text.find('\n'),
                                doc::table_from_text(70, {{"Tall cell text"}}, cell_format, doc::default_char_format(), 200));
   ++story.rev;
-  ASSERT_EQ(story.tables.begin()->second->rows.front().height, 3);
+  ASSERT_EQ(story.extras->tables.begin()->second->rows.front().height, 3);
 
   auto bytes = export_idml(t.d, true);
   ASSERT_TRUE(bytes) << bytes.error().message;
@@ -104,7 +104,7 @@ TEST(IdmlExportReaders, PicturesRowsAndFontsAsAnotherReaderNeedsThem) {
   EXPECT_EQ(*r.assets.at(graphic->asset)->pixels, (std::pair{40u, 20u}));
   const doc::Table* table = nullptr;
   for (const auto& [id, s] : r.stories)
-    for (const auto& [tid, tb] : s->tables) table = &*tb;
+    for (const auto& [tid, tb] : s->extras->tables) table = &*tb;
   ASSERT_TRUE(table);
   EXPECT_NEAR(table->rows.front().height, row, 1e-6);
 }

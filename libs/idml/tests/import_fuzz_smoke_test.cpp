@@ -86,10 +86,10 @@ TEST(IdmlImportFuzzSmoke, StoryPackageImportsAndSurvivesMutation) {
   ASSERT_TRUE(imported) << imported.error().display();
   ASSERT_EQ(imported->document.stories.size(), 1u);
   const auto& story = *imported->document.stories.begin()->second;
-  EXPECT_EQ(story.tables.size(), 1u);
-  EXPECT_EQ(story.notes.size(), 1u);
+  EXPECT_EQ(story.extras->tables.size(), 1u);
+  EXPECT_EQ(story.extras->notes.size(), 1u);
   EXPECT_EQ(story.frames.size(), 2u);
-  EXPECT_EQ(story.notes[0]->text.xrefs[0]->target, story.anchors[0]->id);
+  EXPECT_EQ(story.extras->notes[0]->text.extras->xrefs[0]->target, story.extras->anchors[0]->id);
   constexpr std::uint32_t kSeed = 46;
   std::mt19937 rng(kSeed);
   SCOPED_TRACE("seed " + std::to_string(kSeed));

@@ -121,7 +121,7 @@ TEST(IdmlMarginalNotes, BothPagesHoldTheirNotesInTheOutsideMargin) {
 // column's left edge.
 std::optional<double> note_from_column(const doc::Document& d, std::string_view first_word) {
   for (const auto& [id, story] : d.stories) {
-    if (!story->text.starts_with(first_word) || story->objects.empty()) continue;
+    if (!story->text.starts_with(first_word) || story->extras->objects.empty()) continue;
     const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
     if (composed.frames.empty() || composed.frames[0].anchors.empty() || composed.frames[0].columns.empty())
       return std::nullopt;

@@ -208,8 +208,8 @@ TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
       "<Story Self='c'><Content>Caption</Content></Story>");
   const auto& s = testing::story(ctx, "s");
   EXPECT_EQ(s.text, "a" + testing::u8(0xE00E) + testing::u8(0xE00E) + testing::u8(0xE00E));
-  ASSERT_EQ(s.objects.size(), 3u);
-  const auto& anchored = *s.objects[0];
+  ASSERT_EQ(s.extras->objects.size(), 3u);
+  const auto& anchored = *s.extras->objects[0];
   EXPECT_EQ(anchored.item.xf, (Transform{1, 0, 0, 1, 0, 0}));
   const auto* custom = std::get_if<doc::CustomPosition>(&anchored.position);
   ASSERT_TRUE(custom);
@@ -218,11 +218,11 @@ TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
   EXPECT_EQ(custom->x_relative, doc::AnchorRelative::kPageEdge);
   EXPECT_EQ(custom->x_offset, 5);
   EXPECT_FALSE(custom->keep_within_column);
-  EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 0);
+  EXPECT_EQ(std::get<doc::InlinePosition>(s.extras->objects[1]->position).y_offset, 0);
 
   // A group with a caption frame comes with both members; the caption's
   // story, read after the story that anchors it, flows into the frame.
-  const doc::Item& group = s.objects[2]->item;
+  const doc::Item& group = s.extras->objects[2]->item;
   EXPECT_EQ(group.xf, (Transform{1, 0, 0, 1, 0, 0}));
   ASSERT_TRUE(group.is_group());
   ASSERT_EQ(group.content.group()->items.size(), 2u);
@@ -255,22 +255,22 @@ TEST(IdmlImportPageItems, LoneTextFramesAnchoredInTextAndCells) {
       "<Story Self='t3'><Content>Three</Content></Story>");
   order_story_frames(ctx);
   const auto& s = testing::story(ctx, "s");
-  ASSERT_EQ(s.objects.size(), 2u);
+  ASSERT_EQ(s.extras->objects.size(), 2u);
   EXPECT_EQ(s.text.substr(0, 7), "a" + testing::u8(0xE00E) + testing::u8(0xE00E));
-  const doc::Item& inline_frame = s.objects[0]->item;
+  const doc::Item& inline_frame = s.extras->objects[0]->item;
   EXPECT_EQ(inline_frame.xf, (Transform{1, 0, 0, 1, 0, 0}));
-  EXPECT_TRUE(std::holds_alternative<doc::InlinePosition>(s.objects[0]->position));
-  const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[1]->position);
+  EXPECT_TRUE(std::holds_alternative<doc::InlinePosition>(s.extras->objects[0]->position));
+  const auto* custom = std::get_if<doc::CustomPosition>(&s.extras->objects[1]->position);
   ASSERT_TRUE(custom);
   EXPECT_EQ(custom->x_relative, doc::AnchorRelative::kPageMargin);
   EXPECT_EQ(custom->y_relative, doc::AnchorRelative::kAnchor);
   EXPECT_EQ(custom->object_point, 0);
   EXPECT_EQ(custom->y_offset, 6);
-  ASSERT_EQ(s.tables.size(), 1u);
-  const doc::Story& cell = s.tables.begin()->second->cells.at(0).text;
-  ASSERT_EQ(cell.objects.size(), 1u);
+  ASSERT_EQ(s.extras->tables.size(), 1u);
+  const doc::Story& cell = s.extras->tables.begin()->second->cells.at(0).text;
+  ASSERT_EQ(cell.extras->objects.size(), 1u);
   const std::pair<const doc::Item*, const char*> frames[] = {
-      {&inline_frame, "t1"}, {&s.objects[1]->item, "t2"}, {&cell.objects[0]->item, "t3"}};
+      {&inline_frame, "t1"}, {&s.extras->objects[1]->item, "t2"}, {&cell.extras->objects[0]->item, "t3"}};
   for (const auto& [frame, self] : frames) {
     ASSERT_TRUE(frame->content.text()) << self;
     const doc::Story& shown = testing::story(ctx, self);
@@ -296,8 +296,8 @@ TEST(IdmlImportPageItems, AnchoredSettingsInheritFromTheObjectStyle) {
       "<AnchoredObjectSetting AnchorXoffset='10' AnchorYoffset='20'/></Rectangle>"
       "<Rectangle><AnchoredObjectSetting AnchorYoffset='3'/></Rectangle></Story>");
   const auto& s = testing::story(ctx, "s");
-  ASSERT_EQ(s.objects.size(), 2u);
-  const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);
+  ASSERT_EQ(s.extras->objects.size(), 2u);
+  const auto* custom = std::get_if<doc::CustomPosition>(&s.extras->objects[0]->position);
   ASSERT_TRUE(custom);
   EXPECT_EQ(custom->object_point, 0);                              // the style's
   EXPECT_EQ(custom->ref_point, 6);                                 // bottom left, from [None]
@@ -306,7 +306,7 @@ TEST(IdmlImportPageItems, AnchoredSettingsInheritFromTheObjectStyle) {
   EXPECT_EQ(custom->y_offset, 20);
   EXPECT_TRUE(custom->keep_within_column);
   // Without a style of its own the item takes [None]'s inline position.
-  EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 3);
+  EXPECT_EQ(std::get<doc::InlinePosition>(s.extras->objects[1]->position).y_offset, 3);
 }
 
 // A story "s" holding one rectangle anchored with the given settings,
@@ -323,8 +323,8 @@ std::string anchored_note(double x, double width, std::string_view setting) {
 // The custom position the one object of story "s" is imported with.
 std::optional<doc::CustomPosition> note_position(const IdmlImportContext& ctx) {
   const auto& s = testing::story(ctx, "s");
-  if (s.objects.size() != 1) return std::nullopt;
-  const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);
+  if (s.extras->objects.size() != 1) return std::nullopt;
+  const auto* custom = std::get_if<doc::CustomPosition>(&s.extras->objects[0]->position);
   return custom ? std::optional(*custom) : std::nullopt;
 }
 
@@ -644,13 +644,13 @@ TEST(IdmlImportThreading, ChainsReachFramesInGroupsAnchoredAndOnParents) {
   ASSERT_EQ(items.size(), 2u);
   ASSERT_TRUE(items[0]->content.group());
   const auto& host = testing::story(ctx, "host");
-  ASSERT_EQ(host.tables.size(), 1u);
-  const auto& cell = host.tables.begin()->second->cells.at(0).text;
-  ASSERT_EQ(cell.objects.size(), 1u);
+  ASSERT_EQ(host.extras->tables.size(), 1u);
+  const auto& cell = host.extras->tables.begin()->second->cells.at(0).text;
+  ASSERT_EQ(cell.extras->objects.size(), 1u);
   ASSERT_EQ(ctx.parents.size(), 1u);
   ASSERT_EQ(ctx.parents[0].items.size(), 1u);
   const std::vector<std::uint64_t> expected = {items[1]->id.value, items[0]->content.group()->items.at(0)->id.value,
-                                               cell.objects[0]->item.id.value, ctx.parents[0].items[0]->id.value};
+                                               cell.extras->objects[0]->item.id.value, ctx.parents[0].items[0]->id.value};
   EXPECT_EQ(testing::story(ctx, "s").frames, expected);
 }
 
@@ -775,9 +775,9 @@ TEST(IdmlImportLinks, CrossReferenceFormatsIndexTopicsAndContents) {
   EXPECT_EQ(ctx.topics.at("ca").second, (std::vector<std::string>{"", "cat"}));
   const auto& s = testing::story(ctx, "s");
   EXPECT_EQ(s.text, testing::u8(0xE00D) + "Hello");
-  ASSERT_EQ(s.index_refs.size(), 1u);
-  EXPECT_EQ(s.index_refs[0]->range.kind, doc::IndexRange::Kind::kSeeAlso);
-  EXPECT_EQ(s.index_refs[0]->range.topic, "Animals: Dogs");
+  ASSERT_EQ(s.extras->index_refs.size(), 1u);
+  EXPECT_EQ(s.extras->index_refs[0]->range.kind, doc::IndexRange::Kind::kSeeAlso);
+  EXPECT_EQ(s.extras->index_refs[0]->range.topic, "Animals: Dogs");
 
   ASSERT_TRUE(ctx.toc);
   EXPECT_EQ(ctx.toc->story, ctx.story_ids.at("s"));

@@ -72,7 +72,7 @@ void each_frame_on_pages(const doc::Document& d, const compose::ComposedStory& c
 template <class Visit>
 void each_anchor_on_pages(const doc::Document& d, Visit visit) {
   for (const auto& [id, story] : d.stories) {
-    if (story->objects.empty()) continue;
+    if (story->extras->objects.empty()) continue;
     const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
     each_frame_on_pages(d, composed, [&](const compose::ComposedFrame& frame, auto to_page) {
       for (const compose::AnchorPlacement& a : frame.anchors) visit(*story, frame, a, to_page);
@@ -90,7 +90,7 @@ std::vector<PlacedNote> spine_relative_notes(const doc::Document& d) {
   std::vector<PlacedNote> out;
   each_anchor_on_pages(d, [&](const doc::Story& story, const compose::ComposedFrame& frame,
                               const compose::AnchorPlacement& a, auto to_page) {
-    const doc::AnchoredObject& object = *story.objects[a.object];
+    const doc::AnchoredObject& object = *story.extras->objects[a.object];
     const auto* custom = std::get_if<doc::CustomPosition>(&object.position);
     if (!custom || !custom->spine_relative || !object.item.content.text() || a.line >= frame.lines.size()) return;
     const compose::ComposedLine& line = frame.lines[a.line];
@@ -140,7 +140,7 @@ TEST(IdmlRealFiles, NoLineUnderAPictureThatJumpsText) {
   bool group_seen = false;
   each_anchor_on_pages(d, [&](const doc::Story& story, const compose::ComposedFrame& frame,
                               const compose::AnchorPlacement& a, auto to_page) {
-    const doc::AnchoredObject& object = *story.objects[a.object];
+    const doc::AnchoredObject& object = *story.extras->objects[a.object];
     if (object.item.extras->wrap->mode != doc::WrapMode::kJumpObject || a.line >= frame.lines.size()) return;
     ++jumping;
     const OnPage at = to_page({a.x, a.y, a.x + a.width, a.y + a.height});

@@ -126,8 +126,8 @@ TEST(IdmlImportStories, ContentCannotForgeRecordMarkers) {
   const auto& s = story(ctx, "s");
   EXPECT_EQ(s.text, "a" + u8(0xFFFD) + u8(0xFFFD) + u8(0xFFFD) + u8(0xFFFD) + "b" + u8(0xE000) + u8(0xE004) +
                         "\n" + u8(0xE100));
-  EXPECT_TRUE(s.notes.empty());
-  EXPECT_TRUE(s.tables.empty());
+  EXPECT_TRUE(s.extras->notes.empty());
+  EXPECT_TRUE(s.extras->tables.empty());
   // The page break ends its paragraph as one written with Br does.
   EXPECT_EQ(s.paras.size(), 2u);
   EXPECT_EQ(doc::story_paragraph_ranges(s).size(), 2u);
@@ -163,7 +163,7 @@ TEST(IdmlImportStories, TablesTakeParagraphsOfTheirOwn) {
     std::vector<bool> holds;
     for (const auto& p : s.paras) holds.push_back(p.table.has_value());
     EXPECT_EQ(holds, c.holds_table) << c.name;
-    EXPECT_EQ(s.tables.size(), static_cast<std::size_t>(std::count(holds.begin(), holds.end(), true))) << c.name;
+    EXPECT_EQ(s.extras->tables.size(), static_cast<std::size_t>(std::count(holds.begin(), holds.end(), true))) << c.name;
   }
   // After a table the next range's first text begins a paragraph in the
   // format in force at the table.
@@ -194,24 +194,24 @@ TEST(IdmlImportStories, FootnotesAnchorsCrossReferencesAndIndexMarkers) {
                 "<PageReference PageReferenceType='CurrentPage'/>"));
   const auto& s = story(ctx, "e");
   ASSERT_EQ(s.id, 5u);  // after the default layer and three stories
-  ASSERT_EQ(s.notes.size(), 3u);
-  EXPECT_EQ(s.notes[0]->id, 1u);
-  EXPECT_EQ(s.notes[2]->id, 3u);
-  EXPECT_EQ(s.notes[0]->text.text, "one");
+  ASSERT_EQ(s.extras->notes.size(), 3u);
+  EXPECT_EQ(s.extras->notes[0]->id, 1u);
+  EXPECT_EQ(s.extras->notes[2]->id, 3u);
+  EXPECT_EQ(s.extras->notes[0]->text.text, "one");
   EXPECT_FALSE(s.chars[0].format->over.position);
   EXPECT_EQ(s.chars[0].format->over.size, 8);
-  ASSERT_EQ(s.anchors.size(), 2u);
-  EXPECT_EQ(s.anchors[1]->id, 83886082u);
-  EXPECT_EQ(s.anchors[1]->name, "Anchor");
-  ASSERT_EQ(s.xrefs.size(), 2u);
-  EXPECT_EQ(s.xrefs[0]->format, "Page");
-  EXPECT_EQ(s.xrefs[1]->format, "Full Paragraph & Page Number");
-  EXPECT_EQ(s.xrefs[1]->target, 0u);
-  ASSERT_EQ(s.index_refs.size(), 3u);
-  EXPECT_EQ(s.index_refs[0]->topics, (std::vector<std::string>{"Cats"}));
-  EXPECT_EQ(s.index_refs[0]->range.paragraphs, 3u);
-  EXPECT_EQ(s.index_refs[1]->range.paragraphs, 1u);
-  EXPECT_EQ(s.index_refs[2]->range.kind, doc::IndexRange::Kind::kCurrentPage);
+  ASSERT_EQ(s.extras->anchors.size(), 2u);
+  EXPECT_EQ(s.extras->anchors[1]->id, 83886082u);
+  EXPECT_EQ(s.extras->anchors[1]->name, "Anchor");
+  ASSERT_EQ(s.extras->xrefs.size(), 2u);
+  EXPECT_EQ(s.extras->xrefs[0]->format, "Page");
+  EXPECT_EQ(s.extras->xrefs[1]->format, "Full Paragraph & Page Number");
+  EXPECT_EQ(s.extras->xrefs[1]->target, 0u);
+  ASSERT_EQ(s.extras->index_refs.size(), 3u);
+  EXPECT_EQ(s.extras->index_refs[0]->topics, (std::vector<std::string>{"Cats"}));
+  EXPECT_EQ(s.extras->index_refs[0]->range.paragraphs, 3u);
+  EXPECT_EQ(s.extras->index_refs[1]->range.paragraphs, 1u);
+  EXPECT_EQ(s.extras->index_refs[2]->range.kind, doc::IndexRange::Kind::kCurrentPage);
 }
 
 // Anchors and cross-reference sources inside notes and cells get ids unique
@@ -227,18 +227,18 @@ TEST(IdmlImportStories, CrossReferenceInsideAFootnoteResolves) {
       "</Properties></Hyperlink><Hyperlink Self='l2' Source='cellsrc' Destination='inner'/>"
       "<Hyperlink Self='l3' Source='nothing' Destination='cell'/>");
   const auto& s = story(ctx, "s");
-  ASSERT_EQ(s.notes.size(), 1u);
-  const auto& note = s.notes[0]->text;
-  ASSERT_EQ(note.xrefs.size(), 1u);
-  ASSERT_EQ(s.anchors.size(), 1u);
-  EXPECT_EQ(note.xrefs[0]->target, s.anchors[0]->id);
+  ASSERT_EQ(s.extras->notes.size(), 1u);
+  const auto& note = s.extras->notes[0]->text;
+  ASSERT_EQ(note.extras->xrefs.size(), 1u);
+  ASSERT_EQ(s.extras->anchors.size(), 1u);
+  EXPECT_EQ(note.extras->xrefs[0]->target, s.extras->anchors[0]->id);
   const auto& t = story(ctx, "t");
-  ASSERT_EQ(t.tables.size(), 1u);
-  const auto& cell = t.tables.begin()->second->cells[0].text;
-  ASSERT_EQ(cell.xrefs.size(), 1u);
-  EXPECT_EQ(cell.xrefs[0]->target, note.anchors[0]->id);
+  ASSERT_EQ(t.extras->tables.size(), 1u);
+  const auto& cell = t.extras->tables.begin()->second->cells[0].text;
+  ASSERT_EQ(cell.extras->xrefs.size(), 1u);
+  EXPECT_EQ(cell.extras->xrefs[0]->target, note.extras->anchors[0]->id);
   // No two anchors of the document share an id.
-  std::set<std::uint64_t> ids{s.anchors[0]->id, note.anchors[0]->id, cell.anchors[0]->id};
+  std::set<std::uint64_t> ids{s.extras->anchors[0]->id, note.extras->anchors[0]->id, cell.extras->anchors[0]->id};
   EXPECT_EQ(ids.size(), 3u);
 }
 
@@ -256,7 +256,7 @@ TEST(IdmlImportStories, AnchorsOfTwoNotesStayApartThroughExportAndImport) {
     doc::Story* text = doc::footnote_story_mut(story, note);
     ASSERT_TRUE(text);
     (void)doc::insert_text_anchor(*text, 0, "Here");
-    text->anchors.mut()[0].mut().id = id;
+    text->extras.mut().anchors.mut()[0].mut().id = id;
     target = id;
   }
   (void)doc::insert_xref_marker(story, story.text.size(), doc::CrossRef{target, "Full Paragraph"});
@@ -268,15 +268,15 @@ TEST(IdmlImportStories, AnchorsOfTwoNotesStayApartThroughExportAndImport) {
   ASSERT_TRUE(back) << back.error().display();
   const doc::Story* read = nullptr;
   for (const auto& [id, s] : back->document.stories)
-    if (s->notes.size() == 2) read = &*s;
+    if (s->extras->notes.size() == 2) read = &*s;
   ASSERT_TRUE(read);
-  ASSERT_EQ(read->xrefs.size(), 1u);
-  const doc::Story& one = read->notes[0]->text;
-  const doc::Story& two = read->notes[1]->text;
-  ASSERT_EQ(one.anchors.size(), 1u);
-  ASSERT_EQ(two.anchors.size(), 1u);
-  EXPECT_NE(one.anchors[0]->id, two.anchors[0]->id);
-  EXPECT_EQ(read->xrefs[0]->target, two.anchors[0]->id) << "the reference leads to the second note";
+  ASSERT_EQ(read->extras->xrefs.size(), 1u);
+  const doc::Story& one = read->extras->notes[0]->text;
+  const doc::Story& two = read->extras->notes[1]->text;
+  ASSERT_EQ(one.extras->anchors.size(), 1u);
+  ASSERT_EQ(two.extras->anchors.size(), 1u);
+  EXPECT_NE(one.extras->anchors[0]->id, two.extras->anchors[0]->id);
+  EXPECT_EQ(read->extras->xrefs[0]->target, two.extras->anchors[0]->id) << "the reference leads to the second note";
 
   // Written again, every destination has a Self of its own.
   auto again = export_idml(back->document, true);
@@ -325,9 +325,9 @@ TEST(IdmlImportStories, HyperlinksFindTheirDestinationsByEveryName) {
                                        "<ParagraphDestination Self='u1d5' Name='Para'/><CrossReferenceSource Self='src'/>") +
                         link);
     const auto& s = story(ctx, "s");
-    ASSERT_EQ(s.anchors.size(), 3u) << r.name;
-    ASSERT_EQ(s.xrefs.size(), 1u) << r.name;
-    EXPECT_EQ(s.xrefs[0]->target, r.anchor == none ? 0u : s.anchors[r.anchor]->id) << r.name;
+    ASSERT_EQ(s.extras->anchors.size(), 3u) << r.name;
+    ASSERT_EQ(s.extras->xrefs.size(), 1u) << r.name;
+    EXPECT_EQ(s.extras->xrefs[0]->target, r.anchor == none ? 0u : s.extras->anchors[r.anchor]->id) << r.name;
   }
 }
 
@@ -340,7 +340,7 @@ TEST(IdmlImportTables, RowsColumnsCellsAndSpans) {
       "<Cell Name='2:0'><Content>outside</Content></Cell><Cell Name='-1:0'/><Cell Name='+0:+1' RowSpan='5'"
       " FillTint='50' TopEdgeStrokePriority=' 3 ' LeftEdgeStrokePriority='x'><Content>tall</Content></Cell>"
       "</Table>"));
-  const auto& tables = story(ctx, "s").tables;
+  const auto& tables = story(ctx, "s").extras->tables;
   ASSERT_EQ(tables.size(), 1u);
   const doc::Table& t = *tables.begin()->second;
   ASSERT_EQ(t.rows.size(), 3u);
@@ -374,7 +374,7 @@ TEST(IdmlImportTables, NumbersThatAreNotFiniteTakeTheirDefaults) {
     auto ctx = imported(story_xml("s", fmt::format("<Table {}><Row AutoGrow='false' {}/><Row {}/><Column {}/>"
                                                    "<Cell Name='0:0' {}/><Cell Name='0:1' {}/></Table>",
                                                    table, row, row, column, cell, cell)));
-    return *story(ctx, "s").tables.begin()->second;
+    return *story(ctx, "s").extras->tables.begin()->second;
   };
   const doc::Table plain = table_of("", "", "", "");
   const doc::Table odd = table_of("SingleRowHeight='inf' MinimumHeight='nan'", "SingleColumnWidth='inf'",
@@ -394,7 +394,7 @@ TEST(IdmlImportTables, OversizedTablesAreCutWithAWarning) {
   auto ctx = imported(story_xml("s", "<Table><Row/><Row/>" + columns +
                                          "<Cell Name='999:1'><Content>kept</Content></Cell>"
                                          "<Cell Name='1000:0'><Content>cut</Content></Cell></Table>"));
-  const doc::Table& t = *story(ctx, "s").tables.begin()->second;
+  const doc::Table& t = *story(ctx, "s").extras->tables.begin()->second;
   EXPECT_EQ(t.columns.size(), kMaxTableColumns);
   EXPECT_EQ(t.rows.size(), 2u);
   EXPECT_EQ(t.cells[1 * 1000 + 999].text.text, "kept");
@@ -408,7 +408,7 @@ TEST(IdmlImportTables, OversizedTablesAreCutWithAWarning) {
   std::string cols;
   for (int i = 0; i < 500; ++i) cols += "<Column/>";
   auto tall = imported(story_xml("s", "<Table>" + rows + cols + "</Table>"));
-  const doc::Table& cut = *story(tall, "s").tables.begin()->second;
+  const doc::Table& cut = *story(tall, "s").extras->tables.begin()->second;
   EXPECT_EQ(cut.rows.size() * cut.columns.size(), 100000u);
 }
 

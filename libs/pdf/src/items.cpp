@@ -178,7 +178,7 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
                    const Transform& t, std::optional<std::uint64_t> page_index, int depth) {
   if (text.options->path) return;
   const doc::Story* source = doc::story_by_id(ex.doc, text.story);
-  if (source == nullptr || (source->objects.empty() && source->notes.empty() && source->tables.empty())) return;
+  if (source == nullptr || (source->extras->objects.empty() && source->extras->notes.empty() && source->extras->tables.empty())) return;
   const compose::ComposedStoryRef story = story_composition(ex, text.story, page_index);
   const compose::ComposedFrame* found = story ? frame_of(*story, item) : nullptr;
   if (found != nullptr) {
@@ -190,8 +190,8 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
     }
     const Transform line_xf = t * c;
     for (const compose::AnchorPlacement& p : f.anchors) {
-      if (p.object >= source->objects.size()) continue;
-      draw_item_feathered(ex, surface, source->objects[p.object]->item, line_xf * Transform::translate(p.x, p.y),
+      if (p.object >= source->extras->objects.size()) continue;
+      draw_item_feathered(ex, surface, source->extras->objects[p.object]->item, line_xf * Transform::translate(p.x, p.y),
                           page_index, depth + 1);
     }
     for (const auto& note : f.notes) {
@@ -200,8 +200,8 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
       if (note_text == nullptr) continue;
       const Transform origin = line_xf * Transform::translate(note->origin.x, note->origin.y);
       for (const compose::AnchorPlacement& p : note->body->frames.front().anchors) {
-        if (p.object >= note_text->objects.size()) continue;
-        draw_item_feathered(ex, surface, note_text->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
+        if (p.object >= note_text->extras->objects.size()) continue;
+        draw_item_feathered(ex, surface, note_text->extras->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
                             page_index, depth + 1);
       }
     }
@@ -210,11 +210,11 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
       for (const compose::PlacedCell& cell : table->cells) {
         if (!cell.text || cell.text->frames.empty()) continue;
         const doc::Story* cell_text = compose::placed_cell_text(*source, *table, cell);
-        if (cell_text == nullptr || cell_text->objects.empty()) continue;
+        if (cell_text == nullptr || cell_text->extras->objects.empty()) continue;
         const Transform origin = line_xf * Transform::translate(cell.text_origin.x, cell.text_origin.y);
         for (const compose::AnchorPlacement& p : cell.text->frames.front().anchors) {
-          if (p.object >= cell_text->objects.size()) continue;
-          draw_item_feathered(ex, surface, cell_text->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
+          if (p.object >= cell_text->extras->objects.size()) continue;
+          draw_item_feathered(ex, surface, cell_text->extras->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
                               page_index, depth + 1);
         }
       }

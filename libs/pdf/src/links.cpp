@@ -221,7 +221,7 @@ struct PageLinks {
     if (!ex.xref_stories) {
       ex.xref_stories.emplace();
       for (const auto& [id, story] : document.stories)
-        if (!story->xrefs.empty()) ex.xref_stories->emplace_back(id, &*story);
+        if (!story->extras->xrefs.empty()) ex.xref_stories->emplace_back(id, &*story);
     }
     const std::vector<std::pair<StoryId, const doc::Story*>>& stories = *ex.xref_stories;
     if (stories.empty()) return;
@@ -230,8 +230,8 @@ struct PageLinks {
     for (const auto& [id, story] : stories) {
       std::size_t n = 0;
       for (std::size_t at = story->text.find(kMarker); at != std::string::npos; at = story->text.find(kMarker, at + 1), ++n) {
-        if (n >= story->xrefs.size() || !anchors) break;
-        const doc::CrossRef& xref = *story->xrefs[n];
+        if (n >= story->extras->xrefs.size() || !anchors) break;
+        const doc::CrossRef& xref = *story->extras->xrefs[n];
         const auto anchor = anchors->anchors.find(xref.target);
         if (anchor == anchors->anchors.end()) continue;
         const std::optional<std::uint32_t> pos = exported_position(document, plan, anchor->second.page);

@@ -26,7 +26,7 @@ TEST(TableCells, InlinePicturesDrawOnTheCanvasAsInThePdf) {
   doc::Story& story = t.d.stories[StoryId(t.text_frame(0, {72, 72, 540, 400}, "Codes"))].mut();
   doc::Table table = doc::table_from_text(++t.next, {{"", "CODE 5"}}, doc::default_para_format(), doc::CharFormat{}, 300);
   doc::insert_table_into_story(story, story.text.size(), std::move(table));
-  doc::Story& cell = story.tables.mut().begin()->second.mut().cells[0].text;
+  doc::Story& cell = story.extras.mut().tables.mut().begin()->second.mut().cells[0].text;
   const doc::AssetId missing = t.asset("display.png", "image/png", {});
   doc::AnchoredObject picture;
   picture.item = t.graphic_item({0, 0, 60, 40}, missing);

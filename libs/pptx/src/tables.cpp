@@ -145,7 +145,7 @@ void write_table_frame(SlideWriter& w, const compose::ComposedFrame& frame, cons
     const compose::PlacedTable& table = *placed;
     const doc::Table* record = nullptr;
     if (story)
-      if (const auto it = story->tables.find(table.table); it != story->tables.end()) record = &*it->second;
+      if (const auto it = story->extras->tables.find(table.table); it != story->extras->tables.end()) record = &*it->second;
     // The record of the cell laid out at row r, column c.
     const auto cell_record = [&](const compose::PlacedCell& c) -> const doc::Cell* {
       if (!record || c.column >= record->columns.size()) return nullptr;

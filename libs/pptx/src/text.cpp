@@ -647,8 +647,8 @@ void write_anchored_objects(SlideWriter& w, StoryId story_id, const std::vector<
   const doc::Story* story = doc::story_by_id(w.doc, story_id);
   if (!story) return;
   for (const auto& a : anchors) {
-    if (a.object >= story->objects.size()) continue;
-    const doc::Item item = story->objects[a.object]->item;
+    if (a.object >= story->extras->objects.size()) continue;
+    const doc::Item item = story->extras->objects[a.object]->item;
     const Point at = t.apply({a.x, a.y});
     write_item(w, item, Transform{t.a, t.b, t.c, t.d, at.x, at.y}, opacity);
   }
@@ -876,8 +876,8 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
     const compose::ComposedFrame& nf = note->body->frames.front();
     const std::string note_text = note->text ? *note->text : std::string();
     auto note_boxes = group_lines_into_boxes(w, *note->body, nf, note_text, {});
-    if (story && note->index < story->notes.size() && story->notes[note->index]->id == note->id)
-      mark_right_to_left_lines(w, story->notes[note->index]->text, note_boxes);
+    if (story && note->index < story->extras->notes.size() && story->extras->notes[note->index]->id == note->id)
+      mark_right_to_left_lines(w, story->extras->notes[note->index]->text, note_boxes);
     const Point at = m.apply(note->origin);
     const Transform mn{m.a, m.b, m.c, m.d, at.x, at.y};
     write_paragraph_shading(w, nf.rects, mn, opacity);

@@ -380,7 +380,7 @@ TEST(PptxText, NotesAndCellsTellTheirOwnDirection) {
   table.cells.resize(2);
   table.cells[0].text = doc::new_story_with_text(0, hello, arabic);
   table.cells[1].text = doc::new_story_with_text(0, "Right cell", {});
-  story.tables.mut()[11] = qw::Shared<doc::Table>(table);
+  story.extras.mut().tables.mut()[11] = qw::Shared<doc::Table>(table);
   story.paras.edit(1).table = 11;
   ++story.rev;
 

@@ -33,7 +33,7 @@ struct TestDoc : doc::testing::TestDoc {
     table.cells[0].text = doc::new_story_with_text(0, "Wide head", {});
     table.cells[2].text = doc::new_story_with_text(0, "Left cell", {});
     table.cells[3].text = doc::new_story_with_text(0, "Right cell", {});
-    story.tables.mut()[11] = qw::Shared<doc::Table>(table);
+    story.extras.mut().tables.mut()[11] = qw::Shared<doc::Table>(table);
     story.paras.edit(1).table = 11;
   }
 };

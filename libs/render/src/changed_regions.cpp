@@ -258,7 +258,7 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     if ((old_story && compose::has_wrapping_anchored_objects(*old_story)) ||
         (new_story && compose::has_wrapping_anchored_objects(*new_story)))
       return std::nullopt;
-    if ((old_story ? old_story->notes.size() : 0) != (new_story ? new_story->notes.size() : 0)) return std::nullopt;
+    if ((old_story ? old_story->extras->notes.size() : 0) != (new_story ? new_story->extras->notes.size() : 0)) return std::nullopt;
 
     // In a view: the story's last frame there (in either snapshot), or
     // nothing to ask when none is there. The frames are read from the
@@ -405,7 +405,7 @@ bool item_spills_beyond_bounds(const doc::Item& item) { return spills(item, 0); 
 
 bool any_story_with_dependent_text(const doc::Document& doc, compose::CompositionCache* cache) {
   for (const auto& [id, story] : doc.stories) {
-    if (!story->xrefs.empty()) return true;
+    if (!story->extras->xrefs.empty()) return true;
     // A long story's text is read whole only when no composition of it
     // found it free of markers.
     if (!(cache && compose::known_marker_free(*cache, doc, id)) && has_variable_marker(story->text)) return true;

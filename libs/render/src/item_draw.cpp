@@ -185,8 +185,8 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
   if (source == nullptr) return;
   auto draw_anchors = [&](const compose::ComposedFrame& in, const doc::Story& objects_of, const Transform& xf) {
     for (const compose::AnchorPlacement& placement : in.anchors) {
-      if (placement.object >= objects_of.objects.size()) continue;
-      draw_item(renderer, list, params, objects_of.objects[placement.object]->item,
+      if (placement.object >= objects_of.extras->objects.size()) continue;
+      draw_item(renderer, list, params, objects_of.extras->objects[placement.object]->item,
                 xf * Transform::translate(placement.x, placement.y), instance);
     }
   };
@@ -202,7 +202,7 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     for (const compose::PlacedCell& cell : table->cells) {
       if (!cell.text || cell.text->frames.empty()) continue;
       const doc::Story* cell_text = compose::placed_cell_text(*source, *table, cell);
-      if (cell_text == nullptr || cell_text->objects.empty()) continue;
+      if (cell_text == nullptr || cell_text->extras->objects.empty()) continue;
       draw_anchors(cell.text->frames.front(), *cell_text,
                    line_xf * Transform::translate(cell.text_origin.x, cell.text_origin.y));
     }

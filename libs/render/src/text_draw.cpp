@@ -200,7 +200,7 @@ void draw_note_anchors(FrameDraw& d, const compose::ComposedStory& story, const 
   const RenderOptions& o = *d.params.options;
   const doc::Story* doc_story =
       d.params.doc ? doc::story_by_id(*d.params.doc, StoryId{story.story}) : nullptr;
-  if (o.show_note_anchors && doc_story && !doc_story->editorial.empty()) {
+  if (o.show_note_anchors && doc_story && !doc_story->extras->editorial.empty()) {
     set_source_color(cr, rgb(d.params, 232, 160, 32));
     for (const auto& line : frame.lines)
       for (const auto& g : line.glyphs.unpack()) {
@@ -467,10 +467,10 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
 
   if (d.draw_anchored && objects)
     for (const auto& placement : frame.anchors) {
-      if (placement.object >= objects->objects.size()) continue;
+      if (placement.object >= objects->extras->objects.size()) continue;
       const Transform moved = Transform::translate(placement.x, placement.y);
       detail::set_matrix(cr, moved.then(to_picture));
-      d.draw_anchored(cr, objects->objects[placement.object]->item, moved.then(line_xf));
+      d.draw_anchored(cr, objects->extras->objects[placement.object]->item, moved.then(line_xf));
       detail::set_matrix(cr, to_picture);
     }
   cairo_restore(cr);

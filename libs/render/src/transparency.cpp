@@ -59,7 +59,7 @@ bool item_transparency_scan(const doc::Document& doc, const doc::Item& item,
 
   if (const doc::TextFrame* frame = item.content.text()) {
     if (const doc::Story* story = doc::story_by_id(doc, frame->story)) {
-      for (const auto& object : story->objects)
+      for (const auto& object : story->extras->objects)
         if (!item_transparency_scan(doc, object->item, options, depth + 1, flag)) return false;
     }
   }

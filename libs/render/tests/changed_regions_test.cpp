@@ -102,7 +102,7 @@ TEST(ChangedRegions, Cases) {
     figure.item = rect(50, 0, 0, 40, 40);
     figure.item.extras.mut().wrap->mode = doc::WrapMode::kJumpObject;
     figure.position = position;
-    d.stories[StoryId{1}].mut().objects.mut().push_back(Shared<doc::AnchoredObject>(figure));
+    d.stories[StoryId{1}].mut().extras.mut().objects.mut().push_back(Shared<doc::AnchoredObject>(figure));
   };
   const Case cases[] = {
       {"a fresh copy of an unchanged spread", [](doc::Document& d) { d.spreads[2] = doc::SpreadHandle(*d.spreads[2]); },
@@ -182,7 +182,7 @@ TEST(ChangedRegions, Cases) {
        everything},
       {"text edited beside a cross-reference",
        [&](doc::Document& d) {
-         d.stories[StoryId{2}].mut().xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{}));
+         d.stories[StoryId{2}].mut().extras.mut().xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{}));
          text_edit(d);
        },
        everything},
@@ -191,7 +191,7 @@ TEST(ChangedRegions, Cases) {
       {"an inline figure with a text wrap added",
        [&](doc::Document& d) { add_wrapped_figure(d, doc::InlinePosition{}); },
        std::vector{kFrame30, kFrame30, kFrame31, kFrame31}},
-      {"a footnote added", [](doc::Document& d) { d.stories[StoryId{1}].mut().notes.mut().emplace_back(doc::Footnote{}); },
+      {"a footnote added", [](doc::Document& d) { d.stories[StoryId{1}].mut().extras.mut().notes.mut().emplace_back(doc::Footnote{}); },
        everything},
       {"a story added without frames",
        [](doc::Document& d) { d.stories.emplace(StoryId{5}, doc::StoryRef(doc::Story{})); },

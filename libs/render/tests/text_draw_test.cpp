@@ -227,7 +227,7 @@ TEST(TextDraw, HighlightsAndAnchoredObjects) {
   doc_story.id = 77;
   doc::AnchoredObject object;
   object.item = testing::rect_item(0, 0, 5, 5);
-  doc_story.objects.mut().push_back(qw::Shared<doc::AnchoredObject>(object));
+  doc_story.extras.mut().objects.mut().push_back(qw::Shared<doc::AnchoredObject>(object));
   f.doc.stories.emplace(StoryId{77}, doc::StoryRef(doc_story));
   Transform seen;
   int calls = 0;
@@ -268,8 +268,8 @@ TEST(TextDraw, AnchoredObjectsOfPlacedNotesComeFromTheNoteText) {
   doc::AnchoredObject object;
   object.item = testing::rect_item(0, 0, 5, 5);
   object.item.id = ItemId{12};
-  footnote.text.objects.mut().push_back(qw::Shared<doc::AnchoredObject>(object));
-  doc_story.notes.mut().push_back(qw::Shared<doc::Footnote>(footnote));
+  footnote.text.extras.mut().objects.mut().push_back(qw::Shared<doc::AnchoredObject>(object));
+  doc_story.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(footnote));
   f.doc.stories.emplace(StoryId{77}, doc::StoryRef(doc_story));
 
   std::vector<std::pair<ItemId, Transform>> drawn;
@@ -545,7 +545,7 @@ TEST(TextDraw, NoteAnchorPinsAndConditionBars) {
   text.text =
       "ab\xEE\x80\x90"
       "c";  // an editorial note anchor at offset 2
-  text.editorial.mut().push_back(qw::Shared<doc::EditorialNote>(doc::EditorialNote{}));
+  text.extras.mut().editorial.mut().push_back(qw::Shared<doc::EditorialNote>(doc::EditorialNote{}));
   f.doc.stories.emplace(StoryId{9}, doc::StoryRef(text));
   doc::Condition cond;
   cond.name = "Draft";

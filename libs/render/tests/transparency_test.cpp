@@ -168,7 +168,7 @@ TEST(Transparency, AnchoredObjectsOfAFramesStory) {
   anchored.item = box_item(2);
   anchored.item.blend = doc::BlendMode::kSaturation;
   anchored.item.layer = LayerId{9};  // anchored objects are scanned whatever their layer
-  story.objects.mut().push_back(qw::Shared<doc::AnchoredObject>(anchored));
+  story.extras.mut().objects.mut().push_back(qw::Shared<doc::AnchoredObject>(anchored));
   d.stories[StoryId{5}] = doc::StoryRef(story);
   EXPECT_EQ(spread_transparency_class(d, doc::SpreadRef::doc(0), cmyk_render()), TC::CannotComposite);
 }

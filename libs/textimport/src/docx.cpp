@@ -745,7 +745,7 @@ void collect_used(const doc::Story& story, std::set<std::string>& paras,
                   std::set<std::string>& chars) {
   for (const auto& p : story.paras.refs()) paras.insert(p->style);
   for (const auto& r : story.chars) chars.insert(r.format->style);
-  for (const auto& note : story.notes) collect_used(note->text, paras, chars);
+  for (const auto& note : story.extras->notes) collect_used(note->text, paras, chars);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ std::string table_text(const doc::Document& doc, const doc::Table& table, std::s
 
 const doc::Table* paragraph_table(const doc::Story& story, std::size_t paragraph) {
   if (paragraph >= story.paras.size() || !story.paras[paragraph].table) return nullptr;
-  auto it = story.tables.find(*story.paras[paragraph].table);
-  return it == story.tables.end() ? nullptr : &*it->second;
+  auto it = story.extras->tables.find(*story.paras[paragraph].table);
+  return it == story.extras->tables.end() ? nullptr : &*it->second;
 }
 
 bool hidden_by_conditions(const doc::Document& doc, const doc::TextList& conditions) {
@@ -83,13 +83,13 @@ std::vector<std::string> text_export_warnings(const doc::Document& document, con
   std::vector<std::string> out;
   // The records, not only their markers, must be there: a marker without
   // its record is nothing to lose.
-  if (footnotes && !story.notes.empty()) out.push_back(fmt::format("Footnotes were not exported ({} in the story).", footnotes));
-  if (endnotes && !story.endnotes.empty()) out.push_back(fmt::format("Endnotes were not exported ({} in the story).", endnotes));
-  if (objects && !story.objects.empty())
+  if (footnotes && !story.extras->notes.empty()) out.push_back(fmt::format("Footnotes were not exported ({} in the story).", footnotes));
+  if (endnotes && !story.extras->endnotes.empty()) out.push_back(fmt::format("Endnotes were not exported ({} in the story).", endnotes));
+  if (objects && !story.extras->objects.empty())
     out.push_back(fmt::format("Anchored objects were not exported ({} in the story).", objects));
-  if (xrefs && !story.xrefs.empty())
+  if (xrefs && !story.extras->xrefs.empty())
     out.push_back(fmt::format("Cross-references were not exported ({} in the story).", xrefs));
-  if (format == TextExportFormat::kTagged && tables && !story.tables.empty())
+  if (format == TextExportFormat::kTagged && tables && !story.extras->tables.empty())
     out.push_back(fmt::format("Tables were not exported ({} in the story): tagged text holds the story's text only.",
                               tables));
   if (format == TextExportFormat::kTagged) {
@@ -101,7 +101,7 @@ std::vector<std::string> text_export_warnings(const doc::Document& document, con
                                 "story): tagged text keeps each paragraph's style only.",
                                 turned, turned == 1 ? "" : "s"));
   }
-  if (format == TextExportFormat::kRtf && tables && !story.tables.empty())
+  if (format == TextExportFormat::kRtf && tables && !story.extras->tables.empty())
     out.push_back(fmt::format("Tables were exported as tab-separated lines ({} in the story): their rows, columns and "
                               "cell formatting were not kept.",
                               tables));

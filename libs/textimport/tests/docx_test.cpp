@@ -93,14 +93,14 @@ TEST(Docx, TablesTakeTheSpreadsheetLimits) {
       "<w:footnoteReference w:id=\"1\"/></w:r></w:p></w:tc><w:tc/></w:tr>"
       "<w:tr><w:tc><w:p/></w:tc><w:tc><w:p><w:r><w:t>z</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
       {{"word/footnotes.xml", word_part("footnotes", "<w:footnote w:id=\"1\"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>")}});
-  ASSERT_EQ(t.story.tables.size(), 1u);
-  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(t.story.extras->tables.size(), 1u);
+  const doc::Table& table = *t.story.extras->tables.begin()->second;
   ASSERT_EQ(table.rows.size(), 2u);
   ASSERT_EQ(table.columns.size(), 3u);
   EXPECT_EQ(table.cells[0].text.text, "a\nb");
   EXPECT_EQ(table.cells[1].text.text, "x\ny");
   EXPECT_EQ(table.cells[5].text.text, "");
-  EXPECT_TRUE(t.story.notes.empty());
+  EXPECT_TRUE(t.story.extras->notes.empty());
 
   // Rows of one cell beside a row of 1500 would each be filled out to the
   // width: a hundred thousand cells from a few kilobytes is refused.
@@ -116,8 +116,8 @@ TEST(Docx, TablesTakeTheSpreadsheetLimits) {
   EXPECT_NE(ragged.error().display().find("would take more than"), std::string::npos) << ragged.error().display();
 
   auto w = read_docx(table_of(1001, 101, true));
-  ASSERT_EQ(w.story.tables.size(), 1u);
-  const doc::Table& limited = *w.story.tables.begin()->second;
+  ASSERT_EQ(w.story.extras->tables.size(), 1u);
+  const doc::Table& limited = *w.story.extras->tables.begin()->second;
   EXPECT_EQ(limited.columns.size(), 1000u);
   EXPECT_EQ(limited.rows.size(), 100u);
   EXPECT_EQ(w.warnings, (std::vector<std::string>{"only the first 1000 columns were placed",
@@ -138,8 +138,8 @@ TEST(Docx, ContentControlsInParagraphsAndTables) {
       "<w:sdt><w:sdtContent><w:tr><w:tc><w:p><w:r><w:t>D</w:t></w:r></w:p></w:tc></w:tr></w:sdtContent></w:sdt>"
       "</w:tbl>");
   EXPECT_EQ(paragraphs(t.story).at(0), "Before inside! after");
-  ASSERT_EQ(t.story.tables.size(), 1u);
-  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(t.story.extras->tables.size(), 1u);
+  const doc::Table& table = *t.story.extras->tables.begin()->second;
   ASSERT_EQ(table.rows.size(), 2u);
   ASSERT_EQ(table.columns.size(), 3u);
   std::vector<std::string> cells;
@@ -213,8 +213,8 @@ TEST(Docx, Footnotes) {
                   "<w:footnote w:id=\"2\"><w:p><w:r><w:t>note</w:t>"
                   "<w:footnoteReference w:id=\"2\"/></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p></w:footnote>")}});
   EXPECT_EQ(t.story.text, "see\xEE\x80\x8A");
-  ASSERT_EQ(t.story.notes.size(), 1u);
-  EXPECT_EQ(t.story.notes[0]->text.text, "note\ntwo");
+  ASSERT_EQ(t.story.extras->notes.size(), 1u);
+  EXPECT_EQ(t.story.extras->notes[0]->text.text, "note\ntwo");
 }
 
 TEST(Docx, FileTextCannotForgeMarkers) {
@@ -222,8 +222,8 @@ TEST(Docx, FileTextCannotForgeMarkers) {
   auto t = read_docx("<w:p><w:r><w:t>a\xEE\x80\x8A" "b&#xE009;c&#xE004;d</w:t></w:r></w:p>");
   EXPECT_EQ(paragraphs(t.story),
             (std::vector<std::string>{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEE\x80\x84", "d"}));
-  EXPECT_TRUE(t.story.notes.empty());
-  EXPECT_TRUE(t.story.tables.empty());
+  EXPECT_TRUE(t.story.extras->notes.empty());
+  EXPECT_TRUE(t.story.extras->tables.empty());
 
   std::string nested;
   for (int i = 0; i < 300; ++i) nested += "<w:sdt><w:sdtContent>";
@@ -536,8 +536,8 @@ TEST(Docx, TablesAndListsInCellsKeepTheirText) {
   auto t = read_docx(tbl(row(cell(p("before") + inner + p("after")) +
                              cell(numbered("1", 0, "one") + numbered("1", 0, "two") + numbered("2", 0, "dot")))),
                      {{"word/numbering.xml", numbering}});
-  ASSERT_EQ(t.story.tables.size(), 1u);
-  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(t.story.extras->tables.size(), 1u);
+  const doc::Table& table = *t.story.extras->tables.begin()->second;
   ASSERT_EQ(table.cells.size(), 2u);
   EXPECT_EQ(table.cells[0].text.text, "before\na\tb\nc\td1 d2\nafter");
   EXPECT_EQ(table.cells[1].text.text, "1.\tone\n2.\ttwo\n\xE2\x80\xA2\tdot");

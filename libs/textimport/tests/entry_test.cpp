@@ -74,8 +74,8 @@ TEST(PlainText, LineEndsByteOrderMarksAndBadBytes) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(paragraphs(r->story), c.paragraphs);
     EXPECT_TRUE(r->warnings.empty());
-    EXPECT_TRUE(r->story.notes.empty());
-    EXPECT_TRUE(r->story.tables.empty());
+    EXPECT_TRUE(r->story.extras->notes.empty());
+    EXPECT_TRUE(r->story.extras->tables.empty());
     EXPECT_TRUE(doc::validate_story(r->story).has_value());
     for (const auto& p : r->story.paras) EXPECT_EQ(p.style, "[Basic Paragraph]");
   }

@@ -72,8 +72,8 @@ TEST_F(Fixtures, PythonDocxStylesListsAndTables) {
     italic = italic || r.format->over.font_style == "Italic";
   }
   EXPECT_TRUE(bold && italic);
-  ASSERT_EQ(t.story.tables.size(), 1u);
-  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(t.story.extras->tables.size(), 1u);
+  const doc::Table& table = *t.story.extras->tables.begin()->second;
   EXPECT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.cells[3].text.text, "b2");
   EXPECT_EQ(paras.back(), "Closing paragraph.");
@@ -81,8 +81,8 @@ TEST_F(Fixtures, PythonDocxStylesListsAndTables) {
 
 TEST_F(Fixtures, OpenpyxlWorkbook) {
   auto t = read("book.xlsx");
-  ASSERT_EQ(t.story.tables.size(), 1u);
-  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(t.story.extras->tables.size(), 1u);
+  const doc::Table& table = *t.story.extras->tables.begin()->second;
   ASSERT_EQ(table.columns.size(), 3u);
   ASSERT_EQ(table.rows.size(), 4u);
   EXPECT_EQ(table.cells[0].text.text, "name");
@@ -109,13 +109,13 @@ TEST_F(Fixtures, LibreOfficeConversions) {
   ASSERT_TRUE(convert("notes.rtf", "docx:\"MS Word 2007 XML\""));
   auto notes = read("notes.docx");
   EXPECT_NE(notes.story.text.find("Body text"), std::string::npos);
-  ASSERT_EQ(notes.story.notes.size(), 1u);
-  EXPECT_NE(notes.story.notes[0]->text.text.find("The note text."), std::string::npos);
+  ASSERT_EQ(notes.story.extras->notes.size(), 1u);
+  EXPECT_NE(notes.story.extras->notes[0]->text.text.find("The note text."), std::string::npos);
 
   ASSERT_TRUE(convert("book.xlsx", "ods"));
   ASSERT_TRUE(convert("book.ods", "xlsx:\"Calc MS Excel 2007 XML\""));
   auto book = read("book.xlsx");
-  const doc::Table& table = *book.story.tables.begin()->second;
+  const doc::Table& table = *book.story.extras->tables.begin()->second;
   EXPECT_EQ(table.cells[7].text.text, "0.6666666667");
 }
 

@@ -37,7 +37,7 @@ std::string book(std::string_view sheet1, std::string_view sheet2 = "<worksheet/
   return make_zip(e);
 }
 
-const doc::Table& only_table(const ImportedText& t) { return *t.story.tables.begin()->second; }
+const doc::Table& only_table(const ImportedText& t) { return *t.story.extras->tables.begin()->second; }
 
 TEST(Xlsx, CellTexts) {
   const std::vector<std::string> shared{"zero", "one"};

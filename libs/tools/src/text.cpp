@@ -99,8 +99,8 @@ class TypeTool final : public Tool {
     if (!cells || !ctx.document) return false;
     const doc::Story* story = doc::story_by_id(*ctx.document, cells->story);
     if (!story) return false;
-    auto found = story->tables.find(cells->table);
-    if (found == story->tables.end()) return false;
+    auto found = story->extras->tables.find(cells->table);
+    if (found == story->extras->tables.end()) return false;
     const doc::Table& table = *found->second;
     const auto rows = table.rows.size(), cols = table.columns.size();
     if (rows == 0 || cols == 0) return false;

@@ -313,8 +313,9 @@ std::uint64_t item_copy_bytes(const doc::Document& templ, const doc::Item& item,
   } else if (const doc::TextFrame* frame = item.content.text()) {
     bytes += sizeof(std::uint64_t);  // its place in the story's frame list
     if (stories.insert(frame->story).second) {
-      // The story's record, its frame list and the record of its runs.
-      bytes += sizeof(doc::Story) + 2 * kRecordOverhead + kMapEntryBytes + 3 * sizeof(void*) + kListRecordBytes;
+      // The story's record with its count (its frame list in place) and the
+      // record of its runs.
+      bytes += sizeof(doc::Story) + kRecordOverhead + kMapEntryBytes + kListRecordBytes;
       if (auto story = templ.stories.find(frame->story); story != templ.stories.end())
         bytes += text_heap_bytes(story->second->text.size()) + story->second->chars.size() * sizeof(doc::CharRun);
     }

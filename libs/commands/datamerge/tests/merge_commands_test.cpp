@@ -519,10 +519,16 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
         EXPECT_TRUE(copy->options.same_as(frame.options));
         EXPECT_TRUE(item->name.same_as(frame_ref->name));
         const doc::Story& story = *f.doc().stories.at(copy->story);
-        EXPECT_TRUE(story.index_refs.same_as(template_story->index_refs));
-        EXPECT_EQ(story.index_refs.size(), 1u);
-        EXPECT_TRUE(story.tables.same_as(template_story->tables));
-        EXPECT_TRUE(story.notes.same_as(template_story->notes));
+        EXPECT_TRUE(story.extras->index_refs.same_as(template_story->extras->index_refs));
+        EXPECT_EQ(story.extras->index_refs.size(), 1u);
+        EXPECT_TRUE(story.extras->tables.same_as(template_story->extras->tables));
+        EXPECT_TRUE(story.extras->notes.same_as(template_story->extras->notes));
+        // The marker records and links as one record, the template's; the
+        // one frame in place; the paragraphs the template's.
+        EXPECT_TRUE(story.extras.same_as(template_story->extras));
+        EXPECT_EQ(story.frames.size(), 1u);
+        EXPECT_EQ(story.frames.capacity(), 1u);
+        EXPECT_TRUE(story.paras.shares(template_story->paras));
         continue;
       }
       ++boxes;
@@ -585,9 +591,13 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   // A marker list edited in one copy's story leaves the template's and the others' as they were.
   doc::Story& story_copy = merged.stories.at(frame_copy.content.text()->story).mut();
   doc::insert_index_marker(story_copy, 0, doc::IndexRef{{"Copies"}, {}, {}});
-  EXPECT_EQ(story_copy.index_refs.size(), 2u);
-  EXPECT_EQ(template_story->index_refs.size(), 1u);
-  EXPECT_EQ(merged.stories.at(merged.spreads.front()->items.front()->content.text()->story)->index_refs.size(), 1u);
+  EXPECT_EQ(story_copy.extras->index_refs.size(), 2u);
+  EXPECT_EQ(template_story->extras->index_refs.size(), 1u);
+  const doc::Story& other_story = *merged.stories.at(merged.spreads.front()->items.front()->content.text()->story);
+  EXPECT_EQ(other_story.extras->index_refs.size(), 1u);
+  EXPECT_FALSE(story_copy.extras.same_as(template_story->extras));
+  EXPECT_TRUE(other_story.extras.same_as(template_story->extras));
+  EXPECT_TRUE(story_copy.extras->notes.same_as(template_story->extras->notes));
 }
 
 // A merge the memory budget cannot hold is refused before a copy is made,

@@ -320,14 +320,14 @@ std::vector<engine::IndexReferenceInfo> collect_index_references(compose::Compos
   std::vector<engine::IndexReferenceInfo> out;
   for (const auto& [id, story_ref] : d.stories) {
     const doc::Story& story = *story_ref;
-    if (story.index_refs.empty() || skip == id) continue;
+    if (story.extras->index_refs.empty() || skip == id) continue;
     const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, d, id);
     const std::string marker = doc::marker_text(doc::kIndexRefMarker);
     const auto paragraphs = doc::story_paragraph_ranges(story);
     std::size_t k = 0;
-    for (std::size_t at = story.text.find(marker); at != std::string::npos && k < story.index_refs.size();
+    for (std::size_t at = story.text.find(marker); at != std::string::npos && k < story.extras->index_refs.size();
          at = story.text.find(marker, at + marker.size()), ++k) {
-      const doc::IndexRef& ref = *story.index_refs[k];
+      const doc::IndexRef& ref = *story.extras->index_refs[k];
       std::optional<std::size_t> first = page_of_story_position(d, *composed, at);
       std::optional<std::size_t> last;
       if (ref.range.kind == doc::IndexRange::Kind::kNextParagraphs && !paragraphs.empty()) {

@@ -62,7 +62,7 @@ struct Fixture {
     return json::to_compact(*r).value();
   }
   const doc::IndexRef& last_ref(std::uint64_t story = 20) {
-    return *doc().stories.at(StoryId{story})->index_refs.back();
+    return *doc().stories.at(StoryId{story})->extras->index_refs.back();
   }
 };
 
@@ -139,7 +139,7 @@ TEST(IndexAddReference, SelectionsWithoutText) {
   EXPECT_EQ(f.run("index.addReference", R"({"topic":"late"})"), R"({"pos":10})");
   f.select(20, 0, 0);
   EXPECT_EQ(f.run("index.addReference", R"({"topic":"early"})"), R"({"pos":0})");
-  const auto& refs = f.doc().stories.at(StoryId{20})->index_refs;
+  const auto& refs = f.doc().stories.at(StoryId{20})->extras->index_refs;
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_EQ(refs[0]->topics, std::vector<std::string>{"early"});
 }

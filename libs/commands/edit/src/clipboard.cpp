@@ -157,8 +157,8 @@ std::optional<SelectedCells> selected_cells(const DocumentSlot& slot) {
   const engine::CellSelection& c = *slot.selection.cells;
   const doc::Story* story = doc::story_by_id(*slot.document, c.story);
   if (!story) return std::nullopt;
-  const auto it = story->tables.find(c.table);
-  if (it == story->tables.end()) return std::nullopt;
+  const auto it = story->extras->tables.find(c.table);
+  if (it == story->extras->tables.end()) return std::nullopt;
   const doc::Table& table = *it->second;
   if (c.r0 > c.r1 || c.c0 > c.c1 || c.r1 >= table.rows.size() || c.c1 >= table.columns.size()) return std::nullopt;
   return SelectedCells{c, table};
@@ -217,10 +217,10 @@ std::optional<FirstCell> caret_cell(const SelectionState& selection) {
 // The table of a copy that holds a table and nothing else, as a copy of
 // cells does; none for a copy of text.
 const doc::Table* copied_table(const doc::StorySlice* slice) {
-  if (!slice || slice->tables.size() != 1) return nullptr;
+  if (!slice || slice->extras->tables.size() != 1) return nullptr;
   const std::string anchor = doc::marker_text(doc::kTableMarker);
   if (slice->text != anchor && slice->text != anchor + "\n") return nullptr;
-  return &*slice->tables.begin()->second;
+  return &*slice->extras->tables.begin()->second;
 }
 
 // Puts the clipboard's text into the table from the first cell on: a table
@@ -228,7 +228,7 @@ const doc::Table* copied_table(const doc::StorySlice* slice) {
 // row and a tab a cell; what runs past the table's edge is left out.
 engine::CommandResult paste_into_cells(Engine& engine, DocumentSlot& slot, const FirstCell& c, const std::string& plain,
                                        const doc::StorySlice* formatted) {
-  const doc::Table* copied = formatted && formatted->tables.size() == 1 ? &*formatted->tables.begin()->second : nullptr;
+  const doc::Table* copied = formatted && formatted->extras->tables.size() == 1 ? &*formatted->extras->tables.begin()->second : nullptr;
   std::vector<std::vector<std::string_view>> lines;
   if (!copied) {
     // The parts of `text` between the separators.

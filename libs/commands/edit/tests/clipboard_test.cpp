@@ -335,7 +335,7 @@ std::uint64_t table_with_cells_selected(Fixture& f, doc::CellRange range) {
 }
 
 std::string cell_text(const Engine& e, StoryId story, std::size_t r, std::size_t c) {
-  const doc::Table& table = *doc::story_by_id(document(e), story)->tables.at(7);
+  const doc::Table& table = *doc::story_by_id(document(e), story)->extras->tables.at(7);
   return doc::table_cell(table, r, c)->text.text;
 }
 
@@ -377,13 +377,13 @@ TEST(EditClipboard, SelectedCellsCopyCutAndPasteAsCells) {
   EXPECT_EQ(cell_text(f.e, f.story, 0, 0), "");
   EXPECT_EQ(cell_text(f.e, f.story, 0, 1), "");
   EXPECT_EQ(cell_text(f.e, f.story, 0, 2), "r0c2");
-  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->tables.at(7)->rows.size(), 3u);
+  EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->extras->tables.at(7)->rows.size(), 3u);
 
   select_text(f.e, f.story, 0, 0);
   ASSERT_TRUE(run(f.e, "edit.paste"));
   const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
-  ASSERT_EQ(story.tables.size(), 2u);
-  for (const auto& [id, table] : story.tables) {
+  ASSERT_EQ(story.extras->tables.size(), 2u);
+  for (const auto& [id, table] : story.extras->tables) {
     if (id == 7) continue;
     ASSERT_EQ(table->rows.size(), 1u);
     ASSERT_EQ(table->columns.size(), 2u);
@@ -416,7 +416,7 @@ TEST(EditClipboard, CellsPastedAtACaretInACellFillTheCellsFromIt) {
     ASSERT_TRUE(pasted) << pasted.error().display();
     EXPECT_EQ((*pasted)["cells"], json::Value(2));
     const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
-    EXPECT_EQ(story.tables.size(), 1u);
+    EXPECT_EQ(story.extras->tables.size(), 1u);
     EXPECT_EQ(cell_text(f.e, f.story, 2, 1), "r0c0");
     EXPECT_EQ(cell_text(f.e, f.story, 2, 2), "r0c1");
     EXPECT_EQ(cell_text(f.e, f.story, 2, 0), "r2c0");
@@ -545,11 +545,11 @@ TEST(EditClipboard, CopiedObjectsPasteAsAnchoredObjectsAtTheInsertionPoint) {
   auto r = run(f.e, "edit.paste");
   ASSERT_TRUE(r) << r.error().display();
   const doc::Story& story = *doc::story_by_id(document(f.e), f.story);
-  ASSERT_EQ(story.objects.size(), 1u);
+  ASSERT_EQ(story.extras->objects.size(), 1u);
   EXPECT_EQ(*r, json::Value::object({{"anchored", 1}, {"pos", story.text.size()}}));
   EXPECT_TRUE(story.text.starts_with("Hello"));
   EXPECT_EQ(story.text.size(), 5u + 3u);
-  const doc::Item& anchored = story.objects.front()->item;
+  const doc::Item& anchored = story.extras->objects.front()->item;
   EXPECT_NE(anchored.id, f.rect) << "a copy with a fresh id";
   EXPECT_EQ(doc::item_bounds(anchored).x0, 0);
   EXPECT_TRUE(doc::item_by_id(document(f.e), f.rect)) << "the original stays";

@@ -31,8 +31,8 @@ StoryShape shape_of(const doc::Story& s) {
   out.text = s.text;
   for (const auto& r : s.chars) out.runs.emplace_back(r.len, r.format->style);
   for (const auto& p : s.paras) out.paras.push_back(p.style);
-  for (const auto& n : s.notes) out.notes.push_back(n->text.text);
-  for (const auto& [id, t] : s.tables) {
+  for (const auto& n : s.extras->notes) out.notes.push_back(n->text.text);
+  for (const auto& [id, t] : s.extras->tables) {
     std::vector<std::string> cells;
     for (const auto& c : t->cells) cells.push_back(c.text.text);
     out.tables.push_back(std::move(cells));

@@ -92,8 +92,8 @@ TEST(SampleDocument, ArticleFlowsThroughTwoFramesWithItsFootnoteLast) {
   ASSERT_EQ(article->text.size(), expected.size() + 3);  // and the footnote marker
   EXPECT_EQ(article->text.substr(0, expected.size()), expected);
   EXPECT_EQ(article->text.substr(expected.size()), "\xEE\x80\x8A");  // U+E00A, the note's reference
-  ASSERT_EQ(article->notes.size(), 1u);
-  EXPECT_EQ(article->notes[0]->text.paras.front().style, "Footnote");
+  ASSERT_EQ(article->extras->notes.size(), 1u);
+  EXPECT_EQ(article->extras->notes[0]->text.paras.front().style, "Footnote");
   EXPECT_EQ(article->frames.size(), 2u);
   EXPECT_EQ(article->paras.front().style, "Body First");
   EXPECT_EQ(article->chars.front().format->style, "Accent");
@@ -101,9 +101,9 @@ TEST(SampleDocument, ArticleFlowsThroughTwoFramesWithItsFootnoteLast) {
   // The page-4 frame holds the first paragraph and the swatch table.
   const doc::Story* last = nullptr;
   for (const auto& [id, story] : d.stories)
-    if (!story->tables.empty()) last = &story.get();
+    if (!story->extras->tables.empty()) last = &story.get();
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->tables.begin()->second->rows.size(), 5u);
+  EXPECT_EQ(last->extras->tables.begin()->second->rows.size(), 5u);
 }
 
 TEST(SampleDocument, OnlyThePaperWarmChipHasAStroke) {

@@ -156,7 +156,7 @@ void link_copied_stories(doc::Document& target, const doc::Document& source, con
     const doc::Story* original_story = doc::story_by_id(source, original_frame->story);
     doc::StoryRef* slot = doc::story_ref_by_id(target, copy_frame->story);
     if (!slot) continue;
-    doc::story_make_mut(*slot).link =
+    doc::story_make_mut(*slot).extras.mut().link =
         std::pair<std::uint64_t, std::uint64_t>{original_frame->story.value, original_story ? original_story->rev : 0};
   }
 }

@@ -138,7 +138,7 @@ TEST(CreateAlternate, CopiesEveryPageAtTheNewSize) {
   ASSERT_TRUE(linked);
   EXPECT_NE(copied.content.text()->story, story);
   EXPECT_EQ(linked->text, "Hello");
-  EXPECT_EQ(linked->link, (std::pair<std::uint64_t, std::uint64_t>{story.value, 7}));
+  EXPECT_EQ(linked->extras->link, (std::pair<std::uint64_t, std::uint64_t>{story.value, 7}));
 }
 
 TEST(CreateAlternate, AStoryThreadedOverPagesStaysThreaded) {
@@ -172,7 +172,7 @@ TEST(CreateAlternate, AStoryThreadedOverPagesStaysThreaded) {
   const doc::Item& copy = **doc::item_by_id(f.doc(), ItemId(copies[0]));
   const doc::Story& threaded = *doc::story_by_id(f.doc(), copy.content.text()->story);
   EXPECT_EQ(threaded.frames, copies);
-  EXPECT_EQ(threaded.link, (std::pair<std::uint64_t, std::uint64_t>{story.value, 0}));
+  EXPECT_EQ(threaded.extras->link, (std::pair<std::uint64_t, std::uint64_t>{story.value, 0}));
 }
 
 TEST(CreateAlternate, ParametersAndSizes) {

@@ -105,9 +105,9 @@ Result<std::vector<std::string>, CommandError> reimport_linked_story(doc::Docume
                                                                   const LinkedTextFile& file) {
   std::vector<std::string> warnings;
   const doc::Story* s = doc::story_by_id(d, story);
-  if (s && s->file_link && doc::story_fingerprint(*s) != s->file_link->story_hash)
+  if (s && s->extras->file_link && doc::story_fingerprint(*s) != s->extras->file_link->story_hash)
     warnings.push_back(fmt::format("{}: edits made to story {} in the layout were replaced by the file's text",
-                                   link_display_name(s->file_link->path), story.value));
+                                   link_display_name(s->extras->file_link->path), story.value));
   auto imported = reimport_text_file_into_story(d, story, file.bytes, file.fingerprint);
   if (!imported) return fail(imported.error());
   warnings.insert(warnings.end(), imported->begin(), imported->end());
@@ -130,8 +130,8 @@ CommandResult apply_links_relink(Engine& engine, StoryId story, const std::strin
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
   // The story keeps the import options of its link and takes the new path.
   doc::Story* s = doc::story_by_id_mut(edited, story);
-  if (!s || !s->file_link) return fail(plain(fmt::format("story {} isn't linked to a file", story.value)));
-  s->file_link->path = path;
+  if (!s || !s->extras->file_link) return fail(plain(fmt::format("story {} isn't linked to a file", story.value)));
+  s->extras.mut().file_link->path = path;
   auto warnings = reimport_linked_story(edited, story, file);
   if (!warnings) return fail(warnings.error());
   engine::commit_document(engine, *slot, std::move(edited));
@@ -237,7 +237,7 @@ CommandResult apply_links_embed(Engine& engine, StoryId story) {
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
   doc::Story* s = doc::story_by_id_mut(edited, story);
   if (!s) return fail(invalid("links.embed", "no such story"));
-  s->file_link.reset();
+  s->extras.mut().file_link.reset();
   engine::commit_document(engine, *slot, std::move(edited));
   return json::Value();
 }
@@ -276,7 +276,7 @@ json::Value story_use_rows(const doc::Document& d, const doc::Story& story) {
 
 // The row of a story linked to a text file.
 json::Value linked_story_entry(const doc::Document& d, StoryId id, const doc::Story& story) {
-  const doc::TextFileLink& link = *story.file_link;
+  const doc::TextFileLink& link = *story.extras->file_link;
   return json::Value::object({
       {"story", id.value},
       {"name", link_display_name(link.path)},
@@ -294,7 +294,7 @@ CommandResult cmd_links_list(Engine& engine, const json::Value&) {
   json::Array rows;
   for (json::Value& row : engine::link_rows(d, asset_link_status)) rows.push_back(std::move(row));
   for (const auto& [id, ref] : d.stories)
-    if (ref->file_link) rows.push_back(linked_story_entry(d, id, *ref));
+    if (ref->extras->file_link) rows.push_back(linked_story_entry(d, id, *ref));
   return json::Value(std::move(rows));
 }
 

@@ -164,12 +164,12 @@ Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const P
   fill_story_with_import(*s, p.imported.story);
   // The story's text is now this file's (or no file's): an earlier link
   // would update it from the wrong file.
-  s->file_link.reset();
+  s->extras.mut().file_link.reset();
   if (p.link_path) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    s->file_link = make_text_file_link(*p.link_path, p.bytes, p.fingerprint, p.renames, p.rule, p.remove_styles, *s,
+    s->extras.mut().file_link = make_text_file_link(*p.link_path, p.bytes, p.fingerprint, p.renames, p.rule, p.remove_styles, *s,
                                        static_cast<std::int64_t>(now));
   }
   return story;
@@ -537,9 +537,9 @@ std::string link_display_name(std::string_view path) {
 Result<std::vector<std::string>, CommandError> reimport_text_file_into_story(
     doc::Document& document, StoryId story, std::string_view bytes, const std::optional<FileFingerprint>& fingerprint) {
   const doc::Story* found = doc::story_by_id(document, story);
-  if (!found || !found->file_link)
+  if (!found || !found->extras->file_link)
     return fail(CommandError::message(fmt::format("story {} isn't linked to a file", story.value)));
-  const doc::TextFileLink link = *found->file_link;
+  const doc::TextFileLink link = *found->extras->file_link;
   const std::string name = link_display_name(link.path);
   auto imported = textimport::import_text_file(name, textimport::as_bytes(bytes));
   if (!imported)
@@ -559,7 +559,7 @@ Result<std::vector<std::string>, CommandError> reimport_text_file_into_story(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   // The renames were made against the stored map, so they are that map
   // again plus anything renamed anew.
-  s->file_link = make_text_file_link(link.path, bytes, fingerprint, renames, *rule, link.remove_styles, *s,
+  s->extras.mut().file_link = make_text_file_link(link.path, bytes, fingerprint, renames, *rule, link.remove_styles, *s,
                                      static_cast<std::int64_t>(now));
   return std::move(imported->warnings);
 }

@@ -110,16 +110,16 @@ TEST(Links, UpdateReimportsWithTheStoredOptions) {
                         f.story.value));
   EXPECT_EQ(f.text().text, "Second version");
   EXPECT_EQ(f.text().paras.front().style, "Body_wrd_1");
-  ASSERT_TRUE(f.text().file_link);
-  EXPECT_EQ(f.text().file_link->size, 42u);
-  EXPECT_EQ(f.text().file_link->style_conflicts, "autoRename");
-  EXPECT_EQ(f.text().file_link->style_map, (std::map<std::string, std::string>{{"Body", "Body_wrd_1"}}));
+  ASSERT_TRUE(f.text().extras->file_link);
+  EXPECT_EQ(f.text().extras->file_link->size, 42u);
+  EXPECT_EQ(f.text().extras->file_link->style_conflicts, "autoRename");
+  EXPECT_EQ(f.text().extras->file_link->style_map, (std::map<std::string, std::string>{{"Body", "Body_wrd_1"}}));
   EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
 
   // Embedded: the story keeps its text and is passed over from then on.
   f.file("chapter.txt", "third");
   EXPECT_EQ(f.run("links.embed", fmt::format(R"({{"story":{}}})", f.story.value)), "null");
-  EXPECT_FALSE(f.text().file_link);
+  EXPECT_FALSE(f.text().extras->file_link);
   EXPECT_EQ(f.run("links.update"), R"({"updated":0})");
   EXPECT_EQ(f.text().text, "Second version");
 }
@@ -131,7 +131,7 @@ TEST(Links, RelinkStoryAndRefusals) {
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"story":{},"path":"{}"}})", f.story.value, other)),
             R"({"name":"b.txt","warnings":[]})");
   EXPECT_EQ(f.text().text, "other text");
-  EXPECT_EQ(f.text().file_link->path, other);
+  EXPECT_EQ(f.text().extras->file_link->path, other);
 
   // Refusals leave the story and its link as they were; a FIFO is refused
   // without being opened.

@@ -306,21 +306,21 @@ TEST(PlaceText, LinksRecordTheFile) {
     const std::string r = f.run(fmt::format(R"({{"path":"{}","frame":{},"link":true}})", path, f.frame.value));
     ASSERT_TRUE(r.starts_with("{")) << r;
     const doc::Story& s = f.story_of(f.story.value);
-    ASSERT_TRUE(s.file_link);
-    EXPECT_EQ(s.file_link->path, path);
-    EXPECT_EQ(s.file_link->size, 11u);
-    EXPECT_EQ(s.file_link->hash, json::fnv1a_64_hex("linked text"));
-    EXPECT_EQ(s.file_link->style_conflicts, "useExisting");
-    EXPECT_EQ(s.file_link->story_hash, doc::story_fingerprint(s));
-    EXPECT_EQ(s.file_link->mtime, 0);  // written just now
+    ASSERT_TRUE(s.extras->file_link);
+    EXPECT_EQ(s.extras->file_link->path, path);
+    EXPECT_EQ(s.extras->file_link->size, 11u);
+    EXPECT_EQ(s.extras->file_link->hash, json::fnv1a_64_hex("linked text"));
+    EXPECT_EQ(s.extras->file_link->style_conflicts, "useExisting");
+    EXPECT_EQ(s.extras->file_link->story_hash, doc::story_fingerprint(s));
+    EXPECT_EQ(s.extras->file_link->mtime, 0);  // written just now
   }
   {  // the preference decides when `link` is omitted; Base64 is never linked
     Fixture f;
     f.engine.prefs.link_text_files = true;
     f.run(fmt::format(R"({{"path":"{}","frame":{}}})", path, f.frame.value));
-    EXPECT_TRUE(f.story_of(f.story.value).file_link);
+    EXPECT_TRUE(f.story_of(f.story.value).extras->file_link);
     f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{},"link":true}})", b64("x"), f.frame.value));
-    EXPECT_FALSE(f.story_of(f.story.value).file_link);
+    EXPECT_FALSE(f.story_of(f.story.value).extras->file_link);
   }
   {  // an insertion point is never linked
     Fixture f;
@@ -329,7 +329,7 @@ TEST(PlaceText, LinksRecordTheFile) {
               fmt::format(R"({{"overset":false,"pagesAdded":0,"story":{},"warnings":["not linked: a linked text )"
                           R"(file fills a whole story, not an insertion point"]}})",
                           f.story.value));
-    EXPECT_FALSE(f.story_of(f.story.value).file_link);
+    EXPECT_FALSE(f.story_of(f.story.value).extras->file_link);
   }
   std::filesystem::remove_all(dir);
 }

@@ -198,9 +198,9 @@ CommandResult apply_anchored_options(Engine& engine, const AnchoredTarget& targe
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Story* s = doc::story_by_id_mut(edit->doc, target.story);
-  if (!s || target.index >= s->objects.size())
+  if (!s || target.index >= s->extras->objects.size())
     return fail(invalid("anchored.options", "no such anchored object"));
-  s->objects.mut()[target.index].mut().position = position;
+  s->extras.mut().objects.mut()[target.index].mut().position = position;
   ++s->rev;
   commit(engine, *edit);
   return json::Value::object({{"position", doc::anchor_position_to_value(position)}});
@@ -213,8 +213,8 @@ CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Story* story = doc::story_by_id(*slot->document, target->story);
-  if (!story || target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
-  auto position = read_anchor_position(DeclaredView(params), story->objects[target->index]->position);
+  if (!story || target->index >= story->extras->objects.size()) return fail(invalid(kId, "no such anchored object"));
+  auto position = read_anchor_position(DeclaredView(params), story->extras->objects[target->index]->position);
   if (!position) return fail(position.error());
   return apply_anchored_options(engine, *target, *position);
 }
@@ -251,7 +251,7 @@ CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
   const doc::Story* story = doc::story_by_id(d, target->story);
   if (!story) return fail(invalid(kId, "no such story"));
-  if (target->index >= story->objects.size()) return fail(invalid(kId, "no such anchored object"));
+  if (target->index >= story->extras->objects.size()) return fail(invalid(kId, "no such anchored object"));
   const std::vector<std::size_t> offsets = marker_offsets(*story);
   if (target->index >= offsets.size()) return fail(invalid(kId, "no mark"));
   const std::size_t marker = offsets[target->index];
@@ -274,7 +274,7 @@ CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
     spread = loc->spread;
     break;
   }
-  return apply_anchored_release(engine, *target, marker, story->objects[target->index]->item, placement, spread);
+  return apply_anchored_release(engine, *target, marker, story->extras->objects[target->index]->item, placement, spread);
 }
 
 CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
@@ -288,8 +288,8 @@ CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
   for (const auto& [id, ref] : d.stories) {
     if (only && id.value != *only) continue;
     const std::vector<std::size_t> offsets = marker_offsets(*ref);
-    for (std::size_t n = 0; n < offsets.size() && n < ref->objects.size(); ++n) {
-      const doc::AnchoredObject& object = *ref->objects[n];
+    for (std::size_t n = 0; n < offsets.size() && n < ref->extras->objects.size(); ++n) {
+      const doc::AnchoredObject& object = *ref->extras->objects[n];
       const Box b = doc::item_bounds(object.item);
       out.push_back(json::Value::object({{"index", static_cast<std::uint64_t>(n)},
                                          {"pos", static_cast<std::uint64_t>(offsets[n])},

@@ -196,7 +196,7 @@ void detach_from_story(doc::Document& d, ItemId frame, StoryId story) {
     d.stories.erase(story);
     return;
   }
-  std::erase(doc::story_by_id_mut(d, story)->frames, frame.value);
+  qw::erase(doc::story_by_id_mut(d, story)->frames, frame.value);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
                                       [&](std::uint64_t f) { return f != id.value; });
       if (shared) {
         doc::Story* s = doc::story_by_id_mut(d, story_id);
-        std::erase(s->frames, id.value);
+        qw::erase(s->frames, id.value);
         ++s->rev;
       } else {
         d.stories.erase(story_id);

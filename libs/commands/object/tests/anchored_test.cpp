@@ -32,10 +32,10 @@ TEST(Anchored, InsertTwoRectanglesAtByteFive) {
   EXPECT_EQ(f.run("anchored.insert", fmt::format(R"({{"ids":[{},{}],"story":{},"pos":5}})", a.value, b.value, s.value)),
             fmt::format(R"({{"pos":11,"story":{}}})", s.value));
   EXPECT_EQ(story(f, s).text, "Hello" + kMarker + kMarker + " world");
-  ASSERT_EQ(story(f, s).objects.size(), 2u);
-  EXPECT_EQ(story(f, s).objects[0]->item.id, a);
-  EXPECT_EQ(box_text(doc::item_bounds(story(f, s).objects[0]->item)), "0 0 20 20");
-  EXPECT_EQ(box_text(doc::item_bounds(story(f, s).objects[1]->item)), "0 0 30 10");
+  ASSERT_EQ(story(f, s).extras->objects.size(), 2u);
+  EXPECT_EQ(story(f, s).extras->objects[0]->item.id, a);
+  EXPECT_EQ(box_text(doc::item_bounds(story(f, s).extras->objects[0]->item)), "0 0 20 20");
+  EXPECT_EQ(box_text(doc::item_bounds(story(f, s).extras->objects[1]->item)), "0 0 30 10");
   EXPECT_FALSE(doc::item_by_id(f.doc(), a));
   EXPECT_TRUE(f.selection().empty());
   ASSERT_TRUE(f.slot().selection.text);
@@ -97,8 +97,8 @@ TEST(Anchored, OptionsTakeTheObjectAfterTheCaret) {
             R"({"position":{"keep_within_column":false,"kind":"custom","object_point":0,"ref_point":0,)"
             R"("x_offset":0.0,"x_relative":"textFrame","y_offset":0.0,"y_relative":"anchor"}})")
       << out;
-  EXPECT_TRUE(std::holds_alternative<doc::InlinePosition>(story(f, s).objects[0]->position));
-  EXPECT_TRUE(std::holds_alternative<doc::CustomPosition>(story(f, s).objects[1]->position));
+  EXPECT_TRUE(std::holds_alternative<doc::InlinePosition>(story(f, s).extras->objects[0]->position));
+  EXPECT_TRUE(std::holds_alternative<doc::CustomPosition>(story(f, s).extras->objects[1]->position));
 
   const std::string p = "invalid parameters for `";
   expect_refused_unchanged(f, "anchored.options",
@@ -130,7 +130,7 @@ TEST(Anchored, ReleasePutsTheObjectWhereItIsDrawn) {
   const ItemId released = id_of(out);
   EXPECT_EQ(released.value, before + 1) << out;
   EXPECT_EQ(story(f, s).text, "Hello");
-  EXPECT_TRUE(story(f, s).objects.empty());
+  EXPECT_TRUE(story(f, s).extras->objects.empty());
   const Box b = f.bounds(released);
   EXPECT_NEAR(b.width(), 20, 1e-6);
   EXPECT_GE(b.x0, 100);

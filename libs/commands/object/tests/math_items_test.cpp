@@ -109,8 +109,8 @@ TEST(MathCommands, InlineAtTheInsertionPointReplacesTheRange) {
   EXPECT_EQ(f.run("math.insert", R"({"latex":"x"})"), R"({"inline":true,"pos":8})");
   const doc::Story& story = *doc::story_by_id(f.doc(), s);
   EXPECT_EQ(story.text, "Hello\xee\x80\x8e");
-  ASSERT_EQ(story.objects.size(), 1u);
-  EXPECT_EQ(story.objects[0]->item.extras->alt_text, "x");
+  ASSERT_EQ(story.extras->objects.size(), 1u);
+  EXPECT_EQ(story.extras->objects[0]->item.extras->alt_text, "x");
   EXPECT_EQ(f.slot().selection.text->anchor, 8u);
   EXPECT_EQ(f.slot().selection.text->focus, 8u);
 

@@ -224,7 +224,7 @@ std::map<std::string, std::string> css_generic_families(const doc::Document& doc
 // only a document that has cross-references is composed for them.
 Rc<compose::AnchorPageMap> anchor_pages_for_xrefs(compose::CompositionCache& cache, const doc::Document& doc) {
   for (const auto& [id, story] : doc.stories)
-    if (!story->xrefs.empty()) return compose::get_anchor_page_map(cache, doc);
+    if (!story->extras->xrefs.empty()) return compose::get_anchor_page_map(cache, doc);
   return nullptr;
 }
 

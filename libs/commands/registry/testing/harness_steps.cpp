@@ -76,7 +76,7 @@ Facts facts_of(const Engine& engine) {
       }
   for (const auto& [id, story] : d.stories) {
     f.stories.emplace_back(id.value, story->text.size());
-    for (const auto& [table, t] : story->tables) {
+    for (const auto& [table, t] : story->extras->tables) {
       f.tables_ids.push_back(table);
       if (auto at = doc::table_anchor_offset(*story, table)) f.tables.emplace_back(id.value, *at);
     }
@@ -795,9 +795,9 @@ SweepSetup::Found SweepSetup::notes(json::Object& given) {
   if (!d) return std::optional<Setup>();
   for (const auto& [id, story] : d->stories) {
     std::optional<std::uint64_t> note;
-    if (has("no note ") && !story->editorial.empty()) note = story->editorial.front()->id;
-    if (has("no footnote ") && !story->notes.empty()) note = story->notes.front()->id;
-    if (endnote && !story->endnotes.empty()) note = story->endnotes.front()->id;
+    if (has("no note ") && !story->extras->editorial.empty()) note = story->extras->editorial.front()->id;
+    if (has("no footnote ") && !story->extras->notes.empty()) note = story->extras->notes.front()->id;
+    if (endnote && !story->extras->endnotes.empty()) note = story->extras->endnotes.front()->id;
     if (!note) continue;
     given.set("story", json::Value(id.value));
     given.set("id", json::Value(*note));

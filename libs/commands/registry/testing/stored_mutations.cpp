@@ -80,7 +80,7 @@ std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
   }
   for (auto& [id, ref] : d.stories) {
     doc::Story& story = doc::story_make_mut(ref);
-    for (auto& [table_id, table_ref] : story.tables.mut()) {
+    for (auto& [table_id, table_ref] : story.extras.mut().tables.mut()) {
       doc::Table& table = table_ref.mut();
       if (record == "TableOptions") out.push_back(slot_of(table.options));
       if (record == "Row")

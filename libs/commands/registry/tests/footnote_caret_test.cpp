@@ -37,7 +37,7 @@ class FootnoteCaret : public ::testing::Test {
     doc::Story& story = doc::story_make_mut(d.stories.at(story_));
     ASSERT_EQ(doc::insert_footnote(story, 5, "one", doc::default_para_format()), 1u);
     const std::uint64_t second = doc::insert_footnote(story, story.text.size(), "two", doc::default_para_format());
-    for (auto& note : story.notes.mut())
+    for (auto& note : story.extras.mut().notes.mut())
       if (note->id == second) note.mut().id = kFarNote;
     engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
   }

@@ -68,9 +68,9 @@ void count_story_fonts(const doc::Styles& styles, const doc::Story& story, FontU
 
 void count_all_story_fonts(const doc::Styles& styles, const doc::Story& story, FontUsage& usage) {
   count_story_fonts(styles, story, usage);
-  for (const auto& [id, table] : story.tables)
+  for (const auto& [id, table] : story.extras->tables)
     for (const doc::Cell& cell : table->cells) count_story_fonts(styles, cell.text, usage);
-  for (const auto& note : story.notes) count_story_fonts(styles, note->text, usage);
+  for (const auto& note : story.extras->notes) count_story_fonts(styles, note->text, usage);
 }
 
 CommandResult cmd_font_list(Engine& engine, const json::Value&) {
@@ -150,19 +150,19 @@ CommandResult apply_font_replace(Engine& engine, const FontReplace& replace, boo
     const doc::Story& current = *shared;
     const bool used =
         replace.uses(current) ||
-        std::ranges::any_of(current.tables, [&](const auto& t) {
+        std::ranges::any_of(current.extras->tables, [&](const auto& t) {
           return std::ranges::any_of(t.second->cells, [&](const doc::Cell& c) { return replace.uses(c.text); });
         }) ||
-        std::ranges::any_of(current.notes, [&](const auto& note) { return replace.uses(note->text); });
+        std::ranges::any_of(current.extras->notes, [&](const auto& note) { return replace.uses(note->text); });
     if (!used) continue;
     doc::Story& story = doc::story_make_mut(shared);
     changed += replace.apply(story);
-    for (const auto& [table_id, table] : story.tables) {
+    for (const auto& [table_id, table] : story.extras->tables) {
       if (std::ranges::none_of(table->cells, [&](const doc::Cell& c) { return replace.uses(c.text); })) continue;
-      for (doc::Cell& cell : story.tables.mut().at(table_id).mut().cells) changed += replace.apply(cell.text);
+      for (doc::Cell& cell : story.extras.mut().tables.mut().at(table_id).mut().cells) changed += replace.apply(cell.text);
     }
-    for (std::size_t k = 0; k < story.notes.size(); ++k)
-      if (replace.uses(story.notes[k]->text)) changed += replace.apply(story.notes.mut()[k].mut().text);
+    for (std::size_t k = 0; k < story.extras->notes.size(); ++k)
+      if (replace.uses(story.extras->notes[k]->text)) changed += replace.apply(story.extras.mut().notes.mut()[k].mut().text);
   }
   commit(engine, *edit);
   return json::Value::object({{"changed", changed}});

@@ -108,10 +108,10 @@ std::string unique_swatch_name(std::span<const doc::Swatch> swatches, std::strin
 
 bool story_uses_style(const doc::Story& story, TextStyleKind kind, std::string_view name) {
   if (text_uses_style(story, kind, name)) return true;
-  if (std::ranges::any_of(story.notes,
+  if (std::ranges::any_of(story.extras->notes,
                           [&](const auto& note) { return story_uses_style(note->text, kind, name); }))
     return true;
-  return std::ranges::any_of(story.tables,
+  return std::ranges::any_of(story.extras->tables,
                              [&](const auto& entry) { return cells_use_style(*entry.second, kind, name); });
 }
 

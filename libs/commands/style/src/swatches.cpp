@@ -90,7 +90,7 @@ Result<bool, CommandError> rename_swatch_in_story(doc::Story& story, SwatchRenam
   doc::edit_run_formats(story, [](std::size_t, const doc::CharRun&) { return true; },
                         [&](doc::CharFormat& f) { rename.char_attrs(f.over); });
   story.paras.edit_each([&](doc::ParaFormat& para) { rename.para_attrs(para.para); });
-  for (auto& [id, shared] : qw::each_mut(story.tables)) {
+  for (auto& [id, shared] : qw::each_mut(story.extras, &doc::StoryExtras::tables)) {
     doc::Table& table = shared.mut();
     rename.table(table);
     for (doc::Cell& cell : table.cells) {
@@ -101,8 +101,8 @@ Result<bool, CommandError> rename_swatch_in_story(doc::Story& story, SwatchRenam
       nested = nested || *changed;
     }
   }
-  for (auto* notes : {&story.notes, &story.endnotes})
-    for (auto& note : qw::each_mut(*notes)) {
+  for (auto notes : {&doc::StoryExtras::notes, &doc::StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(story.extras, notes)) {
       auto changed = rename_swatch_in_story(note.mut().text, rename, depth + 1);
       if (!changed) return fail(changed.error());
       nested = nested || *changed;

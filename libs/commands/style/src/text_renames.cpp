@@ -36,11 +36,11 @@ Status rename_condition_in_story(doc::Story& story, std::string_view old, std::o
     doc::normalize_char_runs(story);
     doc::bump_rev(story);
   }
-  for (auto& [id, table] : qw::each_mut(story.tables))
+  for (auto& [id, table] : qw::each_mut(story.extras, &doc::StoryExtras::tables))
     for (doc::Cell& cell : table.mut().cells)
       if (auto done = rename_condition_in_story(cell.text, old, renamed, depth + 1); !done) return done;
-  for (auto* notes : {&story.notes, &story.endnotes})
-    for (auto& note : qw::each_mut(*notes))
+  for (auto notes : {&doc::StoryExtras::notes, &doc::StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(story.extras, notes))
       if (auto done = rename_condition_in_story(note.mut().text, old, renamed, depth + 1); !done) return done;
   return {};
 }

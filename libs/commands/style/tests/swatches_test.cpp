@@ -184,10 +184,10 @@ TEST_F(StyleFixture, AddToSwatchesRenamesEveryUse) {
     table.cells[0].fill = "R=1 G=2 B=3";
     table.cells[0].text = doc::new_story_with_text(0, "c", doc::ParaFormat{});
     table.cells[0].text.chars.front().format.mut().over.underline_color = "R=1 G=2 B=3";
-    s.tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
+    s.extras.mut().tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
     doc::Footnote note{7, doc::new_story_with_text(0, "n", doc::ParaFormat{})};
     note.text.chars.front().format.mut().over.stroke = "R=1 G=2 B=3";
-    s.notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
+    s.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
     d.stories[StoryId{2}] = doc::new_story_with_text(2, "plain", doc::ParaFormat{});
     doc::styles_make_mut(d).character.push_back({"Hot", std::nullopt, {}, ""});
     doc::styles_make_mut(d).character.back().chars.fill = "R=1 G=2 B=3";
@@ -210,9 +210,9 @@ TEST_F(StyleFixture, AddToSwatchesRenamesEveryUse) {
   EXPECT_EQ(s.rev, rev + 1);
   EXPECT_EQ(s.chars.front().format->over.fill, "Ink");
   EXPECT_EQ(s.paras[1].para.border_color, "Ink");
-  EXPECT_EQ(s.tables.at(5)->cells[0].fill, "Ink");
-  EXPECT_EQ(s.tables.at(5)->cells[0].text.chars.front().format->over.underline_color, "Ink");
-  EXPECT_EQ(s.notes.front()->text.chars.front().format->over.stroke, "Ink");
+  EXPECT_EQ(s.extras->tables.at(5)->cells[0].fill, "Ink");
+  EXPECT_EQ(s.extras->tables.at(5)->cells[0].text.chars.front().format->over.underline_color, "Ink");
+  EXPECT_EQ(s.extras->notes.front()->text.chars.front().format->over.stroke, "Ink");
   EXPECT_TRUE(d.stories.at(StoryId{2}).same_as(untouched));
   // Tints and styles built on the swatch keep their colour.
   EXPECT_EQ(std::get<color::SwatchTint>(swatch(d, "Light")->value.value).base, "Ink");
@@ -228,10 +228,10 @@ TEST_F(StyleFixture, SwatchRenameRefusesTooDeeplyNestedStories) {
     doc::Story inner = doc::new_story_with_text(0, "n", doc::ParaFormat{});
     for (int depth = 0; depth < 33; ++depth) {
       doc::Story outer = doc::new_story_with_text(0, "n", doc::ParaFormat{});
-      outer.notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
+      outer.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
       inner = std::move(outer);
     }
-    doc::story_make_mut(d.stories.at(StoryId{1})).notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
+    doc::story_make_mut(d.stories.at(StoryId{1})).extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
   }
   expect_refused({"swatch.addToSwatches", Value::object({{"swatch", "Old"}, {"name", "New"}}),
                   "invalid parameters for `swatch.addToSwatches`: story nesting exceeds 32 levels"});

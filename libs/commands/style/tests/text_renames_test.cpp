@@ -21,20 +21,20 @@ TEST(ConditionRename, RenamesAndDropsInStoriesCellsAndFootnotes) {
   doc::Table table = doc::new_table(5, 1, 1, 0, 0, 100);
   table.cells[0].text = doc::new_story_with_text(0, "c", doc::ParaFormat{});
   table.cells[0].text.chars = {run_with(1, {"Web"})};
-  story.tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
+  story.extras.mut().tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
   doc::Footnote note{7, doc::new_story_with_text(0, "n", doc::ParaFormat{})};
   note.text.chars = {run_with(1, {"Print"})};
-  story.notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
+  story.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
   const std::uint64_t rev = story.rev;
 
   ASSERT_TRUE(rename_condition_in_story(story, "Print", "Web").has_value());
   EXPECT_EQ(*story.chars[0].format->over.conditions, (std::vector<std::string>{"Web", "Proof"}));
-  EXPECT_EQ(*story.notes.front()->text.chars[0].format->over.conditions, std::vector<std::string>{"Web"});
+  EXPECT_EQ(*story.extras->notes.front()->text.chars[0].format->over.conditions, std::vector<std::string>{"Web"});
   EXPECT_EQ(story.rev, rev + 1);
 
   // Used only inside the cell: the cell follows, the story's rev stays.
   ASSERT_TRUE(rename_condition_in_story(story, "Web", std::nullopt).has_value());
-  EXPECT_FALSE(story.tables.at(5)->cells[0].text.chars[0].format->over.conditions.has_value());
+  EXPECT_FALSE(story.extras->tables.at(5)->cells[0].text.chars[0].format->over.conditions.has_value());
   ASSERT_TRUE(rename_condition_in_story(story, "Proof", std::nullopt).has_value());
   EXPECT_FALSE(story.chars.front().format->over.conditions.has_value());
   EXPECT_EQ(story.chars.size(), 1u);  // equal neighbours merged
@@ -47,13 +47,13 @@ TEST(ConditionRename, RefusesStoriesNestedTooDeeply) {
   doc::Story inner = doc::new_story_with_text(0, "n", doc::ParaFormat{});
   for (int depth = 0; depth < 32; ++depth) {
     doc::Story outer = doc::new_story_with_text(0, "n", doc::ParaFormat{});
-    outer.notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
+    outer.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
     inner = std::move(outer);
   }
   auto done = rename_condition_in_story(inner, "A", "B");
   EXPECT_TRUE(done.has_value());  // the innermost footnote 32 levels down is still walked
   doc::Story top = doc::new_story_with_text(1, "x", doc::ParaFormat{});
-  top.notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
+  top.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(doc::Footnote{1, std::move(inner)}));
   auto refused = rename_condition_in_story(top, "A", "B");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "story nesting exceeds 32 levels");

@@ -212,12 +212,12 @@ class RenameFixture : public StyleFixture {
     note.id = 7;
     note.text = doc::new_story_with_text(0, "note", doc::ParaFormat{});
     note.text.chars.front().format.mut().style = "Old";
-    s.notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
+    s.extras.mut().notes.mut().push_back(qw::Shared<doc::Footnote>(std::move(note)));
     doc::Table table = doc::new_table(5, 1, 2, 0, 0, 100);
     table.cells[1].text = doc::new_story_with_text(0, "cell", doc::ParaFormat{});
     table.cells[1].text.chars.front().format.mut().style = "Old";
     table.cells[1].text.paras.edit(0).style = "Head";
-    s.tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
+    s.extras.mut().tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
     d.stories[StoryId{2}] = doc::new_story_with_text(2, "untouched", doc::ParaFormat{});
   }
   void expect_char_references(std::string_view name) {
@@ -225,8 +225,8 @@ class RenameFixture : public StyleFixture {
     const doc::Story& s = story();
     EXPECT_EQ(s.chars.front().format->style, name);
     EXPECT_EQ(s.paras[1].para.grep_styles->front().style, name);
-    EXPECT_EQ(s.notes.front()->text.chars.front().format->style, name);
-    EXPECT_EQ(s.tables.at(5)->cells[1].text.chars.front().format->style, name);
+    EXPECT_EQ(s.extras->notes.front()->text.chars.front().format->style, name);
+    EXPECT_EQ(s.extras->tables.at(5)->cells[1].text.chars.front().format->style, name);
     EXPECT_EQ(d.footnote_options.ref_char_style, name);
     const doc::ParagraphStyle* head = para_style(d, "Head");
     EXPECT_EQ(head->para.drop_cap_style, name);
@@ -253,7 +253,7 @@ TEST_F(RenameFixture, ParagraphRenameReachesEveryUse) {
   ok("style.paragraph.edit", Value::object({{"name", "Head"}, {"rename", "Title"}}));
   const doc::Document& d = document();
   EXPECT_EQ(story().paras[0].style, "Title");
-  EXPECT_EQ(story().tables.at(5)->cells[1].text.paras.front().style, "Title");
+  EXPECT_EQ(story().extras->tables.at(5)->cells[1].text.paras.front().style, "Title");
   EXPECT_EQ(para_style(d, "Title")->next_style, "Title");
   EXPECT_EQ(d.styles->object.back().paragraph_style, "Title");
   EXPECT_EQ(d.footnote_options.para_style, "[Basic Paragraph]");
@@ -349,13 +349,13 @@ TEST_F(StyleFixture, ApplyToTableCellsStylesEachWholeCell) {
     doc::Table table = doc::new_table(5, 1, 2, 0, 0, 100);
     table.cells[0].text = doc::new_story_with_text(0, "ab", doc::ParaFormat{});
     table.cells[1].text = doc::new_story_with_text(0, "cd", doc::ParaFormat{});
-    s.tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
+    s.extras.mut().tables.mut().emplace(5, qw::Shared<doc::Table>(std::move(table)));
   }
   ok("style.character.create", Value::object({{"name", "Em"}}));
   select_text(0, 0);
   slot().selection.cells = engine::CellSelection{StoryId{1}, 5, 0, 0, 0, 1};
   ok("style.character.apply", Value::object({{"name", "Em"}}));
-  for (const doc::Cell& cell : story().tables.at(5)->cells) EXPECT_EQ(cell.text.chars.front().format->style, "Em");
+  for (const doc::Cell& cell : story().extras->tables.at(5)->cells) EXPECT_EQ(cell.text.chars.front().format->style, "Em");
 }
 
 TEST_F(StyleFixture, ListAndExportTags) {

@@ -127,12 +127,12 @@ void propagate_cell_styles(doc::Document& doc, const std::vector<std::string>& a
     return nullptr;
   };
   for (auto& [id, ref] : doc.stories) {
-    const bool uses = std::ranges::any_of(ref->tables, [&](const auto& entry) {
+    const bool uses = std::ranges::any_of(ref->extras->tables, [&](const auto& entry) {
       return std::ranges::any_of(entry.second->cells, [&](const doc::Cell& c) { return resolved_for(c.style); });
     });
     if (!uses) continue;
     doc::Story& story = doc::story_make_mut(ref);
-    for (auto& [table_id, table_ref] : qw::each_mut(story.tables)) {
+    for (auto& [table_id, table_ref] : qw::each_mut(story.extras, &doc::StoryExtras::tables)) {
       if (!std::ranges::any_of(table_ref->cells, [&](const doc::Cell& c) { return resolved_for(c.style); })) continue;
       doc::Table& table = table_ref.mut();
       for (doc::Cell& cell : table.cells)
@@ -196,10 +196,10 @@ void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& 
     return nullptr;
   };
   for (auto& [id, ref] : doc.stories) {
-    if (!std::ranges::any_of(ref->tables, [&](const auto& entry) { return resolved_for(entry.second->style); }))
+    if (!std::ranges::any_of(ref->extras->tables, [&](const auto& entry) { return resolved_for(entry.second->style); }))
       continue;
     doc::Story& story = doc::story_make_mut(ref);
-    for (auto& [table_id, table_ref] : qw::each_mut(story.tables))
+    for (auto& [table_id, table_ref] : qw::each_mut(story.extras, &doc::StoryExtras::tables))
       if (const doc::TableStyle* r = resolved_for(table_ref->style)) apply_table_style(*r, table_ref.mut(), cell_styles);
     ++story.rev;
   }
@@ -218,8 +218,8 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
     auto target = resolve_table_target(engine, view, kName);
     if (!target) return fail(target.error());
     const doc::Story* story = doc::story_by_id(*engine::active_slot(engine)->document, target->story);
-    auto it = story ? story->tables.find(target->table) : decltype(story->tables.end()){};
-    if (!story || it == story->tables.end()) return fail(invalid(kName, "no cell"));
+    auto it = story ? story->extras->tables.find(target->table) : decltype(story->extras->tables.end()){};
+    if (!story || it == story->extras->tables.end()) return fail(invalid(kName, "no cell"));
     const doc::Table& table = *it->second;
     const doc::SlotPos origin = doc::table_cell_grid(table)[target->r0 * table.columns.size() + target->c0];
     const doc::Cell* cell = doc::table_cell(table, origin.first, origin.second);

@@ -143,8 +143,8 @@ Result<const doc::Table*, CommandError> find_table(const doc::Document& doc, Sto
                                                    std::string_view name) {
   const doc::Story* s = doc::story_by_id(doc, story);
   if (!s) return fail(invalid(name, "no table"));
-  auto it = s->tables.find(table);
-  if (it == s->tables.end()) return fail(invalid(name, "no table"));
+  auto it = s->extras->tables.find(table);
+  if (it == s->extras->tables.end()) return fail(invalid(name, "no table"));
   if (!doc::validate_table(*it->second)) return fail(invalid(name, "the table is damaged"));
   return &*it->second;
 }
@@ -165,7 +165,7 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
     } else {
       bool found = false;
       for (const auto& [id, story_ref] : doc.stories)
-        if (story_ref->tables.contains(*table)) {
+        if (story_ref->extras->tables.contains(*table)) {
           t.story = id;
           found = true;
           break;
@@ -178,11 +178,11 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
     // one in some other story.
     const doc::Story* s = doc::story_by_id(doc, StoryId(*story));
     if (!s) return fail(invalid(name, fmt::format("no story {}", *story)));
-    if (s->tables.empty()) return fail(invalid(name, fmt::format("story {} has no table", *story)));
-    if (s->tables.size() > 1)
-      return fail(invalid(name, fmt::format("story {} has {} tables: give `table` as well", *story, s->tables.size())));
+    if (s->extras->tables.empty()) return fail(invalid(name, fmt::format("story {} has no table", *story)));
+    if (s->extras->tables.size() > 1)
+      return fail(invalid(name, fmt::format("story {} has {} tables: give `table` as well", *story, s->extras->tables.size())));
     t.story = StoryId(*story);
-    t.table = s->tables.begin()->first;
+    t.table = s->extras->tables.begin()->first;
     whole = true;
   } else if (sel.cells) {
     t.story = sel.cells->story;
@@ -212,8 +212,8 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
   }
 
   const doc::Story* s = doc::story_by_id(doc, t.story);
-  auto it = s ? s->tables.find(t.table) : decltype(s->tables.end()){};
-  if (!s || it == s->tables.end()) return fail(invalid(name, fmt::format("no table {}", t.table)));
+  auto it = s ? s->extras->tables.find(t.table) : decltype(s->extras->tables.end()){};
+  if (!s || it == s->extras->tables.end()) return fail(invalid(name, fmt::format("no table {}", t.table)));
   const doc::Table& table = *it->second;
   if (!doc::validate_table(table)) return fail(invalid(name, "the table is damaged"));
   const std::size_t rows = table.rows.size(), cols = table.columns.size();
@@ -233,8 +233,8 @@ void normalize_table_selection(const doc::Document& doc, engine::SelectionState&
   if (selection.cells) {
     engine::CellSelection& c = *selection.cells;
     const doc::Story* s = doc::story_by_id(doc, c.story);
-    auto it = s ? s->tables.find(c.table) : decltype(s->tables.end()){};
-    if (!s || it == s->tables.end() || it->second->rows.empty() || it->second->columns.empty()) {
+    auto it = s ? s->extras->tables.find(c.table) : decltype(s->extras->tables.end()){};
+    if (!s || it == s->extras->tables.end() || it->second->rows.empty() || it->second->columns.empty()) {
       selection.cells.reset();
     } else {
       const auto last_row = static_cast<std::uint32_t>(it->second->rows.size() - 1);
@@ -255,8 +255,8 @@ void normalize_table_selection(const doc::Document& doc, engine::SelectionState&
       caret.anchor = caret.focus = 0;
       return;
     }
-    auto it = s->tables.find(caret.cell->table);
-    if (it == s->tables.end()) {
+    auto it = s->extras->tables.find(caret.cell->table);
+    if (it == s->extras->tables.end()) {
       caret.cell.reset();
       const std::size_t at = char_start(s->text, std::min(caret.anchor, s->text.size()));
       caret.anchor = caret.focus = at;
@@ -300,8 +300,8 @@ Result<TableEdit, CommandError> begin_table_edit(Engine& engine, StoryId story, 
   if (!ref) return fail(invalid(name, "no story"));
   if (table) {
     // Look before taking anything for change: a refusal copies nothing.
-    auto it = (*ref)->tables.find(*table);
-    if (it == (*ref)->tables.end()) return fail(invalid(name, "no table"));
+    auto it = (*ref)->extras->tables.find(*table);
+    if (it == (*ref)->extras->tables.end()) return fail(invalid(name, "no table"));
     if (!doc::validate_table(*it->second)) return fail(invalid(name, "the table is damaged"));
   }
   edit.story = &doc::story_make_mut(*ref);

@@ -140,8 +140,8 @@ CommandResult apply_table_convert_to_text(Engine& engine, const TableTarget& tar
   auto edit = begin_table_edit(engine, target.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());
   doc::Story& story = *edit->story;
-  auto it = story.tables.find(target.table);
-  const std::string text = it == story.tables.end() ? std::string() : doc::table_to_text(*it->second);
+  auto it = story.extras->tables.find(target.table);
+  const std::string text = it == story.extras->tables.end() ? std::string() : doc::table_to_text(*it->second);
   const std::optional<std::size_t> anchor = doc::table_anchor_offset(story, target.table);
   if (!anchor) return fail(invalid(kName, "no anchor"));
   doc::replace_range_with_text(story, *anchor, *anchor + 3, text);

@@ -124,8 +124,8 @@ CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
   if (!sel || !a || !b || a->story != sel->story || a->table != sel->table || b->table != sel->table)
     return text_drag(engine, *frame, *from, *to);
   const doc::Story* story = doc::story_by_id(doc, sel->story);
-  auto it = story ? story->tables.find(sel->table) : decltype(story->tables.end()){};
-  if (!story || it == story->tables.end() || !doc::validate_table(*it->second))
+  auto it = story ? story->extras->tables.find(sel->table) : decltype(story->extras->tables.end()){};
+  if (!story || it == story->extras->tables.end() || !doc::validate_table(*it->second))
     return text_drag(engine, *frame, *from, *to);
   const doc::Table& table = *it->second;
   const doc::CellRange range{sel->r0, sel->c0, sel->r1, sel->c1};

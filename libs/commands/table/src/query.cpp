@@ -130,7 +130,7 @@ CommandResult move_table_caret(Engine& engine, bool forward) {
   const doc::Story* story = doc::story_by_id(*now->document, caret.story);
   std::size_t length = 0;
   if (story)
-    if (auto it = story->tables.find(caret.cell->table); it != story->tables.end())
+    if (auto it = story->extras->tables.find(caret.cell->table); it != story->extras->tables.end())
       length = cell_text_length(*it->second, row, column);
   now->selection = caret_in_cell(now->selection, caret.story, caret.cell->table, row, column, 0, length);
   ++now->generation;

@@ -110,7 +110,7 @@ TEST_F(TableBodies, ConvertTextToTableAndBack) {
 
   EXPECT_EQ(ok("table.convertToText"), json::Value());
   EXPECT_EQ(story().text, "a\tb\tc\nd\t\t\nafter");
-  EXPECT_TRUE(story().tables.empty());
+  EXPECT_TRUE(story().extras->tables.empty());
   EXPECT_EQ(slot().selection.text->focus, 9u);  // right after the text
 }
 
@@ -243,7 +243,7 @@ TEST_F(TableBodies, DeletingATableTakesItsLineFeeds) {
     caret_in_cell(id, 0, 0);
     EXPECT_EQ(ok("table.delete"), json::Value());
     EXPECT_EQ(story().text, c.after) << c.before;
-    EXPECT_TRUE(story().tables.empty());
+    EXPECT_TRUE(story().extras->tables.empty());
     EXPECT_FALSE(slot().selection.cells);
     EXPECT_FALSE(slot().selection.text->cell);
     EXPECT_EQ(slot().selection.text->focus, c.caret);
@@ -253,7 +253,7 @@ TEST_F(TableBodies, DeletingATableTakesItsLineFeeds) {
   const std::uint64_t id = make_table(2, 2);
   caret_in_cell(id, 0, 0);
   EXPECT_EQ(ok("table.deleteColumn", json::Value::object({{"cols", json::Value::array({0, 1})}})), json::Value());
-  EXPECT_TRUE(story().tables.empty());
+  EXPECT_TRUE(story().extras->tables.empty());
 }
 
 TEST_F(TableBodies, MergeJoinsTextsAsParagraphsAndUnmergeAndSplitUndo) {

@@ -81,7 +81,7 @@ class TableFixture : public ::testing::Test {
   engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
   const doc::Story& story() { return *doc::story_by_id(*slot().document, StoryId{1}); }
   doc::Story& story_mut() { return *doc::story_by_id_mut(const_cast<doc::Document&>(*slot().document), StoryId{1}); }
-  const doc::Table& table(std::uint64_t id) { return *story().tables.at(id); }
+  const doc::Table& table(std::uint64_t id) { return *story().extras->tables.at(id); }
   void caret(std::size_t offset) {
     engine::TextCaret c;
     c.story = StoryId{1};

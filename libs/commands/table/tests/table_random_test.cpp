@@ -58,7 +58,7 @@ TEST_F(TableRandom, TenThousandEditsKeepTheTableValid) {
     }
     Status valid = doc::validate_table(table(id));
     ASSERT_TRUE(valid) << "step " << step << " " << kind << ": " << valid.error().message;
-    ASSERT_EQ(story().tables.size(), 1u) << "step " << step;
+    ASSERT_EQ(story().extras->tables.size(), 1u) << "step " << step;
   }
   EXPECT_GT(succeeded, 5000u);
 }

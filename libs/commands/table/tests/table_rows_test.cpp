@@ -187,7 +187,7 @@ TEST_F(TableTargeting, AStoryWithoutATableIdMeansThatStorysTable) {
   ok("style.cell.create", json::Value::object({{"name", "Dark"}}));
   ok("style.cell.apply", json::Value::object({{"name", "Dark"}, {"story", 2}}));
   const doc::Story& other = *doc::story_by_id(*slot().document, StoryId{2});
-  EXPECT_EQ(doc::table_cell(*other.tables.at(first), 0, 0)->style, "Dark");
+  EXPECT_EQ(doc::table_cell(*other.extras->tables.at(first), 0, 0)->style, "Dark");
   EXPECT_EQ(doc::table_cell(table(first), 0, 0)->style, "");
   // The selection's own story keeps the selected cells, with several tables too.
   EXPECT_EQ(ok("table.get", json::Value::object({{"story", 1}}))["table"], json::Value(first));

@@ -82,7 +82,7 @@ compose::ComposedStoryRef composed_around(compose::CompositionCache& cache, cons
                                           StoryId story, std::size_t pos, std::optional<ItemId> frame) {
   const doc::Story* s = doc::story_by_id(document, story);
   if (!s || s->frames.empty()) return compose::compose_story_cached(cache, document, story);
-  const std::vector<std::uint64_t>& frames = s->frames;
+  const auto& frames = s->frames;
   std::size_t reach = 1;
   if (frame)
     if (auto it = std::find(frames.begin(), frames.end(), frame->value); it != frames.end())

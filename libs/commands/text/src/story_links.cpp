@@ -33,17 +33,17 @@ engine::CommandError no_story(std::uint64_t id) {
 // ids of the child's own, and the copy's cross-references to them follow.
 void give_anchors_own_ids(doc::Story& child) {
   std::map<std::uint64_t, std::uint64_t> renamed;
-  std::vector<Shared<doc::TextAnchor>> anchors = std::move(child.anchors);
-  child.anchors.clear();
+  std::vector<Shared<doc::TextAnchor>> anchors = std::move(child.extras.mut().anchors);
+  child.extras.mut().anchors.clear();
   for (Shared<doc::TextAnchor>& anchor : anchors) {
     const std::uint64_t id = doc::next_anchor_id(child);
     if (anchor->id != id) {
       renamed[anchor->id] = id;
       anchor.mut().id = id;
     }
-    child.anchors.mut().push_back(std::move(anchor));
+    child.extras.mut().anchors.mut().push_back(std::move(anchor));
   }
-  for (Shared<doc::CrossRef>& xref : qw::each_mut(child.xrefs))
+  for (Shared<doc::CrossRef>& xref : qw::each_mut(child.extras, &doc::StoryExtras::xrefs))
     if (auto it = renamed.find(xref->target); it != renamed.end()) xref.mut().target = it->second;
 }
 
@@ -56,9 +56,9 @@ struct LinkEntry {
 std::vector<LinkEntry> story_link_entries(const doc::Document& document) {
   std::vector<LinkEntry> out;
   for (const auto& [id, story] : document.stories) {
-    if (!story->link) continue;
-    const doc::Story* parent = doc::story_by_id(document, StoryId{story->link->first});
-    out.push_back({id, story->link->first, !parent || parent->rev != story->link->second});
+    if (!story->extras->link) continue;
+    const doc::Story* parent = doc::story_by_id(document, StoryId{story->extras->link->first});
+    out.push_back({id, story->extras->link->first, !parent || parent->rev != story->extras->link->second});
   }
   return out;
 }
@@ -76,21 +76,18 @@ Result<void, engine::CommandError> copy_parent_into_linked_story(doc::Document& 
   child.text = content.text;
   child.paras = content.paras;
   child.chars = content.chars;
-  child.tables = content.tables;
-  child.notes = content.notes;
-  child.endnotes = content.endnotes;
-  child.anchors = content.anchors;
-  child.xrefs = content.xrefs;
-  child.index_refs = content.index_refs;
-  child.objects = content.objects;
-  child.editorial = content.editorial;
+  // The parent's records; the child keeps its own links.
+  doc::StoryExtras extras = *content.extras;
+  extras.link = child.extras->link;
+  extras.file_link = child.extras->file_link;
+  child.extras = std::move(extras);
   child.direction = content.direction;
   child.vertical = content.vertical;
   give_anchors_own_ids(child);
   engine::StoryCopyTable stories{{parent_id, child_id}};
   engine::renew_anchored_item_ids(document, document, child, stories);
   doc::bump_rev(child);
-  child.link = std::make_pair(parent_id.value, content.rev);
+  child.extras.mut().link = std::make_pair(parent_id.value, content.rev);
   return {};
 }
 
@@ -127,14 +124,14 @@ std::vector<std::pair<StoryId, StoryId>> out_of_date_linked_stories(const doc::D
                                                                     std::optional<std::uint64_t> only) {
   std::vector<std::pair<StoryId, StoryId>> pairs;
   for (const auto& [id, story] : document.stories) {
-    if (!story->link) continue;
-    const StoryId parent{story->link->first};
+    if (!story->extras->link) continue;
+    const StoryId parent{story->extras->link->first};
     if (only) {
       if (id.value == *only) pairs.emplace_back(id, parent);
       continue;
     }
     const doc::Story* source = doc::story_by_id(document, parent);
-    if (source && source->rev != story->link->second) pairs.emplace_back(id, parent);
+    if (source && source->rev != story->extras->link->second) pairs.emplace_back(id, parent);
   }
   return pairs;
 }
@@ -182,8 +179,8 @@ CommandResult apply_story_unlink(Engine& engine, std::uint64_t id) {
   if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
   // A story that copies no parent: nothing changes, so there is nothing to
   // undo.
-  if (!story->link) return json::Value();
-  story->link.reset();
+  if (!story->extras->link) return json::Value();
+  story->extras.mut().link.reset();
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
   return json::Value();
 }

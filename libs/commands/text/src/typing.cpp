@@ -152,7 +152,7 @@ std::optional<ReplacedText> autocorrect_word_before(const Engine& engine, doc::S
 // tables has no such paragraph, and its text is not searched for the
 // paragraph at the caret on every keystroke.
 bool keep_table_paragraph_alone(const doc::Story& target, std::size_t start, std::string& text) {
-  if (text.empty() || target.paras.empty() || target.tables.empty()) return false;
+  if (text.empty() || target.paras.empty() || target.extras->tables.empty()) return false;
   const std::size_t para = std::min(doc::paragraph_index_at(target, start), target.paras.size() - 1);
   const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(target);
   if (para >= ranges.size() || !target.paras[para].table) return false;

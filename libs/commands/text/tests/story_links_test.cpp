@@ -48,7 +48,7 @@ TEST_F(LinkFixture, PlaceAndLinkSelectsTheNewFrameWithACopy) {
   EXPECT_FALSE(slot().selection.text);
   EXPECT_EQ(story_of(child).text, "Parent text");
   EXPECT_EQ(story_of(child).frames, std::vector<std::uint64_t>{frame});
-  EXPECT_EQ(story_of(child).link, std::make_pair(std::uint64_t{1}, story_of(1).rev));
+  EXPECT_EQ(story_of(child).extras->link, std::make_pair(std::uint64_t{1}, story_of(1).rev));
   EXPECT_EQ(ok("story.links"), json::Value::array({q({{"outOfDate", false}, {"parent", 1}, {"story", child}})}));
 }
 
@@ -88,7 +88,7 @@ TEST_F(LinkFixture, UnlinkKeepsTheTextAndEndsTheLink) {
   open("one");
   const std::uint64_t child = place_copy();
   EXPECT_EQ(ok("story.unlink", q({{"story", child}})), json::Value());
-  EXPECT_FALSE(story_of(child).link);
+  EXPECT_FALSE(story_of(child).extras->link);
   EXPECT_EQ(story_of(child).text, "one");
   const std::uint64_t generation = slot().generation;
   EXPECT_EQ(ok("story.unlink", q({{"story", child}})), json::Value());  // already unlinked: no step
@@ -103,14 +103,14 @@ TEST_F(LinkFixture, TheCopysAnchorsHaveIdsOfItsOwn) {
   xref.target = anchor;
   doc::insert_xref_marker(story_mut(), 0, xref);
   const std::uint64_t child = place_copy();
-  ASSERT_EQ(story_of(child).anchors.size(), 1u);
-  const std::uint64_t copy_anchor = story_of(child).anchors.front()->id;
+  ASSERT_EQ(story_of(child).extras->anchors.size(), 1u);
+  const std::uint64_t copy_anchor = story_of(child).extras->anchors.front()->id;
   EXPECT_NE(copy_anchor, anchor);
   EXPECT_EQ(copy_anchor >> 24, child);
-  EXPECT_EQ(story_of(child).anchors.front()->name, "here");
-  EXPECT_EQ(story_of(child).xrefs.front()->target, copy_anchor);
-  EXPECT_EQ(story_of(1).anchors.front()->id, anchor);
-  EXPECT_EQ(story_of(1).xrefs.front()->target, anchor);
+  EXPECT_EQ(story_of(child).extras->anchors.front()->name, "here");
+  EXPECT_EQ(story_of(child).extras->xrefs.front()->target, copy_anchor);
+  EXPECT_EQ(story_of(1).extras->anchors.front()->id, anchor);
+  EXPECT_EQ(story_of(1).extras->xrefs.front()->target, anchor);
 }
 
 // An anchored item of the copy is an item of its own: its id is new, as a
@@ -125,16 +125,16 @@ TEST_F(LinkFixture, TheCopysAnchoredItemsTakeNewIds) {
   object.item = group;
   doc::insert_anchored_object(story_mut(), 3, object);
   const std::uint64_t child = place_copy();
-  ASSERT_EQ(story_of(child).objects.size(), 1u);
-  const doc::Item& copied = story_of(child).objects.front()->item;
+  ASSERT_EQ(story_of(child).extras->objects.size(), 1u);
+  const doc::Item& copied = story_of(child).extras->objects.front()->item;
   EXPECT_NE(copied.id, group.id);
   ASSERT_TRUE(copied.content.group());
   ASSERT_EQ(copied.content.group()->items.size(), 1u);
   EXPECT_NE(copied.content.group()->items.front()->id, member.id);
   EXPECT_LE(copied.id.value, slot().document->next_id);
   // The parent's item keeps its id.
-  EXPECT_EQ(story_of(1).objects.front()->item.id, group.id);
-  EXPECT_EQ(story_of(1).objects.front()->item.content.group()->items.front()->id, member.id);
+  EXPECT_EQ(story_of(1).extras->objects.front()->item.id, group.id);
+  EXPECT_EQ(story_of(1).extras->objects.front()->item.content.group()->items.front()->id, member.id);
 }
 
 TEST_F(LinkFixture, Refusals) {

@@ -195,14 +195,14 @@ TEST_F(TransformFixture, ChangeCaseKeepsBoldLettersAndFootnotes) {
   format(0, 2, [](doc::CharAttrs& a) { a.font_style = "Bold"; });
   doc::insert_footnote(story_mut(), 4, "note", {});
   ASSERT_EQ(story().text, "word\uE00A tail");
-  const std::uint64_t note = story().notes.front()->id;
+  const std::uint64_t note = story().extras->notes.front()->id;
   select(0, 12);
   ok("type.changeCase", json::Value::object({{"case", "upper"}}));
   EXPECT_EQ(story().text, "WORD\uE00A TAIL");
   EXPECT_EQ(styles().front(), (std::pair<std::uint64_t, std::string>{2, "Bold"}));
-  ASSERT_EQ(story().notes.size(), 1u);
-  EXPECT_EQ(story().notes.front()->id, note);
-  EXPECT_EQ(story().notes.front()->text.text, "note");
+  ASSERT_EQ(story().extras->notes.size(), 1u);
+  EXPECT_EQ(story().extras->notes.front()->id, note);
+  EXPECT_EQ(story().extras->notes.front()->text.text, "note");
   EXPECT_EQ(doc::validate_story(story()), Status{});
 }
 
@@ -419,13 +419,13 @@ TEST_F(TransformFixture, ChangeCaseNeverTouchesMarkers) {
     for (std::size_t i = 0; i < s.chars.size(); ++i)
       if (random() % 2) s.chars[i].format.mut().over.font_style = "Bold";
     // Records that a marker born again would not have: names and texts.
-    for (std::size_t i = 0; i < s.anchors.size(); ++i) s.anchors.mut()[i].mut().name = "anchor " + std::to_string(i);
-    for (std::size_t i = 0; i < s.notes.size(); ++i)
-      doc::note_make_mut(s.notes.mut()[i]).text = doc::new_story_with_text(0, "note " + std::to_string(i), {});
+    for (std::size_t i = 0; i < s.extras->anchors.size(); ++i) s.extras.mut().anchors.mut()[i].mut().name = "anchor " + std::to_string(i);
+    for (std::size_t i = 0; i < s.extras->notes.size(); ++i)
+      doc::note_make_mut(s.extras.mut().notes.mut()[i]).text = doc::new_story_with_text(0, "note " + std::to_string(i), {});
     auto records = [&] {
       std::vector<std::string> out;
-      for (const auto& a : story().anchors) out.push_back(a->name);
-      for (const auto& n : story().notes) out.push_back(n->text.text);
+      for (const auto& a : story().extras->anchors) out.push_back(a->name);
+      for (const auto& n : story().extras->notes) out.push_back(n->text.text);
       return out;
     };
     const std::string before = markers(story().text);

@@ -54,10 +54,10 @@ bool runs_use(const doc::Story& s, std::string_view name) {
 // The story's text, cells and notes: whether any run lists the name.
 bool text_uses(const doc::Story& s, std::string_view name) {
   if (runs_use(s, name)) return true;
-  for (const auto& [id, table] : s.tables)
+  for (const auto& [id, table] : s.extras->tables)
     for (const auto& cell : table->cells)
       if (text_uses(cell.text, name)) return true;
-  for (const auto* list : {&s.notes, &s.endnotes})
+  for (const auto* list : {&s.extras->notes, &s.extras->endnotes})
     for (const auto& note : *list)
       if (text_uses(note->text, name)) return true;
   return false;
@@ -74,15 +74,15 @@ void rename_in_text(doc::Story& s, std::string_view old_name, const std::optiona
         std::erase(list, std::string(old_name));
       if (list.empty()) f.over.conditions.reset();
     });
-  for (auto& [id, table] : qw::each_mut(s.tables)) {
+  for (auto& [id, table] : qw::each_mut(s.extras, &doc::StoryExtras::tables)) {
     if (std::none_of(table->cells.begin(), table->cells.end(),
                      [&](const doc::Cell& c) { return text_uses(c.text, old_name); }))
       continue;
     for (doc::Cell& cell : table.mut().cells)
       if (text_uses(cell.text, old_name)) rename_in_text(cell.text, old_name, new_name);
   }
-  for (auto* list : {&s.notes, &s.endnotes})
-    for (auto& note : qw::each_mut(*list))
+  for (auto list : {&doc::StoryExtras::notes, &doc::StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(s.extras, list))
       if (text_uses(note->text, old_name)) rename_in_text(note.mut().text, old_name, new_name);
 }
 

@@ -87,8 +87,8 @@ CommandResult cmd_note_list(Engine& engine, const json::Value&) {
   for (const auto& [id, ref] : (*slot)->document->stories) {
     const doc::Story& story = *ref;
     const auto markers = doc::marker_offsets_in(story.text, doc::kEditorialNoteMarker, 0, story.text.size());
-    for (std::size_t i = 0; i < std::min(markers.size(), story.editorial.size()); ++i) {
-      const doc::EditorialNote& note = *story.editorial[i];
+    for (std::size_t i = 0; i < std::min(markers.size(), story.extras->editorial.size()); ++i) {
+      const doc::EditorialNote& note = *story.extras->editorial[i];
       out.push(json::Value::object(
           {{"story", id.value}, {"id", note.id}, {"at", markers[i]}, {"author", note.author}, {"text", note.text}}));
     }
@@ -110,9 +110,9 @@ CommandError no_note(std::string_view command, std::uint64_t id) {
 }  // namespace
 
 std::optional<std::size_t> editorial_note_position(const doc::Story& story, std::uint64_t id) {
-  auto it = std::find_if(story.editorial.begin(), story.editorial.end(), [&](const auto& n) { return n->id == id; });
-  if (it == story.editorial.end()) return std::nullopt;
-  const std::size_t index = static_cast<std::size_t>(it - story.editorial.begin());
+  auto it = std::find_if(story.extras->editorial.begin(), story.extras->editorial.end(), [&](const auto& n) { return n->id == id; });
+  if (it == story.extras->editorial.end()) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(it - story.extras->editorial.begin());
   const auto markers = doc::marker_offsets_in(story.text, doc::kEditorialNoteMarker, 0, story.text.size());
   if (index >= markers.size()) return std::nullopt;
   return markers[index];
@@ -129,7 +129,7 @@ CommandResult apply_note_new(Engine& engine, StoryId story, std::size_t position
   doc::insert_text_with_format_reconciled(st, at, doc::marker_text(doc::kEditorialNoteMarker),
                                           doc::run_format_at(st, at));
   const std::size_t k = doc::count_markers_before(st, doc::kEditorialNoteMarker, at);
-  doc::EditorialNote& note = editorial_note_mut(st.editorial.mut().at(k));
+  doc::EditorialNote& note = editorial_note_mut(st.extras.mut().editorial.mut().at(k));
   note.author = std::string(author);
   note.text = std::string(text);
   const std::uint64_t id = note.id;
@@ -144,11 +144,11 @@ CommandResult apply_note_edit(Engine& engine, StoryId story, std::uint64_t id, c
   if (!edit) return fail(edit.error());
   auto s = note_story(*edit, story, "note.edit");
   if (!s) return fail(s.error());
-  auto& notes = (*s)->editorial;
+  auto& notes = (*s)->extras->editorial;
   auto it = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n->id == id; });
   if (it == notes.end()) return fail(no_note("note.edit", id));
   const auto index = static_cast<std::size_t>(it - notes.begin());
-  doc::EditorialNote& note = editorial_note_mut(notes.mut()[index]);
+  doc::EditorialNote& note = editorial_note_mut((*s)->extras.mut().editorial.mut()[index]);
   if (text) note.text = *text;
   if (author) note.author = *author;
   doc::bump_rev(**s);
@@ -175,7 +175,7 @@ CommandResult apply_note_convert_to_text(Engine& engine, StoryId story, std::uin
   if (!s) return fail(s.error());
   std::optional<std::size_t> at = editorial_note_position(**s, id);
   if (!at) return fail(no_note("note.convertToText", id));
-  const std::string text = std::find_if((*s)->editorial.begin(), (*s)->editorial.end(), [&](const auto& n) {
+  const std::string text = std::find_if((*s)->extras->editorial.begin(), (*s)->extras->editorial.end(), [&](const auto& n) {
                              return n->id == id;
                            })->get().text;
   doc::replace_range_with_text(**s, *at, *at + 3, text);

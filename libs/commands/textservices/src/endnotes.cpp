@@ -85,19 +85,19 @@ CommandResult cmd_endnote_list(Engine& engine, const json::Value&) {
   std::vector<Row> rows;
   for (const auto& [id, ref] : d.stories) {
     const doc::Story& story = *ref;
-    if (story.endnotes.empty()) continue;
+    if (story.extras->endnotes.empty()) continue;
     std::uint64_t first = d.endnote_options.start_at;
     for (const doc::Story* other : order) {
       if (other->id == id.value) break;
-      first += other->endnotes.size();
+      first += other->extras->endnotes.size();
     }
-    for (std::size_t i = 0; i < story.endnotes.size(); ++i) {
+    for (std::size_t i = 0; i < story.extras->endnotes.size(); ++i) {
       // As the story numbers it: the count stays at the largest 32-bit number.
       const std::uint64_t number = std::min<std::uint64_t>(first + i, UINT32_MAX);
       rows.push_back({number, json::Value::object({{"story", id.value},
-                                                      {"id", story.endnotes[i]->id},
+                                                      {"id", story.extras->endnotes[i]->id},
                                                       {"number", number},
-                                                      {"text", story.endnotes[i]->text.text}})});
+                                                      {"text", story.extras->endnotes[i]->text.text}})});
     }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
@@ -135,10 +135,10 @@ Result<std::pair<doc::Story*, std::size_t>, CommandError> endnote_under_edit(doc
                                                                              std::string_view command) {
   doc::Story* s = doc::story_by_id_mut(d, story);
   if (!s) return fail(engine::invalid_params_error(command, "no such story"));
-  auto it = std::find_if(s->endnotes.begin(), s->endnotes.end(), [&](const auto& n) { return n->id == id; });
-  if (it == s->endnotes.end())
+  auto it = std::find_if(s->extras->endnotes.begin(), s->extras->endnotes.end(), [&](const auto& n) { return n->id == id; });
+  if (it == s->extras->endnotes.end())
     return fail(engine::invalid_params_error_owned(command, fmt::format("no endnote {}", id)));
-  return std::pair{s, static_cast<std::size_t>(it - s->endnotes.begin())};
+  return std::pair{s, static_cast<std::size_t>(it - s->extras->endnotes.begin())};
 }
 
 // A new last page with a frame on its margin box holding a new, empty

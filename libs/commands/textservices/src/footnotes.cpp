@@ -76,8 +76,8 @@ CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
   for (const auto& [id, ref] : d.stories) {
     if (filter && id.value != *filter) continue;
     const doc::Story& story = *ref;
-    for (std::size_t i = 0; i < story.notes.size(); ++i) {
-      const doc::Footnote& note = *story.notes[i];
+    for (std::size_t i = 0; i < story.extras->notes.size(); ++i) {
+      const doc::Footnote& note = *story.extras->notes[i];
       std::optional<std::size_t> at = doc::footnote_position(story, note.id);
       out.push(json::Value::object({{"story", id.value},
                                     {"id", note.id},

@@ -174,10 +174,10 @@ bool replace_in_text(doc::Story& story, std::size_t index, std::string_view valu
 
 bool story_has_marker_from(const doc::Story& story, std::size_t index) {
   if (has_marker_from(story.text, index)) return true;
-  for (const auto* list : {&story.notes, &story.endnotes})
+  for (const auto* list : {&story.extras->notes, &story.extras->endnotes})
     for (const auto& note : *list)
       if (story_has_marker_from(note->text, index)) return true;
-  for (const auto& [id, table] : story.tables)
+  for (const auto& [id, table] : story.extras->tables)
     for (const auto& cell : table->cells)
       if (story_has_marker_from(cell.text, index)) return true;
   return false;
@@ -188,10 +188,10 @@ bool story_has_marker_from(const doc::Story& story, std::size_t index) {
 bool replace_variable_markers(doc::Story& story, std::size_t index, std::string_view value) {
   if (!story_has_marker_from(story, index)) return false;
   replace_in_text(story, index, value);
-  for (auto* list : {&story.notes, &story.endnotes})
-    for (auto& note : qw::each_mut(*list))
+  for (auto list : {&doc::StoryExtras::notes, &doc::StoryExtras::endnotes})
+    for (auto& note : qw::each_mut(story.extras, list))
       if (story_has_marker_from(note->text, index)) replace_variable_markers(note.mut().text, index, value);
-  for (auto& [id, table] : qw::each_mut(story.tables)) {
+  for (auto& [id, table] : qw::each_mut(story.extras, &doc::StoryExtras::tables)) {
     bool touched = false;
     for (const auto& cell : table->cells) touched = touched || story_has_marker_from(cell.text, index);
     if (!touched) continue;

@@ -79,8 +79,8 @@ CommandResult cmd_xref_list(Engine& engine, const json::Value&) {
   for (const auto& [id, ref] : d.stories) {
     const doc::Story& story = *ref;
     const auto markers = doc::marker_offsets_in(story.text, doc::kCrossRefMarker, 0, story.text.size());
-    for (std::size_t i = 0; i < std::min(markers.size(), story.xrefs.size()); ++i) {
-      const doc::CrossRef& x = *story.xrefs[i];
+    for (std::size_t i = 0; i < std::min(markers.size(), story.extras->xrefs.size()); ++i) {
+      const doc::CrossRef& x = *story.extras->xrefs[i];
       out.push(json::Value::object({{"story", id.value},
                                     {"pos", markers[i]},
                                     {"target", x.target},
@@ -98,7 +98,7 @@ CommandResult cmd_anchor_list(Engine& engine, const json::Value&) {
   const auto pages = anchor_pages(engine, d);
   json::Value out = json::Value::empty_array();
   for (const auto& [id, ref] : d.stories) {
-    for (const auto& anchor : ref->anchors) {
+    for (const auto& anchor : ref->extras->anchors) {
       std::optional<std::size_t> pos = doc::anchor_position_in_story(*ref, anchor->id);
       json::Value page;
       if (pages)
@@ -238,8 +238,8 @@ CommandResult apply_xref_set_format(Engine& engine, StoryId story, std::uint64_t
     return fail(engine::invalid_params_error_owned(kId, fmt::format("no cross-reference format `{}`", format)));
   auto s = story_for_change(edit->doc, story);
   if (!s) return fail(s.error());
-  if (index >= (*s)->xrefs.size()) return fail(engine::invalid_params_error(kId, "no such cross-reference"));
-  (*s)->xrefs.mut()[index].mut().format = std::string(format);
+  if (index >= (*s)->extras->xrefs.size()) return fail(engine::invalid_params_error(kId, "no such cross-reference"));
+  (*s)->extras.mut().xrefs.mut()[index].mut().format = std::string(format);
   doc::bump_rev(**s);
   commit_document_edit(engine, std::move(*edit));
   return json::Value();

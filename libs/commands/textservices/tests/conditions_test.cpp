@@ -99,7 +99,7 @@ TEST(Conditions, RenameAndDeleteReachCellsAndFootnotes) {
   doc::Story& s = d.stories.at(StoryId{1}).mut();
   const auto tag = [](doc::CharFormat& fm) { fm.over.conditions = names({"Old"}); };
   doc::insert_footnote(s, 6, "note", doc::default_para_format());
-  doc::edit_char_runs_in_range(s.notes.mut()[0].mut().text, 0, 4, tag);
+  doc::edit_char_runs_in_range(s.extras.mut().notes.mut()[0].mut().text, 0, 4, tag);
   doc::Table table = doc::new_table(900, 1, 1, 0, 0, 100);
   table.cells[0].text = doc::new_story_with_text(0, "cell", doc::default_para_format());
   doc::edit_char_runs_in_range(table.cells[0].text, 0, 4, tag);
@@ -111,14 +111,14 @@ TEST(Conditions, RenameAndDeleteReachCellsAndFootnotes) {
   ASSERT_EQ(f.run("condition.options", R"({"name":"Old","to":"New"})"), "null");
   const Lists renamed{names({"New"})};
   EXPECT_EQ(lists(f.story(1)), renamed);
-  EXPECT_EQ(lists(f.story(1).tables.at(900)->cells[0].text), renamed);
-  EXPECT_EQ(lists(f.story(1).notes[0]->text), renamed);
+  EXPECT_EQ(lists(f.story(1).extras->tables.at(900)->cells[0].text), renamed);
+  EXPECT_EQ(lists(f.story(1).extras->notes[0]->text), renamed);
   EXPECT_TRUE(f.doc().stories.at(StoryId{2}).same_as(plain));
 
   ASSERT_EQ(f.run("condition.delete", R"({"name":"New"})"), "null");
   EXPECT_EQ(lists(f.story(1)), (Lists{std::nullopt}));
-  EXPECT_EQ(lists(f.story(1).tables.at(900)->cells[0].text), (Lists{std::nullopt}));
-  EXPECT_EQ(lists(f.story(1).notes[0]->text), (Lists{std::nullopt}));
+  EXPECT_EQ(lists(f.story(1).extras->tables.at(900)->cells[0].text), (Lists{std::nullopt}));
+  EXPECT_EQ(lists(f.story(1).extras->notes[0]->text), (Lists{std::nullopt}));
   EXPECT_TRUE(f.doc().conditions.empty());
   EXPECT_EQ(f.run("condition.delete", R"({"name":"New"})"), invalid("condition.delete", "no condition `New`"));
 }

@@ -40,8 +40,8 @@ TEST(Footnotes, InsertReplacesTheSelectionAndMovesIntoTheNote) {
   f.caret(1, 11, 6);  // "brave" selected backwards
   ASSERT_EQ(f.run("footnote.insert", R"({"text":"a\r\nb"})"), R"({"id":1,"story":1})");
   EXPECT_EQ(f.story(1).text, "Hello " + kFn + " world");
-  ASSERT_EQ(f.story(1).notes.size(), 1u);
-  const doc::Story& note = f.story(1).notes[0]->text;
+  ASSERT_EQ(f.story(1).extras->notes.size(), 1u);
+  const doc::Story& note = f.story(1).extras->notes[0]->text;
   EXPECT_EQ(note.text, "a\nb");  // CR LF read as one paragraph break
   ASSERT_EQ(note.paras.size(), 2u);
   EXPECT_EQ(note.paras[0].style, "[Basic Paragraph]");
@@ -70,7 +70,7 @@ TEST(Footnotes, SetTextDeleteAndTheCaretInADeletedNote) {
   f.caret(1, 3, 3);
   ASSERT_EQ(f.run("footnote.insert", R"({"text":"x"})"), R"({"id":1,"story":1})");
   ASSERT_EQ(f.run("footnote.setText", R"({"story":1,"id":1,"text":"new text"})"), "null");
-  EXPECT_EQ(f.story(1).notes[0]->text.text, "new text");
+  EXPECT_EQ(f.story(1).extras->notes[0]->text.text, "new text");
   expect_refused(f, {
                         {"footnote.setText", R"({"story":1})", invalid("footnote.setText", "missing id")},
                         {"footnote.setText", R"({"id":1})", invalid("footnote.setText", "missing story")},
@@ -83,7 +83,7 @@ TEST(Footnotes, SetTextDeleteAndTheCaretInADeletedNote) {
   // reference stood.
   ASSERT_EQ(f.run("footnote.delete", R"({"story":1,"id":1})"), "null");
   EXPECT_EQ(f.story(1).text, "One two");
-  EXPECT_TRUE(f.story(1).notes.empty());
+  EXPECT_TRUE(f.story(1).extras->notes.empty());
   EXPECT_EQ(*f.slot().selection.text, (engine::TextCaret{StoryId{1}, 3, 3, std::nullopt, std::nullopt}));
 }
 
@@ -93,7 +93,7 @@ TEST(Footnotes, ListFiltersAndMissingMarkers) {
   ASSERT_EQ(f.run("footnote.insert"), R"({"id":1,"story":2})");
   // A record whose marker is gone from the text lists with a null anchor.
   doc::Story& s = const_cast<doc::Story&>(f.story(2));
-  s.notes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
+  s.extras.mut().notes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
   EXPECT_EQ(f.run("footnote.list", R"({"story":5})"), "invalid parameters for `footnote.list`: no such story");
   EXPECT_EQ(f.run("footnote.list", R"({"story":"1"})"),
             invalid("footnote.list", "`story` must be a non-negative integer"));
@@ -184,7 +184,7 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
   EXPECT_EQ(g.slot().undo_list.size(), undo);
 
   ASSERT_EQ(g.run("endnote.edit", R"({"story":1,"id":2,"text":"two\nlines"})"), "null");
-  EXPECT_EQ(g.story(1).endnotes[1]->text.text, "two\nlines");
+  EXPECT_EQ(g.story(1).extras->endnotes[1]->text.text, "two\nlines");
   EXPECT_EQ(g.story(g.doc().endnote_story->value).text, "Endnotes\n5\tc\n6\ta\n7\ttwo lines");
   ASSERT_EQ(g.run("endnote.delete", R"({"story":2,"id":1})"), "null");
   EXPECT_EQ(g.story(2).text, "first");
@@ -196,7 +196,7 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
                     });
   // A record without its marker cannot be deleted.
   doc::Story& s = const_cast<doc::Story&>(g.story(1));
-  s.endnotes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{9, doc::new_story(0)}));
+  s.extras.mut().endnotes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{9, doc::new_story(0)}));
   expect_refused(g, {{"endnote.delete", R"({"story":1,"id":9})",
                       invalid("endnote.delete", "endnote 9 has no reference in the text")}});
 }
@@ -221,8 +221,8 @@ TEST(EditorialNotes, NewEditConvertDeleteAndList) {
   ASSERT_EQ(f.run("note.edit", R"({"story":2,"id":1,"author":"Al","text":5})"),
             invalid("note.edit", "`text` must be a string"));
   ASSERT_EQ(f.run("note.edit", R"({"story":2,"id":1,"author":"Al"})"), "null");
-  EXPECT_EQ(f.story(2).editorial[1]->author, "Al");
-  EXPECT_EQ(f.story(2).editorial[1]->text, "");
+  EXPECT_EQ(f.story(2).extras->editorial[1]->author, "Al");
+  EXPECT_EQ(f.story(2).extras->editorial[1]->text, "");
   ASSERT_EQ(f.run("note.convertToText", R"({"story":2,"id":2})"), "null");
   EXPECT_EQ(f.story(2).text, "Some texta\nb" + kEd + " here");
   EXPECT_EQ(f.story(2).paras.size(), 2u);

@@ -121,8 +121,8 @@ TEST(Variables, DeleteRenumbersStoryFootnoteAndCellMarkers) {
   const doc::Story& after = f.story(1);
   const std::string fn = mark(doc::kFootnoteMarker);
   EXPECT_TRUE(after.text.starts_with("a" + fn + "(x)b" + var(2) + "c" + var(3) + var(0))) << after.text;
-  EXPECT_EQ(after.notes.at(0)->text.text, "n" + var(3) + "(x)");
-  EXPECT_EQ(after.tables.at(900)->cells[1].text.text, var(2) + "|(x)");
+  EXPECT_EQ(after.extras->notes.at(0)->text.text, "n" + var(3) + "(x)");
+  EXPECT_EQ(after.extras->tables.at(900)->cells[1].text.text, var(2) + "|(x)");
   EXPECT_TRUE(f.doc().stories.at(StoryId{2}).same_as(untouched));
   ASSERT_EQ(f.doc().text_variables.size(), 4u);
   EXPECT_EQ(f.doc().text_variables[2].name, "v3");

@@ -43,7 +43,7 @@ TEST(Xrefs, TargetsAndTheirErrors) {
       // start of the chosen paragraph.
       ASSERT_TRUE(r.starts_with(R"({"pos":10,"target":1677721)")) << c.params << " " << r;
       EXPECT_EQ(f.story(2).text, "Grid again" + kXref) << c.params;
-      EXPECT_EQ(f.story(1).anchors.size(), 1u) << c.params;
+      EXPECT_EQ(f.story(1).extras->anchors.size(), 1u) << c.params;
     } else {
       EXPECT_EQ(r, invalid("xref.insert", c.result)) << c.params;
       EXPECT_EQ(f.slot().document.get(), before.get()) << c.params;  // a made anchor went with the failure
@@ -58,8 +58,8 @@ TEST(Xrefs, TwoReferencesShareOneAnchorAndADeletedOneShowsQuestionMarks) {
   ASSERT_EQ(f.run("xref.insert", R"({"story":1,"para":0,"format":"Paragraph Text"})"),
             R"({"pos":7,"target":16777217})");
   EXPECT_EQ(f.story(1).text, kAnchor + "Notes on the Grid\nBody");
-  EXPECT_EQ(f.story(1).anchors.size(), 1u);
-  EXPECT_EQ(f.story(1).anchors[0]->name, "Notes on the Grid");
+  EXPECT_EQ(f.story(1).extras->anchors.size(), 1u);
+  EXPECT_EQ(f.story(1).extras->anchors[0]->name, "Notes on the Grid");
   EXPECT_EQ(f.run("xref.list"),
             "[{\"format\":\"Full Paragraph & Page Number\",\"pos\":4,\"story\":2,\"target\":16777217,"
             "\"text\":\"\u201cNotes on the Grid\u201d on page 1\"},"
@@ -115,7 +115,7 @@ TEST(XrefFormats, DefineReplaceAndSet) {
   EXPECT_NE(f.run("xref.list").find(R"("text":"Head p1")"), std::string::npos);
 
   ASSERT_EQ(f.run("xref.setFormat", R"({"story":1,"index":0,"format":"Mine"})"), "null");
-  EXPECT_EQ(f.story(1).xrefs[0]->format, "Mine");
+  EXPECT_EQ(f.story(1).extras->xrefs[0]->format, "Mine");
   struct Case {
     const char* id;
     const char* params;

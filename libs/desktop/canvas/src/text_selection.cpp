@@ -207,8 +207,8 @@ void paint_cells(CanvasPainter& p, const ViewTransform& t, const doc::Document& 
                  const engine::CellSelection& cells) {
   const doc::Story* record = doc::story_by_id(d, cells.story);
   if (!record) return;
-  auto table = record->tables.find(cells.table);
-  if (table == record->tables.end()) return;
+  auto table = record->extras->tables.find(cells.table);
+  if (table == record->extras->tables.end()) return;
   std::vector<doc::SlotPos> list = doc::cells_in_range(*table->second, {cells.r0, cells.c0, cells.r1, cells.c1});
   std::set<doc::SlotPos> chosen(list.begin(), list.end());
   for (std::size_t f = 0; f < story.frames.size(); ++f) {

@@ -256,8 +256,8 @@ TEST(TextSelection, SelectedCellsAreFilledOnceEachAndNothingElse) {
   e.frame({100, 100, 500, 400}, "T");
   e.run("table.insert", R"({"rows": 3, "cols": 3})");
   const doc::Story& story = *doc::story_by_id(e.d(), e.slot().selection.text->story);
-  ASSERT_EQ(story.tables.size(), 1u);
-  std::uint64_t table = story.tables.begin()->first;
+  ASSERT_EQ(story.extras->tables.size(), 1u);
+  std::uint64_t table = story.extras->tables.begin()->first;
   // Merge the first two cells of the first row, then select 3 × 2 cells.
   e.slot().selection.text->cell = engine::CellRef{table, 0, 0};
   e.run("table.merge", R"({"rows": [0, 0], "cols": [0, 1]})");
@@ -281,7 +281,7 @@ TEST(TextSelection, TextInACellGetsQuadsAndItsCaret) {
   e.frame({100, 100, 500, 400}, "T");
   e.run("table.insert", R"({"rows": 2, "cols": 2})");
   const doc::Story& story = *doc::story_by_id(e.d(), e.slot().selection.text->story);
-  std::uint64_t table = story.tables.begin()->first;
+  std::uint64_t table = story.extras->tables.begin()->first;
   e.slot().selection.text->cell = engine::CellRef{table, 1, 1};
   e.select(0, 0);
   e.run("text.insert", R"({"text": "cell"})");

@@ -252,7 +252,7 @@ void show_xref_paragraph_panes(DialogFrame& frame, const doc::Document& d) {
 void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {
   const std::string target = json_field_text(frame.dialog.fields, "target");
   bool any = false;
-  for (const auto& [id, story] : d.stories) any = any || !story->anchors.empty();
+  for (const auto& [id, story] : d.stories) any = any || !story->extras->anchors.empty();
   if (!any) {
     dialog_label(frame, "No text anchors in this document.");
     return;
@@ -260,7 +260,7 @@ void show_xref_anchor_list(DialogFrame& frame, const doc::Document& d) {
   ImGui::BeginChild("xr_anchors", ImVec2(460, 220), true);
   uikit::describe_window(frame.window.widget_store(), uikit::AccessRole::list, tr(frame, "Text Anchors"));
   for (const auto& [id, story] : d.stories)
-    for (const auto& anchor : story->anchors) {
+    for (const auto& anchor : story->extras->anchors) {
       const std::string value = "a:" + std::to_string(anchor->id);
       if (dialog_selectable(frame, "dialog_xref_" + value, anchor->name.empty() ? " " : anchor->name, value == target, true))
         frame.dialog.fields.set("target", value);

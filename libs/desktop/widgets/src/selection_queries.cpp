@@ -223,8 +223,8 @@ namespace {
 std::optional<SelectionFillStroke> selected_cells_paint(const doc::Document& d, const engine::CellSelection& cells) {
   const doc::Story* story = doc::story_by_id(d, cells.story);
   if (!story) return std::nullopt;
-  auto table = story->tables.find(cells.table);
-  if (table == story->tables.end()) return std::nullopt;
+  auto table = story->extras->tables.find(cells.table);
+  if (table == story->extras->tables.end()) return std::nullopt;
   const doc::Cell* cell = doc::table_cell(*table->second, cells.r0, cells.c0);
   if (!cell) return std::nullopt;
   const doc::CellStroke& stroke = cell->strokes[0];

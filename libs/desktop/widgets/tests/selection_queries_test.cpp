@@ -104,13 +104,13 @@ TEST_F(SelectionQueryTest, SelectedCellsTakeTheSwatchWhileFormattingAffectsTheCo
   ASSERT_TRUE(run_command_from_gui(state, "table.insert", Value::object({{"rows", 2}, {"cols", 2}})));
   engine::DocumentSlot& slot = *engine::active_slot(state.engine);
   const auto holder =
-      std::ranges::find_if(slot.document->stories, [](const auto& s) { return !s.second->tables.empty(); });
+      std::ranges::find_if(slot.document->stories, [](const auto& s) { return !s.second->extras->tables.empty(); });
   ASSERT_NE(holder, slot.document->stories.end());
   const StoryId story = holder->first;
-  const std::uint64_t table = holder->second->tables.begin()->first;
+  const std::uint64_t table = holder->second->extras->tables.begin()->first;
   auto cells = [&] {
     std::vector<std::string> out;
-    for (const doc::Cell& c : slot.document->stories.at(story)->tables.at(table)->cells)
+    for (const doc::Cell& c : slot.document->stories.at(story)->extras->tables.at(table)->cells)
       out.push_back(c.fill + "/" + c.strokes[0].color);
     return out;
   };

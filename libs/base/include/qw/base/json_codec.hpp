@@ -147,6 +147,7 @@
 #include "qw/base/shared.hpp"
 #include "qw/base/shared_list.hpp"
 #include "qw/base/shared_vector.hpp"
+#include "qw/base/small_vector.hpp"
 
 namespace qw::json {
 
@@ -571,6 +572,27 @@ struct Codec<SharedVector<T>> {
   }
   static void write(Writer& w, const SharedVector<T>& x) { Codec<std::vector<T>>::write(w, x.vec()); }
   static Value to_value(const SharedVector<T>& x) { return Codec<std::vector<T>>::to_value(x.vec()); }
+};
+
+template <class T, std::size_t N>
+struct Codec<SmallVector<T, N>> {
+  static Status read(Value& v, SmallVector<T, N>& out, const ReadContext& ctx) {
+    std::vector<T> list;
+    if (auto s = Codec<std::vector<T>>::read(v, list, ctx); !s) return s;
+    out = SmallVector<T, N>(list.begin(), list.end());
+    return detail::ok();
+  }
+  static void write(Writer& w, const SmallVector<T, N>& x) {
+    w.begin_array();
+    for (const T& e : x) Codec<T>::write(w, e);
+    w.end_array();
+  }
+  static Value to_value(const SmallVector<T, N>& x) {
+    Array a;
+    a.reserve(x.size());
+    for (const T& e : x) a.push_back(Codec<T>::to_value(e));
+    return Value(std::move(a));
+  }
 };
 
 // Each element is read and handed to the pool of its type (the context's,
@@ -1984,6 +2006,23 @@ struct Streamed<Codec<std::vector<T>>> {
       T item{};
       if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
       list.push_back(std::move(item));
+    }
+    if (c.failed()) return false;
+    out = std::move(list);
+    return true;
+  }
+};
+
+template <class T, std::size_t N>
+struct Streamed<Codec<SmallVector<T, N>>> {
+  static bool read(Cursor& c, SmallVector<T, N>& out, const ReadContext& ctx) {
+    if (!c.begin_array()) return false;
+    SmallVector<T, N> list;
+    while (c.next_element()) {
+      if (!detail::charge(ctx, sizeof(T))) return false;
+      T item{};
+      if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
+      list.push_back(item);
     }
     if (c.failed()) return false;
     out = std::move(list);

@@ -17,4 +17,12 @@ std::ranges::subrange<typename T::iterator> each_mut(SharedValue<T, D>& value) {
   return {own.begin(), own.end()};
 }
 
+// The same for a list of a group record held in a shared value: the group
+// is made this holder's own only when the list holds something.
+template <class G, class GD, class T, class D>
+std::ranges::subrange<typename T::iterator> each_mut(SharedValue<G, GD>& group, SharedValue<T, D> G::*list) {
+  if (((*group).*list).empty()) return {};
+  return each_mut(group.mut().*list);
+}
+
 }  // namespace qw

@@ -108,7 +108,7 @@ AppState table_document() {
 const doc::Table& only_table(const AppState& state) {
   const engine::DocumentSlot& slot = *engine::active_slot(state.engine);
   const doc::Story& story = *doc::story_by_id(*slot.document, slot.selection.text->story);
-  return *story.tables.begin()->second;
+  return *story.extras->tables.begin()->second;
 }
 
 void put_caret(AppState& state, std::uint32_t row, std::uint32_t column) {

@@ -19,6 +19,7 @@
 #include "qw/base/shared.hpp"
 #include "qw/base/shared_list.hpp"
 #include "qw/base/shared_vector.hpp"
+#include "qw/base/small_vector.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/para_attrs.hpp"
 #include "qw/doc/text_enums.hpp"
@@ -109,21 +110,12 @@ struct TextFileLink {
   bool operator==(const TextFileLink&) const = default;
 };
 
-struct Story {
-  static constexpr std::string_view kRecordName = "struct Story";
-  std::uint64_t id = 0;  // 0 for a slice and for the story of a note
-  std::string text;      // paragraphs separated by line feeds
-  // Shared between snapshots until edited: a keystroke copies neither.
-  // Paragraphs of one format hold one record.
-  qw::SharedList<ParaFormat> paras = qw::SharedList<ParaFormat>(std::vector{basic_para_format_record()});
-  qw::SharedVector<CharRun> chars{CharRun{}};
-  std::vector<std::uint64_t> frames;  // text frame ids in thread order
-  TextDirection direction = TextDirection::kLeftToRight;
-  bool vertical = false;
-  std::uint64_t rev = 0;
-  // The marker records, mostly none: each list is shared by the story's
-  // copies until one of them sets its own (read in place; changed by
-  // assignment or mut()).
+// What most stories hold none of: the records tied to markers and the
+// links. Every story without any shares one record; a story's copies share
+// its own until one of them sets something (changed through mut()). Each
+// list is shared on its own too, so a copy that edits one keeps the others.
+struct StoryExtras {
+  static constexpr std::string_view kRecordName = "struct StoryExtras";
   qw::SharedValue<std::map<std::uint64_t, qw::Shared<Table>>> tables;
   qw::SharedValue<std::vector<qw::Shared<Footnote>>> notes;
   qw::SharedValue<std::vector<qw::Shared<Footnote>>> endnotes;
@@ -133,7 +125,29 @@ struct Story {
   qw::SharedValue<std::vector<qw::Shared<AnchoredObject>>> objects;
   qw::SharedValue<std::vector<qw::Shared<EditorialNote>>> editorial;
   std::optional<StoryLink> link;
-  qw::SharedMember<std::optional<TextFileLink>> file_link;  // shared by the story's copies
+  qw::SharedMember<std::optional<TextFileLink>> file_link;
+  bool operator==(const StoryExtras&) const = default;
+};
+
+// The paragraph and run lists a new story starts with, made once for the
+// process: one "[Basic Paragraph]" paragraph and one empty "[None]" run.
+const qw::SharedList<ParaFormat>& new_story_paras();
+const qw::SharedVector<CharRun>& new_story_runs();
+
+struct Story {
+  static constexpr std::string_view kRecordName = "struct Story";
+  std::uint64_t id = 0;  // 0 for a slice and for the story of a note
+  std::string text;      // paragraphs separated by line feeds
+  // Shared between snapshots until edited: a keystroke copies neither.
+  // Paragraphs of one format hold one record.
+  qw::SharedList<ParaFormat> paras = new_story_paras();
+  qw::SharedVector<CharRun> chars = new_story_runs();
+  qw::SmallVector<std::uint64_t> frames;  // text frame ids in thread order
+  TextDirection direction = TextDirection::kLeftToRight;
+  bool vertical = false;
+  std::uint64_t rev = 0;
+  // Read in place (extras->notes); set through extras.mut().
+  qw::SharedValue<StoryExtras> extras;
   bool operator==(const Story&) const = default;
 };
 
@@ -141,9 +155,9 @@ struct Story {
 
 namespace qw {
 
-// Stories are made with a deleter that hands a long text's memory to the
-// reserve of long texts (qw/doc/text_reserve.hpp) when the last snapshot
-// lets go of the story.
+// Stories are made in one block with their count, by an allocator that
+// hands a long text's memory to the reserve of long texts
+// (qw/doc/text_reserve.hpp) when the last snapshot lets go of the story.
 template <>
 struct SharedRecordMaker<doc::Story> {
   static std::shared_ptr<doc::Story> make();
