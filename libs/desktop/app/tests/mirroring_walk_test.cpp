@@ -147,6 +147,19 @@ TEST_P(MirroringWalk, StyleRowsAndTheSearchFieldStartAtTheReadingEdge) {
   keep_picture(p, w, "styles");
 }
 
+// Where the menus leave the bar room, the search field look-alike is its
+// full 125 points in either direction (mirrored, the menus' end was read
+// from the bar's left edge and the field shrank to its hint).
+TEST(MirroringBar, TheSearchFieldKeepsItsWidthWhereTheMenusLeaveRoom) {
+  for (const char* language : {"en", "ar"}) {
+    ProgramWindow p({.width = 1440, .height = 900, .language = language});
+    p.frames(4);
+    const std::pair<std::string, WidgetRect> search = drawn(p, "app_search");
+    EXPECT_FLOAT_EQ(search.second.max.x - search.second.min.x, 125) << language;
+    EXPECT_FLOAT_EQ(search.second.max.y - search.second.min.y, 18) << language;
+  }
+}
+
 // The rows of the Layers and Pages panels, floating: a layer's eye, then
 // its lock, from the row's reading edge, its name 72 points in from it; a
 // parent's name 3 points in; the footers' buttons after their counts.

@@ -112,6 +112,8 @@ void rule_length(DialogFrame& frame, const std::string& key, const json::Value& 
   // The dialog's fields go to type.para's attributes ("ruleAbove.weight").
   take_declared_bounds(spec, frame.state.engine, "type.para", "attrs." + key);
   spec.width = 80;
+  // Typed, not stepped: the rule's fields draw no arrows.
+  spec.spin_buttons = false;
   const SpinResult r = spin_field(frame.window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r))
     frame.dialog.fields.set(key, weight ? rule_weight_value(set->value)
@@ -245,6 +247,7 @@ void rule_tint_field(DialogFrame& frame, const ShownRule& shown) {
   spec.format = NumberFormat{"%", 0};
   take_declared_bounds(spec, frame.state.engine, "type.para", "attrs." + shown.key("tint"), 100);
   spec.width = 80;
+  spec.spin_buttons = false;
   const SpinResult r = spin_field(frame.window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) frame.dialog.fields.set(shown.key("tint"), rule_tint_value(set->value));
 }

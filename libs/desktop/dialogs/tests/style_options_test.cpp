@@ -343,8 +343,12 @@ TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
                                                        {"dialog_ruleAbove.tint", "50%"},
                                                        {"dialog_ruleAbove.offset", "12 pt"},
                                                        {"dialog_ruleAbove.leftIndent", "25.4 mm"}};
-  for (const auto& [field, text] : shown)
+  for (const auto& [field, text] : shown) {
     EXPECT_EQ(driver.rect(field).value, std::optional<std::string>(text)) << field;
+    // Typed only: no arrows beside the rule's fields.
+    for (const char* arrow : {".up", ".down"})
+      EXPECT_FALSE(find_widget_rect(window->widget_store(), std::string(field) + arrow)) << field << arrow;
+  }
   for (const char* list : {"dialog_ruleAbove.color", "dialog_ruleAbove.columnWidth"}) {
     const WidgetRect r = driver.rect(list);
     EXPECT_FLOAT_EQ(r.max.x - r.min.x, 130) << list;

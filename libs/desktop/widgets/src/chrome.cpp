@@ -232,8 +232,11 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
     });
   ImGui::BeginGroup();
   uikit::directed_row("app_bar_menus", rtl, menus, [](std::size_t) { ImGui::SameLine(0, 6); });
+  // Mirrored, the menus end at the left of the row's own group: the outer
+  // group reaches back to the bar's left edge, where the row's cursor began.
+  const float row_left = ImGui::GetItemRectMin().x;
   ImGui::EndGroup();
-  const float menus_end = rtl ? ImGui::GetItemRectMin().x : ImGui::GetItemRectMax().x;
+  const float menus_end = rtl ? row_left : ImGui::GetItemRectMax().x;
 
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID width_key = ImGui::GetID("app_bar_group_width");
