@@ -40,6 +40,8 @@ std::optional<T> lookup(std::optional<std::string> value, const std::pair<std::s
 const IdmlElement* child_named(const IdmlElement& e, std::string_view local) { return find_child(e, local); }
 
 // The diacritic position a trimmed IDML value names exactly, or none.
+// Trimmed of Unicode white space at both ends (a no-break space too), then
+// compared with its case.
 std::optional<doc::DiacriticPosition> parse_diacritic_position(std::optional<std::string> value) {
   using doc::DiacriticPosition;
   static constexpr std::pair<std::string_view, DiacriticPosition> kDiacritics[] = {
@@ -49,7 +51,8 @@ std::optional<doc::DiacriticPosition> parse_diacritic_position(std::optional<std
       {"LoosePosition", DiacriticPosition::kLoose},
       {"MediumPosition", DiacriticPosition::kMedium},
       {"TightPosition", DiacriticPosition::kTight}};
-  return lookup(std::move(value), kDiacritics);
+  return lookup(value.transform([](const std::string& v) { return std::string(utf8::trim_white_space(v)); }),
+                kDiacritics);
 }
 
 std::string child_text(const IdmlElement& e, std::string_view local) {
@@ -310,10 +313,7 @@ void read_char_enumerations(const IdmlElement& e, doc::CharAttrs& a) {
       {"LeftToRightDirection", CharacterDirection::kLeftToRight},
       {"RightToLeftDirection", CharacterDirection::kRightToLeft}};
   a.character_direction = lookup(trimmed_value(e, "CharacterDirection"), kDirections);
-  // Trimmed of any Unicode white space, not only ASCII's.
-  a.diacritic_position = parse_diacritic_position(attr_or_property(e, "DiacriticPosition").transform([](std::string v) {
-    return std::string(utf8::trim_white_space(v));
-  }));
+  a.diacritic_position = parse_diacritic_position(attr_or_property(e, "DiacriticPosition"));
   if (auto v = trimmed_value(e, "Kashidas")) {
     if (*v == "KashidasOff") a.allow_kashidas = false;
     else if (*v == "DefaultKashidas") a.allow_kashidas = true;
