@@ -42,5 +42,4 @@ launch without
 [ "$(app --method ui.inspect | jq -r '.widgetRoles["menu:File"]')" = menu ] || fail "no File menu without a bus"
 ! grep -q "accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" || fail "published without a bus"
 quit
-cp "$t/access.err" /tmp/g177-access.err
 ok "without a session bus nothing is published, and ui.inspect still lists roles"

@@ -589,10 +589,10 @@ int reading_cost(const doc::CustomPosition& p, double width, std::span<const std
 // Placed relative to the spine with no place laid out in the file, an
 // object is read as the file's settings keep it on its page and beside the
 // text. Files differ here too: ours write the settings for a right-hand
-// page; InDesign's (testdokument.idml's marginal notes and page-wide
-// bands) for a left-hand page with the horizontal offset leading away from
-// the spine on both: a note's outside corner 24.7 pt out from the page
-// margins, a band's 36 pt out, at the page's edge. Of the readings as
+// page; files from elsewhere (testdokument.idml's marginal notes and
+// page-wide bands) for a left-hand page with the horizontal offset
+// leading away from the spine on both: a note's outside corner 24.7 pt out
+// from the page margins, a band's 36 pt out, at the page's edge. Of the readings as
 // written, with the points turned for the facing page, and with the points
 // and the offset turned, the first that costs least is kept.
 std::optional<doc::CustomPosition> reading_beside_the_text(const IdmlImportContext& ctx, const doc::CustomPosition& p,

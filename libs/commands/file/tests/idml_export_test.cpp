@@ -106,8 +106,9 @@ TEST_F(IdmlExport, TellsThatEditorialNotesAreLeftOut) {
 }
 
 // Form fields and hyperlinks have no place in the package, and a face
-// that lacks the characters set in it shows boxes in InDesign as here: the
-// export names each. The frame with the field is written, as a frame.
+// that lacks the characters set in it shows boxes in the package's readers
+// as here: the export names each. The frame with the field is written, as
+// a frame.
 TEST_F(IdmlExport, TellsOfFormFieldsHyperlinksAndMissingGlyphs) {
   doc::Document d = *engine_.slots[0].document;
   auto frame_with = [&](std::string_view text) {
