@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
@@ -15,6 +16,7 @@
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/doc/numbering.hpp"
+#include "fields.hpp"
 #include "story_build.hpp"
 #include "symbol_fonts.hpp"
 #include "text_util.hpp"
@@ -91,65 +93,6 @@ std::optional<std::uint32_t> drop_cap_lines(const XmlElement& p) {
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n.value_or(3), 1, 25));
 }
 
-// Where a link's target leads: an address after "mailto:" (without its
-// query) is an e-mail address, anything else a URL; none when empty.
-std::optional<doc::HyperlinkDest> link_destination(std::string_view target) {
-  target = trim_white(target);
-  if (target.empty()) return std::nullopt;
-  if (target.size() > 7 && equal_ignoring_ascii_case(target.substr(0, 7), "mailto:")) {
-    std::string_view address = target.substr(7);
-    address = address.substr(0, address.find('?'));
-    if (address.empty()) return std::nullopt;
-    return doc::HyperlinkDest{doc::HyperlinkDest::Email{std::string(address)}};
-  }
-  return doc::HyperlinkDest{doc::HyperlinkDest::Url{std::string(target)}};
-}
-
-// The target of a field instruction HYPERLINK "target" (switches aside);
-// none for another field, and for a link to a bookmark of the file (\l).
-std::optional<std::string> hyperlink_field_target(std::string_view instruction) {
-  instruction = trim_white(instruction);
-  constexpr std::string_view kWord = "HYPERLINK";
-  if (instruction.size() < kWord.size() || !equal_ignoring_ascii_case(instruction.substr(0, kWord.size()), kWord))
-    return std::nullopt;
-  instruction.remove_prefix(kWord.size());
-  std::optional<std::string> target;
-  bool internal = false;
-  while (true) {
-    instruction = trim_white(instruction);
-    if (instruction.empty()) break;
-    std::string token;
-    const bool quoted = instruction.front() == '"';
-    if (quoted) {
-      const std::size_t close = instruction.find('"', 1);
-      token = std::string(instruction.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      instruction.remove_prefix(close == std::string_view::npos ? instruction.size() : close + 1);
-    } else {
-      const std::size_t end = instruction.find_first_of(" \t");
-      token = std::string(instruction.substr(0, end));
-      instruction.remove_prefix(end == std::string_view::npos ? instruction.size() : end);
-    }
-    if (!quoted && token.size() == 2 && token[0] == '\\') {
-      // \l names a bookmark; \o, \t take an argument that is not the target.
-      if (token[1] == 'l') internal = true;
-      if (token[1] == 'o' || token[1] == 't' || token[1] == 'l') {
-        instruction = trim_white(instruction);
-        if (!instruction.empty() && instruction.front() == '"') {
-          const std::size_t close = instruction.find('"', 1);
-          instruction.remove_prefix(close == std::string_view::npos ? instruction.size() : close + 1);
-        } else {
-          const std::size_t end = instruction.find(' ');
-          instruction.remove_prefix(end == std::string_view::npos ? instruction.size() : end);
-        }
-      }
-      continue;
-    }
-    if (!target) target = std::move(token);
-  }
-  if (internal || !target) return std::nullopt;
-  return target;
-}
-
 // The label a list paragraph shows, as text: its number in its level's
 // expression, or its bullet and separator.
 std::string list_label(const doc::ParaAttrs& list, std::uint32_t number) {
@@ -175,6 +118,7 @@ class BodyReader {
                                                                   const std::optional<std::string>& style_id);
   void read_run(const XmlElement& run, doc::Story& story, bool notes);
   void read_field_char(const XmlElement& field_char, const doc::Story& story);
+  void end_field(std::string_view instruction, const doc::Story& story, std::size_t result_start);
   void read_symbol(const XmlElement& sym, doc::Story& story, const Shared<doc::CharFormat>& format);
   std::string symbol_font_text(std::string_view text, const std::string& font);
   void read_footnote_reference(const XmlElement& ref, doc::Story& story);
@@ -344,18 +288,23 @@ void BodyReader::read_inline_content(const XmlElement& element, doc::Story& stor
       read_inline_content(*e, story, notes);
       // A link names its target by a relationship, or a bookmark of the
       // file by its anchor; one that names neither is no link.
+      // The anchor of a link with a target is the place in it the link
+      // leads to: the address's fragment.
       const std::string* id = attribute(*e, "id");
+      const std::string* anchor = attribute(*e, "anchor");
       const auto target = id ? ctx_.hyperlink_targets.find(*id) : ctx_.hyperlink_targets.end();
-      if (id || attribute(*e, "anchor"))
-        add_link(story, start, target != ctx_.hyperlink_targets.end() ? link_destination(target->second) : std::nullopt);
+      std::optional<doc::HyperlinkDest> dest;
+      if (target != ctx_.hyperlink_targets.end()) {
+        std::string address = target->second;
+        if (anchor && !trim_white(*anchor).empty() && address.find('#') == std::string::npos)
+          address += "#" + std::string(trim_white(*anchor));
+        dest = link_destination(address);
+      }
+      if (id || anchor) add_link(story, start, std::move(dest));
     } else if (e->name == "fldSimple") {
       const std::size_t start = story.text.size();
       read_inline_content(*e, story, notes);
-      const std::string* instruction = attribute(*e, "instr");
-      if (instruction && equal_ignoring_ascii_case(trim_white(*instruction).substr(0, 9), "HYPERLINK")) {
-        const auto target = hyperlink_field_target(*instruction);
-        add_link(story, start, target ? link_destination(*target) : std::nullopt);
-      }
+      if (const std::string* instruction = attribute(*e, "instr")) end_field(*instruction, story, start);
     } else if (e->name == "ins" || e->name == "moveTo" || e->name == "smartTag" || e->name == "customXml") {
       read_inline_content(*e, story, notes);
     } else if (e->name == "sdt") {
@@ -467,9 +416,19 @@ void BodyReader::read_field_char(const XmlElement& field_char, const doc::Story&
     const OpenField field = std::move(fields_.back());
     fields_.pop_back();
     if (!field.result_start || field.story != &story) return;
-    if (!equal_ignoring_ascii_case(trim_white(field.instruction).substr(0, 9), "HYPERLINK")) return;
-    const auto target = hyperlink_field_target(field.instruction);
-    add_link(story, *field.result_start, target ? link_destination(*target) : std::nullopt);
+    end_field(field.instruction, story, *field.result_start);
+  }
+}
+
+// A field read to its end, its result from `result_start`: a HYPERLINK
+// field is a link; a reference keeps its text, counted.
+void BodyReader::end_field(std::string_view instruction, const doc::Story& story, std::size_t result_start) {
+  const std::string kind = field_kind(instruction);
+  if (kind == "hyperlink") {
+    const auto address = hyperlink_field_address(instruction);
+    add_link(story, result_start, address ? link_destination(*address) : std::nullopt);
+  } else if (is_reference_field(kind)) {
+    ++ctx_.references_as_text;
   }
 }
 
@@ -613,32 +572,123 @@ std::string join_lines(const std::vector<std::string>& entries) {
   return out;
 }
 
-bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
-  std::vector<std::vector<std::string>> rows;
+// A count of grid columns a row or cell property gives (gridBefore,
+// gridAfter, gridSpan): `fallback` when absent or unreadable, never more
+// than a table may have.
+std::size_t grid_count(const XmlElement* properties, std::string_view name, std::size_t fallback) {
+  const auto value = properties ? child_val(*properties, name) : std::nullopt;
+  const auto n = value ? parse_unsigned(trim_white(*value)) : std::nullopt;
+  return n ? static_cast<std::size_t>(std::min<std::uint64_t>(*n, kMaxTableColumns + 1)) : fallback;
+}
+
+// A Word table laid out on its grid: each cell as a region of slots with
+// its text, and how many rows lead the table as its header.
+struct TableGrid {
+  std::vector<doc::TableSpan> regions;  // every cell, 1 × 1 ones too
+  std::vector<std::string> texts;       // by region
+  std::size_t rows = 0;
   std::size_t columns = 0;
+  std::size_t header_rows = 0;
+};
+
+// gridBefore and gridAfter leave empty slots before and after a row's
+// cells; gridSpan widens a cell over columns; a vMerge that does not
+// restart continues the cell above it, as wide and in the same column,
+// over one more row (any text of its own joins that cell's). Leading rows
+// marked tblHeader are the header rows.
+TableGrid lay_out_table(const XmlElement& tbl,
+                        const std::function<std::string(const XmlElement&)>& cell_text) {
+  TableGrid grid;
+  // The regions of the row before by the column they start in, in order:
+  // those a vMerge may continue.
+  std::vector<std::pair<std::size_t, std::size_t>> above;
+  bool leading_headers = true;
   // A content control may wrap a row or a cell: its rows and cells are the
   // table's, in their places.
   for_each_in_controls(tbl, "tr", [&](const XmlElement& tr) {
-    std::vector<std::string> row;
+    const std::size_t r = grid.rows++;
+    const XmlElement* trpr = child_element(tr, "trPr");
+    const XmlElement* header = trpr ? child_element(*trpr, "tblHeader") : nullptr;
+    leading_headers = leading_headers && header && on_off(*header);
+    if (leading_headers) grid.header_rows = r + 1;
+    std::vector<std::pair<std::size_t, std::size_t>> reaching;
+    std::size_t c = grid_count(trpr, "gridBefore", 0);
     for_each_in_controls(tr, "tc", [&](const XmlElement& tc) {
-      row.push_back(join_lines(read_table_cell_texts(tc)));
+      // Cells past the widest table a reader places are not read.
+      if (c > kMaxTableColumns) return;
+      const XmlElement* tcpr = child_element(tc, "tcPr");
+      const std::size_t span = std::max<std::size_t>(1, grid_count(tcpr, "gridSpan", 1));
+      const XmlElement* merge = tcpr ? child_element(*tcpr, "vMerge") : nullptr;
+      const std::string* merge_kind = merge ? attribute(*merge, "val") : nullptr;
+      std::string text = cell_text(tc);
+      std::optional<std::size_t> into;
+      if (merge && (!merge_kind || *merge_kind != "restart")) {
+        const auto it = std::lower_bound(above.begin(), above.end(), std::pair{c, std::size_t{0}});
+        if (it != above.end() && it->first == c && grid.regions[it->second].col_span == span) into = it->second;
+      }
+      if (into) {
+        ++grid.regions[*into].row_span;
+        std::string& joined = grid.texts[*into];
+        if (!text.empty() && !joined.empty()) joined.push_back('\n');
+        joined += text;
+      } else {
+        into = grid.regions.size();
+        grid.regions.push_back(doc::TableSpan{r, c, 1, static_cast<std::uint32_t>(span)});
+        grid.texts.push_back(std::move(text));
+      }
+      reaching.emplace_back(c, *into);
+      c += span;
     });
-    columns = std::max(columns, row.size());
-    rows.push_back(std::move(row));
+    c += grid_count(trpr, "gridAfter", 0);
+    grid.columns = std::max(grid.columns, c);
+    above = std::move(reaching);
   });
-  if (rows.empty()) return false;
+  return grid;
+}
+
+// The table within the columns and rows the reader places: the regions
+// past the edges go, those over them are cut at them. The header rows
+// leave at least one body row and cut no region across. Each region's
+// text in its first slot.
+std::vector<std::vector<std::string>> fit_table_grid(TableGrid& grid, std::size_t columns, std::size_t rows) {
+  grid.columns = std::min(grid.columns, columns);
+  grid.rows = std::min(grid.rows, rows);
+  std::vector<std::vector<std::string>> texts(grid.rows, std::vector<std::string>(grid.columns));
+  std::vector<doc::TableSpan> kept;
+  for (std::size_t i = 0; i < grid.regions.size(); ++i) {
+    doc::TableSpan s = grid.regions[i];
+    if (s.row >= grid.rows || s.column >= grid.columns) continue;
+    s.row_span = static_cast<std::uint32_t>(std::min<std::size_t>(s.row_span, grid.rows - s.row));
+    s.col_span = static_cast<std::uint32_t>(std::min<std::size_t>(s.col_span, grid.columns - s.column));
+    texts[s.row][s.column] = std::move(grid.texts[i]);
+    if (s.row_span > 1 || s.col_span > 1) kept.push_back(s);
+  }
+  grid.regions = std::move(kept);
+  grid.header_rows = std::min(grid.header_rows, grid.rows - 1);
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (const doc::TableSpan& s : grid.regions)
+      if (s.row < grid.header_rows && s.row + s.row_span > grid.header_rows) {
+        grid.header_rows = s.row;
+        cut = true;
+      }
+  }
+  return texts;
+}
+
+bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
+  TableGrid grid = lay_out_table(tbl, [&](const XmlElement& tc) { return join_lines(read_table_cell_texts(tc)); });
+  if (grid.rows == 0) return false;
+  std::size_t columns = std::max<std::size_t>(grid.columns, 1);
   // The spreadsheet reader's limits: a Word table cannot grow without bound.
   if (columns > kMaxTableColumns) {
     ctx_.warn_once(fmt::format("only the first {} columns were placed", kMaxTableColumns), "");
     columns = kMaxTableColumns;
-    for (auto& row : rows)
-      if (row.size() > columns) row.resize(columns);
   }
-  const std::size_t row_limit = std::max<std::size_t>(1, kMaxTableCells / std::max<std::size_t>(columns, 1));
-  if (rows.size() > row_limit) {
-    ctx_.warn_once(fmt::format("only the first {} rows were placed", row_limit), "");
-    rows.resize(row_limit);
-  }
+  const std::size_t row_limit = std::max<std::size_t>(1, kMaxTableCells / columns);
+  if (grid.rows > row_limit) ctx_.warn_once(fmt::format("only the first {} rows were placed", row_limit), "");
+  grid.columns = columns;
+  const std::vector<std::vector<std::string>> rows = fit_table_grid(grid, columns, row_limit);
   ++ctx_.table_count;
   std::uint64_t cells = 0, text = 0;
   for (const auto& row : rows) {
@@ -648,6 +698,8 @@ bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
   if (!build_.charge(sizeof(doc::Table) + cells * sizeof(doc::Cell) + text)) return false;
   doc::Table table = doc::table_from_text(ctx_.table_count, rows, doc::default_para_format(),
                                           doc::default_char_format(), 300);
+  doc::apply_table_spans(table, grid.regions);
+  for (std::size_t r = 0; r < grid.header_rows; ++r) table.rows[r].kind = doc::RowKind::kHeader;
   doc::insert_table_into_story(story, story.text.size(), std::move(table));
   return true;
 }
@@ -691,6 +743,13 @@ void warn_of_what_was_left_out(DocxContext& ctx, const doc::Story& story) {
         "{} came in as text only: links to places inside the Word file, and links in footnotes and table "
         "cells, are not kept.",
         counted(ctx.links_as_text, "hyperlink", "hyperlinks")));
+  if (ctx.references_as_text)
+    ctx.warnings.push_back(singular_or_plural(
+        ctx.references_as_text,
+        "1 cross-reference (a REF, PAGEREF or NOTEREF field) came in as the text the Word file last showed: it "
+        "does not follow its target.",
+        "{} cross-references (REF, PAGEREF and NOTEREF fields) came in as the text the Word file last showed: "
+        "they do not follow their targets."));
   for (const auto& [font, n] : ctx.symbols_left_out)
     ctx.warnings.push_back(fmt::format("{} in the {} font {} left out: no Unicode character shows {}.",
                                        counted(n, "symbol character", "symbol characters"), font,
@@ -927,16 +986,6 @@ void read_hyperlink_targets(const ZipArchive& zip, DocxContext& ctx) {
         if (id && type && target && mode && *mode == "External" && type->ends_with("/hyperlink"))
           ctx.hyperlink_targets.emplace(*id, *target);
       });
-}
-
-// The links move along with the line feeds put in after breaks (at the
-// sorted offsets `inserted`): one at a link's start moves it, one at its
-// end does not take it in.
-void shift_links_past_inserted(std::vector<ImportedLink>& links, const std::vector<std::size_t>& inserted) {
-  for (ImportedLink& link : links) {
-    link.start += static_cast<std::uint64_t>(std::upper_bound(inserted.begin(), inserted.end(), link.start) - inserted.begin());
-    link.end += static_cast<std::uint64_t>(std::lower_bound(inserted.begin(), inserted.end(), link.end) - inserted.begin());
-  }
 }
 
 // The styles the text uses and those they are based on; a kept style that

@@ -38,11 +38,15 @@ struct NumDef {
   std::string abstract_num_id;
   std::array<std::optional<std::uint32_t>, 9> start_overrides;
   Levels level_overrides;
+  // The levels whose start override has restarted the count (at the
+  // numbering's first paragraph of that level).
+  std::array<bool, 9> restarted{};
 };
 
 struct NumberingDefs {
   std::map<std::string, Levels> abstract;
   std::map<std::string, NumDef> nums;
+  // By abstract numbering ("a:" and its id).
   std::map<std::string, std::array<std::optional<std::uint32_t>, 9>> counters;
 };
 
@@ -93,6 +97,7 @@ struct DocxContext {
   std::uint64_t nested_tables = 0;         // tables in table cells, placed as text
   std::uint64_t cell_list_paragraphs = 0;  // list paragraphs in cells, labels as text
   std::uint64_t links_as_text = 0;         // links the story could not keep
+  std::uint64_t references_as_text = 0;    // REF, PAGEREF and NOTEREF fields, their text kept
   std::map<std::string, std::uint64_t> symbols_left_out;  // by font name
   void warn_once(const std::string& text, std::string_view prefix);
 };

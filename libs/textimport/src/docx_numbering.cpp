@@ -182,18 +182,25 @@ std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_attrs_for(Numbering
   if (level > 8) return std::nullopt;
   auto num_it = defs.nums.find(num_id);
   if (num_it == defs.nums.end()) return std::nullopt;
-  const NumDef& num = num_it->second;
+  NumDef& num = num_it->second;
   if (!num.level_overrides[level] && !defs.abstract.contains(num.abstract_num_id))
     return std::nullopt;
   const LevelDef* def = level_def(defs, num, level);
   if (!def) return std::nullopt;
 
-  const std::string key =
-      has_start_overrides(num) ? "n:" + num_id : "a:" + num.abstract_num_id;
-  auto& counters = defs.counters[key];
-  const std::uint32_t number =
-      counters[level] ? (*counters[level] == kMaxCount ? kMaxCount : *counters[level] + 1)
-                      : start_value(num, def, level);
+  // Numberings of one abstract numbering count on together. One that
+  // overrides a level's start restarts the count there where its first
+  // paragraph of that level stands, and counts on from it; paragraphs of
+  // the others after it count on from there too, as the author saw them.
+  auto& counters = defs.counters["a:" + num.abstract_num_id];
+  std::uint32_t number;
+  if (num.start_overrides[level] && !num.restarted[level]) {
+    number = *num.start_overrides[level];
+    num.restarted[level] = true;
+  } else {
+    number = counters[level] ? (*counters[level] == kMaxCount ? kMaxCount : *counters[level] + 1)
+                             : start_value(num, def, level);
+  }
   counters[level] = number;
   for (std::uint32_t j = level + 1; j < 9; ++j) {
     const LevelDef* deeper = level_def(defs, num, j);

@@ -1,6 +1,6 @@
 // RTF files: one forward pass over the characters with a stack of group
 // states, keeping text, paragraph breaks, table cells and rows, a few
-// special characters and five character attributes.
+// special characters, character attributes and hyperlink fields.
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
@@ -17,6 +17,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/textimport/import.hpp"
+#include "fields.hpp"
 #include "story_build.hpp"
 #include "text_util.hpp"
 
@@ -37,6 +38,13 @@ constexpr std::string_view kListsWarning =
     "Lists in the RTF file were placed as plain paragraphs, their numbers and bullets as text";
 constexpr std::string_view kStylesWarning = "Paragraph styles in the RTF file were not imported";
 constexpr std::string_view kChangesWarning = "Tracked changes in the RTF file were accepted";
+constexpr std::string_view kHiddenWarning = "Hidden text in the RTF file was left out, as it does not show";
+constexpr std::string_view kReferencesWarning =
+    "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file last "
+    "showed";
+// Fields nest only a few deep in real files; deeper ones are read as
+// their result text alone.
+constexpr std::size_t kMaxOpenFields = 32;
 
 struct RtfGroupState {
   std::optional<double> font_size;
@@ -45,7 +53,13 @@ struct RtfGroupState {
   bool italic = false;
   bool underline = false;
   bool strikethrough = false;
+  doc::Position position = doc::Position::kNormal;  // \super, \sub
+  bool all_caps = false;                            // \caps
+  bool small_caps = false;                          // \scaps
+  bool hidden = false;                              // \v
   bool ignored = false;
+  // Inside a field's instruction (\fldinst): its text is the field's.
+  bool field_instruction = false;
   // Inside a list item's label as written for readers without lists.
   bool list_label = false;
   // Inside the properties of a nested table's row, which end with the
@@ -153,6 +167,15 @@ class RtfReader {
   void list_label();
   void separate_nested_row();
   void set_code_page(std::int64_t cp);
+  // \field opens a field in the group; \fldrslt starts its result, and
+  // the group's end ends it: a HYPERLINK field links its result.
+  void open_field();
+  void start_field_result();
+  void end_field();
+  bool capturing_instruction() const {
+    return overflow_ == 0 && top_const().field_instruction && !fields_.empty();
+  }
+  const RtfGroupState& top_const() const { return stack_.back(); }
 
   std::string_view source_;
   StoryBuild build_;
@@ -173,9 +196,19 @@ class RtfReader {
   std::unique_ptr<UConverter, ConverterCloser> converter_;  // none: Windows-1252
   std::string hex_bytes_;
   doc::Story story_ = doc::new_story(0);
+  std::vector<ImportedLink> links_;
+  // The fields open around the text read: the depth of their group, their
+  // instruction, and where their result starts once it does.
+  struct OpenField {
+    std::size_t depth = 0;
+    std::string instruction;
+    std::optional<std::size_t> result_start;
+  };
+  std::vector<OpenField> fields_;
   std::vector<std::string> warnings_;
   LeftOut pictures_, footnotes_;
   LeftOut tables_{.unit = "rows"}, lists_{.unit = "items"}, styles_{.unit = "paragraphs"}, changes_;
+  LeftOut hidden_{.unit = "passages"}, references_;
   // The paragraph being read is a list item, or names a paragraph style.
   bool list_paragraph_ = false, styled_paragraph_ = false;
   void end_paragraph_marks();
@@ -230,6 +263,11 @@ doc::CharFormat RtfReader::current_format() const {
   if (g.font_size) f.over.size = g.font_size;
   if (g.underline) f.over.underline = true;
   if (g.strikethrough) f.over.strikethrough = true;
+  if (g.position != doc::Position::kNormal) f.over.position = g.position;
+  if (g.all_caps)
+    f.over.capitalization = doc::Capitalization::kAllCaps;
+  else if (g.small_caps)
+    f.over.capitalization = doc::Capitalization::kSmallCaps;
   return f;
 }
 
@@ -280,11 +318,11 @@ void RtfReader::separate_nested_row() {
 }
 
 void RtfReader::add_text_char(char32_t c) {
-  if (!top().deleted) add_char(c);
+  if (!top().deleted && !top().hidden) add_char(c);
 }
 
 void RtfReader::add_file_char(char32_t c) {
-  if (top().deleted) return;
+  if (top().deleted || top().hidden) return;
   // A list label's bullet is often a symbol font's private character,
   // which no text font draws: it becomes a bullet.
   if (top().list_label && c >= 0xE000 && c <= 0xF8FF) c = U'\u2022';
@@ -313,6 +351,7 @@ void RtfReader::open_group() {
 
 void RtfReader::close_group() {
   flush();
+  if (overflow_ == 0 && !fields_.empty() && fields_.back().depth == stack_.size()) end_field();
   // Fallback characters left to skip after a \u end with its group.
   fallback_ = 0;
   if (overflow_ > 0) {
@@ -379,7 +418,7 @@ void RtfReader::hex_escape(std::size_t& i) {
     digits.push_back(static_cast<char>(chars_[k]));
   }
   if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
-  if (digits.empty() || ignored() || top().deleted) return;
+  if (digits.empty() || ignored() || top().deleted || top().hidden) return;
   unsigned value = 0;
   for (char c : digits) {
     const int d = hex_digit_value(c);
@@ -445,6 +484,8 @@ void RtfReader::control_word(std::size_t& i) {
     mark_ignored();
     // Skipped content the user would miss is named, once each, counted.
     if (word == "pict" && !top().alternate_picture) count_left_out(pictures_, kPicturesWarning);
+    if (word == "fldinst" && overflow_ == 0 && !fields_.empty() && fields_.back().depth + 1 == stack_.size())
+      top().field_instruction = true;
     if (word == "footnote") count_left_out(footnotes_, kFootnotesWarning);
     return;
   }
@@ -512,8 +553,29 @@ const std::unordered_map<std::string_view, RtfReader::WordHandler>& RtfReader::w
          r.change([](RtfGroupState& g) {
            g.font_size.reset();
            g.bold = g.italic = g.underline = g.strikethrough = g.deleted = false;
+           g.position = doc::Position::kNormal;
+           g.all_caps = g.small_caps = g.hidden = false;
          });
        }},
+      {"super",
+       [](RtfReader& r, const RtfWord& w) {
+         r.change([&](RtfGroupState& g) { g.position = w.on() ? doc::Position::kSuperscript : doc::Position::kNormal; });
+       }},
+      {"sub",
+       [](RtfReader& r, const RtfWord& w) {
+         r.change([&](RtfGroupState& g) { g.position = w.on() ? doc::Position::kSubscript : doc::Position::kNormal; });
+       }},
+      {"nosupersub",
+       [](RtfReader& r, const RtfWord&) { r.change([](RtfGroupState& g) { g.position = doc::Position::kNormal; }); }},
+      {"caps", [](RtfReader& r, const RtfWord& w) { r.change([&](RtfGroupState& g) { g.all_caps = w.on(); }); }},
+      {"scaps", [](RtfReader& r, const RtfWord& w) { r.change([&](RtfGroupState& g) { g.small_caps = w.on(); }); }},
+      {"v",
+       [](RtfReader& r, const RtfWord& w) {
+         if (w.on() && !r.top().hidden) r.count_left_out(r.hidden_, kHiddenWarning);
+         r.change([&](RtfGroupState& g) { g.hidden = w.on(); });
+       }},
+      {"field", [](RtfReader& r, const RtfWord&) { r.open_field(); }},
+      {"fldrslt", [](RtfReader& r, const RtfWord&) { r.start_field_result(); }},
       {"fs",
        [](RtfReader& r, const RtfWord& w) {
          r.change([&](RtfGroupState& g) {
@@ -563,6 +625,31 @@ void RtfReader::end_cell() {
   after_cell_ = true;
 }
 
+void RtfReader::open_field() {
+  if (overflow_ == 0 && fields_.size() < kMaxOpenFields) fields_.push_back(OpenField{stack_.size(), {}, std::nullopt});
+}
+
+void RtfReader::start_field_result() {
+  if (overflow_ != 0 || fields_.empty() || fields_.back().depth + 1 != stack_.size()) return;
+  flush();
+  fields_.back().result_start = story_.text.size();
+}
+
+void RtfReader::end_field() {
+  const OpenField field = std::move(fields_.back());
+  fields_.pop_back();
+  if (!field.result_start) return;
+  const std::string kind = field_kind(field.instruction);
+  if (kind == "hyperlink") {
+    const auto address = hyperlink_field_address(field.instruction);
+    const auto dest = address ? link_destination(*address) : std::nullopt;
+    if (dest && story_.text.size() > *field.result_start)
+      links_.push_back(ImportedLink{*field.result_start, story_.text.size(), *dest});
+  } else if (is_reference_field(kind)) {
+    count_left_out(references_, kReferencesWarning);
+  }
+}
+
 bool RtfReader::looks_like_rtf() const {
   std::size_t i = 0;
   while (i < chars_.size() && is_white_space(chars_[i])) ++i;
@@ -598,7 +685,11 @@ ImportResult RtfReader::run() {
       } else {
         i += 2;
         flush_hex();
-        if (ignored()) continue;
+        if (ignored()) {
+          if (capturing_instruction() && (n == U'\\' || n == U'{' || n == U'}'))
+            append_utf8(fields_.back().instruction, n);
+          continue;
+        }
         if (n == U'\r' || n == U'\n') {
           flush();
           append_line_feed(build_, story_);
@@ -618,22 +709,32 @@ ImportResult RtfReader::run() {
       if (!ignored()) {
         pending_high_.reset();
         add_file_char(c);
+      } else if (capturing_instruction()) {
+        append_utf8(fields_.back().instruction, c);
       }
     }
   }
   end_paragraph_marks();
   flush();
+  while (!fields_.empty()) end_field();
   if (auto c = build_.check(story_); !c) return fail(std::move(c.error()));
   drop_last_char(story_, '\n');
-  split_paragraphs_after_breaks(story_);
+  for (ImportedLink& link : links_) link.end = std::min<std::uint64_t>(link.end, story_.text.size());
+  std::erase_if(links_, [](const ImportedLink& link) { return link.end <= link.start; });
+  std::vector<std::size_t> inserted;
+  split_paragraphs_after_breaks(story_, &inserted);
+  shift_links_past_inserted(links_, inserted);
   tell_left_out(pictures_, kPicturesWarning);
   tell_left_out(footnotes_, kFootnotesWarning);
   tell_left_out(tables_, kTablesWarning);
   tell_left_out(lists_, kListsWarning);
   tell_left_out(styles_, kStylesWarning);
   tell_left_out(changes_, kChangesWarning);
+  tell_left_out(hidden_, kHiddenWarning);
+  tell_left_out(references_, kReferencesWarning);
   ImportedText out;
   out.story = std::move(story_);
+  out.links = std::move(links_);
   out.warnings = std::move(warnings_);
   return out;
 }

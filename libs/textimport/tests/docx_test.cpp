@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "qw/doc/story_notes.hpp"
+#include "qw/doc/table_model.hpp"
 #include "symbol_fonts.hpp"
 #include "textimport_support.hpp"
 
@@ -586,6 +587,143 @@ TEST(Docx, HyperlinksKeepTheirTargets) {
   EXPECT_EQ(t.links[3].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/c"}}));
   EXPECT_EQ(t.warnings, std::vector<std::string>{"2 hyperlinks came in as text only: links to places inside the Word "
                                                  "file, and links in footnotes and table cells, are not kept."});
+}
+
+// A cell's slots in its table: row, column, spans and text.
+struct Slot {
+  std::size_t row, column;
+  std::uint32_t row_span, col_span;
+  std::string text;
+  bool operator==(const Slot&) const = default;
+};
+
+std::vector<Slot> anchor_slots(const doc::Table& table) {
+  std::vector<Slot> out;
+  const auto grid = doc::table_cell_grid(table);
+  const std::size_t columns = table.columns.size();
+  for (std::size_t i = 0; i < table.cells.size(); ++i)
+    if (grid[i] == doc::SlotPos{i / columns, i % columns}) {
+      const doc::Cell& cell = table.cells[i];
+      out.push_back(Slot{i / columns, i % columns, cell.row_span, cell.col_span, cell.text.text});
+    }
+  return out;
+}
+
+// Merged cells stand over the columns and rows they span, and the cells
+// after them in their own columns; gridBefore and gridAfter leave empty
+// cells; leading tblHeader rows are the header rows, never all of the
+// table, and never cutting a merged cell across.
+TEST(Docx, MergedCellsAndHeaderRowsInTheirColumns) {
+  const std::string span2 = "<w:gridSpan w:val=\"2\"/>";
+  const std::string restart = "<w:vMerge w:val=\"restart\"/>";
+  const std::string go_on = "<w:vMerge/>";
+  const std::string header = "<w:tblHeader/>";
+  struct Case {
+    std::string what, rows;
+    std::size_t columns, header_rows;
+    std::vector<Slot> slots;
+  } cases[] = {
+      {"spans over columns and rows, grid before and after",
+       word_row(header, word_cell(restart, "Name") + word_cell(span2, "Size")) +
+           word_row(header, word_cell(go_on, "") + word_cell("", "w") + word_cell("", "h")) +
+           word_row("", word_cell(span2, "wide") + word_cell("", "next")) +
+           word_row("<w:gridBefore w:val=\"1\"/>", word_cell("", "c") + word_cell("", "d")) +
+           word_row("<w:gridAfter w:val=\"2\"/>", word_cell("", "e")),
+       3, 2,
+       {{0, 0, 2, 1, "Name"}, {0, 1, 1, 2, "Size"}, {1, 1, 1, 1, "w"}, {1, 2, 1, 1, "h"},
+        {2, 0, 1, 2, "wide"}, {2, 2, 1, 1, "next"}, {3, 0, 1, 1, ""}, {3, 1, 1, 1, "c"},
+        {3, 2, 1, 1, "d"}, {4, 0, 1, 1, "e"}, {4, 1, 1, 1, ""}, {4, 2, 1, 1, ""}}},
+      {"a continued cell's own text joins the cell it continues; one of another width is a cell",
+       word_row("", word_cell(restart, "top") + word_cell("", "x")) +
+           word_row("", word_cell(go_on, "more") + word_cell("", "y")) +
+           word_row("", word_cell(span2 + go_on, "own")),
+       2, 0, {{0, 0, 2, 1, "top\nmore"}, {0, 1, 1, 1, "x"}, {1, 1, 1, 1, "y"}, {2, 0, 1, 2, "own"}}},
+      {"a header cell merged into the body leaves the header rows before it",
+       word_row(header, word_cell("", "h")) + word_row(header, word_cell(restart, "both")) +
+           word_row("", word_cell(go_on, "")),
+       1, 1, {{0, 0, 1, 1, "h"}, {1, 0, 2, 1, "both"}}},
+      {"a header row after a body row is a body row",
+       word_row(header, word_cell("", "a")) + word_row(header, word_cell("", "b")) +
+           word_row("<w:tblHeader w:val=\"0\"/>", word_cell("", "c")) + word_row(header, word_cell("", "d")),
+       1, 2, {{0, 0, 1, 1, "a"}, {1, 0, 1, 1, "b"}, {2, 0, 1, 1, "c"}, {3, 0, 1, 1, "d"}}},
+      {"a table of header rows keeps its last row as the body", word_row(header, word_cell("", "a")) + word_row(header, word_cell("", "b")), 1, 1,
+       {{0, 0, 1, 1, "a"}, {1, 0, 1, 1, "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = read_docx("<w:tbl>" + c.rows + "</w:tbl>");
+    ASSERT_EQ(t.story.extras->tables.size(), 1u);
+    const doc::Table& table = *t.story.extras->tables.begin()->second;
+    EXPECT_TRUE(doc::validate_table(table).has_value());
+    EXPECT_EQ(table.columns.size(), c.columns);
+    std::size_t headers = 0;
+    for (const doc::Row& row : table.rows) headers += row.kind == doc::RowKind::kHeader;
+    EXPECT_EQ(headers, c.header_rows);
+    EXPECT_EQ(anchor_slots(table), c.slots);
+    EXPECT_TRUE(t.warnings.empty());
+  }
+}
+
+// A numbering that overrides its start restarts the count of its abstract
+// numbering where it is first used; the list's other paragraphs count on
+// from there, as the author saw them: 1, 2, 3, then 1, 2, 3, 4. (A level
+// down and back gives its start number again, as ever.)
+TEST(Docx, ARestartedListCountsOnFromItsRestart) {
+  const std::string numbering = word_part(
+      "numbering", "<w:abstractNum w:abstractNumId=\"0\">" + level(0, "decimal", "%1.") +
+                       level(1, "lowerLetter", "%2)") +
+                       "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                       "<w:startOverride w:val=\"1\"/></w:lvlOverride></w:num>"
+                       "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                       "<w:startOverride w:val=\"10\"/></w:lvlOverride></w:num>");
+  auto t = read_docx(numbered("1", 0, "a") + numbered("1", 0, "b") + numbered("1", 0, "c") +
+                         "<w:p><w:r><w:t>between</w:t></w:r></w:p>" + numbered("2", 0, "one") +
+                         numbered("1", 0, "two") + numbered("1", 1, "two a") + numbered("2", 0, "three") +
+                         numbered("1", 0, "four") + numbered("3", 0, "ten") + numbered("3", 0, "eleven"),
+                     {{"word/numbering.xml", numbering}});
+  const auto& p = t.story.paras;
+  ASSERT_EQ(p.size(), 11u);
+  const std::vector<std::optional<std::uint32_t>> starts{std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                         std::nullopt, std::nullopt, 1u,          3u,
+                                                         std::nullopt, 10u,          std::nullopt};
+  for (std::size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p[i].para.start_at, starts[i]) << i;
+}
+
+// A link keeps its whole address, the place in its target included; one to
+// a place inside the file comes in as text, counted; REF and PAGEREF
+// fields keep the text the file showed, named.
+TEST(Docx, LinkFragmentsAndReferenceFields) {
+  const std::string rels =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://example.org/a" TargetMode="External"/>)"
+      R"(</Relationships>)";
+  const std::string r = "<w:r><w:t xml:space=\"preserve\">";
+  auto field = [&](std::string_view instruction, std::string_view result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
+           std::string(instruction) + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + r +
+           std::string(result) + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  auto t = read_docx(
+      "<w:p><w:hyperlink r:id=\"rId5\" w:anchor=\"part\">" + r + "anchored</w:t></w:r></w:hyperlink>" + r +
+          " </w:t></w:r>" + field(" HYPERLINK \"https://example.org/b\" \\l \"sec 2\" \\o \"tip\" ", "located") + r +
+          " </w:t></w:r>" + field(" HYPERLINK \\l \"_Toc1\" ", "inside") + r + " see </w:t></w:r>" +
+          field(" REF _Ref1 \\h ", "Table 1") + r + " on page </w:t></w:r>" + field(" PAGEREF _Ref1 \\h ", "4") +
+          "<w:fldSimple w:instr=\" PAGEREF _Ref2 \">" + r + "5</w:t></w:r></w:fldSimple></w:p>",
+      {{"word/_rels/document.xml.rels", rels}});
+  EXPECT_EQ(t.story.text, "anchored located inside see Table 1 on page 45");
+  auto linked = [&](const ImportedLink& l) { return t.story.text.substr(l.start, l.end - l.start); };
+  ASSERT_EQ(t.links.size(), 2u);
+  EXPECT_EQ(linked(t.links[0]), "anchored");
+  EXPECT_EQ(t.links[0].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/a#part"}}));
+  EXPECT_EQ(linked(t.links[1]), "located");
+  EXPECT_EQ(t.links[1].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/b#sec 2"}}));
+  EXPECT_EQ(t.warnings,
+            (std::vector<std::string>{
+                "1 hyperlink came in as text only: links to places inside the Word file, and links in footnotes "
+                "and table cells, are not kept.",
+                "3 cross-references (REF, PAGEREF and NOTEREF fields) came in as the text the Word file last "
+                "showed: they do not follow their targets."}));
 }
 
 // Symbol characters: w:sym and text in a symbol font are read as the

@@ -72,6 +72,49 @@ TEST(Rtf, GroupFormatting) {
   EXPECT_EQ(t.story.text, "bold notbothbigxunspqr");
 }
 
+// Superscript, subscript, capitals and small capitals are the character
+// attributes; hidden text is left out, counted; a HYPERLINK field links
+// its result to its whole address; a reference keeps its text, named.
+TEST(Rtf, CharacterAttributesHiddenTextAndFields) {
+  auto t = read_rtf(
+      "{\\rtf1 E=mc{\\super 2} H{\\sub 2}O x\\super y\\nosupersub z {\\caps caps} {\\scaps small}"
+      "{\\caps\\scaps both}\\sub sub\\plain p{\\v hidden}{\\v\\v more \\v0 shown}\\par "
+      "see {\\field{\\*\\fldinst{\\rtlch HYPERLINK \"https://example.org/r\" \\\\l \"sec\" }}"
+      "{\\fldrslt{\\ul the part}}} and {\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt inside}}, "
+      "page {\\field{\\*\\fldinst PAGEREF _Ref1 \\\\h}{\\fldrslt 4}}{\\field{\\*\\fldinst HYPERLINK "
+      "\"mailto:ed@example.org\"}{\\fldrslt mail\\page}}}");
+  EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"E=mc2 H2O xyz caps smallbothsubpshown",
+                                                          "see the part and inside, page 4mail\xEE\x80\x84", ""}));
+  auto run_of = [&](std::string_view text) {
+    auto attrs = attrs_of_run_holding(t.story, text);
+    EXPECT_TRUE(attrs) << "no run holds " << text;
+    return attrs.value_or(doc::CharAttrs{});
+  };
+  EXPECT_EQ(run_of("2").position, doc::Position::kSuperscript);
+  EXPECT_EQ(run_of("y").position, doc::Position::kSuperscript);
+  EXPECT_EQ(run_of("z ").position, std::nullopt);
+  EXPECT_EQ(run_of("caps").capitalization, doc::Capitalization::kAllCaps);
+  EXPECT_EQ(run_of("small").capitalization, doc::Capitalization::kSmallCaps);
+  EXPECT_EQ(run_of("both").capitalization, doc::Capitalization::kAllCaps);
+  EXPECT_EQ(run_of("sub").position, doc::Position::kSubscript);
+  EXPECT_EQ(run_of("pshown").position, std::nullopt);
+  EXPECT_EQ(run_of("pshown").capitalization, std::nullopt);
+  EXPECT_EQ(run_of("the part").underline, true);
+  const auto& text = t.story.text;
+  auto linked = [&](const ImportedLink& l) { return text.substr(l.start, l.end - l.start); };
+  ASSERT_EQ(t.links.size(), 2u);
+  EXPECT_EQ(linked(t.links[0]), "the part");
+  EXPECT_EQ(t.links[0].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/r#sec"}}));
+  // The page break's paragraph end came after the link's text.
+  EXPECT_EQ(linked(t.links[1]), "mail\xEE\x80\x84");
+  EXPECT_EQ(t.links[1].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Email{"ed@example.org"}}));
+  EXPECT_EQ(t.warnings,
+            (std::vector<std::string>{
+                "Hidden text in the RTF file was left out, as it does not show (2 passages in the file).",
+                "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file "
+                "last showed (1 in the file)."}));
+}
+
 TEST(Rtf, PicturesAndFootnotesWarnOnceWithTheirCount) {
   auto t = read_rtf("{\\rtf1 a{\\pict 0102}b{\\*\\shppict{\\pict 03}}c}");
   EXPECT_EQ(t.story.text, "abc");

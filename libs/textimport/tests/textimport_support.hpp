@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,31 @@ inline std::string docx(std::string_view body, Entries more = {}) {
   Entries e{{"word/document.xml", word_document(body)}};
   for (auto& m : more) e.push_back(std::move(m));
   return make_zip(e);
+}
+
+// A table row and cell of WordprocessingML, with their properties (none
+// when empty); the cell holds one paragraph of the text.
+inline std::string word_row(std::string_view properties, std::string_view cells) {
+  return "<w:tr>" + (properties.empty() ? "" : "<w:trPr>" + std::string(properties) + "</w:trPr>") +
+         std::string(cells) + "</w:tr>";
+}
+
+inline std::string word_cell(std::string_view properties, std::string_view text) {
+  return "<w:tc>" + (properties.empty() ? "" : "<w:tcPr>" + std::string(properties) + "</w:tcPr>") + "<w:p>" +
+         (text.empty() ? "" : "<w:r><w:t>" + std::string(text) + "</w:t></w:r>") + "</w:p></w:tc>";
+}
+
+// The attributes of the run that holds the whole of the text's first
+// occurrence; none when no run does.
+inline std::optional<doc::CharAttrs> attrs_of_run_holding(const doc::Story& story, std::string_view text) {
+  const std::size_t from = story.text.find(text);
+  if (from == std::string::npos) return std::nullopt;
+  std::size_t at = 0;
+  for (const auto& r : story.chars) {
+    if (from >= at && from + text.size() <= at + r.len) return r.format->over;
+    at += r.len;
+  }
+  return std::nullopt;
 }
 
 // Runs a command line; the exit status and everything it printed.
