@@ -226,9 +226,11 @@ void RtfReader::count_left_out(LeftOut& kind, std::string_view warning) {
 
 void RtfReader::tell_left_out(const LeftOut& kind, std::string_view warning) {
   if (!kind.warning_at) return;
+  // The units are plurals of their own noun: one of them drops the "s".
+  const std::string_view unit = kind.count == 1 ? kind.unit.substr(0, kind.unit.size() - 1) : kind.unit;
   warnings_[*kind.warning_at] =
       kind.unit.empty() ? fmt::format("{} ({} in the file).", warning, kind.count)
-                        : fmt::format("{} ({} {} in the file).", warning, kind.count, kind.unit);
+                        : fmt::format("{} ({} {} in the file).", warning, kind.count, unit);
 }
 
 // A paragraph ended: counted as a list item or a styled one once.

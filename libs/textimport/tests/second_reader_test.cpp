@@ -262,7 +262,11 @@ TEST_F(SecondReader, RtfAttributesHiddenTextAndLinks) {
   ASSERT_EQ(ours->links.size(), 1u);
   EXPECT_EQ(ours->links[0].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/r#sec"}}));
   EXPECT_EQ(story.text.substr(ours->links[0].start, ours->links[0].end - ours->links[0].start), "the part");
-  EXPECT_EQ(ours->warnings.size(), 2u);
+  EXPECT_EQ(ours->warnings,
+            (std::vector<std::string>{
+                "Hidden text in the RTF file was left out, as it does not show (1 passage in the file).",
+                "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file "
+                "last showed (1 in the file)."}));
 }
 
 }  // namespace
