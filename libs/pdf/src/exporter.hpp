@@ -51,6 +51,9 @@ struct PdfExporter {
 
   std::map<std::uint32_t, std::optional<PdfFontRef>> pdf_fonts;  // by face id
   std::map<std::uint32_t, std::shared_ptr<const std::map<std::uint32_t, std::uint32_t>>> glyph_chars;
+  // By face id: the characters of the glyphs a feature substitutes (a
+  // slashed zero), made when a glyph the character map lacks is first met.
+  std::map<std::uint32_t, std::map<std::uint32_t, std::uint32_t>> substituted_chars;
 
   std::map<doc::AssetId, std::optional<PdfFormRef>> placed_pdfs;
   std::map<doc::AssetId, std::optional<PdfFormRef>> svgs;

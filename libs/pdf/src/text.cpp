@@ -25,6 +25,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "qw/fonts/substituted_glyphs.hpp"
 
 namespace qw::pdf {
 
@@ -78,6 +79,24 @@ const std::map<std::uint32_t, std::uint32_t>& glyph_chars(PdfExporter& ex, const
     it = ex.glyph_chars.emplace(face.id, std::move(map)).first;
   }
   return *it->second;
+}
+
+// The character a glyph stands for: the face's map's, else (or where the
+// map gives it a private-use code point only) that of the glyph a feature
+// substituted it for (a slashed zero stands for 0).
+std::optional<std::uint32_t> glyph_char(PdfExporter& ex, const fonts::FontFace& face, std::uint32_t glyph) {
+  const auto& chars = glyph_chars(ex, face);
+  std::optional<std::uint32_t> mapped;
+  if (const auto it = chars.find(glyph); it != chars.end()) mapped = it->second;
+  if (mapped && !fonts::is_private_use(*mapped)) return mapped;
+  auto subs = ex.substituted_chars.find(face.id);
+  if (subs == ex.substituted_chars.end()) {
+    std::map<std::uint32_t, std::uint32_t> map;
+    for (const fonts::CharMapping& m : fonts::collect_substituted_glyph_chars(face)) map.emplace(m.glyph, m.code_point);
+    subs = ex.substituted_chars.emplace(face.id, std::move(map)).first;
+  }
+  if (const auto it = subs->second.find(glyph); it != subs->second.end()) return it->second;
+  return mapped;
 }
 
 // A tatweel that carries no text: a kashida that justification set to
@@ -397,10 +416,9 @@ class RunTextWriter {
   void add_named_by_font(std::size_t k, bool later, bool fits) {
     const PlacedGlyph& g = glyphs_[k];
     const std::uint64_t go = compose::glyph_text_start(line_, g), gn = g.text_length;
-    const auto& chars = glyph_chars(ex_, *compose::glyph_face(composition_.faces, g).face);
-    const auto it = chars.find(g.glyph_id);
-    if (ex_.options.tagged && gn == 0 && line_.hyphenated && go == line_.end && it != chars.end() &&
-        (it->second == '-' || it->second == 0x2010)) {
+    const std::optional<std::uint32_t> named = glyph_char(ex_, *compose::glyph_face(composition_.faces, g).face, g.glyph_id);
+    if (ex_.options.tagged && gn == 0 && line_.hyphenated && go == line_.end && named &&
+        (*named == '-' || *named == 0x2010)) {
       // The hyphen the composer added where it broke the word is no
       // text: the structure reads the word whole, and readers that take
       // a span's own text find the soft hyphen of a break there.
@@ -408,13 +426,13 @@ class RunTextWriter {
       run_.text += "\u00AD";
       add(k, {start, start}, later);
       run_.cluster.back() = {start, run_.text.size()};
-    } else if (gn == 0 && fits && g.rtl && it != chars.end() && it->second == 0x640) {
+    } else if (gn == 0 && fits && g.rtl && named == 0x640u) {
       // A tatweel without text of its own is a kashida that justification
       // set to lengthen a word: ink, not a letter.
       add(k, {run_.text.size(), run_.text.size()}, later);
-    } else if (it != chars.end()) {
+    } else if (named) {
       const std::size_t start = run_.text.size();
-      utf8::append(run_.text, it->second);
+      utf8::append(run_.text, *named);
       add(k, {start, run_.text.size()}, later);
     } else if (!run_.ranges.empty()) {
       add(k, run_.ranges.back(), later);

@@ -109,6 +109,20 @@ inline std::vector<std::string> extracted_lines(const std::string& path, int pag
   return out;
 }
 
+// What mutool's text device reads (content order, no ActualText), one
+// entry a line. `page`: that page's alone (from 1).
+inline std::vector<std::string> mutool_lines(const std::string& path, int page = 0) {
+  const std::string pages = page > 0 ? " " + std::to_string(page) : "";
+  const std::string text = run_tool("mutool draw -q -F txt -o - " + path + pages + " 2>/dev/null");
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+    if (!line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
 // Whether a text holds a tatweel or an Arabic presentation form: what the
 // page draws, not what was typed.
 inline bool holds_drawn_forms(std::string_view s) {

@@ -10,6 +10,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "qw/fonts/substituted_glyphs.hpp"
 #include "writer.hpp"
 
 namespace qw::pptx {
@@ -248,6 +249,19 @@ std::optional<char32_t> char_for_glyph(FontState& fonts, const fonts::FontFace& 
     std::map<std::uint32_t, char32_t> map;
     for (const auto& m : fonts::collect_cmap_mappings(face)) map.emplace(m.glyph, static_cast<char32_t>(m.code_point));
     it = fonts.glyph_maps.emplace(face.id, std::move(map)).first;
+  }
+  const auto found = it->second.find(glyph);
+  if (found == it->second.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<char32_t> substituted_char_for_glyph(FontState& fonts, const fonts::FontFace& face, std::uint32_t glyph) {
+  auto it = fonts.substituted_maps.find(face.id);
+  if (it == fonts.substituted_maps.end()) {
+    std::map<std::uint32_t, char32_t> map;
+    for (const auto& m : fonts::collect_substituted_glyph_chars(face))
+      map.emplace(m.glyph, static_cast<char32_t>(m.code_point));
+    it = fonts.substituted_maps.emplace(face.id, std::move(map)).first;
   }
   const auto found = it->second.find(glyph);
   if (found == it->second.end()) return std::nullopt;

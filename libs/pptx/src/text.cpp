@@ -15,6 +15,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "qw/fonts/substituted_glyphs.hpp"
 #include "qw/geom/path_data.hpp"
 #include "writer.hpp"
 
@@ -138,7 +139,9 @@ bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const c
   }
   if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == compose::glyph_text_start(line, g))
     return false;
-  const auto shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
+  std::optional<char32_t> shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
+  if ((!shown || fonts::is_private_use(*shown)) && face.face)
+    if (const auto source = substituted_char_for_glyph(w.fonts, *face.face, g.glyph_id)) shown = source;
   if (!shown || is_kashida(w, g, face)) return false;
   p.text = utf8::encode(*shown);
   return true;

@@ -61,12 +61,16 @@ struct FontState {
   std::vector<UsedFont> used;
   std::unordered_map<std::uint32_t, std::map<char32_t, std::uint32_t>> char_maps;
   std::unordered_map<std::uint32_t, std::map<std::uint32_t, char32_t>> glyph_maps;
+  std::unordered_map<std::uint32_t, std::map<std::uint32_t, char32_t>> substituted_maps;
 };
 
 RunFont typeface_for_face(FontState& fonts, const compose::FaceRef& face);
 FontEmbedding embed_used_fonts(const std::vector<UsedFont>& used);
 std::optional<double> advance_for_char(FontState& fonts, const fonts::FontFace& face, char32_t c);
 std::optional<char32_t> char_for_glyph(FontState& fonts, const fonts::FontFace& face, std::uint32_t glyph);
+// The character a glyph the character map lacks was substituted from by a
+// feature (a slashed zero's 0).
+std::optional<char32_t> substituted_char_for_glyph(FontState& fonts, const fonts::FontFace& face, std::uint32_t glyph);
 std::optional<std::uint32_t> char_glyph(FontState& fonts, const fonts::FontFace& face, char32_t c);
 // The EOT blob of a TrueType face; nothing when the data is too large.
 std::optional<std::vector<std::uint8_t>> build_eot(const fonts::FontFace& face);
