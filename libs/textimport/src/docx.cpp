@@ -93,6 +93,13 @@ std::optional<std::uint32_t> drop_cap_lines(const XmlElement& p) {
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n.value_or(3), 1, 25));
 }
 
+// A table placed at the end of a story leaves an empty paragraph after
+// its own: the paragraph that follows the table in the file.
+bool ends_with_table(const doc::Story& story) {
+  static const std::string kAnchor = utf8::encode(doc::kTableMarker) + "\n";
+  return story.text.ends_with(kAnchor);
+}
+
 // The label a list paragraph shows, as text: its number in its level's
 // expression, or its bullet and separator.
 std::string list_label(const doc::ParaAttrs& list, std::uint32_t number) {
@@ -189,7 +196,7 @@ void BodyReader::read_block_content(const XmlElement& container, doc::Story& sto
         read_paragraph(*e, story, true, notes, &*drop);
         drop.reset();
       } else if (const auto lines = drop_cap_lines(*e)) {
-        const std::size_t start = story.text.size() + (first ? 0 : 1);
+        const std::size_t start = story.text.size() + (first || ends_with_table(story) ? 0 : 1);
         in_drop_cap_ = true;
         read_paragraph(*e, story, first, notes);
         in_drop_cap_ = false;
@@ -234,7 +241,7 @@ std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> BodyReader::list_of(
 }
 
 void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes, const DropCap* drop) {
-  if (!first) append_line_feed(build_, story);
+  if (!first && !ends_with_table(story)) append_line_feed(build_, story);
   const XmlElement* ppr = child_element(p, "pPr");
   std::string style = ctx_.default_paragraph_style;
   Face face = ctx_.default_paragraph_face;

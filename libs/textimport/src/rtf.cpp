@@ -667,7 +667,12 @@ ImportResult RtfReader::run() {
     } else if (c == U'{') {
       ++i;
       open_group();
-      if (i + 1 < chars_.size() && chars_[i] == U'\\' && chars_[i + 1] == U'*') mark_ignored();
+      if (i + 1 < chars_.size() && chars_[i] == U'\\' && chars_[i + 1] == U'*') {
+        mark_ignored();
+        // Data a field keeps beside its instruction (\datafield) is not
+        // its instruction.
+        top().field_instruction = false;
+      }
     } else if (c == U'}') {
       ++i;
       close_group();

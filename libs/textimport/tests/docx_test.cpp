@@ -664,6 +664,19 @@ TEST(Docx, MergedCellsAndHeaderRowsInTheirColumns) {
   }
 }
 
+// The paragraph after a table is the next paragraph, with no empty one
+// between; a table at the end leaves the story's last paragraph empty.
+TEST(Docx, AParagraphAfterATableFollowsIt) {
+  const std::string table = "<w:tbl>" + word_row("", word_cell("", "x")) + "</w:tbl>";
+  const std::string p = "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>after</w:t></w:r></w:p>";
+  const std::string anchor = "\xEE\x80\x89";
+  auto t = read_docx("<w:p><w:r><w:t>before</w:t></w:r></w:p>" + table + p + table + table);
+  EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"before", anchor, "after", anchor, anchor, ""}));
+  EXPECT_EQ(t.story.paras[2].para.align, doc::Align::kCenter);
+  EXPECT_EQ(t.story.paras[2].table, std::nullopt);
+  EXPECT_EQ(t.story.extras->tables.size(), 3u);
+}
+
 // A numbering that overrides its start restarts the count of its abstract
 // numbering where it is first used; the list's other paragraphs count on
 // from there, as the author saw them: 1, 2, 3, then 1, 2, 3, 4. (A level

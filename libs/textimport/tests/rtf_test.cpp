@@ -113,6 +113,12 @@ TEST(Rtf, CharacterAttributesHiddenTextAndFields) {
                 "Hidden text in the RTF file was left out, as it does not show (2 passages in the file).",
                 "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file "
                 "last showed (1 in the file)."}));
+  // Data kept beside the instruction is not its target: a link inside the
+  // file stays text.
+  auto inside = read_rtf("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"{\\*\\datafield 00d0c9ea}}"
+                         "{\\fldrslt inside}}}");
+  EXPECT_EQ(inside.story.text, "inside");
+  EXPECT_TRUE(inside.links.empty());
 }
 
 TEST(Rtf, PicturesAndFootnotesWarnOnceWithTheirCount) {
