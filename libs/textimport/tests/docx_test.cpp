@@ -712,16 +712,11 @@ TEST(Docx, LinkFragmentsAndReferenceFields) {
       R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://example.org/a" TargetMode="External"/>)"
       R"(</Relationships>)";
   const std::string r = "<w:r><w:t xml:space=\"preserve\">";
-  auto field = [&](std::string_view instruction, std::string_view result) {
-    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
-           std::string(instruction) + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + r +
-           std::string(result) + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-  };
   auto t = read_docx(
       "<w:p><w:hyperlink r:id=\"rId5\" w:anchor=\"part\">" + r + "anchored</w:t></w:r></w:hyperlink>" + r +
-          " </w:t></w:r>" + field(" HYPERLINK \"https://example.org/b\" \\l \"sec 2\" \\o \"tip\" ", "located") + r +
-          " </w:t></w:r>" + field(" HYPERLINK \\l \"_Toc1\" ", "inside") + r + " see </w:t></w:r>" +
-          field(" REF _Ref1 \\h ", "Table 1") + r + " on page </w:t></w:r>" + field(" PAGEREF _Ref1 \\h ", "4") +
+          " </w:t></w:r>" + word_field(" HYPERLINK \"https://example.org/b\" \\l \"sec 2\" \\o \"tip\" ", "located") + r +
+          " </w:t></w:r>" + word_field(" HYPERLINK \\l \"_Toc1\" ", "inside") + r + " see </w:t></w:r>" +
+          word_field(" REF _Ref1 \\h ", "Table 1") + r + " on page </w:t></w:r>" + word_field(" PAGEREF _Ref1 \\h ", "4") +
           "<w:fldSimple w:instr=\" PAGEREF _Ref2 \">" + r + "5</w:t></w:r></w:fldSimple></w:p>",
       {{"word/_rels/document.xml.rels", rels}});
   EXPECT_EQ(t.story.text, "anchored located inside see Table 1 on page 45");

@@ -23,12 +23,6 @@ std::string numbered(int num, std::string_view text) {
 
 const std::string kRun = "<w:r><w:t xml:space=\"preserve\">";
 
-std::string field(std::string_view instruction, std::string_view result) {
-  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
-         std::string(instruction) + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + kRun +
-         std::string(result) + "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
-}
-
 // A whole package, as a word processor opens it.
 std::string shapes_docx() {
   const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -47,8 +41,8 @@ std::string shapes_docx() {
       numbered(1, "gamma") + "<w:p><w:r><w:t>between</w:t></w:r></w:p>" + numbered(2, "one") + numbered(1, "two") +
       numbered(1, "three") + numbered(1, "four") + "<w:p><w:hyperlink r:id=\"rId5\" w:anchor=\"part\">" + kRun +
       "anchored</w:t></w:r></w:hyperlink>" + kRun + " </w:t></w:r>" +
-      field(" HYPERLINK \"https://example.org/b\" \\l \"sec2\" ", "located") + kRun + " see </w:t></w:r>" +
-      field(" REF _Ref1 \\h ", "Table 1") + kRun + " on page </w:t></w:r>" + field(" PAGEREF _Ref1 \\h ", "4") +
+      word_field(" HYPERLINK \"https://example.org/b\" \\l \"sec2\" ", "located") + kRun + " see </w:t></w:r>" +
+      word_field(" REF _Ref1 \\h ", "Table 1") + kRun + " on page </w:t></w:r>" + word_field(" PAGEREF _Ref1 \\h ", "4") +
       "</w:p><w:p><w:bookmarkStart w:id=\"0\" w:name=\"_Ref1\"/>" + kRun +
       "Table 1</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p>";
   const std::string numbering =

@@ -88,6 +88,15 @@ inline std::string word_cell(std::string_view properties, std::string_view text)
          (text.empty() ? "" : "<w:r><w:t>" + std::string(text) + "</w:t></w:r>") + "</w:p></w:tc>";
 }
 
+// A complex field of WordprocessingML: its instruction, then its result
+// as one run.
+inline std::string word_field(std::string_view instruction, std::string_view result) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
+         std::string(instruction) + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+         "<w:r><w:t xml:space=\"preserve\">" + std::string(result) +
+         "</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
 // The attributes of the run that holds the whole of the text's first
 // occurrence; none when no run does.
 inline std::optional<doc::CharAttrs> attrs_of_run_holding(const doc::Story& story, std::string_view text) {
