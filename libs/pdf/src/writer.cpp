@@ -22,6 +22,7 @@
 #include "qw/base/utf16.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
+#include "qw/fonts/glyphs.hpp"
 #include "srgb.hpp"
 
 namespace qw::pdf {
@@ -562,8 +563,56 @@ bool has_white_space(std::string_view text) {
   return false;
 }
 
+// The cluster's text shared out among its glyphs [begin, end) in the order
+// shown, one character each and the rest to the last, where some glyph of
+// it would read nothing: readers that take each glyph's Unicode text in
+// content order (and no ActualText) read the cluster's text whole, where a
+// glyph of no text reads as U+FFFD ("कि" drawn as the vowel sign and its
+// consonant). Where the glyphs outnumber the characters (a tone mark over
+// a vowel drawn in two pieces), marks between the first glyph and the
+// last that are too many carry none (`apart`): they are drawn as outlines,
+// which no reader reads, and take no room a reader would read as a space.
+// Empty where every glyph has text of its own, where that leaves a glyph
+// that takes room without text (the two halves of "கொ" about its
+// consonant), and in a CFF font, whose glyphs keep the text they were
+// first shown with.
+struct ClusterShares {
+  std::vector<std::string> text;
+  std::vector<bool> apart;
+};
+ClusterShares cluster_shares(const PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::size_t begin,
+                             std::size_t end, std::string_view text, std::string_view cluster_text) {
+  const std::size_t count = end - begin;
+  if (count < 2 || font.cff || cluster_text.empty()) return {};
+  bool silent = false;
+  for (std::size_t k = begin; k < end; ++k)
+    silent = silent || glyph_text(glyphs[k], text).empty() ||
+             (k > begin && glyphs[k].text_start == glyphs[k - 1].text_start &&
+              glyphs[k].text_end == glyphs[k - 1].text_end);
+  if (!silent) return {};
+  std::u32string chars;
+  for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
+  if (chars.size() < 2 && chars.size() < count) return {};
+  ClusterShares out{std::vector<std::string>(count), std::vector<bool>(count, false)};
+  std::size_t surplus = chars.size() < count ? count - chars.size() : 0;
+  for (std::size_t j = 1; j + 1 < count && surplus > 0; ++j)
+    if (!(fonts::get_glyph_advance(*font.face, glyphs[begin + j].id & 0xFFFF) > 0)) {
+      out.apart[j] = true;
+      --surplus;
+    }
+  if (surplus > 0) return {};
+  std::size_t c = 0;
+  for (std::size_t j = 0; j < count && c < chars.size(); ++j) {
+    if (out.apart[j]) continue;
+    const std::size_t upto = j + 1 == count ? chars.size() : c + 1;
+    for (; c < upto; ++c) utf8::append(out.text[j], chars[c]);
+  }
+  return out;
+}
+
 std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::string_view text,
-                                         std::vector<double>& widths, std::vector<std::uint32_t>& cids) {
+                                         std::vector<double>& widths, std::vector<std::uint32_t>& cids,
+                                         std::vector<bool>& apart) {
   auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
     return a.text_start == b.text_start && a.text_end == b.text_end;
   };
@@ -583,10 +632,14 @@ std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGly
     }
     const std::string_view cluster_text =
         from <= to && to <= text.size() ? text.substr(from, to - from) : std::string_view{};
+    const ClusterShares shares = cluster_shares(font, glyphs, i, end, text, cluster_text);
     std::string mapped;
     for (std::size_t k = i; k < end; ++k) {
+      if (!shares.text.empty()) apart[k] = shares.apart[k - i];
       const PdfFont::Use used =
-          font.use(glyphs[k].id & 0xFFFF, glyph_text(glyphs[k], text), k > i && same_text(glyphs[k], glyphs[k - 1]));
+          shares.text.empty()
+              ? font.use(glyphs[k].id & 0xFFFF, glyph_text(glyphs[k], text), k > i && same_text(glyphs[k], glyphs[k - 1]))
+              : font.use(glyphs[k].id & 0xFFFF, shares.text[k - i], false);
       widths[k] = used.width;
       cids[k] = used.cid;
       if (auto it = font.unicode.find(used.cid); it != font.unicode.end()) mapped += it->second;
@@ -614,7 +667,7 @@ std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGly
     // Spaces are no such cluster: a span over them is read inside one
     // word ("frame.  Body" where a space and an anchored object's marker
     // stand between two words).
-    const bool carried = std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+    const bool carried = !shares.text.empty() || std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                      glyphs.begin() + static_cast<std::ptrdiff_t>(end),
                                      [&](const PdfGlyph& g) { return same_text(g, glyphs[i]); }) ||
                          (!glyphs[i].rtl && end - i > 1 && utf8::count_chars(cluster_text) > 1 &&
@@ -821,6 +874,28 @@ void Surface::draw_form(const PdfFormRef& form, double width, double height) {
   impl_->ops += fmt::format("q {} cm /{} Do Q\n", matrix_text(t), name);
 }
 
+// A glyph's outline as a path at `x` on the run's baseline raised by
+// `rise`, `size` points to the em and `scale` times as wide.
+void append_glyph_outline(std::string& ops, const PdfFont& font, std::uint32_t glyph, double x, double size,
+                          double scale, double rise) {
+  const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(fonts::font_database(), *font.face, glyph);
+  if (!outline) return;
+  const double upem = font.face->units_per_em > 0 ? font.face->units_per_em : 1000;
+  const double k = size / upem;
+  geom::CurvePath path;
+  auto at = [&](Point p) { return Point{x + p.x * k * scale, p.y * k - rise}; };
+  for (const fonts::PathElement& e : *outline) {
+    switch (e.verb) {
+      case fonts::PathVerb::move_to: path.move_to(at(e.points[0])); break;
+      case fonts::PathVerb::line_to: path.line_to(at(e.points[0])); break;
+      case fonts::PathVerb::quad_to: path.quad_to(at(e.points[0]), at(e.points[1])); break;
+      case fonts::PathVerb::cubic_to: path.curve_to(at(e.points[0]), at(e.points[1]), at(e.points[2])); break;
+      case fonts::PathVerb::close: path.close_path(); break;
+    }
+  }
+  append_path(ops, path);
+}
+
 void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& glyphs,
                           std::string_view text, const Paint* fill, const Paint* stroke, const StrokeStyle& stroke_style) {
   if (!font || glyphs.empty() || (!fill && !stroke)) return;
@@ -832,9 +907,11 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   impl_->begin_text(fname, size, fill, stroke, stroke_style);
   std::vector<double> widths(glyphs.size());
   std::vector<std::uint32_t> cids(glyphs.size());
+  std::vector<bool> apart(glyphs.size(), false);
   const std::vector<GlyphCluster> clusters =
-      gapped_words(glyph_pieces(glyph_clusters(*font, glyphs, text, widths, cids), glyphs, widths), glyphs, text,
-                   widths, *font, cids);
+      gapped_words(glyph_pieces(glyph_clusters(*font, glyphs, text, widths, cids, apart), glyphs, widths), glyphs,
+                   text, widths, *font, cids);
+  const char* paint_op = fill && stroke ? "B" : fill ? "f" : "S";
   std::string& ops = impl_->ops;
   TjArrays tj(ops);
   // A text object begun again starts at the origin: the pen goes to the
@@ -852,6 +929,12 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   // The move after glyph k to the next one, at its scale.
   auto adjust_after = [&](std::size_t k) {
     return widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0 / scale_of(k);
+  };
+  // The pen's place at glyph k in text space units (points at the size).
+  auto pen_at = [&](std::size_t to) {
+    double at = 0;
+    for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance);
+    return at * size;
   };
   auto move_from_origin = [&](std::size_t to) {
     double at = 0;
@@ -887,6 +970,17 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
         current_rise = rise;
       }
       set_scale(scale_of(k));
+      if (apart[k]) {
+        // Out of the text object, at the pen, then back in it at the
+        // glyph after it.
+        tj.close();
+        ops += " ET\n";
+        append_glyph_outline(ops, *font, glyphs[k].id & 0xFFFF, pen_at(k), size, scale_of(k), current_rise);
+        ops += paint_op;
+        ops += "\nBT 1 0 0 -1 0 0 Tm ";
+        move_from_origin(k + 1);
+        continue;
+      }
       tj.code(cids[k]);
       const double adjust = adjust_after(k);
       if (k + 1 < cl.end && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);

@@ -118,7 +118,9 @@ inline std::vector<std::string> mutool_lines(const std::string& path, int page =
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
-    if (!line.empty()) out.push_back(line);
+    // Its own notes ("warning: ICC support is not available") come on the
+    // same stream.
+    if (!line.empty() && !line.starts_with("warning: ")) out.push_back(line);
   }
   return out;
 }

@@ -1,7 +1,7 @@
 // The table of phrases in every script the composer shapes, set alone and
 // in a paragraph at 11 and 24 points, as PDF readers read it back:
-// pdftotext from a plain and a tagged file, and the tagged file's
-// structure (what a screen reader follows).
+// pdftotext from a plain and a tagged file, mutool from the plain one,
+// and the tagged file's structure (what a screen reader follows).
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -46,12 +46,14 @@ struct Tally {
   std::map<std::string, std::map<std::string, std::pair<int, int>>> counts;
   std::vector<std::string> readers;
   std::string misses;
-  void add(std::string_view script, const std::string& reader, bool read, const std::string& what) {
+  // `required`: a miss fails the test (else it is only counted).
+  void add(std::string_view script, const std::string& reader, bool read, const std::string& what,
+           bool required = true) {
     if (std::ranges::find(readers, reader) == readers.end()) readers.push_back(reader);
     auto& c = counts[std::string(script)][reader];
     c.first += read ? 1 : 0;
     ++c.second;
-    if (!read) misses += reader + ": " + what + "\n";
+    if (!read && required) misses += reader + ": " + what + "\n";
   }
   std::string table() const {
     std::string out = fmt::format("{:<14}", "script");
@@ -76,6 +78,16 @@ struct Tally {
   }
 };
 
+// mutool takes each glyph's own Unicode text in content order, and no
+// ActualText: a vowel drawn in two halves about its consonant and a
+// Nastaliq letter drawn in pieces leave a glyph that takes room without a
+// character of its own, which it reads as U+FFFD. The words that hold one.
+bool mutool_reads_apart(std::string_view phrase) {
+  for (std::string_view word : {"কৌশল", "கொடு", "بڑے", "زبان"})
+    if (phrase.find(word) != std::string_view::npos) return true;
+  return false;
+}
+
 TEST(PdfScripts, EveryScriptReadsAsTyped) {
   const std::vector<ScriptPhrase> phrases = script_phrases();
   const std::vector<std::string_view> scripts = phrase_scripts();
@@ -99,20 +111,31 @@ TEST(PdfScripts, EveryScriptReadsAsTyped) {
         for (const ScriptPhrase& p : phrases)
           if (p.script == scripts[k]) mine.push_back(&p);
         const int page = static_cast<int>(s * scripts.size() + k + 1);
-        const std::vector<std::string> lines = testing::extracted_lines(path, page);
-        const std::string together =
-            lines.size() > mine.size()
-                ? joined_paragraph(std::span<const std::string>(lines).subspan(mine.size()))
-                : std::string();
         std::string typed_paragraph;
         for (const ScriptPhrase* p : mine) typed_paragraph += (typed_paragraph.empty() ? "" : " ") + p->text;
+        // pdftotext reads by position and takes ActualText; mutool reads
+        // in content order from the fonts' Unicode maps alone.
+        std::vector<std::pair<std::string, std::vector<std::string>>> reads{
+            {reader, testing::extracted_lines(path, page)}};
+        if (!tagged) reads.emplace_back("mutool", testing::mutool_lines(path, page));
+        for (const auto& [who, lines] : reads) {
+          const std::string together =
+              lines.size() > mine.size()
+                  ? joined_paragraph(std::span<const std::string>(lines).subspan(mine.size()))
+                  : std::string();
+          for (std::size_t i = 0; i < mine.size(); ++i) {
+            const std::string typed = phrase_as_read(mine[i]->text);
+            const std::string at = fmt::format("{} pt, {}", kSizes[s], typed);
+            const std::string alone = i < lines.size() ? lines[i] : std::string();
+            const bool required = who != "mutool" || !mutool_reads_apart(typed);
+            tally.add(scripts[k], who, alone == typed, "alone at " + at + " read \"" + alone + "\"", required);
+            tally.add(scripts[k], who, together.find(typed) != std::string::npos,
+                      "in a paragraph at " + at + " read \"" + together + "\"", required);
+          }
+        }
         for (std::size_t i = 0; i < mine.size(); ++i) {
           const std::string typed = phrase_as_read(mine[i]->text);
           const std::string at = fmt::format("{} pt, {}", kSizes[s], typed);
-          const std::string alone = i < lines.size() ? lines[i] : std::string();
-          tally.add(scripts[k], reader, alone == typed, "alone at " + at + " read \"" + alone + "\"");
-          tally.add(scripts[k], reader, together.find(typed) != std::string::npos,
-                    "in a paragraph at " + at + " read \"" + together + "\"");
           if (tagged) {
             const std::string read = paragraph + i < structure.size() ? structure[paragraph + i] : std::string();
             tally.add(scripts[k], "structure", read == typed, "alone at " + at + " read \"" + read + "\"");
