@@ -38,7 +38,10 @@ constexpr std::string_view kListsWarning =
     "Lists in the RTF file were placed as plain paragraphs, their numbers and bullets as text";
 constexpr std::string_view kStylesWarning = "Paragraph styles in the RTF file were not imported";
 constexpr std::string_view kChangesWarning = "Tracked changes in the RTF file were accepted";
-constexpr std::string_view kHiddenWarning = "Hidden text in the RTF file was left out, as it does not show";
+// Hidden text is kept under a hidden condition of this name.
+constexpr std::string_view kHiddenCondition = "Hidden";
+constexpr std::string_view kHiddenWarning =
+    "Hidden text in the RTF file came in under the condition \"Hidden\", which hides it";
 constexpr std::string_view kReferencesWarning =
     "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file last "
     "showed";
@@ -56,7 +59,7 @@ struct RtfGroupState {
   doc::Position position = doc::Position::kNormal;  // \super, \sub
   bool all_caps = false;                            // \caps
   bool small_caps = false;                          // \scaps
-  bool hidden = false;                              // \v
+  bool hidden = false;                              // \v: under kHiddenCondition
   bool ignored = false;
   // Inside a field's instruction (\fldinst): its text is the field's.
   bool field_instruction = false;
@@ -270,6 +273,7 @@ doc::CharFormat RtfReader::current_format() const {
     f.over.capitalization = doc::Capitalization::kAllCaps;
   else if (g.small_caps)
     f.over.capitalization = doc::Capitalization::kSmallCaps;
+  if (g.hidden) f.over.conditions = doc::TextList{std::string(kHiddenCondition)};
   return f;
 }
 
@@ -320,11 +324,11 @@ void RtfReader::separate_nested_row() {
 }
 
 void RtfReader::add_text_char(char32_t c) {
-  if (!top().deleted && !top().hidden) add_char(c);
+  if (!top().deleted) add_char(c);
 }
 
 void RtfReader::add_file_char(char32_t c) {
-  if (top().deleted || top().hidden) return;
+  if (top().deleted) return;
   // A list label's bullet is often a symbol font's private character,
   // which no text font draws: it becomes a bullet.
   if (top().list_label && c >= 0xE000 && c <= 0xF8FF) c = U'\u2022';
@@ -420,7 +424,7 @@ void RtfReader::hex_escape(std::size_t& i) {
     digits.push_back(static_cast<char>(chars_[k]));
   }
   if (!digits.empty() && digits.front() == '+') digits.erase(0, 1);
-  if (digits.empty() || ignored() || top().deleted || top().hidden) return;
+  if (digits.empty() || ignored() || top().deleted) return;
   unsigned value = 0;
   for (char c : digits) {
     const int d = hex_digit_value(c);
@@ -742,6 +746,8 @@ ImportResult RtfReader::run() {
   ImportedText out;
   out.story = std::move(story_);
   out.links = std::move(links_);
+  if (hidden_.count > 0)
+    out.conditions.push_back(doc::Condition{std::string(kHiddenCondition), doc::Rgb8{79, 153, 255}, false});  // marked blue when shown
   out.warnings = std::move(warnings_);
   return out;
 }

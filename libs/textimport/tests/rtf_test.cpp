@@ -73,17 +73,18 @@ TEST(Rtf, GroupFormatting) {
 }
 
 // Superscript, subscript, capitals and small capitals are the character
-// attributes; hidden text is left out, counted; a HYPERLINK field links
+// attributes; hidden text comes in under a hidden condition, counted; a
+// HYPERLINK field links
 // its result to its whole address; a reference keeps its text, named.
 TEST(Rtf, CharacterAttributesHiddenTextAndFields) {
   auto t = read_rtf(
       "{\\rtf1 E=mc{\\super 2} H{\\sub 2}O x\\super y\\nosupersub z {\\caps caps} {\\scaps small}"
-      "{\\caps\\scaps both}\\sub sub\\plain p{\\v hidden}{\\v\\v more \\v0 shown}\\par "
+      "{\\caps\\scaps both}\\sub sub\\plain plain{\\v hidden}{\\v\\v more \\v0 shown}\\par "
       "see {\\field{\\*\\fldinst{\\rtlch HYPERLINK \"https://example.org/r\" \\\\l \"sec\" }}"
       "{\\fldrslt{\\ul the part}}} and {\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt inside}}, "
       "page {\\field{\\*\\fldinst PAGEREF _Ref1 \\\\h}{\\fldrslt 4}}{\\field{\\*\\fldinst HYPERLINK "
       "\"mailto:ed@example.org\"}{\\fldrslt mail\\page}}}");
-  EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"E=mc2 H2O xyz caps smallbothsubpshown",
+  EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"E=mc2 H2O xyz caps smallbothsubplainhiddenmore shown",
                                                           "see the part and inside, page 4mail\xEE\x80\x84", ""}));
   auto run_of = [&](std::string_view text) {
     auto attrs = attrs_of_run_holding(t.story, text);
@@ -97,8 +98,14 @@ TEST(Rtf, CharacterAttributesHiddenTextAndFields) {
   EXPECT_EQ(run_of("small").capitalization, doc::Capitalization::kSmallCaps);
   EXPECT_EQ(run_of("both").capitalization, doc::Capitalization::kAllCaps);
   EXPECT_EQ(run_of("sub").position, doc::Position::kSubscript);
-  EXPECT_EQ(run_of("pshown").position, std::nullopt);
-  EXPECT_EQ(run_of("pshown").capitalization, std::nullopt);
+  EXPECT_EQ(run_of("plain").position, std::nullopt);
+  EXPECT_EQ(run_of("plain").capitalization, std::nullopt);
+  EXPECT_EQ(run_of("plain").conditions, std::nullopt);
+  EXPECT_EQ(run_of("hiddenmore ").conditions, doc::TextList{"Hidden"});
+  EXPECT_EQ(run_of("shown").conditions, std::nullopt);
+  ASSERT_EQ(t.conditions.size(), 1u);
+  EXPECT_EQ(t.conditions[0].name, "Hidden");
+  EXPECT_FALSE(t.conditions[0].visible);
   EXPECT_EQ(run_of("the part").underline, true);
   const auto& text = t.story.text;
   auto linked = [&](const ImportedLink& l) { return text.substr(l.start, l.end - l.start); };
@@ -110,7 +117,8 @@ TEST(Rtf, CharacterAttributesHiddenTextAndFields) {
   EXPECT_EQ(t.links[1].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Email{"ed@example.org"}}));
   EXPECT_EQ(t.warnings,
             (std::vector<std::string>{
-                "Hidden text in the RTF file was left out, as it does not show (2 passages in the file).",
+                "Hidden text in the RTF file came in under the condition \"Hidden\", which hides it (2 passages in "
+                "the file).",
                 "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file "
                 "last showed (1 in the file)."}));
   // Data kept beside the instruction is not its target: a link inside the

@@ -248,9 +248,13 @@ TEST_F(SecondReader, RtfAttributesHiddenTextAndLinks) {
     ASSERT_TRUE(attrs) << marks[i].text;
     EXPECT_TRUE(marks[i].ours(*attrs)) << marks[i].text;
   }
-  // Hidden: theirs not shown, ours left out and named.
+  // Hidden: theirs not shown, ours under a hidden condition.
   EXPECT_NE(html.find("<span style=\"display: none\">hidden</span>"), std::string::npos);
-  EXPECT_EQ(story.text.find("hidden"), std::string::npos);
+  const auto hidden = attrs_of_run_holding(story, "hidden");
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->conditions, doc::TextList{"Hidden"});
+  ASSERT_EQ(ours->conditions.size(), 1u);
+  EXPECT_FALSE(ours->conditions[0].visible);
   // The link field: the same address and text.
   EXPECT_NE(html.find("<a href=\"https://example.org/r#sec\"><u>the"), std::string::npos);
   ASSERT_EQ(ours->links.size(), 1u);
@@ -258,7 +262,8 @@ TEST_F(SecondReader, RtfAttributesHiddenTextAndLinks) {
   EXPECT_EQ(story.text.substr(ours->links[0].start, ours->links[0].end - ours->links[0].start), "the part");
   EXPECT_EQ(ours->warnings,
             (std::vector<std::string>{
-                "Hidden text in the RTF file was left out, as it does not show (1 passage in the file).",
+                "Hidden text in the RTF file came in under the condition \"Hidden\", which hides it (1 passage in "
+                "the file).",
                 "Cross-references in the RTF file (REF, PAGEREF and NOTEREF fields) came in as the text the file "
                 "last showed (1 in the file)."}));
 }

@@ -68,13 +68,36 @@ void strip_styles(textimport::ImportedText& imported) {
     p = doc::default_para_format();
     p.table = table;  // a paragraph anchoring a table keeps it
   });
-  for (doc::CharRun& r : imported.story.chars) r.format = doc::plain_char_format_record();
+  // Text under conditions stays under them (hidden text stays hidden):
+  // runs under the same ones share one record.
+  std::vector<Shared<doc::CharFormat>> conditioned;
+  for (doc::CharRun& r : imported.story.chars) {
+    const auto& conditions = r.format->over.conditions;
+    if (!conditions || conditions->empty()) {
+      r.format = doc::plain_char_format_record();
+      continue;
+    }
+    auto same = std::find_if(conditioned.begin(), conditioned.end(),
+                             [&](const Shared<doc::CharFormat>& f) { return f->over.conditions == conditions; });
+    if (same == conditioned.end()) {
+      doc::CharFormat plain = *doc::plain_char_format_record();
+      plain.over.conditions = conditions;
+      same = conditioned.insert(conditioned.end(), Shared<doc::CharFormat>(std::move(plain)));
+    }
+    r.format = *same;
+  }
   imported.paragraph_styles.clear();
   imported.character_styles.clear();
 }
 
-// Merges the imported styles into the document's lists.
+// Merges the imported styles and conditions into the document's lists.
 void apply_imported_styles(doc::Document& d, const textimport::ImportedText& imported, StyleConflicts rule) {
+  // The conditions the text is under, as the file brings them where the
+  // document has none of the name.
+  for (const doc::Condition& c : imported.conditions)
+    if (std::none_of(d.conditions.begin(), d.conditions.end(),
+                     [&](const doc::Condition& own) { return own.name == c.name; }))
+      d.conditions.push_back(c);
   if (imported.paragraph_styles.empty() && imported.character_styles.empty()) return;
   doc::Styles& styles = doc::styles_make_mut(d);
   for (const textimport::ImportedStyle& s : imported.paragraph_styles) {

@@ -191,6 +191,38 @@ TEST(PlaceText, AWordFilesHyperlinksBecomeTheDocuments) {
   }
 }
 
+// Hidden text comes in under the file's hidden condition, which the
+// document gains where it has no condition of that name (one it has is
+// left as it is); without the file's styles the text stays under it.
+TEST(PlaceText, HiddenTextStaysHidden) {
+  const std::string rtf = "{\\rtf1 shown {\\v hidden} after}";
+  for (const bool own_condition : {false, true})
+    for (const bool remove_styles : {false, true}) {
+      SCOPED_TRACE(fmt::format("own condition {}, removeStyles {}", own_condition, remove_styles));
+      Fixture f;
+      if (own_condition) {
+        doc::Document d = *f.engine.slots[0].document;
+        d.conditions.push_back(doc::Condition{"Hidden", {}, true});
+        f.engine.slots[0].document = std::make_shared<doc::Document>(std::move(d));
+      }
+      const std::string r = f.run(fmt::format(R"({{"base64":"{}","name":"a.rtf","frame":{},"removeStyles":{}}})",
+                                              b64(rtf), f.frame.value, remove_styles));
+      ASSERT_TRUE(r.starts_with("{")) << r;
+      ASSERT_EQ(f.doc().conditions.size(), 1u);
+      EXPECT_EQ(f.doc().conditions[0].name, "Hidden");
+      EXPECT_EQ(f.doc().conditions[0].visible, own_condition);
+      const doc::Story& story = f.story_of(f.story.value);
+      EXPECT_EQ(story.text, "shown hidden after");
+      std::size_t at = 0;
+      std::string under;
+      for (const doc::CharRun& run : story.chars) {
+        if (run.format->over.conditions == doc::TextList{"Hidden"}) under += story.text.substr(at, run.len);
+        at += run.len;
+      }
+      EXPECT_EQ(under, "hidden");
+    }
+}
+
 TEST(PlaceText, RefusalsLeaveTheDocument) {
   Fixture f;
   const auto before = f.doc();

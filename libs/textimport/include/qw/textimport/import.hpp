@@ -13,6 +13,7 @@
 
 #include "qw/base/result.hpp"
 #include "qw/doc/interactive.hpp"
+#include "qw/doc/settings.hpp"
 #include "qw/doc/story.hpp"
 
 namespace qw::textimport {
@@ -43,6 +44,10 @@ struct ImportedText {
   std::vector<ImportedLink> links;
   std::vector<ImportedStyle> paragraph_styles;
   std::vector<ImportedStyle> character_styles;
+  // The conditions the text's runs are under (hidden text is under a
+  // hidden one); placing the text makes each one the document has none of
+  // by its name.
+  std::vector<doc::Condition> conditions;
   std::vector<std::string> warnings;
 };
 
