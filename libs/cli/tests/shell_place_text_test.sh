@@ -87,22 +87,13 @@ printf 'not a zip' >broken.docx
 "$cli" run --sample --cmd 'file.place={"path":"broken.docx"}' --export bad.pdf >out 2>err
 check "broken docx: import message" grep -qF "invalid parameters for \`file.place\`: can't read the file" err
 check "broken docx: no PDF" test ! -e bad.pdf
-# A Word file as its author wrote it: a content control inside a
-# paragraph, an endnote, a comment and a text box. The control's text is
-# placed; the answer names what was left out, by kind and count.
-/usr/bin/python3 - <<'PY'
+# t.docx with another body, its main part written under `main`.
+cat >with_body.py <<'PY'
 import zipfile
-src = zipfile.ZipFile("t.docx")
-body = ('<w:p><w:r><w:t xml:space="preserve">Before </w:t></w:r><w:sdt><w:sdtContent><w:r><w:t>Quillwort</w:t>'
-        '</w:r></w:sdtContent></w:sdt><w:r><w:t xml:space="preserve"> after</w:t></w:r>'
-        '<w:r><w:endnoteReference w:id="2"/></w:r><w:r><w:endnoteReference w:id="3"/></w:r>'
-        '<w:r><w:commentReference w:id="0"/></w:r>'
-        '<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>Boxwood</w:t></w:r></w:p>'
-        '</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>')
-document = src.read("word/document.xml").decode()
-start, end = document.index("<w:body>") + len("<w:body>"), document.index("<w:sectPr")
-document = document[:start] + body + document[end:]
-for name, main in (("authored.docx", "word/document.xml"), ("elsewhere.docx", "word/main.xml")):
+def with_body(src, body, name, main="word/document.xml"):
+    document = src.read("word/document.xml").decode()
+    start, end = document.index("<w:body>") + len("<w:body>"), document.index("<w:sectPr")
+    document = document[:start] + body + document[end:]
     with zipfile.ZipFile(name, "w") as out:
         for item in src.infolist():
             data = src.read(item.filename)
@@ -113,6 +104,22 @@ for name, main in (("authored.docx", "word/document.xml"), ("elsewhere.docx", "w
                              .replace('"word/document.xml"', '"' + main + '"'))
             else:
                 out.writestr(item, data)
+PY
+# A Word file as its author wrote it: a content control inside a
+# paragraph, an endnote, a comment and a text box. The control's text is
+# placed; the answer names what was left out, by kind and count.
+/usr/bin/python3 - <<'PY'
+import zipfile
+from with_body import with_body
+src = zipfile.ZipFile("t.docx")
+body = ('<w:p><w:r><w:t xml:space="preserve">Before </w:t></w:r><w:sdt><w:sdtContent><w:r><w:t>Quillwort</w:t>'
+        '</w:r></w:sdtContent></w:sdt><w:r><w:t xml:space="preserve"> after</w:t></w:r>'
+        '<w:r><w:endnoteReference w:id="2"/></w:r><w:r><w:endnoteReference w:id="3"/></w:r>'
+        '<w:r><w:commentReference w:id="0"/></w:r>'
+        '<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>Boxwood</w:t></w:r></w:p>'
+        '</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>')
+for name, main in (("authored.docx", "word/document.xml"), ("elsewhere.docx", "word/main.xml")):
+    with_body(src, body, name, main)
 PY
 "$cli" run --sample --cmd 'file.place={"path":"authored.docx","page":2}' --export authored.pdf >out 2>err
 check "authored docx: placed" test $? -eq 0
@@ -128,4 +135,23 @@ PY
 check "main part elsewhere: refused" test $? -eq 1
 check "main part elsewhere: the package's own name for it is said" \
   grep -qF 'the package names its main part elsewhere (`word/main.xml`)' err
+# A Word drop cap (a framed paragraph of its letter, dropCap "drop", then
+# the paragraph it begins) placed in an A4 frame: the PDF's text reads the
+# word whole, where pdftotext read "D" and "rop cap." as two lines.
+/usr/bin/python3 - <<'PY'
+import zipfile
+from with_body import with_body
+src = zipfile.ZipFile("t.docx")
+body = ('<w:p><w:pPr><w:framePr w:dropCap="drop" w:lines="3" w:wrap="around" w:vAnchor="text" w:hAnchor="text"/>'
+        '<w:spacing w:after="0" w:line="827" w:lineRule="exact"/></w:pPr>'
+        '<w:r><w:rPr><w:position w:val="-9"/><w:sz w:val="100"/></w:rPr><w:t>D</w:t></w:r></w:p>'
+        '<w:p><w:r><w:t xml:space="preserve">rop cap. The paragraph the letter begins runs on over the three '
+        'lines the drop cap stands beside and a little further.</w:t></w:r></w:p>')
+with_body(src, body, "drop_cap.docx")
+PY
+"$cli" run --cmd 'file.new={"preset":"A4"}' --cmd 'frame.create={"rect":[57,57,538,785],"content":"text","caret":true}' \
+  --cmd 'file.place={"path":"drop_cap.docx"}' --export drop_cap.pdf >out 2>err
+check "drop cap docx: placed" test $? -eq 0
+check "drop cap docx: the PDF reads the word whole" grep -q '^Drop cap\. The paragraph' \
+  <<<"$(pdftotext drop_cap.pdf - 2>/dev/null)"
 finish

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -172,6 +173,10 @@ struct RunText {
   // The text of each glyph's cluster where it is not that of its glyphs
   // together; (0, 0) elsewhere.
   std::vector<std::pair<std::size_t, std::size_t>> cluster;
+  // Whether readers that take a span's ActualText read its glyphs with the
+  // run after them, not where they stand: a drop cap's letters, read at
+  // the start of the word they begin.
+  bool silent = false;
 };
 
 // Each glyph's share of its cluster's text (`cluster`), as the characters
@@ -459,11 +464,26 @@ class RunTextWriter {
 
 // The run's text and its glyphs in the order the PDF shows them, cluster
 // by cluster.
+// `lead`: text read before the run's first cluster, as part of it (the
+// letters of a drop cap set before them).
 RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
-                    GlyphRun glyphs, std::span<const double> ys, std::string_view text) {
+                    GlyphRun glyphs, std::span<const double> ys, std::string_view text, std::string_view lead) {
   RunTextWriter writer(ex, line, composition, glyphs, ys, text);
   for (const std::vector<std::size_t>& cluster : reading_clusters(line, composition, glyphs)) writer.add_cluster(cluster);
-  return writer.take();
+  RunText run = writer.take();
+  if (lead.empty() || run.glyphs.empty()) return run;
+  run.text.insert(0, lead);
+  for (auto& r : run.ranges) r = {r.first + lead.size(), r.second + lead.size()};
+  for (auto& c : run.cluster)
+    if (c.second > c.first) c = {c.first + lead.size(), c.second + lead.size()};
+  // The first cluster's span reads the lead and its own text.
+  std::size_t end = 0, last = 0;
+  for (std::size_t k = 0; k < run.glyphs.size() && (k == 0 || run.continues[k]); ++k) {
+    end = std::max(end, run.cluster[k].second > run.cluster[k].first ? run.cluster[k].second : run.ranges[k].second);
+    last = k;
+  }
+  for (std::size_t k = 0; k <= last; ++k) run.cluster[k] = {0, end};
+  return run;
 }
 
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
@@ -482,12 +502,15 @@ bool tags_attached_text(const PdfExporter& ex, std::string_view text) {
 // A glyph run (glyphs of `line` with their baseline offsets `ys`, on the
 // run's baseline offset `y`); in tagged output marked as content of its
 // paragraph.
+// `silent` and `lead` as in RunText and run_text_of.
 void draw_glyph_run_tagged(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
-                           GlyphRun glyphs, std::span<const double> ys, double y, std::string_view text) {
+                           GlyphRun glyphs, std::span<const double> ys, double y, std::string_view text,
+                           bool silent = false, std::string_view lead = {}) {
   std::optional<Surface::TaggedMark> mcid;
   const bool own = tags_story_text(ex, text);
   if (own || tags_attached_text(ex, text)) mcid = surface.begin_tagged("P");
-  const RunText run = run_text_of(ex, line, composition, glyphs, ys, text);
+  RunText run = run_text_of(ex, line, composition, glyphs, ys, text, lead);
+  run.silent = silent;
   draw_glyph_run(ex, surface, line, composition, run, y);
   if (!mcid) return;
   const std::uint64_t offset = compose::glyph_text_start(line, run.glyphs.front());
@@ -536,6 +559,7 @@ std::vector<PdfGlyph> run_glyphs_to_pdf_glyphs(const RunText& run, double y, dou
     p.continues = run.continues[i];
     p.cluster_start = run.cluster[i].first;
     p.cluster_end = run.cluster[i].second;
+    p.silent = run.silent;
     out.push_back(p);
   }
   return out;
@@ -855,6 +879,13 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     ys.resize(g.size());
     for (std::size_t k = 0; k < g.size(); ++k) ys[k] = g.y(k);
     cut_y = compose::cluster_baseline_offsets(line, g);
+    // A drop cap's letters, set in the line's first glyphs: readers that
+    // lay text out by position take the tall letters for a line of their
+    // own ("D", "rop cap."), so the letters are read with the first
+    // cluster after them, where the word goes on.
+    auto in_drop_cap = [&](std::size_t k) {
+      return line.drop_cap && g[k].text_length > 0 && compose::glyph_text_start(line, g[k]) < line.drop_cap->end_offset;
+    };
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
@@ -891,6 +922,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
               std::abs(cut_y[end] - cut_y[ref]) >= 1e-6)
             break;
           if (frame.vertical && (!gk.sideways || compose::glyph_group(line, end))) break;
+          if (in_drop_cap(end) != in_drop_cap(i)) break;
           ++end;
         }
       }
@@ -906,11 +938,23 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
           r.text_start = std::min(r.text_start, compose::glyph_text_start(line, g[k]));
       std::ranges::stable_sort(runs, {}, &Run::text_start);
     }
+    std::string_view lead;
+    if (line.drop_cap && !frame.vertical && !runs.empty() && in_drop_cap(runs.front().from) &&
+        std::ranges::any_of(runs, [&](const Run& r) { return !in_drop_cap(r.from); })) {
+      std::uint64_t from = std::numeric_limits<std::uint64_t>::max();
+      for (const Run& r : runs)
+        if (in_drop_cap(r.from))
+          for (std::size_t k = r.from; k < r.to; ++k) from = std::min(from, compose::glyph_text_start(line, g[k]));
+      const std::uint64_t to = line.drop_cap->end_offset;
+      if (from < to && to <= text.size() && utf8::is_boundary(text, from) && utf8::is_boundary(text, to))
+        lead = text.substr(from, to - from);
+    }
     for (const Run& r : runs) {
       const GlyphRun run(g.data() + r.from, r.to - r.from);
       if (r.turn) surface.push_transform(*r.turn);
+      const bool drop = !lead.empty() && in_drop_cap(r.from);
       draw_glyph_run_tagged(ex, surface, line, composition, run, std::span<const double>(ys).subspan(r.from, r.to - r.from),
-                            cut_y[r.from], text);
+                            cut_y[r.from], text, drop, drop ? std::string_view{} : std::exchange(lead, {}));
       if (r.turn) surface.pop();
     }
     draw_line_end_space(ex, surface, line, composition, g, text);

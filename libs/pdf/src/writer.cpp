@@ -680,6 +680,7 @@ std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGly
     } else if (!cluster_text.empty() && (mapped != cluster_text || textless || carried)) {
       c.own = std::string(cluster_text);
     }
+    if (glyphs[i].silent) c.own = std::string();
     clusters.push_back(std::move(c));
     i = end;
   }
@@ -724,12 +725,13 @@ std::vector<GlyphCluster> glyph_pieces(std::vector<GlyphCluster> clusters, const
 // How much wider than the run's glyphs a glyph is drawn.
 double horizontal_scale(const PdfGlyph& g) { return std::isfinite(g.x_scale) && g.x_scale > 0 ? g.x_scale : 1.0; }
 
-// Right-to-left words whose glyphs leave gaps between the letters they
-// read as (a letter that joins none after it in a Nastaliq cascade, set
-// apart by the font's cursive attachment): readers that lay text out by
-// position take such a gap for a word space ("ز بان"), so the word carries
-// its text as one span over all its glyphs, in the order it stands on the
-// page (see the header). Words whose letters abut keep their clusters.
+// Words whose glyphs leave gaps between the letters they read as (a
+// letter that joins none after it in a Nastaliq cascade, set apart by the
+// font's cursive attachment; letters spaced out by tracking): readers that
+// lay text out by position take such a gap for a word space ("ز بان",
+// "F e at u r e"), so the word carries its text as one span over all its
+// glyphs, a right-to-left one in the order it stands on the page (see the
+// header). Words whose letters abut keep their clusters.
 std::vector<GlyphCluster> gapped_words(std::vector<GlyphCluster> clusters, const std::vector<PdfGlyph>& glyphs,
                                        std::string_view text, const std::vector<double>& widths, const PdfFont& font,
                                        const std::vector<std::uint32_t>& cids) {
@@ -759,8 +761,9 @@ std::vector<GlyphCluster> gapped_words(std::vector<GlyphCluster> clusters, const
   std::vector<GlyphCluster> out;
   out.reserve(clusters.size());
   for (std::size_t i = 0; i < clusters.size();) {
+    const bool rtl = glyphs[clusters[i].begin].rtl;
     auto in_word = [&](std::size_t c) {
-      if (!glyphs[clusters[c].begin].rtl) return false;
+      if (glyphs[clusters[c].begin].rtl != rtl) return false;
       const auto [from, to] = text_range(clusters[c].begin, clusters[c].end);
       return from >= to || (to <= text.size() && !has_white_space(text.substr(from, to - from)));
     };
@@ -802,7 +805,10 @@ std::vector<GlyphCluster> gapped_words(std::vector<GlyphCluster> clusters, const
     std::u32string chars;
     for (std::size_t at = 0; at < word.size();) chars.push_back(utf8::decode(word, at));
     GlyphCluster merged{clusters[i].begin, clusters[end - 1].end, std::string()};
-    for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*merged.own, *ch);
+    if (rtl)
+      for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*merged.own, *ch);
+    else
+      merged.own = std::string(word);
     out.push_back(std::move(merged));
     i = end;
   }

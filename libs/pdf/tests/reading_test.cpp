@@ -53,5 +53,43 @@ TEST(PdfReading, SubstitutedFiguresOfListNumbersKeepTheirDigits) {
   }
 }
 
+// A drop cap and letter spacing move glyphs, not the words a reader finds:
+// pdftotext (which takes ActualText) reads the drop cap's letters with the
+// word they begin and a tracked word whole.
+TEST(PdfReading, DropCapsAndTrackedWordsReadAsWords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t drop_lines = 0, drop_chars = 0;
+    double tracking = 0, size = 12;
+    std::vector<std::string> expected;  // lines pdftotext reads, in order
+  };
+  const std::string body = "This paragraph begins with a drop cap and runs on long enough to fill the lines beside it "
+                           "and a few more after them.";
+  const std::vector<Case> cases{
+      {"a drop cap of one letter, three lines deep", "Drop cap. " + body, 3, 1, 0, 12, {"Drop cap. This"}},
+      {"a drop cap of two letters, two lines deep", "Drop cap. " + body, 2, 2, 0, 12, {"Drop cap. This"}},
+      {"a heading tracked by a tenth of an em", "Feature heading", 0, 0, 100, 24, {"Feature heading"}},
+      {"a heading tracked by two fifths of an em", "Feature heading", 0, 0, 400, 24, {"Feature", "heading"}},
+  };
+  for (const Case& c : cases) {
+    TestDoc t;
+    doc::Story& story = t.text_frame(0, {36, 72, 576, 400}, c.text);
+    doc::ParaFormat& f = story.paras.edit(0);
+    f.chars.size = c.size;
+    f.chars.tracking = c.tracking;
+    f.para.drop_cap_lines = c.drop_lines;
+    f.para.drop_cap_chars = c.drop_chars;
+    ++story.rev;
+    const std::string path = export_to(t.d, "words.pdf");
+    const std::vector<std::string> lines = extracted_lines(path);
+    std::size_t at = 0;
+    for (const std::string& want : c.expected) {
+      while (at < lines.size() && !lines[at].starts_with(want)) ++at;
+      EXPECT_LT(at, lines.size()) << c.name << ": no line begins \"" << want << "\" in " << joined(lines);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::pdf

@@ -160,6 +160,9 @@ struct PdfGlyph {
   float x_scale = 1;  // drawn this much wider than the run's glyphs (a kashida stretched across its gap)
   std::size_t cluster_start = 0;
   std::size_t cluster_end = 0;
+  // Read as nothing by readers that take ActualText: its text is read
+  // elsewhere (a drop cap's letters, with the word they begin).
+  bool silent = false;
   bool operator==(const PdfGlyph&) const = default;
 };
 
