@@ -73,6 +73,10 @@ bool same_digit(char32_t shown, char32_t typed) {
   return a && a == digit_value(typed);
 }
 
+constexpr std::string_view kShownDigitsWarning =
+    "digits the page shows in another script's form are written as typed; PowerPoint shows them as its numeral "
+    "setting does";
+
 struct Piece {
   std::string text;
   std::optional<compose::GlyphStyle> style;
@@ -89,6 +93,23 @@ struct Piece {
 }  // namespace
 
 namespace {
+
+// Whether the glyph stands for soft hyphens alone.
+bool is_soft_hyphen(const compose::ComposedLine& line, const compose::PlacedGlyph& g, std::string_view text) {
+  const std::uint64_t start = compose::glyph_text_start(line, g);
+  if (g.text_length == 0 || !valid_range(text, start, g.text_length)) return false;
+  for (std::size_t i = start; i < start + g.text_length;)
+    if (utf8::decode(text, i) != U'\u00AD') return false;
+  return true;
+}
+
+// The characters of a piece's text that take room: its soft hyphens,
+// not drawn, add none to the letter spacing's count.
+std::size_t letter_count(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) n += utf8::decode(text, i) != U'\u00AD' ? 1 : 0;
+  return n;
+}
 
 bool is_tab_glyph(const compose::ComposedLine& line, const compose::PlacedGlyph& g, std::string_view text) {
   if (!valid_range(text, compose::glyph_text_start(line, g), g.text_length) || g.text_length == 0) return false;
@@ -130,8 +151,10 @@ bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const c
       const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
       if (shown && *shown != c) {
         const auto own = char_glyph(w.fonts, *face.face, c);
-        if ((!own || *own != g.glyph_id) && (lower_full(*shown) == lower_full(c) || same_digit(*shown, c)))
-          p.text = utf8::encode(*shown);
+        if ((!own || *own != g.glyph_id) && lower_full(*shown) == lower_full(c)) p.text = utf8::encode(*shown);
+        // A digit keeps the character typed, which the reader shows in
+        // its own digit shaping; the form the page shows is not kept.
+        if (same_digit(*shown, c)) add_warning(w, kShownDigitsWarning);
       }
     }
     p.from_story = true;
@@ -155,6 +178,13 @@ double natural_width(SlideWriter& w, const compose::PlacedGlyph& g, const compos
   // the natural one, not the one of each character's plain form. The
   // cluster's other glyphs add theirs (line_pieces).
   if (p.rtl) return fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
+  // So do digits shown in another script's form, written as typed.
+  if (utf8::count_chars(p.text) == 1) {
+    std::size_t i = 0;
+    const char32_t c = utf8::decode(p.text, i);
+    const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
+    if (shown && *shown != c && same_digit(*shown, c)) return fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
+  }
   double natural = 0;
   std::size_t i = 0;
   while (i < p.text.size()) {
@@ -184,6 +214,7 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
       break;
     }
   std::vector<Piece> pieces;
+  std::string soft_hyphens;  // before the line's first piece
   auto widen = [&](double x_end) {
     if (pieces.empty()) return;
     if (std::isnan(pieces.back().x_end) || x_end > pieces.back().x_end) pieces.back().x_end = x_end;
@@ -202,6 +233,13 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
     const compose::GlyphFace& face = compose::glyph_face(composition.faces, g);
     const double x_end = k + 1 < glyphs.size() ? origins[k + 1] : g.x + g.advance;
     const bool tab = is_tab_glyph(line, g, text);
+    if (!tab && !g.drawn && is_soft_hyphen(line, g, text) && !(anchor && k > *anchor)) {
+      // Not drawn where the line does not break at it, but typed: the
+      // slide keeps it (for the reader to break the word there), with the
+      // letters before it, or the ones after it at the line's start.
+      (pieces.empty() ? soft_hyphens : pieces.back().text) += "\u00AD";
+      continue;
+    }
     if (!tab && !g.drawn) {
       if (anchor && k > *anchor) {
         if (g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length)) {
@@ -240,6 +278,7 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
     p.x = origins[k];
     p.x_end = x_end;
     p.style_index = g.style;
+    if (!tab) p.text.insert(0, std::exchange(soft_hyphens, {}));
     pieces.push_back(std::move(p));
   }
   return pieces;
@@ -273,7 +312,7 @@ void join_pieces(const std::vector<Piece>& pieces, LineRecord& rec) {
       running = p.x_end;
       continue;
     }
-    const double n = std::max<double>(1, static_cast<double>(utf8::count_chars(p.text)));
+    const double n = std::max<double>(1, static_cast<double>(letter_count(p.text)));
     if (!rec.runs.empty()) {
       TextRun& last = rec.runs.back();
       const bool alike = (last.text.empty() || last.text.back() != '\t') && last.style_index == p.style_index &&

@@ -462,6 +462,38 @@ std::vector<std::pair<std::string, std::vector<SlideRun>>> slide_paragraphs(cons
 // kashida paragraph justified from the right with no margins and word
 // spaces that take up the kashidas' width. LibreOffice sets every line
 // inside the slide.
+// The slide holds the characters typed: a soft hyphen where the line does
+// not break (for the reader to break the word there) and digits the page
+// shows Arabic-Indic, which the reader shows in its own digit shaping; the
+// form it cannot keep is named in the warnings.
+TEST(PptxText, SlidesKeepTheCharactersTyped) {
+  TestDoc t(1);
+  const std::string latin = "co\u00ADoperate for 250 days", arabic = "العدد 250 هنا";
+  doc::Story& story = t.text_frame(0, {36, 36, 436, 300}, latin + "\n" + arabic);
+  story.paras.resize(2);
+  doc::ParaFormat& f = story.paras.edit(1);
+  f.chars.font_family = std::string(doc::testing::kArabicFace);
+  f.chars.digits = doc::Digits::kHindi;
+  f.para.direction = doc::TextDirection::kRightToLeft;
+  f.para.align = doc::Align::kRight;
+  ++story.rev;
+  auto cache = compose::make_composition_cache();
+  SlideWriter w = new_slide_writer(t.d, *cache, PptxOptions{});
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  const auto paragraphs = slide_paragraphs(slide->xml);
+  ASSERT_EQ(paragraphs.size(), 2u) << slide->xml;
+  const std::string typed[] = {latin, arabic};
+  for (std::size_t p = 0; p < 2; ++p) {
+    std::string text;
+    for (const SlideRun& run : paragraphs[p].second) text += run.text;
+    EXPECT_EQ(text, typed[p]) << slide->xml;
+  }
+  EXPECT_NE(std::ranges::find(w.warnings, std::string("digits the page shows in another script's form are written as "
+                                                      "typed; PowerPoint shows them as its numeral setting does")),
+            w.warnings.end());
+}
+
 TEST(PptxText, ArabicStaysJoinedAndOnTheSlide) {
   TestDoc t(1);
   doc::testing::arabic_text_frame(t);
@@ -472,7 +504,8 @@ TEST(PptxText, ArabicStaysJoinedAndOnTheSlide) {
   ASSERT_TRUE(slide);
   const auto paragraphs = slide_paragraphs(slide->xml);
   ASSERT_EQ(paragraphs.size(), table.size()) << slide->xml;
-  const std::string shown_digits = "\u0662\u0660\u0662\u0664";  // ٢٠٢٤
+  // Digits the page shows Arabic-Indic are written as typed.
+  const std::string typed_digits = "2024";
   for (std::size_t p = 0; p < table.size(); ++p) {
     const auto& [ppr, runs] = paragraphs[p];
     SCOPED_TRACE(std::string(table[p].what));
@@ -493,12 +526,11 @@ TEST(PptxText, ArabicStaysJoinedAndOnTheSlide) {
       EXPECT_LE(std::abs(spacing), run.text == " " ? 800 : 50) << run.text;
       if (r == 0) continue;
       const bool latin_edge = run.text == "Hello" || runs[r - 1].text == "Hello";
-      const bool digits_edge = run.text == shown_digits || runs[r - 1].text == shown_digits;
+      const bool digits_edge = run.text == typed_digits || runs[r - 1].text == typed_digits;
       EXPECT_TRUE(latin_edge || digits_edge || runs[r - 1].text.ends_with(' ') || run.text.starts_with(' '))
           << "a word cut between runs \"" << runs[r - 1].text << "\" and \"" << run.text << "\"";
     }
     std::string typed = table[p].text;
-    if (table[p].what == "Western digits") typed.replace(typed.find("2024"), 4, shown_digits);
     if (table[p].what == "kashidas") {
       std::erase(text, ' ');
       std::erase(typed, ' ');
