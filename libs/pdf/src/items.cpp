@@ -6,7 +6,10 @@
 #include <numbers>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "exporter.hpp"
+#include "item_walk.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/compose/path_text.hpp"
@@ -112,6 +115,13 @@ void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, con
   if (!item.extras->states.empty()) {
     if (item.extras->active_state < children.size())
       draw_item_feathered(ex, surface, *children[item.extras->active_state], t, page_index, depth + 1);
+    // A PDF holds one look of an object: the others are said, not lost
+    // without a word.
+    const std::vector<std::string>& states = *item.extras->states;
+    if (states.size() > 1 && item.extras->active_state < states.size())
+      ex.add_warning_once(fmt::format("object states of `{}`: only the state shown, `{}`, is in the PDF ({} states)",
+                                      item.name->empty() ? fmt::format("{}", item.id.value) : std::string(*item.name),
+                                      states[item.extras->active_state], states.size()));
     return;
   }
   for (const doc::ItemRef& child : children) draw_item_feathered(ex, surface, *child, t, page_index, depth + 1);
@@ -554,50 +564,20 @@ void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_ind
   const std::uint64_t first_page = doc::item_index(d)->pages_before(spread_index);
   for (auto layer = d.layers.rbegin(); layer != d.layers.rend(); ++layer) {
     if (!layer->visible || !layer->printable) continue;
-    for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {
-      const doc::Page& page = spread.pages[pi];
-      if (!page.show_parent_items || !page.parent) continue;
-      const doc::Spread* parent = nullptr;
-      for (const doc::SpreadHandle& p : d.parents)
-        if (p->id == *page.parent) {
-          parent = &*p;
-          break;
-        }
-      if (parent == nullptr || parent->pages.empty()) continue;
-      const doc::Page* chosen = page.side == doc::PageSide::kRight && parent->pages.size() >= 2 ? &parent->pages.back()
-                                                                                                : &parent->pages.front();
-      for (const doc::ItemRef& item : parent->items) {
-        if (item->layer != layer->id) continue;
-        if (std::find(page.overridden.begin(), page.overridden.end(), item->id) != page.overridden.end()) continue;
-        if (parent->pages.size() > 1) {
-          const Box b = doc::item_bounds(*item);
-          const double cx = (b.x0 + b.x1) / 2;
-          const doc::Page* found = nullptr;
-          for (const doc::Page& pp : parent->pages)
-            if (cx >= pp.x && cx < pp.x + pp.width) {
-              found = &pp;
-              break;
-            }
-          if (found == nullptr) {
-            const auto [lo, hi] = std::minmax_element(parent->pages.begin(), parent->pages.end(),
-                                                      [](const doc::Page& a, const doc::Page& b) { return a.x < b.x; });
-            found = cx < lo->x ? &*lo : &*hi;
-          }
-          if (found != chosen) continue;
-        }
-        // A parent page's items are the page's furniture.
-        const Transform at = Transform::translate(page.x - chosen->x, 0);
-        if (ex.options.tagged && !item->hidden && !item->nonprinting) {
-          ++ex.marked;
-          surface.begin_artifact("Page");
-          draw_item_feathered(ex, surface, *item, at, first_page + pi, 0);
-          surface.end_marked_content();
-          --ex.marked;
-        } else {
-          draw_item_feathered(ex, surface, *item, at, first_page + pi, 0);
-        }
+    walk_parent_items(d, spread_index, [&](std::size_t pi, const doc::ItemRef& ref, const Transform& at) {
+      const doc::Item& item = *ref;
+      if (item.layer != layer->id) return;
+      // A parent page's items are the page's furniture.
+      if (ex.options.tagged && !item.hidden && !item.nonprinting) {
+        ++ex.marked;
+        surface.begin_artifact("Page");
+        draw_item_feathered(ex, surface, item, at, first_page + pi, 0);
+        surface.end_marked_content();
+        --ex.marked;
+      } else {
+        draw_item_feathered(ex, surface, item, at, first_page + pi, 0);
       }
-    }
+    });
     for (const doc::ItemRef& item : spread.items) {
       if (item->layer != layer->id) continue;
       draw_spread_item(ex, surface, *item);

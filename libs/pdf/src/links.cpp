@@ -178,41 +178,60 @@ struct PageLinks {
     return {total, std::nullopt};
   }
 
+  // A button's link: its box in the spread, and the document page the
+  // exported page shows (for the next and previous page).
+  void add_button(const doc::Item& item, const Box& box, std::uint64_t total, std::optional<std::uint64_t> current_page) {
+    const doc::Document& document = ex.doc;
+    std::optional<std::uint64_t> target;
+    switch (item.extras->button->kind()) {
+      case doc::ButtonActionKind::kGoToPage:
+        target = std::get<doc::ButtonAction::GoToPage>(item.extras->button->value).page;
+        break;
+      case doc::ButtonActionKind::kGoToFirstPage:
+        target = 0;
+        break;
+      case doc::ButtonActionKind::kGoToLastPage:
+        if (total > 0) target = total - 1;
+        break;
+      case doc::ButtonActionKind::kGoToNextPage:
+        if (current_page && *current_page + 1 < total) target = *current_page + 1;
+        break;
+      case doc::ButtonActionKind::kGoToPreviousPage:
+        if (current_page && *current_page > 0) target = *current_page - 1;
+        break;
+      case doc::ButtonActionKind::kGoToUrl: {
+        if (std::optional<std::string> uri =
+                url_target(std::get<doc::ButtonAction::GoToUrl>(item.extras->button->value).url))
+          add(box, std::move(uri), 0, item.name);
+        return;
+      }
+    }
+    if (!target) return;
+    if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target))
+      add(box, std::nullopt, *pos, item.name);
+  }
+
   void add_buttons() {
     const doc::Document& document = ex.doc;
     std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> numbers;
     walk_spread_items(document, spread, [&](const doc::Item& item, const Transform& xf) {
       if (!item.extras->button) return;
       if (!numbers) numbers = page_numbers();
-      const auto [total, current_page] = *numbers;
-      const Box box = enclosing(doc::item_bounds(item), xf);
-      std::optional<std::uint64_t> target;
-      switch (item.extras->button->kind()) {
-        case doc::ButtonActionKind::kGoToPage:
-          target = std::get<doc::ButtonAction::GoToPage>(item.extras->button->value).page;
-          break;
-        case doc::ButtonActionKind::kGoToFirstPage:
-          target = 0;
-          break;
-        case doc::ButtonActionKind::kGoToLastPage:
-          if (total > 0) target = total - 1;
-          break;
-        case doc::ButtonActionKind::kGoToNextPage:
-          if (current_page && *current_page + 1 < total) target = *current_page + 1;
-          break;
-        case doc::ButtonActionKind::kGoToPreviousPage:
-          if (current_page && *current_page > 0) target = *current_page - 1;
-          break;
-        case doc::ButtonActionKind::kGoToUrl: {
-          if (std::optional<std::string> uri =
-                  url_target(std::get<doc::ButtonAction::GoToUrl>(item.extras->button->value).url))
-            add(box, std::move(uri), 0, item.name);
-          return;
-        }
-      }
-      if (!target) return;
-      if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target))
-        add(box, std::nullopt, *pos, item.name);
+      add_button(item, enclosing(doc::item_bounds(item), xf), numbers->first, numbers->second);
+    });
+    // The buttons of a parent page work on every page that shows them
+    // (a "Next page" button on the parent of every page), each going from
+    // the page it stands on; those on layers the page does not draw are
+    // not there.
+    const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(document);
+    const std::uint64_t total = index->pages_before(document.spreads.size());
+    const std::uint64_t first_of_spread = index->pages_before(spread);
+    walk_parent_items(document, spread, [&](std::size_t pi, const doc::ItemRef& top, const Transform& at) {
+      const auto layer = std::ranges::find(document.layers, top->layer, &doc::Layer::id);
+      if (layer == document.layers.end() || !layer->visible || !layer->printable) return;
+      walk_items(std::span(&top, 1), at, [&](const doc::Item& item, const Transform& xf) {
+        if (item.extras->button) add_button(item, enclosing(doc::item_bounds(item), xf), total, first_of_spread + pi);
+      });
     });
   }
 

@@ -139,5 +139,61 @@ TEST(PdfLinks, CrossReferencesGoToTheirAnchorsPage) {
   EXPECT_EQ(text_of(r->bytes).find("Cross-reference"), std::string::npos);
 }
 
+// Each link annotation of the file as "page→target" (pages from 1; a web
+// link's target is its URI), page by page, read back with qpdf --json.
+std::string annotation_targets(const std::string& path) {
+  return run_tool("qpdf --json=2 " + path + R"( | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+objs = {k[4:]: v.get("value") for o in d["qpdf"][1:] for k, v in o.items()}
+pages = [p["object"] for p in d["pages"]]
+for i, p in enumerate(pages):
+    for a in objs[p].get("/Annots", []):
+        dest, act = objs[a].get("/Dest"), objs[a].get("/A") or {}
+        print("%d>%s" % (i + 1, pages.index(dest[0]) + 1 if dest else act.get("/URI", "?")), end=" ")
+')");
+}
+
+// Buttons drawn on a parent page ("Next page", "Previous page") work on
+// every page that shows them, each from the page it stands on; a page that
+// leaves out its parent's items has none.
+TEST(PdfLinks, ParentPageButtonsWorkOnEveryPageShowingThem) {
+  TestDoc t(4);
+  ASSERT_FALSE(t.d.parents.empty());
+  auto button = [&](Box b, doc::ButtonActionKind kind, std::string name) {
+    doc::Item it = t.item(b);
+    it.name = std::move(name);
+    it.extras.mut().button = doc::ButtonAction::of(kind);
+    t.d.parents[0].mut().items.push_back(doc::ItemRef(std::move(it)));
+  };
+  button({400, 700, 560, 740}, doc::ButtonActionKind::kGoToNextPage, "Next page");
+  button({40, 700, 200, 740}, doc::ButtonActionKind::kGoToPreviousPage, "Previous page");
+  t.d.spreads[3].mut().pages[0].show_parent_items = false;
+  auto cache = compose::make_composition_cache();
+  auto r = export_pdf_guarded(t.d, *cache, PdfOptions{});
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->warnings, std::vector<std::string>{});
+  EXPECT_EQ(annotation_targets(write_temp(r->bytes, "parent-buttons.pdf")), "1>2 2>3 2>1 3>4 3>2 ");
+}
+
+// An object of several states shows one in the PDF, and the export says
+// so, naming it and the state shown.
+TEST(PdfLinks, ObjectStatesBeyondTheOneShownAreNamed) {
+  TestDoc t(1);
+  doc::Item group = t.item({36, 36, 136, 136});
+  doc::Content::Group members;
+  for (int k = 0; k < 2; ++k) members.items.push_back(doc::ItemRef(t.item({36, 36, 136, 136})));
+  group.content.value = std::move(members);
+  group.name = "Gallery";
+  group.extras.mut().states = std::vector<std::string>{"Closed", "Open"};
+  group.extras.mut().active_state = 1;
+  t.add_item(0, std::move(group));
+  auto cache = compose::make_composition_cache();
+  auto r = export_pdf_guarded(t.d, *cache, PdfOptions{});
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->warnings, (std::vector<std::string>{
+                             "object states of `Gallery`: only the state shown, `Open`, is in the PDF (2 states)"}));
+}
+
 }  // namespace
 }  // namespace qw::pdf
