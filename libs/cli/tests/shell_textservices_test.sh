@@ -34,13 +34,16 @@ check "notes: only the web address as /URI" test "$uris" = "u:https://example.or
 check "notes: the bookmark in the outline" grep -q '"/Title": "u:Feature"' out.json
 check "notes: the javascript: link is reported" grep -qF 'javascript:alert(1)' err
 
-# After the headline: a footnote, back to its reference, an editorial
-# note, a variable and a cross-reference to the headline's paragraph.
-"$cli" run --sample --cmd "text.select={\"story\":$story,\"anchor\":17,\"focus\":17}" \
+# In the first words of the article (the headline's frame has no room for
+# a note below its last line): a footnote, back to its reference, an
+# editorial note, a variable and a cross-reference to the headline's
+# paragraph.
+body=$(sample_story_starting_with "A good layout")
+"$cli" run --sample --cmd "text.select={\"story\":$body,\"anchor\":16,\"focus\":16}" \
   --cmd 'footnote.insert={"text":"A grid footnote."}' --cmd footnote.goToReference \
   --cmd 'note.new={"text":"check","author":"Ed"}' --cmd 'variables.define={"name":"Issue","text":" Spring"}' \
   --cmd 'variables.insert={"name":"Issue"}' --cmd 'xref.insert={"paragraph":"Notes on the Grid","format":"Page Number"}' \
-  --cmd xref.list --cmd note.list --cmd "footnote.list={\"story\":$story}" --export refs.pdf >out 2>err
+  --cmd xref.list --cmd note.list --cmd "footnote.list={\"story\":$body}" --export refs.pdf >out 2>err
 status=$?
 check "references run: exit 0" test $status -eq 0
 check "xref.list: the headline's page" q '.[0].text == "page 2" and .[0].format == "Page Number"' "$(sed -n 7p out)"

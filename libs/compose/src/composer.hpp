@@ -140,6 +140,7 @@ struct LineBox {
 // The room the column's notes take with those a line references.
 struct LineNotes {
   double room = 0;
+  double clearance = 0;  // footnote_body_clearance of `room`
   double width = 0;  // of the column's notes
 };
 

@@ -40,7 +40,7 @@ RestartAt Composer::compose_table_paragraph(std::size_t p, const doc::Table& tab
       const double width = note_width(notes_, cols, column);
       const double room =
           footnote_area_height(notes_, d_, frame, column, {}, width, slots_[frame], options_, fonts_);
-      return cols[std::min(column, cols.size() - 1)].y1 - room;
+      return cols[std::min(column, cols.size() - 1)].y1 - footnote_body_clearance(d_, room);
     };
   const bool fitted =
       compose_table(d_, table, marker, p, resolved, slots_, pos, frames_, options_, fonts_, limit);

@@ -156,6 +156,10 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
     ComposedLine line = earlier ? std::move(*earlier) : set_line_at(run, slot, lb, at, m, first_line);
     const LineNotes notes = notes_of_line(line, slot, frame);
     if (!line_fits(at.y, pass.col.y1, notes.room)) break;
+    // Over the column's notes the line's descent counts as well: a line
+    // that ends in the notes' space or on their rule would be drawn over
+    // it.
+    if (notes.clearance > 0 && at.y + m.descent > pass.col.y1 - notes.clearance + 0.01) break;
     // An object in the line that hangs below the baseline stays within the
     // column: the line goes on to the next column where the object would
     // pass its foot, unless it is the column's first, which has nowhere
@@ -266,6 +270,7 @@ LineNotes Composer::notes_of_line(const ComposedLine& line, const FrameSlot& slo
       notes_, d_, st_.frame, st_.column,
       st_.has_content ? std::span<const std::size_t>(new_notes_) : std::span<const std::size_t>(), notes.width,
       slot, options_, fonts_);
+  notes.clearance = footnote_body_clearance(d_, notes.room);
   return notes;
 }
 

@@ -216,6 +216,17 @@ double footnote_area_height(FootnoteLayout& c, const doc::Document& d, std::uint
   return h;
 }
 
+double footnote_body_clearance(const doc::Document& d, double area_height) {
+  if (!(area_height > 0)) return 0;
+  const doc::FootnoteOptions& o = d.footnote_options;
+  // The rule stands with its foot `offset` below the notes' top and rises
+  // `weight` from there; where it rises higher than the space before, the
+  // body keeps clear of it too.
+  if (!o.rule.on || !(o.rule.weight > 0)) return area_height;
+  const double over = o.rule.weight - o.rule.offset - o.space_before;
+  return std::isfinite(over) && over > 0 ? area_height + over : area_height;
+}
+
 double note_width(const FootnoteLayout& c, std::span<const Box> columns, std::size_t column) {
   if (columns.empty()) return 1;
   if (!c.span_columns) {

@@ -116,6 +116,56 @@ TEST(NotesInStories, SpanningNotesKeepBothColumnsAboveThem) {
   for (const ComposedLine& l : frame.lines) EXPECT_LE(l.baseline, notes_top + 0.01) << "column " << l.column;
 }
 
+// Two notes on a two-column page and a 5 x 5 table in the first column:
+// in every column that holds notes, the text lines (descent included) and
+// the table end above the separator rule and the notes' space before, for
+// frame heights that bring a line to the rule's place.
+TEST(NotesInStories, TheBodyEndsAboveTheRuleWhateverTheColumnHolds) {
+  for (const double space_before : {0.0, 6.0})
+    for (double bottom = 300; bottom <= 420; bottom += 2.5) {
+      Page page;
+      const std::uint64_t f = page.frame(0, {36, 36, 576, bottom}, 2);
+      doc::Story s = doc::new_story_with_text(1, doc::kSampleBodyText, {});
+      s.frames = {f};
+      const std::vector<doc::ByteRange> paras = doc::story_paragraph_ranges(s);
+      ASSERT_GE(paras.size(), 3u);
+      doc::Table t = doc::new_table(42, 18, 5, 5, 0, 250);
+      for (std::size_t r = 0; r < 5; ++r)
+        for (std::size_t col = 0; col < 5; ++col) t.cells[r * 5 + col] = doc::cell_with_text("Cell", {});
+      doc::insert_table_into_story(s, paras[1].second, t);
+      doc::insert_footnote(s, paras[0].first + 10, "Петренко О. A second note, long enough for two lines of a column.", {});
+      doc::insert_footnote(s, paras[0].first + 5, "A first footnote of one line.", {});
+      page.d.footnote_options.space_before = space_before;
+      page.d.footnote_options.rule.weight = 2;
+      page.add(s);
+
+      const ComposedStory c = compose_story(page.d, StoryId(1), {});
+      const ComposedFrame& frame = c.frames.at(0);
+      ASSERT_FALSE(frame.notes.empty()) << bottom;
+      ASSERT_FALSE(frame.note_rules.empty()) << bottom;
+      for (std::uint32_t column = 0; column < frame.columns.size(); ++column) {
+        double notes_top = frame.columns[column].y1;
+        for (const Rc<PlacedNote>& n : frame.notes)
+          if (n->column == column) notes_top = std::min(notes_top, n->box.y0);
+        if (notes_top >= frame.columns[column].y1) continue;
+        // The rule over this column's notes.
+        double limit = notes_top - space_before;
+        for (const SeparatorRule& r : frame.note_rules)
+          if (r.rect.x0 >= frame.columns[column].x0 - 0.01 && r.rect.x0 < frame.columns[column].x1)
+            limit = std::min(limit, r.rect.y0);
+        for (const ComposedLine& l : frame.lines) {
+          if (l.column != column) continue;
+          EXPECT_LE(l.baseline + l.descent, limit + 0.01)
+              << "frame bottom " << bottom << ", space before " << space_before << ", column " << column;
+        }
+        for (const Rc<PlacedTable>& table : frame.tables) {
+          if (table->column != column) continue;
+          EXPECT_LE(table->bottom, limit + 0.01) << "frame bottom " << bottom << ", column " << column;
+        }
+      }
+    }
+}
+
 TEST(TablesInStories, ATableOverTwoFramesRepeatsItsHeaderRows) {
   Page page;
   const std::uint64_t a = page.frame(0, {36, 36, 336, 236});

@@ -139,6 +139,12 @@ double footnote_area_height(FootnoteLayout& context, const doc::Document& docume
                             std::uint64_t column, std::span<const std::size_t> new_notes, double width,
                             const FrameSlot& host, const ComposeOptions& options, fonts::FontDatabase& fonts);
 
+// How far above a column's foot the body must end where its notes take
+// `area_height` (footnote_area_height): the notes' area, and over it the
+// separator rule where the rule reaches above the notes' space before.
+// 0 when the column has no notes.
+double footnote_body_clearance(const doc::Document& document, double area_height);
+
 // The width notes get in a column: the column's, or, when notes span, from
 // the leftmost column's left edge to the rightmost column's right edge.
 double note_width(const FootnoteLayout& context, std::span<const Box> columns, std::size_t column);
