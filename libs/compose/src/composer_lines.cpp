@@ -144,9 +144,15 @@ RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
     // font size; where the line's own height finds another width, the rest
     // of the paragraph is broken again from this line with that width, so
     // that every line is set (and justified) to the width it was broken for.
-    if (i < pass.spans.size() &&
-        (std::abs(at.x0 - pass.spans[i].x0) > 0.01 || std::abs(at.x1 - pass.spans[i].x1) > 0.01) &&
-        !(run.found_span && run.found_span->first == lb.start)) {
+    // A line past the estimated slots was broken for the whole column.
+    const LineSlot broken_for = i < pass.spans.size() ? pass.spans[i] : LineSlot{pass.col.x0, pass.col.x1};
+    // A line broken again for the width its height found keeps it, unless
+    // its new text finds a narrower one still, where it would run past its
+    // end (the width only shrinks, so this ends).
+    const bool found_here = run.found_span && run.found_span->first == lb.start;
+    if (!pass.spans.empty() &&
+        (std::abs(at.x0 - broken_for.x0) > 0.01 || std::abs(at.x1 - broken_for.x1) > 0.01) &&
+        (!found_here || at.x1 - at.x0 < broken_for.x1 - broken_for.x0 - 0.01)) {
       run.found_span = std::pair{lb.start, LineSlot{at.x0, at.x1}};
       pass.placed_to = lb.start;
       pass.rebreak = true;

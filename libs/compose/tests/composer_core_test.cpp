@@ -453,6 +453,51 @@ TEST(ComposerCore, TextWrapsBelowAnObstacle) {
   for (const ComposedLine& l : c.frames[0].lines) EXPECT_GT(l.baseline - l.ascent, 200 - 1e-6);
 }
 
+// A picture's wrap leaves a slot narrower than half the column beside it:
+// short paragraphs take more lines there than the slots estimated for
+// them, and every line, the later ones too, is broken for the slot it
+// stands in: no glyph runs on under the picture or off the frame, and the
+// text runs on from line to line without a gap.
+TEST(ComposerCore, LinesBesideANarrowSlotStayWithinIt) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+  doc::Item photo = doc::new_item(ItemId(9999), doc.d.layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({36, 100}, {480, 400}));
+  photo.extras.mut().wrap->mode = doc::WrapMode::kBoundingBox;
+  photo.extras.mut().wrap->offsets = {11.34, 11.34, 11.34, 11.34};
+  doc.d.spreads.at(0).mut().items.push_back(doc::ItemRef(std::move(photo)));
+  std::string text;
+  for (int i = 0; i < 12; ++i)
+    text += "Tityre, tu patulae recubans sub tegmine fagi silvestrem tenui musam meditaris avena; carmina vates, "
+            "et longas umbras quaerit sub tegmine fagi.\n";
+  text.pop_back();
+  doc.story(1, text, {f});
+  const ComposedStory c = doc.compose(1);
+  EXPECT_FALSE(c.overset);
+  const ComposedFrame& frame = c.frames.at(0);
+  ASSERT_FALSE(frame.lines.empty());
+  std::size_t beside = 0;
+  std::uint64_t next = 0;
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    const ComposedLine& l = frame.lines[i];
+    EXPECT_EQ(l.start, next) << "line " << i;
+    next = l.end + (l.end < text.size() && text[l.end] == '\n' ? 1 : 0);
+    const bool by_photo = l.baseline - l.ascent < 411.34 && l.baseline + l.descent > 88.66;
+    if (by_photo) {
+      ++beside;
+      EXPECT_GE(l.x0, 491.34 - 1e-6) << "line " << i;
+    }
+    const UnpackedGlyphs glyphs = l.glyphs.unpack();
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+      // Spaces at a line's end may hang past it.
+      if (glyphs[g].text_length == 0 || text[l.start + glyphs[g].text_offset] == ' ') continue;
+      EXPECT_LE(glyphs[g].x + glyphs[g].advance, l.x1 + 0.5) << "line " << i << ", glyph " << g;
+    }
+  }
+  EXPECT_GE(next, text.size());
+  EXPECT_GT(beside, 20u);
+}
+
 TEST(ComposerCore, SpaceBeforeAndAfterSeparateParagraphs) {
   auto gap = [](double before, double after) {
     Doc doc;
