@@ -532,6 +532,23 @@ std::vector<std::pair<std::size_t, std::size_t>> body_row_groups(const TableLayo
 // first slice (and of every slice when they repeat), body row groups while
 // they fit with the footer rows below them, the footer rows at the end (and
 // of every slice when they repeat).
+// The highest top at or below `y` for a table in the column that no
+// object jumping the table's text stands over: an object anchored before
+// the table, whose lines it moves, moves the table below it as well.
+double below_jump_objects(std::span<const WrapObstacle> obstacles, std::uint64_t marker, const Box& column, double y) {
+  for (std::size_t pass = 0; pass <= obstacles.size(); ++pass) {
+    bool moved = false;
+    for (const WrapObstacle& o : obstacles)
+      if (o.mode == doc::WrapMode::kJumpObject && o.from <= marker && o.x0 < column.x1 && column.x0 < o.x1 &&
+          o.y0 < y + 1e-6 && y < o.y1 - 1e-6) {
+        y = o.y1;
+        moved = true;
+      }
+    if (!moved) break;
+  }
+  return y;
+}
+
 struct TableSlicer {
   TableLayout& t;
   const CellComposer& cells;
@@ -540,6 +557,7 @@ struct TableSlicer {
   std::vector<ComposedFrame>& frames;
   std::size_t frame_count;
   const ColumnLimitFn& limit;
+  std::span<const FrameSlot> slots;
 
   SliceFrame where;  // the column the rows are set in
   double top = 0, bottom = 0;
@@ -563,6 +581,7 @@ struct TableSlicer {
     where.column_x1 = col.x1;
     where.left = col.x0 + t.left_indent + t.shift;
     top = start.value_or(col.y0);
+    if (where.frame < slots.size()) top = below_jump_objects(slots[where.frame].obstacles, marker, col, top);
     bottom = col.y1;
     if (limit)
       if (std::optional<double> l = limit(where.frame, where.column)) bottom = std::min(bottom, *l);
@@ -727,7 +746,7 @@ bool compose_table(const doc::Document& d, const doc::Table& table, std::uint64_
   // at once.
   if (spans_into_footer(t)) cells.compose_rows(t, 0, table.rows.size());
 
-  TableSlicer slicer{t, cells, marker, paragraph, frames, frame_count, limit};
+  TableSlicer slicer{t, cells, marker, paragraph, frames, frame_count, limit, slots};
   if (!slicer.set_rows(pos)) return false;
   pos.frame = slicer.where.frame;
   pos.column = slicer.where.column;
