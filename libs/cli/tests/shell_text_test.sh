@@ -69,4 +69,22 @@ check "replaceRange: prefix and suffix" grep -q '"text":"Draft: Notes on the Gri
 "$cli" run --sample --cmd 'text.insert={"text":"x"}' >out 2>err
 check "no caret: exit status 1" test $? -eq 1
 check "no caret: the refusal" grep -q "no text insertion point" err
+# Jump lines: an article threaded from page 1 to page 5 of a 280 × 430 mm
+# newspaper, a frame over its page-1 frame with the next page number and
+# one over its page-5 frame with the previous; the continuation moved to
+# page 6 is followed.
+article=$(python3 -c "print(' '.join(['Tityre, tu patulae recubans sub tegmine fagi silvestrem tenui musam meditaris avena.'] * 60))")
+"$cli" run --cmd layout.documentSetup='{"width":793.7,"height":1218.9,"pages":6,"facingPages":false}' \
+  --cmd frame.create="{\"spread\":0,\"rect\":[60,60,730,1150],\"content\":\"text\",\"text\":\"$article\"}" \
+  --cmd 'frame.create={"spread":4,"rect":[60,60,730,1150],"content":"text"}' \
+  --cmd 'text.thread={"from":"$1.id","to":"$2.id"}' \
+  --cmd 'frame.create={"spread":0,"rect":[400,1120,730,1150],"content":"text","text":"Fortsetzung auf Seite \uE007"}' \
+  --cmd 'frame.create={"spread":4,"rect":[60,40,400,75],"content":"text","text":"Fortsetzung von Seite \uE008"}' \
+  --export jump.pdf --cmd 'transform.move={"ids":["$2.id"],"dx":0,"dy":0,"toSpread":{"kind":"doc","index":5}}' \
+  --export moved.pdf >out 2>err
+check "jump lines: exit 0" test $? -eq 0
+check "jump lines: the next page" grep -qx "Fortsetzung auf Seite 5" <(pdftotext -f 1 -l 1 jump.pdf - 2>/dev/null)
+check "jump lines: the previous page" grep -qx "Fortsetzung von Seite 1" <(pdftotext -f 5 -l 5 jump.pdf - 2>/dev/null)
+check "jump lines: the moved continuation" grep -qx "Fortsetzung auf Seite 6" <(pdftotext -f 1 -l 1 moved.pdf - 2>/dev/null)
+check "jump lines: its frame's own page" grep -qx "Fortsetzung von Seite 5" <(pdftotext -f 5 -l 5 moved.pdf - 2>/dev/null)
 finish

@@ -149,6 +149,7 @@ struct MarkerScan {
   bool section = false;
   bool variables = false;
   bool running_header = false;
+  bool jump = false;  // a next or previous page number, which follows other stories' frames
 };
 
 // The markers that start in text[from, to) (each read whole, past `to` too).
@@ -162,6 +163,7 @@ MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size
     std::size_t at = i;
     char32_t c = utf8::decode(text, at);
     if (c == kSectionMarker) scan.section = true;
+    if (c == 0xE007 || c == 0xE008) scan.jump = true;
     if (c >= kFirstVariableMarker && c <= kLastVariableMarker) {
       scan.variables = true;
       std::size_t index = c - kFirstVariableMarker;
@@ -173,7 +175,9 @@ MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size
   return scan;
 }
 
-bool holds_markers(const MarkerScan& scan) { return scan.section || scan.variables || scan.running_header; }
+bool holds_markers(const MarkerScan& scan) {
+  return scan.section || scan.variables || scan.running_header || scan.jump;
+}
 
 // The markers of the story's text outside what it shares with a text that
 // held none, `agreement` from either end: a marker in the text now takes a
@@ -441,6 +445,8 @@ void append_full_key(const doc::Document& d, const doc::Story& story, std::optio
     key.values.push_back(text_variables_hash(d));
     if (scan.running_header) key.values.push_back(document_fingerprint(d));
   }
+  // A jump line's pages follow from where the frames of a thread stand.
+  if (scan.jump) key.values.push_back(document_fingerprint(d));
   if (!story.extras->xrefs.empty()) {
     key.values.push_back(document_fingerprint(d));
     key.values.push_back(canonical_hash(canonical(d.xref_formats)));
@@ -824,7 +830,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   // Only a page-less composition that reads nothing of other stories or
   // pages resumes from the earlier one.
   const bool may_resume =
-      !page && !scan.section && !scan.variables && !has_xrefs && wrapping.empty() && earlier.trail;
+      !page && !scan.section && !scan.variables && !scan.jump && !has_xrefs && wrapping.empty() && earlier.trail;
   TraceHints hints;
   if (!wrapping.empty() && !composing_for_others_wrap()) {
     ForeignWrapGuard guard;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "composer_core.hpp"
+#include "frame_setup.hpp"
 #include "qw/base/box_overlap.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
@@ -414,6 +415,50 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
     chain.push_back(std::move(slot));
   }
   return chain;
+}
+
+namespace {
+
+Box spread_box(const FramePlace& place) { return map_box(place.full, place.path_box); }
+
+// The page number text of the page under the frame's centre, as the
+// frame's own composition numbers it; none off the document's pages.
+std::optional<std::string> frame_page_number(const doc::Document& d, const doc::ItemIndex& index, std::uint64_t id) {
+  const std::optional<FramePlace> place = frame_place(d, index, id);
+  if (!place || place->spread.kind != SpreadRef::Kind::kDoc || place->spread.index >= d.spreads.size())
+    return std::nullopt;
+  const std::size_t in_spread = page_of_frame(*d.spreads[place->spread.index], spread_box(*place).center().x);
+  return doc::format_page_number(d, index.pages_before(place->spread.index) + in_spread);
+}
+
+}  // namespace
+
+JumpPages jump_page_numbers(const doc::Document& d, const doc::Story& story, std::uint64_t frame_id) {
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  JumpPages out;
+  auto neighbours = [&](const std::vector<std::uint64_t>& thread, std::size_t at) {
+    if (at + 1 < thread.size()) out.next = frame_page_number(d, *index, thread[at + 1]);
+    if (at > 0) out.previous = frame_page_number(d, *index, thread[at - 1]);
+  };
+  if (story.frames.size() > 1) {
+    if (auto at = std::find(story.frames.begin(), story.frames.end(), frame_id); at != story.frames.end())
+      neighbours(story.frames, static_cast<std::size_t>(at - story.frames.begin()));
+    return out;
+  }
+  const std::optional<FramePlace> own = frame_place(d, *index, frame_id);
+  if (!own) return out;
+  for (std::uint64_t id : index->stories_on(own->spread)) {
+    const doc::Story* other = doc::story_by_id(d, StoryId(id));
+    if (!other || other->id == story.id || other->frames.size() < 2) continue;
+    for (std::size_t i = 0; i < other->frames.size(); ++i) {
+      const std::optional<FramePlace> place = frame_place(d, *index, other->frames[i]);
+      if (place && place->spread == own->spread && overlaps(spread_box(*place), spread_box(*own))) {
+        neighbours(other->frames, i);
+        return out;
+      }
+    }
+  }
+  return out;
 }
 
 ComposedStory compose_story(const doc::Document& d, StoryId story_id, const ComposeOptions& options) {

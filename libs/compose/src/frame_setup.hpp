@@ -17,6 +17,16 @@
 
 namespace qw::compose {
 
+// The pages a jump line names from the frame `frame_id` of `story`: the
+// next and the previous page number texts (U+E007, U+E008) of the thread
+// the frame belongs to, or, for a frame of a one-frame story, of the
+// threaded frame of another story it overlaps on its spread. None where
+// that thread has no frame after (or before) it on a document page.
+struct JumpPages {
+  std::optional<std::string> next, previous;
+};
+JumpPages jump_page_numbers(const doc::Document& document, const doc::Story& story, std::uint64_t frame_id);
+
 // One empty frame per slot, with its columns (held in `columns`, entry i
 // for slot i), frame id and vertical flag.
 std::vector<ComposedFrame> new_composed_frames(std::span<const FrameSlot> slots,

@@ -12,6 +12,7 @@
 #include "bidi.hpp"
 #include "break_classes.hpp"
 #include "char_classes.hpp"
+#include "frame_setup.hpp"
 #include "generated_text.hpp"
 #include "hyphenation.hpp"
 #include "lookups.hpp"
@@ -216,17 +217,30 @@ void paragraph_bidi_levels(std::span<ShapedGlyph> chars, std::string_view story_
   mirror_rtl_glyphs(chars, levels);
 }
 
-bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
-  // Variable markers (U+E100 to U+E1FF) start with the byte 0xEE, which is
-  // never inside another character: only there is the text decoded. The
-  // search stops at `to`, not at the end of a long story.
+namespace {
+
+// Whether a character within [first, last] starts within bytes [from, to)
+// of `text`. The markers start with the byte 0xEE, which is never inside
+// another character: only there is the text decoded. The search stops at
+// `to`, not at the end of a long story.
+bool holds_marker_in(std::string_view text, std::size_t from, std::size_t to, char32_t first, char32_t last) {
   const std::string_view within = text.substr(0, std::min(to, text.size()));
   for (std::size_t i = within.find('\xEE', from); i != std::string_view::npos; i = within.find('\xEE', i + 1)) {
     std::size_t at = i;
     const char32_t c = utf8::decode(text, at);
-    if (c >= 0xE100 && c <= 0xE1FF) return true;
+    if (c >= first && c <= last) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool holds_variable_marker(std::string_view text, std::size_t from, std::size_t to) {
+  return holds_marker_in(text, from, to, 0xE100, 0xE1FF);
+}
+
+bool holds_jump_marker(std::string_view text, std::size_t from, std::size_t to) {
+  return holds_marker_in(text, from, to, 0xE007, 0xE008);
 }
 
 StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts,
@@ -257,6 +271,14 @@ ShapeEnvironment shape_environment(const StoryPrep& prep, const ParagraphPlace& 
   env.page_number = place.page_number_text ? place.page_number_text
                     : place.slot           ? std::optional<std::string>(place.slot->page_number)
                                            : std::nullopt;
+  // A jump line names the page its thread goes on to or comes from; a
+  // story composed for a given page (a parent's) has only that page.
+  if (!place.page_number_text && place.slot && place.slot->on_document_spread &&
+      holds_jump_marker(story.text, place.start, place.end)) {
+    JumpPages jump = jump_page_numbers(d, story, place.slot->frame_id);
+    env.next_page_number = std::move(jump.next);
+    env.previous_page_number = std::move(jump.previous);
+  }
   env.section = place.section_marker_text ? place.section_marker_text
                 : place.slot              ? place.slot->section_marker
                                           : std::nullopt;

@@ -99,6 +99,10 @@ struct StoryPrep {
 bool holds_variable_marker(std::string_view text, std::size_t from = 0,
                            std::size_t to = std::string_view::npos);
 
+// Whether a next or previous page number marker (U+E007, U+E008) starts
+// within bytes [from, to) of `text`.
+bool holds_jump_marker(std::string_view text, std::size_t from = 0, std::size_t to = std::string_view::npos);
+
 // `has_variables`, when given, is known of the text, which is then not
 // looked through for markers.
 StoryPrep make_story_prep(const doc::Document& document, const doc::Story& story, fonts::FontDatabase& fonts,

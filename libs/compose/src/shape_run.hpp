@@ -54,7 +54,9 @@ struct InlineObjectEntry {
 // What only the composer knows, read by shaping.
 struct ShapeEnvironment {
   std::vector<std::string> hidden_conditions;
-  std::optional<std::string> page_number;  // for U+E000, U+E007, U+E008
+  std::optional<std::string> page_number;  // for U+E000, and U+E007, U+E008 without their own
+  std::optional<std::string> next_page_number;      // U+E007
+  std::optional<std::string> previous_page_number;  // U+E008
   std::optional<std::string> section;      // for U+E001
   std::optional<std::string> footnote_reference_style;
   std::optional<doc::Position> footnote_reference_position;
