@@ -98,6 +98,24 @@ std::uint32_t first_footnote_number(const Document& doc, StoryId story) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX));
 }
 
+ListCarry list_carry(const Document& doc, const Story& story, std::string_view list_name) {
+  ListCarry carry;
+  auto ranges = story_paragraph_ranges(story);
+  for (std::size_t i = 0; i < story.paras.size() && i < ranges.size(); ++i) {
+    const ParaProps p = resolve_paragraph_attrs(*doc.styles, story.paras[i]).para;
+    if (p.list_type != ListType::kNumbers || p.list_name != list_name) continue;
+    // The deeper levels of a list start again in each story.
+    if (ranges[i].first == ranges[i].second || list_level_of_expression(p.number_expression) != 1) continue;
+    if (p.start_at) {
+      carry.restart = std::max<std::uint32_t>(1, *p.start_at);
+      carry.added = 0;
+    } else if (carry.added < UINT32_MAX) {
+      ++carry.added;
+    }
+  }
+  return carry;
+}
+
 std::uint32_t list_number_before_story(const Document& doc, StoryId story,
                                        std::string_view list_name) {
   auto list = std::find_if(doc.settings.lists.begin(), doc.settings.lists.end(),
@@ -105,19 +123,12 @@ std::uint32_t list_number_before_story(const Document& doc, StoryId story,
   if (list == doc.settings.lists.end() || !list->continue_across_stories ||
       !story_by_id(doc, story))
     return 0;
-  std::uint32_t count = 0;
+  std::uint64_t count = 0;
   for (const Story* s : stories_before(doc, story)) {
-    auto ranges = story_paragraph_ranges(*s);
-    for (std::size_t i = 0; i < s->paras.size() && i < ranges.size(); ++i) {
-      const ParaProps p = resolve_paragraph_attrs(*doc.styles, s->paras[i]).para;
-      if (p.list_type != ListType::kNumbers || p.list_name != list_name) continue;
-      // The deeper levels of a list start again in each story.
-      if (ranges[i].first == ranges[i].second || list_level_of_expression(p.number_expression) != 1) continue;
-      if (p.start_at) count = std::max<std::uint32_t>(1, *p.start_at);
-      else if (count < UINT32_MAX) ++count;
-    }
+    const ListCarry carry = list_carry(doc, *s, list_name);
+    count = std::min<std::uint64_t>(carry.restart.value_or(count) + std::uint64_t{carry.added}, UINT32_MAX);
   }
-  return count;
+  return static_cast<std::uint32_t>(count);
 }
 
 std::vector<const Story*> endnote_stories_in_page_order(const Document& doc) {

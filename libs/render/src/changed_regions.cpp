@@ -5,12 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "qw/compose/anchored_wrap.hpp"
 #include "qw/compose/line_changes.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/endnotes.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 
@@ -72,6 +75,14 @@ bool has_variable_marker(const std::string& text) {
     }
     ++p;
   }
+  return false;
+}
+
+// Next and previous page number markers are U+E007 and U+E008: EE 80 87
+// and EE 80 88.
+bool has_jump_marker(const std::string& text) {
+  for (std::size_t at = text.find("\xEE\x80"); at != std::string::npos; at = text.find("\xEE\x80", at + 1))
+    if (at + 2 < text.size() && (text[at + 2] == '\x87' || text[at + 2] == '\x88')) return true;
   return false;
 }
 
@@ -169,6 +180,31 @@ const doc::Story* find_story(const doc::Document& doc, StoryId id) {
   return it == doc.stories.end() ? nullptr : &*it->second;
 }
 
+// The named lists whose numbers go on from story to story.
+std::vector<std::string_view> carried_lists(const doc::Document& d) {
+  std::vector<std::string_view> out;
+  for (const doc::NumberedList& list : d.settings.lists)
+    if (list.continue_across_stories) out.push_back(list.name);
+  return out;
+}
+
+// Whether a story's change moves the numbers of the stories after it in a
+// list continued across stories: they draw other numbers then.
+bool moves_later_numbers(std::span<const std::string_view> lists, const doc::Document& before,
+                         const doc::Story* old_story, const doc::Document& now, const doc::Story* new_story) {
+  for (std::string_view list : lists) {
+    const doc::ListCarry was = old_story ? doc::list_carry(before, *old_story, list) : doc::ListCarry{};
+    const doc::ListCarry is = new_story ? doc::list_carry(now, *new_story, list) : doc::ListCarry{};
+    if (was != is) return true;
+  }
+  return false;
+}
+
+bool same_story_order(const doc::Document& before, const doc::Document& now) {
+  const std::vector<const doc::Story*> a = doc::stories_in_story_order(before), b = doc::stories_in_story_order(now);
+  return std::ranges::equal(a, b, [](const doc::Story* x, const doc::Story* y) { return x->id == y->id; });
+}
+
 }  // namespace
 
 namespace {
@@ -234,11 +270,18 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
   if (!document_wide_unchanged(before, now)) return std::nullopt;
 
   Collector out;
+  bool spreads_changed = false;
   for (std::size_t i = 0; i < now.spreads.size(); ++i) {
     if (before.spreads[i].same_as(now.spreads[i])) continue;
+    spreads_changed = true;
     compare_spread(*before.spreads[i], *now.spreads[i], i, out);
     if (out.failed) return std::nullopt;
   }
+  const std::vector<std::string_view> lists = carried_lists(now);
+  // A story moved before or after another changes the numbers both draw.
+  if (!lists.empty() && (spreads_changed || before.stories.size() != now.stories.size()) &&
+      !same_story_order(before, now))
+    return std::nullopt;
 
   // Every story id of either snapshot, ascending.
   std::set<StoryId> ids;
@@ -259,6 +302,7 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
         (new_story && compose::has_wrapping_anchored_objects(*new_story)))
       return std::nullopt;
     if ((old_story ? old_story->extras->notes.size() : 0) != (new_story ? new_story->extras->notes.size() : 0)) return std::nullopt;
+    if (!lists.empty() && moves_later_numbers(lists, before, old_story, now, new_story)) return std::nullopt;
 
     // In a view: the story's last frame there (in either snapshot), or
     // nothing to ask when none is there. The frames are read from the
@@ -407,8 +451,11 @@ bool any_story_with_dependent_text(const doc::Document& doc, compose::Compositio
   for (const auto& [id, story] : doc.stories) {
     if (!story->extras->xrefs.empty()) return true;
     // A long story's text is read whole only when no composition of it
-    // found it free of markers.
-    if (!(cache && compose::known_marker_free(*cache, doc, id)) && has_variable_marker(story->text)) return true;
+    // found it free of markers. A jump line names the pages of another
+    // story's frames.
+    if (!(cache && compose::known_marker_free(*cache, doc, id)) &&
+        (has_variable_marker(story->text) || has_jump_marker(story->text)))
+      return true;
     if (doc.toc && doc.toc->story == id.value) return true;
   }
   return false;

@@ -180,6 +180,12 @@ TEST(ChangedRegions, Cases) {
          text_edit(d);
        },
        everything},
+      {"text edited beside a jump line",
+       [&](doc::Document& d) {
+         d.stories[StoryId{2}].mut().text = "Continued on page \xEE\x80\x87";
+         text_edit(d);
+       },
+       everything},
       {"text edited beside a cross-reference",
        [&](doc::Document& d) {
          d.stories[StoryId{2}].mut().extras.mut().xrefs.mut().push_back(Shared<doc::CrossRef>(doc::CrossRef{}));
@@ -208,6 +214,31 @@ TEST(ChangedRegions, Cases) {
     EXPECT_EQ(sorted(compute_changed_regions(before, now, nullptr)), sorted(c.expected)) << c.name;
   }
   EXPECT_EQ(compute_changed_regions(before, before, nullptr), Regions(std::vector<ChangedRegion>{}));
+}
+
+// Two stories numbered in one list that goes on from story to story: a
+// change of the first story's numbering changes the numbers the second
+// draws, and so redraws it too; typing that numbers nothing anew redraws
+// the first story's frames alone.
+TEST(ChangedRegions, NumbersGoingOnFromAStoryRedrawTheStoriesAfterIt) {
+  doc::Document before = base_document();
+  before.settings.lists.push_back(doc::NumberedList{"Figures", true});
+  auto number = [](doc::Document& d, std::uint64_t story) {
+    doc::ParaAttrs& para = d.stories[StoryId{story}].mut().paras.edit(0).para;
+    para.list_type = doc::ListType::kNumbers;
+    para.list_name = "Figures";
+  };
+  number(before, 2);
+  doc::Document numbered = before;
+  number(numbered, 1);
+  EXPECT_EQ(compute_changed_regions(before, numbered, nullptr), std::nullopt);
+  doc::Document typed = numbered;
+  typed.stories[StoryId{1}].mut().text = "Hello world";
+  EXPECT_EQ(sorted(compute_changed_regions(numbered, typed, nullptr)),
+            sorted(std::vector{kFrame30, kFrame30, kFrame31, kFrame31}));
+  doc::Document emptied = numbered;
+  emptied.stories[StoryId{1}].mut().text.clear();
+  EXPECT_EQ(compute_changed_regions(numbered, emptied, nullptr), std::nullopt);
 }
 
 // Typing in a frame on a parent spread redraws everything, as without a

@@ -20,6 +20,16 @@ std::vector<const Story*> stories_in_story_order(const Document& doc);
 std::uint32_t first_footnote_number(const Document& doc, StoryId story);
 std::uint32_t list_number_before_story(const Document& doc, StoryId story,
                                        std::string_view list_name);
+// What one story does to the count of a named list continued across
+// stories: the count after it is `restart` (where one of its numbered
+// paragraphs starts the count again, the last such) or the count before
+// it, plus `added`.
+struct ListCarry {
+  std::optional<std::uint32_t> restart;
+  std::uint32_t added = 0;
+  bool operator==(const ListCarry&) const = default;
+};
+ListCarry list_carry(const Document& doc, const Story& story, std::string_view list_name);
 
 // The stories holding endnotes, in story order.
 std::vector<const Story*> endnote_stories_in_page_order(const Document& doc);
