@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,8 @@
 #include "qw/base/fnv.hpp"
 #include "qw/base/utc.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/numbering.hpp"
+#include "qw/doc/style_resolve.hpp"
 #include "qw/package/zip_writer.hpp"
 
 namespace qw::epub {
@@ -81,6 +84,31 @@ std::string modified_timestamp_text(std::int64_t created, std::int64_t modified,
     return "2026-01-01T00:00:00Z";
   const UtcTime t = utc_from_seconds(seconds);
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+std::string text_language_tag(const doc::Document& doc) {
+  std::map<std::string, std::size_t> weight;  // language name → characters
+  for (const auto& [id, story] : doc.stories) {
+    const std::string_view text = story->text;
+    std::size_t p = 0;
+    for (std::size_t start = 0; start <= text.size(); ++p) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      if (end > start) {
+        const doc::ParaFormat& format = p < story->paras.size() ? story->paras[p] : doc::ParaFormat{};
+        weight[doc::resolve_paragraph_attrs(*doc.styles, format).chars.language] += end - start;
+      }
+      start = end + 1;
+    }
+  }
+  std::optional<std::string_view> best;
+  std::size_t most = 0;
+  for (const auto& [name, n] : weight)
+    if (n > most)
+      if (const std::optional<std::string_view> tag = doc::parse_language(name)) {
+        best = tag;
+        most = n;
+      }
+  return best ? std::string(*best) : std::string("en");
 }
 
 std::string validate_language_tag(std::string_view tag) {

@@ -451,7 +451,7 @@ const engine::ParamDecl kEpubMembers[] = {
     kPath,
     kTitle,
     kAuthor,
-    {.name = "language", .type = T::kString, .fallback = "\"en\"", .length = engine::kNameLength},
+    {.name = "language", .type = T::kString, .length = engine::kNameLength},
     {.name = "identifier", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "coverImage", .type = T::kString},
     {.name = "tocTitle", .type = T::kString, .length = engine::kHeadingLength},
@@ -509,7 +509,7 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "path: {base64, \u2026})",
        engine::require_document, cmd_file_export_pdf, true, false, {}, &kPdfExport},
       {std::nullopt, "file.exportEpub", "Export EPUB (Reflowable)\u2026", kFileMenu,
-       "{path?, title?, author?, language?: \"en\", identifier?: str (dc:identifier; a stable urn:uuid by default), "
+       "{path?, title?, author?, language?: str (the language of the text by default, as \"fr\"), identifier?: str (dc:identifier; a stable urn:uuid by default), "
        "coverImage?: path (a PNG or JPEG as the cover), tocTitle?: str (the table of contents' title; from the language "
        "by default), cover?: bool (the first page as the cover image), embedFonts?: bool (package the stylesheet's fonts "
        "whose licence allows it, whole files), fixedLayout?: bool (pre-paginated: each page as an image with its text)} "

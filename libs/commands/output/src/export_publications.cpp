@@ -307,7 +307,7 @@ epub::EpubOptions epub_options(const json::Value& params, const doc::Document& s
   epub::EpubOptions options;
   options.title = string_param(params, "title");
   options.author = string_param(params, "author");
-  options.language = string_param(params, "language").value_or("en");
+  options.language = string_param(params, "language").value_or(epub::text_language_tag(source));
   options.identifier = string_param(params, "identifier");
   options.toc_title = string_param(params, "tocTitle");
   options.modified = now_seconds();
@@ -449,7 +449,7 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   if (!slot) return fail(slot.error());
   epub::HtmlOptions options;
   options.title = string_param(params, "title");
-  options.language = string_param(params, "language");
+  options.language = string_param(params, "language").value_or(epub::text_language_tag(*(*slot)->document));
   options.generic_families = css_generic_families(*(*slot)->document);
   ExportCache cache(engine);
   options.anchor_pages = anchor_pages_for_xrefs(*cache.cache, *(*slot)->document);

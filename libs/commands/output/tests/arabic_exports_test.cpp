@@ -85,14 +85,11 @@ TEST(ArabicExports, EveryReaderReadsTheTableAsTyped) {
   for (const doc::testing::ArabicLine& l : table) typed.push_back(l.text);
 
   // The slides, read by LibreOffice: every paragraph as typed, the
-  // Western digits as the page shows them (Arabic-Indic).
-  std::vector<std::string> shown = typed;
-  for (std::size_t p = 0; p < table.size(); ++p)
-    if (table[p].what == "Western digits") shown[p].replace(shown[p].find("2024"), 4, "\u0662\u0660\u0662\u0664");
+  // Western digits too (the reader shows them in its own digit shaping).
   const std::string fodp = slides_read_by_libreoffice(t.d, "arabic");
   const std::size_t body = fodp.find("<office:body>");
   ASSERT_NE(body, std::string::npos) << fodp;
-  EXPECT_EQ(joined(paragraphs_of(fodp.substr(body), "text:p")), joined(shown)) << "slides";
+  EXPECT_EQ(joined(paragraphs_of(fodp.substr(body), "text:p")), joined(typed)) << "slides";
 
   // The story as RTF, read by LibreOffice as plain text.
   const std::string rtf = textimport::export_story_rtf(t.d, story);

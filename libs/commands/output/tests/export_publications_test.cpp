@@ -9,6 +9,7 @@
 
 #include "qw/base/testing/tools.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
@@ -246,6 +247,42 @@ TEST_F(PublicationCommands, ExportsAreTitledWithTheDocumentsOwnTitle) {
       const std::size_t from = at + c.before.size();
       EXPECT_EQ(text.substr(from, text.find(c.after, from) - from), *given ? "Spring Issue" : "Untitled-1")
           << c.command;
+    }
+}
+
+// The publications declare the language their text is set in (the
+// paragraphs' own, French here), or the one given.
+TEST_F(PublicationCommands, PublicationsDeclareTheLanguageOfTheirText) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto copy = std::make_shared<doc::Document>(*slot.document);
+  for (doc::ParagraphStyle& style : doc::styles_make_mut(*copy).paragraph)
+    if (style.name == doc::kBasicParagraph) style.chars.language = "French";
+  slot.document = copy;
+  const qw::testing::ProcessTempDir dir("qw_output_languages_");
+  struct Case {
+    std::string command, file, entry, before;
+  };
+  const Case cases[] = {
+      {"file.exportEpub", "book.epub", "OEBPS/content.opf", "<dc:language>"},
+      {"file.exportFixedEpub", "fixed.epub", "OEBPS/content.opf", "<dc:language>"},
+      {"file.exportFixedEpub", "fixed.epub", "OEBPS/page1.xhtml", "xml:lang=\""},
+      {"file.exportHtml", "page.html", "", "lang=\""},
+  };
+  for (const Case& c : cases)
+    for (const char* given : {"", R"(, "language": "de")"}) {
+      const std::string path = (dir.path / c.file).string();
+      auto r = run(c.command, R"({"path": ")" + path + "\"" + given + "}");
+      ASSERT_TRUE(r) << c.command << ": " << r.error().display();
+      std::string text;
+      if (!c.entry.empty()) {
+        text = qw::testing::zip_entry_text(path, c.entry);
+      } else {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      const std::size_t at = text.find(c.before);
+      ASSERT_NE(at, std::string::npos) << c.command << " " << c.entry << ":\n" << text.substr(0, 2000);
+      EXPECT_EQ(text.substr(at + c.before.size(), 2), *given ? "de" : "fr") << c.command << " " << c.entry;
     }
 }
 

@@ -80,6 +80,11 @@ std::size_t paragraphs_with_unexported_bullets(const doc::Document& doc);
 // style order.
 std::vector<std::pair<std::string, std::string>> collect_paragraph_style_fonts(const doc::Document& doc);
 
+// The language the document's text is set in, as a language tag ("fr"
+// for text in French): the one its stories' paragraphs take for the most
+// characters, by their styles and formats; "en" where none is known.
+std::string text_language_tag(const doc::Document& doc);
+
 // Building blocks shared by the writers and their callers.
 std::string validate_language_tag(std::string_view tag);
 std::string contents_title_for_language(std::string_view language);
