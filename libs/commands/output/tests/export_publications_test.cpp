@@ -24,6 +24,13 @@
 namespace qw::commands {
 namespace {
 
+// The text of an exported file, or of one entry of it (a package).
+std::string exported_text(const std::string& path, const std::string& entry) {
+  if (!entry.empty()) return qw::testing::zip_entry_text(path, entry);
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class PublicationCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,13 +242,7 @@ TEST_F(PublicationCommands, ExportsAreTitledWithTheDocumentsOwnTitle) {
       const std::string path = (dir.path / c.file).string();
       auto r = run(c.command, R"({"path": ")" + path + "\"" + given + "}");
       ASSERT_TRUE(r) << c.command << ": " << r.error().display();
-      std::string text;
-      if (!c.entry.empty()) {
-        text = qw::testing::zip_entry_text(path, c.entry);
-      } else {
-        std::ifstream in(path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-      }
+      const std::string text = exported_text(path, c.entry);
       const std::size_t at = text.find(c.before);
       ASSERT_NE(at, std::string::npos) << c.command << ":\n" << text.substr(0, 2000);
       const std::size_t from = at + c.before.size();
@@ -273,13 +274,7 @@ TEST_F(PublicationCommands, PublicationsDeclareTheLanguageOfTheirText) {
       const std::string path = (dir.path / c.file).string();
       auto r = run(c.command, R"({"path": ")" + path + "\"" + given + "}");
       ASSERT_TRUE(r) << c.command << ": " << r.error().display();
-      std::string text;
-      if (!c.entry.empty()) {
-        text = qw::testing::zip_entry_text(path, c.entry);
-      } else {
-        std::ifstream in(path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-      }
+      const std::string text = exported_text(path, c.entry);
       const std::size_t at = text.find(c.before);
       ASSERT_NE(at, std::string::npos) << c.command << " " << c.entry << ":\n" << text.substr(0, 2000);
       EXPECT_EQ(text.substr(at + c.before.size(), 2), *given ? "de" : "fr") << c.command << " " << c.entry;
