@@ -197,12 +197,4 @@ BENCHMARK(BM_CommandLineThousandPageStory)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const int peak = bench::peak_of_main(argc, argv); peak >= 0) return peak;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--cli=", 6) == 0) g_cli = argv[i] + 6;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return qw::bench::peak_benchmarks_main(argc, argv, g_cli); }

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +108,19 @@ inline std::optional<double> command_peak_kib(const std::vector<std::string>& co
 inline int peak_of_main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], kPeakOf) == 0) return print_peak_of(argv + 2);
   return -1;
+}
+
+// The main of a benchmark that measures a command-line program: its
+// "--peak-of" runs, else "--cli=PATH" sets `cli` (another build's program,
+// for figures before and after in one run) and the benchmarks run.
+inline int peak_benchmarks_main(int argc, char** argv, std::string& cli) {
+  if (const int peak = peak_of_main(argc, argv); peak >= 0) return peak;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--cli=", 6) == 0) cli = argv[i] + 6;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace qw::bench

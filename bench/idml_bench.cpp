@@ -8,13 +8,19 @@
 // caption of its own small story) costs time linear in their number. So
 // does opening, as the user does, a package of many text frames on one
 // spread, or of a chain of frames each anchored in the story of the one
-// before, to the composed document with its overset warnings.
+// before, to the composed document with its overset warnings. The peak
+// memory of opening 100,000 anchored frames with the command-line
+// program, and of opening and saving them, each measured as a program of
+// its own (--cli=PATH measures another build's program).
 //
 //   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_idml_bench
 //   build-bench/bench/qw_idml_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +32,7 @@
 #include "qw/doc/sample_text.hpp"
 #include "qw/idml/import.hpp"
 #include "qw/pdf/export.hpp"
+#include "command_peak.hpp"
 #include "zip_entries.hpp"
 
 namespace {
@@ -273,6 +280,43 @@ void BM_OpenAnchoredChain(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAnchoredChain)->Apply(three_sizes);
 
+// The command-line program to measure (--cli=PATH: another build's, for
+// figures old and new side by side).
+std::string g_cli = QW_CLI_PROGRAM;
+
+// The peak memory of opening the package of 100,000 anchored text frames
+// with "quirewright-cli script EMPTY --in FILE", and of opening it and
+// saving it with "--save OUT" added, each a program of its own: a save
+// that streams its document.json peaks no higher than the open. Argument:
+// 0 opens, 1 opens and saves.
+void BM_OpenThenSaveAnchoredFramesPeak(benchmark::State& state) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qw-idml-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path in = folder / "anchored.idml", script = folder / "empty.qws",
+                              out = folder / "anchored.quirewright";
+  std::ofstream(in, std::ios::binary) << anchored_frames(100000);
+  std::ofstream(script) << "";
+  std::vector<std::string> command = {g_cli, "script", script.string(), "--in", in.string()};
+  if (state.range(0) == 1) command.insert(command.end(), {"--save", out.string()});
+  double peak_kib = 0;
+  for (auto _ : state) {
+    const std::optional<double> peak = bench::command_peak_kib(command);
+    if (!peak) {
+      state.SkipWithError("the command failed");
+      break;
+    }
+    peak_kib = *peak;
+  }
+  state.counters["peak_MiB"] = peak_kib / 1024.0;
+  std::error_code ignored;
+  if (state.range(0) == 1)
+    state.counters["package_MiB"] = static_cast<double>(std::filesystem::file_size(out, ignored)) / 1048576.0;
+  std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_OpenThenSaveAnchoredFramesPeak)->Arg(0)->Arg(1)->ArgName("save")->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(3);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return qw::bench::peak_benchmarks_main(argc, argv, g_cli); }

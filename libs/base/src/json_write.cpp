@@ -1,10 +1,12 @@
 // The JSON writers: string escapes, number spellings and the pretty and
 // compact layouts. Saved documents are compared byte for byte (fingerprints,
 // tests, version control), so every spelling here is fixed.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "qw/base/ascii.hpp"
@@ -155,8 +157,35 @@ std::string format_f32(float value) {
 
 // ---- Writer ----
 
-Writer::Writer(Style style) : style_(style) { out_.reserve(128); }
-Writer::Writer(Style style, std::size_t depth) : style_(style), base_(depth) { out_.reserve(128); }
+namespace {
+
+// The depth to which a style lays members and elements out on lines.
+std::size_t lines_to(Style style) {
+  switch (style) {
+    case Style::pretty: return std::numeric_limits<std::size_t>::max();
+    case Style::outline: return 2;
+    case Style::compact: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Writer::Writer(Style style) : style_(style), lines_to_(lines_to(style)) { out_.reserve(128); }
+Writer::Writer(Style style, std::size_t depth) : style_(style), base_(depth), lines_to_(lines_to(style)) {
+  out_.reserve(128);
+}
+
+void Writer::stream_to(std::function<void(std::string_view)> sink, std::size_t every) {
+  sink_ = std::move(sink);
+  every_ = sink_ ? std::max<std::size_t>(every, 1) : 0;
+}
+
+void Writer::hand_over() {
+  if (out_.empty()) return;
+  sink_(out_);
+  out_.clear();
+}
 
 // A line feed and the indentation: the spaces are put in as a run of one
 // byte (a fill), where a copy from a line of spaces was made a string move
@@ -169,8 +198,9 @@ void Writer::newline_indent(std::size_t depth) {
 // The separator and indentation before a member or an element.
 void Writer::separate() {
   Open& top = open_.back();
+  if (every_ && out_.size() >= every_) hand_over();
   if (!top.first) out_.push_back(',');
-  if (style_ == Style::pretty) newline_indent(depth());
+  if (depth() <= lines_to_) newline_indent(depth());
   top.first = false;
 }
 
@@ -196,7 +226,7 @@ void Writer::key(std::string_view k) {
   if (open_.empty() || open_.back().array) internal_fault("json writer: a key outside an object");
   separate();
   write_json_string(out_, k);
-  out_.append(style_ == Style::pretty ? ": " : ":");
+  out_.append(depth() <= lines_to_ ? ": " : ":");
   last_key_.assign(k);
 }
 
@@ -205,7 +235,7 @@ void Writer::close(bool array) {
   if (open_.empty() || open_.back().array != array) internal_fault("json writer: unbalanced close");
   bool had = !open_.back().first;
   open_.pop_back();
-  if (had && style_ == Style::pretty) newline_indent(depth());
+  if (had && depth() < lines_to_) newline_indent(depth());
   out_.push_back(array ? ']' : '}');
 }
 
@@ -336,6 +366,10 @@ void Writer::fail(std::string message) {
 Res<std::string> Writer::finish() && {
   if (error_) return error(std::move(*error_));
   if (!open_.empty()) internal_fault("json writer: finished with an open object or array");
+  if (every_) {
+    hand_over();
+    return std::string();
+  }
   return std::move(out_);
 }
 

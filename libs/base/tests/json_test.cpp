@@ -843,6 +843,73 @@ TEST(JsonWrite, CompactLayoutAndStrings) {
   EXPECT_EQ(s, "\"\\t\\n\\u001f\\\"\\\\/\xc3\xa9\xe2\x80\xa8\x7f\\u0001\\u001b\\b\\f\\r\"");
 }
 
+// Outline: the members and elements one and two levels deep on lines of
+// their own, as pretty lays them out (empty ones "{}" and "[]" on their
+// key's line), each of them compact within.
+TEST(JsonWrite, OutlineLayout) {
+  const Value v = Value::object({{"a", 1},
+                                 {"b", Value::empty_array()},
+                                 {"c", Value::array({Value::object({{"x", Value::array({1, 2})}, {"y", "s: t"}}), 2.5})},
+                                 {"d", Value::object({{"12", Value::object({{"k", Value::empty_object()}})}})},
+                                 {"e", Value::array({Value::empty_array()})}});
+  Writer w(Style::outline);
+  w.value(v);
+  EXPECT_EQ(std::move(w).finish().value(),
+            "{\n"
+            "  \"a\": 1,\n"
+            "  \"b\": [],\n"
+            "  \"c\": [\n"
+            "    {\"x\":[1,2],\"y\":\"s: t\"},\n"
+            "    2.5\n"
+            "  ],\n"
+            "  \"d\": {\n"
+            "    \"12\": {\"k\":{}}\n"
+            "  },\n"
+            "  \"e\": [\n"
+            "    []\n"
+            "  ]\n"
+            "}");
+  // Values inside one written apart at the depth it stands take the
+  // layout of that depth.
+  Writer part(Style::outline, 2);
+  part.value(Value::object({{"x", Value::array({1})}}));
+  EXPECT_EQ(std::move(part).finish().value(), R"({"x":[1]})");
+}
+
+// A writer streaming its text hands it over in runs between values, each
+// once it holds at least the run's size, and keeps none: the runs joined
+// are the text it would have given whole, in every style, with the lists
+// written side by side.
+TEST(JsonWrite, StreamedTextIsTheWholeText) {
+  Array list;
+  for (int i = 0; i < 600; ++i) list.push_back(Value::object({{"n", i}, {"t", std::string(i % 40, 'x')}}));
+  const Value v = Value::object({{"list", Value(list)}, {"z", "end"}});
+  for (Style style : {Style::pretty, Style::compact, Style::outline}) {
+    Writer whole(style);
+    whole.value(v);
+    const std::string want = std::move(whole).finish().value();
+    for (std::size_t every : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
+      std::string joined;
+      std::size_t runs = 0, largest = 0;
+      Writer w(style);
+      w.stream_to(
+          [&](std::string_view run) {
+            joined += run;
+            ++runs;
+            largest = std::max(largest, run.size());
+          },
+          every);
+      w.value(v);
+      EXPECT_EQ(std::move(w).finish().value(), "");
+      EXPECT_EQ(joined, want) << every;
+      if (every == 100) {
+        EXPECT_GT(runs, want.size() / 400) << "handed over as it goes";
+        EXPECT_LT(largest, 400u) << "no run much past its size";
+      }
+    }
+  }
+}
+
 TEST(JsonWrite, NonFiniteNumbersAreRefused) {
   Value v = Value::object({{"opacity", std::nan("")}});
   auto r = to_pretty(v);

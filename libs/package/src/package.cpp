@@ -570,20 +570,67 @@ Bytes decode_base64_lenient(std::string_view text) {
   return out;
 }
 
-Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
+namespace {
+
+// The text of document.json is handed to the archive in runs of this size,
+// each deflated as it comes: a long document's text is never held whole.
+constexpr std::size_t kTextRunBytes = std::size_t{1} << 20;
+
+// A save refused before anything is written: what a load of it would refuse.
+std::unexpected<PackageError> too_large_to_open(std::string what) {
+  return other(fmt::format("the document can't be saved: {}, so it could not be opened again", what));
+}
+
+}  // namespace
+
+Result<Bytes, PackageError> save_document_package(const doc::Document& doc, const LoadLimits& limits) {
   // A snapshot: the large members are shared, the caller's record untouched.
   Document copy = doc;
   doc::prune_unused_assets(copy);
 
   const std::string meta = fmt::format(R"({{"format":"quirewright","generator":"{}","version":{}}})",
                                        kGenerator, kFormatVersion);
-  // The spreads' texts go into the archive as they were written, without
-  // being joined into one text first.
-  auto text = doc::document_to_json_pretty_split(copy);
-  if (!text) return other(text.error().message);
-  std::vector<std::span<const std::uint8_t>> parts;
-  parts.reserve(text->size());
-  for (const std::string& piece : *text) parts.push_back({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+  // The limits a load keeps, checked before the text is written where the
+  // sizes are known already.
+  std::uint64_t entries = 3, asset_bytes = 0;
+  for (const auto& [id, asset] : copy.assets) {
+    const std::uint64_t size = asset->data->size();
+    if (size == 0) continue;
+    ++entries;
+    asset_bytes += size;
+    if (size > limits.asset_bytes)
+      return too_large_to_open(fmt::format("{} would be {} bytes, more than the {}-byte limit of an asset",
+                                           asset_entry_name(*asset), size, limits.asset_bytes));
+  }
+  if (entries > limits.max_entries)
+    return too_large_to_open(fmt::format("it would hold {} entries (at most {})", entries, limits.max_entries));
+
+  // document.json is written with its members and the elements of its lists
+  // and maps a line each, each compact within, and deflated as it is
+  // written. Past its limit nothing more is kept; the writing goes on only
+  // to count its size.
+  IndexedEntry text;
+  std::uint64_t text_bytes = 0;
+  {
+    json::Writer w(json::Style::outline);
+    w.stream_to(
+        [&](std::string_view run) {
+          text_bytes += run.size();
+          if (text_bytes <= limits.document_bytes)
+            text.append(run);
+          else if (text.size() > 0)
+            text = IndexedEntry();
+        },
+        kTextRunBytes);
+    json::write(w, copy);
+    if (auto written = std::move(w).finish(); !written) return other(written.error().message);
+  }
+  if (text_bytes > limits.document_bytes)
+    return too_large_to_open(fmt::format("document.json would be {} bytes, more than its {}-byte limit", text_bytes,
+                                         limits.document_bytes));
+  if (const std::uint64_t total = meta.size() + text_bytes + asset_bytes; total > limits.total_bytes)
+    return too_large_to_open(fmt::format("its entries would be {} bytes together, more than the {}-byte limit",
+                                         total, limits.total_bytes));
 
   ZipWriter zip;
   if (auto s = zip.open_status(); !s) return other(s.error().message);
@@ -593,7 +640,7 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
   if (auto s = add("mimetype", kMimeType.data(), kMimeType.size(), true); !s) return other(s.error().message);
   if (auto s = add("meta.json", meta.data(), meta.size(), false); !s) return other(s.error().message);
   // The document is read in pieces side by side when opened again.
-  if (auto s = zip.add_parts("document.json", std::move(parts), false, true); !s) return other(s.error().message);
+  if (auto s = zip.add_indexed("document.json", std::move(text)); !s) return other(s.error().message);
   for (const auto& [id, asset] : copy.assets) {
     const auto& data = *asset->data;
     if (data.empty()) continue;

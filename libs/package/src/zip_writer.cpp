@@ -73,6 +73,7 @@ struct Piece {
   std::vector<std::uint8_t> out;
   std::uint32_t crc = 0;
   bool failed = false;
+  bool done = false;  // deflated as its entry's bytes came (IndexedEntry)
 };
 
 // The deflate stream of a thread, made once and set back to its start for
@@ -179,6 +180,7 @@ bool deflate_fresh_piece(std::span<const std::uint8_t> input, Piece& p) {
 }
 
 void run_piece(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, Piece& p) {
+  if (p.done) return;
   const std::size_t before = p.primed && !stored[p.entry] ? std::min(p.from, kWindow) : 0;
   thread_local std::vector<std::uint8_t> gathered;
   const std::vector<std::span<const std::uint8_t>> input = data[p.entry].spans(p.from, p.to);
@@ -194,7 +196,7 @@ void run_piece(const std::vector<EntryBytes>& data, const std::vector<bool>& sto
 void run_pieces(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, std::vector<Piece>& pieces) {
   std::size_t bytes = 0;
   for (const Piece& p : pieces)
-    if (!stored[p.entry]) bytes += p.to - p.from;
+    if (!stored[p.entry] && !p.done) bytes += p.to - p.from;
   if (bytes < kThreadedBytes) {
     for (Piece& p : pieces) run_piece(data, stored, p);
     return;
@@ -255,13 +257,18 @@ Status ZipWriter::add(std::string_view name, std::span<const std::uint8_t> data,
   return add_parts(name, std::vector<std::span<const std::uint8_t>>{data}, stored, indexed);
 }
 
-Status ZipWriter::add_parts(std::string_view name, std::vector<std::span<const std::uint8_t>> parts, bool stored,
-                            bool indexed) {
+Status ZipWriter::check_name(std::string_view name) {
   if (!failed_.empty()) return error(failed_);
   if (name.empty() || name.size() > kMax16) {
     failed_ = fmt::format("zip writer: entry {}: the name is empty or too long", name);
     return error(failed_);
   }
+  return {};
+}
+
+Status ZipWriter::add_parts(std::string_view name, std::vector<std::span<const std::uint8_t>> parts, bool stored,
+                            bool indexed) {
+  if (auto s = check_name(name); !s) return s;
   EntryBytes data;
   data.parts = std::move(parts);
   if (data.parts.empty()) data.parts.emplace_back();
@@ -275,6 +282,74 @@ Status ZipWriter::add_parts(std::string_view name, std::vector<std::span<const s
 
 Status ZipWriter::add_text(std::string_view name, std::string_view text, bool stored) {
   return add(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, stored);
+}
+
+namespace {
+
+// A run of this many pieces of an IndexedEntry is deflated at once, side by
+// side: enough for the threads, little beside the text.
+constexpr std::size_t kIndexedRun = 16;
+
+void add_entry_pieces(std::vector<Piece>& pieces, std::size_t entry, std::size_t n, bool primed, std::size_t size);
+void run_pieces(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, std::vector<Piece>& pieces);
+
+}  // namespace
+
+struct IndexedEntry::State {
+  std::vector<std::uint8_t> pending;  // appended, not yet deflated
+  std::uint64_t pending_from = 0;     // where `pending` stands in the entry
+  std::vector<Piece> pieces;
+
+  // Deflates the first `bytes` of `pending` (whole pieces, or the rest of
+  // the entry when `last`) and lets go of them.
+  void deflate(std::size_t bytes, bool last) {
+    EntryBytes data;
+    data.parts = {std::span<const std::uint8_t>(pending.data(), bytes)};
+    data.starts = {0};
+    data.size = bytes;
+    std::vector<Piece> run;
+    add_entry_pieces(run, 0, bytes, false, kIndexedPiece);
+    if (!last) run.back().last = false;
+    run_pieces({data}, {false}, run);
+    for (Piece& p : run) {
+      p.from += pending_from;
+      p.to += pending_from;
+      p.done = true;
+      pieces.push_back(std::move(p));
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(bytes));
+    pending_from += bytes;
+  }
+};
+
+IndexedEntry::IndexedEntry() : state_(std::make_unique<State>()) {}
+IndexedEntry::~IndexedEntry() = default;
+IndexedEntry::IndexedEntry(IndexedEntry&&) noexcept = default;
+IndexedEntry& IndexedEntry::operator=(IndexedEntry&&) noexcept = default;
+
+std::uint64_t IndexedEntry::size() const { return state_ ? state_->pending_from + state_->pending.size() : 0; }
+
+void IndexedEntry::append(std::string_view text) {
+  State& s = *state_;
+  s.pending.insert(s.pending.end(), text.begin(), text.end());
+  // At least one byte is kept back, so that the entry's last piece (which
+  // ends the stream) is deflated when the entry is added.
+  if (s.pending.size() <= kIndexedRun * kIndexedPiece) return;
+  const std::size_t whole = (s.pending.size() - 1) / kIndexedPiece;
+  s.deflate(whole * kIndexedPiece, false);
+}
+
+Status ZipWriter::add_indexed(std::string_view name, IndexedEntry entry) {
+  if (auto s = check_name(name); !s) return s;
+  IndexedEntry::State& s = *entry.state_;
+  s.deflate(s.pending.size(), true);
+  std::vector<std::uint8_t>().swap(s.pending);
+  EntryBytes data;
+  data.parts.emplace_back();
+  data.starts.push_back(0);
+  data.size = static_cast<std::size_t>(s.pending_from);
+  entries_.push_back({std::string(name), std::move(data), false, true, std::move(entry)});
+  return {};
 }
 
 namespace {
@@ -402,6 +477,15 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     data.push_back(entries_[i].data);
     stored.push_back(entries_[i].stored);
+    if (IndexedEntry::State* ahead = entries_[i].deflated.state_.get(); ahead && !ahead->pieces.empty()) {
+      std::vector<Piece>& done = ahead->pieces;
+      for (Piece& p : done) {
+        p.entry = i;
+        pieces.push_back(std::move(p));
+      }
+      done.clear();
+      continue;
+    }
     const bool indexed = entries_[i].indexed;
     add_entry_pieces(pieces, i, entries_[i].data.size, !indexed, indexed ? kIndexedPiece : kDeflatePiece);
   }

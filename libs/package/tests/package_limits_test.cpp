@@ -86,6 +86,57 @@ TEST(PackageLimits, DeclaredAndActualSizes) {
   EXPECT_EQ(load_error(zip), "ok");
 }
 
+// A save keeps the limits of the load that would open it again: under any
+// limits a document saves exactly when the package it makes opens under
+// them, at each limit and one byte (or entry) past it; a refused save names
+// what is too large and gives no bytes.
+TEST(PackageLimits, ASaveIsRefusedWhereItsLoadWouldBe) {
+  const doc::Document d = sample_document();
+  const Bytes saved = save_document_package(d).value();
+  const std::vector<EntryInfo> entries = entries_of(saved);
+  ASSERT_EQ(entries.size(), 5u);  // mimetype, meta.json, document.json, assets/3.png, assets/5.bin
+  const std::uint64_t meta = entries[1].data.size(), text = entries[2].data.size();
+  const std::uint64_t read = meta + text + entries[3].data.size() + entries[4].data.size();
+  auto with = [](auto set) {
+    LoadLimits l;
+    set(l);
+    return l;
+  };
+  const std::string refused = "the document can't be saved: ";
+  struct Case {
+    std::string name;
+    LoadLimits limits;
+    std::string refusal;  // empty: saved
+  };
+  const std::vector<Case> cases = {
+      {"document.json at its limit", with([&](LoadLimits& l) { l.document_bytes = text; }), ""},
+      {"document.json past its limit", with([&](LoadLimits& l) { l.document_bytes = text - 1; }),
+       fmt::format("{}document.json would be {} bytes, more than its {}-byte limit, so it could not be opened again",
+                   refused, text, text - 1)},
+      {"an asset at its limit", with([&](LoadLimits& l) { l.asset_bytes = 21; }), ""},
+      {"an asset past its limit", with([&](LoadLimits& l) { l.asset_bytes = 20; }),
+       refused + "assets/3.png would be 21 bytes, more than the 20-byte limit of an asset, so it could not be opened "
+                 "again"},
+      {"entries at their limit", with([&](LoadLimits& l) { l.max_entries = 5; }), ""},
+      {"an entry past their limit", with([&](LoadLimits& l) { l.max_entries = 4; }),
+       refused + "it would hold 5 entries (at most 4), so it could not be opened again"},
+      {"all that is read at its limit", with([&](LoadLimits& l) { l.total_bytes = read; }), ""},
+      {"all that is read past its limit", with([&](LoadLimits& l) { l.total_bytes = read - 1; }),
+       fmt::format("{}its entries would be {} bytes together, more than the {}-byte limit, so it could not be opened "
+                   "again",
+                   refused, read, read - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto again = save_document_package(d, c.limits);
+    EXPECT_EQ(again ? std::string() : fmt_package_error(again.error()), c.refusal);
+    if (again) {
+      EXPECT_EQ(*again, saved);
+    }
+    EXPECT_EQ(load_error(saved, c.limits) == "ok", c.refusal.empty()) << load_error(saved, c.limits);
+  }
+}
+
 TEST(PackageLimits, DuplicateNamesAndBrokenArchives) {
   const std::string text = small_document();
   EXPECT_EQ(load_error(raw_zip({{"document.json", text}, {"document.json", "{}"}})),

@@ -12,6 +12,7 @@
 #include "qw/base/json.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/item_edit.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/package/zip_writer.hpp"
@@ -23,6 +24,13 @@ namespace {
 std::span<const std::uint8_t> span_of(const Bytes& b) { return {b.data(), b.size()}; }
 
 std::string document_text(const doc::Document& d) { return doc::document_to_json_pretty(d).value(); }
+
+// document.json as a package holds it: the outline of the pretty text.
+std::string stored_text(const doc::Document& d) {
+  json::Writer w(json::Style::outline);
+  json::write(w, d);
+  return std::move(w).finish().value();
+}
 
 TEST(PackageSave, EntriesOrderMethodsDatesAndModes) {
   doc::Document d = sample_document();
@@ -145,8 +153,10 @@ TEST(PackageSave, DISABLED_WriteFixture) {
 }
 
 // A package kept beside the tests, written by an earlier build whose
-// compressor was another, loads and saves to the same entries: names,
-// order, methods, modes and contents (the compressed bytes may differ).
+// compressor was another and whose document.json was pretty, loads and
+// saves to the same entries: names, order, methods, modes and contents
+// (the compressed bytes may differ, and document.json is laid out as this
+// build writes it, with the same values).
 TEST(PackageSave, FixtureSavesTheSameEntries) {
   std::ifstream in(std::string(QW_TEST_DATA_DIR) + "/sample.quirewright", std::ios::binary);
   ASSERT_TRUE(in) << "fixture missing";
@@ -164,7 +174,11 @@ TEST(PackageSave, FixtureSavesTheSameEntries) {
     EXPECT_EQ(got[i].method, want[i].method) << want[i].name;
     EXPECT_EQ(got[i].mode, want[i].mode) << want[i].name;
     EXPECT_EQ(got[i].opsys, want[i].opsys) << want[i].name;
-    EXPECT_EQ(got[i].data, want[i].data) << want[i].name;
+    if (want[i].name == "document.json") {
+      EXPECT_EQ(json::parse(got[i].data).value(), json::parse(want[i].data).value());
+    } else {
+      EXPECT_EQ(got[i].data, want[i].data) << want[i].name;
+    }
   }
 }
 
@@ -186,9 +200,9 @@ doc::Document long_document() {
   return d;
 }
 
-// A document of many spreads writes each spread's text on a thread of its
-// own and hands the texts to the archive as they are: document.json holds
-// the one text, its spreads in order, and opens to the same document.
+// A document of many spreads writes its spreads' texts side by side, a
+// batch at a time, and the archive deflates them as they come: document.json
+// holds the one text, its spreads in order, and opens to the same document.
 TEST(PackageSave, ManySpreadsWriteTheOneDocumentText) {
   doc::NewDocumentOptions o;
   o.pages = 120;
@@ -196,12 +210,44 @@ TEST(PackageSave, ManySpreadsWriteTheOneDocumentText) {
   doc::Document d = doc::new_document(o);
   doc::Story story = doc::new_story_with_text(5, long_document().stories.begin()->second->text, {});
   d.stories[StoryId(5)] = doc::StoryRef(std::move(story));
-  const std::string want = document_text(d);
+  const std::string want = stored_text(d);
   ASSERT_GT(want.size(), 2 * kIndexedPiece);
   const Bytes saved = save_document_package(d).value();
   EXPECT_EQ(entries_of(saved)[2].data, want);
-  EXPECT_EQ(document_text(load_document_package(span_of(saved)).value()), want);
+  EXPECT_EQ(document_text(load_document_package(span_of(saved)).value()), document_text(d));
   EXPECT_EQ(save_document_package(d).value(), saved) << "the same bytes every time";
+}
+
+// document.json is stored as an outline: the document's members a line each
+// at two spaces, the elements of its lists and maps a line each at four,
+// each of them compact within. It holds the values of the pretty text in
+// well under half its bytes, and opens to the same document.
+TEST(PackageSave, TheDocumentIsStoredAsAnOutline) {
+  doc::NewDocumentOptions o;
+  o.pages = 20;
+  doc::Document d = doc::new_document(o);
+  for (std::size_t s = 0; s < d.spreads.size(); ++s)
+    for (int i = 0; i < 5; ++i)
+      ASSERT_TRUE(doc::create_text_frame_with_story(d, doc::SpreadRef::doc(s), {72, 40.0 + 60 * i},
+                                                    {540, 80.0 + 60 * i}, d.layers.front().id,
+                                                    "Frame " + std::to_string(i), doc::default_para_format()));
+  const std::string stored = entries_of(save_document_package(d).value())[2].data;
+  const std::string pretty = document_text(d);
+  EXPECT_EQ(json::parse(stored).value(), json::parse(pretty).value());
+  EXPECT_LT(stored.size() * 2, pretty.size());
+  std::size_t lines = 0, elements = 0;
+  for (std::size_t from = 0; from <= stored.size(); ++lines) {
+    const std::size_t end = std::min(stored.find('\n', from), stored.size());
+    const std::string_view line = std::string_view(stored).substr(from, end - from);
+    const std::size_t indent = line.find_first_not_of(' ');
+    const bool outer = line == "{" || line == "}" || (indent == 2 && line.size() > 2);
+    const bool element = indent == 4 && line.size() > 4 && line[4] != ' ';
+    EXPECT_TRUE(outer || element) << "line " << lines + 1 << ": " << line.substr(0, 80);
+    if (element && line.find(": ") == std::string_view::npos) ++elements;
+    from = end + 1;
+  }
+  EXPECT_GE(elements, d.spreads.size());
+  EXPECT_EQ(document_text(load_document_package(span_of(save_document_package(d).value())).value()), pretty);
 }
 
 // Where document.json's piece index lies in the central directory (the
@@ -234,7 +280,7 @@ TEST(PackageLoad, TheDocumentIsInflatedInPiecesAsOneStreamWouldBe) {
   const std::optional<IndexPlace> index = piece_index(saved);
   ASSERT_TRUE(index) << "document.json carries its piece index";
   EXPECT_GE(index->count, 6u);
-  EXPECT_EQ(entries_of(saved)[2].data, document_text(d)) << "libzip reads it as one stream";
+  EXPECT_EQ(entries_of(saved)[2].data, stored_text(d)) << "libzip reads it as one stream";
   const std::string text = document_text(load_document_package(span_of(saved)).value());
   EXPECT_EQ(text, document_text(d));
 

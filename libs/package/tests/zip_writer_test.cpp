@@ -217,6 +217,41 @@ TEST(ZipWriter, EntriesInPartsGiveTheBytesOfTheJoinedEntry) {
   }
 }
 
+// An indexed entry deflated as its bytes are appended, in runs of any
+// size, is the entry of the same bytes added at once, byte for byte: past
+// the run of pieces deflated ahead (so some pieces are deflated before the
+// last bytes come), ending on a piece boundary, within one piece, and
+// empty; the bytes appended are counted as they come.
+TEST(ZipWriter, AnIndexedEntryDeflatedAsItComesIsTheWholeEntry) {
+  const std::size_t q = kIndexedPiece;
+  struct Case {
+    std::string name;
+    std::size_t size;
+    std::size_t run;  // the bytes of each append
+  };
+  const std::vector<Case> cases = {
+      {"past the pieces deflated ahead, in odd runs", 37 * q + 1234, 1000003},
+      {"ending on a piece boundary, in runs of a piece", 34 * q, q},
+      {"ending on a piece boundary, a byte at a time at the end", 17 * q, 17 * q - 1},
+      {"within one piece", 5000, 7},
+      {"empty", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = mixed_text(c.size);
+    ZipWriter whole, streamed;
+    ASSERT_TRUE(whole.add("document.json", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, false,
+                          true));
+    IndexedEntry entry;
+    for (std::size_t at = 0; at < text.size(); at += c.run) {
+      entry.append(std::string_view(text).substr(at, c.run));
+      ASSERT_EQ(entry.size(), std::min(text.size(), at + c.run));
+    }
+    ASSERT_TRUE(streamed.add_indexed("document.json", std::move(entry)));
+    EXPECT_EQ(streamed.finish().value(), whole.finish().value());
+  }
+}
+
 // The entry deflated piece by piece, each piece with a zlib stream made for
 // it, primed with the 32 KiB before it, ended by a sync flush or, the last
 // piece, by the final block.

@@ -23,6 +23,7 @@
 // cannot be read back.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -283,11 +284,16 @@ void append_f64(std::string& out, double value);
 void append_f32(std::string& out, float value);
 std::string format_f32(float value);
 
-enum class Style : std::uint8_t { pretty, compact };
+enum class Style : std::uint8_t { pretty, compact, outline };
 
 // A streaming writer. Pretty: two-space indentation, every member and element
 // on a line of its own, ": " after keys, "{}" and "[]" for empty containers,
 // no line feed after the last bracket. Compact: no white space at all.
+// Outline: the members and elements that stand one or two levels deep laid
+// out as pretty has them (a document's members, and the elements of its
+// lists and maps, each on a line of its own), each of those written compact
+// within: the lines a reader finds a long text's parts by, at a fraction of
+// the pretty text's size.
 //
 //   json::Writer w;
 //   w.begin_object();
@@ -327,12 +333,18 @@ class Writer {
   // How deep the next member or element stands.
   std::size_t depth() const { return base_ + open_.size(); }
 
+  // Hands the text over to `sink` whenever it holds `every` bytes or more
+  // (between two values) and keeps none of it, so that a long text is never
+  // held whole; finish() hands over the rest and gives an empty text.
+  void stream_to(std::function<void(std::string_view)> sink, std::size_t every);
+  bool streaming() const { return every_ != 0; }
+
   // Records a failure; the first one is what finish() reports.
   void fail(std::string message);
   bool failed() const { return error_.has_value(); }
   // Checks the nesting is closed and gives the text or the first failure.
   Res<std::string> finish() &&;
-  // The text so far.
+  // The text so far (what was not handed over yet, when streaming).
   const std::string& text() const { return out_; }
   Style style() const { return style_; }
 
@@ -343,6 +355,7 @@ class Writer {
   void close(bool array);
   void newline_indent(std::size_t depth);
   void non_finite();
+  void hand_over();
 
   struct Open {
     bool array = false;
@@ -350,7 +363,11 @@ class Writer {
   };
   Style style_;
   std::size_t base_ = 0;
+  // Members and elements this deep or less start a line.
+  std::size_t lines_to_ = 0;
   std::string out_;
+  std::function<void(std::string_view)> sink_;
+  std::size_t every_ = 0;
   std::vector<Open> open_;
   std::string last_key_;
   std::optional<std::string> error_;

@@ -482,6 +482,9 @@ inline constexpr bool kReadElementsOnThreads = requires { requires T::kReadEleme
 template <class T>
 inline constexpr bool kReadElementsOnThreads<Shared<T>> = kReadElementsOnThreads<T>;
 inline constexpr std::size_t kElementsOnThreads = 16;
+// The most elements a streaming writer writes side by side before it puts
+// them in.
+inline constexpr std::size_t kElementsWrittenAtOnce = 256;
 
 template <class T>
 struct Codec<std::vector<T>> {
@@ -520,32 +523,40 @@ struct Codec<std::vector<T>> {
       if (x.size() >= kElementsOnThreads) {
         // Each element written apart at the depth it stands, then put in
         // in order; a failure is the first in order. The other threads
-        // write a number that is not finite as this one does.
-        std::vector<Res<std::string>> parts(x.size(), std::string());
+        // write a number that is not finite as this one does. A writer
+        // that hands its text over as it goes takes the elements a batch at
+        // a time, so that their texts are never all held at once.
+        const std::size_t batch = w.streaming() ? kElementsWrittenAtOnce : x.size();
         const std::size_t depth = w.depth();
         const bool null_for_non_finite = NullForNonFinite::active();
-        run_on_threads(x.size(), [&](std::size_t i) {
-          std::optional<NullForNonFinite> nulls;
-          if (null_for_non_finite) nulls.emplace();
-          Writer part(w.style(), depth);
-          Codec<T>::write(part, x[i]);
-          parts[i] = std::move(part).finish();
-        });
-        std::size_t bytes = 0;
-        for (const Res<std::string>& part : parts) bytes += part ? part->size() + 2 * depth + 2 : 8;
-        // Room for as much again after the list (a document's stories and
-        // styles follow its spreads): a text that outgrows its room is
-        // copied whole into a new one twice its size, and room that is
-        // never written takes no memory.
-        w.reserve_more(2 * bytes);
-        for (Res<std::string>& part : parts) {
-          if (!part) {
-            w.fail(part.error().message);
-            w.null();
-            continue;
+        for (std::size_t first = 0; first < x.size(); first += batch) {
+          const std::size_t count = std::min(batch, x.size() - first);
+          std::vector<Res<std::string>> parts(count, std::string());
+          run_on_threads(count, [&](std::size_t i) {
+            std::optional<NullForNonFinite> nulls;
+            if (null_for_non_finite) nulls.emplace();
+            Writer part(w.style(), depth);
+            Codec<T>::write(part, x[first + i]);
+            parts[i] = std::move(part).finish();
+          });
+          // Room for as much again after the list (a document's stories
+          // and styles follow its spreads): a text that outgrows its room
+          // is copied whole into a new one twice its size, and room that is
+          // never written takes no memory.
+          if (!w.streaming()) {
+            std::size_t bytes = 0;
+            for (const Res<std::string>& part : parts) bytes += part ? part->size() + 2 * depth + 2 : 8;
+            w.reserve_more(2 * bytes);
           }
-          w.raw(*part);
-          std::string().swap(*part);
+          for (Res<std::string>& part : parts) {
+            if (!part) {
+              w.fail(part.error().message);
+              w.null();
+              continue;
+            }
+            w.raw(*part);
+            std::string().swap(*part);
+          }
         }
         w.end_array();
         return;

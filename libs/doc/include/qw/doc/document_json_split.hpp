@@ -16,10 +16,6 @@
 
 namespace qw::doc {
 
-// The text of document_to_json_pretty, byte for byte, as pieces; its error
-// when it fails.
-Res<std::vector<std::string>> document_to_json_pretty_split(const Document& doc);
-
 // Why a document's text was not read: its syntax (the parser's message with
 // its line and column), the memory budget of its records (the budget's
 // refusal) or its records (the reader's message).

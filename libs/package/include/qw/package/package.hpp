@@ -48,11 +48,16 @@ struct PackageError {
 // (format {}); please update", or an Other's own message.
 std::string fmt_package_error(const PackageError& e);
 
-// Limits of one load.
+// The limits of a package: what one load reads at most, and so what a save
+// writes at most (a save past them is refused by name, before anything is
+// written, as the load of it would be refused).
 struct LoadLimits {
   std::uint64_t max_entries = 100000;
   std::uint64_t meta_bytes = 268435456;        // inflated meta.json
-  std::uint64_t document_bytes = 268435456;    // inflated document.json
+  // Inflated document.json: the outline a merge of 60,000 letters writes
+  // (its spreads and stories read from their bytes or on threads, never as
+  // one value tree of the whole text).
+  std::uint64_t document_bytes = 1073741824;
   std::uint64_t asset_bytes = 1073741824;      // one inflated asset entry
   std::uint64_t total_bytes = 4294967296;      // everything one load inflates
 };
@@ -71,7 +76,9 @@ struct LoadedPackage {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Result<Bytes, PackageError> save_document_package(const doc::Document& doc);
+// The package, or the refusal of a document past `limits` (those of the
+// load that would open it again).
+Result<Bytes, PackageError> save_document_package(const doc::Document& doc, const LoadLimits& limits = {});
 
 Result<doc::Document, PackageError> load_document_package(std::span<const std::uint8_t> bytes);
 Result<LoadedPackage, PackageError> load_document_package_report(

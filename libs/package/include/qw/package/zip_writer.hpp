@@ -18,6 +18,7 @@
 // sync flush; primed pieces need zlib's window, and keep zlib's bytes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,27 @@ struct EntryBytes {
   std::vector<std::span<const std::uint8_t>> spans(std::size_t from, std::size_t to) const;
 };
 
+// An indexed entry deflated as its bytes come, a run of pieces at a time,
+// for a long text written in order (a document's): it is never held whole,
+// and its pieces and bytes are those of the same bytes added at once as
+// indexed.
+class IndexedEntry {
+ public:
+  IndexedEntry();
+  ~IndexedEntry();
+  IndexedEntry(IndexedEntry&&) noexcept;
+  IndexedEntry& operator=(IndexedEntry&&) noexcept;
+
+  void append(std::string_view text);
+  // The bytes appended so far.
+  std::uint64_t size() const;
+
+ private:
+  friend class ZipWriter;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 class ZipWriter {
  public:
   ZipWriter() = default;
@@ -58,6 +80,8 @@ class ZipWriter {
   Status add_parts(std::string_view name, std::vector<std::span<const std::uint8_t>> parts, bool stored,
                    bool indexed = false);
   Status add_text(std::string_view name, std::string_view text, bool stored);
+  // An indexed entry whose bytes were deflated as they were appended.
+  Status add_indexed(std::string_view name, IndexedEntry entry);
 
   // Compresses the entries, writes the central directory and gives the
   // whole archive; nothing when any step failed, never a shortened archive.
@@ -69,7 +93,10 @@ class ZipWriter {
     EntryBytes data;
     bool stored = false;
     bool indexed = false;
+    // The pieces of an entry added by add_indexed, deflated already.
+    IndexedEntry deflated;
   };
+  Status check_name(std::string_view name);
   std::vector<Entry> entries_;
   std::string failed_;  // the first failure, repeated by later calls
 };
