@@ -105,21 +105,32 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
   for (const RecoveryEntry& entry : entries) {
     if (entry_is_open(engine, source->canonical, entry.uid)) continue;
     if (auto real = require_real_folder(dir); !real) return fail(real.error());
-    auto bytes = read_regular_file(join_path(dir, entry.stem + ".quirewright"), kMaxCheckedReadBytes);
-    if (!bytes) continue;
-    auto loaded = package::load_document_package_report(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-    if (!loaded) continue;  // not a package, a newer format or damaged: left on disk
-
     std::optional<std::string> path;
     if (const json::Value* p = entry.side_record.find("path"); p && p->is_string()) path = *p->as_string();
-    if (warnings && !loaded->warnings.empty()) {
-      const json::Value* title = entry.side_record.find("title");
-      const std::string named = title && title->is_string() ? *title->as_string()
-                                : path                      ? *path
-                                                            : fmt::format("recovered document {}", entry.uid);
-      for (const std::string& w : loaded->warnings) warnings->push_back(fmt::format("{}: {}", named, w));
+    const json::Value* title = entry.side_record.find("title");
+    const std::string named = title && title->is_string() ? *title->as_string()
+                              : path                      ? *path
+                                                          : fmt::format("recovered document {}", entry.uid);
+    // An entry that does not open (not a package, a newer format, damaged)
+    // is left on disk and said, so that a listed document is never dropped
+    // without a word.
+    auto not_reopened = [&](const std::string& why) {
+      if (warnings) warnings->push_back(fmt::format("{} was not reopened: {}; it stays in {}", named, why, dir));
+    };
+    auto bytes = read_regular_file(join_path(dir, entry.stem + ".quirewright"), kMaxCheckedReadBytes);
+    if (!bytes) {
+      not_reopened(fmt::format("its file can't be read (not a regular file, or larger than {} bytes)",
+                               kMaxCheckedReadBytes));
+      continue;
     }
+    auto loaded = package::load_document_package_report(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (!loaded) {
+      not_reopened(package::fmt_package_error(loaded.error()));
+      continue;
+    }
+    if (warnings)
+      for (const std::string& w : loaded->warnings) warnings->push_back(fmt::format("{}: {}", named, w));
     std::shared_ptr<void> fonts;
     if (path && load_fonts) fonts = load_fonts(loaded->document, *path);
     DocumentSlot slot = make_unsaved_document_slot(std::move(loaded->document), path);

@@ -526,9 +526,15 @@ TEST(RecoveryOpen, ReopensEntriesInUidOrderAsUnsavedDocuments) {
     font_paths.push_back(path);
     return fonts;
   };
-  auto opened = open_recovery_entries(e, dir, load_fonts);
+  std::vector<std::string> warnings;
+  auto opened = open_recovery_entries(e, dir, load_fonts, &warnings);
   ASSERT_TRUE(opened) << opened.error().display();
   EXPECT_EQ(*opened, (std::vector<std::size_t>{1, 2}));
+  // The entry that does not open is said, not dropped without a word.
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("recovered document 9 was not reopened: not a Quirewright document: "))
+      << warnings[0];
+  EXPECT_TRUE(warnings[0].ends_with("; it stays in " + dir)) << warnings[0];
   EXPECT_EQ(font_paths, std::vector<std::string>{"/docs/twelve.quirewright"});
   EXPECT_EQ(e.slots[1].document_fonts, nullptr);
   EXPECT_EQ(e.slots[2].document_fonts, fonts);
