@@ -105,9 +105,23 @@ std::string pdf_name(std::string_view name) {
 
 namespace {
 
+// A matrix's scale and rotation factor: as pdf_number writes it, but one
+// below 0.01 keeps four significant digits instead of four decimals. A
+// drawing of ten million pixels placed in a frame of a few hundred points is
+// scaled by some 0.00005, which four decimals wrote as 0: a matrix of no
+// size, which draws nothing.
+std::string matrix_factor(double v) {
+  const double size = std::abs(v);
+  if (!std::isfinite(v) || size >= 0.01 || size < 1e-12) return pdf_number(v);
+  const int decimals = 3 - static_cast<int>(std::floor(std::log10(size)));
+  std::string s = fmt::format("{:.{}f}", v, decimals);
+  while (s.back() == '0') s.pop_back();
+  return s;
+}
+
 std::string matrix_text(const Transform& t) {
-  return fmt::format("{} {} {} {} {} {}", pdf_number(t.a), pdf_number(t.b), pdf_number(t.c), pdf_number(t.d),
-                     pdf_number(t.e), pdf_number(t.f));
+  return fmt::format("{} {} {} {} {} {}", matrix_factor(t.a), matrix_factor(t.b), matrix_factor(t.c),
+                     matrix_factor(t.d), pdf_number(t.e), pdf_number(t.f));
 }
 
 void append_path(std::string& out, const geom::CurvePath& path) {

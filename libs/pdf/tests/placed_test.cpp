@@ -63,6 +63,30 @@ TEST(PlacedPdf, PagesAndSvgAreEmbeddedAsVectorFormsThatPassTheChecks) {
   EXPECT_NE(px.find("(224,48,48"), std::string::npos) << px;
 }
 
+// A drawing is drawn scaled as its viewBox says whatever size it declares:
+// ten million and a thousand million pixels fill their frame as one
+// million does (the frame's scale of some 0.00005 was written as 0, a
+// matrix of no size, and the drawing was left out without a word).
+TEST(PlacedPdf, SvgOfAnyDeclaredSizeFillsItsFrame) {
+  for (const std::string size : {"1e6", "1e7", "1e9"}) {
+    SCOPED_TRACE(size);
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + size + "' height='" + size +
+                            "' viewBox='0 0 100 100'><rect width='100' height='100' fill='red'/></svg>";
+    const double side = std::stod(size) * 0.75;  // points, at 96 pixels to the inch
+    TestDoc t(1);
+    t.graphic(0, {72, 72, 312, 312}, "big.svg", "image/svg+xml", std::vector<std::uint8_t>(svg.begin(), svg.end()),
+              side, side);
+    auto r = export_with(t.d, PdfStandard::kNone);
+    ASSERT_TRUE(r) << r.error().display();
+    const std::string path = write_temp(r->bytes, "big-svg.pdf");
+    for (const char* at : {"-x 80 -y 80", "-x 192 -y 192", "-x 300 -y 300"}) {
+      const std::string px =
+          run_tool("pdftoppm -r 72 -png " + std::string(at) + " -W 1 -H 1 " + path + " | convert png:- txt:-");
+      EXPECT_NE(px.find("(255,0,0"), std::string::npos) << at << ": " << px;
+    }
+  }
+}
+
 // Each test runs in a process of its own, so the export is the process's
 // first use of SVG: the drawing is still opened as everywhere else, its
 // text set in the built-in faces (a family it names, and the default
