@@ -26,4 +26,26 @@ std::vector<std::uint64_t> add_hyperlinks(Document& document, const std::vector<
   return ids;
 }
 
+bool allowed_link_url(std::string_view url) {
+  std::string scheme;
+  for (char c : url) {
+    if (c == ':') break;
+    scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (scheme.size() == url.size()) return false;
+  return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+std::optional<std::string> exported_link_address(const HyperlinkDest& dest) {
+  std::string address;
+  if (const auto* url = std::get_if<HyperlinkDest::Url>(&dest.value))
+    address = url->value;
+  else if (const auto* mail = std::get_if<HyperlinkDest::Email>(&dest.value))
+    address = "mailto:" + mail->value;
+  else
+    return std::nullopt;
+  if (!allowed_link_url(address)) return std::nullopt;
+  return address;
+}
+
 }  // namespace qw::doc

@@ -3,12 +3,14 @@
 // objects and tables, with the navigation entries of the book.
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "parts.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/numbering.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -163,6 +165,9 @@ class StoryWriter {
  private:
   void write_runs(const doc::Story& story, std::size_t start, std::size_t end, int depth, std::string& out,
                   std::string& asides);
+  // The text [a, b) of one run, in its style.
+  void write_run_piece(const doc::Story& story, const doc::CharRun& run, std::size_t a, std::size_t b, int depth,
+                       std::string& out, std::string& asides);
   void write_marker(const doc::Story& story, char32_t marker, std::size_t offset, int depth, std::string& content,
                     std::string& asides);
   void write_table(const doc::Table& table, int depth, std::string& out);
@@ -260,8 +265,24 @@ void StoryWriter::story_to_xhtml(const doc::Story& story, int depth, std::string
   close_open_blocks(out, open);
 }
 
+// The story's text hyperlinks to web and mail addresses: (start, end,
+// address), by start.
+std::vector<std::tuple<std::size_t, std::size_t, std::string>> story_links(const doc::Document& doc,
+                                                                           const doc::Story& story) {
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> out;
+  for (const doc::Hyperlink& link : doc.hyperlinks) {
+    const auto* text = std::get_if<doc::HyperlinkSource::Text>(&link.source.value);
+    if (!text || text->story.value != story.id || text->start >= text->end) continue;
+    if (std::optional<std::string> address = doc::exported_link_address(link.dest))
+      out.emplace_back(text->start, text->end, std::move(*address));
+  }
+  std::ranges::sort(out);
+  return out;
+}
+
 void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::size_t end, int depth,
                              std::string& out, std::string& asides) {
+  const auto links = story_links(ctx_.doc, story);
   std::size_t run_start = 0;
   for (const doc::CharRun& run : story.chars) {
     const std::size_t run_end = run_start + run.len;
@@ -271,6 +292,31 @@ void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::si
     if (run.format->over.change == doc::ChangeMark::kDeleted || hidden_by_conditions(ctx_.doc, run)) continue;
     const std::size_t a = utf8::clamp_forward(story.text, from), b = utf8::clamp_back(story.text, to);
     if (a >= b) continue;
+    // The run in pieces cut where a link's text begins or ends, each
+    // piece in the link it lies in.
+    std::vector<std::size_t> cuts{a, b};
+    for (const auto& [s0, s1, address] : links)
+      for (std::size_t at : {s0, s1})
+        if (at > a && at < b && utf8::is_boundary(story.text, at)) cuts.push_back(at);
+    std::ranges::sort(cuts);
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const std::string* address = nullptr;
+      for (const auto& [s0, s1, href] : links)
+        if (s0 <= cuts[c] && cuts[c] < s1) address = &href;
+      std::string piece_out;
+      write_run_piece(story, run, cuts[c], cuts[c + 1], depth, piece_out, asides);
+      if (address)
+        out += fmt::format(R"(<a href="{}">{}</a>)", escape_xml_text(*address, true, false), piece_out);
+      else
+        out += piece_out;
+    }
+  }
+}
+
+void StoryWriter::write_run_piece(const doc::Story& story, const doc::CharRun& run, std::size_t a, std::size_t b,
+                                  int depth, std::string& out, std::string& asides) {
+  {
     std::string content;
     std::size_t piece = a, i = a;
     while (i < b) {
@@ -292,7 +338,7 @@ void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::si
     }
     if (class_attribute.empty() && style.empty()) {
       out += content;
-      continue;
+      return;
     }
     const std::string style_attribute =
         style.empty() ? std::string() : fmt::format(R"( style="{}")", escape_xml_text(style, true, false));

@@ -102,6 +102,34 @@ TEST_F(ChaptersTest, RunsDeletedOrHiddenByConditionsAreLeftOut) {
   EXPECT_NE(body.find("<span style=\"font-weight: bold;\">keep</span>undef</p>"), std::string::npos) << body;
 }
 
+// Text hyperlinks to web and mail addresses are links of the chapter,
+// across the runs they span; a page link, and an address of another
+// scheme (a script), are not.
+TEST_F(ChaptersTest, TextHyperlinksToAddressesAreLinks) {
+  doc::Story& s = story({0, 0, 100, 100}, {{"[Basic Paragraph]", "See our site or write or run or turn."}});
+  doc::CharRun plain{8}, bold{4}, rest{25};
+  bold.format.mut().over.font_style = "Bold";
+  s.chars = {plain, bold, rest};
+  auto link = [&](std::uint64_t start, std::uint64_t end, doc::HyperlinkDest dest) {
+    doc::Hyperlink h;
+    h.id = t.d.hyperlinks.size() + 1;
+    h.source.value = doc::HyperlinkSource::Text{StoryId(s.id), start, end};
+    h.dest = std::move(dest);
+    t.d.hyperlinks.push_back(std::move(h));
+  };
+  link(4, 12, {doc::HyperlinkDest::Url{"https://example.com/?a=1&b=2"}});  // "our site"
+  link(16, 21, {doc::HyperlinkDest::Email{"desk@example.com"}});           // "write"
+  link(25, 28, {doc::HyperlinkDest::Url{"javascript:alert(1)"}});          // "run"
+  link(32, 36, {doc::HyperlinkDest::Page{0}});                             // "turn"
+  const std::string body = epub().body;
+  EXPECT_NE(body.find(R"(See <a href="https://example.com/?a=1&amp;b=2">our </a><a href="https://example.com/?a=1&amp;b=2">)"
+                      R"(<span style="font-weight: bold;">site</span></a> or <a href="mailto:desk@example.com">write</a>)"
+                      R"( or run or turn.</p>)"),
+            std::string::npos)
+      << body;
+  EXPECT_EQ(html().body.find("javascript"), std::string::npos);
+}
+
 // What the page shows in place of two markers: a text variable's value, and
 // the space of a right indent tab between the words; other markers (an
 // indent-to-here) show nothing.

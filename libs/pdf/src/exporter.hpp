@@ -18,9 +18,10 @@
 #include "qw/compose/composed_story.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/shape_engine.hpp"
-#include "qw/doc/document.hpp"
 #include "qw/compose/frame_stream.hpp"
 #include "qw/compose/missing_glyphs.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/doc/hyperlinks.hpp"
 #include "qw/pdf/export.hpp"
 #include "qw/pdf/writer.hpp"
 
@@ -163,8 +164,7 @@ std::vector<StructElem> build_tag_tree(PdfExporter& ex);
 bool tag_tree_comes(const PdfExporter& ex, std::size_t& looked_at);
 
 // ---- links and bookmarks ----
-// Whether a web link may be exported: an http, https or mailto address.
-bool allowed_link_url(std::string_view url);
+using doc::allowed_link_url;
 // The position among the planned pages of the page with absolute index k:
 // the first planned page of its spread whose trim box spans its centre.
 std::optional<std::uint32_t> exported_position(const doc::Document& document, const std::vector<PlannedPage>& plan,

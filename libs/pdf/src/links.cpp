@@ -17,16 +17,6 @@
 
 namespace qw::pdf {
 
-bool allowed_link_url(std::string_view url) {
-  std::string scheme;
-  for (char c : url) {
-    if (c == ':') break;
-    scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  if (scheme.size() == url.size()) return false;
-  return scheme == "http" || scheme == "https" || scheme == "mailto";
-}
-
 std::optional<std::uint32_t> exported_position(const doc::Document& document, const std::vector<PlannedPage>& plan,
                                                std::uint64_t k) {
   std::uint64_t base = 0;

@@ -15,6 +15,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -240,9 +241,15 @@ namespace {
 
 // None of these exports writes the document's hyperlinks: they are counted
 // by where they lead ("1 URL, 1 email and 2 page link(s)").
-void warn_of_links(const doc::Document& doc, json::Array& warnings) {
+// `text_links`: the export carries the links of text to web and mail
+// addresses, which are then not counted.
+void warn_of_links(const doc::Document& doc, json::Array& warnings, bool text_links = false) {
   std::size_t counts[3] = {0, 0, 0};
-  for (const doc::Hyperlink& link : doc.hyperlinks) ++counts[static_cast<std::size_t>(link.dest.kind())];
+  for (const doc::Hyperlink& link : doc.hyperlinks) {
+    if (text_links && link.source.kind() == doc::HyperlinkSourceKind::kText && doc::exported_link_address(link.dest))
+      continue;
+    ++counts[static_cast<std::size_t>(link.dest.kind())];
+  }
   static constexpr std::string_view kKinds[3] = {"URL", "email", "page"};
   static_assert(static_cast<std::size_t>(doc::HyperlinkDestKind::kUrl) == 0 &&
                 static_cast<std::size_t>(doc::HyperlinkDestKind::kEmail) == 1 &&
@@ -264,7 +271,7 @@ void warn_of_lists_and_links(const doc::Document& doc, json::Array& warnings) {
   if (const std::size_t bullets = epub::paragraphs_with_unexported_bullets(doc))
     warnings.emplace_back(fmt::format(
         "bullets of {} paragraph(s) are not exported: their paragraph styles have no list export tag (li)", bullets));
-  warn_of_links(doc, warnings);
+  warn_of_links(doc, warnings, true);
 }
 
 namespace {
