@@ -1,13 +1,12 @@
 #pragma once
 // The walks over a spread's items, and over the parent-page items its pages
 // show, that drawing, forms, media and buttons share.
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "qw/doc/bounds.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/parent_items.hpp"
 
 namespace qw::pdf {
 
@@ -46,49 +45,16 @@ void walk_spread_items(const doc::Document& document, std::size_t spread, Visit&
   walk_items(document.spreads[spread]->items, Transform{}, visit);
 }
 
-// Calls visit(index of the page in the spread, parent item (its ref), transform from
-// the parent spread onto the spread) for each top-level item of a parent
-// page that a page of `spread` shows, page by page, in the parent's order:
-// the items of the parent page on the page's side (a right-hand page shows
-// a two-page parent's right page), less those the page overrides.
+// Calls visit(index of the page in the spread, parent item (its ref),
+// transform from the parent spread onto the spread) for each top-level
+// parent-page item a page of `spread` shows, page by page, in the parent's
+// order.
 template <class Visit>
 void walk_parent_items(const doc::Document& d, std::size_t spread_index, Visit&& visit) {
   if (spread_index >= d.spreads.size()) return;
-  const doc::Spread& spread = *d.spreads[spread_index];
-  for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {
-    const doc::Page& page = spread.pages[pi];
-    if (!page.show_parent_items || !page.parent) continue;
-    const doc::Spread* parent = nullptr;
-    for (const doc::SpreadHandle& p : d.parents)
-      if (p->id == *page.parent) {
-        parent = &*p;
-        break;
-      }
-    if (parent == nullptr || parent->pages.empty()) continue;
-    const doc::Page* chosen = page.side == doc::PageSide::kRight && parent->pages.size() >= 2 ? &parent->pages.back()
-                                                                                              : &parent->pages.front();
-    const Transform at = Transform::translate(page.x - chosen->x, 0);
-    for (const doc::ItemRef& item : parent->items) {
-      if (std::find(page.overridden.begin(), page.overridden.end(), item->id) != page.overridden.end()) continue;
-      if (parent->pages.size() > 1) {
-        const Box b = doc::item_bounds(*item);
-        const double cx = (b.x0 + b.x1) / 2;
-        const doc::Page* found = nullptr;
-        for (const doc::Page& pp : parent->pages)
-          if (cx >= pp.x && cx < pp.x + pp.width) {
-            found = &pp;
-            break;
-          }
-        if (found == nullptr) {
-          const auto [lo, hi] = std::minmax_element(parent->pages.begin(), parent->pages.end(),
-                                                    [](const doc::Page& a, const doc::Page& b) { return a.x < b.x; });
-          found = cx < lo->x ? &*lo : &*hi;
-        }
-        if (found != chosen) continue;
-      }
-      visit(pi, item, at);
-    }
-  }
+  for (std::size_t pi = 0; pi < d.spreads[spread_index]->pages.size(); ++pi)
+    for (const doc::ShownParentItem& shown : doc::shown_parent_items(d, spread_index, pi))
+      visit(pi, *shown.item, shown.at);
 }
 
 }  // namespace qw::pdf

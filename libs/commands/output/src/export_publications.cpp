@@ -17,6 +17,7 @@
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/parent_items.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/declared_members.hpp"
@@ -140,29 +141,42 @@ struct TextLayerLoss {
 std::string page_text(const doc::Document& doc, compose::CompositionCache& cache, std::size_t page,
                       TextLayerLoss& lost) {
   std::string out;
+  auto add_frame = [&](StoryId id, const doc::Story& story, const compose::ComposedFrame& frame) {
+    lost.tables += static_cast<std::size_t>(std::ranges::count_if(frame.tables, [](const auto& t) { return t != nullptr; }));
+    lost.notes += static_cast<std::size_t>(
+        std::ranges::count_if(frame.notes, [](const auto& n) { return n && n->body && !n->body->frames.empty(); }));
+    for (const compose::ComposedLine& line : frame.lines) {
+      if (line.start > line.end || line.end > story.text.size()) continue;
+      if (line.first_line) {
+        const doc::ParaFormat format =
+            line.paragraph < story.paras.size() ? story.paras[line.paragraph] : doc::default_para_format();
+        if (doc::resolve_paragraph_attrs(*doc.styles, format).para.list_type != doc::ListType::kNone)
+          lost.listed.emplace(id.value, line.paragraph);
+      }
+      std::string kept = strip_private_use_chars(std::string_view(story.text).substr(line.start, line.end - line.start));
+      if (!has_visible_char(kept)) continue;
+      while (!kept.empty() && kept.back() == '\n') kept.pop_back();
+      out += kept + "\n";
+    }
+  };
   for (const auto& [id, story] : doc.stories) {
     const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, doc, id);
-    for (const compose::ComposedFrame& frame : composed->frames) {
-      if (doc::item_page_index(doc, ItemId(frame.frame_id)) != page) continue;
-      lost.tables += static_cast<std::size_t>(std::ranges::count_if(frame.tables, [](const auto& t) { return t != nullptr; }));
-      lost.notes += static_cast<std::size_t>(
-          std::ranges::count_if(frame.notes, [](const auto& n) { return n && n->body && !n->body->frames.empty(); }));
-      for (const compose::ComposedLine& line : frame.lines) {
-        if (line.start > line.end || line.end > story->text.size()) continue;
-        if (line.first_line) {
-          const doc::ParaFormat format =
-              line.paragraph < story->paras.size() ? story->paras[line.paragraph] : doc::default_para_format();
-          if (doc::resolve_paragraph_attrs(*doc.styles, format).para.list_type != doc::ListType::kNone)
-            lost.listed.emplace(id.value, line.paragraph);
-        }
-        std::string kept =
-            strip_private_use_chars(std::string_view(story->text).substr(line.start, line.end - line.start));
-        if (!has_visible_char(kept)) continue;
-        while (!kept.empty() && kept.back() == '\n') kept.pop_back();
-        out += kept + "\n";
-      }
-    }
+    for (const compose::ComposedFrame& frame : composed->frames)
+      if (doc::item_page_index(doc, ItemId(frame.frame_id)) == page) add_frame(id, *story, frame);
   }
+  // Then the text of the parent page's frames the page shows (a running
+  // head, a button's label), as the page image shows it.
+  if (const auto at = doc::page_position(doc, page))
+    for (const doc::ShownParentItem& shown : doc::shown_parent_items(doc, at->first, at->second)) {
+      const doc::Item& item = **shown.item;
+      const doc::TextFrame* tf = item.hidden ? nullptr : std::get_if<doc::TextFrame>(&item.content.value);
+      if (!tf) continue;
+      const auto story = doc.stories.find(tf->story);
+      if (story == doc.stories.end()) continue;
+      const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, doc, tf->story);
+      for (const compose::ComposedFrame& frame : composed->frames)
+        if (frame.frame_id == item.id.value) add_frame(tf->story, *story->second, frame);
+    }
   return out;
 }
 

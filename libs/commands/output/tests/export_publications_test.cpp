@@ -309,6 +309,35 @@ TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
 
 // Each page of a fixed layout is a PNG of the page at 144 ppi: the first
 // shows the frame's text on white, the second is blank.
+// A fixed-layout page's text layer holds the text of the parent page's
+// frames it shows after its own, as its picture does (a "Next page"
+// button's label on the parent's left page).
+TEST_F(PublicationCommands, FixedLayoutTextHoldsTheParentPagesText) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto copy = std::make_shared<doc::Document>(*slot.document);
+  ASSERT_FALSE(copy->parents.empty());
+  doc::Item frame = doc::new_item(ItemId{20}, copy->layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({72, 700}, {300, 740}));
+  doc::TextFrame tf;
+  tf.story = StoryId{2};
+  tf.options = doc::default_text_frame_options();
+  frame.content.value = tf;
+  copy->parents[0].mut().items.push_back(doc::ItemRef(std::move(frame)));
+  doc::Story story = doc::new_story_with_text(2, "Next page", {});
+  story.frames = {20};
+  copy->stories[StoryId{2}] = std::move(story);
+  slot.document = copy;
+  const qw::testing::ProcessTempDir dir("qw_output_fixed_parent_");
+  const std::string out = (dir.path / "fixed.epub").string();
+  ASSERT_EQ(error_of("file.exportFixedEpub", R"({"path": ")" + out + R"("})"), "ok");
+  // The frame stands on the parent's left page: the right-hand first page
+  // does not show it.
+  EXPECT_NE(exported_text(out, "OEBPS/page1.xhtml").find(R"(<div class="t">Hello reader<br/></div>)"), std::string::npos)
+      << exported_text(out, "OEBPS/page1.xhtml");
+  EXPECT_NE(exported_text(out, "OEBPS/page2.xhtml").find(R"(<div class="t">Next page<br/></div>)"), std::string::npos)
+      << exported_text(out, "OEBPS/page2.xhtml");
+}
+
 TEST_F(PublicationCommands, FixedLayoutPagesArePicturesOfThePages) {
   testing::ProcessTempDir dir("qw_output_fixed-");
   const std::string out = (dir.path / "fixed.epub").string();
