@@ -11,6 +11,7 @@
 #include "qw/doc/data_merge.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace qw::commands::datamerge::testing {
