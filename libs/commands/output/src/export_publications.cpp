@@ -315,6 +315,29 @@ void warn_of_left_out_form_fields(const doc::Document& doc, json::Array& warning
     warnings.emplace_back(fmt::format("form fields are not exported: {} field(s) are left out with their values", fields));
 }
 
+// Buttons and objects of several states, on the pages and their parents
+// (in groups too), counted into `buttons` and `states`.
+void count_interactive(std::span<const doc::ItemRef> items, int depth, std::size_t& buttons, std::size_t& states) {
+  if (depth >= doc::kMaxItemDepth) return;
+  for (const doc::ItemRef& item : items) {
+    if (item->extras->button) ++buttons;
+    if (item->extras->states->size() > 1) ++states;
+    if (const auto* group = item->content.group()) count_interactive(group->items, depth + 1, buttons, states);
+  }
+}
+
+// An EPUB page has no actions and one look: its buttons do nothing and an
+// object of several states shows the one active.
+void warn_of_buttons_and_states(const doc::Document& doc, json::Array& warnings) {
+  std::size_t buttons = 0, states = 0;
+  for (const auto* list : {&doc.spreads, &doc.parents})
+    for (const doc::SpreadHandle& spread : *list) count_interactive(spread->items, 0, buttons, states);
+  if (buttons > 0)
+    warnings.emplace_back(fmt::format("buttons do not act in an EPUB: {} button(s) are shown without their actions", buttons));
+  if (states > 0)
+    warnings.emplace_back(fmt::format("object states are not exported: {} object(s) show only their active state", states));
+}
+
 }  // namespace
 
 void warn_of_missing_glyphs(compose::CompositionCache& cache, const doc::Document& doc, json::Array& warnings) {
@@ -364,6 +387,7 @@ engine::CommandResult export_fixed_layout_epub(const json::Value& params, const 
         lost.listed.size()));
   warn_of_links(source, warnings);
   warn_of_left_out_form_fields(source, warnings);
+  warn_of_buttons_and_states(source, warnings);
   warn_of_missing_glyphs(cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("pages", static_cast<std::uint64_t>(pages.size()));
@@ -437,6 +461,7 @@ engine::CommandResult export_reflowable_epub(const json::Value& params, const do
   warn_of_cell_fills(exported, warnings);
   warn_of_lists_and_links(exported, warnings);
   warn_of_left_out_form_fields(exported, warnings);
+  warn_of_buttons_and_states(exported, warnings);
   warn_of_missing_glyphs(cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));

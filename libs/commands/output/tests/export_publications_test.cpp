@@ -338,6 +338,37 @@ TEST_F(PublicationCommands, FixedLayoutTextHoldsTheParentPagesText) {
       << exported_text(out, "OEBPS/page2.xhtml");
 }
 
+// Both EPUBs name the buttons they cannot make act (one on the parent
+// page among them) and the object states they cannot hold.
+TEST_F(PublicationCommands, EpubsNameButtonsAndStatesTheyCannotHold) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto copy = std::make_shared<doc::Document>(*slot.document);
+  auto box = [&](std::uint64_t id) {
+    return doc::new_item(ItemId{id}, copy->layers.front().id, doc::Shape::kRectangle,
+                         geom::make_rect_path({400, 700}, {500, 740}));
+  };
+  doc::Item next = box(30);
+  next.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToNextPage);
+  copy->parents[0].mut().items.push_back(doc::ItemRef(std::move(next)));
+  doc::Item states = box(31);
+  doc::Content::Group members;
+  members.items = {doc::ItemRef(box(32)), doc::ItemRef(box(33))};
+  states.content.value = std::move(members);
+  states.extras.mut().states = std::vector<std::string>{"Closed", "Open"};
+  copy->spreads[0].mut().items.push_back(doc::ItemRef(std::move(states)));
+  slot.document = copy;
+  for (const char* command : {"file.exportEpub", "file.exportFixedEpub"}) {
+    auto r = run(command, "{}");
+    ASSERT_TRUE(r) << command << ": " << r.error().display();
+    std::string warnings;
+    for (const json::Value& w : *r->find("warnings")->as_array()) warnings += *w.as_string() + "\n";
+    EXPECT_NE(warnings.find("buttons do not act in an EPUB: 1 button(s) are shown without their actions"),
+              std::string::npos) << command << ": " << warnings;
+    EXPECT_NE(warnings.find("object states are not exported: 1 object(s) show only their active state"),
+              std::string::npos) << command << ": " << warnings;
+  }
+}
+
 TEST_F(PublicationCommands, FixedLayoutPagesArePicturesOfThePages) {
   testing::ProcessTempDir dir("qw_output_fixed-");
   const std::string out = (dir.path / "fixed.epub").string();
