@@ -104,6 +104,15 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
       if (style.name == doc::kBasicParagraph) style.chars.language = std::string(*language);
   // Its first layer is named in those words.
   if (!made.layers.empty()) made.layers.front().name = engine::numbered_new_name(made, "Layer", 1);
+  // The built-in cross-reference formats write their words ("page 8", "on
+  // page 8") in them too; their names stay, as the references name them.
+  constexpr std::string_view kOnPage = " on page <pageNum />";
+  for (doc::XrefFormat& format : made.xref_formats) {
+    if (format.definition == "page <pageNum />") format.definition = engine::new_name_words(made, "page <pageNum />");
+    else if (format.definition.ends_with(kOnPage))
+      format.definition = format.definition.substr(0, format.definition.size() - kOnPage.size()) + " " +
+                          engine::new_name_words(made, "on page <pageNum />");
+  }
   // Margins together past the page, or gutters past the margins, are
   // refused by the rule they break.
   if (std::optional<std::string> breach = doc::new_page_rule_breach(doc::Document{}, made))

@@ -21,6 +21,7 @@
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/generated_frames.hpp"
+#include "qw/engine/new_names.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/queries_records.hpp"
@@ -130,7 +131,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   auto entries = parse_toc_entry_specs(params);
   if (!entries) return fail(entries.error());
   if (entries->empty()) return fail(invalid(kGenerate, "no entries"));
-  std::string title = "Contents";
+  std::optional<std::string> title;
   if (const std::optional<std::string_view> t = view.text("title")) title = flatten_line_breaks(std::string(*t));
   const std::optional<std::string> title_style = style_name_param(view, "titleStyle");
   const bool page_numbers = view.flag("pageNumbers").value_or(true);
@@ -153,7 +154,8 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
     if (auto ok = require_paragraph_style(edited, e.style); !ok) return fail(invalid(kGenerate, ok.error().message));
   }
   doc::Toc record;
-  record.title = std::move(title);
+  // Untitled, it is titled in the words of the document's language.
+  record.title = title ? std::move(*title) : engine::new_name_words(edited, "Contents");
   record.entries = std::move(*entries);
   record.page_numbers = page_numbers;
   record.title_style = title_style;
@@ -427,7 +429,9 @@ constexpr engine::ParamDecl kStyles{.name = "styles", .type = T::kArray, .elemen
 const engine::ParamDecl kGenerateMembers[] = {
     kEntries,
     kStyles,
-    {.name = "title", .type = T::kString, .fallback = "\"Contents\"", .length = {0, kMaxTitle},
+    // Left out, "Contents" in the words of the document's language: no one
+    // text to declare.
+    {.name = "title", .type = T::kString, .length = {0, kMaxTitle},
      .own_words = "the title is at most 1024 characters"},
     {.name = "titleStyle", .type = T::kString, .length = kStyleNameLength, .own_words = kLongStyleName},
     {.name = "pageNumbers", .type = T::kBool, .fallback = "true"},

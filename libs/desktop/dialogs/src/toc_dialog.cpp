@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/text_enums.hpp"
+#include "qw/engine/new_names.hpp"
 
 namespace qw::desktop {
 
@@ -148,7 +149,7 @@ json::Value toc_dialog_fields(const doc::Document& document) {
   json::Array included;
   if (toc)
     for (const TocRow& row : toc_rows_from_entries(*toc)) included.push_back(toc_row_to_json(row));
-  return json::Value::object({{"title", toc ? toc->title : std::string("Contents")},
+  return json::Value::object({{"title", toc ? toc->title : engine::new_name_words(document, "Contents")},
                               {"titleStyle", toc ? toc->title_style.value_or("") : std::string()},
                               {"included", json::Value(std::move(included))},
                               {"selected", std::uint64_t{0}},

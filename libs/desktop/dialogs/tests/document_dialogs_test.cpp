@@ -3,6 +3,7 @@
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/desktop/dialogs/style_options.hpp"
+#include "qw/desktop/dialogs/toc_dialog.hpp"
 #include "qw/desktop/shell/document_language.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -179,6 +180,40 @@ TEST(NewDocument, TheEngineNamesWhatItMakesInTheDocumentsLanguage) {
     const std::optional<doc::ItemRef> states = doc::item_by_id(d, ItemId(group));
     names.push_back(states && !(*states)->extras->states.empty() ? (*states)->extras->states.front() : "");
     EXPECT_EQ(names, c.names);
+  }
+  engine::register_new_name_lookup(nullptr);
+}
+
+// What the program writes into a new document is in its words: the
+// built-in cross-reference formats' "page" (their names stay, as the
+// references name them) and an untitled table of contents' title.
+TEST(NewDocument, WhatTheProgramWritesIsInTheDocumentsLanguage) {
+  install_new_name_lookup();
+  struct Case {
+    std::string_view made_in, page, full, title;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"de", "Seite <pageNum />", "\"<fullPara />\" auf Seite <pageNum />", "Inhalt"},
+           {"uk", "сторінка <pageNum />", "\"<fullPara />\" на сторінці <pageNum />", "Зміст"},
+           {"", "page <pageNum />", "\"<fullPara />\" on page <pageNum />", "Contents"}}) {
+    SCOPED_TRACE(c.made_in);
+    AppState state = made_in_interface(c.made_in);
+    state.ui.language = "de";
+    ASSERT_TRUE(engine::active_slot(state.engine));
+    const auto definition = [&](std::string_view name) {
+      for (const doc::XrefFormat& f : engine::active_slot(state.engine)->document->xref_formats)
+        if (f.name == name) return f.definition;
+      return std::string("(none)");
+    };
+    EXPECT_EQ(definition("Page Number"), c.page);
+    EXPECT_EQ(definition("Full Paragraph & Page Number"), c.full);
+    engine::CommandResult r = engine::execute_command(
+        state.engine, "toc.generate", parse(R"({"styles": ["[Basic Paragraph]"], "rect": [36, 36, 300, 300]})"));
+    ASSERT_TRUE(r) << r.error().display();
+    const doc::Document& d = *engine::active_slot(state.engine)->document;
+    ASSERT_TRUE(d.toc);
+    EXPECT_EQ(d.toc->title, c.title);
+    EXPECT_EQ(toc_dialog_fields(d)["title"], json::Value(std::string(c.title)));
   }
   engine::register_new_name_lookup(nullptr);
 }
