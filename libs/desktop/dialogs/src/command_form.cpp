@@ -549,17 +549,36 @@ void number_field(DialogFrame& frame, const CommandFormField& field) {
     control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
 }
 
+// The text variables a variable can be inserted from: the document's, by
+// name, labelled in the interface's words where they are the built-in ones.
+std::vector<DialogChoice> variable_choices(const AppState& state) {
+  std::vector<DialogChoice> choices = {{"", "\u2014"}};
+  if (const doc::Document* d = active_document(state))
+    for (const doc::TextVariable& v : d->text_variables)
+      choices.push_back({v.name, std::string(translate_ui_text(state.ui.language, v.name))});
+  return choices;
+}
+
 // One grid row per field the form shows: its label, " *" after a required
-// one, and its editor.
-void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields) {
+// one, and its editor. A "type" is a kind of thing here, not the Type
+// menu's lettering, which some languages call it by ("Texto").
+void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields,
+                              std::string_view command_id) {
   for (const CommandFormField& field : fields) {
     dialog_grid_row();
     dialog_grid_cell();
-    std::string label = tr(frame, humanize_attribute_key(field.key));
+    std::string label = field.key == "type"
+                            ? translate_ui_text_in_context(frame.state.ui.language, "Type", "kind")
+                            : tr(frame, humanize_attribute_key(field.key));
     if (!field.optional) label += " *";
     ImGui::AlignTextToFramePadding();
-    dialog_text(frame, label);
+    dialog_text(frame, label, "dialog_" + field.key + "_label");
     dialog_grid_cell();
+    // The variable to insert is one of those the document defines.
+    if (command_id == "variables.insert" && field.key == "name") {
+      edit_json_choice_combo(frame, field.key, variable_choices(frame.state));
+      continue;
+    }
     switch (field.editor) {
       case FormEditor::boolean: boolean_field(frame, field, label); break;
       case FormEditor::choice: {
@@ -589,7 +608,7 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
 void show_command_form_dialog_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
   if (!fields.empty() && begin_dialog_grid(frame, "cmdform", 2)) {
-    show_command_form_fields(frame, fields);
+    show_command_form_fields(frame, fields, command_id_of(frame.dialog.id));
     end_dialog_grid();
   }
   if (const json::Value* status = frame.dialog.fields.find("status"); status && status->is_string()) {
@@ -633,6 +652,10 @@ DialogKind command_form_kind() {
     for (const CommandFormField& field : form_fields(state, command_id_of(dialog.id)))
       if (field.editor == FormEditor::boolean && field.default_on && !dialog.fields.find(field.key))
         dialog.fields.set(field.key, true);
+    // Insert Variable offers the document's first variable.
+    if (command_id_of(dialog.id) == "variables.insert" && !dialog.fields.find("name"))
+      if (const doc::Document* d = active_document(state); d && !d->text_variables.empty())
+        dialog.fields.set("name", d->text_variables.front().name);
     if (command_id_of(dialog.id) != "layout.section" || dialog.fields.find("page")) return;
     if (std::optional<std::uint64_t> page = selection_page_number(state))
       dialog.fields.set("page", std::to_string(*page));

@@ -252,6 +252,30 @@ TEST(CommandForm, NumberingAndSectionTakesThePageOfTheSelection) {
             json::Value::empty_object());
 }
 
+// Insert Variable offers the variables the document defines, the first
+// chosen, and inserts the one chosen; Define Text Variable's type row is
+// called a type, not by the Type menu's word the text row also reads
+// ("Texto" in Spanish).
+TEST(CommandForm, TheVariableFormsNameTheirRowsAndOfferTheDefinedVariables) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:variables.insert", json::Value::empty_object());
+  EXPECT_EQ(state.dialog->fields["name"], json::Value("Chapter Number"));
+  d.frames();
+  EXPECT_EQ(d.rect("dialog_name").value, std::optional<std::string>("Chapter Number"));
+  d.click("dialog_name");
+  d.click("dialog_name_Running Header");
+  EXPECT_EQ(state.dialog->fields["name"], json::Value("Running Header"));
+
+  state.ui.language = "es";
+  open_dialog(state, "cmd:variables.define", json::Value::empty_object());
+  d.frames();
+  EXPECT_EQ(d.rect("dialog_type_label").value, std::optional<std::string>("Tipo"));
+  EXPECT_EQ(d.rect("dialog_text_label").value, std::optional<std::string>("Texto"));
+}
+
 // A command with a declaration has its form built from it: a boolean a
 // check box, an enumeration a choice of its declared words, a number a
 // field with its range; a comma in a description's note makes no field.

@@ -34,6 +34,18 @@ constexpr InContext kInContext[] = {
     {"ja", "Home", "key", "Home"},
     {"ja", "End", "key", "End"},
     {"ja", "Tab", "key", "Tab"},
+    // A thing's type ("kind"), where "Type" alone is the Type menu's
+    // lettering: Schrift, Texto, Текст.
+    {"de", "Type", "kind", "Typ"},
+    {"fr", "Type", "kind", "Type"},
+    {"es", "Type", "kind", "Tipo"},
+    {"ja", "Type", "kind", "種類"},
+    {"zh", "Type", "kind", "类型"},
+    {"ar", "Type", "kind", "النوع"},
+    {"pt-br", "Type", "kind", "Tipo"},
+    {"it", "Type", "kind", "Tipo"},
+    {"uk", "Type", "kind", "Тип"},
+    {"ka", "Type", "kind", "ტიპი"},
 };
 
 constexpr std::string_view kBuiltinWorkspaces[] = {
