@@ -48,6 +48,21 @@ std::string shown_status_message(const AppState& state) {
           "reason", reason);
     }
   }
+  // A command's refusal of what it was given, shown after the command's
+  // name in the user's words, where its own answer names its id.
+  constexpr std::string_view kInvalidHead = "invalid parameters for `", kInvalidTail = "`: ";
+  const std::size_t invalid_tail = message.find(kInvalidTail);
+  if (message.starts_with(kInvalidHead) && invalid_tail != std::string_view::npos &&
+      message.find('\n') == std::string_view::npos) {
+    const std::string_view id = message.substr(kInvalidHead.size(), invalid_tail - kInvalidHead.size());
+    const engine::CommandDescriptor* row = state.engine.table().find(id);
+    if (row && !row->label.empty()) {
+      std::string label(row->label);
+      while (label.ends_with("\u2026")) label.resize(label.size() - 3);
+      while (label.ends_with(' ')) label.pop_back();
+      return translate_message(language, label + ": " + std::string(message.substr(invalid_tail + kInvalidTail.size())));
+    }
+  }
   return translate_message(language, message);
 }
 

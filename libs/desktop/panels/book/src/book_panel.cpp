@@ -49,10 +49,17 @@ std::optional<std::uint64_t> count(const json::Value* v) {
 // command path left it). What the chapters or the placed item held past
 // their ranges, brought back as they were read, is told as an opened
 // file's warnings are.
-void run(AppState& state, std::string_view id, json::Value params, std::string_view prefix = {}) {
+// Its answer when it ran without warnings.
+std::optional<json::Value> run(AppState& state, std::string_view id, json::Value params, std::string_view prefix = {}) {
   CommandOutcome r = run_command_from_gui(state, id, std::move(params));
   if (!r && !prefix.empty()) state.last_command_error = std::string(prefix) + r.error();
-  if (r) show_import_warnings(state, "", answer_warnings(*r));
+  if (!r) return std::nullopt;
+  const std::vector<std::string> warnings = answer_warnings(*r);
+  if (!warnings.empty()) {
+    show_import_warnings(state, "", warnings);
+    return std::nullopt;
+  }
+  return std::move(*r);
 }
 
 json::Value path_params(const std::string& path) { return json::Value::object({{"path", path}}); }
@@ -202,11 +209,15 @@ void show_book_panel(AppState& state, uikit::Window& window) {
       case 0:
         choose_for(state, "Book", false, "open", "book.add");
         break;
+      // What was done is said, as nothing on the page shows it.
       case 1:
-        run(state, "book.paginate", json::Value::empty_object());
+        if (std::optional<json::Value> done = run(state, "book.paginate", json::Value::empty_object()))
+          state.last_command_error = fmt::format("Updated the numbering of {} book pages", (*done)["pages"].get_u64().value_or(0));
         break;
       case 2:
-        run(state, "book.syncStyles", json::Value::empty_object());
+        if (std::optional<json::Value> done = run(state, "book.syncStyles", json::Value::empty_object()))
+          state.last_command_error =
+              fmt::format("Synchronized the styles of {} of the book's documents", (*done)["synced"].get_u64().value_or(0));
         break;
       default:
         choose_for(state, "Book", true, "Book.pdf", "book.exportPdf");

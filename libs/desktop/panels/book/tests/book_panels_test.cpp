@@ -9,6 +9,7 @@
 #include "qw/base/testing/tools.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
+#include "qw/desktop/shell/status_line.hpp"
 #include "qw/package/package.hpp"
 
 namespace qw::desktop::testing {
@@ -291,6 +292,34 @@ TEST(BookPanel, ExportPdfOfATwoDocumentBook) {
             std::string::npos);
   EXPECT_NE(qw::testing::run_tool("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
   EXPECT_EQ(files.asked.back(), "save Book.pdf");
+}
+
+// Update Numbering and Synchronize say what they did; with a chapter open
+// they say why not in the interface's words, after the command's name.
+TEST(BookPanel, TheBookActionsSayWhatTheyDidOrWhyNot) {
+  qw::testing::ProcessTempDir tmp("qw-book-panel-");
+  const std::vector<std::string> docs = chapters(tmp.path);
+  FakeFiles files;
+  AppState state = engine_state();
+  state.hooks = files.hooks();
+  state.ui.language = "de";
+  PanelDriver d(state, book_body());
+  d.frames();
+  files.next_save = (tmp.path / "b.qwbook").string();
+  d.click("book_new");
+  for (const std::string& doc : docs) {
+    files.next_open = doc;
+    d.click("book_add");
+  }
+  d.click("book_paginate");
+  EXPECT_EQ(state.last_command_error, "Updated the numbering of 5 book pages");
+  EXPECT_EQ(shown_status_message(state), "Nummerierung von 5 Buchseiten aktualisiert");
+  d.click("book_sync");
+  EXPECT_EQ(shown_status_message(state), "Formate von 1 Dokumenten synchronisiert");
+  d.click("book_document_1");
+  d.click("book_sync");
+  EXPECT_EQ(shown_status_message(state), "Buch synchronisieren: Kapitel " + docs[1] +
+                                             " ist geöffnet; schließen Sie es, bevor Sie das Buch aktualisieren");
 }
 
 engine::CommandResult canned_library(engine::Engine&, const json::Value&) {
