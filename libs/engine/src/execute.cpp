@@ -19,6 +19,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/interaction.hpp"
 #include "qw/engine/required_params.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/engine/table.hpp"
@@ -872,6 +873,13 @@ void abort_pending_interaction(Engine& engine) {
 }
 
 CommandResult execute_command(Engine& engine, std::string_view id, const json::Value& params) {
+  // An edit from outside a gesture under way (an agent's, a script's) ends
+  // the gesture first, keeping what it showed: the gesture's release would
+  // otherwise put back the document from before it and throw the edit away.
+  // It is ended before anything is kept for a refusal, which leaves it ended.
+  if (engine.command_depth == 0 && !applying_tool_actions() && gesture_is_live(engine))
+    if (const CommandDescriptor* row = engine.table().find(id); row && row->edits_document)
+      end_live_gesture(engine, true);
   GuardKeep keep;
   keep.slots = clone_document_slots(engine.slots);
   keep.active = engine.active;

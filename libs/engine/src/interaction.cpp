@@ -10,6 +10,15 @@
 namespace qw::engine {
 namespace {
 
+thread_local int t_tool_actions = 0;
+
+struct ToolActions {
+  ToolActions() { ++t_tool_actions; }
+  ~ToolActions() { --t_tool_actions; }
+  ToolActions(const ToolActions&) = delete;
+  ToolActions& operator=(const ToolActions&) = delete;
+};
+
 double floored_zoom(double zoom) { return std::isfinite(zoom) ? std::max(zoom, 0.000001) : 1.0; }
 
 }  // namespace
@@ -87,7 +96,25 @@ Result<void, CommandError> begin_interaction(Engine& engine, std::string label) 
   return {};
 }
 
+bool applying_tool_actions() { return t_tool_actions > 0; }
+
+bool gesture_is_live(const Engine& engine) {
+  const DocumentSlot* slot = active_slot(engine);
+  return slot && slot->interaction && !engine.pending_composition && engine.tool && engine.tool->is_busy();
+}
+
+void end_live_gesture(Engine& engine, bool keep) {
+  if (!engine.tool || !engine.tool->is_busy()) return;
+  if (!engine.pending_composition) {
+    if (keep) (void)finish_interaction(engine);  // fails only without a document, where nothing is live
+    else cancel_interaction(engine);
+  }
+  const std::string id(engine.tool->id());
+  if (engine.hooks().make_tool) engine.tool = engine.hooks().make_tool(id);
+}
+
 CommandResult update_interaction(Engine& engine, std::string_view id, const json::Value& params) {
+  ToolActions actions;
   DocumentSlot* slot = active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   if (!slot->interaction) return fail(CommandError::message("no interaction"));
@@ -146,6 +173,9 @@ Tool* active_tool(Engine& engine) { return engine.tool.get(); }
 void activate_tool(Engine& engine, std::string_view tool_id) {
   if (engine.tool && engine.tool->id() == tool_id) return;
   abort_pending_interaction(engine);
+  // The gesture under way goes with its tool: left live, no later step
+  // would reach the undo list.
+  if (gesture_is_live(engine)) cancel_interaction(engine);
   // Only the place gun puts a loaded graphic down; any other tool lets it go.
   if (tool_id != "placeGun") engine.place_cursor.reset();
   engine.tool = engine.hooks().make_tool ? engine.hooks().make_tool(tool_id) : nullptr;
@@ -167,6 +197,7 @@ void activate_tool(Engine& engine, std::string_view tool_id) {
 }
 
 Result<void, CommandError> apply_tool_outcome(Engine& engine, ToolOutcome actions) {
+  ToolActions running;
   for (auto& a : actions) {
     if (auto* begin = std::get_if<ToolAction::BeginInteraction>(&a.action)) {
       if (auto r = begin_interaction(engine, std::move(begin->label)); !r) return r;

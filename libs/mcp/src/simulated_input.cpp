@@ -178,6 +178,9 @@ Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
     defaults = *read;
   }
   if (!engine::active_slot(engine)) return fail(std::string("no document open (use new_document first)"));
+  // Every event is read before any reaches the tool: a batch one of whose
+  // events is no event changes nothing.
+  std::vector<engine::PointerEvent> batch;
   for (const json::Value& event : *events) {
     std::string_view kind = event["kind"].get_string().value_or("");
     std::optional<engine::PointerPhase> phase = engine::pointer_phase_from_name(kind);
@@ -201,9 +204,15 @@ Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
     pointer.clicks = static_cast<std::uint8_t>(clicks);
     pointer.phase = *phase;
     pointer.mods = mods;
-    if (auto applied = engine::handle_tool_pointer_event(engine, pointer, headless_view()); !applied)
-      return fail(applied.error().display());
+    batch.push_back(pointer);
   }
+  for (const engine::PointerEvent& pointer : batch)
+    if (auto applied = engine::handle_tool_pointer_event(engine, pointer, headless_view()); !applied) {
+      // The events after a refused one are dropped, its release among
+      // them: the gesture it was part of is put back and ended.
+      engine::end_live_gesture(engine, false);
+      return fail(applied.error().display());
+    }
   json::Value requests = ui_requests_json(engine);
   return json::Value::object(
       {{"selection", active_selection_json(engine)}, {"tool", tool_id_json(engine)}, {"requests", std::move(requests)}});

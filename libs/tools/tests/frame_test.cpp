@@ -247,6 +247,40 @@ TEST(FrameTool, DrawnFrameIsOneUndoStep) {
 namespace qw::tools::testing {
 namespace {
 
+// A command from outside a gesture under way (an agent's frame.create
+// between a drag and its release) ends the gesture first, keeping what it
+// showed, so that nothing the command answered is thrown away later; the
+// rest of the gesture starts nothing. Commands that change nothing leave
+// the gesture live.
+TEST(FrameTool, ACommandFromOutsideEndsTheGestureUnderWay) {
+  Fixture f;
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"rectangleFrame"})"), R"({"tool":"rectangleFrame"})");
+  const std::size_t undo_before = f.slot().undo_list.size();
+  EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 72), "");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, 72 + 30 * i, 72 + 20 * i), "");
+  ASSERT_TRUE(f.slot().interaction);
+  EXPECT_NE(f.run("document.inspect", "{}").find("\"pages\""), std::string::npos);
+  EXPECT_TRUE(f.slot().interaction);  // a query leaves the gesture alone
+  const std::string made = f.run("frame.create", R"({"rect":[300,300,350,350]})");
+  ASSERT_EQ(made.substr(0, 6), R"({"id":)") << made;
+  EXPECT_FALSE(f.slot().interaction);
+  ASSERT_EQ(f.slot().undo_list.size(), undo_before + 2);
+  EXPECT_EQ(f.slot().undo_list[undo_before].label, "Create Rectangle Frame");
+  // The rest of the gesture: nothing started, nothing taken back.
+  EXPECT_EQ(f.pointer(PointerPhase::Drag, 200, 160), "");
+  EXPECT_EQ(f.pointer(PointerPhase::Up, 200, 160), "");
+  EXPECT_EQ(f.doc().spreads[0]->items.size(), 2u);
+  EXPECT_EQ(f.slot().undo_list.size(), undo_before + 2);
+  EXPECT_FALSE(f.slot().interaction);
+  // A refused command ends it too, and the refusal keeps it ended.
+  EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 400), "");
+  EXPECT_EQ(f.pointer(PointerPhase::Drag, 140, 460), "");
+  EXPECT_NE(f.run("frame.create", R"({"rect":"nowhere"})").find("invalid parameters"), std::string::npos);
+  EXPECT_FALSE(f.slot().interaction);
+  EXPECT_EQ(f.pointer(PointerPhase::Up, 140, 460), "");
+  EXPECT_EQ(f.doc().spreads[0]->items.size(), 3u);
+}
+
 TEST(FrameTool, LineEndSnapsFreeAndAlongItsDirection) {
   Fixture f;
   f.run("frame.create", R"({"rect":[200,300,300,400],"content":"graphic"})");

@@ -67,6 +67,29 @@ TEST(PageTool, HandleDragsResizeAndOnlyAltKeeps) {
   }
 }
 
+// A frame made from outside between a page resize's drag and its release
+// (which, without Alt, puts the page back) stays: the command first ends
+// the resize, keeping the page as the drag left it.
+TEST(PageTool, AFrameMadeDuringAResizeStays) {
+  PageFixture f;
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"page"})"), R"({"tool":"page"})");
+  const Point corner = f.canvas(600, 800);
+  auto send = [&](P phase, Point by) {
+    return bool(engine::handle_tool_pointer_event(f.engine, ev(phase, corner.x + by.x, corner.y + by.y), f.view));
+  };
+  const std::size_t undo_before = f.slot().undo_list.size();
+  EXPECT_TRUE(send(P::Down, {0, 0}));
+  EXPECT_TRUE(send(P::Drag, {20, 10}));
+  const std::string made = f.run("frame.create", R"({"rect":[36,36,136,136]})");
+  ASSERT_EQ(made.substr(0, 6), R"({"id":)") << made;
+  EXPECT_TRUE(send(P::Up, {20, 10}));
+  EXPECT_EQ(f.page_size(), (std::pair{620.0, 810.0}));
+  EXPECT_EQ(f.doc().spreads[0]->items.size(), 1u);
+  ASSERT_EQ(f.slot().undo_list.size(), undo_before + 2);
+  EXPECT_EQ(f.slot().undo_list[undo_before].label, "Resize Page");
+  EXPECT_FALSE(f.slot().interaction);
+}
+
 TEST(PageTool, QuarterTurnedViewResizesThePageSideOfTheHandle) {
   PageFixture f;
   {

@@ -231,7 +231,10 @@ Outcome pointer_request_result(AppState& state, uikit::Window* window, const jso
   std::optional<ViewTransform> transform;
   if (view && state.canvas_rect) transform = make_view_transform(*view, *state.canvas_rect);
 
-  std::optional<engine::PointerEvent> last;
+  // Every event is read before any reaches the tool, so that a batch one
+  // of whose events is no event changes nothing.
+  std::vector<engine::PointerEvent> batch;
+  batch.reserve(events->size());
   for (const json::Value& element : *events) {
     std::string kind(element.is_object() ? element["kind"].get_string().value_or("") : std::string_view());
     std::optional<engine::PointerPhase> phase = element.is_object() ? engine::pointer_phase_from_name(kind) : std::nullopt;
@@ -250,9 +253,20 @@ Outcome pointer_request_result(AppState& state, uikit::Window* window, const jso
     std::uint64_t clicks = 1;
     if (const json::Value* given = element.find("clicks"); given && given->is_integer())
       if (std::optional<std::uint64_t> n = given->get_u64()) clicks = std::clamp<std::uint64_t>(*n, 1, 255);
-    engine::PointerEvent event{at.x, at.y, static_cast<std::uint8_t>(clicks), *phase, mods};
-    if (auto applied = engine::handle_tool_pointer_event(state.engine, event, canvas_tool_view(state)); !applied)
+    batch.push_back(engine::PointerEvent{at.x, at.y, static_cast<std::uint8_t>(clicks), *phase, mods});
+  }
+
+  std::optional<engine::PointerEvent> last;
+  for (const engine::PointerEvent& event : batch) {
+    if (auto applied = engine::handle_tool_pointer_event(state.engine, event, canvas_tool_view(state)); !applied) {
+      // The events after a refused one are dropped, its release among
+      // them: the gesture it was part of is put back and ended, where it
+      // was left open for whatever came next.
+      engine::end_live_gesture(state.engine, false);
+      after_command_update(state);
+      repaint(window);
       return fail(engine::format_command_error(applied.error()));
+    }
     after_command_update(state);
     last = event;
   }

@@ -21,6 +21,17 @@ Result<void, CommandError> begin_interaction(Engine& engine, std::string label);
 CommandResult update_interaction(Engine& engine, std::string_view id, const json::Value& params);
 Result<void, CommandError> finish_interaction(Engine& engine);
 void cancel_interaction(Engine& engine);
+// Ends the active tool's gesture under way: its live interaction is kept
+// as one undo step (`keep`) or put back, and the tool is made anew, so
+// that the rest of the gesture (a drag, the release) starts nothing and
+// takes nothing back. A command from outside the gesture ends it so first:
+// what that command answered is never thrown away by the gesture's end.
+void end_live_gesture(Engine& engine, bool keep);
+// Whether the gesture of the active tool holds a live interaction.
+bool gesture_is_live(const Engine& engine);
+// Whether this thread is carrying out a tool's actions (the commands of a
+// gesture, which do not end it).
+bool applying_tool_actions();
 
 // The text an input method is composing at the caret of the active slot:
 // the caret's story (and cell) and the bytes [start, end) composed so far,
