@@ -6,6 +6,7 @@
 
 #include "engines.hpp"
 #include "qw/cli/cli.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/describe.hpp"
 
 namespace qw::cli {
@@ -32,7 +33,6 @@ std::string pretty_or_empty(const json::Value& value) {
   return (text ? *text : std::string()) + "\n";
 }
 
-std::string_view area_of(std::string_view id) { return id.substr(0, id.find('.')); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ Outcome describe_command(Console& console, Args args) {
   }
   std::vector<std::string_view> similar;
   for (const json::Value& record : records)
-    if (auto id = record["id"].get_string(); id && area_of(*id) == area_of(wanted)) similar.push_back(*id);
+    if (auto id = record["id"].get_string(); id && engine::similar_command_id(*id, wanted)) similar.push_back(*id);
   return fail(fmt::format("no command `{}`{}", wanted,
                           similar.empty() ? std::string() : fmt::format(" (similar: {})", fmt::join(similar, ", "))));
 }

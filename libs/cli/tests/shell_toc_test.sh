@@ -25,6 +25,6 @@ check "entries: listing" grep -qF '[{"level":1,"page":"2","text":"Notes on the G
 "$cli" run --sample --cmd 'toc.generate={"styles":["No Such Style"]}' --export bad.pdf >out 2>err
 status=$?
 check "missing style: exit 1" test $status -eq 1
-check "missing style: message" grep -qF 'invalid parameters for `toc.generate`: no paragraph style `No Such Style`' err
+check "missing style: message" grep -qF 'invalid parameters for `toc.generate`: `styles[0]`: no paragraph style `No Such Style`' err
 check "missing style: no PDF" test ! -e bad.pdf
 finish

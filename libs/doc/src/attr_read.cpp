@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 namespace qw::doc {
 
 // ---- error texts ----
@@ -127,7 +129,23 @@ Res<T> decode_copy(const json::Value& v) {
 }  // namespace
 
 Res<Kerning> read_kerning(const json::Value& v) { return decode_copy<Kerning>(v); }
-Res<Leading> read_leading(const json::Value& v) { return decode_copy<Leading>(v); }
+// A number is the leading in points, as the panels and the schemas give
+// it; a record names its kind and holds nothing else. Another value is
+// refused in those terms.
+Res<Leading> read_leading(const json::Value& v) {
+  if (const std::optional<double> points = v.is_number() ? v.get_f64() : std::nullopt)
+    return Leading::points(*points);
+  if (const json::Object* record = v.as_object())
+    for (const json::Member& m : *record)
+      if (m.key != "kind" && m.key != "value")
+        return fail_with<Leading>(qw::Error{fmt::format("unknown field `{}`, expected `kind` or `value`", m.key)});
+  Res<Leading> read = decode_copy<Leading>(v);
+  if (read || v.is_array() || v.is_object()) return read;
+  return fail_with<Leading>(qw::Error{fmt::format(
+      "must be a number of points or {{kind, value}} ({{\"kind\": \"auto\"}} or {{\"kind\": \"points\", \"value\": "
+      "12}}), not {}",
+      json::to_compact(v).value_or("?"))});
+}
 Res<SpanColumns> read_span_columns(const json::Value& v) { return decode_copy<SpanColumns>(v); }
 
 // ---- records ----

@@ -218,8 +218,12 @@ TEST(SetCharAttr, KeysValuesAndErrors) {
   EXPECT_EQ(error_of(set_char_attr_by_key(a, "digits", json::Value("Native"))),
             "digits: unknown variant `Native`, expected one of `default`, `arabic`, `hindi`, "
             "`farsi`, `native`");
-  EXPECT_EQ(error_of(set_char_attr_by_key(a, "leading", json::Value(12))),
-            "leading: invalid type: integer `12`, expected adjacently tagged enum Leading");
+  // Leading is a number of points or {kind, value}, said so in those terms.
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "leading", json::Value("12pt"))),
+            "leading: must be a number of points or {kind, value} ({\"kind\": \"auto\"} or {\"kind\": \"points\", "
+            "\"value\": 12}), not \"12pt\"");
+  EXPECT_EQ(error_of(set_char_attr_by_key(a, "leading", parse(R"({"kind": "auto", "size": 3})"))),
+            "leading: unknown field `size`, expected `kind` or `value`");
   EXPECT_TRUE(char_attrs_is_empty(a));  // failures change nothing
 
   ASSERT_TRUE(set_char_attr_by_key(a, "fill_tint", json::Value(0.3)).has_value());
@@ -236,6 +240,8 @@ TEST(SetCharAttr, KeysValuesAndErrors) {
   ASSERT_TRUE(set_char_attr_by_key(a, "kerning", parse(R"({"kind": "optical"})")).has_value());
   EXPECT_EQ(a.kerning, Kerning::optical());
   EXPECT_EQ(count_char_attrs(a), 3u);
+  ASSERT_TRUE(set_char_attr_by_key(a, "leading", json::Value(12)).has_value());
+  EXPECT_EQ(a.leading, Leading::points(12));
 }
 
 TEST(SetParaAttr, KeysValuesAndErrors) {

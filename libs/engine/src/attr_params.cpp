@@ -35,18 +35,25 @@ const ParamDecl kTabMembers[] = {
     {.name = "alignOn", .type = T::kString},
 };
 const ParamDecl kNestedStyleMembers[] = {
-    {.name = "style", .type = T::kString},
+    {.name = "style", .type = T::kString, .lookup = Lookup::kCharacterStyle},
     {.name = "through", .type = T::kBool},
     ranged({.name = "count", .type = T::kInteger}, doc::kParaAttrRanges, "nestedStyles", "count"),
     {.name = "until", .type = T::kAny},
 };
 const ParamDecl kNestedLineStyleMembers[] = {
-    {.name = "style", .type = T::kString},
+    {.name = "style", .type = T::kString, .lookup = Lookup::kCharacterStyle},
     ranged({.name = "lines", .type = T::kInteger}, doc::kParaAttrRanges, "nestedLineStyles", "lines"),
 };
 const ParamDecl kGrepStyleMembers[] = {
-    {.name = "style", .type = T::kString},
+    {.name = "style", .type = T::kString, .lookup = Lookup::kCharacterStyle},
     {.name = "pattern", .type = T::kString},
+};
+
+// Leading is a number of points or {kind, value}.
+constexpr std::string_view kLeadingKinds[] = {"auto", "points"};
+const ParamDecl kLeadingMembers[] = {
+    {.name = "kind", .type = T::kString, .values = kLeadingKinds},
+    {.name = "value", .type = T::kNumber, .unit = "pt"},
 };
 
 std::vector<ParamDecl> rule_members(std::string_view key) {
@@ -54,13 +61,28 @@ std::vector<ParamDecl> rule_members(std::string_view key) {
   return {
       {.name = "on", .type = T::kBool},
       ranged({.name = "weight", .type = T::kNumber, .unit = "pt"}, r, key, "weight"),
-      {.name = "color", .type = T::kString},
+      {.name = "color", .type = T::kString, .lookup = Lookup::kSwatch},
       ranged({.name = "tint", .type = T::kNumber, .own_check = true, .clamp = Clamp::kBoth}, r, key, "tint"),
       {.name = "columnWidth", .type = T::kBool},
       ranged({.name = "offset", .type = T::kNumber, .unit = "pt"}, r, key, "offset"),
       ranged({.name = "leftIndent", .type = T::kNumber, .unit = "pt"}, r, key, "leftIndent"),
       ranged({.name = "rightIndent", .type = T::kNumber, .unit = "pt"}, r, key, "rightIndent"),
   };
+}
+
+// The attributes that name a record of the document: a swatch, a
+// character style, a list, conditions.
+Lookup attr_lookup(std::string_view key) {
+  static constexpr std::pair<std::string_view, Lookup> kNamed[] = {
+      {"fill", Lookup::kSwatch},           {"stroke", Lookup::kSwatch},
+      {"underlineColor", Lookup::kSwatch}, {"strikethroughColor", Lookup::kSwatch},
+      {"shadingColor", Lookup::kSwatch},   {"borderColor", Lookup::kSwatch},
+      {"dropCapStyle", Lookup::kCharacterStyle}, {"numberCharStyle", Lookup::kCharacterStyle},
+      {"listName", Lookup::kList},         {"conditions", Lookup::kCondition},
+  };
+  for (const auto& [name, lookup] : kNamed)
+    if (name == key) return lookup;
+  return Lookup::kNone;
 }
 
 // Every attribute may be given as null: it is cleared.
@@ -99,11 +121,16 @@ std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, co
       // their words; the attribute reader tells them apart.
       default: d = ranged({.name = row.doc_key, .type = T::kAny, .nullable = true}, ranges, row.doc_key); break;
     }
+    if (row.kind == AttrKind::kLeading) {
+      d.members = kLeadingMembers;
+      d.unit = "pt";
+    }
     // The reader of attributes refuses by name what is of the wrong kind or
     // past the attribute's range, in its own words, and brings a tint and a
     // point size into their range as the panels' steps keep them; the
     // declaration still tells describe, the schemas and the harness.
     d.own_check = true;
+    d.lookup = attr_lookup(row.doc_key);
     if (row.kind == AttrKind::kTint || row.doc_key == "size") d.clamp = Clamp::kBoth;
     out.push_back(d);
   }

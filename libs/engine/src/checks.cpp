@@ -328,6 +328,91 @@ std::string unknown_swatch_hint(const doc::Document& document, std::string_view 
   return near ? fmt::format(" (did you mean `{}`?)", *near) : std::string();
 }
 
+namespace {
+
+template <class T>
+bool holds_named(const std::vector<T>& records, std::string_view name) {
+  return std::ranges::any_of(records, [&](const T& r) { return r.name == name; });
+}
+
+struct LookupWalk {
+  const doc::Document& document;
+  std::optional<std::string> fault;
+
+  void text(const std::string& path, Lookup lookup, const json::Value& v) {
+    const std::string* name = v.as_string();
+    if (fault || !name || name->empty() || names_a_record(document, lookup, *name)) return;
+    // A command's own `name` is what it acts on, said without the key.
+    fault = fmt::format("{}no {} `{}`{}", path == "name" ? std::string() : fmt::format("`{}`: ", path),
+                        lookup_words(lookup), *name,
+                        lookup == Lookup::kSwatch ? unknown_swatch_hint(document, *name) : std::string());
+  }
+
+  // The declaration is the program's own and nests a few levels: the walk
+  // goes no deeper than it does.
+  void members(const std::string& prefix, std::span<const ParamDecl> declared, const json::Object& given) {
+    for (const ParamDecl& d : declared) {
+      if (fault) return;
+      const json::Value* v = given.find(d.name);
+      if (!v) continue;
+      const std::string path = prefix + std::string(d.name);
+      if (d.lookup != Lookup::kNone) {
+        // A list's texts each; a list given in another form is its
+        // reader's to refuse.
+        if (d.type == DeclaredType::kArray) {
+          if (const json::Array* a = v->as_array())
+            for (std::size_t i = 0; i < a->size(); ++i) text(fmt::format("{}[{}]", path, i), d.lookup, (*a)[i]);
+        } else {
+          text(path, d.lookup, *v);
+        }
+      }
+      if (d.members.empty()) continue;
+      if (const json::Object* o = v->as_object()) members(path + ".", d.members, *o);
+      else if (const json::Array* a = v->as_array(); a && d.element == DeclaredType::kObject)
+        for (std::size_t i = 0; i < a->size(); ++i)
+          if (const json::Object* r = (*a)[i].as_object()) members(fmt::format("{}[{}].", path, i), d.members, *r);
+    }
+  }
+};
+
+}  // namespace
+
+bool similar_command_id(std::string_view id, std::string_view wanted) {
+  const auto area = [](std::string_view s) { return s.substr(0, s.find('.')); };
+  const auto name = [](std::string_view s) { return s.substr(std::min(s.size(), s.rfind('.') + 1)); };
+  if (id == wanted) return false;
+  if (wanted.find('.') == std::string_view::npos) return area(id) == wanted;
+  return area(id) == area(wanted) || name(id) == name(wanted);
+}
+
+bool names_a_record(const doc::Document& document, Lookup lookup, std::string_view name) {
+  if (std::ranges::find(built_in_names(lookup), name) != built_in_names(lookup).end()) return true;
+  const doc::Styles& styles = *document.styles;
+  switch (lookup) {
+    case Lookup::kNone: return true;
+    case Lookup::kParagraphStyle: return holds_named(styles.paragraph, name);
+    case Lookup::kCharacterStyle: return holds_named(styles.character, name);
+    case Lookup::kObjectStyle: return holds_named(styles.object, name);
+    case Lookup::kTableStyle: return holds_named(styles.table, name);
+    case Lookup::kCellStyle: return holds_named(styles.cell, name);
+    case Lookup::kSwatch: return doc::swatch_by_name(document, name) != nullptr;
+    case Lookup::kLayer: return holds_named(document.layers, name);
+    case Lookup::kList: return holds_named(document.settings.lists, name);
+    case Lookup::kCondition: return holds_named(document.conditions, name);
+    case Lookup::kVariable: return holds_named(document.text_variables, name);
+  }
+  return true;
+}
+
+std::optional<std::string> unnamed_lookup(const doc::Document& document, const ParamList& declared,
+                                          const json::Value& call) {
+  const json::Object* given = call.as_object();
+  if (!given) return std::nullopt;
+  LookupWalk walk{document, std::nullopt};
+  walk.members({}, declared.members, *given);
+  return std::move(walk.fault);
+}
+
 CommandError invalid_params_error(std::string_view command, std::string_view message) {
   return CommandError::invalid_params(std::string(command), std::string(message));
 }

@@ -9,7 +9,9 @@ namespace qw::engine {
 
 std::string CommandError::display() const {
   switch (kind) {
-    case Kind::UnknownCommand: return fmt::format("unknown command `{}`", id);
+    case Kind::UnknownCommand:
+      return text.empty() ? fmt::format("unknown command `{}`", id)
+                          : fmt::format("unknown command `{}` (similar: {})", id, text);
     case Kind::NotAvailable: return fmt::format("command `{}` is not available right now: {}", id, text);
     case Kind::InvalidParams: return fmt::format("invalid parameters for `{}`: {}", id, text);
     case Kind::NoActiveDocument: return "no active document";

@@ -642,7 +642,20 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
                           const ParamFaultScope& faults) {
   const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
-  if (!row) return fail(CommandError::unknown_command(std::string(id)));
+  if (!row) {
+    // The commands like the one asked for, as `describe` lists them.
+    CommandError unknown = CommandError::unknown_command(std::string(id));
+    std::size_t named = 0;
+    for (const CommandDescriptor& other : table.rows()) {
+      if (!similar_command_id(other.id, id)) continue;
+      if (++named > 24) {
+        unknown.text += ", \u2026";
+        break;
+      }
+      unknown.text += fmt::format("{}{}", unknown.text.empty() ? "" : ", ", other.id);
+    }
+    return fail(std::move(unknown));
+  }
   const std::optional<json::Value> once = without_repeated_ids(*row, given_params);
   const json::Value& deduped = once ? *once : given_params;
   const std::optional<json::Value> flushed = without_subnormal_numbers(deduped);
@@ -703,6 +716,9 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
       if (!breach->kept) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(breach->words)));
       rule_warnings.push_back(std::move(breach->words));
     }
+    if (const DocumentSlot* slot = active_slot(engine); slot && slot->document)
+      if (std::optional<std::string> unnamed = unnamed_lookup(*slot->document, *row->declared, *completed))
+        return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unnamed)));
   }
   const json::Value& handed = completed ? *completed : params;
   if (missing) note_param_fault(missing->message);

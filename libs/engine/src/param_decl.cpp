@@ -131,7 +131,7 @@ struct Reader {
     if (!s || !d.length.declared()) return;
     // A name is held to the rule without the white space at its ends,
     // which is no part of it (a tab or a newline there too).
-    if (is_found_name(d)) {
+    if (is_found_name(d) || (d.given_name && !s->empty())) {
       const std::string_view name = utf8::trim_white_space(*s);
       if (std::optional<std::string> name_fault =
               !s->empty() && name.empty() ? std::optional<std::string>("must not be only white space")
@@ -377,6 +377,21 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     }
     case DeclaredType::kObject: out = record_schema(d.members, d.open); break;
     case DeclaredType::kAny:
+      // A number in its range or the record it may be given (leading: 12,
+      // or {kind, value}): each form of its own.
+      if (!d.members.empty() && has_range(d)) {
+        ParamDecl number = d;
+        number.members = {};
+        number.fallback = {};
+        number.nullable = false;
+        json::Value record = record_schema(d.members, d.open);
+        json::Value forms = json::Value::array({schema_of(number, DeclaredType::kNumber), std::move(record)});
+        if (d.nullable) forms.push(json::Value::object({{"type", "null"}}));
+        out = json::Value::object({{"anyOf", std::move(forms)}});
+        if (!d.fallback.empty())
+          if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
+        return out;
+      }
       // The record it may be given, which holds for an object alone.
       if (!d.members.empty()) {
         out = record_schema(d.members, d.open);
@@ -401,6 +416,12 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     out.set("enum", json::Value(std::move(words)));
   }
   if (!d.unit.empty()) out.set("unit", d.unit);
+  if (d.lookup != Lookup::kNone && type != DeclaredType::kArray) {
+    std::string names;
+    for (std::string_view n : built_in_names(d.lookup)) names += fmt::format("{}{}", names.empty() ? "" : ", ", n);
+    out.set("description", fmt::format("the name of a {} of the document{}", lookup_words(d.lookup),
+                                       names.empty() ? std::string() : fmt::format(" (or {})", names)));
+  }
   if (!d.fallback.empty())
     if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
   // Besides the range, the number the command gives a meaning of its own,
@@ -445,9 +466,19 @@ void texts_of(const std::string& prefix, std::span<const ParamDecl> members, std
   }
 }
 
+void lookups_of(const std::string& prefix, std::span<const ParamDecl> members, std::vector<DeclaredBound>& out) {
+  for (const ParamDecl& m : members) {
+    const std::string path = prefix + std::string(m.name);
+    if (m.lookup != Lookup::kNone) out.push_back({m.type == DeclaredType::kArray ? path + "[]" : path, &m});
+    if (m.type == DeclaredType::kObject || m.type == DeclaredType::kAny) lookups_of(path + ".", m.members, out);
+    if (m.type == DeclaredType::kArray && m.element == DeclaredType::kObject) lookups_of(path + "[].", m.members, out);
+  }
+}
+
 void count_members(std::span<const ParamDecl> members, DeclarationCounts& counts) {
   for (const ParamDecl& m : members) {
     ++counts.declared;
+    if (m.lookup != Lookup::kNone) ++counts.lookups;
     if (has_range(m)) ++counts.ranged;
     if (has_range(m) && (clamps_below(m) || clamps_above(m))) ++counts.clamped;
     if (!m.required && !m.fallback.empty()) ++counts.defaulted;
@@ -559,6 +590,47 @@ std::vector<DeclaredBound> declared_texts(const ParamList& declared) {
   std::vector<DeclaredBound> out;
   texts_of("", declared.members, out);
   return out;
+}
+
+std::vector<DeclaredBound> declared_lookups(const ParamList& declared) {
+  std::vector<DeclaredBound> out;
+  lookups_of({}, declared.members, out);
+  return out;
+}
+
+std::string_view lookup_words(Lookup lookup) {
+  switch (lookup) {
+    case Lookup::kNone: return "record";
+    case Lookup::kParagraphStyle: return "paragraph style";
+    case Lookup::kCharacterStyle: return "character style";
+    case Lookup::kObjectStyle: return "object style";
+    case Lookup::kTableStyle: return "table style";
+    case Lookup::kCellStyle: return "cell style";
+    case Lookup::kSwatch: return "swatch";
+    case Lookup::kLayer: return "layer";
+    case Lookup::kList: return "list";
+    case Lookup::kCondition: return "condition";
+    case Lookup::kVariable: return "variable";
+  }
+  return "record";
+}
+
+std::span<const std::string_view> built_in_names(Lookup lookup) {
+  // "[None]" is every style kind's none.
+  static constexpr std::string_view kParagraph[] = {"[Basic Paragraph]", "[No Paragraph Style]", "[None]"};
+  static constexpr std::string_view kNoStyle[] = {"[None]"};
+  static constexpr std::string_view kObject[] = {"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]"};
+  static constexpr std::string_view kTable[] = {"[Basic Table]", "[None]"};
+  static constexpr std::string_view kSwatch[] = {"[None]", "[Paper]", "[Black]", "[Registration]"};
+  switch (lookup) {
+    case Lookup::kParagraphStyle: return kParagraph;
+    case Lookup::kCharacterStyle:
+    case Lookup::kCellStyle: return kNoStyle;
+    case Lookup::kObjectStyle: return kObject;
+    case Lookup::kTableStyle: return kTable;
+    case Lookup::kSwatch: return kSwatch;
+    default: return {};
+  }
 }
 
 void count_declaration(const ParamList& declared, DeclarationCounts& counts) {

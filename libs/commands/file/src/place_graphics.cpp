@@ -80,9 +80,13 @@ doc::Asset make_asset(const std::string& name, std::string mime, std::vector<std
   return asset;
 }
 
+// An asset the document holds already is shared, and hands out no id:
+// the same picture loaded again changes nothing.
 doc::AssetId intern(doc::Document& d, doc::Asset asset) {
-  asset.id = ++d.next_id;
-  return doc::intern_asset(d.assets, std::move(asset));
+  asset.id = d.next_id + 1;
+  const doc::AssetId id = doc::intern_asset(d.assets, std::move(asset));
+  if (id == d.next_id + 1) ++d.next_id;
+  return id;
 }
 
 // The given frame, else the first selected item that is empty or holds a

@@ -278,6 +278,8 @@ CommandResult apply_layout_spread_shuffle(Engine& engine, std::uint64_t index, b
   if (!slot) return fail(slot.error());
   if (index >= (*slot)->document->spreads.size())
     return fail(engine::invalid_params_error("layout.spreadShuffle", "no such spread"));
+  // As it is already: nothing changes, and the spreads keep their ids.
+  if ((*slot)->document->spreads[index]->allow_shuffle == allow) return json::Value();
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   edited.spreads[index].mut().allow_shuffle = allow;
   if (allow) doc::repaginate_spreads(edited);

@@ -367,6 +367,9 @@ CommandResult apply_layout_document_setup(Engine& engine, const engine::Declared
     std::vector<engine::PageMarginBox> before;
     if (setup.adjust) before = engine::page_margin_boxes(edited);
     doc::DocSettings& st = edited.settings;
+    const doc::DocSettings settings_were = st;
+    const std::vector<doc::Section> sections_were = edited.sections;
+    const std::size_t pages_were = doc::total_pages(edited);
     if (auto b = view.flag("facingPages")) st.facing_pages = *b;
     if (setup.right_to_left) st.right_to_left_binding = *setup.right_to_left;
     if (setup.bleed) st.bleed = *setup.bleed;
@@ -386,7 +389,14 @@ CommandResult apply_layout_document_setup(Engine& engine, const engine::Declared
       st.page_height = setup.height.value_or(st.page_height);
       resize_pages(edited, setup.adjust);
     }
-    doc::repaginate_spreads(edited);
+    // The spreads are laid out again only where the pages moved: a value
+    // given again (a bleed of 9 points twice) leaves the spreads and
+    // their ids as they were, and the command changes nothing.
+    if (st.facing_pages != settings_were.facing_pages ||
+        st.right_to_left_binding != settings_were.right_to_left_binding || edited.sections != sections_were ||
+        doc::total_pages(edited) != pages_were || st.page_width != settings_were.page_width ||
+        st.page_height != settings_were.page_height)
+      doc::repaginate_spreads(edited);
     if (setup.adjust) {
       follow_margin_changes(edited, before);
     } else {

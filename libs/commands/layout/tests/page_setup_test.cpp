@@ -113,6 +113,26 @@ TEST(DocumentSetup, AnEmptyRequestIsAQuery) {
   EXPECT_EQ(&f.doc(), before);
 }
 
+// A value given again changes nothing: the spreads keep their ids and no
+// second step goes on the undo list.
+TEST(DocumentSetup, AValueGivenAgainChangesNothing) {
+  for (const char* params : {R"({"bleed": 9})", R"({"pages": 3, "facingPages": true})", R"({"width": 500})",
+                             R"({"startPage": 5, "slug": 4})"}) {
+    Fixture f(2);
+    ASSERT_TRUE(f.run("layout.documentSetup", params).starts_with("{")) << params;
+    std::vector<std::uint64_t> ids;
+    for (const auto& spread : f.doc().spreads) ids.push_back(spread->id);
+    const std::size_t steps = f.slot().undo_list.size();
+    const doc::Document* before = &f.doc();
+    ASSERT_TRUE(f.run("layout.documentSetup", params).starts_with("{")) << params;
+    std::vector<std::uint64_t> again;
+    for (const auto& spread : f.doc().spreads) again.push_back(spread->id);
+    EXPECT_EQ(again, ids) << params;
+    EXPECT_EQ(f.slot().undo_list.size(), steps) << params;
+    EXPECT_EQ(&f.doc(), before) << params;
+  }
+}
+
 TEST(DocumentSetup, SettingsPagesAndSections) {
   struct Case {
     const char* params;

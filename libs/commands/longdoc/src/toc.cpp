@@ -416,7 +416,8 @@ constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMa
 constexpr std::string_view kPageNumberPlaces[] = {"after", "before", "none"};
 constexpr engine::TextLength kStyleNameLength{0, kMaxStyleName};
 const engine::ParamDecl kEntryMembers[] = {
-    {.name = "style", .type = T::kString, .required = true, .length = kStyleNameLength, .own_words = kLongStyleName},
+    {.name = "style", .type = T::kString, .required = true, .length = kStyleNameLength, .own_words = kLongStyleName,
+     .lookup = engine::Lookup::kParagraphStyle},
     {.name = "level", .type = T::kInteger, .minimum = 1, .maximum = 9, .fallback = "1"},
     {.name = "entryStyle", .type = T::kString, .length = kStyleNameLength, .own_words = kLongStyleName},
     {.name = "pageNumber", .type = T::kString, .fallback = "\"after\"", .values = kPageNumberPlaces},
@@ -425,7 +426,8 @@ const engine::ParamDecl kEntryMembers[] = {
 constexpr engine::ParamDecl kEntries{
     .name = "entries", .type = T::kArray, .members = kEntryMembers, .element = T::kObject, .own_check = true};
 constexpr engine::ParamDecl kStyles{.name = "styles", .type = T::kArray, .element = T::kString, .own_check = true,
-                                    .length = kStyleNameLength, .own_words = kLongStyleName};
+                                    .length = kStyleNameLength, .own_words = kLongStyleName,
+                                    .lookup = engine::Lookup::kParagraphStyle};
 const engine::ParamDecl kGenerateMembers[] = {
     kEntries,
     kStyles,

@@ -204,7 +204,7 @@ TEST(Toc, RefusalsLeaveTheDocument) {
       {R"({})", invalid("give `entries` or `styles`")},
       {R"({"entries":[{"style":"Head","level":0}]})", invalid("level 0 of `Head` is not 1–9")},
       {R"({"entries":[{"style":"Head","level":10}]})", invalid("level 10 of `Head` is not 1–9")},
-      {R"({"styles":["Nope"]})", invalid("no paragraph style `Nope`")},
+      {R"({"styles":["Nope"]})", invalid("`styles[0]`: no paragraph style `Nope`")},
       {R"({"entries":[{"style":"Head","entryStyle":"Nope"}]})", invalid("no paragraph style `Nope`")},
       {R"({"styles":["Head"],"page":9})", invalid("no page 9")},
       {R"({"styles":["Head"],"rect":[10,10,5,20]})", invalid("`rect` must be finite with a positive size")},

@@ -241,7 +241,7 @@ constexpr engine::ParamDecl kCaptionMembers[] = {
     {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_check = true},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "style", .type = T::kString, .length = engine::kNameLength},
+    {.name = "style", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kParagraphStyle},
     {.name = "live", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kCaptionParams = joined<kCaptionMembers, kTargetIdMembers>();

@@ -276,10 +276,11 @@ constexpr engine::ParamDecl kExportOptionMembers[] = {
 constexpr auto kExportOptionParams = joined<kExportOptionMembers, kTargetIdMembers>();
 const engine::ParamList kExportOptions{kExportOptionParams};
 
-// A name as the Layers panel lists it; a label and an alternative text as
-// long as a heading. Each left out is the empty text, which clears it.
+// A name as the Layers panel lists it, held to the names rule as the
+// create commands' names are; a label and an alternative text as long as
+// a heading. Each left out is the empty text, which clears it.
 constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .fallback = "\"\"",
-    .length = engine::kNameLength}};
+    .length = engine::kNameLength, .given_name = true}};
 constexpr auto kRenameParams = joined<kRenameMembers, kTargetIdMembers>();
 const engine::ParamList kRename{kRenameParams};
 

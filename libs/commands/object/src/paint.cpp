@@ -463,7 +463,7 @@ CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
 // The Swatches panel's fill: a swatch the document has (refused by name
 // otherwise) and a tint from 0 to 1.
 constexpr engine::ParamDecl kFillMembers[] = {
-    {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
+    {.name = "swatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
 };
 constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
@@ -488,18 +488,33 @@ constexpr std::string_view kJoins[] = {"miter", "round", "bevel"};
 constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWide", "triangle", "triangleWide",
                                             "barbed",       "curved", "circle",     "circleSolid", "square",
                                             "squareSolid", "bar"};
+// A stroke type is a record of its kind and what that kind takes (a dash
+// pattern, stripes, a stroke style's name), or the same as an array.
+constexpr std::string_view kStrokeKinds[] = {"solid",      "dashed",        "dotted",         "thickThin", "thinThick",
+                                             "thinThin",   "thickThick",    "thinThickThin",  "thickThinThick",
+                                             "wavy",       "hashed",        "stripes",        "style"};
+constexpr engine::ParamDecl kStrokeBandMembers[] = {
+    {.name = "offset", .type = T::kNumber},
+    {.name = "width", .type = T::kNumber},
+};
+constexpr engine::ParamDecl kStrokeTypeMembers[] = {
+    {.name = "kind", .type = T::kString, .values = kStrokeKinds},
+    {.name = "pattern", .type = T::kArray, .unit = "pt", .element = T::kNumber},
+    {.name = "bands", .type = T::kArray, .members = kStrokeBandMembers, .element = T::kObject},
+    {.name = "name", .type = T::kString, .length = engine::kNameLength},
+};
 constexpr engine::ParamDecl kStrokeMembers[] = {
-    {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
+    {.name = "swatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("tint"),
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "align", .type = T::kAny, .values = kStrokeAligns},
-    {.name = "type", .type = T::kAny, .own_check = true},
+    {.name = "type", .type = T::kAny, .members = kStrokeTypeMembers},
     {.name = "cap", .type = T::kAny, .values = kCaps},
     {.name = "join", .type = T::kAny, .values = kJoins},
     {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "start", .type = T::kAny, .values = kArrowheads},
     {.name = "end", .type = T::kAny, .values = kArrowheads},
-    {.name = "gapSwatch", .type = T::kString, .length = engine::kNameLength},
+    {.name = "gapSwatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("gapTint"),
     {.name = "gapOverprint", .type = T::kBool},
 };
@@ -550,7 +565,7 @@ constexpr engine::ParamDecl kEffectSpread{
     .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
 constexpr engine::ParamDecl kEffectChoke{
     .name = "choke", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%"};
-constexpr engine::ParamDecl kEffectColor{.name = "color", .type = T::kString, .length = engine::kNameLength};
+constexpr engine::ParamDecl kEffectColor{.name = "color", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch};
 constexpr engine::ParamDecl kDropShadowMembers[] = {kEffectOn,      kEffectDistance, kEffectAngle,  kEffectGlobalLight,
                                                     kEffectOpacity, kEffectSize,     kEffectSpread, kEffectColor};
 constexpr auto kDropShadowParams = joined<kDropShadowMembers, kTargetIdMembers>();
@@ -572,9 +587,9 @@ constexpr engine::ParamDecl kBevelMembers[] = {
     {.name = "depth", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "%"},
     kEffectAngle,
     kEffectGlobalLight,
-    {.name = "highlight", .type = T::kString, .length = engine::kNameLength},
+    {.name = "highlight", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("highlightOpacity"),
-    {.name = "shadow", .type = T::kString, .length = engine::kNameLength},
+    {.name = "shadow", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("shadowOpacity"),
 };
 constexpr auto kBevelParams = joined<kBevelMembers, kTargetIdMembers>();

@@ -182,8 +182,8 @@ constexpr engine::ParamList kShowState{kShowStateMembers};
 constexpr engine::ParamDecl kRenameStateMembers[] = {
     kTargetId,
     {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    // Left out, the empty text.
-    {.name = "name", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
+    // Left out, the empty text; a name given is held to the names rule.
+    {.name = "name", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength, .given_name = true},
 };
 constexpr engine::ParamList kRenameState{kRenameStateMembers};
 

@@ -252,6 +252,12 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
                                          near_name_hint(*slot->document, *name))));
     rule.color = *name;
   }
+  // The options are read once before the targets are looked at, so that a
+  // value that does not read is refused whatever the targets are (on a
+  // rectangle it was passed over and answered as no change).
+  doc::TextFrameOptions probe;
+  apply_frame_options(probe, view, rule);
+  if (engine::running_command_param_fault()) return changed_json(0);
   return apply_object_text_frame_options(engine, targets, params, rule);
 }
 
@@ -295,7 +301,8 @@ const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "balanceColumns", .type = T::kBool},
     {.name = "columnRule", .type = T::kBool},
     {.name = "columnRuleWeight", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "pt", .own_check = true},
-    {.name = "columnRuleColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "columnRuleColor", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kSwatch},
     {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
     {.name = "columnRuleOffset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt", .own_check = true},
     {.name = "columnRuleTopInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",

@@ -115,7 +115,7 @@ TEST(CaptionCommand, RefusedCalls) {
   const std::string ids = fmt::format(R"("ids":[{}])", box.value);
   const std::string p = "invalid parameters for `object.caption`: ";
   expect_refused_unchanged(f, "object.caption", "{" + ids + R"(,"position":"Below"})", p + "unknown position `Below`");
-  expect_refused_unchanged(f, "object.caption", "{" + ids + R"(,"style":"Nope"})", p + "no paragraph style `Nope`");
+  expect_refused_unchanged(f, "object.caption", "{" + ids + R"(,"style":"Nope"})", p + "`style`: no paragraph style `Nope`");
   expect_refused_unchanged(f, "object.caption", R"({"ids":[4242]})",
                            "command `object.caption` is not available right now: no object with id 4242");
 }

@@ -90,11 +90,11 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
   } cases[] = {
       {R"({"type":{"kind":"dashed"}})", "`type`: missing field `pattern`"},
       // A member the stroke type does not have, where it was passed over.
-      {R"({"type":{"kind":"dashed","pattern":[4,2],"gap":1}})", "`type`: unknown field `gap`, expected `pattern`"},
+      {R"({"type":{"kind":"dashed","pattern":[4,2],"gap":1}})", "unknown key `type.gap` (kind, pattern, bands, name)"},
       {R"({"type":["dashed"]})", "`type`: invalid length 0, expected struct variant StrokeType::Dashed with 1 element"},
       {R"({"type":{"kind":"Dashed","pattern":[4,2]}})",
-       "`type`: unknown variant `Dashed`, expected one of `solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, "
-       "`thinThin`, `thickThick`, `thinThickThin`, `thickThinThick`, `wavy`, `hashed`, `stripes`, `style`"},
+       "`type.kind` must be one of solid, dashed, dotted, thickThin, thinThick, thinThin, thickThick, thinThickThin, "
+       "thickThinThick, wavy, hashed, stripes, style, not \"Dashed\""},
       {R"({"type":{"kind":"stripes","bands":[[0,0.3,0.5]]}})",
        "`type`: invalid length 3, expected 2 elements in sequence"},
       {R"({"cap":"rounded"})", "`cap`: unknown variant `rounded`, expected one of `butt`, `round`, `projecting`"},
@@ -185,10 +185,13 @@ TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
   EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":0.5,"color":"Nowhere"})"),
             "invalid parameters for `object.dropShadow`: `on` must be true or false");
   EXPECT_TRUE(f.item(a).extras->effects->drop_shadow.on);
-  EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":0.5,"color":"Nowhere"})"), R"({"changed":1})");
+  // A colour that names no swatch is refused, as a fill's is (it was stored).
+  EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":0.5,"color":"Nowhere"})"),
+            "invalid parameters for `object.dropShadow`: `color`: no swatch `Nowhere`");
+  EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":0.5,"color":"[Paper]"})"), R"({"changed":1})");
   EXPECT_FALSE(f.item(a).extras->effects->drop_shadow.on);
   EXPECT_EQ(f.item(a).extras->effects->drop_shadow.opacity, 0.5f);
-  EXPECT_EQ(f.item(a).extras->effects->drop_shadow.color, "Nowhere");
+  EXPECT_EQ(f.item(a).extras->effects->drop_shadow.color, "[Paper]");
   EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).extras->effects->bevel.on);
   EXPECT_TRUE(f.item(a).extras->effects->bevel.global_light);
@@ -355,11 +358,9 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
       {"object.fill", R"({"tint":"half"})", "invalid parameters for `object.fill`: `tint` is 0..1"},
       {"object.fill", R"({"swatch":5,"tint":null})", "invalid parameters for `object.fill`: `swatch` must be a string"},
       {"object.fill", R"({"swatch":"black"})",
-       "invalid parameters for `object.fill`: swatch: no swatch named `black` (did you mean `[Black]`?)"
-       "; create one with `swatch.create` and use its returned name"},
+       "invalid parameters for `object.fill`: `swatch`: no swatch `black` (did you mean `[Black]`?)"},
       {"object.stroke", R"({"gapSwatch":"Teal"})",
-       "invalid parameters for `object.stroke`: gapSwatch: no swatch named `Teal`"
-       "; create one with `swatch.create` and use its returned name"},
+       "invalid parameters for `object.stroke`: `gapSwatch`: no swatch `Teal`"},
       {"object.opacity", R"({"blend":"glow"})", "invalid parameters for `object.opacity`: unknown blend mode `glow`"},
       {"object.opacity", R"({"blend":3})", "invalid parameters for `object.opacity`: blend must be a string"},
       {"object.globalLight", R"({"angle":"east"})", "invalid parameters for `object.globalLight`: `angle` must be a number"},

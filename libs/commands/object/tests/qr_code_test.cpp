@@ -146,7 +146,7 @@ TEST(QrCode, RefusedCalls) {
                            p + "unknown type `URL` (url, text, sms, email, vcard)");
   expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":"   "})", p + "nothing to encode");
   expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":"x","color":"Nope"})",
-                           p + "no swatch `Nope`");
+                           p + "`color`: no swatch `Nope`");
   expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":")" + std::string(5000, 'x') + "\"}",
                            p + "too much content for a QR code");
   expect_refused_unchanged(f, "object.qrCode", R"({"content":"x","rect":[0,0,100,0]})",

@@ -134,13 +134,13 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
                                     "invalid parameters for `object.textFrameOptions`: columnRuleWeight must be a "
                                     "number of points from 0 to 1000, not \"12pt\"");
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleColor":"Nope"})",
-                                    "invalid parameters for `object.textFrameOptions`: no swatch \"Nope\"");
+                                    "invalid parameters for `object.textFrameOptions`: `columnRuleColor`: no swatch `Nope`");
   // A value that is no name is refused the same way, with the value.
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleColor":5})",
                                     "invalid parameters for `object.textFrameOptions`: no swatch 5");
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleColor":"Black"})",
-                                    "invalid parameters for `object.textFrameOptions`: no swatch \"Black\" (did you "
-                                    "mean `[Black]`?)");
+                                    "invalid parameters for `object.textFrameOptions`: `columnRuleColor`: no swatch "
+                                    "`Black` (did you mean `[Black]`?)");
 
   // With only a text insertion point, the frames of its story change.
   const StoryId story(made["story"].get_u64().value());

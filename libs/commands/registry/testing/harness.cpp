@@ -62,6 +62,9 @@ std::string_view invariant_name(Invariant invariant) {
     case Invariant::kStoredValuesInRange: return "4 what is stored is in range";
     case Invariant::kBoundedStep: return "5 a step ends within its bounds";
     case Invariant::kDeclaredRangeHeld: return "6 past its declared range a number is refused or clamped";
+    case Invariant::kNamesNameSomething: return "7 a name that names nothing is refused";
+    case Invariant::kRepeatKeepsIds: return "8 a call given again that changes nothing keeps ids and undo";
+    case Invariant::kRecordKeysHeld: return "9 a record's unknown key is refused or warned";
   }
   return "?";
 }
@@ -779,6 +782,7 @@ struct Harness::Impl {
 
   std::vector<Failure> sweep_edges();
   std::vector<Failure> check_declared_ranges(std::size_t& checked);
+  std::vector<Failure> check_names_repeats_and_records(Harness::Drawn& drawn);
 
   // What `after` stores that `before` (nothing: an empty document) did not
   // and invariant 4 forbids.
@@ -1023,7 +1027,128 @@ std::vector<Failure> Harness::Impl::check_declared_ranges(std::size_t& checked) 
   return found;
 }
 
+namespace {
+
+// The document as its file holds it with every id (an object's, a
+// spread's, the next one handed out) left out: what a call that changes
+// nothing but ids leaves as it was.
+std::string content_without_ids(const doc::Document& d) {
+  const std::string text = content_text(d);
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, end - at);
+    const bool id_line = line.find("\"id\":") != std::string_view::npos ||
+                         line.find("\"nextId\":") != std::string_view::npos ||
+                         line.find("\"modified\":") != std::string_view::npos;
+    if (!id_line) kept.append(line).push_back('\n');
+    at = end + 1;
+  }
+  return kept;
+}
+
+// The records a declaration holds that are read key by key (not open), by
+// their paths as set_at_declared_path takes them.
+void declared_records(const std::string& prefix, std::span<const engine::ParamDecl> members,
+                      std::vector<std::string>& out) {
+  for (const engine::ParamDecl& m : members) {
+    if (m.members.empty() || m.open) continue;
+    const std::string path = prefix + std::string(m.name);
+    if (m.type == engine::DeclaredType::kObject || m.type == engine::DeclaredType::kAny) {
+      out.push_back(path);
+      declared_records(path + ".", m.members, out);
+    } else if (m.type == engine::DeclaredType::kArray && m.element == engine::DeclaredType::kObject) {
+      out.push_back(path + "[]");
+      declared_records(path + "[].", m.members, out);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Drawn& drawn) {
+  std::vector<Failure> found;
+  if (fixture_fault) return found;
+  SeededChoices choices(190);
+  // The fixture made ready for the row, as check_declared_ranges makes it.
+  const auto ready = [&](const CommandDescriptor& row, std::vector<json::Value>& results) {
+    SeededChoices own(std::hash<std::string_view>{}(row.id));
+    lines = fixture_script;
+    Engine engine = fresh();
+    results = fixture_results;
+    for (const Step& s : setup_of(row)) (void)run_line(engine, results, s.command, s.params);
+    for (int n = 0; n < 2; ++n)
+      if (std::optional<Step> step = step_preparation(own, row, engine))
+        (void)run_line(engine, results, step->command, step->params);
+    return engine;
+  };
+  const auto add = [&](Invariant invariant, const CommandDescriptor& row, std::string what) {
+    found.push_back(failure(invariant, std::string(row.id), std::move(what)));
+  };
+  for (const CommandDescriptor* row : rows) {
+    const json::Value& call = *learn(*row);
+    (void)sweep_steps(choices, *row);  // what the row needs set up first
+    std::vector<json::Value> results;
+
+    // The call given twice.
+    if (row->changes_state || row->edits_document) {
+      Engine engine = ready(*row, results);
+      if (run_line(engine, results, std::string(row->id), call)) {
+        const DocumentSlot* slot = engine::active_slot(engine);
+        if (slot && slot->document) {
+          ++drawn.repeats;
+          const engine::DocumentRef before = slot->document;
+          const std::size_t undo = slot->undo_list.size();
+          const std::string unnumbered = content_without_ids(*before);
+          if (run_line(engine, results, std::string(row->id), call))
+            if (const DocumentSlot* now = engine::active_slot(engine);
+                now && now->document && content_without_ids(*now->document) == unnumbered) {
+              if (now->undo_list.size() != undo)
+                add(Invariant::kRepeatKeepsIds, *row, "given again, the call changed nothing yet added an undo step");
+              else if (now->document.get() != before.get() && content_text(*now->document) != content_text(*before))
+                add(Invariant::kRepeatKeepsIds, *row, "given again, the call changed nothing but ids");
+            }
+        }
+      }
+    }
+    if (!row->declared || !call.is_object()) continue;
+
+    // Each lookup naming nothing.
+    for (const engine::DeclaredBound& bound : engine::declared_lookups(*row->declared)) {
+      json::Value params = call;
+      if (!set_at_declared_path(params, bound.path, json::Value("NoSuch Zq"))) continue;
+      ++drawn.names;
+      Engine engine = ready(*row, results);
+      if (engine::CommandResult r = run_line(engine, results, std::string(row->id), params))
+        add(Invariant::kNamesNameSomething, *row,
+            fmt::format("`{}` names no {}, yet the command answered {}", bound.path,
+                        engine::lookup_words(bound.decl->lookup), json::to_compact(*r).value_or("?")));
+    }
+
+    // Each record given a key it lacks.
+    std::vector<std::string> records;
+    declared_records({}, row->declared->members, records);
+    for (const std::string& path : records) {
+      json::Value params = call;
+      if (!set_at_declared_path(params, path + ".bogusNested", json::Value(1))) continue;
+      ++drawn.records;
+      Engine engine = ready(*row, results);
+      engine::CommandResult r = run_line(engine, results, std::string(row->id), params);
+      if (!r) continue;
+      const std::string answer = json::to_compact(*r).value_or("?");
+      if (answer.find("bogusNested") == std::string::npos)
+        add(Invariant::kRecordKeysHeld, *row,
+            fmt::format("`{}` was given a key it lacks (bogusNested), yet the command answered {} without a word",
+                        path, answer));
+    }
+  }
+  return found;
+}
+
 Harness::Harness(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+std::vector<Failure> Harness::check_names_repeats_and_records(Drawn& drawn) {
+  return impl_->check_names_repeats_and_records(drawn);
+}
 std::vector<Failure> Harness::check_declared_ranges(std::size_t& checked) {
   return impl_->check_declared_ranges(checked);
 }

@@ -49,6 +49,9 @@ constexpr std::string_view kCaretFrame =
     "file.new {}\nframe.create {\"rect\": [0, 0, 100, 50], \"content\": \"text\", \"caret\": true}\n";
 
 constexpr RuleEdge kEdges[] = {
+    {"variables.define", "a runningHeader's `style` names", "file.new {}",
+     R"({"name": "H", "type": "runningHeader", "style": "[Basic Paragraph]"})",
+     R"({"name": "H", "type": "runningHeader", "style": "Basic Paragraph"})"},
     {"story.replaceRange", "`start` <= `end`", "file.newSample {}",
      R"({"story": 26, "start": 20, "end": 20, "text": "X"})", R"({"story": 26, "start": 20, "end": 19, "text": "X"})",
      true},

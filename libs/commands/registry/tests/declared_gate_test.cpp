@@ -194,7 +194,7 @@ TEST(DeclaredGate, NamesAreFoundTrimmed) {
       {kRed, "swatch.delete", R"({"name": " Red "})", ""},
       {lead, "style.paragraph.apply", R"({"name": "Lead\n"})", ""},
       {"", "layout.pages.insert", R"({"parent": "A "})", ""},
-      {red_deck, "object.fill", R"({"swatch": "  "})", "no swatch named `  `"},
+      {red_deck, "object.fill", R"({"swatch": "  "})", "`swatch`: no swatch `  `"},
   };
   run_call_cases(cases);
 

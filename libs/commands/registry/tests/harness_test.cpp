@@ -168,6 +168,26 @@ TEST(Harness, EveryDeclaredRangeHolds) {
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 
+// Each row's call with each lookup naming nothing, given twice, and with
+// each record given a key it lacks. The counts are the closing note's.
+TEST(Harness, NamesRepeatsAndRecordsHold) {
+  Options options;
+  options.scratch = scratch("qw-harness-draws");
+  options.exports = false;
+  Harness harness(options);
+  Harness::Drawn drawn;
+  const std::vector<Failure> found = harness.check_names_repeats_and_records(drawn);
+  for (const Failure& f : found)
+    ADD_FAILURE() << invariant_name(f.invariant) << ": " << f.command << ": " << f.what << "\n" << f.script;
+  engine::DeclarationCounts declared;
+  for (const engine::CommandDescriptor& row : get_command_table().rows())
+    if (row.declared) engine::count_declaration(*row.declared, declared);
+  std::printf("draws: %zu lookups declared; %zu names that name nothing, %zu calls given twice, %zu records given an "
+              "unknown key; %zu not held\n",
+              declared.lookups, drawn.names, drawn.repeats, drawn.records, found.size());
+  if (found.empty()) std::filesystem::remove_all(options.scratch);
+}
+
 // The package mutator's cases, a fixed sample of them in the suite (each
 // saves and reads the sample twice); the counts are the closing note's.
 void mutate_stored_fields_checked(std::size_t every) {

@@ -49,7 +49,8 @@ const engine::ParamDecl kListDefineMembers[] = {
 };
 const engine::ParamList kListDefine{kListDefineMembers};
 const engine::ParamDecl kListDeleteMembers[] = {
-    {.name = "name", .type = engine::DeclaredType::kString, .required = true, .length = engine::kNameLength}};
+    {.name = "name", .type = engine::DeclaredType::kString, .required = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kList}};
 const engine::ParamList kListDelete{kListDeleteMembers};
 
 }  // namespace

@@ -32,12 +32,14 @@ const engine::ParamDecl kObjectColorMembers[] = {
 const engine::ParamList kObjectColor{kObjectColorMembers};
 const engine::ParamDecl kNewColorGroupMembers[] = {
     {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
-    {.name = "swatches", .type = T::kArray, .element = T::kString, .length = engine::kNameLength},
+    {.name = "swatches", .type = T::kArray, .element = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kSwatch},
 };
 const engine::ParamList kNewColorGroup{kNewColorGroupMembers};
 // A group of null is the panel's top level.
 const engine::ParamDecl kMoveToGroupMembers[] = {
-    {.name = "swatches", .type = T::kArray, .required = true, .element = T::kString, .length = engine::kNameLength},
+    {.name = "swatches", .type = T::kArray, .required = true, .element = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kSwatch},
     {.name = "group", .type = T::kString, .nullable = true, .length = engine::kNameLength},
 };
 const engine::ParamList kMoveToGroup{kMoveToGroupMembers};
@@ -47,6 +49,15 @@ constexpr std::string_view kGradientKinds[] = {"linear", "radial"};
 constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 constexpr engine::ParamDecl kStyleName{.name = "name", .type = T::kString, .required = true,
     .length = engine::kNameLength};
+// The name of a style, a swatch: looked up in the document.
+constexpr engine::ParamDecl named(engine::ParamDecl d, engine::Lookup lookup) {
+  d.lookup = lookup;
+  return d;
+}
+constexpr engine::ParamDecl kParagraphStyleName = named(kStyleName, engine::Lookup::kParagraphStyle);
+constexpr engine::ParamDecl kCharacterStyleName = named(kStyleName, engine::Lookup::kCharacterStyle);
+constexpr engine::ParamDecl kObjectStyleName = named(kStyleName, engine::Lookup::kObjectStyle);
+constexpr engine::ParamDecl kSwatchName = named(kStyleName, engine::Lookup::kSwatch);
 
 // A composite font entry's scales lie above 0 and up to 100, its
 // baseline shift within ±100, as the record's check refuses in its words.
@@ -75,10 +86,14 @@ const engine::ParamDecl kExportTagMembers[] = {
     {.name = "class", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kExportTag{kExportTagMembers};
-const engine::ParamDecl kParagraphApplyMembers[] = {kStyleName, {.name = "clearOverrides", .type = T::kBool, .fallback = "false"}};
+const engine::ParamDecl kParagraphApplyMembers[] = {kParagraphStyleName, {.name = "clearOverrides", .type = T::kBool, .fallback = "false"}};
 const engine::ParamList kParagraphApply{kParagraphApplyMembers};
 const engine::ParamDecl kStyleNameMembers[] = {kStyleName};
 const engine::ParamList kStyleNameOnly{kStyleNameMembers};
+const engine::ParamDecl kCharacterStyleNameMembers[] = {kCharacterStyleName};
+const engine::ParamList kCharacterStyleNameOnly{kCharacterStyleNameMembers};
+const engine::ParamDecl kSwatchNameMembers[] = {kSwatchName};
+const engine::ParamList kSwatchNameOnly{kSwatchNameMembers};
 // The attributes of a style, as type.para and type.char take them (by their
 // setter keys too); null takes one away in an edit.
 // Each attribute is set by its key, which refuses a value past its range by
@@ -89,46 +104,53 @@ const engine::ParamDecl kCharAttrs{.name = "chars", .type = T::kObject, .members
                                    .own_check = true};
 const engine::ParamDecl kParagraphCreateMembers[] = {
     {.name = "name", .type = T::kString, .fallback = "\"Paragraph Style 1\"", .length = engine::kFoundNameLength},
-    {.name = "basedOn", .type = T::kString, .length = engine::kNameLength},
-    {.name = "nextStyle", .type = T::kString, .length = engine::kNameLength},
+    {.name = "basedOn", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kParagraphStyle},
+    {.name = "nextStyle", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kParagraphStyle},
     kParaAttrs,
     kCharAttrs,
     {.name = "fromSelection", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kParagraphCreate{kParagraphCreateMembers};
 const engine::ParamDecl kParagraphEditMembers[] = {
-    kStyleName,
+    kParagraphStyleName,
     {.name = "rename", .type = T::kString, .length = engine::kFoundNameLength},
-    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true, .length = engine::kNameLength},
-    {.name = "nextStyle", .type = T::kString, .nullable = true, .length = engine::kNameLength},
+    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
+    {.name = "nextStyle", .type = T::kString, .nullable = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
     kParaAttrs,
     kCharAttrs,
 };
 const engine::ParamList kParagraphEdit{kParagraphEditMembers};
-const engine::ParamDecl kStyleDeleteMembers[] = {kStyleName, {.name = "replaceWith", .type = T::kString,
-    .length = engine::kNameLength}};
-const engine::ParamList kStyleDelete{kStyleDeleteMembers};
+const engine::ParamDecl kParagraphDeleteMembers[] = {kParagraphStyleName, {.name = "replaceWith", .type = T::kString,
+    .length = engine::kNameLength, .lookup = engine::Lookup::kParagraphStyle}};
+const engine::ParamList kParagraphDelete{kParagraphDeleteMembers};
+const engine::ParamDecl kCharacterDeleteMembers[] = {kCharacterStyleName, {.name = "replaceWith", .type = T::kString,
+    .length = engine::kNameLength, .lookup = engine::Lookup::kCharacterStyle}};
+const engine::ParamList kCharacterDelete{kCharacterDeleteMembers};
 const engine::ParamDecl kCharacterCreateMembers[] = {
     {.name = "name", .type = T::kString, .fallback = "\"Character Style 1\"", .length = engine::kFoundNameLength},
-    {.name = "basedOn", .type = T::kString, .length = engine::kNameLength},
+    {.name = "basedOn", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kCharacterStyle},
     kCharAttrs,
     {.name = "fromSelection", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kCharacterCreate{kCharacterCreateMembers};
 const engine::ParamDecl kCharacterEditMembers[] = {
-    kStyleName,
+    kCharacterStyleName,
     {.name = "rename", .type = T::kString, .length = engine::kFoundNameLength},
-    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true, .length = engine::kNameLength},
+    {.name = "basedOn", .type = T::kString, .nullable = true, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kCharacterStyle},
     kCharAttrs,
 };
 const engine::ParamList kCharacterEdit{kCharacterEditMembers};
-const engine::ParamDecl kObjectApplyMembers[] = {kStyleName, engine::kIdsParam, engine::kIdParam};
+const engine::ParamDecl kObjectApplyMembers[] = {kObjectStyleName, engine::kIdsParam, engine::kIdParam};
 const engine::ParamList kObjectApply{kObjectApplyMembers};
 const engine::ParamDecl kObjectCreateMembers[] = {
     {.name = "name", .type = T::kString, .fallback = "\"Object Style 1\"", .length = engine::kFoundNameLength},
     {.name = "fromSelection", .type = T::kBool, .fallback = "true"},
-    {.name = "fill", .type = T::kString, .length = engine::kNameLength},
-    {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength},
+    {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
+    {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
 };
 const engine::ParamList kObjectCreate{kObjectCreateMembers};
 // A stop's location, opacity and midpoint past their ranges are brought
@@ -171,7 +193,8 @@ const engine::ParamDecl kSwatchLoadMembers[] = {
 const engine::ParamList kSwatchLoad{kSwatchLoadMembers};
 const engine::ParamDecl kSwatchSaveMembers[] = {
     {.name = "path", .type = T::kString},
-    {.name = "names", .type = T::kArray, .element = T::kString, .length = engine::kNameLength},
+    {.name = "names", .type = T::kArray, .element = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kSwatch},
 };
 const engine::ParamList kSwatchSave{kSwatchSaveMembers};
 const engine::ParamDecl kColorSampleMembers[] = {
@@ -231,7 +254,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_text_target, cmd_style_paragraph_apply, true, true, {}, &kParagraphApply},
       {std::nullopt, "style.character.apply", "Apply Character Style", {},
        "{name}",
-       require_text_target, cmd_style_character_apply, true, true, {}, &kStyleNameOnly},
+       require_text_target, cmd_style_character_apply, true, true, {}, &kCharacterStyleNameOnly},
       {std::nullopt, "style.paragraph.create", "New Paragraph Style\u2026", {},
        "{name, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, "
        "firstLineIndent, spaceBefore, spaceAfter, \u2026}, chars?: {character attributes, as type.char names them: "
@@ -242,7 +265,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_style_paragraph_edit, true, true, {}, &kParagraphEdit},
       {std::nullopt, "style.paragraph.delete", "Delete Paragraph Style", {},
        "{name, replaceWith?}",
-       require_document, cmd_style_paragraph_delete, true, true, {}, &kStyleDelete},
+       require_document, cmd_style_paragraph_delete, true, true, {}, &kParagraphDelete},
       {std::nullopt, "style.character.create", "New Character Style\u2026", {},
        "{name, basedOn?: style | \"[None]\", chars?: {character attributes, as type.char names them: fontFamily, "
        "fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool (default false)} \u2014 if true, "
@@ -255,7 +278,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_style_character_edit, true, true, {}, &kCharacterEdit},
       {std::nullopt, "style.character.delete", "Delete Character Style", {},
        "{name, replaceWith?}",
-       require_document, cmd_style_character_delete, true, true, {}, &kStyleDelete},
+       require_document, cmd_style_character_delete, true, true, {}, &kCharacterDelete},
       {std::nullopt, "style.list", "List Styles", {},
        "{} \u2192 paragraph and character style names",
        require_document, cmd_style_list, false, false, {}, &engine::kNoParams},
@@ -294,7 +317,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_swatch_add_unnamed, true, true, {}, &engine::kNoParams},
       {std::nullopt, "swatch.delete", "Delete Swatch", {},
        "{name}",
-       require_document, cmd_swatch_delete, true, true, {}, &kStyleNameOnly},
+       require_document, cmd_swatch_delete, true, true, {}, &kSwatchNameOnly},
       {std::nullopt, "ink.list", "Ink Manager", {},
        "{} \u2192 {allToProcess, inks: [{name, process: bool (printed as process), alias?}]} \u2014 the spot inks",
        require_document, cmd_ink_list, false, false, {}, &engine::kNoParams},

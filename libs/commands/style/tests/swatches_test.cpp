@@ -133,7 +133,7 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.newColorGroup", Value::object({{"swatches", Value::array({"[Black]"})}}),
        "invalid parameters for `swatch.newColorGroup`: `[Black]` can't go in a group"},
       {"swatch.newColorGroup", Value::object({{"swatches", Value::array({"Gone"})}}),
-       "invalid parameters for `swatch.newColorGroup`: `Gone` can't go in a group"},
+       "invalid parameters for `swatch.newColorGroup`: `swatches[0]`: no swatch `Gone`"},
       {"swatch.newColorGroup", Value::object({{"name", "Blues"}}),
        "invalid parameters for `swatch.newColorGroup`: a group named `Blues` exists"},
       {"swatch.moveToGroup", Value::object({{"swatches", Value::array({"Brand"})}, {"group", "Reds"}}),

@@ -68,6 +68,9 @@ TEST_F(StyleFixture, CreateReadsAttributesAndBasedOn) {
   ok("style.character.create", Value::object({{"name", "Base"}, {"chars", Value::object({{"size", 9.0}})}}));
   ok("style.character.create", Value::object({{"name", "Free"}, {"basedOn", "[None]"}, {"chars", nullptr}}));
   ok("style.character.create", Value::object({{"name", "Child"}, {"basedOn", "Base"}}));
+  // A next style that names no style is refused; one that does is kept.
+  EXPECT_FALSE(run("style.paragraph.create", Value::object({{"name", "Body"}, {"nextStyle", "Nowhere"}})));
+  ok("style.paragraph.create", Value::object({{"name", "Nowhere"}}));
   ok("style.paragraph.create",
      Value::object({{"name", "Body"}, {"nextStyle", "Nowhere"}, {"para", Value::object({{"space_before", 6.0}})}}));
   const doc::Document& d = document();
@@ -91,10 +94,9 @@ TEST_F(StyleFixture, StyleCommandsRefuseBadInput) {
       {"style.paragraph.create", Value::object({{"basedOn", "[None]"}}),
        "invalid parameters for `style.paragraph.create`: no style `[None]`"},
       {"style.character.create", Value::object({{"basedOn", "Nope"}}),
-       "invalid parameters for `style.character.create`: no character style `Nope`"},
+       "invalid parameters for `style.character.create`: `basedOn`: no character style `Nope`"},
       {"style.character.create", Value::object({{"chars", Value::object({{"fill", "Brand"}})}}),
-       "invalid parameters for `style.character.create`: unknown character fill `Brand`; create a swatch with "
-       "`swatch.create` and use its returned name as `fill`"},
+       "invalid parameters for `style.character.create`: `chars.fill`: no swatch `Brand`"},
       {"style.character.edit", Value::object({{"name", "A"}, {"basedOn", "A"}}),
        "invalid parameters for `style.character.edit`: based-on would create a cycle"},
       {"style.character.edit", Value::object({{"name", "A"}, {"basedOn", "C"}}),
@@ -116,14 +118,14 @@ TEST_F(StyleFixture, StyleCommandsRefuseBadInput) {
       {"style.character.edit", Value::object({{"name", "Gone"}}),
        "invalid parameters for `style.character.edit`: no character style `Gone`"},
       {"style.paragraph.edit", Value::object({{"name", "Gone"}}),
-       "invalid parameters for `style.paragraph.edit`: no style `Gone`"},
+       "invalid parameters for `style.paragraph.edit`: no paragraph style `Gone`"},
       {"style.paragraph.edit", Value::object({{"name", "P"}, {"para", Value::object({{"bogus", 1}})}}), ""},
       {"style.character.delete", Value::object({{"name", "[None]"}}),
        "invalid parameters for `style.character.delete`: built-in styles can't be deleted"},
       {"style.character.delete", Value::object({{"name", "A"}, {"replaceWith", "A"}}),
        "invalid parameters for `style.character.delete`: `replaceWith` can't be the deleted style"},
       {"style.character.delete", Value::object({{"name", "A"}, {"replaceWith", "Nope"}}),
-       "invalid parameters for `style.character.delete`: no character style `Nope`"},
+       "invalid parameters for `style.character.delete`: `replaceWith`: no character style `Nope`"},
       {"style.paragraph.delete", Value::object({{"name", ""}}),
        "invalid parameters for `style.paragraph.delete`: missing name"},
       {"style.paragraph.apply", Value::object({{"name", "Nope"}}),
@@ -159,6 +161,7 @@ TEST_F(StyleFixture, EditChangesAttributesBasedOnAndNextStyle) {
 
   ok("style.paragraph.create", Value::object({{"name", "P"}, {"chars", Value::object({{"size", 11.0}})}}));
   ok("style.paragraph.create", Value::object({{"name", "Next"}}));
+  ok("style.paragraph.create", Value::object({{"name", "Elsewhere"}}));
   ok("style.paragraph.edit", Value::object({{"name", "P"},
                                             {"chars", Value::object({{"size", nullptr}})},
                                             {"basedOn", "Elsewhere"},

@@ -52,16 +52,16 @@ constexpr std::string_view kColumnsRule =
 // records refuse a member they lack themselves.
 constexpr engine::ParamDecl kTableBorderMembers[] = {
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "type", .type = T::kAny},
 };
 constexpr engine::ParamDecl kAltFillMembers[] = {
     {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "firstColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "firstColor", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "nextColor", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "nextColor", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
@@ -177,13 +177,13 @@ constexpr std::string_view kCellStrokeTypes[] = {"solid", "dashed", "dotted"};
 constexpr std::string_view kCellEdges[] = {"all", "outer", "inner", "top", "left", "bottom", "right"};
 constexpr engine::ParamDecl kCellStrokeMembers[] = {
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "type", .type = T::kString, .values = kCellStrokeTypes},
     {.name = "edges", .type = T::kString, .fallback = "\"all\"", .values = kCellEdges},
 };
 constexpr engine::ParamDecl kSetCellOwn[] = {
-    {.name = "fill", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "fill", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "vj", .type = T::kString, .values = kJustifications, .own_check = true},
@@ -230,18 +230,19 @@ const engine::ParamList kSelect{kSelectMembers};
 // A weight below 0 is none and a tint is brought into 0..1, as a cell's.
 constexpr engine::ParamDecl kStyleStrokeMembers[] = {
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "color", .type = T::kString, .length = engine::kNameLength},
+    {.name = "color", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 // A base and a region's cell style are names that find a style (null: none).
 constexpr engine::ParamDecl kCellStyleMembers[] = {
-    {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength},
-    {.name = "fill", .type = T::kString, .length = engine::kNameLength},
+    {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
+    {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "vj", .type = T::kAny, .values = kJustifications},
     {.name = "stroke", .type = T::kObject, .members = kStyleStrokeMembers},
-    {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength},
+    {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
 };
 // A new style's name is found by again; a style's name finds one.
 constexpr engine::ParamDecl kNewCellStyleMembers[] = {
@@ -249,23 +250,30 @@ constexpr engine::ParamDecl kNewCellStyleMembers[] = {
         .length = engine::kFoundNameLength},
     {.name = "fromSelection", .type = T::kBool, .fallback = "false", .own_check = true},
 };
-constexpr engine::ParamDecl kStyleNameMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength},
+constexpr engine::ParamDecl kCellStyleNameMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kCellStyle},
+};
+constexpr engine::ParamDecl kTableStyleNameMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kTableStyle},
 };
 constexpr auto kCellStyleCreateMembers = joined<kNewCellStyleMembers, kCellStyleMembers, kTargetMembers>();
 const engine::ParamList kCellStyleCreate{kCellStyleCreateMembers};
-constexpr auto kCellStyleEditMembers = joined<kStyleNameMembers, kCellStyleMembers>();
+constexpr auto kCellStyleEditMembers = joined<kCellStyleNameMembers, kCellStyleMembers>();
 const engine::ParamList kCellStyleEdit{kCellStyleEditMembers};
-constexpr auto kStyleApplyMembers = joined<kStyleNameMembers, kTargetMembers>();
-const engine::ParamList kStyleApply{kStyleApplyMembers};
+constexpr auto kCellStyleApplyMembers = joined<kCellStyleNameMembers, kTargetMembers>();
+const engine::ParamList kCellStyleApply{kCellStyleApplyMembers};
+constexpr auto kTableStyleApplyMembers = joined<kTableStyleNameMembers, kTargetMembers>();
+const engine::ParamList kTableStyleApply{kTableStyleApplyMembers};
 
 constexpr engine::ParamDecl kTableStyleMembers[] = {
-    {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength},
-    {.name = "header", .type = T::kAny, .length = engine::kNameLength},
-    {.name = "body", .type = T::kAny, .length = engine::kNameLength},
-    {.name = "footer", .type = T::kAny, .length = engine::kNameLength},
-    {.name = "leftColumn", .type = T::kAny, .length = engine::kNameLength},
-    {.name = "rightColumn", .type = T::kAny, .length = engine::kNameLength},
+    {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kTableStyle},
+    {.name = "header", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
+    {.name = "body", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
+    {.name = "footer", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
+    {.name = "leftColumn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
+    {.name = "rightColumn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
     {.name = "border", .type = T::kObject, .members = kStyleStrokeMembers},
     {.name = "altRows", .type = T::kObject, .members = kAltFillMembers},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
@@ -277,7 +285,7 @@ constexpr engine::ParamDecl kNewTableStyleMembers[] = {
 };
 constexpr auto kTableStyleCreateMembers = joined<kNewTableStyleMembers, kTableStyleMembers>();
 const engine::ParamList kTableStyleCreate{kTableStyleCreateMembers};
-constexpr auto kTableStyleEditMembers = joined<kStyleNameMembers, kTableStyleMembers>();
+constexpr auto kTableStyleEditMembers = joined<kTableStyleNameMembers, kTableStyleMembers>();
 const engine::ParamList kTableStyleEdit{kTableStyleEditMembers};
 
 }  // namespace
@@ -293,7 +301,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
        require_document, cmd_style_cell_create, true, true, "name", &kCellStyleCreate},
       {none, "style.cell.apply", "Apply Cell Style", {},
        "{name, story?, table?} \u2014 the target cells (the whole table when the cursor is in it)", check_in_table,
-       cmd_style_cell_apply, true, true, {}, &kStyleApply},
+       cmd_style_cell_apply, true, true, {}, &kCellStyleApply},
       {none, "style.cell.edit", "Cell Style Options\u2026", {},
        "{name, \u2026same as style.cell.create} \u2014 cells using the style follow", require_document,
        cmd_style_cell_edit, true, true, {}, &kCellStyleEdit},
@@ -302,7 +310,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
        "altRows?: {first, firstColor, next, nextColor}, spaceBefore?, spaceAfter?} \u2192 {name}",
        require_document, cmd_style_table_create, true, true, "name", &kTableStyleCreate},
       {none, "style.table.apply", "Apply Table Style", {}, "{name, story?, table?}", check_in_table,
-       cmd_style_table_apply, true, true, {}, &kStyleApply},
+       cmd_style_table_apply, true, true, {}, &kTableStyleApply},
       {none, "style.table.edit", "Table Style Options\u2026", {},
        "{name, \u2026same as style.table.create} \u2014 tables using the style follow", require_document,
        cmd_style_table_edit, true, true, {}, &kTableStyleEdit},

@@ -68,6 +68,10 @@ class TableFixture : public ::testing::Test {
     frame.content.value = tf;
     d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(frame)));
     d.next_id = std::max<std::uint64_t>(d.next_id, 10);
+    // The colours the cases paint with, as swatches of the document.
+    for (const char* name : {"Red", "Green", "Blue", "Yellow", "White", "Black"})
+      d.swatches.push_back(
+          {name, {color::SwatchValue::Color{color::Color::rgb(1, 0, 0), color::ColorType::kProcess}}, false, true, false});
     engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
   }
   engine::CommandResult run(std::string_view id, json::Value params = json::Value::empty_object()) {

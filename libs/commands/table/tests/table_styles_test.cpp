@@ -122,11 +122,14 @@ TEST_F(TableStyles, CreateReadsRegionsBorderAndFills) {
   open();
   EXPECT_EQ(ok("style.table.create"), json::Value::object({{"name", "Table Style 1"}}));
   EXPECT_EQ(ok("style.table.create"), json::Value::object({{"name", "Table Style 1 2"}}));
+  // A region's cell style that names no cell style is refused (it was kept).
+  EXPECT_FALSE(run("style.table.create", json::Value::object({{"name", "Grid"}, {"header", "No Such Style"}})));
+  ok("style.cell.create", json::Value::object({{"name", "Head Cells"}}));
   ok("style.table.create",
-     json::Value::object({{"name", "Grid"}, {"header", "No Such Style"}, {"border", json::Value::object({{"weight", 0.5}})},
+     json::Value::object({{"name", "Grid"}, {"header", "Head Cells"}, {"border", json::Value::object({{"weight", 0.5}})},
                           {"altRows", json::Value::object({{"firstTint", 3}})}, {"spaceBefore", -2}}));
   const doc::TableStyle& grid = *table_style("Grid");
-  EXPECT_EQ(grid.header, "No Such Style");
+  EXPECT_EQ(grid.header, "Head Cells");
   EXPECT_EQ(grid.border, (doc::CellStroke{.weight = 0.5}));
   EXPECT_EQ(grid.alt_rows, (doc::AltFills{.first = 1, .first_color = "[None]", .first_tint = 1}));
   EXPECT_EQ(grid.space_before, -2);

@@ -1,5 +1,7 @@
 // The character and paragraph formatting commands: each turns its
 // parameters into an attribute object for the shared attribute bodies.
+#include <fmt/format.h>
+
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/lookup.hpp"
@@ -15,6 +17,18 @@ namespace {
 const json::Value& attrs_param(const json::Value& params) {
   if (const json::Value* attrs = engine::DeclaredView(params).value("attrs")) return *attrs;
   return params;
+}
+
+// An attribute given beside `attrs`, which would be passed over: refused
+// by name.
+std::optional<engine::CommandError> attribute_beside_attrs(std::string_view command, const json::Value& params) {
+  const json::Object* given = params.as_object();
+  if (!given || !engine::DeclaredView(params).value("attrs")) return std::nullopt;
+  for (const json::Member& m : *given)
+    if (m.key != "attrs" && !m.value.is_null())
+      return engine::invalid_params_error_owned(
+          command, fmt::format("`{}` is given beside `attrs`: give the attributes in `attrs` or without it", m.key));
+  return std::nullopt;
 }
 
 CommandResult set_char(Engine& engine, std::string_view key, json::Value value) {
@@ -52,10 +66,12 @@ bool toggle_setting(const Engine& engine, const json::Value& params, bool doc::C
 }  // namespace
 
 CommandResult cmd_type_char(Engine& engine, const json::Value& params) {
+  if (std::optional<engine::CommandError> beside = attribute_beside_attrs("type.char", params)) return fail(std::move(*beside));
   return engine::apply_char_attrs_to_selection(engine, attrs_param(params));
 }
 
 CommandResult cmd_type_para(Engine& engine, const json::Value& params) {
+  if (std::optional<engine::CommandError> beside = attribute_beside_attrs("type.para", params)) return fail(std::move(*beside));
   return engine::apply_para_attrs_to_selection(engine, attrs_param(params));
 }
 

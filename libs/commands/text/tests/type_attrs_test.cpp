@@ -293,15 +293,13 @@ TEST_F(TypeFixture, RefusalsLeaveDocumentSelectionTypingFormatAndCursorAlone) {
       {"type.char", char_attrs(json::Value::object({{"sise", 3}})),
        "invalid parameters for `type.char`: unknown attribute `sise`; did you mean `size`?"},
       {"type.char", char_attrs(json::Value::object({{"fill", "Nope"}})),
-       "invalid parameters for `type.char`: unknown character fill `Nope`; create a swatch with `swatch.create` and "
-       "use its returned name as `fill`"},
+       "invalid parameters for `type.char`: `attrs.fill`: no swatch `Nope`"},
   };
   expect_refused(at_caret);
   select(0, 5);
   const RefusedCase ranged[] = {
       {"type.char", char_attrs(json::Value::object({{"fill", "Nope"}})),
-       "invalid parameters for `type.char`: unknown character fill `Nope`; create a swatch with `swatch.create` and "
-       "use its returned name as `fill`"},
+       "invalid parameters for `type.char`: `attrs.fill`: no swatch `Nope`"},
       {"type.para", char_attrs(json::Value::object({{"alignn", "center"}})),
        "invalid parameters for `type.para`: unknown attribute `alignn`; did you mean `align`?"},
       // A reading longer than a line can show, from either command.

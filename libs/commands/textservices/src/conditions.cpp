@@ -230,8 +230,8 @@ using T = engine::DeclaredType;
 
 // A condition is found by its name, which the handlers check as a name a
 // list can show again; a colour's parts past 0..255 are brought into it.
-constexpr engine::ParamDecl kConditionName{
-    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
+constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true, .own_check = true,
+                                           .length = engine::kNameLength, .lookup = engine::Lookup::kCondition};
 constexpr engine::ParamDecl kConditionColor{
     .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true, .clamp = engine::Clamp::kBoth};
 constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
@@ -250,7 +250,7 @@ const engine::ParamList kNameOnly{kNameMembers};
 // `name: null` with `only` takes every condition off.
 const engine::ParamDecl kApplyMembers[] = {
     {.name = "name", .type = T::kString, .required = true, .nullable = true, .own_check = true,
-        .length = engine::kNameLength},
+        .length = engine::kNameLength, .lookup = engine::Lookup::kCondition},
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "only", .type = T::kBool, .fallback = "false"},
 };

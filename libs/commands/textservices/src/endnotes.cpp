@@ -177,8 +177,10 @@ const engine::ParamDecl kOptionMembers[] = {
     {.name = "prefix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "heading", .type = T::kString, .own_check = true, .length = engine::kHeadingLength},
-    {.name = "headingStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "headingStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
+    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
     {.name = "separator", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
 };
 const engine::ParamList kOptions{kOptionMembers, true};

@@ -134,7 +134,8 @@ const engine::ParamDecl kRuleMembers[] = {
     // A weight and a width have no sense below zero; the rule may be moved
     // either way.
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
@@ -148,8 +149,10 @@ const engine::ParamDecl kOptionMembers[] = {
     {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "affixIn", .type = T::kAny, .values = doc::EnumTraits<doc::AffixIn>::names, .own_check = true},
     {.name = "refPosition", .type = T::kAny, .values = doc::EnumTraits<doc::Position>::names, .own_check = true},
-    {.name = "refCharStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "refCharStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kCharacterStyle},
+    {.name = "paraStyle", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .lookup = engine::Lookup::kParagraphStyle},
     {.name = "separator", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "spaceBetween", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},

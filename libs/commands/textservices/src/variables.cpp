@@ -241,8 +241,8 @@ using T = engine::DeclaredType;
 constexpr std::string_view kVariableTypes[] = {"custom",       "lastPageNumber",   "chapterNumber", "fileName",
                                                "creationDate", "modificationDate", "outputDate",    "runningHeader"};
 constexpr std::string_view kHeaderUses[] = {"firstOnPage", "lastOnPage"};
-constexpr engine::ParamDecl kVariableName{
-    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
+constexpr engine::ParamDecl kVariableName{.name = "name", .type = T::kString, .required = true, .own_check = true,
+                                          .length = engine::kNameLength, .lookup = engine::Lookup::kVariable};
 
 // Each type reads the options it has and passes over the others; the
 // handler names a type it does not know, and a use other than lastOnPage
@@ -266,7 +266,24 @@ const engine::ParamDecl kDefineMembers[] = {
     {.name = "before", .type = T::kString, .length = engine::kAffixLength},
     {.name = "after", .type = T::kString, .length = engine::kAffixLength},
 };
-const engine::ParamList kDefine{kDefineMembers};
+// A running header's style is a paragraph style of the document, or with
+// `character` a character style: one that names nothing would find no
+// text to show.
+std::optional<engine::RuleBreach> header_style_names_nothing(const engine::Engine& engine,
+                                                             const engine::DeclaredView& call) {
+  const std::optional<std::string_view> style = call.text("style");
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!style || style->empty() || !slot || call.text("type") != std::optional<std::string_view>("runningHeader"))
+    return std::nullopt;
+  const bool character = call.flag("character").value_or(false);
+  const engine::Lookup kind = character ? engine::Lookup::kCharacterStyle : engine::Lookup::kParagraphStyle;
+  if (engine::names_a_record(*slot->document, kind, *style)) return std::nullopt;
+  return engine::RuleBreach{fmt::format("`style`: no {} `{}`", engine::lookup_words(kind), *style)};
+}
+constexpr engine::ValueRule kDefineRules[] = {
+    {"a runningHeader's `style` names a paragraph style of the document (a character style with `character`)",
+     header_style_names_nothing}};
+const engine::ParamList kDefine{.members = kDefineMembers, .rules = kDefineRules};
 const engine::ParamDecl kNameMembers[] = {kVariableName};
 const engine::ParamList kNameOnly{kNameMembers};
 

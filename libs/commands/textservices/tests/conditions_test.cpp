@@ -48,7 +48,7 @@ TEST(Conditions, NewAndOptions) {
   EXPECT_EQ(f.doc().conditions[7], (doc::Condition{"H", {255, 79, 79}, false}));  // 7 before it
   EXPECT_EQ(f.doc().conditions[0].color, (doc::Rgb8{79, 153, 255}));
 
-  EXPECT_EQ(f.run("condition.options", R"({"name":"A","to":"B"})"),
+  EXPECT_EQ(f.run("condition.options", R"({"name":"C","to":"B"})"),
             invalid("condition.options", "a condition named `B` exists"));
   EXPECT_EQ(f.run("condition.options", R"({"name":"A"})"), invalid("condition.options", "no condition `A`"));
   ASSERT_EQ(f.run("condition.options", R"({"name":"B","to":"  ","color":[1,2,3],"visible":false})"), "null");

@@ -220,7 +220,7 @@ TEST_F(ChangeFixture, RefusalsChangeNothing) {
       {"find.change", q({{"find", "a"}, {"change", "b"}, {"attrs", q({{"size", "big"}})}}),
        "invalid parameters for `find.change`: "},
       {"find.change", q({{"find", "a"}, {"change", "b"}, {"attrs", q({{"fill", "Nope"}})}}),
-       "invalid parameters for `find.change`: unknown character fill `Nope`"},
+       "invalid parameters for `find.change`: `attrs.fill`: no swatch `Nope`"},
       {"find.change", q({{"change", "a"}}), "invalid parameters for `find`: missing `find`"},
       {"find.next", q({{"find", "("}, {"grep", true}}), "invalid parameters for `find`: bad GREP"},
   };

@@ -40,7 +40,11 @@ TEST(Variables, ListDefineAndTheirErrors) {
 
   ASSERT_EQ(f.run("variables.define", R"({"name":"D","type":"creationDate","use":"lastonpage"})"), R"({"index":8})");
   EXPECT_EQ(f.doc().text_variables[8].kind, (doc::VarKind{doc::CreationDate{"MM/dd/yy"}}));
-  ASSERT_EQ(f.run("variables.define", R"({"name":"H","type":"runningHeader","style":"Head","use":"lastonpage"})"),
+  // A running header's style must be one of the document's.
+  EXPECT_EQ(f.run("variables.define", R"({"name":"H","type":"runningHeader","style":"Head","use":"lastonpage"})"),
+            invalid("variables.define", "`style`: no paragraph style `Head`"));
+  ASSERT_EQ(f.run("variables.define",
+                  R"({"name":"H","type":"runningHeader","style":"[Basic Paragraph]","use":"lastonpage"})"),
             R"({"index":9})");
   EXPECT_EQ(std::get<doc::RunningHeader>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::FirstOnPage);
 

@@ -107,6 +107,19 @@ json::Value clone_params_with_field(const json::Value& params, std::string_view 
 // space or brackets ("Black" for "[Black]"), if there is one.
 std::optional<std::string> near_swatch_name(const doc::Document& document, std::string_view name);
 std::string unknown_swatch_hint(const doc::Document& document, std::string_view name);
+// Whether command `id` is like `wanted`, which names none: of the same area
+// ("frame.create" for "frame.resize") or of the same name in another
+// ("object.resize"). What a refusal of an unknown command suggests.
+bool similar_command_id(std::string_view id, std::string_view wanted);
+
+// Whether the document holds a record of the lookup's kind named `name`,
+// or the name is one of the kind's built-in names.
+bool names_a_record(const doc::Document& document, Lookup lookup, std::string_view name);
+// The refusal of the first text of a checked call that names nothing of
+// its declared lookup's kind in the document, by its path
+// ("`stroke.color`: no swatch `Teal`"); none when each names something.
+std::optional<std::string> unnamed_lookup(const doc::Document& document, const ParamList& declared,
+                                          const json::Value& call);
 CommandError invalid_params_error(std::string_view command, std::string_view message);
 CommandError invalid_params_error_owned(std::string_view command, std::string message);
 

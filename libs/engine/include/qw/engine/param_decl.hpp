@@ -41,6 +41,26 @@ inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // command's own behaviour keeps. `describe` and the schema show it.
 enum class Clamp : std::uint8_t { kNone, kBelow, kAbove, kBoth };
 
+// What a text names in the document a call acts on: the gate looks it up
+// there before the handler runs and refuses by name a text that names
+// nothing of its kind ("`paragraphStyle`: no paragraph style `Ghost`"),
+// the names the system holds built in ("[None]", "[Basic Paragraph]",
+// "[Black]") and the empty text (none) excepted. `describe`, the schemas
+// and the harness read it.
+enum class Lookup : std::uint8_t {
+  kNone,
+  kParagraphStyle,
+  kCharacterStyle,
+  kObjectStyle,
+  kTableStyle,
+  kCellStyle,
+  kSwatch,
+  kLayer,
+  kList,
+  kCondition,
+  kVariable,
+};
+
 // The length of a text in characters (code points), from `minimum` to
 // `maximum`; a `maximum` of 0 declares none. A name that must find its
 // object again is at least one character long.
@@ -108,6 +128,12 @@ struct ParamDecl {
   // named by `describe` and the schemas in `special_words`; NaN: none.
   double special = std::numeric_limits<double>::quiet_NaN();
   std::string_view special_words = {};
+  // The records a text (or each text of a kArray of kString) names.
+  Lookup lookup = Lookup::kNone;
+  // A text that names what it is set on (object.rename's `name`), held to
+  // the names rule as the names given to what is found by them again; the
+  // empty text (no name) aside.
+  bool given_name = false;
 };
 
 struct Engine;
@@ -248,6 +274,14 @@ std::vector<DeclaredBound> declared_numbers(const ParamList& declared);
 // Every declared text with a length, by its path the same way ("name",
 // "prefix", "names[]"): what the harness edges at its lengths.
 std::vector<DeclaredBound> declared_texts(const ParamList& declared);
+// Every declared lookup, by its path the same way: what the harness draws
+// names that name nothing for.
+std::vector<DeclaredBound> declared_lookups(const ParamList& declared);
+// What a lookup names, as the refusal words it ("paragraph style").
+std::string_view lookup_words(Lookup lookup);
+// The names of its kind the system holds built in, found in every
+// document ("[None]", "[Black]").
+std::span<const std::string_view> built_in_names(Lookup lookup);
 
 // The counts a closing note gives: parameters and members declared, those
 // with a range, those optional by a default, the texts (a kString, or a
@@ -261,6 +295,7 @@ struct DeclarationCounts {
   std::size_t texts = 0;
   std::size_t lengthed = 0;
   std::size_t clamped = 0;  // of those with a range, the ones clamped on a side
+  std::size_t lookups = 0;  // texts that name a record of the document
 };
 void count_declaration(const ParamList& declared, DeclarationCounts& counts);
 

@@ -83,8 +83,11 @@ enum class Invariant : std::uint8_t {
   kStoredValuesInRange,
   kBoundedStep,
   kDeclaredRangeHeld,
+  kNamesNameSomething,
+  kRepeatKeepsIds,
+  kRecordKeysHeld,
 };
-inline constexpr std::size_t kInvariants = 6;
+inline constexpr std::size_t kInvariants = 9;
 // "1 what saves, opens", "2 a refusal changes nothing", …
 std::string_view invariant_name(Invariant invariant);
 
@@ -165,6 +168,17 @@ class Harness {
   // parameter side that does neither, in table order (`checked` counts the
   // sides tried).
   std::vector<Failure> check_declared_ranges(std::size_t& checked);
+  // Each row's call (the one it takes) drawn three ways on the fixture:
+  // each declared lookup given a name that names nothing, which must be
+  // refused; the call given twice, whose second run, where it changes
+  // nothing but ids, must keep the ids and add no undo step; and each
+  // record the declaration holds (not an open one) given a key it lacks,
+  // which must be refused or named in a warning. Every failure, in table
+  // order; `drawn` counts the calls of each kind.
+  struct Drawn {
+    std::size_t names = 0, repeats = 0, records = 0;
+  };
+  std::vector<Failure> check_names_repeats_and_records(Drawn& drawn);
   const Counts& counts() const;
 
  private:
