@@ -284,6 +284,52 @@ app --method ui.set '{"controlBar": false}' >/dev/null
 app --method ui.tool.select '{"tool": "selection"}' >/dev/null
 ok "the control bar's page options: a click on Landscape turns the page"
 
+# --- a command from outside a gesture under way --------------------------------
+# A person drags a page's corner with the Page tool (real X input, the
+# button held); an agent makes a frame meanwhile; the release without Alt
+# would put the page back, and took the agent's frame with it. The frame
+# stays, the page keeps the size the drag gave it, and both are undo steps.
+app file.new '{}' >/dev/null
+app --method ui.tool.select '{"tool": "page"}' >/dev/null
+sleep 0.3
+app --method ui.inspect >"$t/ui.json"
+read -r mx my < <(point 306 396)
+read -r cx cy < <(point 612 792)
+# A click on the page selects it and shows its handles; the drag takes its
+# bottom right one.
+xdotool mousemove --sync $((wx + mx)) $((wy + my)) click 1
+sleep 0.3
+xdotool mousemove --sync $((wx + cx)) $((wy + cy)) mousedown 1 sleep 0.1 \
+  mousemove --sync $((wx + cx + 20)) $((wy + cy + 15)) sleep 0.1 \
+  mousemove --sync $((wx + cx + 40)) $((wy + cy + 30)) sleep 0.3
+made=$(app frame.create '{"rect": [72, 72, 200, 200]}')
+shot frame-during-resize
+xdotool mouseup 1
+sleep 0.5
+items=$(app document.inspect | jq '[.spreads[].items[]] | length')
+[ "$items" = 1 ] || fail "the frame made during the resize ($made) is gone after the release: $items items"
+width=$(app document.inspect | jq '.spreads[0].pages[0].bounds | .[2] - .[0] | round')
+[ "$width" -gt 612 ] || fail "the page resized before the frame was made went back to $width"
+app edit.undo '{}' >/dev/null
+[ "$(app document.inspect | jq '[.spreads[].items[]] | length')" = 0 ] || fail "undo did not take the frame away"
+app edit.undo '{}' >/dev/null
+[ "$(app document.inspect | jq '.spreads[0].pages[0].bounds | .[2] - .[0] | round')" = 612 ] ||
+  fail "a second undo did not put the page back"
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+ok "a frame made from outside during a page resize stays: the resize ends first ($width pt), two undo steps"
+
+# --- dialogs and fields that do not exist ---------------------------------------
+if app --method ui.dialog.open '{"id": "bogusXYZ"}' >"$t/bogus.out" 2>&1; then fail "an unknown dialog opened: $(cat "$t/bogus.out")"; fi
+grep -q "unknown dialog \`bogusXYZ\`" "$t/bogus.out" || fail "the unknown dialog's refusal: $(cat "$t/bogus.out")"
+[ "$(dialog_id)" = none ] || fail "a refused dialog shows: $(dialog_id)"
+app --method ui.menu.invoke '{"command": "app.newDocumentDialog"}' >/dev/null
+until_dialog newDocument "New Document for an unknown field"
+if app --method ui.dialog.set '{"field": "nope", "value": 1}' >"$t/nope.out" 2>&1; then fail "an unknown field was set: $(cat "$t/nope.out")"; fi
+grep -q "has no field \`nope\`" "$t/nope.out" || fail "the unknown field's refusal: $(cat "$t/nope.out")"
+[ "$(app --method ui.inspect | jq '.dialog.fields | has("nope")')" = false ] || fail "the refused field is stored"
+app --method ui.dialog.cancel >/dev/null
+ok "an unknown dialog and an unknown field are refused by name, nothing shown or stored"
+
 # --- the MCP SDK client ---------------------------------------------------------
 if [ -d "$sdk/node_modules/@modelcontextprotocol/sdk" ]; then
   node "$here/control_mcp.mjs" "$sdk" "$cli" "$port" "$out" || fail "MCP SDK client"

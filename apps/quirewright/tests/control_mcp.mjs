@@ -192,9 +192,10 @@ for (const [tool, args, error] of [
         text(refused));
 }
 await call("execute", { command: "app.newDocumentDialog", params: {} });
-const misnamed = json(await call("dialog_set", { field: "pagez", value: 2 }));
-check("dialog_set names a field the dialog does not have",
-      misnamed?.warnings?.[0]?.startsWith("the newDocument dialog has no field `pagez` (it has "), JSON.stringify(misnamed));
+const misnamed = await call("dialog_set", { field: "pagez", value: 2 });
+check("dialog_set refuses a field the dialog does not have, by name",
+      misnamed.isError === true && text(misnamed).includes("the newDocument dialog has no field `pagez` (it has "),
+      text(misnamed));
 await call("dialog_cancel");
 
 // A file the program writes is checked by the program alone: a server

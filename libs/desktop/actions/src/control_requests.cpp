@@ -275,7 +275,8 @@ json::Value serialized_or_null(const DialogState& dialog) {
   return s ? std::move(*s) : json::Value();
 }
 
-// That the dialog holds no field `field`, with those `held` holds. A
+// That the dialog holds no field `field`, with those `held` holds (its
+// refusal). A
 // dialog holding none reads what it is given without prefilling anything
 // (New Workspace's `name`), so there is nothing to compare the name with
 // and nothing is said; nor of a field the dialog reads when given
@@ -293,48 +294,45 @@ std::optional<std::string> unheld_field_warning(const AppState& state, const Dia
 }
 
 // "ui.dialog.open": the kind's defaults under the given fields, replacing
-// the open dialog without committing it.
+// the open dialog without committing it. A dialog of no kind, or a field a
+// fresh dialog of the kind does not hold, is refused by name with nothing
+// opened (a dialog opened on what it edits holds that thing's fields, and
+// a dialog may read a field it does not prefill: those are let through).
 Outcome dialog_open_request(AppState& state, const json::Value& params) {
   std::optional<std::string> id = string_param(params, "id");
   if (!id) return fail(std::string("missing `id`"));
-  if (*id == "findChange") state.engine.find_state.reset();
+  const DialogKind* kind = find_dialog_kind(state, *id);
+  if (!kind) return fail(fmt::format("unknown dialog `{}`", *id));
   const json::Value* fields = params.find("fields");
   // A dialog asked to open on nothing it edits opens nothing, as a command
   // missing a parameter runs nothing.
   if (std::optional<std::string> refused = dialog_opening_refusal(state, *id, fields ? *fields : json::Value()))
     return fail(std::move(*refused));
-  open_dialog(state, *id, fields ? *fields : json::Value());
-  json::Value reply = serialized_or_null(*state.dialog);
-  // A field a fresh dialog does not hold is kept (a dialog may read one it
-  // does not prefill), with a warning that names it, as ui.dialog.set
-  // gives; a dialog opened on what it edits holds that thing's fields.
-  const DialogKind* kind = find_dialog_kind(state, *id);
-  const json::Object* given = fields ? fields->as_object() : nullptr;
-  if (given && kind && kind->opened_on.empty() && reply.is_object()) {
+  if (const json::Object* given = fields ? fields->as_object() : nullptr; given && kind->opened_on.empty()) {
     const json::Value fresh = fresh_dialog_fields(state, *id);
-    json::Value warnings = json::Value::empty_array();
+    DialogState probe;
+    probe.id = *id;
     for (const json::Member& m : *given)
-      if (!fresh.find(m.key))
-        if (std::optional<std::string> w = unheld_field_warning(state, *state.dialog, m.key, fresh)) warnings.push(json::Value(std::move(*w)));
-    if (!warnings.as_array()->empty()) reply.set("warnings", std::move(warnings));
+      if (!m.key.starts_with('_') && !fresh.find(m.key))
+        if (std::optional<std::string> unheld = unheld_field_warning(state, probe, m.key, fresh)) return fail(std::move(*unheld));
   }
-  return reply;
+  if (*id == "findChange") state.engine.find_state.reset();
+  open_dialog(state, *id, fields ? *fields : json::Value());
+  return serialized_or_null(*state.dialog);
 }
 
+// "ui.dialog.set": a field the open dialog does not hold is refused by
+// name with nothing stored, unless the dialog reads it when given.
 Outcome dialog_set_request(AppState& state, const json::Value& params) {
   if (!state.dialog) return fail(std::string("no dialog open"));
   std::optional<std::string> field = string_param(params, "field");
   if (!field) return fail(std::string("missing `field`"));
   const json::Value* value = params.find("value");
-  // A field the open dialog does not hold is stored as asked (a dialog may
-  // read a field it does not prefill), with a warning that names it and
-  // the fields it holds: it was stored without a word.
-  std::optional<std::string> warning;
-  if (!state.dialog->fields.find(*field)) warning = unheld_field_warning(state, *state.dialog, *field, state.dialog->fields);
+  if (!state.dialog->fields.find(*field))
+    if (std::optional<std::string> unheld = unheld_field_warning(state, *state.dialog, *field, state.dialog->fields))
+      return fail(std::move(*unheld));
   if (auto set = set_open_dialog_field(state, *field, value ? *value : json::Value()); !set) return fail(set.error());
-  json::Value reply = serialized_or_null(*state.dialog);
-  if (warning && reply.is_object()) reply.set("warnings", json::Value(json::Array{json::Value(std::move(*warning))}));
-  return reply;
+  return serialized_or_null(*state.dialog);
 }
 
 // "ui.resize": an inner size in points, 1440 × 900 by default.

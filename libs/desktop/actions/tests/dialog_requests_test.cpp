@@ -40,11 +40,14 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
   EXPECT_EQ((*set)["fields"]["columns"], json::Value());
   EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"value": 2})")), "missing `field`");
   EXPECT_FALSE(set->find("warnings"));
-  // A field the dialog does not have is stored, and named in a warning.
-  auto unknown = run(state, "ui.dialog.set", R"({"field": "colums", "value": 2})");
-  ASSERT_TRUE(unknown);
-  EXPECT_EQ((*unknown)["warnings"],
-            parse(R"j(["the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)"])j"));
+  // A field the dialog does not have is refused by name, and not stored.
+  EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "colums", "value": 2})")),
+            "the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)");
+  EXPECT_FALSE(state.dialog->fields.find("colums"));
+  // A dialog of no kind is refused by name, and nothing is shown: the open
+  // one stays.
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"id": "bogusXYZ"})")), "unknown dialog `bogusXYZ`");
+  EXPECT_EQ(state.dialog->id, "insertTable");
 
   // Opening another replaces it; nothing of the first is committed.
   state.command_record->clear();
@@ -63,8 +66,8 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
 
 // A style's dialog opened on no style (a mistyped `style` for `name`, or
 // nothing) opens nothing and says which parameter it needs and what it
-// was given; a field another dialog does not hold as it opens is kept and
-// named in a warning.
+// was given; a field another dialog does not hold as it opens is refused
+// by name.
 TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   AppState state = dialog_state();
   ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "insertTable"})"));
@@ -92,10 +95,9 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   EXPECT_FALSE(named->find("warnings"));
   ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "characterStyleOptions", "fields": {"new": true}})"));
 
-  auto unheld = run(state, "ui.dialog.open", R"({"id": "insertTable", "fields": {"colums": 2, "bodyRows": 3}})");
-  ASSERT_TRUE(unheld) << unheld.error();
-  EXPECT_EQ((*unheld)["warnings"],
-            parse(R"j(["the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)"])j"));
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"id": "insertTable", "fields": {"colums": 2, "bodyRows": 3}})")),
+            "the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)");
+  EXPECT_EQ(state.dialog->id, "characterStyleOptions");  // nothing opened
   // A dialog that prefills nothing has no list to hold a field against:
   // New Workspace reads the name it is given without a word.
   auto named_workspace = run(state, "ui.dialog.open", R"({"id": "newWorkspace", "fields": {"name": "Mine"}})");
@@ -113,11 +115,9 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   auto set_story = run(state, "ui.dialog.set", R"({"field": "story", "value": 7})");
   ASSERT_TRUE(set_story) << set_story.error();
   EXPECT_FALSE(set_story->find("warnings"));
-  auto misspelt = run(state, "ui.dialog.set", R"({"field": "stroy", "value": 7})");
-  ASSERT_TRUE(misspelt) << misspelt.error();
-  ASSERT_TRUE(misspelt->find("warnings"));
-  EXPECT_EQ((*misspelt)["warnings"][0].get_string().value_or("").substr(0, 48),
+  EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "stroy", "value": 7})")).substr(0, 48),
             "the findChange dialog has no field `stroy` (it h");
+  EXPECT_FALSE(state.dialog->fields.find("stroy"));
 }
 
 TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {
