@@ -393,7 +393,8 @@ class Parser {
       if (tree_bytes_ > kAheadFloor + (pos_ - start_) * k) throw Failure{};
     }
     if (tree_bytes_ > allowed)
-      throw error("value tree larger than " + std::to_string(k) + " bytes for each byte of text");
+      throw error("too many values for the size of the text: holding its lists and objects would take more than " +
+                  std::to_string(k) + " bytes of memory for each byte of text (as a long list of one-digit numbers would)");
   }
   void charge_string(const std::string& s) {
     if (s.size() > kInlineStringBytes) charge(s.capacity() + 1);

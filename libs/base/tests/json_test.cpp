@@ -144,7 +144,7 @@ TEST(JsonParse, TreeMemoryIsBoundedByTheTextRead) {
     }
     return t + "]";
   };
-  const std::string message = "value tree larger than 16 bytes for each byte of text";
+  const std::string message = "too many values for the size of the text: holding its lists and objects would take more than 16 bytes of memory for each byte of text (as a long list of one-digit numbers would)";
   struct Case {
     std::string text;
     const char* what;
@@ -185,7 +185,7 @@ TEST(JsonParse, TreeMemoryIsBoundedByTheTextRead) {
   tight.tree_bytes_floor = 0;
   auto refused = parse_text(compact, tight);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().reason, "value tree larger than 4 bytes for each byte of text");
+  EXPECT_EQ(refused.error().reason, "too many values for the size of the text: holding its lists and objects would take more than 4 bytes of memory for each byte of text (as a long list of one-digit numbers would)");
   EXPECT_EQ(parse_text(run("0", 10'000))->size(), 10'000u);
   auto through_parse = parse(run("0", 1'000'000));
   ASSERT_FALSE(through_parse);

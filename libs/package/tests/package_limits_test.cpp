@@ -172,7 +172,7 @@ TEST(PackageLimits, AmplifyingDocumentIsRefusedEarly) {
   const Bytes zip = raw_zip({{"mimetype", "application/x-quirewright"}, {"document.json", text, true}});
   ASSERT_LT(zip.size(), 1'000'000u);
   const std::string prefix =
-      "not a Quirewright document: value tree larger than 16 bytes for each byte of text at line 1 column ";
+      "not a Quirewright document: too many values for the size of the text: holding its lists and objects would take more than 16 bytes of memory for each byte of text (as a long list of one-digit numbers would) at line 1 column ";
   for (const std::string& e : {load_error(zip), load_error(Bytes(text.begin(), text.end()))}) {
     ASSERT_TRUE(e.starts_with(prefix)) << e;
     EXPECT_LT(std::stoull(e.substr(prefix.size())), 1'000'000u) << e;

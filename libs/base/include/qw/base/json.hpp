@@ -237,8 +237,9 @@ Result<Value, ParseError> parse_text(std::string_view text);
 // tree_bytes_per_text_byte bytes for each byte of text read so far, plus
 // tree_bytes_floor. A text that needs more (a run of tiny values such as
 // "0,0,0,...", which costs a 40-byte value and its share of the array's
-// spare capacity for every 2 bytes) is refused with "value tree larger than
-// K bytes for each byte of text" at the value that went past it, before
+// spare capacity for every 2 bytes) is refused with "too many values for
+// the size of the text: holding its lists and objects would take more than
+// K bytes of memory for each byte of text (…)" at the value that went past it, before
 // that memory is taken, so a hostile text fails early and small. Written
 // documents need about 3 (indented) to 7 (compact) bytes per byte.
 inline constexpr std::size_t kTreeBytesPerTextByte = 16;
