@@ -574,7 +574,7 @@ constexpr FieldRange kDocSettingsFields[] = {
     {"baselineGrid.viewThreshold", 0, 40000},
     {"grid.horizontal", 0, kSettingsSide},
     {"grid.vertical", 0, kSettingsSide},
-    {"grid.subdivisions", 0, 1000},
+    {"grid.subdivisions", 1, 1000},
     {"pasteboard", 0, kSettingsSide * 10},
     {"keyboardIncrement", 0, kSettingsSide},
     {"primaryStory", 0, double(kMaxNextId)},

@@ -8,6 +8,7 @@
 #include "qw/doc/item_json.hpp"
 
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -146,12 +147,30 @@ constexpr FieldRange kTextFrameOptionFields[] = {
     {"path.start", 0, kFrameReach},
     {"path.end", 0, kFrameReach},
 };
-const RecordRanges kTextFrameOptionsRanges{"TextFrameOptions", kTextFrameOptionFields, [] {
+// Type on a path runs from its start to its end: an end before the start
+// reads as the start (no text).
+bool path_type_in_order(const json::Value& o) {
+  const json::Value* path = o.find("path");
+  const json::Value* end = path ? path->find("end") : nullptr;
+  if (!end || !end->is_number()) return true;
+  const json::Value* start = path->find("start");
+  return !start || start->get_f64().value_or(0) <= end->get_f64().value_or(0);
+}
+std::string path_type_to_order(json::Value& o) {
+  json::Value* path = o.find("path");
+  const double start = path->find("start")->get_f64().value_or(0);
+  path->set("end", start);
+  return fmt::format("path.end read as {}", start);
+}
+constexpr FieldRule kTextFrameOptionRules[] = {{"path.start <= path.end", path_type_in_order, path_type_to_order}};
+const RecordRanges kTextFrameOptionsRanges{"TextFrameOptions", kTextFrameOptionFields,
+                                           [] {
                                              TextFrameOptions o;
                                              o.baseline_grid = FrameBaselineGrid{};
                                              o.path = PathType{0, 1.0};
                                              return j::to_value(o);
-                                           }};
+                                           },
+                                           kTextFrameOptionRules};
 
 const j::Record<TextFrame>& describe_json(j::Of<TextFrame>) {
   static const auto r = j::Record<TextFrame>("TextFrame")
@@ -178,6 +197,51 @@ const j::Record<Graphic>& describe_json(j::Of<Graphic>) {
                             .field("crop", &Graphic::crop, j::defaulted);
   return r;
 }
+
+// A placed graphic as placing and fitting make it: a size never below
+// none (a graphic whose asset gave no size keeps 0), its transform and its
+// crop within the widest spread, a cell of the 3 x 3 grid.
+constexpr FieldRange kGraphicFields[] = {
+    {"asset", 0, double(kMaxNextId)},
+    {"size", 0, 15552 * 100},
+    {"xf", -15552 * 10, 15552 * 10},
+    {"fitAlign", 0, 8},
+    {"crop", -15552, 15552},
+};
+const RecordRanges kGraphicRanges{"Graphic", kGraphicFields, [] { return j::to_value(Graphic{.size = {1, 1}}); }};
+
+// An item's opacity is a factor; its transform's numbers lie within the
+// widest spread and it can be undone (a flat one draws nothing and no tool
+// can take hold of it again: it reads as none).
+const j::Record<ItemNumbers>& describe_json(j::Of<ItemNumbers>) {
+  static const auto r = j::Record<ItemNumbers>("ItemNumbers")
+                            .field("opacity", &ItemNumbers::opacity)
+                            .field("xf", &ItemNumbers::xf);
+  return r;
+}
+constexpr FieldRange kItemFields[] = {{"opacity", 0, 1}, {"xf", -15552 * 10, 15552 * 10}};
+bool transform_can_be_undone(const json::Value& item) {
+  const json::Value* xf = item.find("xf");
+  const json::Array* n = xf ? xf->as_array() : nullptr;
+  if (!n || n->size() != 6) return true;
+  const double a = (*n)[0].get_f64().value_or(0), b = (*n)[1].get_f64().value_or(0),
+               c = (*n)[2].get_f64().value_or(0), d = (*n)[3].get_f64().value_or(0);
+  const double det = a * d - b * c;
+  return std::isfinite(det) && std::abs(det) > 1e-12;
+}
+std::string transform_undone(json::Value& item) {
+  json::Value* xf = item.find("xf");
+  json::Array& n = *xf->as_array();
+  const double e = n[4].get_f64().value_or(0), f = n[5].get_f64().value_or(0);
+  *xf = j::to_value(Transform::translate(e, f));
+  return fmt::format("xf read as [1, 0, 0, 1, {}, {}]", e, f);
+}
+constexpr FieldRule kItemRules[] = {{"xf a * d - b * c != 0", transform_can_be_undone, transform_undone}};
+const RecordRanges kItemRanges{"Item", kItemFields, [] { return j::to_value(ItemNumbers{}); }, kItemRules};
+
+// Text wrap as Text Wrap offers it: each offset within the largest page.
+constexpr FieldRange kWrapFields[] = {{"offsets", -15552, 15552}};
+const RecordRanges kWrapRanges{"TextWrap", kWrapFields, [] { return j::to_value(TextWrap{}); }};
 
 // ---- content ----
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <variant>
 
@@ -11,6 +12,8 @@
 
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/data_merge_json.hpp"
@@ -118,6 +121,23 @@ class StoredWalk {
     record(
         where, kEffectsRanges, item.extras->effects, [&]() -> Effects& { return mutable_item().extras.mut().effects; },
         "effects");
+    record(
+        where, kWrapRanges, item.extras->wrap.get(),
+        [&]() -> TextWrap& { return mutable_item().extras.mut().wrap.mut(); }, "wrap");
+    if (const Graphic* graphic = item.content.graphic())
+      record(where, kGraphicRanges, *graphic, [&]() -> Graphic& { return *mutable_item().content.graphic(); },
+             "content");
+    const std::size_t said = out.size();
+    record(where, kItemRanges, ItemNumbers{item.opacity, item.xf}, [&]() -> ItemNumbers& {
+      numbers_ = {};
+      return numbers_;
+    });
+    if (repair_ && out.size() != said) {
+      Item& own = mutable_item();
+      own.opacity = numbers_.opacity;
+      own.xf = numbers_.xf;
+    }
+    placed_on_the_spread(where, repair_ && out.size() != said ? mutable_item() : item, mutable_item);
     if (const TextFrame* frame = item.content.text())
       record(fmt::format("text frame {}", item.id.value), kTextFrameOptionsRanges, frame->options,
              [&]() -> TextFrameOptions& { return mutable_item().content.text()->options; });
@@ -127,12 +147,54 @@ class StoredWalk {
                    depth + 1);
   }
 
-  void spreads(std::vector<SpreadHandle>& list) {
+  // An item's outline, placed by its transform, lies on the widest spread
+  // (as a path's own points do): one past it is moved back onto it, one
+  // wider than it placed as it stands in its own space.
+  void placed_on_the_spread(const std::string& where, const Item& item, const std::function<Item&()>& mutable_item) {
+    const Box box = item_bounds(item);
+    if (!(box.x0 <= box.x1 && box.y0 <= box.y1)) return;
+    if (box.x0 >= -kSpreadReach && box.x1 <= kSpreadReach && box.y0 >= -kSpreadReach && box.y1 <= kSpreadReach) return;
+    const std::string fault = fmt::format("bounds [{}, {}, {}, {}] lie outside -{}..{}", box.x0, box.y0, box.x1,
+                                          box.y1, kSpreadReach, kSpreadReach);
+    if (!repair_) {
+      out.push_back(where + ": " + fault);
+      return;
+    }
+    const auto shift = [](double lo, double hi) {
+      if (!(hi - lo <= 2 * kSpreadReach)) return std::numeric_limits<double>::quiet_NaN();
+      return lo < -kSpreadReach ? -kSpreadReach - lo : hi > kSpreadReach ? kSpreadReach - hi : 0.0;
+    };
+    const double dx = shift(box.x0, box.x1), dy = shift(box.y0, box.y1);
+    Item& own = mutable_item();
+    if (std::isfinite(dx) && std::isfinite(dy) && !own.content.group()) {
+      own.xf = Transform::translate(dx, dy) * own.xf;
+      out.push_back(fmt::format("{}: {}, moved by {}, {}", where, fault, dx, dy));
+    } else {
+      own.xf = Transform{};
+      out.push_back(fmt::format("{}: {}, xf read as [1, 0, 0, 1, 0, 0]", where, fault));
+    }
+  }
+
+  // A page is named as the Pages panel shows it: by its number on the
+  // document's spreads, by its parent and place on a parent's. With `was`,
+  // only the spreads it does not hold as they are (compared by record).
+  void spreads(const Document& d, std::vector<SpreadHandle>& list, const std::vector<SpreadHandle>* was = nullptr) {
+    std::set<const Spread*> kept;
+    if (was)
+      for (const SpreadHandle& s : *was) kept.insert(&*s);
+    std::size_t index = 0;
     for (SpreadHandle& spread : list) {
       const Spread& now = *spread;
-      for (std::size_t p = 0; p < now.pages.size(); ++p)
-        record(fmt::format("page {}", now.pages[p].id), kPageRanges, now.pages[p],
-               [&, p]() -> Page& { return spread.mut().pages[p]; });
+      if (kept.contains(&*spread)) {
+        index += now.pages.size();
+        continue;
+      }
+      for (std::size_t p = 0; p < now.pages.size(); ++p, ++index) {
+        const std::string where =
+            now.parent ? fmt::format("parent {}-{}, page {}", now.parent->prefix, now.parent->name, p + 1)
+                       : "page " + format_page_number(d, index);
+        record(where, kPageRanges, now.pages[p], [&, p]() -> Page& { return spread.mut().pages[p]; });
+      }
       for (std::size_t i = 0; i < now.items.size(); ++i)
         item(*now.items[i], [&, i]() -> Item& { return spread.mut().items[i].mut(); }, 0);
     }
@@ -154,9 +216,16 @@ class StoredWalk {
       for (std::size_t c = 0; c < table->columns.size(); ++c)
         record(fmt::format("{}, column {}", at, c), kColumnRanges, table->columns[c],
                [&, c]() -> Column& { return mutable_table().columns[c]; });
-      for (std::size_t c = 0; c < table->cells.size(); ++c)
-        text(fmt::format("{}, cell {}", at, c), table->cells[c].text,
-             [&, c]() -> Story& { return mutable_table().cells[c].text; }, depth + 1);
+      for (std::size_t c = 0; c < table->cells.size(); ++c) {
+        const std::string cell = fmt::format("{}, cell {}", at, c);
+        const std::size_t said = out.size();
+        record(cell, kCellRanges, CellNumbers{table->cells[c].insets}, [&]() -> CellNumbers& {
+          cell_ = {};
+          return cell_;
+        });
+        if (repair_ && out.size() != said) mutable_table().cells[c].insets = cell_.insets;
+        text(cell, table->cells[c].text, [&, c]() -> Story& { return mutable_table().cells[c].text; }, depth + 1);
+      }
     }
     std::set<std::string> said;
     std::map<const ParaFormat*, std::optional<Shared<ParaFormat>>> paras;
@@ -211,6 +280,10 @@ class StoredWalk {
   void stories(Document& d) {
     for (auto& [id, story] : d.stories)
       text(fmt::format("story {}", id.value), *story, [&]() -> Story& { return story_make_mut(story); }, 0);
+    styles(d);
+  }
+
+  void styles(Document& d) {
     for (std::size_t i = 0; i < d.styles->paragraph.size(); ++i) {
       const ParagraphStyle& s = d.styles->paragraph[i];
       const std::string where = "paragraph style " + s.name;
@@ -222,23 +295,51 @@ class StoredWalk {
                        [&, i]() -> CharAttrs& { return d.styles.mut().character[i].chars; });
   }
 
-  void document(Document& d) {
+  // The records every document holds one of (or a few, small), walked
+  // whole in either walk; the sections first, since pages are named by
+  // their numbering.
+  void small_records(Document& d) {
+    // The title, no longer than Document Setup takes it.
+    if (const std::size_t chars = utf8::count_chars(d.title); chars > kMaxTitleChars) {
+      out.push_back(fmt::format("document: title of {} characters is longer than {}{}", chars, kMaxTitleChars,
+                                repair_ ? fmt::format(", cut to its first {}", kMaxTitleChars) : std::string()));
+      if (repair_) d.title.resize(utf8::offset_of_char(d.title, kMaxTitleChars));
+    }
+    for (Section& s : d.sections)
+      record(fmt::format("section at {}", s.start), kSectionRanges, s, [&]() -> Section& { return s; });
     record("document settings", kDocSettingsRanges, d.settings, [&]() -> DocSettings& { return d.settings; });
-    spreads(d.spreads);
-    spreads(d.parents);
-    stories(d);
     for (Swatch& s : d.swatches)
       if (const auto* value = std::get_if<color::SwatchColor>(&s.value.value))
         record("swatch " + s.name, kColorRanges, value->color,
                [&]() -> color::Color& { return std::get_if<color::SwatchColor>(&s.value.value)->color; });
-    for (Section& s : d.sections)
-      record(fmt::format("section at {}", s.start), kSectionRanges, s, [&]() -> Section& { return s; });
     record("footnote options", kFootnoteOptionsRanges, d.footnote_options,
            [&]() -> FootnoteOptions& { return d.footnote_options; });
     record("endnote options", kEndnoteOptionsRanges, d.endnote_options,
            [&]() -> EndnoteOptions& { return d.endnote_options; });
     record("data merge options", kMergeOptionsRanges, d.data_merge.options,
            [&]() -> MergeOptions& { return d.data_merge.options; });
+  }
+
+  void document(Document& d) {
+    small_records(d);
+    spreads(d, d.spreads);
+    spreads(d, d.parents);
+    stories(d);
+  }
+
+  // What `d` holds that `was` does not hold as it is: its spreads and
+  // stories by their records, the styles when they changed, the small
+  // records whole.
+  void changes(Document& d, const Document& was) {
+    small_records(d);
+    spreads(d, d.spreads, &was.spreads);
+    spreads(d, d.parents, &was.parents);
+    for (auto& [id, story] : d.stories) {
+      const auto old = was.stories.find(id);
+      if (old != was.stories.end() && old->second.ptr() == story.ptr()) continue;
+      text(fmt::format("story {}", id.value), *story, [&]() -> Story& { return story_make_mut(story); }, 0);
+    }
+    if (d.styles.ptr() != was.styles.ptr()) styles(d);
   }
 
  private:
@@ -282,7 +383,10 @@ class StoredWalk {
     return &*it->second;
   }
 
+  static constexpr double kSpreadReach = 15552 * 10;
   bool repair_;
+  ItemNumbers numbers_;
+  CellNumbers cell_;
 };
 
 }  // namespace
@@ -387,6 +491,60 @@ void hold_style_names(Document& d, std::vector<std::string>& out) {
   for (const std::string& name : wanted_character) styles.character.push_back(CharacterStyle{.name = name});
 }
 
+// A style based on itself, or on a style that comes back to it, is read
+// as based on none (its own attributes kept): the chain a style's
+// attributes are taken from has an end, as Based On offers it.
+template <class Style>
+void hold_style_bases(std::vector<Style>& list, std::string_view kind, std::vector<std::string>& out) {
+  for (Style& style : list) {
+    const std::string* next = style.based_on ? &*style.based_on : nullptr;
+    std::size_t steps = 0;
+    while (next && *next != style.name && ++steps <= list.size()) {
+      const auto found = std::ranges::find(list, *next, &Style::name);
+      next = found != list.end() && found->based_on ? &*found->based_on : nullptr;
+    }
+    if (!next || *next != style.name) continue;
+    out.push_back(*style.based_on == style.name
+                      ? fmt::format("{} style \"{}\" is based on itself: read as based on none", kind, style.name)
+                      : fmt::format("{} style \"{}\" is based on \"{}\", which comes back to it: read as based on none",
+                                    kind, style.name, *style.based_on));
+    style.based_on.reset();
+  }
+}
+
+// The first style whose chain of styles it is based on comes back to it,
+// as "{kind} style \"{name}\""; none when every chain ends.
+std::optional<std::string> first_style_loop(const Styles& styles) {
+  const auto loop = [](const auto& list, std::string_view kind) -> std::optional<std::string> {
+    for (const auto& style : list) {
+      const auto* current = &style;
+      for (std::size_t steps = 0; current->based_on && steps <= list.size(); ++steps) {
+        if (*current->based_on == style.name) return fmt::format("{} style \"{}\"", kind, style.name);
+        const auto found =
+            std::ranges::find_if(list, [&](const auto& s) { return s.name == *current->based_on; });
+        if (found == list.end()) break;
+        current = &*found;
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto found = loop(styles.paragraph, "paragraph")) return found;
+  if (auto found = loop(styles.character, "character")) return found;
+  if (auto found = loop(styles.object, "object")) return found;
+  if (auto found = loop(styles.cell, "cell")) return found;
+  return loop(styles.table, "table");
+}
+
+void hold_style_chains(Document& d, std::vector<std::string>& out) {
+  if (!first_style_loop(*d.styles)) return;
+  Styles& styles = d.styles.mut();
+  hold_style_bases(styles.paragraph, "paragraph", out);
+  hold_style_bases(styles.character, "character", out);
+  hold_style_bases(styles.object, "object", out);
+  hold_style_bases(styles.cell, "cell", out);
+  hold_style_bases(styles.table, "table", out);
+}
+
 }  // namespace
 
 std::optional<std::string> new_page_rule_breach(const Document& before, const Document& after) {
@@ -417,12 +575,71 @@ std::optional<std::string> new_page_rule_breach(const Document& before, const Do
   return std::nullopt;
 }
 
+namespace {
+
+std::size_t endnote_count(const Document& d) {
+  std::size_t n = 0;
+  for (const auto& [id, story] : d.stories) n += story->extras->endnotes.size();
+  return n;
+}
+
+// The number of the last endnote when it passes the largest one; none
+// when every note has a number of its own.
+std::optional<std::uint64_t> endnotes_past_the_last_number(const Document& d) {
+  const std::size_t notes = endnote_count(d);
+  if (notes == 0) return std::nullopt;
+  const std::uint64_t last = std::uint64_t{d.endnote_options.start_at} + notes - 1;
+  if (last <= kMaxEndnoteNumber) return std::nullopt;
+  return last;
+}
+
+// Endnotes numbered past the largest number start lower, so that each
+// keeps a number of its own.
+void hold_endnote_numbers(Document& d, std::vector<std::string>& out) {
+  if (!endnotes_past_the_last_number(d)) return;
+  const std::size_t notes = std::min<std::size_t>(endnote_count(d), kMaxEndnoteNumber);
+  const auto start = static_cast<std::uint32_t>(kMaxEndnoteNumber - notes + 1);
+  out.push_back(fmt::format("endnote options: startAt {} numbers {} endnotes past {}, read as {}",
+                            d.endnote_options.start_at, notes, kMaxEndnoteNumber, start));
+  d.endnote_options.start_at = start;
+}
+
+}  // namespace
+
 std::vector<std::string> hold_stored_fields(Document& d) {
   StoredWalk walk(true);
   walk.document(d);
+  hold_endnote_numbers(d, walk.out);
+  hold_style_chains(d, walk.out);
   hold_layers(d, walk.out);
   hold_style_names(d, walk.out);
   return std::move(walk.out);
+}
+
+std::optional<std::string> new_stored_fault(const Document& before, const Document& after) {
+  const std::size_t pages = total_pages(after);
+  if (pages > kMaxDocumentPages && pages > total_pages(before))
+    return fmt::format("the document would hold {} pages, more than the {} a document holds", pages,
+                       kMaxDocumentPages);
+  if (std::optional<std::uint64_t> last = endnotes_past_the_last_number(after))
+    if (!endnotes_past_the_last_number(before) || *last > *endnotes_past_the_last_number(before))
+      return fmt::format("endnotes from {} would be numbered up to {}, past the largest number, {}",
+                         after.endnote_options.start_at, *last, kMaxEndnoteNumber);
+  if (before.styles.ptr() != after.styles.ptr())
+    if (std::optional<std::string> loop = first_style_loop(*after.styles); loop && !first_style_loop(*before.styles))
+      return *loop + " would be based on a style that comes back to it, which a document file does not hold";
+  // The faults of what changed, less those it held before the change.
+  Document now = after;
+  StoredWalk walk(false);
+  walk.changes(now, before);
+  if (walk.out.empty()) return std::nullopt;
+  Document was = before;
+  StoredWalk old(false);
+  old.document(was);
+  const std::set<std::string> kept(old.out.begin(), old.out.end());
+  for (const std::string& fault : walk.out)
+    if (!kept.contains(fault)) return fault + ", which a document file does not hold";
+  return std::nullopt;
 }
 
 std::set<std::string> document_range_faults(const Document& d) {

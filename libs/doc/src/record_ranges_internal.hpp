@@ -5,7 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/base/geom.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/item.hpp"
 #include "qw/doc/record_ranges.hpp"
 
 namespace qw::doc {
@@ -26,6 +29,24 @@ extern const RecordRanges kPathRanges;              // item_json.cpp
 extern const RecordRanges kCornerRanges;            // item_json.cpp
 extern const RecordRanges kRowRanges;               // story_json.cpp
 extern const RecordRanges kColumnRanges;            // story_json.cpp
+extern const RecordRanges kGraphicRanges;           // item_json.cpp
+extern const RecordRanges kWrapRanges;              // item_json.cpp
+extern const RecordRanges kItemRanges;              // item_json.cpp
+extern const RecordRanges kCellRanges;              // story_json.cpp
+
+// An item's own numbers, apart from the records it holds (its outline,
+// paint, corners, effects, wrap and content have ranges of their own), as
+// the walk over stored records checks them.
+struct ItemNumbers {
+  float opacity = 1;
+  Transform xf;
+};
+const json::Record<ItemNumbers>& describe_json(json::Of<ItemNumbers>);
+// A table cell's own numbers, apart from its text.
+struct CellNumbers {
+  Insets insets{4, 4, 4, 4};
+};
+const json::Record<CellNumbers>& describe_json(json::Of<CellNumbers>);
 
 struct CharAttrs;
 struct ParaAttrs;

@@ -716,6 +716,15 @@ const RecordRanges kRowRanges{"Row", kRowFields, [] { return json::to_value(Row{
 constexpr FieldRange kColumnFields[] = {{"width", 0, 15552}};
 const RecordRanges kColumnRanges{"Column", kColumnFields, [] { return json::to_value(Column{}); }};
 
+// A cell's insets within the largest page, never below zero, as Table
+// Options and the Table panel take them.
+const json::Record<CellNumbers>& describe_json(json::Of<CellNumbers>) {
+  static const auto r = json::Record<CellNumbers>("CellNumbers").field("insets", &CellNumbers::insets);
+  return r;
+}
+constexpr FieldRange kCellFields[] = {{"insets", 0, 15552}};
+const RecordRanges kCellRanges{"Cell", kCellFields, [] { return json::to_value(CellNumbers{}); }};
+
 const json::Record<Cell>& describe_json(json::Of<Cell>) {
   static const auto r =
       json::Record<Cell>("Cell")

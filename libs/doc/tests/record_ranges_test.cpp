@@ -10,6 +10,8 @@
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/attr_set.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/geom/shapes.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/styles.hpp"
@@ -123,6 +125,130 @@ TEST(RecordRanges, StoredAttributesPastTheirRangeAreHeldOnRead) {
   EXPECT_EQ(d.styles->paragraph.front().chars.font_family->size(), 255u);
   // Read again, nothing is left to say.
   EXPECT_EQ(hold_stored_fields(d), std::vector<std::string>{});
+}
+
+// An item's own numbers, its wrap, its picture, a cell's insets, a path
+// type's order and the endnotes' numbering, edited by hand past what any
+// command stores, are read back into range, each change said once; the
+// page a warning names is the one the Pages panel shows.
+TEST(RecordRanges, HandEditedItemsAndCellsAreHeldOnRead) {
+  struct Case {
+    const char* what;
+    void (*edit)(Document&, Item&);
+    const char* said;  // the start of the first warning
+    bool (*held)(const Document&, const Item&);
+  };
+  const Case cases[] = {
+      {"an opacity of 50", [](Document&, Item& i) { i.opacity = 50; }, "item 90: opacity 50.0 is outside 0..1, read as 1",
+       [](const Document&, const Item& i) { return i.opacity == 1; }},
+      {"a transform of all zeros", [](Document&, Item& i) { i.xf = Transform{0, 0, 0, 0, 0, 0}; },
+       "item 90: xf a * d - b * c != 0 does not hold: xf read as [1, 0, 0, 1, 0, 0]",
+       [](const Document&, const Item& i) { return i.xf == Transform{}; }},
+      {"a transform of 1e300", [](Document&, Item& i) { i.xf = Transform{1e300, 0, 0, 1e300, 0, 0}; },
+       "item 90: xf 1e+300 is outside -155520..155520, read as 155520",
+       [](const Document&, const Item& i) { return i.xf == Transform{}; }},
+      {"a frame moved past the widest spread", [](Document&, Item& i) { i.xf = Transform::translate(155500, 0); },
+       "item 90: bounds [155510, 10, 155610, 110] lie outside -155520..155520, moved by -90, 0",
+       [](const Document&, const Item& i) { return i.xf == Transform::translate(155410, 0); }},
+      {"a wrap offset of -1e40", [](Document&, Item& i) { i.extras.mut().wrap.mut().offsets.top = -1e40; },
+       "item 90: wrap.offsets -1e+40 is outside -15552..15552, read as -15552",
+       [](const Document&, const Item& i) { return i.extras->wrap->offsets.top == -15552; }},
+      {"a picture cropped by 1e40",
+       [](Document&, Item& i) { i.content.value = SharedMember<Graphic>(Graphic{.size = {10, 10}, .crop = {1e40, 0, 0, 0}}); },
+       "item 90: content.crop 1e+40 is outside -15552..15552, read as 15552",
+       [](const Document&, const Item& i) { return i.content.graphic()->crop.top == 15552; }},
+      {"a picture of a size below none",
+       [](Document&, Item& i) { i.content.value = SharedMember<Graphic>(Graphic{.size = {-5, 10}}); },
+       "item 90: content.size -5.0 is outside 0..1555200, read as 0",
+       [](const Document&, const Item& i) { return i.content.graphic()->size.width == 0; }},
+      {"a path type ending before it starts",
+       [](Document&, Item& i) {
+         i.content.value = TextFrame{.story = StoryId{0}, .options = TextFrameOptions{.path = PathType{300, 200.0}}};
+       },
+       "text frame 90: path.start <= path.end does not hold: path.end read as 300",
+       [](const Document&, const Item& i) { return i.content.text()->options->path->end == 300.0; }},
+      {"endnotes numbered past the largest number",
+       [](Document& d, Item&) {
+         d.endnote_options.start_at = 4294967295u;
+         Story s;
+         s.id = 8;
+         for (std::uint64_t n : {1, 2}) s.extras.mut().endnotes.mut().push_back(Shared<Footnote>(Footnote{.id = n}));
+         d.stories.emplace(StoryId{8}, StoryRef(std::move(s)));
+       },
+       "endnote options: startAt 4294967295 numbers 2 endnotes past 4294967295, read as 4294967294",
+       [](const Document& d, const Item&) { return d.endnote_options.start_at == 4294967294u; }},
+      {"a style based on itself",
+       [](Document& d, Item&) {
+         ParagraphStyle& s = d.styles.mut().paragraph.front();
+         s.based_on = s.name;
+       },
+       "paragraph style \"[No Paragraph Style]\" is based on itself: read as based on none",
+       [](const Document& d, const Item&) { return !d.styles->paragraph.front().based_on; }},
+      {"two styles based on each other",
+       [](Document& d, Item&) {
+         d.styles.mut().character.push_back(CharacterStyle{.name = "A", .based_on = "B"});
+         d.styles.mut().character.push_back(CharacterStyle{.name = "B", .based_on = "A"});
+       },
+       "character style \"A\" is based on \"B\", which comes back to it: read as based on none",
+       [](const Document& d, const Item&) { return *d.styles->character.back().based_on == "A"; }},
+      {"a title of 100,000 characters",
+       [](Document& d, Item&) { d.title = std::string(99'999, 'a') + '\0'; },
+       "document: title of 100000 characters is longer than 1024, cut to its first 1024",
+       [](const Document& d, const Item&) { return d.title == std::string(1024, 'a'); }},
+      {"a page wider than any", [](Document& d, Item&) { d.spreads.front().mut().pages.front().width = 1e300; },
+       "page 1: width 1e+300 is outside 0.0099..15552, read as 15552",
+       [](const Document& d, const Item&) { return d.spreads.front()->pages.front().width == 15552; }},
+  };
+  for (const Case& c : cases) {
+    Document d = new_document(NewDocumentOptions{});
+    Item item = new_item(ItemId{90}, d.layers.front().id, Shape::kRectangle, geom::make_rect_path({10, 10}, {110, 110}));
+    c.edit(d, item);
+    d.spreads.front().mut().items.push_back(ItemRef(std::move(item)));
+    const std::vector<std::string> said = hold_stored_fields(d);
+    ASSERT_FALSE(said.empty()) << c.what;
+    EXPECT_TRUE(said.front().starts_with(c.said)) << c.what << ": " << said.front();
+    EXPECT_TRUE(c.held(d, *d.spreads.front()->items.back())) << c.what;
+    EXPECT_EQ(document_range_faults(d), std::set<std::string>{}) << c.what;
+    EXPECT_EQ(hold_stored_fields(d), std::vector<std::string>{}) << c.what << ": said again";
+  }
+}
+
+// An edit that leaves what a file would not open as it is, and the
+// document before it did not hold, is found by name; what the document
+// held before is not the edit's.
+TEST(RecordRanges, AnEditPastWhatAFileHoldsIsFound) {
+  Document before = new_document(NewDocumentOptions{});
+  before.spreads.front().mut().items.push_back(ItemRef(
+      new_item(ItemId{90}, before.layers.front().id, Shape::kRectangle, geom::make_rect_path({10, 10}, {110, 110}))));
+  EXPECT_EQ(new_stored_fault(before, before), std::nullopt);
+
+  Document far = before;
+  far.spreads.front().mut().items.front().mut().path = geom::make_rect_path({10, 10}, {200533.8, 110});
+  EXPECT_EQ(new_stored_fault(before, far),
+            "item 90: path.subpaths[].anchors[].p 200533.8 is outside -155520..155520, which a document file does not "
+            "hold");
+  // Already so before, an edit elsewhere is not refused for it.
+  Document elsewhere = far;
+  elsewhere.settings.keyboard_increment = 9;
+  EXPECT_EQ(new_stored_fault(far, elsewhere), std::nullopt);
+
+  Document notes = before;
+  notes.endnote_options.start_at = 4294967295u;
+  EXPECT_EQ(new_stored_fault(before, notes), std::nullopt);
+  Story s;
+  s.id = 8;
+  for (std::uint64_t n : {1, 2}) s.extras.mut().endnotes.mut().push_back(Shared<Footnote>(Footnote{.id = n}));
+  notes.stories.emplace(StoryId{8}, StoryRef(std::move(s)));
+  EXPECT_EQ(new_stored_fault(before, notes),
+            "endnotes from 4294967295 would be numbered up to 4294967296, past the largest number, 4294967295");
+
+  Document pages = before;
+  const Spread first = *pages.spreads.front();
+  while (total_pages(pages) < kMaxDocumentPages) pages.spreads.push_back(SpreadHandle(first));
+  EXPECT_EQ(new_stored_fault(before, pages), std::nullopt);
+  Document more = pages;
+  more.spreads.push_back(SpreadHandle(first));
+  EXPECT_EQ(new_stored_fault(pages, more), "the document would hold 10000 pages, more than the 9999 a document holds");
 }
 
 // Each attribute number past its declared range is refused by name, at

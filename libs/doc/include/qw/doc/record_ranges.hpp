@@ -6,6 +6,8 @@
 // theirs in qw/doc/attr_ranges.hpp). The checks over stored documents read
 // them, and a test walks every numeric member of each record, so a member
 // added without a range is found.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
@@ -80,6 +82,22 @@ std::vector<std::string> hold_stored_fields(Document& document);
 // {n}: {rule} does not hold ({numbers})"; none when every page keeps them.
 // The commands that change pages refuse such a change by it.
 std::optional<std::string> new_page_rule_breach(const Document& before, const Document& after);
+
+// The most pages a document holds, and the largest number of an endnote.
+inline constexpr std::size_t kMaxDocumentPages = 9999;
+inline constexpr std::uint64_t kMaxEndnoteNumber = 4294967295u;
+// The longest title a document keeps, in characters (as a heading the
+// document sets).
+inline constexpr std::size_t kMaxTitleChars = 1024;
+
+// What an edit leaves in `after` that a file would not open as it is and
+// `before` did not hold: more pages than a document holds, endnotes
+// numbered past the largest number, or, in a record the edit changed, a
+// number past its declared range, a rule between its numbers broken, an
+// item's outline placed past the widest spread, as "{where}: {what}, which
+// a document file does not hold". None when it leaves nothing of the kind.
+// The engine refuses an edit by it, so that what is saved opens as it was.
+std::optional<std::string> new_stored_fault(const Document& before, const Document& after);
 
 // Every number the document stores outside the range its record declares,
 // as "{where}: {what}": the attributes of every story and style, the

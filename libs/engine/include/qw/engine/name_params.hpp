@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
@@ -31,7 +32,7 @@ inline constexpr TextLength kNameLength{0, kMaxNameChars};
 // and separator are held; and a heading the document sets, as the title of
 // a generated table of contents.
 inline constexpr TextLength kAffixLength{0, 255};
-inline constexpr TextLength kHeadingLength{0, 1024};
+inline constexpr TextLength kHeadingLength{0, doc::kMaxTitleChars};
 // A web or mail address a document links to, as long as browsers and
 // PDF readers take one.
 inline constexpr TextLength kAddressLength{0, 2048};
