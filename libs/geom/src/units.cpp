@@ -100,21 +100,68 @@ std::optional<double> read_length_factor(std::string_view f, Unit default_unit) 
   return *number * *per;
 }
 
-std::optional<double> read_term(std::string_view term, Unit default_unit) {
-  std::size_t i = 0;
-  auto next_factor = [&](std::size_t from) {
-    std::size_t j = from;
-    while (j < term.size() && term[j] != '*' && term[j] != '/') ++j;
-    return j;
-  };
-  std::size_t end = next_factor(0);
-  auto value = read_length_factor(term.substr(0, end), default_unit);
+// Parentheses nest this deep at most: what is typed deeper is no length.
+constexpr int kMaxGroupDepth = 16;
+
+std::optional<double> evaluate(std::string_view text, std::optional<Unit> length_unit, int depth);
+
+// A factor written as "(…)" whose parenthesis closes at its end: the
+// inside, else nothing.
+std::optional<std::string_view> group_inside(std::string_view f) {
+  if (f.size() < 2 || f.front() != '(' || f.back() != ')') return std::nullopt;
+  int open = 0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i] == '(') ++open;
+    if (f[i] == ')' && --open == 0 && i + 1 != f.size()) return std::nullopt;
+  }
+  return f.substr(1, f.size() - 2);
+}
+
+// A term's first factor: a length (in `length_unit`) or, without one, a
+// plain number; a group is worked out as such.
+std::optional<double> read_first_factor(std::string_view f, std::optional<Unit> length_unit, int depth) {
+  if (std::optional<std::string_view> inside = group_inside(f)) return evaluate(*inside, length_unit, depth + 1);
+  return length_unit ? read_length_factor(f, *length_unit) : read_number(f);
+}
+
+// A later factor: a plain number, or a group of plain numbers after its
+// sign.
+std::optional<double> read_later_factor(std::string_view f, int depth) {
+  bool negative = false;
+  std::string_view unsigned_part = f;
+  while (!unsigned_part.empty() && (unsigned_part.front() == '+' || unsigned_part.front() == '-')) {
+    negative ^= unsigned_part.front() == '-';
+    unsigned_part.remove_prefix(1);
+  }
+  if (std::optional<std::string_view> inside = group_inside(unsigned_part)) {
+    std::optional<double> v = evaluate(*inside, std::nullopt, depth + 1);
+    if (!v) return std::nullopt;
+    return negative ? -*v : *v;
+  }
+  return read_number(f);
+}
+
+// The index after `from` of the next "*" or "/" outside parentheses.
+std::size_t next_factor(std::string_view term, std::size_t from) {
+  int open = 0;
+  std::size_t j = from;
+  for (; j < term.size(); ++j) {
+    if (term[j] == '(') ++open;
+    if (term[j] == ')') --open;
+    if (open == 0 && (term[j] == '*' || term[j] == '/')) break;
+  }
+  return j;
+}
+
+std::optional<double> read_term(std::string_view term, std::optional<Unit> length_unit, int depth) {
+  std::size_t end = next_factor(term, 0);
+  auto value = read_first_factor(term.substr(0, end), length_unit, depth);
   if (!value) return std::nullopt;
-  i = end;
+  std::size_t i = end;
   while (i < term.size()) {
     char op = term[i];
-    end = next_factor(i + 1);
-    auto factor = read_number(term.substr(i + 1, end - i - 1));
+    end = next_factor(term, i + 1);
+    auto factor = read_later_factor(term.substr(i + 1, end - i - 1), depth);
     if (!factor) return std::nullopt;
     if (op == '*') *value *= *factor;
     else {
@@ -126,24 +173,23 @@ std::optional<double> read_term(std::string_view term, Unit default_unit) {
   return value;
 }
 
-std::optional<double> parse_length(std::string_view given, Unit default_unit) {
-  std::string text;
-  for (std::size_t at = 0; at < given.size();) {
-    char32_t c = utf8::decode(given, at);
-    if (utf8::is_white_space(c)) continue;
-    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-    utf8::append(text, c);
-  }
-  if (text.empty()) return std::nullopt;
-
+// The sum of the signed terms of `text` (white space gone, lower case),
+// each a product whose first factor is a length in `length_unit`, or a
+// plain number without one; a part in parentheses is worked out first,
+// as a length where a length stands and a number where a factor does.
+std::optional<double> evaluate(std::string_view text, std::optional<Unit> length_unit, int depth) {
+  if (depth > kMaxGroupDepth || text.empty()) return std::nullopt;
   struct Term {
     bool negative = false;
     std::string text;
   };
   std::vector<Term> terms(1);
+  int open = 0;
   for (char ch : text) {
     Term& cur = terms.back();
-    if (ch == '+' || ch == '-') {
+    if (ch == '(') ++open;
+    if (ch == ')' && --open < 0) return std::nullopt;
+    if (open == 0 && (ch == '+' || ch == '-')) {
       if (cur.text.empty()) {
         if (ch == '-') cur.negative = !cur.negative;
       } else if (cur.text.back() == '*' || cur.text.back() == '/') {
@@ -155,16 +201,27 @@ std::optional<double> parse_length(std::string_view given, Unit default_unit) {
       cur.text.push_back(ch);
     }
   }
-  if (terms.back().text.empty()) return std::nullopt;
+  if (open != 0 || terms.back().text.empty()) return std::nullopt;
 
   double sum = 0;
   for (const Term& t : terms) {
-    auto v = read_term(t.text, default_unit);
+    auto v = read_term(t.text, length_unit, depth);
     if (!v) return std::nullopt;
     sum += t.negative ? -*v : *v;
   }
   if (!std::isfinite(sum)) return std::nullopt;
   return sum;
+}
+
+std::optional<double> parse_length(std::string_view given, Unit default_unit) {
+  std::string text;
+  for (std::size_t at = 0; at < given.size();) {
+    char32_t c = utf8::decode(given, at);
+    if (utf8::is_white_space(c)) continue;
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    utf8::append(text, c);
+  }
+  return evaluate(text, default_unit, 0);
 }
 
 // Whole units, letter and sub-units, with the sub-units rounded and the

@@ -44,6 +44,18 @@ TEST(ParseLength, Accepted) {
       {"2*1e1", Unit::kPoints, 20},
       // A factor past the doubles reads as infinity.
       {"2/1e400", Unit::kPoints, 0},
+      // Parentheses are worked out first: a length where the first factor
+      // stands (in the default unit), a plain number where a later one does.
+      {"(10+2)/4", Unit::kPoints, 3},
+      {"2*(3+1)", Unit::kPoints, 8},
+      {"(10+2)/4", Unit::kMillimeters, 3 * 2.834645669291339},
+      {"(1in+2pt)*2", Unit::kPoints, 148},
+      {"(14.4 pt)", Unit::kMillimeters, 14.4},
+      {"2*-(3+1)", Unit::kPoints, -8},
+      {"-(2+3)", Unit::kPoints, -5},
+      {"1-(3-5)", Unit::kPoints, 3},
+      {"((1+2))*(2)", Unit::kPoints, 6},
+      {"(3p6)/2", Unit::kPoints, 21},
   };
   for (const Case& c : cases) {
     auto got = parse_length_text(c.text, c.unit);
@@ -55,7 +67,12 @@ TEST(ParseLength, Accepted) {
 TEST(ParseLength, RefusedTextComesBackUnchanged) {
   const char* cases[] = {"10/0", "5+",   "*3",   "",     "   ",  "pt",    "3pica", "1e3",
                          "50%",  "1,5",  "3*2in", "1.2.3", "p",    "c",     "3mm2", "inf",
-                         "nan",  "5 millimetre", "1e400*1e400", "2*1e400", "2/", "0x10"};
+                         "nan",  "5 millimetre", "1e400*1e400", "2*1e400", "2/", "0x10",
+                         // Parentheses that do not pair, hold nothing, stand beside a
+                         // number or give a factor a unit.
+                         "(10+2", "10+2)", ")(", "()", "2(3)", "(1+2)mm", "2*(1in)", "(2)/(1-1)",
+                         // Deeper than parentheses go.
+                         "((((((((((((((((((1))))))))))))))))))"};
   for (const char* text : cases) {
     auto got = parse_length_text(text, Unit::kPoints);
     ASSERT_FALSE(got.has_value()) << text;

@@ -413,11 +413,16 @@ bool canvas_keys(CanvasPass& c) {
   const bool missed = press_on_no_control(c.window.widget_store());
   if (c.text_field || modal_holds_keyboard(state) || popup_holds_keyboard()) return false;
   const bool list = list_holds_keyboard(c.window.widget_store());
+  const bool handle_arrows = handle_holds_arrow_keys(c.window.widget_store());
   bool typing = canvas_typing(state);
   bool typed = false;
   for (const uikit::Event& e : c.window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;
     if (list && !(e.kind == uikit::EventKind::key_down && command)) continue;
+    // A focused handle's arrows move it, never the selection or the caret.
+    if (handle_arrows && e.kind == uikit::EventKind::key_down && !command &&
+        (e.key == kScanLeft || e.key == kScanRight || e.key == kScanUp || e.key == kScanDown))
+      continue;
     if (missed && typing && !(e.kind == uikit::EventKind::key_down && command)) continue;
     if (e.kind == uikit::EventKind::key_down && command && (e.key == kScanC || e.key == kScanX || e.key == kScanV)) {
       clipboard_key(state, e, typing);

@@ -543,6 +543,13 @@ std::optional<InverseVideo> inverse_video_of(const CanvasPainter& p, const ViewT
   return video;
 }
 
+// The screen bounds of the frame that holds the caret, or a selected
+// range's focus: what the bars over the canvas stand by.
+void note_caret_frame(const ViewTransform& t, const PlacedFrame& placed, TextSelectionPaint& out) {
+  ScreenRect box = bounds_of(item_outline_polylines(*placed.item, t, placed.canvas));
+  if (box.x0 <= box.x1 && box.y0 <= box.y1) out.caret_frame = box;
+}
+
 // Draws the caret where `at` says in its placed frame, into `out` with the
 // frame's screen bounds.
 void paint_caret(CanvasPainter& p, const ViewTransform& t, const compose::CaretLocation& at, const PlacedFrame& placed,
@@ -558,8 +565,7 @@ void paint_caret(CanvasPainter& p, const ViewTransform& t, const compose::CaretL
   }
   draw_caret(p, line, time_seconds);
   out.caret = line;
-  ScreenRect box = bounds_of(item_outline_polylines(*placed.item, t, placed.canvas));
-  if (box.x0 <= box.x1 && box.y0 <= box.y1) out.caret_frame = box;
+  note_caret_frame(t, placed, out);
 }
 
 }  // namespace
@@ -575,9 +581,10 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
   if (!story) return out;
 
   const bool plain_text = !input.cells && !input.text->cell;
+  // The frame of the caret, or of a range's focus: a selected range keeps
+  // the frame the bars under it stand by, as the caret did before it.
   std::optional<compose::CaretLocation> caret_at;
-  if (plain_text && input.text->anchor == input.text->focus)
-    caret_at = compose::locate_caret_in_layout(*story, input.text->focus);
+  if (plain_text) caret_at = compose::locate_caret_in_layout(*story, input.text->focus);
   const std::size_t caret_frame = caret_at ? caret_at->frame : story->frames.size();
   const std::vector<std::optional<PlacedFrame>> frames =
       place_story_frames(p, t, d, placements, *story, plain_text, caret_frame);
@@ -601,9 +608,11 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
   const std::vector<InverseEntry> entries = selection_entries(p, t, d, *story, frames, range, mode);
   if (!entries.empty()) out.inverse = inverse_video_of(p, t, d, *story, entries, input, story_id, mode, kept_key);
 
-  if (caret.anchor != caret.focus) return out;
   if (!caret_at || caret_at->frame >= story->frames.size() || !frames[caret_at->frame]) return out;
-  paint_caret(p, t, *caret_at, *frames[caret_at->frame], input.time_seconds, out);
+  if (caret.anchor != caret.focus)
+    note_caret_frame(t, *frames[caret_at->frame], out);
+  else
+    paint_caret(p, t, *caret_at, *frames[caret_at->frame], input.time_seconds, out);
   return out;
 }
 

@@ -99,6 +99,10 @@ TEST(TextSelection, APlainSelectionTintsItsBoxesOverTheText) {
   e.select(0, 5);
   TextSelectionPaint shown = e.paint(e.input());
   EXPECT_FALSE(shown.caret);
+  // The frame holding the range is given as the caret's was: the task bar
+  // under it stays while text is selected.
+  ASSERT_TRUE(shown.caret_frame);
+  EXPECT_NEAR(shown.caret_frame->x1 - shown.caret_frame->x0, 200, 1e-3);
   ASSERT_TRUE(shown.inverse);
   const InverseVideo& v = *shown.inverse;
   ASSERT_FALSE(v.pixels.pixels.empty());

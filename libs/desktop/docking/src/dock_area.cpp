@@ -278,12 +278,18 @@ float draw_floating_grip(DockFrame& f, const std::vector<PanelId>& panels, DockR
     if (f.store().find<GroupDragState>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }))
       change = ImGui::GetIO().MouseDelta;
   }
+  if (take_grip_focus_request(f.store(), panels.front())) ImGui::SetFocusID(id, ImGui::GetCurrentWindow());
   // Focused, the grip takes the arrow keys and moves the window by 8
-  // points a key, with the pointer's movement of the same frame.
-  if (ImGui::GetFocusID() == id) {
-    lock_handle_arrow_keys(id);
+  // points a key, with the pointer's movement of the same frame; so does
+  // a tab of the window's title bar clicked last (its title, where a
+  // person takes hold of a window).
+  ImGuiID title = ImGui::GetFocusID() == id ? id : 0;
+  for (const PanelId& p : panels)
+    if (const ImGuiID tab = f.widget("tab", p); title == 0 && ImGui::GetFocusID() == tab) title = tab;
+  if (title != 0) {
+    lock_handle_arrow_keys(title);
     keyboard_nudge(f.window.frame_events(), ImGui::GetIO(), change.x, change.y);
-    if (!held) dl->AddRect(lo(grip), hi(grip), f.in.accent, 0, 0, 1.0f);
+    if (title == id && !held) dl->AddRect(lo(grip), hi(grip), f.in.accent, 0, 0, 1.0f);
   }
   if (change.x != 0 || change.y != 0) {
     DockRect moved{rect.min_x + change.x, rect.min_y + change.y, rect.max_x + change.x, rect.max_y + change.y};

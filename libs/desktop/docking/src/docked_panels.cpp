@@ -183,14 +183,26 @@ void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLa
     ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y));
     draw_column_header(palette, strip.width(), "\u00AB", 4);
     const DockLayout docked{drawn.root, {}};
+    // The panels docked in the layout have no icon; one floated has its
+    // icon, shown selected, as the column without a docking layout shows an
+    // open panel's. While the pointer is over the column the icons it
+    // showed stay, a panel docked by a click on its icon keeping its place
+    // shown selected: left out at once, the icons below moved up one place
+    // and the next panel's icon stood under the pointer.
+    std::vector<std::string>& held = window.widget_store().get<std::vector<std::string>>(state_id(dock_area_id(), "icons-held"));
+    const bool over = ImGui::IsMouseHoveringRect(ImVec2(strip.min_x, strip.min_y), ImVec2(strip.max_x, strip.max_y), false);
+    const bool hold = over && !held.empty();
     std::vector<PanelIconEntry> entries;
-    std::size_t slots = 0;
+    std::vector<std::string> shown;
     for (const PanelDescriptor& p : panel_registry()) {
-      if (layout_contains_panel(docked, p.id)) continue;
-      ++slots;
-      if (!layout_contains_panel(drawn, p.id)) entries.push_back({p});
+      const bool show = hold ? std::find(held.begin(), held.end(), p.id) != held.end()
+                             : !layout_contains_panel(docked, p.id);
+      if (!show) continue;
+      entries.push_back({p, layout_contains_panel(drawn, p.id)});
+      shown.emplace_back(p.id);
     }
-    show_panel_icon_buttons(state, window, strip, "shared-panel-icons-scroll", entries, slots,
+    held = std::move(shown);
+    show_panel_icon_buttons(state, window, strip, "shared-panel-icons-scroll", entries, entries.size(),
                             [&state](std::string_view panel) {
                               if (auto done = run_command_from_gui(state, "window.panel.activate",
                                                                    json::Value::object({{"panel", panel}}));

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "qw/desktop/shell/dock_geometry.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
 
@@ -61,6 +62,7 @@ DividerResponse divider_handle(ImDrawList* painter, const DividerSpec& spec) {
   float delta = 0;
   if (held) delta = spec.horizontal ? io.MouseDelta.y : io.MouseDelta.x;
   if (out.focused) {
+    claim_arrow_keys(spec.id);
     // Up and Left move the divider towards the start, Down and Right away.
     ImGuiKey back = spec.horizontal ? ImGuiKey_UpArrow : ImGuiKey_LeftArrow;
     ImGuiKey forth = spec.horizontal ? ImGuiKey_DownArrow : ImGuiKey_RightArrow;

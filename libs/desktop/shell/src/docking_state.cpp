@@ -68,9 +68,31 @@ bool docking_generation_changed(uikit::WidgetStore& store, StateId area, std::ui
 }
 
 void lock_handle_arrow_keys(ImGuiID handle) {
+  claim_arrow_keys(handle);
   ImGuiContext* g = ImGui::GetCurrentContext();
   if (!g || g->ActiveId != handle) return;
   g->ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) | (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+}
+
+namespace {
+
+// The panel whose floating window's grip is to take the focus.
+struct GripFocusRequest {
+  std::string panel;
+};
+StateId grip_focus_id() { return state_id("grip-focus-request"); }
+
+}  // namespace
+
+void request_grip_focus(uikit::WidgetStore& store, std::string panel) {
+  store.insert(grip_focus_id(), GripFocusRequest{std::move(panel)});
+}
+
+bool take_grip_focus_request(uikit::WidgetStore& store, std::string_view panel) {
+  const GripFocusRequest* r = store.find<GripFocusRequest>(grip_focus_id());
+  if (!r || r->panel != panel) return false;
+  store.remove<GripFocusRequest>(grip_focus_id());
+  return true;
 }
 
 void keyboard_nudge(std::vector<uikit::Event>& events, ImGuiIO& io, float& dx, float& dy) {

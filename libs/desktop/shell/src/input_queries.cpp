@@ -115,6 +115,32 @@ bool press_on_no_control(uikit::WidgetStore& store) {
   return last.held;
 }
 
+namespace {
+
+// The handle that said it holds the arrow keys, and in which frame.
+struct ArrowKeyHandle {
+  ImGuiID handle = 0;
+  int frame = -1;
+};
+constexpr const char* kArrowKeyHandle = "arrow_key_handle";
+
+}  // namespace
+
+void claim_arrow_keys(ImGuiID handle) {
+  uikit::WidgetStore* store = uikit::current_widget_store();
+  if (!store || handle == 0) return;
+  store->insert(state_id(kArrowKeyHandle), ArrowKeyHandle{handle, ImGui::GetFrameCount()});
+}
+
+bool handle_holds_arrow_keys(uikit::WidgetStore& store) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || g->NavId == 0) return false;
+  const ArrowKeyHandle* said = store.find<ArrowKeyHandle>(state_id(kArrowKeyHandle));
+  // Said in this frame or the last: a handle drawn after the reader says
+  // so a frame later, one that lost the focus stops saying so.
+  return said && said->handle == g->NavId && said->frame >= ImGui::GetFrameCount() - 1;
+}
+
 // ---- Records ----
 
 namespace {

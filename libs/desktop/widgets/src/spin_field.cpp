@@ -34,13 +34,19 @@ constexpr float kSpinWidth = 18;
 constexpr float kLeastSpinWidth = 13;
 constexpr float kTextInset = 3;  // between the text area's edges and its text
 
-// The typed text without white space round it and the parentheses of a
-// derived value.
+// The typed text without white space round it and the parentheses a
+// derived value is shown in ("(14.4 pt)"): only a pair that encloses the
+// whole text goes, so that arithmetic such as "(10+2)/4" or "2*(3+1)" is
+// read as typed.
 std::string_view unwrap(std::string_view s) {
   s = utf8::trim_white_space(s);
-  if (!s.empty() && s.front() == '(') s.remove_prefix(1);
-  if (!s.empty() && s.back() == ')') s.remove_suffix(1);
-  return utf8::trim_white_space(s);
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')') return s;
+  int open = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] == '(') ++open;
+    if (s[i] == ')' && --open == 0) return s;  // the first "(" closes before the end
+  }
+  return utf8::trim_white_space(s.substr(1, s.size() - 2));
 }
 
 double clamp(const SpinFieldSpec& spec, double v) { return std::clamp(v, spec.min, spec.max); }

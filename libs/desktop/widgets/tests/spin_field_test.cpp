@@ -64,6 +64,18 @@ TEST(SpinField, CommittingTypedText) {
       {"emptied with a value", number_field(12, "%"), "  ", SpinCleared{}},
       {"emptied without a value", number_field(std::nullopt, "%"), "", SpinUnchanged{}},
       {"derived parentheses ignored", derived, "(14 pt)", SpinSet{14}},
+      // Typed parentheses group arithmetic: only a pair round the whole
+      // text is a derived value's.
+      {"parentheses first", number_field(12, " pt", 1), "(10+2)/4", SpinSet{3}},
+      {"parentheses last", number_field(12, " pt", 1), "2*(3+1)", SpinSet{8}},
+      {"derived shown value", [] {
+         SpinFieldSpec f = number_field(14.4, " pt", 1);
+         f.derived = true;
+         return f;
+       }(), "(14.4 pt)", SpinUnchanged{}},
+      {"parentheses in a length field", length_field(0, Unit::kMillimeters), "(10+2)/4",
+       SpinSet{3 * 2.834645669291339}},
+      {"unpaired parentheses refuse the text", number_field(12, " pt", 1), "(10+2/4", SpinUnchanged{}},
       {"pica notation", length_field(0, Unit::kPicas), "1p6", SpinSet{18}},
       {"millimetres", length_field(0, Unit::kPoints), "10mm", SpinSet{28.346456692913385}},
   };

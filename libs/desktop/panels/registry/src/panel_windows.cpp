@@ -15,6 +15,8 @@
 #include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
+#include "qw/desktop/shell/docking_state.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -156,6 +158,19 @@ void draw_flyout_body(AppState& state, uikit::Window& window, const FlyoutFrame&
   // Dragged, not pressed: a label of the panel's title that takes the focus.
   uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
                           ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
+  // Clicked, the header takes the arrow keys as a floating window's grip
+  // does: the first one floats the panel 8 points off where the flyout
+  // stands, and the floating window's grip takes the keys after it.
+  float dx = 0, dy = 0;
+  if (const ImGuiID head_id = ImGui::GetItemID(); ImGui::GetFocusID() == head_id) {
+    claim_arrow_keys(head_id);
+    keyboard_nudge(window.frame_events(), ImGui::GetIO(), dx, dy);
+  }
+  if (dx != 0 || dy != 0) {
+    request_grip_focus(window.widget_store(), panel);
+    float_panel_at(state, panel, x + dx, kFlyoutTop + dy);
+    floated = true;
+  }
   // The distance from the press to the pointer now, not the farthest it
   // went: a drag of exactly 24 points, or one brought back, does nothing.
   const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];

@@ -80,7 +80,8 @@ struct TextSelectionPaint {
   // The caret's two screen points, also while it blinks off; the input
   // method's window is placed by them.
   std::optional<CaretLine> caret;
-  // The screen bounds of the frame that holds the caret.
+  // The screen bounds of the frame that holds the caret, or the focus of
+  // a selected range.
   std::optional<ScreenRect> caret_frame;
   std::optional<InverseVideo> inverse;
 };

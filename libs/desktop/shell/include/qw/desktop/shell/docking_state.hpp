@@ -59,9 +59,17 @@ bool reset_docking_interaction(uikit::WidgetStore& store, StateId area, std::opt
 // stored before (never on the first call for an area).
 bool docking_generation_changed(uikit::WidgetStore& store, StateId area, std::uint64_t generation);
 
-// While a floating window's title handle is the active widget, the arrow
-// keys are its own rather than the toolkit's navigation's.
+// Called while a floating window's handle has the keyboard focus: the
+// arrow keys are its own, the canvas's (claim_arrow_keys) and, while it is
+// the active widget, the toolkit's navigation's.
 void lock_handle_arrow_keys(ImGuiID handle);
+
+// A panel floated by the arrow keys from a window that goes with it (the
+// flyout an icon opened) hands the keyboard focus on to its floating
+// window's move grip, which takes it when next drawn, so that the keys
+// after the first move the new window on.
+void request_grip_focus(uikit::WidgetStore& store, std::string panel);
+bool take_grip_focus_request(uikit::WidgetStore& store, std::string_view panel);
 
 // Consumes this frame's arrow presses without Ctrl or command and adds 8
 // points per key pressed (once, however often in the frame) to the move.

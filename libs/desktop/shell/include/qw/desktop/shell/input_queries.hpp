@@ -62,6 +62,15 @@ bool list_holds_keyboard(uikit::WidgetStore& store);
 // left the caret's selected story to take them.
 bool press_on_no_control(uikit::WidgetStore& store);
 
+// A handle of the interface that moves by the arrow keys while it has the
+// keyboard focus (a floating panel's grip or resize grip, a divider) says
+// so in each frame it has it; `handle_holds_arrow_keys` then tells the
+// canvas, which reads its keys before the floating panels are drawn, that
+// the arrow keys of the next frame are the handle's: a click on a floating
+// panel's grip and Left moved the panel and the selected frame both.
+void claim_arrow_keys(ImGuiID handle);
+bool handle_holds_arrow_keys(uikit::WidgetStore& store);
+
 struct DroppedFiles {
   std::vector<std::string> paths;
   std::optional<ImVec2> pointer;
