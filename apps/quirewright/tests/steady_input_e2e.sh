@@ -8,7 +8,9 @@
 # the story's text alone; arithmetic typed into a size field is worked
 # out as typed; letters with accents typed fast all reach the story; two
 # guides dragged from the ruler both stay; a frame nudged by the arrow
-# keys is never pushed off its text by its own wrap.
+# keys is never pushed off its text by its own wrap; a panel's controls
+# stay where they are when a turn of the wheel, a row made or a choice
+# changes what the panel holds.
 #   steady_input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -189,4 +191,63 @@ jq -e '[.stories[] | select(.overset)] | length == 0' "$t/doc.json" >/dev/null |
   { shot wrapped-nudged; fail "$language: nudged by the arrow keys, the wrapped frame's text is overset: $(jq -c .stories "$t/doc.json")"; }
 shot wrapped-nudged
 ok "$language: a frame nudged by the arrow keys keeps its text clear of its own wrap"
+
+# --- panels keep their form under the pointer ---------------------------------------
+# settled NAME: the named control's rectangle once two looks half a
+# second apart find it in one place (a panel just opened settles in its
+# first frames); stays NAME WHAT: the named control is where it was ($was)
+# after WHAT.
+settled() {
+  local a b=
+  a=$(rect "$1")
+  for _ in $(seq 1 20); do
+    sleep 0.5
+    b=$(rect "$1")
+    [ "$a" = "$b" ] && break
+    a=$b
+  done
+  printf '%s\n' "$b"
+}
+stays() { [ "$(rect "$1")" = "$was" ] || { shot "moved-$1"; fail "$language: $2 moved $1 from $was to $(rect "$1")"; }; }
+# Hyperlinks: New stays where it is after a turn of the wheel over the
+# panel and after each link it makes (the list grows a scroll bar).
+click icon_hyperlinks
+wait_for hyperlinks_new
+was=$(settled hyperlinks_new)
+read -r nx ny < <(widget hyperlinks_new)
+xdotool mousemove --window "$wid" "$nx" $((ny + 40)) sleep 0.3 click 5 sleep 0.3 click 4
+sleep 0.5
+stays hyperlinks_new "a turn of the wheel over the Hyperlinks panel"
+for _ in 1 2 3 4 5 6; do
+  click hyperlinks_new
+  stays hyperlinks_new "a link made with New"
+done
+[ "$(app hyperlink.list '{}' | jq length)" -ge 6 ] || fail "$language: six clicks on New made $(app hyperlink.list '{}' | jq length) links"
+shot hyperlinks-made
+app window.panel.close '{"panel": "hyperlinks"}' >/dev/null
+# Page Transitions: Apply to All Spreads stays under the list when a
+# transition is chosen; its speed goes below it.
+click icon_transitions
+wait_for transitions_all
+was=$(settled transitions_all)
+click transition_kind
+click transition_kind:fade
+wait_for transition_speed
+stays transitions_all "Fade chosen"
+jq -e '.widgets.transition_speed[1] > .widgets.transitions_all[1]' "$t/inspect.json" >/dev/null ||
+  fail "$language: the speed row stands above Apply to All Spreads"
+shot transition-chosen
+app window.panel.close '{"panel": "transitions"}' >/dev/null
+# Buttons and Forms: the Form Field list stays where it is when the
+# selected frame becomes a button going to an address.
+click icon_buttons
+wait_for form_kind
+was=$(settled form_kind)
+click button_action
+click button_action:url
+wait_for button_url
+stays form_kind "the frame made a button"
+shot button-made
+app window.panel.close '{"panel": "buttons"}' >/dev/null
+ok "$language: New in Hyperlinks, Apply to All Spreads in Page Transitions and the Form Field list stay where they are as the panels change"
 quit

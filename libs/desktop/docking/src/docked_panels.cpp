@@ -167,11 +167,19 @@ DockRect begin_right_side_area(const char* name, DockRect& region, float width, 
   return side;
 }
 
+// The icons the column showed in its last frame and the slots they were
+// sized for.
+struct HeldIcons {
+  std::vector<std::string> panels;
+  std::size_t slots = 0;
+};
+
 // The strip of panel icons left of the docked area, with a button for
 // every panel the layout as drawn does not show (so one docked in a
 // collapsed dock has one, a floating one never), sized as though the
 // floating ones had theirs, as in the icon column: a click shows the panel
 // through window.panel.activate, a drag docks it where it is dropped.
+
 void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLayout& drawn, DockRect& region) {
   const UiPalette palette = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark));
   bool shown = false;
@@ -183,26 +191,30 @@ void show_panel_icon_column(AppState& state, uikit::Window& window, const DockLa
     ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y));
     draw_column_header(palette, strip.width(), "\u00AB", 4);
     const DockLayout docked{drawn.root, {}};
-    // The panels docked in the layout have no icon; one floated has its
-    // icon, shown selected, as the column without a docking layout shows an
-    // open panel's. While the pointer is over the column the icons it
-    // showed stay, a panel docked by a click on its icon keeping its place
+    // The panels the layout shows have no icon (a floating one keeps its
+    // slot). While the pointer is over the column the icons it showed stay,
+    // a panel docked or floated by a click on its icon keeping its place,
     // shown selected: left out at once, the icons below moved up one place
     // and the next panel's icon stood under the pointer.
-    std::vector<std::string>& held = window.widget_store().get<std::vector<std::string>>(state_id(dock_area_id(), "icons-held"));
+    HeldIcons& held = window.widget_store().get<HeldIcons>(state_id(dock_area_id(), "icons-held"));
     const bool over = ImGui::IsMouseHoveringRect(ImVec2(strip.min_x, strip.min_y), ImVec2(strip.max_x, strip.max_y), false);
-    const bool hold = over && !held.empty();
+    const bool hold = over && !held.panels.empty();
     std::vector<PanelIconEntry> entries;
-    std::vector<std::string> shown;
+    HeldIcons now;
     for (const PanelDescriptor& p : panel_registry()) {
-      const bool show = hold ? std::find(held.begin(), held.end(), p.id) != held.end()
-                             : !layout_contains_panel(docked, p.id);
-      if (!show) continue;
+      if (hold) {
+        if (std::find(held.panels.begin(), held.panels.end(), p.id) == held.panels.end()) continue;
+      } else {
+        if (layout_contains_panel(docked, p.id)) continue;
+        ++now.slots;
+        if (layout_contains_panel(drawn, p.id)) continue;
+      }
       entries.push_back({p, layout_contains_panel(drawn, p.id)});
-      shown.emplace_back(p.id);
+      now.panels.emplace_back(p.id);
     }
-    held = std::move(shown);
-    show_panel_icon_buttons(state, window, strip, "shared-panel-icons-scroll", entries, entries.size(),
+    if (hold) now.slots = held.slots;
+    held = std::move(now);
+    show_panel_icon_buttons(state, window, strip, "shared-panel-icons-scroll", entries, held.slots,
                             [&state](std::string_view panel) {
                               if (auto done = run_command_from_gui(state, "window.panel.activate",
                                                                    json::Value::object({{"panel", panel}}));

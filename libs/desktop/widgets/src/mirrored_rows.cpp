@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
@@ -45,14 +47,28 @@ std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std:
   return widths;
 }
 
+// The room a row's form is chosen by: in an area that scrolls, the width
+// left beside its scroll bar whether or not the bar shows. Chosen by the
+// width left now, a row that fit only without the bar took the other form
+// each time the bar came and went (a wheel turn, a row added), its
+// controls moving under the pointer.
+namespace {
+float form_room(float available) {
+  const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+  if (!w || w->ScrollbarY || (w->Flags & ImGuiWindowFlags_NoScrollbar)) return available;
+  return available - ImGui::GetStyle().ScrollbarSize;
+}
+}  // namespace
+
 void wrapping_row(const AppState& state, std::span<const RowItem> items, float gap) {
   const float spacing = gap < 0 ? ImGui::GetStyle().ItemSpacing.x : gap;
   const float available = ImGui::GetContentRegionAvail().x;
+  const float room = form_room(available);
   RowCursor row(state, available);
   float height = 0;
   for (const RowItem& item : items) {
     const float before = row.advanced() > 0 ? spacing : 0;
-    if (before > 0 && row.advanced() + before + item.width > available + 0.5f) {
+    if (before > 0 && row.advanced() + before + item.width > room + 0.5f) {
       row.end(height);
       row = RowCursor(state, available);
       height = 0;

@@ -2,6 +2,7 @@
 // interactive PDF) and the liquid layout panel (how the current page and
 // its objects adapt to a new page size).
 #include <algorithm>
+#include <span>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -41,12 +42,19 @@ const FormKindRow kFormKinds[6] = {
 };
 
 // A drop-down after its label at `column`, as wide as the rest of the
-// line; where its face's text would be cut there ("ボタンではありません"),
-// on the line under the label, as wide as the panel.
-void place_list_after_label(float column, std::string_view face) {
+// line; where the text of the widest of its choices (`faces`) would be cut
+// there ("ボタンではありません"), on the line under the label, as wide as
+// the panel. Decided by the widest, not by the one shown, so that a choice
+// never moves the list, and the rows under it, from one line to the other.
+template <typename Row>
+void place_list_after_label(const AppState& state, float column, std::span<const Row> faces) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float needed = ImGui::CalcTextSize(face.data(), face.data() + face.size()).x + ImGui::GetFrameHeight() +
-                       2 * style.FramePadding.x;
+  float widest = 0;
+  for (const Row& row : faces) {
+    const std::string_view face = tr(state, row.label);
+    widest = std::max(widest, ImGui::CalcTextSize(face.data(), face.data() + face.size()).x);
+  }
+  const float needed = widest + ImGui::GetFrameHeight() + 2 * style.FramePadding.x;
   ImGui::SameLine(column);
   if (ImGui::GetContentRegionAvail().x < needed) ImGui::NewLine();
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
@@ -147,7 +155,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   std::optional<json::Value> pending;
   const float column = field_column(state, window, {"On Release", "Page"}, 80);
   caption_label(window, tr(state, "On Release"), 11, text);
-  place_list_after_label(column, tr(state, kButtonActions[action].label));
+  place_list_after_label(state, column, std::span<const ButtonActionRow>(kButtonActions));
   if (begin_shaped_combo(window, {.name = "button_action"}, "##button_action", tr(state, kButtonActions[action].label),
                          right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 7; ++i)
@@ -158,6 +166,11 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
                                        {"url", stored_url.empty() ? std::string("https://") : stored_url}});
     ImGui::EndCombo();
   }
+  // The row an action adds (its page or its address) has its place under
+  // the list whatever the action, so that the Form Field list below stays
+  // where it is when an object becomes a button.
+  const float row_top = ImGui::GetCursorPosY();
+  const float row_height = std::max(ImGui::GetFrameHeight(), 21.0f) + ImGui::GetStyle().ItemSpacing.y;
   if (action == 5) {
     const int pages = static_cast<int>(page_count(*document));
     int shown = static_cast<int>(stored_page) + 1;
@@ -180,6 +193,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
     if (ImGui::IsItemDeactivated() && url != stored_url) pending = json::Value::object({{"action", "url"}, {"url", url}});
     window.widget_store().insert(key, url);
   }
+  if (ImGui::GetCursorPosY() < row_top + row_height) ImGui::SetCursorPosY(row_top + row_height);
   return pending;
 }
 
@@ -187,7 +201,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
 void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   caption_label(window, tr(state, "Form Field"), 11, text);
-  place_list_after_label(field_column(state, window, {"Form Field"}, 80), tr(state, kFormKinds[kind].label));
+  place_list_after_label(state, field_column(state, window, {"Form Field"}, 80), std::span<const FormKindRow>(kFormKinds));
   if (begin_shaped_combo(window, {.name = "form_kind"}, "##form_kind", tr(state, kFormKinds[kind].label),
                          right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 6; ++i) {

@@ -80,6 +80,19 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
     ImGui::EndCombo();
   }
   bool changed = stored ? (!kind || *kind != static_cast<std::size_t>(stored->kind)) : kind.has_value();
+  const auto params = [&](json::Value first_key, std::string_view key) {
+    json::Object o;
+    o.set(std::string(key), std::move(first_key));
+    o.set("kind", kind ? transition_kind_to_json(static_cast<doc::TransitionKind>(*kind)) : json::Value("none"));
+    o.set("duration", finite_or_null(duration));
+    o.set("horizontal", horizontal);
+    return json::Value(std::move(o));
+  };
+  // Apply to All Spreads stands under the list, where it was before a
+  // choice: the rows a transition adds (its speed and direction) go below
+  // it, not into the place the pointer is about to press.
+  if (panel_common::line_push_button(state, window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
+    (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
   if (kind) {
     const std::string_view speed = tr(state, "Speed");
     const uikit::TextFormat speed_format = text_format(11, palette_color(window, kPaletteText, 0xD8D8D8));
@@ -105,17 +118,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
       if (panel_common::line_check_box(state, window, "transition_direction", horizontal, tr(state, direction)).changed)
         changed = true;
   }
-  const auto params = [&](json::Value first_key, std::string_view key) {
-    json::Object o;
-    o.set(std::string(key), std::move(first_key));
-    o.set("kind", kind ? transition_kind_to_json(static_cast<doc::TransitionKind>(*kind)) : json::Value("none"));
-    o.set("duration", finite_or_null(duration));
-    o.set("horizontal", horizontal);
-    return json::Value(std::move(o));
-  };
   if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
-  if (panel_common::line_push_button(state, window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
-    (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
   show_mixed_direction_label(window, {}, tr(state, "Transitions play in interactive PDF (full-screen mode)."),
              text_format(10.5f, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
 }

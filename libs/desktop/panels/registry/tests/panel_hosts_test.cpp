@@ -573,10 +573,20 @@ TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
   request("window.panel.float", R"({"panel": "color", "x": 500, "y": 200})");
   EXPECT_FALSE(has("color"));
 
+  // Clicked, an icon shows its panel and keeps its place, shown selected,
+  // with every other icon where it was while the pointer rests on the
+  // strip; once the pointer has left, the shown panel's icon goes.
+  const auto links_before = rect("icon_links");
+  ASSERT_TRUE(links_before);
   click("icon_swatches");
   const std::optional<docking::DockLayout>& layout = state.ui.docking;
   ASSERT_TRUE(layout);
   EXPECT_TRUE(docking::layout_contains_panel(*layout, "swatches"));
+  EXPECT_TRUE(has("swatches"));
+  ASSERT_TRUE(rect("icon_links"));
+  EXPECT_EQ(rect("icon_links")->min.y, links_before->min.y);
+  window->inject({uikit::mouse_move(700, 500)});
+  for (int i = 0; i < 2; ++i) frame();
   EXPECT_FALSE(has("swatches"));
   const auto label = rect("icon_links");
   ASSERT_TRUE(label);
