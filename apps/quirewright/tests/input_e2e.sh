@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The input paths, with real X input: an open dialog takes every key (the
 # canvas sees none), a shortcut types nothing into the text, Paste, Paste in
-# Place and Select All act on the spread in view and the active layer, and
+# Place and Select All act on the spread in view and the active layer, a
+# control client's clipboard text is what Ctrl+V pastes while it is held, and
 # the type tool draws no frame on a locked layer, Ctrl+A selects a field's
 # text and Escape closes a panel's drop-down.
 #   input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
@@ -192,5 +193,26 @@ until_ui '[.ui.docking | .. | .panels? // empty | .[]] | index("book") != null' 
   fail "a click on the Book icon left the layout $(jq -c '.ui.docking' "$t/now.json")"
 shot dock-strip
 ok "the icon column's and the dock strip's icons stand inside the window ($height high), and Data Merge and Book open"
+
+# --- clipboard text a control client hands over ------------------------------------
+# While it is held, the platform's paste in a field takes it and nothing of
+# the system clipboard's; let go, the same Ctrl+V pastes the system's.
+printf 'from the system' | xclip -selection clipboard -i
+app --method ui.clipboard '{"text": "from the client"}' >/dev/null
+app --method ui.dialog.open '{"id": "newWorkspace"}' >/dev/null
+wait_for dialog_name
+click dialog_name
+key ctrl+a
+key ctrl+v
+until_ui '.widgetValues.dialog_name == "from the client"' ||
+  fail "Ctrl+V with the client's text held gave $(jq -c '.widgetValues.dialog_name' "$t/now.json")"
+app --method ui.clipboard '{"text": null}' >/dev/null
+key ctrl+a
+key ctrl+v
+until_ui '.widgetValues.dialog_name == "from the system"' ||
+  fail "Ctrl+V with no client's text held gave $(jq -c '.widgetValues.dialog_name' "$t/now.json")"
+shot clipboard-pasted
+app --method ui.dialog.cancel >/dev/null
+ok "Ctrl+V in a field pastes the control client's clipboard text while it is held, the system clipboard's after"
 
 quit

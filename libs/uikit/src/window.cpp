@@ -1579,7 +1579,8 @@ std::optional<std::string> read_clipboard_text() {
 
 const char* Window::clipboard_get(void* self) {
   auto* w = static_cast<Window*>(self);
-  w->clipboard_buffer_ = w->paste_text();
+  std::optional<std::string> instead = w->paste_source_ ? w->paste_source_() : std::nullopt;
+  w->clipboard_buffer_ = instead ? std::move(*instead) : w->paste_text();
   return w->clipboard_buffer_.c_str();
 }
 

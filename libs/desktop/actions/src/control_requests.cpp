@@ -46,12 +46,12 @@ using Outcome = Result<json::Value, std::string>;
 
 // The methods the control connection knows; those not handled here yet
 // are refused by name.
-constexpr std::array<std::string_view, 28> kControlMethods = {
+constexpr std::array<std::string_view, 29> kControlMethods = {
     "engine.execute", "command",       "engine.commands", "document.inspect", "app.open",        "app.save",
     "app.export",     "app.quit",      "ui.tool.select",  "ui.menu.invoke",   "ui.set",          "ui.inspect",
     "ui.menu.list",   "ui.tool.list",  "ui.focus",        "ui.resize",        "ui.key",          "ui.text",
     "ui.move",        "ui.click",      "ui.drag",         "ui.pointer",       "ui.screenshot",   "ui.render",
-    "ui.dialog.open", "ui.dialog.set", "ui.dialog.cancel", "ui.dialog.confirm",
+    "ui.dialog.open", "ui.dialog.set", "ui.dialog.cancel", "ui.dialog.confirm", "ui.clipboard",
 };
 
 const json::Value& as_params(const json::Value& params) {
@@ -335,6 +335,20 @@ Outcome dialog_set_request(AppState& state, const json::Value& params) {
   return serialized_or_null(*state.dialog);
 }
 
+// "ui.clipboard": {"text": a text} hands the interface clipboard text,
+// which the pastes take (Ctrl+V in a field or on the canvas, "edit.paste"
+// and "edit.pasteWithoutFormatting") in place of the system clipboard's
+// until another text replaces it, {"text": null} lets it go or the user
+// copies something; the system clipboard is left alone.
+Outcome clipboard_request(AppState& state, const json::Value& params) {
+  const json::Value* text = params.is_object() ? params.find("text") : nullptr;
+  if (!text) return fail(std::string("missing `text`"));
+  if (text->is_null()) state.control_paste_text->reset();
+  else if (std::optional<std::string_view> given = text->get_string()) *state.control_paste_text = std::string(*given);
+  else return fail(std::string("`text` must be a text or null"));
+  return json::Value();
+}
+
 // "ui.resize": an inner size in points, 1440 × 900 by default.
 Outcome resize_request(uikit::Window* window, const json::Value& raw) {
   const json::Value& params = as_params(raw);
@@ -400,6 +414,7 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
     return json::Value();
   }
   if (method == "ui.dialog.confirm") return commit_dialog(state);
+  if (method == "ui.clipboard") return clipboard_request(state, params);
   if (std::find(kControlMethods.begin(), kControlMethods.end(), method) != kControlMethods.end())
     return fail(fmt::format("`{}` is not handled by this version of the desktop program", method));
   return fail(fmt::format("unknown method `{}`", method));

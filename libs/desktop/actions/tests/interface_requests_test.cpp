@@ -271,6 +271,25 @@ TEST(SimulatedInput, CountsStepsAndThePendingLimitAreChecked) {
   EXPECT_EQ(state.control_input.size(), 10002u);
 }
 
+// "ui.clipboard" hands the interface a text for its pastes and lets it go
+// with null; a client's paste then takes it. Anything else is refused and
+// keeps what is held.
+TEST(SimulatedInput, ClipboardTextIsHeldForThePastesUntilLetGo) {
+  AppState state = state_with_pages(1);
+  EXPECT_EQ(run(state, "ui.clipboard", R"({"text": "Spring issue"})"), json::Value());
+  EXPECT_EQ(*state.control_paste_text, std::optional<std::string>("Spring issue"));
+  for (const auto& [params, error] : {std::pair{"{}", "missing `text`"}, std::pair{R"({"text": 5})", "`text` must be a text or null"}}) {
+    EXPECT_EQ(error_of(run(state, "ui.clipboard", params)), error) << params;
+    EXPECT_EQ(*state.control_paste_text, std::optional<std::string>("Spring issue")) << params;
+  }
+  const auto pasted = run(state, "command", R"({"command": "edit.paste"})");
+  EXPECT_TRUE(pasted) << error_of(pasted);
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->back().params["text"], json::Value("Spring issue"));
+  EXPECT_EQ(run(state, "ui.clipboard", R"({"text": null})"), json::Value());
+  EXPECT_FALSE(state.control_paste_text->has_value());
+}
+
 TEST(SimulatedInput, KeysByToolkitNameOrAliasThenTheirText) {
   struct Case {
     const char* name;

@@ -367,10 +367,11 @@ void clipboard_key(AppState& state, const uikit::Event& e, bool typing) {
   std::string_view id = e.key == kScanC ? "edit.copy" : e.key == kScanX ? "edit.cut"
                         : (e.mods & uikit::kModShift) && typing ? "edit.pasteWithoutFormatting"
                                                                 : "edit.paste";
-  // A paste carries the system clipboard's text, as the key brought it.
+  // A paste carries the clipboard's text, as the key brought it: the
+  // system's, or the text a control client handed over while it is held.
   json::Value params = json::Value::empty_object();
-  if (e.key == kScanV && !state.in_control_request && state.hooks.read_clipboard_text)
-    if (std::optional<std::string> text = state.hooks.read_clipboard_text()) params.set("text", std::move(*text));
+  if (e.key == kScanV && !state.in_control_request)
+    if (std::optional<std::string> text = interface_clipboard_text(state)) params.set("text", std::move(*text));
   if (typing) {
     (void)run_command_from_gui(state, id, std::move(params));
   } else if (!state.in_control_request) {

@@ -261,6 +261,13 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
   ASSERT_FALSE(state.command_record->empty());
   EXPECT_EQ(state.command_record->back().id, "edit.pasteWithoutFormatting");
   EXPECT_EQ(state.command_record->back().params["text"], json::Value("plain"));
+
+  // Clipboard text a control client handed over stands in for the system's.
+  state.command_record->clear();
+  *state.control_paste_text = "the client's";
+  press_v_on_canvas(**w, state, uikit::kModCtrl);
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->back().params["text"], json::Value("the client's"));
 }
 
 // Text from another program pasted with Ctrl+V keeps its forced line

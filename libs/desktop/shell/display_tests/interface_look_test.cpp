@@ -216,7 +216,7 @@ TEST(ControlClipboard, ACopyWhileControlInputWaitsLeavesTheSystemClipboardAlone)
   ASSERT_TRUE(w);
   auto flag = std::make_shared<std::atomic<bool>>(false);
   bool installed = false;
-  install_control_clipboard_hook(*w, flag, installed);
+  install_control_clipboard_hook(*w, flag, std::make_shared<std::optional<std::string>>(), installed);
   std::vector<uikit::Event> queue;
   auto frame = [&] {
     w->frame([&](uikit::Window&) {});

@@ -41,11 +41,9 @@ json::Value serialize_spread_ref_to_value(const doc::SpreadRef& ref) {
 // lands at the centre of the view.
 void prepare_paste(AppState& state, json::Value& params) {
   const json::Value* given = params.find("text");
-  if (!params.is_object() || !given) {
-    if (state.hooks.read_clipboard_text)
-      if (std::optional<std::string> text = state.hooks.read_clipboard_text(); text && params.is_object())
-        params.set("text", *text);
-  }
+  if (!params.is_object() || !given)
+    if (std::optional<std::string> text = interface_clipboard_text(state); text && params.is_object())
+      params.set("text", *text);
   const json::Value* text = params.find("text");
   if (state.clipboard_marker && text && text->is_string() &&
       engine::replace_crlf(*text->as_string()) == engine::replace_crlf(*state.clipboard_marker)) {
@@ -86,6 +84,9 @@ void aim_at_spread_in_view(const AppState& state, std::string_view id, json::Val
 }
 
 void copy_to_system_clipboard(AppState& state, const json::Value& result) {
+  // The user's own copy is what pastes take from now on, not the text a
+  // control client handed over.
+  state.control_paste_text->reset();
   std::string text;
   if (const json::Value* copied = result.find("text"); result.is_object() && copied && copied->is_string()) {
     state.clipboard_marker.reset();
@@ -122,6 +123,11 @@ void withdraw_preview_before(AppState& state, std::string_view id) {
 
 bool is_interactive_call(const AppState& state) { return !state.in_control_request && !state.control_clipboard->load(); }
 
+std::optional<std::string> interface_clipboard_text(const AppState& state) {
+  if (*state.control_paste_text) return *state.control_paste_text;
+  return state.hooks.read_clipboard_text ? state.hooks.read_clipboard_text() : std::nullopt;
+}
+
 CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::Value params) {
   if (state.services.try_interface_command) {
     InterfaceCommandAnswer answer = state.services.try_interface_command(state, id, params);
@@ -140,9 +146,12 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
   // A paste that brings the clipboard's text (the canvas's, replayed input's
   // too) is read as the user's own.
   const bool brings_text = !state.in_control_request && params.is_object() && params.find("text");
-  if ((interactive || brings_text) &&
-      (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))))
-    prepare_paste(state, params);
+  if (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))) {
+    if (interactive || brings_text) prepare_paste(state, params);
+    // A control client's paste takes the clipboard text it handed over.
+    else if (*state.control_paste_text && params.is_object() && !params.find("text"))
+      params.set("text", **state.control_paste_text);
+  }
   aim_at_spread_in_view(state, id, params);
 
   withdraw_preview_before(state, id);

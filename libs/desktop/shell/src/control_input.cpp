@@ -16,11 +16,13 @@ bool is_pointer(const uikit::Event& e) {
   return e.kind == uikit::EventKind::mouse_move || e.kind == uikit::EventKind::mouse_down ||
          e.kind == uikit::EventKind::mouse_up;
 }
-// The hook body: a paste from the system is dropped while control clipboard
-// text is pending, and passes unchanged otherwise.
-std::optional<std::string> filter_control_clipboard_paste(const std::atomic<bool>* control_clipboard,
-                                                          const std::string& text) {
-  if (control_clipboard && control_clipboard->load()) return std::nullopt;
+// A copy is refused while control input waits (the keys are a client's);
+// one that passes is the user's own, and takes the place of the text a
+// client handed the interface.
+std::optional<std::string> filter_control_copy(const std::atomic<bool>& control_input,
+                                               std::optional<std::string>& control_text, const std::string& text) {
+  if (control_input.load()) return std::nullopt;
+  control_text.reset();
   return text;
 }
 // The key of the first modifier held: the keyboard's left Shift, Ctrl,
@@ -68,13 +70,18 @@ void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& con
     frame.push_back(uikit::key_release(modifier_key(last.mods)));
 }
 
-void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
-                                    bool& installed) {
+std::optional<std::string> filter_control_clipboard_paste(const std::optional<std::string>& control_text) {
+  return control_text;
+}
+
+void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_input,
+                                    std::shared_ptr<std::optional<std::string>> control_text, bool& installed) {
   if (installed) return;
   installed = true;
-  window.set_clipboard_filter([flag = std::move(control_clipboard)](const std::string& text) {
-    return filter_control_clipboard_paste(flag.get(), text);
+  window.set_clipboard_filter([input = std::move(control_input), text = control_text](const std::string& copied) {
+    return filter_control_copy(*input, *text, copied);
   });
+  window.set_paste_source([text = std::move(control_text)] { return filter_control_clipboard_paste(*text); });
 }
 
 }  // namespace qw::desktop

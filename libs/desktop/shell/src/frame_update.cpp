@@ -60,7 +60,8 @@ void drain_control_requests(AppState& state, uikit::Window& window) {
   std::optional<ControlReceiver> receiver = std::move(state.control_requests);
   state.control_requests.reset();
   for (ControlRequest& request : receiver->take_all()) {
-    install_control_clipboard_hook(window, state.control_clipboard, state.control_clipboard_hook_installed);
+    install_control_clipboard_hook(window, state.control_clipboard, state.control_paste_text,
+                                   state.control_clipboard_hook_installed);
     bool was_in_request = state.in_control_request;
     state.in_control_request = true;
     state.export_taking_reply.reset();

@@ -288,6 +288,36 @@ TEST(CommandPath, ACopyPutsItsStoriesTextsOnTheSystemClipboardOneALine) {
   EXPECT_EQ(copied({first, empty, second}), "Spring\n\nIssue") << "an empty story keeps its line";
 }
 
+// Clipboard text a control client handed the interface is what the pastes
+// take while it is held, the user's own and the client's alike, never the
+// system clipboard's; the user's own copy lets it go, and the system
+// clipboard is read again.
+TEST(CommandPath, ControlClipboardTextStandsInForTheSystemClipboard) {
+  ClipboardCase c;
+  c.system = "the user's text";
+  *c.state.control_paste_text = "the client's text";
+  EXPECT_EQ(interface_clipboard_text(c.state), std::optional<std::string>("the client's text"));
+  (void)run_command_from_gui(c.state, "edit.paste", json::Value::empty_object());
+  EXPECT_EQ(c.last_params()["text"], json::Value("the client's text")) << "the user's paste";
+
+  c.state.in_control_request = true;
+  (void)run_command_from_gui(c.state, "edit.paste", json::Value::empty_object());
+  EXPECT_EQ(c.last_params()["text"], json::Value("the client's text")) << "the client's paste";
+  (void)run_command_from_gui(c.state, "edit.paste", parse(R"({"text": "given"})"));
+  EXPECT_EQ(c.last_params()["text"], json::Value("given")) << "a text given wins";
+  // The client's own copy keeps it.
+  CommandOutcome made = run_command_from_gui(c.state, "frame.create", parse(R"({"content": "text", "rect": [10, 10, 100, 60]})"));
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(run_command_from_gui(c.state, "selection.set", json::Value::object({{"ids", json::Value::array({(*made)["id"]})}})));
+  ASSERT_TRUE(run_command_from_gui(c.state, "edit.copy", json::Value::empty_object()));
+  EXPECT_TRUE(c.state.control_paste_text->has_value());
+
+  c.state.in_control_request = false;
+  ASSERT_TRUE(run_command_from_gui(c.state, "edit.copy", json::Value::empty_object()));
+  EXPECT_FALSE(c.state.control_paste_text->has_value()) << "the user's copy";
+  EXPECT_EQ(interface_clipboard_text(c.state), c.system);
+}
+
 TEST(CommandPath, LineEndingsAloneDoNotMakeTheClipboardForeign) {
   ClipboardCase c;
   c.state.clipboard_marker = "one\ntwo";

@@ -2,8 +2,16 @@
 // clipboard flag that keeps its copies off the system clipboard.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "qw/desktop/shell/control_input.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -102,6 +110,60 @@ TEST(ControlInput, TheBatchRule) {
   EXPECT_EQ(control_input_batch({}), 0u);
   EXPECT_EQ(control_input_batch({mouse_press(0, 0), mouse_release(0, 0)}), 1u);
   EXPECT_EQ(control_input_batch({typed_text("t"), key_press(kKeyA), key_release(kKeyA), key_release(kKeyA + 1)}), 3u);
+}
+
+// The platform's paste in a text field while a control client's clipboard
+// text is held inserts that text and nothing of the system clipboard's;
+// with none held it pastes the system clipboard's as usual. A copy the
+// user makes lets the client's text go; one made while control input waits
+// is refused and keeps it.
+TEST(ControlClipboard, AFieldsPasteTakesTheClientsTextWhileItIsHeld) {
+  auto opened = Window::open_offscreen(300, 120);
+  ASSERT_TRUE(opened) << opened.error().message;
+  Window& w = **opened;
+  auto input = std::make_shared<std::atomic<bool>>(false);
+  auto held = std::make_shared<std::optional<std::string>>();
+  bool installed = false;
+  install_control_clipboard_hook(w, input, held, installed);
+  ASSERT_TRUE(w.copy_text("system"));
+
+  std::array<char, 256> field{};
+  bool focus = true;
+  auto frame = [&] {
+    w.frame([&](Window&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(300, 120));
+      ImGui::Begin("field", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (focus) ImGui::SetKeyboardFocusHere();
+      focus = false;
+      ImGui::InputText("##f", field.data(), field.size());
+      ImGui::End();
+    });
+  };
+  constexpr int kKeyV = kKeyA + ('V' - 'A'), kLeftCtrl = 224;
+  auto paste = [&] {
+    for (int i = 0; i < 2; ++i) frame();
+    w.inject({key_press(kLeftCtrl, kModCtrl), key_press(kKeyV, kModCtrl)});
+    frame();
+    w.inject({key_release(kKeyV, kModCtrl), key_release(kLeftCtrl)});
+    frame();
+  };
+
+  *held = "client";
+  paste();
+  EXPECT_EQ(std::string(field.data()), "client");
+  *held = std::nullopt;
+  paste();
+  EXPECT_EQ(std::string(field.data()), "clientsystem");
+
+  *held = "client";
+  input->store(true);
+  EXPECT_FALSE(w.copy_text("queued"));
+  EXPECT_EQ(*held, std::optional<std::string>("client"));
+  input->store(false);
+  ASSERT_TRUE(w.copy_text("the user's"));
+  EXPECT_FALSE(held->has_value());
+  EXPECT_EQ(w.paste_text(), "the user's");
 }
 
 }  // namespace

@@ -198,6 +198,9 @@ struct CursorImage {
 // Sees every text put on the clipboard; gives back what to put there, or
 // nothing to refuse the copy.
 using ClipboardFilter = std::function<std::optional<std::string>(const std::string&)>;
+// Asked at every paste into a text field: a text to paste in place of the
+// system clipboard's, or nothing to paste the system clipboard's.
+using PasteSource = std::function<std::optional<std::string>()>;
 
 class Window {
  public:
@@ -349,6 +352,7 @@ class Window {
   Res<std::shared_ptr<const TextLayout>> layout_cached(const LayoutJob& job);
 
   void set_clipboard_filter(ClipboardFilter filter) { clipboard_filter_ = std::move(filter); }
+  void set_paste_source(PasteSource source) { paste_source_ = std::move(source); }
   Status copy_text(const std::string& text);
   std::string paste_text() const;
 
@@ -480,6 +484,7 @@ class Window {
   std::uint64_t atlas_generation_ = 0;
   bool atlas_reset_last_frame_ = false;
   ClipboardFilter clipboard_filter_;
+  PasteSource paste_source_;
   mutable std::string clipboard_buffer_;
   Cursor cursor_ = Cursor::arrow;
   std::optional<CursorImage> cursor_image_;

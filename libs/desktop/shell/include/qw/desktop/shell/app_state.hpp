@@ -249,7 +249,14 @@ struct AppState {
   std::vector<BackgroundExport> background_exports;
   std::uint64_t export_sequence = 0;
   std::optional<std::uint64_t> export_taking_reply;
+  // Whether control input waits (set each frame by `feed_control_input`):
+  // copies are then kept off the system clipboard.
   std::shared_ptr<std::atomic<bool>> control_clipboard = std::make_shared<std::atomic<bool>>(false);
+  // Clipboard text a control client handed the interface ("ui.clipboard"):
+  // while held, the pastes take it, and the system clipboard's text reaches
+  // neither the canvas nor a text field. The user's own copy lets it go.
+  // Shared with the window's clipboard hooks.
+  std::shared_ptr<std::optional<std::string>> control_paste_text = std::make_shared<std::optional<std::string>>();
 
   // The plain text the interface last put on the system clipboard for a
   // copy of objects.

@@ -32,6 +32,11 @@ std::optional<CommandOutcome> show_document_of_file(AppState& state, std::string
 // calls read and write the system clipboard.
 bool is_interactive_call(const AppState& state);
 
+// The text a paste takes: the clipboard text a control client handed the
+// interface while it is held, else the system clipboard's (none without a
+// clipboard provider or text).
+std::optional<std::string> interface_clipboard_text(const AppState& state);
+
 // The text a file's messages name it by: the last component of a "path",
 // else the "name", else empty.
 std::string file_label(const json::Value& params);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "qw/uikit/events.hpp"
@@ -29,10 +31,17 @@ std::size_t control_input_batch(const std::vector<uikit::Event>& queue);
 void feed_control_input(std::vector<uikit::Event>& queue, std::atomic<bool>& control_clipboard,
                         std::vector<uikit::Event>& frame);
 
-// Once per program run (`installed` remembers it): while the control
-// clipboard flag is set, nothing the interface copies reaches the system
-// clipboard.
-void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_clipboard,
-                                    bool& installed);
+// What a paste into a text field takes while a control client's clipboard
+// text is held: that text, never the system clipboard's; nothing (the
+// system clipboard's) while none is held.
+std::optional<std::string> filter_control_clipboard_paste(const std::optional<std::string>& control_text);
+
+// Once per program run (`installed` remembers it), the window's clipboard
+// hooks: while control input waits, nothing the interface copies reaches
+// the system clipboard, and a copy that does lets go of the clipboard text
+// a control client handed the interface; while such text is held, a paste
+// into a text field takes it instead of the system clipboard's.
+void install_control_clipboard_hook(uikit::Window& window, std::shared_ptr<const std::atomic<bool>> control_input,
+                                    std::shared_ptr<std::optional<std::string>> control_text, bool& installed);
 
 }  // namespace qw::desktop
