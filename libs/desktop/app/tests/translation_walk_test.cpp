@@ -33,6 +33,7 @@
 #include "qw/desktop/shell/untranslated_texts.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/style_defaults.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/uikit/accessible.hpp"
 
 namespace qw::desktop {
@@ -151,6 +152,18 @@ class DocumentWords {
     if (tree) add_strings(*tree);
     if (slot->path) add(std::filesystem::path(*slot->path).filename().string());
   }
+  // What the engine holds beside the document and the panels show as data:
+  // the conveyor's and the open library's item names (an item named by its
+  // kind, "<text frame>", too) and the XML structure's root name.
+  void add_engine_data(AppState& s) {
+    for (const auto& entry : s.engine.conveyor) add_as_stored(entry.name);
+    if (auto items = engine::execute_command(s.engine, "library.list", json::Value::empty_object()); items)
+      if (const json::Array* a = items->as_array())
+        for (const json::Value& item : *a)
+          if (std::optional<std::string_view> name = item["name"].get_string()) add_as_stored(std::string(*name));
+    if (auto structure = engine::execute_command(s.engine, "xml.structure", json::Value::empty_object()); structure)
+      if (std::optional<std::string_view> root = (*structure)["root"].get_string()) add_as_stored(std::string(*root));
+  }
   void add(std::string word) {
     if (word.size() > 2 && word.front() == '[' && word.back() == ']') return;
     if (builtin_xref_format(word)) return;
@@ -268,6 +281,7 @@ TEST(TranslationWalk, EveryTextShownOrExposedComesThroughTheLookup) {
     // (and a drop-down's marked choice) must still show whole.
     check_field_texts(p, scene, cut);
     words.add_document(p.state());
+    words.add_engine_data(p.state());
     words.add_fonts_and_profiles(p.state());
     for (const std::string& text : texts_reaching_a_person(p))
       for (const std::string& part : unmarked_parts(text)) {

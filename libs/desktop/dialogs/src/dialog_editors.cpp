@@ -305,6 +305,14 @@ void edit_json_text_field(DialogFrame& frame, std::string_view key, float width,
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
+void edit_json_name_field(DialogFrame& frame, std::string_view key, float width, NameList kind) {
+  const std::string_view language = frame.state.ui.language;
+  std::string text(shown_name(language, json_field_text(frame.dialog.fields, key), kind));
+  if (frame.mirrored && width > 0) place_from_right(width);
+  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, {}, {.name = widget_name(key)}))
+    frame.dialog.fields.set(std::string(key), std::string(stored_name(language, text.c_str(), kind)));
+}
+
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width) {
   edit_json_text_field(frame, key, width);
   if (!ImGui::IsItemDeactivated()) return;

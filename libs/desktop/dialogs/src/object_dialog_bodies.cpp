@@ -223,7 +223,8 @@ void show_qr_code_fields_section(DialogFrame& frame, std::span<const QrField> fi
     label_and_field(frame, f.label, f.key, 260);
   }
   dialog_grid_row();
-  label_and_field(frame, "Color:", "color", 160);
+  dialog_label_cell(frame, "Color:", "dialog_label_color");
+  edit_json_name_field(frame, "color", 160, NameList::kSwatches);
 }
 
 void show_insert_table_rows_section(DialogFrame& frame) {

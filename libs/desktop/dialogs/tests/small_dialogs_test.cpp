@@ -33,6 +33,31 @@ TEST(SmallDialogs, TheOneFieldBodiesEditTheirField) {
   }
 }
 
+// The QR code's colour is a swatch's name: a built-in one shows as the
+// swatch lists show it and is sent in the program's spelling, whichever
+// the user types; a name of the user's goes as typed.
+TEST(SmallDialogs, TheQrCodeColourShowsTheSwatchListsName) {
+  AppState state = dialog_state(1);
+  state.ui.language = "de";
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "qrCode", json::Value::empty_object());
+  drive.frames();
+  EXPECT_EQ(drive.rect("dialog_color").value, std::optional<std::string>(translate_ui_text("de", "[Black]")));
+  EXPECT_NE(translate_ui_text("de", "[Paper]"), "[Paper]");
+  struct Case {
+    std::string typed, stored;
+  };
+  for (const Case& c : {Case{std::string(translate_ui_text("de", "[Paper]")), "[Paper]"}, Case{"[Black]", "[Black]"},
+                        Case{"Logo Rot", "Logo Rot"}}) {
+    drive.retype("dialog_color", c.typed, 16);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(state.dialog->fields["color"], json::Value(c.stored)) << c.typed;
+  }
+  cancel_dialog(state);
+}
+
 // Under its field Ruby says what the text does, at 11 points, and New
 // Workspace what a workspace keeps, at 10.5.
 TEST(SmallDialogs, TheNotesUnderTheFieldsTakeTheirSizes) {

@@ -336,23 +336,36 @@ void install_access_text_lookup() {
   });
 }
 
-std::string_view shown_name(std::string_view language, std::string_view name, NameList kind) {
+namespace {
+// The names a list of `kind` is given by the program, shown translated.
+std::span<const std::string_view> built_in_names(NameList kind) {
   static constexpr std::string_view kStyleNames[] = {"[Basic Paragraph]", "[No Paragraph Style]", "[None]"};
   static constexpr std::string_view kSwatchNames[] = {"[None]", "[Registration]", "[Paper]", "[Black]"};
   static constexpr std::string_view kTableStyleNames[] = {"[Basic Table]", "[None]"};
   static constexpr std::string_view kObjectStyleNames[] = {"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]",
                                                            "[Basic Grid]"};
   static constexpr std::string_view kParentNames[] = {"[None]", "Parent"};
-  std::span<const std::string_view> built_in = kStyleNames;
   switch (kind) {
     case NameList::kStyles: break;
-    case NameList::kSwatches: built_in = kSwatchNames; break;
-    case NameList::kTableStyles: built_in = kTableStyleNames; break;
-    case NameList::kObjectStyles: built_in = kObjectStyleNames; break;
-    case NameList::kParents: built_in = kParentNames; break;
+    case NameList::kSwatches: return kSwatchNames;
+    case NameList::kTableStyles: return kTableStyleNames;
+    case NameList::kObjectStyles: return kObjectStyleNames;
+    case NameList::kParents: return kParentNames;
   }
+  return kStyleNames;
+}
+}  // namespace
+
+std::string_view shown_name(std::string_view language, std::string_view name, NameList kind) {
+  const std::span<const std::string_view> built_in = built_in_names(kind);
   if (std::ranges::find(built_in, name) != built_in.end()) return translate_ui_text(language, name);
   return name;
+}
+
+std::string_view stored_name(std::string_view language, std::string_view shown, NameList kind) {
+  for (std::string_view name : built_in_names(kind))
+    if (translate_ui_text(language, name) == shown) return name;
+  return shown;
 }
 
 std::string shown_parent_name(std::string_view language, std::string_view prefix, std::string_view name) {

@@ -247,11 +247,6 @@ std::vector<LibraryItem> read_library_items(const json::Value& answer) {
   return items;
 }
 
-// The names the library gives an item added without one: its object's
-// kind.
-constexpr std::string_view kKindNames[] = {"<text frame>", "<image>",   "<group>", "<rectangle>",
-                                           "<ellipse>",    "<polygon>", "<line>",  "<path>"};
-
 void show_library_panel(AppState& state, uikit::Window& window) {
   const Colors c = colors(window);
   std::vector<std::string> conveyor;
@@ -299,11 +294,9 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   }
   const std::string_view delete_caption = tr(state, "Delete");
   for (std::size_t i = 0; i < items.size(); ++i) {
-    // An item named by its object's kind (as the library names what it is
-    // given without a name) shows that name in the interface's language;
-    // a name of the user's shows as stored.
-    std::string& shown = items[i].name;
-    if (std::ranges::find(kKindNames, shown) != std::end(kKindNames)) shown = std::string(tr(state, shown));
+    // An item's name shows as stored, the kind the library names an item
+    // given without a name ("<text frame>") included, as the conveyor
+    // shows the same object.
     ImGui::PushID(static_cast<int>(i));
     const std::string_view place_caption = tr(state, "Place");
     const std::string place_name = fmt::format("library_place_{}", i), delete_name = fmt::format("library_delete_{}", i);

@@ -1,15 +1,21 @@
 // The book, library and scripts panels: their readings of the engine's
 // answers, the commands their controls send and the status texts, in a
 // window without a display, with fake file hooks.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <imgui.h>
 
 #include "qw/base/testing/tools.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
 #include "qw/desktop/shell/status_line.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/package/package.hpp"
 
 namespace qw::desktop::testing {
@@ -349,6 +355,35 @@ TEST(LibraryPanel, ItemsConveyorAndFailures) {
   EXPECT_EQ(calls(state), (std::vector<std::string>{R"(library.place {"index":null})", R"(library.remove {"index":0})"}));
   EXPECT_TRUE(d.shown("library_conveyor_clear"));
   EXPECT_EQ(read_library_items(parse("{}")).size(), 0u);
+}
+
+// The names of library items and of the conveyor's objects are the
+// document's: an object the library named by its kind reads "<text frame>"
+// in a German interface, in the list as on the conveyor.
+TEST(LibraryPanel, NamesShowAsStored) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "library.list", "Library", {}, "{}", always,
+       [](engine::Engine&, const json::Value&) -> engine::CommandResult {
+         return parse(R"([{"name": "<text frame>", "index": 0}])");
+       }},
+  };
+  AppState state = stub_state(rows);
+  state.ui.language = "de";
+  state.engine.conveyor.push_back({"<text frame>", {}});
+  PanelDriver d(state, library_body());
+  d.frames();
+  std::vector<std::string> texts;
+  d.window->frame([&](uikit::Window& w) {
+    uikit::keep_texts(w.widget_store(), true);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(420, 900));
+    ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+    show_library_panel(state, w);
+    ImGui::End();
+    for (const uikit::DrawnText& t : uikit::recent_plain_texts(w.widget_store())) texts.push_back(t.text);
+  });
+  EXPECT_EQ(std::ranges::count(texts, std::string("<text frame>")), 2) << fmt::format("{}", fmt::join(texts, " | "));
+  EXPECT_EQ(std::ranges::count(texts, translate_ui_text("de", "<text frame>")), 0);
 }
 
 // A library that cannot be opened is said with the panel's prefix; one

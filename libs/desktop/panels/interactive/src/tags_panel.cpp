@@ -144,9 +144,9 @@ void structure_rows(AppState& state, uikit::Window& window) {
   panel_common::line_heading(state, window, tr(state, "Structure"));
   const std::optional<json::Value> structure = document_query(state, window, "xml.structure");
   const json::Value root = structure ? member(*structure, "root") : json::Value();
-  // The root element the document starts with is named in the language.
-  const bool named = root.is_string() && *root.as_string() != "Root";
-  panel_common::line_label(state, window, named ? *root.as_string() : std::string(tr(state, "Root")),
+  // The root's name is the document's own, shown as it is, as is the name
+  // a structure without one falls back on.
+  panel_common::line_label(state, window, root.is_string() ? *root.as_string() : std::string("Root"),
                            text_format(11, weak));
   const json::Value elements = structure ? member(*structure, "elements") : json::Value();
   if (elements.is_array()) {

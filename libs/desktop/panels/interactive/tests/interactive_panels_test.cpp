@@ -311,6 +311,18 @@ std::vector<std::string> drawn_texts(PanelHarness& h) {
   return out;
 }
 
+// The structure's root line shows the root element's name, which is the
+// document's own, as it is in every language: a German interface shows the
+// new document's "Root", not a translation of it.
+TEST(TagsAndChanges, TheRootNameIsTheDocuments) {
+  PanelHarness h(show_tags_panel);
+  h.state.ui.language = "de";
+  h.run("file.new", "{}");
+  const std::vector<std::string> texts = drawn_texts(h);
+  EXPECT_EQ(std::ranges::count(texts, std::string("Root")), 1);
+  EXPECT_EQ(std::ranges::count(texts, std::string("Stamm")), 0);
+}
+
 // An article's count stays clear of its Add and Delete buttons in a docked
 // panel in the long languages: the buttons take the next line together
 // where the count reaches under either ("26 Objekte" lay under

@@ -15,6 +15,7 @@
 
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/shell/field_rule.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
@@ -55,6 +56,10 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
 // `label` where given, else by the label beside it.
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint = {},
                           std::optional<std::string_view> label = std::nullopt);
+// The text field of a name in a list of `kind` (a swatch's): a built-in
+// name shows as the lists show it ("[Schwarz]" in German) and is stored in
+// the program's spelling ("[Black]"), whichever of the two is typed.
+void edit_json_name_field(DialogFrame& frame, std::string_view key, float width, NameList kind);
 // What a number field holds: a length (in the dialog's unit) or a count.
 enum class FieldNumber : std::uint8_t { length, count };
 // The text field of a number: to assistive technology a number field whose

@@ -56,6 +56,10 @@ enum class NameList : unsigned char {
 // built-in names translated; any other as it was named, a user's name
 // that reads like another bracketed interface text ("[Preview]") too.
 std::string_view shown_name(std::string_view language, std::string_view name, NameList kind);
+// The name a text typed or shown in a list of `kind` stands for: the
+// built-in name whose translation it is ("[Schwarz]" is "[Black]" in
+// German), any other text as it is.
+std::string_view stored_name(std::string_view language, std::string_view shown, NameList kind);
 
 // A parent page as the interface shows it: its prefix, "-" and its name,
 // the name a new parent is given translated ("A-Parent" reads
