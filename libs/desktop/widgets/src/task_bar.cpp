@@ -60,9 +60,11 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
                                        std::string_view word, std::string_view label, std::string_view name,
                                        bool as_stroke) {
   const std::string id = "tb_" + std::string(word);
+  // Named "Task Bar fill" or "Task Bar stroke", its value the swatch's name.
   const std::string popup = "Task Bar " + std::string(word);
-  const std::string shown = fmt::format("{}: {}", tr(state, label), shown_name(state.ui.language, name, NameList::kSwatches));
-  WidgetResponse r = allocate(id, 17, 17, {.label = shown});
+  const std::string_view swatch = shown_name(state.ui.language, name, NameList::kSwatches);
+  const std::string shown = fmt::format("{}: {}", tr(state, label), swatch);
+  WidgetResponse r = allocate(id, 17, 17, {.label = tr(state, popup), .value = swatch});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const FillPreview p = swatch_fill_preview(&d, name);
   if (as_stroke)

@@ -307,6 +307,16 @@ TEST_F(TaskBarInWindow, AButtonHeldOnTheCanvasHidesTheBarUntilItsRelease) {
   }
 }
 
+// Assistive technology hears the swatch chips as "Task Bar fill" and
+// "Task Bar stroke", their value the swatch's name.
+TEST_F(TaskBarInWindow, TheSwatchChipsAreNamedByTheBar) {
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
+  frame(4);
+  EXPECT_EQ(rect("tb_fill").label, std::optional<std::string>("Task Bar fill"));
+  EXPECT_EQ(rect("tb_stroke").label, std::optional<std::string>("Task Bar stroke"));
+  EXPECT_TRUE(rect("tb_stroke").value.has_value());
+}
+
 TEST_F(TaskBarInWindow, ObjectControlsRunFromTheRightInArabic) {
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 50, 50})}})));
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({20, 20, 80, 80})}})));
