@@ -255,8 +255,8 @@ std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ViewSettings&
   return engine.tool->overlay(*ctx);
 }
 
-bool check_tool_captures_keyboard(Engine& engine, const ViewSettings& view) {
-  std::optional<ToolContext> ctx = make_tool_context(engine, view);
+bool check_tool_captures_keyboard(Engine& engine) {
+  std::optional<ToolContext> ctx = make_tool_context(engine, ViewSettings{});
   if (!ctx || !engine.tool) return false;
   return engine.tool->takes_keyboard(*ctx);
 }

@@ -118,7 +118,7 @@ Answer ui_key(engine::Engine& engine, const json::Value& params) {
   mods.alt = params["alt"].get_bool().value_or(false);
   mods.cmd = params["cmd"].get_bool().value_or(false);
   mods.ctrl = params["ctrl"].get_bool().value_or(false);
-  const bool captures = engine::check_tool_captures_keyboard(engine, headless_view());
+  const bool captures = engine::check_tool_captures_keyboard(engine);
   const bool chord = mods.alt || mods.cmd || mods.ctrl;
 
   std::optional<engine::ToolKey> code = tool_key_code(*key);

@@ -97,7 +97,7 @@ TEST(ToolOutcomes, NoDocumentAnswersDefaults) {
   EXPECT_EQ(engine::handle_tool_key_event(e, ToolKey::Escape, {}, view).value(), false);
   EXPECT_EQ(engine::query_tool_cursor(e, {0, 0}, {}, view), engine::CursorKind::Arrow);
   EXPECT_TRUE(engine::query_tool_overlay(e, view).empty());
-  EXPECT_FALSE(engine::check_tool_captures_keyboard(e, view));
+  EXPECT_FALSE(engine::check_tool_captures_keyboard(e));
   Fixture f;
   f.view.zoom = 0;
   EXPECT_EQ(f.ctx().zoom, 1e-6);

@@ -164,7 +164,7 @@ CanvasHand canvas_hand(const AppState& state, uikit::Window& window) {
   return g ? CanvasHand{g->space_hand, g->hand_pan, g->space_key, g->pointer_down} : CanvasHand{};
 }
 
-bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine, canvas_tool_view(state)); }
+bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine); }
 
 namespace {
 

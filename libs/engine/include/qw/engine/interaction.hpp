@@ -62,6 +62,8 @@ Result<bool, CommandError> handle_tool_key_event(Engine& engine, ToolKey key, co
                                                  const ViewSettings& view);
 CursorKind query_tool_cursor(Engine& engine, Point at, const Mods& mods, const ViewSettings& view);
 std::vector<OverlayShape> query_tool_overlay(Engine& engine, const ViewSettings& view);
-bool check_tool_captures_keyboard(Engine& engine, const ViewSettings& view = {});
+// Whether the active tool takes the keys (typing into a story): a question
+// about the tool and the selection, asked without a view (at zoom 1).
+bool check_tool_captures_keyboard(Engine& engine);
 
 }  // namespace qw::engine
