@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/status_line.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
@@ -37,7 +38,8 @@ struct HoldRecord {
   double start = 0;
 };
 
-// What the pass keeps between frames, per window.
+// What the pass keeps between frames, gathered from the window's store for
+// the pass and written back when it ends.
 struct CanvasGestures {
   bool pointer_down = false;
   bool alt_hand = false;
@@ -52,13 +54,67 @@ struct CanvasGestures {
   double typed_at = 0;      // when text was last typed, in the toolkit's seconds
 };
 
+// The keys of the Space key and of typing, which the pass keeps as well.
+struct CanvasKeys {
+  bool space = false, space_key = false, space_hand = false, hand_pan = false;
+  double typed_at = 0;
+};
+
+// Each of the canvas's entries under its own key, with the window byte
+// (0 the main window, 1 the second document window) where a window has
+// its own: a gesture under way is told by its entry being there, and the
+// entry goes when it ends.
+StateId canvas_entry(const AppState& state, std::string_view key) {
+  return state_id(key, state.window_in_use == 0 ? 0 : 1);
+}
+
+CanvasGestures load_gestures(const AppState& state, uikit::WidgetStore& store) {
+  CanvasGestures g;
+  g.pointer_down = store.copy<bool>(canvas_entry(state, "canvas_pointer_down")).value_or(false);
+  g.alt_hand = store.copy<bool>(canvas_entry(state, "canvas_alt_hand")).value_or(false);
+  g.clicks = store.copy<ClickRecord>(canvas_entry(state, "canvas_clicks"));
+  g.hold = store.copy<HoldRecord>(canvas_entry(state, "canvas_hold"));
+  g.guide_drag = store.copy<GuideDrag>(state_id("canvas_guide_drag"));
+  g.ime_composing = store.copy<bool>(state_id("canvas_ime_composing")).value_or(false);
+  const CanvasKeys keys = store.copy<CanvasKeys>(canvas_entry(state, "canvas_keys")).value_or(CanvasKeys{});
+  g.space = keys.space;
+  g.space_key = keys.space_key;
+  g.space_hand = keys.space_hand;
+  g.hand_pan = keys.hand_pan;
+  g.typed_at = keys.typed_at;
+  return g;
+}
+
+template <class T>
+void keep_or_remove(uikit::WidgetStore& store, StateId id, const std::optional<T>& value) {
+  if (value) store.insert(id, *value);
+  else store.remove<T>(id);
+}
+
+void store_gestures(const AppState& state, uikit::WidgetStore& store, const CanvasGestures& g) {
+  keep_or_remove(store, canvas_entry(state, "canvas_pointer_down"), g.pointer_down ? std::optional(true) : std::nullopt);
+  store.insert(canvas_entry(state, "canvas_alt_hand"), g.alt_hand);
+  if (g.clicks) store.insert(canvas_entry(state, "canvas_clicks"), *g.clicks);
+  keep_or_remove(store, canvas_entry(state, "canvas_hold"), g.hold);
+  keep_or_remove(store, state_id("canvas_guide_drag"), g.guide_drag);
+  keep_or_remove(store, state_id("canvas_ime_composing"), g.ime_composing ? std::optional(true) : std::nullopt);
+  store.insert(canvas_entry(state, "canvas_keys"), CanvasKeys{g.space, g.space_key, g.space_hand, g.hand_pan, g.typed_at});
+}
+
+// The pass's gestures, written back to the store however the pass ends.
+struct GesturesOfPass {
+  const AppState& state;
+  uikit::WidgetStore& store;
+  CanvasGestures g = load_gestures(state, store);
+  GesturesOfPass(const AppState& s, uikit::WidgetStore& w) : state(s), store(w) {}
+  GesturesOfPass(const GesturesOfPass&) = delete;
+  GesturesOfPass& operator=(const GesturesOfPass&) = delete;
+  ~GesturesOfPass() { store_gestures(state, store, g); }
+};
+
 // A pause this long between two typed texts ends the undo step the typing
 // makes, as it does in a word processor.
 constexpr double kTypingPause = 2.0;
-
-ImGuiID gestures_id(const AppState& state) {
-  return ImGui::GetID(state.window_in_use == 0 ? "canvas_gestures" : "canvas_gestures_second");
-}
 
 bool finite(ScreenPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -154,14 +210,13 @@ engine::ViewSettings canvas_tool_view(const AppState& state) {
   return v;
 }
 
-std::optional<GuideDrag> canvas_guide_drag(const AppState& state, uikit::Window& window) {
-  const CanvasGestures* g = window.widget_store().find<CanvasGestures>(gestures_id(state));
-  return g ? g->guide_drag : std::nullopt;
+std::optional<GuideDrag> canvas_guide_drag(const AppState&, uikit::Window& window) {
+  return window.widget_store().copy<GuideDrag>(state_id("canvas_guide_drag"));
 }
 
 CanvasHand canvas_hand(const AppState& state, uikit::Window& window) {
-  const CanvasGestures* g = window.widget_store().find<CanvasGestures>(gestures_id(state));
-  return g ? CanvasHand{g->space_hand, g->hand_pan, g->space_key, g->pointer_down} : CanvasHand{};
+  const CanvasGestures g = load_gestures(state, window.widget_store());
+  return CanvasHand{g.space_hand, g.hand_pan, g.space_key, g.pointer_down};
 }
 
 bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine); }
@@ -464,7 +519,8 @@ bool canvas_keys(CanvasPass& c) {
 bool handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
   const CanvasView* view = active_view(state);
   if (!view) return false;
-  CanvasGestures& g = window.widget_store().get<CanvasGestures>(gestures_id(state));
+  GesturesOfPass kept(state, window.widget_store());
+  CanvasGestures& g = kept.g;
   ImGuiIO& io = ImGui::GetIO();
   CanvasPass c{state, window, g, io, *view, widget, canvas, make_view_transform(*view, canvas)};
   c.typing = canvas_typing(state);

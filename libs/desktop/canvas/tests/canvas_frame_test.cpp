@@ -7,6 +7,7 @@
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/canvas_image.hpp"
 #include "qw/desktop/canvas/canvas_input.hpp"
+#include "qw/desktop/shell/interface_state.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/render/glyph_masks.hpp"
@@ -457,9 +458,15 @@ TEST(CanvasInput, ADragEndsWhereTheButtonIsReleased) {
   frame({uikit::mouse_move(at.x, at.y)});  // the canvas is there to be pressed
   frame({uikit::mouse_press(at.x, at.y)});
   frame({uikit::mouse_move(at.x + 10, at.y + 10)});
+  // The gesture under way is its own entry of the window's store, which
+  // goes when the button is up.
+  const StateId down = state_id("canvas_pointer_down", 0);
+  EXPECT_TRUE((*w)->widget_store().find<bool>(down));
   frame({uikit::mouse_move(at.x + 25, at.y + 20), uikit::mouse_move(at.x + 40, at.y + 30),
          uikit::mouse_release(at.x + 40, at.y + 30)});
   for (int i = 0; i < 3; ++i) frame({});
+  EXPECT_FALSE((*w)->widget_store().find<bool>(down));
+  EXPECT_TRUE((*w)->widget_store().find<ClickRecord>(state_id("canvas_clicks", 0)));
   const Box after = box();
   EXPECT_NEAR(after.x0 - before.x0, 40, 1e-6);
   EXPECT_NEAR(after.y0 - before.y0, 30, 1e-6);
