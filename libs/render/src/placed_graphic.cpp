@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <optional>
 #include <set>
 
@@ -27,9 +28,20 @@ namespace {
 constexpr std::uint64_t kPlateCacheBudget = 67108864;  // 8 bytes a pixel
 constexpr std::uint64_t kPlateUncachedPixels = 8388608;
 
+// What a plate conversion depends on of the colour settings: the two
+// working spaces, the rendering intent and black-point compensation.
+struct PlateConversionKey {
+  std::string rgb, cmyk;
+  color::RenderingIntent intent{};
+  bool bpc = false;
+  bool operator==(const PlateConversionKey&) const = default;
+};
+
+PlateConversionKey plate_conversion_key(const color::ColorSettings& s) { return {s.rgb, s.cmyk, s.intent, s.bpc}; }
+
 struct PlateImageCache {
   std::mutex mutex;
-  std::optional<color::ColorSettings> key;
+  std::optional<PlateConversionKey> key;
   struct Entry {
     PixmapRef source;  // keeps the identity of the key alive
     PixmapRef converted;
@@ -51,7 +63,7 @@ PlateImageCache& plate_cache() {
 
 PixmapRef plate_copy(const PixmapRef& source, std::uint8_t plate) {
   PlateImageCache& cache = plate_cache();
-  const color::ColorSettings settings = color::get_color_settings();
+  const PlateConversionKey settings = plate_conversion_key(color::get_color_settings());
   const auto id = std::make_pair(source.get(), plate);
   {
     std::lock_guard lock(cache.mutex);
