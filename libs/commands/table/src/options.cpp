@@ -306,6 +306,10 @@ CommandResult apply_table_distribute_rows(Engine& engine, const TableTarget& tar
   constexpr std::string_view kName = "table.distributeRows";
   auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
+  // The rows were found in this document; a range past its table is never
+  // written to.
+  if (target.r1 >= edit->table->rows.size() || target.r0 > target.r1 + 1)
+    return fail(invalid(kName, "invalid row range"));
   for (std::size_t r = target.r0; r <= target.r1; ++r) {
     edit->table->rows[r].height = each;
     edit->table->rows[r].mode = doc::RowHeightMode::kExactly;
