@@ -16,12 +16,14 @@
 #include "qw/doc/anchored.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/required_params.hpp"
 #include "qw/engine/result_rows.hpp"
+#include "qw/engine/state_rules.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
 #include "qw/engine/typing_keys.hpp"
@@ -761,6 +763,23 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
                                                edit_nests_too_deep(*slot->document, *before.document))
       return fail(CommandError::message(fmt::format(
           "groups would be nested deeper than {} levels, more than a document file holds", doc::kMaxSavedGroupDepth)));
+
+  // An edit is held to what the document's records declare on the state it
+  // leaves, whichever command made it: what a file would not open as it is
+  // (a number past its record's range, more pages than a document holds)
+  // is refused by name with the edit taken back, and a rule between values
+  // the state now breaks where the rule keeps it (insets wider than their
+  // frame) is said, as setting the value directly says it.
+  if (!inside_an_edit && before.document && row->edits_document)
+    if (const auto* slot = active_slot(engine); slot && slot->uid == before.uid &&
+                                               slot->document.get() != before.document.get()) {
+      if (std::optional<std::string> fault = doc::new_stored_fault(*before.document, *slot->document))
+        return fail(CommandError::invalid_params(std::string(id), std::move(*fault)));
+      std::vector<std::string> breaches = new_rule_breaches(*before.document, *slot->document);
+      // What the command's own rule said already is not said twice.
+      std::erase_if(breaches, [&](const std::string& words) { return breach_said(*result, words); });
+      add_answer_warnings(*result, std::move(breaches));
+    }
 
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))

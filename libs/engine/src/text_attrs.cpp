@@ -106,10 +106,8 @@ void apply_para_attrs_to_range(doc::Story& text, std::size_t start, std::size_t 
       text, start, end, [&](doc::ParaFormat& para) { apply_para_attrs_to_format(para, attrs, object, clear, styles); });
 }
 
-// The widest column of the frames a story runs through, across its lines (a
-// vertical story's lines run down its frames); none without a frame.
-// Across a cell inside its insets, as wide as the columns it spans (a
-// table wider than its frame's column is set scaled down to it).
+}  // namespace
+
 std::optional<double> cell_measure(const doc::Story& story, const CellRef& ref) {
   const auto found = story.extras->tables.find(ref.table);
   if (found == story.extras->tables.end()) return std::nullopt;
@@ -124,12 +122,19 @@ std::optional<double> cell_measure(const doc::Story& story, const CellRef& ref) 
 }
 
 std::optional<double> widest_column(const doc::Document& document, const doc::Story& story) {
+  return widest_column(story, [&](std::uint64_t id) -> const doc::Item* {
+    const std::optional<doc::ItemRef> item = doc::item_by_id(document, ItemId{id});
+    return item ? &**item : nullptr;
+  });
+}
+
+std::optional<double> widest_column(const doc::Story& story, const FrameLookup& frame_of) {
   std::optional<double> widest;
   for (std::uint64_t id : story.frames) {
-    const std::optional<doc::ItemRef> item = doc::item_by_id(document, ItemId{id});
-    const doc::TextFrame* frame = item ? (*item)->content.text() : nullptr;
+    const doc::Item* item = frame_of(id);
+    const doc::TextFrame* frame = item ? item->content.text() : nullptr;
     if (!frame || frame->options->path) continue;
-    const std::optional<Box> box = geom::compute_path_data_bounds((*item)->path);
+    const std::optional<Box> box = geom::compute_path_data_bounds(item->path);
     if (!box) continue;
     const doc::TextFrameOptions& o = frame->options;
     const double across = story.vertical ? box->y1 - box->y0 - o.inset.top - o.inset.bottom
@@ -145,8 +150,6 @@ std::optional<double> widest_column(const doc::Document& document, const doc::St
   }
   return widest;
 }
-
-}  // namespace
 
 doc::TextSubTarget text_sub_target(const std::optional<CellRef>& cell) {
   if (!cell) return doc::StoryTextTarget{};

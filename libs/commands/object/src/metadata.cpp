@@ -312,7 +312,27 @@ constexpr engine::ParamDecl kGridMembers[] = {
     {.name = "text", .type = T::kString},
     {.name = "vertical", .type = T::kBool},
 };
-const engine::ParamList kGrid{kGridMembers};
+// The gutters between the cells leave room for them across the rectangle
+// and down it: a cell of no width would be a frame no one can see or take
+// hold of.
+std::optional<engine::RuleBreach> gutters_past_the_grid(const Engine&, const engine::DeclaredView& call) {
+  const std::optional<Box> rect = engine::read_rect_param(call, "rect");
+  if (!rect) return std::nullopt;
+  const double gutter = std::max(call.number("gutter").value_or(12), 0.0);
+  for (const bool across : {true, false}) {
+    const std::uint64_t n = std::clamp<std::uint64_t>(call.integer<std::uint64_t>(across ? "cols" : "rows").value_or(1), 1, 100);
+    const double length = std::abs(across ? rect->x1 - rect->x0 : rect->y1 - rect->y0);
+    if (n > 1 && gutter * static_cast<double>(n - 1) >= length)
+      return engine::RuleBreach{fmt::format("the gutters between {} {} ({} x {} pt) are as {} as `rect` ({} pt) or "
+                                            "more: they leave no room for the frames",
+                                            n, across ? "columns" : "rows", n - 1, gutter, across ? "wide" : "tall",
+                                            length)};
+  }
+  return std::nullopt;
+}
+constexpr engine::ValueRule kGridRules[] = {
+    {"(`cols` - 1) x `gutter` < the width of `rect` and (`rows` - 1) x `gutter` < its height", gutters_past_the_grid}};
+const engine::ParamList kGrid{.members = kGridMembers, .rules = kGridRules};
 
 // Left out, `on` switches the story's primary role.
 constexpr engine::ParamDecl kPrimaryMembers[] = {{.name = "on", .type = T::kBool}};

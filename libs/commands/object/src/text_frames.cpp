@@ -13,6 +13,7 @@
 #include "qw/commands/object/bodies.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/state_rules.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/number_params.hpp"
@@ -61,10 +62,11 @@ void apply_frame_options(doc::TextFrameOptions& o, const DeclaredView& params, c
   if (rule.bottom_inset) o.column_rule_bottom_inset = *rule.bottom_inset;
 }
 
-// Insets wider or taller than a text frame are kept (its text has no room:
-// the content box is empty, never negative) and said for each such frame.
+// Insets wider or taller than a text frame, and columns whose gutters
+// leave no room between them, are kept (its text has no room: the content
+// box is empty, never negative) and said for each such frame.
 std::optional<engine::RuleBreach> insets_past_the_frame(const Engine& engine, const DeclaredView& call) {
-  if (!call.value("inset")) return std::nullopt;
+  if (!call.value("inset") && !call.value("columns") && !call.value("gutter")) return std::nullopt;
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
@@ -77,20 +79,10 @@ std::optional<engine::RuleBreach> insets_past_the_frame(const Engine& engine, co
   for (std::uint64_t id : targets) {
     auto found = doc::item_by_id(d, ItemId(id));
     if (!found || !(*found)->content.text()) continue;
-    doc::TextFrameOptions o = (*found)->content.text()->options;
-    apply_frame_options(o, call, {});
-    const Box box = doc::path_box((*found)->path);
-    const double width = box.x1 - box.x0, height = box.y1 - box.y0;
-    std::string said;
-    if (o.inset.left + o.inset.right > width)
-      said = fmt::format("frame {}: the left and right insets ({} + {} pt) are wider than the frame ({} pt)", id,
-                         o.inset.left, o.inset.right, width);
-    else if (o.inset.top + o.inset.bottom > height)
-      said = fmt::format("frame {}: the top and bottom insets ({} + {} pt) are taller than the frame ({} pt)", id,
-                         o.inset.top, o.inset.bottom, height);
-    else
-      continue;
-    words += (words.empty() ? "" : "; ") + said + ": its text has no room";
+    doc::Item after = **found;
+    apply_frame_options(after.content.text()->options.mut(), call, {});
+    if (std::optional<std::string> said = engine::text_frame_breach(after))
+      words += (words.empty() ? "" : "; ") + *said;
   }
   if (words.empty()) return std::nullopt;
   return engine::RuleBreach{std::move(words), true};
@@ -314,7 +306,8 @@ const engine::ParamDecl kFrameOptionParams[] = {
     kTargetId,
 };
 constexpr engine::ValueRule kFrameOptionRules[] = {
-    {"`inset` left + right <= each frame's width and top + bottom <= its height (kept: the text has no room)",
+    {"`inset` left + right <= each frame's width and top + bottom <= its height, and (`columns` - 1) x `gutter` < its "
+     "width inside the insets (kept: the text has no room)",
      insets_past_the_frame}};
 const engine::ParamList kFrameOptions{.members = kFrameOptionParams, .rules = kFrameOptionRules};
 

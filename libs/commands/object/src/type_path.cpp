@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "path_internal.hpp"
 #include "qw/commands/object/path_commands.hpp"
 #include "qw/doc/attr_read.hpp"
@@ -216,7 +218,15 @@ const engine::ParamDecl kPathOptionMembers[] = {
     {.name = "align", .type = T::kAny, .values = kPathAligns},
     {.name = "delete", .type = T::kBool, .fallback = "false"},
 };
-const engine::ParamList kPathOptions{kPathOptionMembers};
+// Given together, the start lies before the end: text cannot run
+// backwards along its path.
+std::optional<engine::RuleBreach> start_after_the_end(const Engine&, const engine::DeclaredView& call) {
+  const std::optional<double> start = call.number("start"), end = call.number("end");
+  if (!start || !end || !(*start > *end)) return std::nullopt;
+  return engine::RuleBreach{fmt::format("`start` ({} pt) is after `end` ({} pt)", *start, *end)};
+}
+constexpr engine::ValueRule kPathOptionRules[] = {{"`start` <= `end`", start_after_the_end}};
+const engine::ParamList kPathOptions{.members = kPathOptionMembers, .rules = kPathOptionRules};
 
 }  // namespace
 

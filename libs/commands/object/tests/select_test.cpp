@@ -98,13 +98,17 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
   } cases[] = {
       // One column already: nothing changes.
       {R"({"columns":0})", 1, {}, R"({"changed":0})"},
-      {R"({"columns":41})", 40, {}},
+      // Forty columns with gutters of 12 pt leave a 100 pt frame no room:
+      // kept, and said.
+      {R"({"columns":41})", 40, {},
+       R"({"changed":1,"warnings":["frame 7: its 40 columns' gutters (39 x 12 pt) are as wide as the frame inside its insets (100 pt) or wider: its text has no room"]})"},
       {R"({"columns":2.5})", 40, {},
        "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
       // A negative count was brought to one column.
       {R"({"columns":-1})", 40, {},
        "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
-      {R"({"inset":[10,null,10,null]})", 40, {10, 0, 10, 0}},
+      {R"({"inset":[10,null,10,null]})", 40, {10, 0, 10, 0},
+       R"({"changed":1,"warnings":["frame 7: its 40 columns' gutters (39 x 12 pt) are as wide as the frame inside its insets (100 pt) or wider: its text has no room"]})"},
       {R"({"inset":4,"verticalJustification":"center","columns":3})", 3, {4, 4, 4, 4}},
   };
   for (const Case& c : cases) {

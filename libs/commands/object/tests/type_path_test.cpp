@@ -78,14 +78,15 @@ TEST(TypePathOptions, BracketsStayOnThePathAndInOrder) {
     const ItemId id = typed_line(f);
     EXPECT_EQ(f.run("type.pathOptions", fmt::format(R"({{"id":{},{}}})", id.value, c.params)), c.result) << c.params;
   }
-  // start 100 against an end of 50: the start gives way unless end is given too.
+  // start 100 against an end of 50: the start gives way; given together,
+  // a start after the end is refused by name.
   Fixture f;
   const ItemId id = typed_line(f);
   f.run("type.pathOptions", fmt::format(R"({{"id":{},"end":50}})", id.value));
   EXPECT_EQ(f.run("type.pathOptions", fmt::format(R"({{"id":{},"start":100}})", id.value)),
             R"({"align":"baseline","end":50.0,"flip":false,"start":50.0})");
-  EXPECT_EQ(f.run("type.pathOptions", fmt::format(R"({{"id":{},"start":100,"end":50}})", id.value)),
-            R"({"align":"baseline","end":100.0,"flip":false,"start":100.0})");
+  testing::expect_refused_unchanged(f, "type.pathOptions", fmt::format(R"({{"id":{},"start":100,"end":50}})", id.value),
+                                    "invalid parameters for `type.pathOptions`: `start` (100 pt) is after `end` (50 pt)");
   testing::expect_refused_unchanged(f, "type.pathOptions", fmt::format(R"({{"id":{},"end":"far"}})", id.value),
                                     "invalid parameters for `type.pathOptions`: end: a distance or null");
   const ItemId plain = f.rect({0, 0, 10, 10});

@@ -30,6 +30,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/state_rules.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
@@ -699,11 +700,14 @@ struct Harness::Impl {
     ++counts.checked;
     auto saved = package::save_document_package(d);
     if (!saved) return "the document does not save: " + package::fmt_package_error(saved.error());
-    auto opened = package::load_document_package(*saved);
+    auto opened = package::load_document_package_report(*saved);
     if (!opened) return "the saved document does not open: " + package::fmt_package_error(opened.error());
+    // What reopens is what was saved: the reader found nothing to bring
+    // back into range (the geometry of every item among it).
+    if (!opened->warnings.empty()) return "opened again, the saved document says: " + opened->warnings.front();
     doc::Document pruned = d;
     doc::prune_unused_assets(pruned);
-    const std::string a = content_text(pruned), b = content_text(*opened);
+    const std::string a = content_text(pruned), b = content_text(opened->document);
     if (a != b) return "opened again, the saved document differs: " + first_difference(a, b);
     if (!options.exports) return std::nullopt;
     Engine check = make_engine();
@@ -891,6 +895,12 @@ struct Harness::Impl {
     // 4. Nothing stored out of range; names found again; id lists as sets.
     if (std::optional<std::string> stored = stored_out_of_range(*doc_after, doc_before.get()))
       return failure(Invariant::kStoredValuesInRange, step.command, *stored);
+    // A rule between values that the state the step left breaks, and the
+    // state before did not, is said, whichever command made it.
+    ++counts.state_rules;
+    for (const std::string& breach : engine::new_rule_breaches(*doc_before, *doc_after))
+      if (!engine::breach_said(*r, breach))
+        return failure(Invariant::kStoredValuesInRange, step.command, breach + ", and the answer does not say so");
 
     // 1. What saves, opens.
     if (doc_after.get() != checked.get()) {

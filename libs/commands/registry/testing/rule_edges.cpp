@@ -59,6 +59,14 @@ constexpr RuleEdge kEdges[] = {
      R"({"story": "$1.story", "start": 1, "end": 3, "text": "e"})", R"({"story": "$1.story", "start": 2, "end": 3, "text": "e"})"},
     {"spelling.change", "`start` and `end` fall between characters", kAccented,
      R"({"story": "$1.story", "start": 1, "end": 3, "to": "e"})", R"({"story": "$1.story", "start": 1, "end": 2, "to": "e"})"},
+    {"frame.grid", "(`cols` - 1) x `gutter`", "file.new {}", R"({"rect": [0, 0, 100, 100], "cols": 10, "gutter": 11.1})",
+     R"({"rect": [0, 0, 100, 100], "cols": 10, "gutter": 11.2})"},
+    {"type.pathOptions", "`start` <= `end`",
+     "file.new {}\npath.create {\"anchors\": [{\"p\": [0, 0]}, {\"p\": [300, 0]}]}\n"
+     "type.onPath {\"id\": \"$1.id\", \"text\": \"abc\"}\n",
+     R"({"id": "$1.id", "start": 100, "end": 100})", R"({"id": "$1.id", "start": 100.5, "end": 100})"},
+    {"object.textFrameOptions", "`inset`", kFrame, R"({"ids": ["$1.id"], "columns": 3, "gutter": 49.9})",
+     R"({"ids": ["$1.id"], "columns": 3, "gutter": 50})", true},
     {"layout.pages.insert", "the document's pages + `count`", "file.new {\"pages\": 9990}", R"({"count": 9})",
      R"({"count": 10})"},
     // The page's own rules, checked on the pages a command edits.

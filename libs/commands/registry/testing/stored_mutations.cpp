@@ -69,6 +69,9 @@ std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
       for (doc::Page& p : s.pages) out.push_back(slot_of(p));
     for (doc::ItemRef& ref : s.items) {
       doc::Item& item = ref.mut();
+      if (record == "Item") out.push_back(slot_of(item));
+      if (record == "TextWrap") out.push_back(slot_of(item.extras.mut().wrap.mut()));
+      if (doc::Graphic* graphic = item.content.graphic(); graphic && record == "Graphic") out.push_back(slot_of(*graphic));
       if (record == "Fill") out.push_back(slot_of(item.fill));
       if (record == "Stroke") out.push_back(slot_of(item.stroke));
       if (record == "Effects") out.push_back(slot_of(item.extras.mut().effects));
@@ -87,6 +90,8 @@ std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
         for (doc::Row& r : table.rows) out.push_back(slot_of(r));
       if (record == "Column")
         for (doc::Column& c : table.columns) out.push_back(slot_of(c));
+      if (record == "Cell")
+        for (doc::Cell& c : table.cells) out.push_back(slot_of(c));
     }
     if (!story.paras.empty()) {
       doc::ParaFormat& first = story.paras.edit(0);
@@ -266,6 +271,33 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
   };
   attrs("ParaAttrs", doc::kParaAttrRanges, doc::para_props_to_json(doc::ParaProps{}));
   attrs("CharAttrs", doc::kCharAttrRanges, doc::char_props_to_json(doc::CharProps{}));
+
+  // What a person writes by hand into a package's document: each on the
+  // first record of its kind that has the member.
+  const auto four = [](double n) { return json::Value::array({n, n, n, n}); };
+  const struct {
+    std::string_view record, path, said;
+    json::Value value;
+  } hand[] = {
+      {"Item", "opacity", "an opacity of 50", json::Value(50.0)},
+      {"Item", "xf", "a transform of 1e300", json::Value::array({1e300, 0.0, 0.0, 1e300, 0.0, 0.0})},
+      {"Item", "xf", "a transform of zeros", json::Value::array({0.0, 0.0, 0.0, 0.0, 0.0, 0.0})},
+      {"TextWrap", "offsets", "wrap offsets of -1e40", four(-1e40)},
+      {"Graphic", "crop", "a crop of 1e40", four(1e40)},
+      {"Graphic", "size", "a size of [-1e40, 0]", json::Value::array({-1e40, 0.0})},
+      {"Cell", "insets", "cell insets of -1e40", four(-1e40)},
+      {"DocSettings", "grid.subdivisions", "grid subdivisions of 0", json::Value(std::uint64_t{0})},
+  };
+  for (const auto& edit : hand)
+    try_case(edit.record, std::string(edit.path), std::string(edit.said), [&](json::Value& record) {
+      json::Value* at = &record;
+      std::string_view path = edit.path;
+      for (std::size_t dot; at && (dot = path.find('.')) != std::string_view::npos; path.remove_prefix(dot + 1))
+        at = at->find(path.substr(0, dot));
+      if (!at || !at->find(path)) return false;
+      at->set(std::string(path), edit.value);
+      return true;
+    });
   return found;
 }
 

@@ -90,19 +90,23 @@ TEST(DeclaredGate, SpecialValuesAndRecordFormsAreShown) {
   EXPECT_EQ(marks["additionalProperties"], json::Value(false));
 }
 
-// A note count from the largest start number stays there: the next note is
-// not numbered 0, and the list says what the pages print.
+// A note numbered from the largest start number is the last one: the next
+// would share its number (or wrap to 0), so it is refused by name, and the
+// list says what the pages print.
 TEST(DeclaredGate, NoteNumbersNeverWrap) {
   engine::Engine engine = make_engine();
   ASSERT_TRUE(run_sample_setup(engine, kCaret));
   ASSERT_TRUE(engine::execute_command(engine, "endnote.options", json::parse(R"({"startAt": 4294967295})").value()));
   ASSERT_TRUE(engine::execute_command(engine, "endnote.insert", json::parse(R"({"text": "One"})").value()));
-  ASSERT_TRUE(engine::execute_command(engine, "endnote.insert", json::parse(R"({"text": "Two"})").value()));
+  auto two = engine::execute_command(engine, "endnote.insert", json::parse(R"({"text": "Two"})").value());
+  ASSERT_FALSE(two);
+  EXPECT_NE(two.error().display().find("would be numbered up to 4294967296, past the largest number"), std::string::npos)
+      << two.error().display();
   auto list = engine::execute_command(engine, "endnote.list", json::Value::empty_object());
   ASSERT_TRUE(list);
   ASSERT_TRUE(list->is_array());
-  ASSERT_EQ(list->as_array()->size(), 2u);
-  for (const json::Value& row : *list->as_array()) EXPECT_EQ(row["number"], json::Value(std::uint64_t{4294967295}));
+  ASSERT_EQ(list->as_array()->size(), 1u);
+  EXPECT_EQ((*list)[0]["number"], json::Value(std::uint64_t{4294967295}));
 }
 
 TEST(DeclaredGate, ParametersNeverDropped) {

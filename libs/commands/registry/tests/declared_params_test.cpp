@@ -110,7 +110,11 @@ std::string with(std::string_view source, std::string_view rest) {
 
 TEST(DeclaredParams, Placing) {
   const std::string calls[][2] = {
-      {with(kDot, R"("x": 155520, "y": -155520, "width": 15552)"), ""},
+      {with(kDot, R"("x": 140000, "y": -155520, "width": 15520)"), ""},
+      // At the bound, a picture wider than what is left of the widest
+      // spread would not open where it was placed.
+      {with(kDot, R"("x": 155520, "y": -155520, "width": 15552)"),
+       "path.subpaths[].anchors[].p 171072.0 is outside -155520..155520, which a document file does not hold"},
       {with(kDot, R"("x": 155521)"), "`x` must be from -155520 to 155520 pt, not 155521"},
       {with(kDot, R"("width": 0)"), "`width` must be from 0.01 to 15552 pt, not 0"},
       {with(kDot, R"("width": 0.01, "loadCursor": false)"), ""},

@@ -145,9 +145,13 @@ TEST(FarValues, PlacesOfPlacedObjectsAreRefusedByName) {
        "`y` must be from -155520 to 155520 pt, not 2147483648"},
       {{{"place.load", "{" + place + "}"}}, "place.drop", R"({"x": 1e40, "y": 0})",
        "`x` must be from -155520 to 155520 pt, not 1e+40"},
-      // At the bounds the object is placed, unless its own origin would then
-      // lie past them: the frame's path is drawn 700 pt below its origin.
-      {library, "library.place", R"({"index": 0, "x": 155520, "y": 155520})", ""},
+      // At the bounds the object is placed, unless it would then lie past
+      // them (a file would not open it where it was placed): the frame's
+      // path is drawn 700 pt below its origin.
+      {library, "library.place", R"({"index": 0, "x": 155520, "y": 155520})",
+       "item 64: bounds [155520, 155520, 155898, 155580] lie outside -155520..155520, which a document file does not "
+       "hold"},
+      {library, "library.place", R"({"index": 0, "x": 155000, "y": 155000})", ""},
       {library, "library.place", R"({"index": 0, "x": 0, "y": -155520})",
        "the objects would lie past 155520 pt from the spread's origin"},
       {{}, "file.place", "{" + place + R"(, "x": -155520, "y": 0, "width": 15552})", ""},

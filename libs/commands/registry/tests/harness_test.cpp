@@ -42,9 +42,9 @@ TEST(Harness, AFixedSeedBreaksNothing) {
   const Counts& c = harness.counts();
   std::string by_invariant;
   for (std::size_t i = 0; i < kInvariants; ++i) by_invariant += " " + std::to_string(c.failures[i]);
-  std::printf("harness: %zu commands, %zu sequences, %zu steps (%zu refused), %zu documents checked; failures by "
-              "invariant:%s\n",
-              c.commands, c.sequences, c.steps, c.refused, c.checked, by_invariant.c_str());
+  std::printf("harness: %zu commands, %zu sequences, %zu steps (%zu refused), %zu documents checked, %zu states held "
+              "to the rules between values; failures by invariant:%s\n",
+              c.commands, c.sequences, c.steps, c.refused, c.checked, c.state_rules, by_invariant.c_str());
   if (!failed) std::filesystem::remove_all(options.scratch);
 }
 

@@ -117,6 +117,9 @@ struct Counts {
   // Of those, the steps that gave a text of a declared length its shortest
   // or longest length or a character past it.
   std::size_t declared_lengths = 0;
+  // Steps whose state was held to the rules between values (insets within
+  // their frame, indents within their column, a cell's insets within it).
+  std::size_t state_rules = 0;
   std::array<std::size_t, kInvariants> failures{};
 };
 

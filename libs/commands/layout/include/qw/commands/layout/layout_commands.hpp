@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qw/doc/document.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/number_params.hpp"
 
@@ -27,7 +28,7 @@ std::vector<engine::CommandDescriptor> guide_commands();
 // (what "file.new" accepts, 216 in).
 inline constexpr std::uint64_t kMaxInsertPages = 9999;
 // The most pages a document holds.
-inline constexpr std::uint64_t kMaxDocumentPages = kMaxInsertPages;
+inline constexpr std::uint64_t kMaxDocumentPages = doc::kMaxDocumentPages;
 using engine::kMaxPageSide;
 using engine::kMaxSpreadPages;
 
