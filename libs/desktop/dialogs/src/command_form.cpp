@@ -550,12 +550,12 @@ void number_field(DialogFrame& frame, const CommandFormField& field) {
 }
 
 // The text variables a variable can be inserted from: the document's, by
-// name, labelled in the interface's words where they are the built-in ones.
+// name, shown as the document holds them (a variable's name is the
+// document's, as the Text Variables dialog lists it, in every language).
 std::vector<DialogChoice> variable_choices(const AppState& state) {
   std::vector<DialogChoice> choices = {{"", "\u2014"}};
   if (const doc::Document* d = active_document(state))
-    for (const doc::TextVariable& v : d->text_variables)
-      choices.push_back({v.name, std::string(translate_ui_text(state.ui.language, v.name))});
+    for (const doc::TextVariable& v : d->text_variables) choices.push_back({v.name, v.name});
   return choices;
 }
 
