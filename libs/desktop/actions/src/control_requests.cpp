@@ -283,6 +283,10 @@ json::Value serialized_or_null(const DialogState& dialog) {
 // (Find/Change's `story`).
 std::optional<std::string> unheld_field_warning(const AppState& state, const DialogState& dialog,
                                                 std::string_view field, const json::Value& held) {
+  // A dialog with a preview box reads `preview` when given, and the style
+  // dialogs hold an attribute under its section's prefix ("p.leftIndent",
+  // "c.fontSize") only once it is set: neither is prefilled.
+  if (field == "preview" || field.find('.') != std::string_view::npos) return std::nullopt;
   if (const DialogKind* kind = find_dialog_kind(state, dialog.id))
     if (std::ranges::find(kind->read_when_given, field) != kind->read_when_given.end()) return std::nullopt;
   std::string names;

@@ -434,7 +434,8 @@ TEST_P(MirroringWalk, PanelHeadingsAndRowsReadFromTheirEdge) {
       {"transitions", {"transitions_all", said("Spread") + " 1"}, {}},
       {"library", {"library_new", said("Conveyor") + " (0)"}, {}},
       {"library", {}, {"library_place_0", "library_delete_0"}},
-      {"tags", {"tags_load_dtd", said("Structure"), said("Root")}, {"new_tag_name", "tags_new"}},
+      // The root's name is the document's, shown as stored in every language.
+      {"tags", {"tags_load_dtd", said("Structure"), "text:Root"}, {"new_tag_name", "tags_new"}},
       {"book", {"book_new", "book_source_0"}, {"book_source_0", "book_document_0", "book_remove_0"}},
       {"scripts", {"scripts_run", "scripts_row_0"}, {}},
       {"hyperlinks", {}, {"new_hyperlink_url", "hyperlinks_new"}},
