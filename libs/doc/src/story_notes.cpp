@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "qw/base/fault.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -20,7 +21,7 @@ std::uint64_t insert_note(Story& story, std::size_t offset, std::string_view not
   (void)reconcile_story_tables(story, {});
   std::size_t k = count_markers_before(story, marker, p);
   Footnote& note = note_make_mut(at((story.extras.mut().*list).mut(), k));
-  note.text = new_story_with_text(0, note_text, std::move(format));
+  note.text = note_text_in_one_paragraph(note_text, std::move(format));
   return note.id;
 }
 
@@ -34,6 +35,18 @@ Story* note_story_mut(Story& story, decltype(StoryExtras::notes) StoryExtras::*m
 }
 
 }  // namespace
+
+Story note_text_in_one_paragraph(std::string_view text, ParaFormat format) {
+  std::string joined;
+  joined.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n')
+      joined += "\u2028";
+    else
+      joined += c;
+  }
+  return new_story_with_text(0, joined, std::move(format));
+}
 
 std::uint64_t new_note_id(const std::vector<Shared<Footnote>>& notes) {
   return next_record_id(notes, [](const auto& n) { return n->id; });

@@ -279,7 +279,9 @@ TEST(Endnotes, StoryOrderAndRefresh) {
   f.frame("b", 700);  // beyond the page: the spread's rightmost page
   Story* first = story_by_id_mut(f.doc, sa);
   insert_endnote(*first, 1, "a", ParaFormat{});
-  insert_endnote(*first, first->text.size(), "b\nc", ParaFormat{});
+  const std::uint64_t second = insert_endnote(*first, first->text.size(), "b", ParaFormat{});
+  // A note of two paragraphs, as a stored file may hold, is listed on one line.
+  *endnote_story_mut(*first, second) = new_story_with_text(0, "b\nc", ParaFormat{});
   auto [note_frame, notes] = f.frame("");
   f.doc.endnote_story = notes;
   refresh_endnote_story(f.doc);

@@ -215,8 +215,8 @@ CommandResult apply_endnote_edit(Engine& engine, StoryId story, std::uint64_t id
   if (!s) return fail(engine::invalid_params_error(kId, "no such story"));
   doc::Story* note = doc::endnote_story_mut(*s, id);
   if (!note) return fail(engine::invalid_params_error_owned(kId, fmt::format("no endnote {}", id)));
-  // The new text replaces the old whole, formats included.
-  *note = doc::new_story_with_text(0, text, endnote_para_format(edit->doc));
+  // The new text replaces the old whole, formats included, in one paragraph.
+  *note = doc::note_text_in_one_paragraph(text, endnote_para_format(edit->doc));
   commit_document_edit(engine, std::move(*edit));
   return json::Value();
 }

@@ -42,8 +42,10 @@ TEST(Footnotes, InsertReplacesTheSelectionAndMovesIntoTheNote) {
   EXPECT_EQ(f.story(1).text, "Hello " + kFn + " world");
   ASSERT_EQ(f.story(1).extras->notes.size(), 1u);
   const doc::Story& note = f.story(1).extras->notes[0]->text;
-  EXPECT_EQ(note.text, "a\nb");  // CR LF read as one paragraph break
-  ASSERT_EQ(note.paras.size(), 2u);
+  // The note is one paragraph: CR LF read as a line feed, kept as a forced
+  // line break.
+  EXPECT_EQ(note.text, "a\u2028b");
+  ASSERT_EQ(note.paras.size(), 1u);
   EXPECT_EQ(note.paras[0].style, "[Basic Paragraph]");
   const engine::TextCaret& caret = *f.slot().selection.text;
   EXPECT_EQ(caret.cell, (engine::CellRef{engine::kFootnoteCellTable, 1, 0}));
@@ -62,7 +64,7 @@ TEST(Footnotes, InsertReplacesTheSelectionAndMovesIntoTheNote) {
   ASSERT_EQ(f.run("footnote.insert", R"({"text":"second"})"), R"({"id":2,"story":1})");
   EXPECT_EQ(f.run("footnote.list"),
             R"([{"anchor":6,"id":2,"index":0,"story":1,"text":"second"},)"
-            R"({"anchor":9,"id":1,"index":1,"story":1,"text":"a\nb"}])");
+            R"({"anchor":9,"id":1,"index":1,"story":1,"text":"a)" "\u2028" R"(b"}])");
 }
 
 TEST(Footnotes, SetTextDeleteAndTheCaretInADeletedNote) {
@@ -131,9 +133,11 @@ TEST(Endnotes, FirstInsertMakesTheEndnotePageAndFrame) {
   EXPECT_EQ(f.story(f.doc().endnote_story->value).text, "Endnotes\n1\tSee the grid.");
 
   f.caret(1, 0, 0);
-  EXPECT_EQ(f.run("endnote.insert", R"({"text":"Two"})"), R"({"frame":null,"id":2,"story":1})");
+  EXPECT_EQ(f.run("endnote.insert", R"({"text":"Two\r\nlines"})"), R"({"frame":null,"id":2,"story":1})");
   EXPECT_EQ(doc::total_pages(f.doc()), 4u);
-  EXPECT_EQ(f.story(f.doc().endnote_story->value).text, "Endnotes\n1\tTwo\n2\tSee the grid.");
+  // A line feed in the text is a forced line break of the note's one paragraph.
+  EXPECT_EQ(f.story(1).extras->endnotes[0]->text.paras.size(), 1u);
+  EXPECT_EQ(f.story(f.doc().endnote_story->value).text, "Endnotes\n1\tTwo\u2028lines\n2\tSee the grid.");
 
   // The endnote story itself takes no references; nor do cells and notes.
   f.caret(f.doc().endnote_story->value, 0, 0);
@@ -183,9 +187,13 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
   EXPECT_TRUE(g.run("endnote.options", R"({"headings":"x"})").starts_with(invalid("endnote.options", "unknown option")));
   EXPECT_EQ(g.slot().undo_list.size(), undo);
 
-  ASSERT_EQ(g.run("endnote.edit", R"({"story":1,"id":2,"text":"two\nlines"})"), "null");
-  EXPECT_EQ(g.story(1).extras->endnotes[1]->text.text, "two\nlines");
-  EXPECT_EQ(g.story(g.doc().endnote_story->value).text, "Endnotes\n5\tc\n6\ta\n7\ttwo lines");
+  // The new text is one paragraph, its line breaks forced ones, in the
+  // note and in the list the endnote frame shows.
+  ASSERT_EQ(g.run("endnote.edit", R"({"story":1,"id":2,"text":"A1 new\r\nline\nthree"})"), "null");
+  const doc::Story& edited = g.story(1).extras->endnotes[1]->text;
+  EXPECT_EQ(edited.text, "A1 new\u2028line\u2028three");
+  EXPECT_EQ(edited.paras.size(), 1u);
+  EXPECT_EQ(g.story(g.doc().endnote_story->value).text, "Endnotes\n5\tc\n6\ta\n7\tA1 new\u2028line\u2028three");
   ASSERT_EQ(g.run("endnote.delete", R"({"story":2,"id":1})"), "null");
   EXPECT_EQ(g.story(2).text, "first");
   expect_refused(g, {

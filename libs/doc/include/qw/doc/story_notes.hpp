@@ -16,8 +16,12 @@ namespace qw::doc {
 // largest possible id, the smallest unused one.
 std::uint64_t new_note_id(const std::vector<Shared<Footnote>>& notes);
 
+// A note's text as one paragraph in `format`: each line feed in `text`
+// becomes a forced line break (U+2028), so its lines stay and no second
+// paragraph is made.
+Story note_text_in_one_paragraph(std::string_view text, ParaFormat format);
 // Puts a marker at the offset (in the run format in effect there) and gives
-// the new note the text, every paragraph in `format`. Returns its id.
+// the new note the text in one paragraph of `format`. Returns its id.
 std::uint64_t insert_footnote(Story& story, std::size_t offset, std::string_view note_text,
                               ParaFormat format);
 std::uint64_t insert_endnote(Story& story, std::size_t offset, std::string_view note_text,
