@@ -4,6 +4,7 @@
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/doc/styles.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::desktop {
@@ -26,23 +27,37 @@ bool search_matches(std::string_view lowered_query, std::string_view first, std:
   return engine::to_lower_full(second).find(lowered_query) != std::string::npos;
 }
 
+std::string_view shown_command_label(std::string_view language, std::string_view english) {
+  // Asked first, so that the texts the search passes over are not kept
+  // as texts shown untranslated.
+  return has_translation(language, english) ? translate_ui_text(language, english) : english;
+}
+
+bool command_matches(std::string_view language, std::string_view query, std::string_view label, std::string_view id) {
+  const std::string_view shown = shown_command_label(language, label);
+  if (shown != label && search_matches(query, shown, {})) return true;
+  return search_matches(query, label, id);
+}
+
 namespace {
 
 // The engine commands that a menu or a shortcut reaches, then the
-// interface's own actions, whose label or id holds the query, in table
-// order until the results reach the limit.
-void collect_matching_commands(const engine::Engine& e, std::string_view query, std::vector<SearchResult>& out) {
+// interface's own actions, whose label (in the interface language or in
+// English) or id holds the query, in table order until the results reach
+// the limit.
+void collect_matching_commands(const engine::Engine& e, std::string_view language, std::string_view query,
+                               std::vector<SearchResult>& out) {
   for (const engine::CommandDescriptor& c : e.table().rows()) {
     if (out.size() >= kSearchResultLimit) break;
     if (!c.shortcut && c.menu.empty()) continue;
-    if (!search_matches(query, c.label, c.id)) continue;
+    if (!command_matches(language, query, c.label, c.id)) continue;
     out.push_back(SearchResult{std::string(c.label), std::string(c.id),
                                c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt,
                                json::Value::empty_object(), {}});
   }
   for (const InterfaceAction& a : interface_actions()) {
     if (out.size() >= kSearchResultLimit) break;
-    if (!search_matches(query, a.label, a.id)) continue;
+    if (!command_matches(language, query, a.label, a.id)) continue;
     out.push_back(SearchResult{std::string(a.label), std::string(a.id),
                                a.shortcut ? std::optional<std::string>(*a.shortcut) : std::nullopt,
                                json::Value::empty_object(), {}});
@@ -61,7 +76,7 @@ std::vector<SearchResult> search_styles_and_commands(const AppState& state, std:
     for (const auto& s : styles.character) add_style_match(q, out, s.name, "style.character.apply", "Character Style");
     for (const auto& s : styles.object) add_style_match(q, out, s.name, "style.object.apply", "Object Style");
   }
-  collect_matching_commands(e, q, out);
+  collect_matching_commands(e, state.ui.language, q, out);
   if (out.size() > kSearchResultLimit) out.resize(kSearchResultLimit);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "qw/desktop/actions/command_search.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -17,12 +18,12 @@ namespace qw::desktop {
 
 namespace {
 
-// The rows of the last query and hidden list, kept in the state: the menu
+// The rows of the last query, hidden list and language, kept in the state: the menu
 // bar has some four hundred items, lower-cased twice each, and the list is
 // drawn every frame.
 struct MenuVisibilityCache {
   std::shared_ptr<const std::vector<Menu>> menus;
-  std::string query;
+  std::string query, language;
   std::vector<std::string> hidden;
   std::vector<MenuVisibilityRow> rows;
 };
@@ -30,10 +31,12 @@ struct MenuVisibilityCache {
 const std::vector<MenuVisibilityRow>& cached_rows(AppState& state, const std::string& lower_query) {
   MenuVisibilityCache& cache = state.layer_services.get<MenuVisibilityCache>();
   std::shared_ptr<const std::vector<Menu>> menus = menus_for(state);
-  if (!cache.menus || menus != cache.menus || cache.query != lower_query || cache.hidden != state.ui.hidden_menu_items) {
-    cache.rows = menu_visibility_rows(*menus, lower_query, state.ui.hidden_menu_items);
+  if (!cache.menus || menus != cache.menus || cache.query != lower_query || cache.hidden != state.ui.hidden_menu_items ||
+      cache.language != state.ui.language) {
+    cache.rows = menu_visibility_rows(*menus, lower_query, state.ui.hidden_menu_items, state.ui.language);
     cache.menus = std::move(menus);
     cache.query = lower_query;
+    cache.language = state.ui.language;
     cache.hidden = state.ui.hidden_menu_items;
   }
   return cache.rows;
@@ -46,11 +49,29 @@ void show_body(DialogFrame& frame) {
 
 }  // namespace
 
+namespace {
+
+// The menu path of an item as the row shows it, its titles in `language`.
+std::string shown_menu_path(std::string_view language, std::string_view menu) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = menu.find('/', start);
+    out += shown_command_label(language, menu.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) return out;
+    out += '/';
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
 std::vector<MenuVisibilityRow> menu_visibility_rows(const std::vector<Menu>& menus, std::string_view lower_query,
-                                                    const std::vector<std::string>& hidden) {
+                                                    const std::vector<std::string>& hidden, std::string_view language) {
   std::vector<MenuVisibilityRow> out;
   for (auto& [menu, label] : list_menu_items(menus)) {
-    if (!matches_search_text(lower_query, menu, label)) continue;
+    if (!matches_search_text(lower_query, menu, label) &&
+        !matches_search_text(lower_query, shown_menu_path(language, menu), shown_command_label(language, label)))
+      continue;
     std::string key = menu + "/" + label;
     const bool visible = std::find(hidden.begin(), hidden.end(), key) == hidden.end();
     out.push_back({std::move(menu), std::move(label), std::move(key), visible});

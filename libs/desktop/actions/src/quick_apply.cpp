@@ -42,8 +42,12 @@ void show_search_result_rows(const AppState& state, uikit::Window& window, const
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const SearchResult& m = matches[i];
     if (enter && i == 0) pick = Pick{m.id, m.params};
-    const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut) : m.kind;
-    if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
+    // A style by the name the document holds, a command in the words of
+    // the menus; a style's kind in the interface's words.
+    const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut)
+                         : m.kind.empty() ? std::string() : std::string(tr(state, m.kind));
+    const std::string_view label = m.kind.empty() ? tr(state, m.label) : std::string_view(m.label);
+    if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), label, right,
                         ImVec2(kRowWidth, kRowHeight), rtl))
       pick = Pick{m.id, m.params};
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/actions/command_search.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -35,21 +36,24 @@ std::string without_trailing_ellipsis(std::string_view label) {
   return std::string(label);
 }
 
-// The sorted list, kept in the state until the query or the engine's table
-// changes: the list has some six hundred entries and is drawn every frame.
-// The context is held so that its table stays the one the list was made of.
+// The sorted list, kept in the state until the query, the interface
+// language or the engine's table changes: the list has some six hundred
+// entries and is drawn every frame. The context is held so that its table
+// stays the one the list was made of.
 struct ShortcutEntriesCache {
   std::shared_ptr<const engine::EngineContext> context;
-  std::string query;
+  std::string query, language;
   std::vector<ShortcutEntry> entries;
 };
 
 const std::vector<ShortcutEntry>& cached_entries(AppState& state, const std::string& query) {
   ShortcutEntriesCache& cache = state.layer_services.get<ShortcutEntriesCache>();
-  if (!cache.context || cache.context != state.engine.context || cache.query != query) {
-    cache.entries = shortcut_entries(state.engine.table(), query);
+  if (!cache.context || cache.context != state.engine.context || cache.query != query ||
+      cache.language != state.ui.language) {
+    cache.entries = shortcut_entries(state.engine.table(), query, state.ui.language);
     cache.context = state.engine.context;
     cache.query = query;
+    cache.language = state.ui.language;
   }
   return cache.entries;
 }
@@ -140,17 +144,18 @@ void show_keyboard_shortcuts_dialog_body(DialogFrame& frame) {
 
 }  // namespace
 
-std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query) {
+std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query,
+                                            std::string_view language) {
   const std::string q = lower_case(query);
   std::vector<ShortcutEntry> out;
   for (const engine::CommandDescriptor& c : table.rows()) {
-    if (!matches_search_text(q, c.label, c.id)) continue;
+    if (!command_matches(language, q, c.label, c.id)) continue;
     std::string path;
     for (std::string_view part : c.menu) path += (path.empty() ? "" : " \u203a ") + std::string(part);
     out.push_back({c.id, c.label, std::move(path)});
   }
   for (const InterfaceAction& a : interface_actions())
-    if (matches_search_text(q, a.label, a.id)) out.push_back({a.id, a.label, {}});
+    if (command_matches(language, q, a.label, a.id)) out.push_back({a.id, a.label, {}});
   std::ranges::stable_sort(out, {}, &ShortcutEntry::label);
   return out;
 }

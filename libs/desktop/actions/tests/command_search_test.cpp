@@ -87,5 +87,34 @@ TEST(CommandSearch, TheListIsCutAt14) {
   EXPECT_EQ(palette[0].shortcut, "Cmd+Return");
 }
 
+TEST(CommandSearch, LabelsAreSearchedAsTheInterfaceLanguageShowsThem) {
+  AppState state = state_with_styles({"Speicherplan"}, {});
+  struct Case {
+    std::string_view language, query, id;
+  };
+  // The menus' words find their command; the English label and the id
+  // still do.
+  for (const Case& c : {Case{"de", "Speichern", "file.save"}, Case{"de", "save", "file.save"},
+                        Case{"de", "ZOOMIN", "view.zoomIn"}, Case{"de", "einzoomen", "view.zoomIn"},
+                        Case{"fr", "enregistrer", "file.save"}, Case{"uk", "зберегти", "file.save"},
+                        Case{"zh", "保存", "file.save"}, Case{"", "save", "file.save"}}) {
+    state.ui.language = std::string(c.language);
+    const std::vector<SearchResult> found = search_styles_and_commands(state, c.query);
+    EXPECT_TRUE(std::ranges::any_of(found, [&](const SearchResult& r) { return r.id == c.id; }))
+        << c.language << " " << c.query;
+  }
+  // A result keeps the English label the menus translate, and a style its
+  // own name: "Speichern" finds the style whose name holds it, first.
+  state.ui.language = "de";
+  const std::vector<SearchResult> found = search_styles_and_commands(state, "Speicher");
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0].label, "Speicherplan");
+  EXPECT_TRUE(std::ranges::any_of(found, [](const SearchResult& r) { return r.id == "file.save" && r.label == "Save"; }));
+  // A German word finds nothing in English.
+  state.ui.language = "";
+  EXPECT_TRUE(std::ranges::none_of(search_styles_and_commands(state, "einzoomen"),
+                                   [](const SearchResult& r) { return r.id == "view.zoomIn"; }));
+}
+
 }  // namespace
 }  // namespace qw::desktop

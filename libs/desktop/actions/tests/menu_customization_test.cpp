@@ -47,6 +47,17 @@ TEST(MenuVisibilityRows, SearchByEnglishTitleOrLabel) {
   EXPECT_TRUE(menu_visibility_rows(menus, "no such item", {}).empty());
 }
 
+TEST(MenuVisibilityRows, SearchedAsTheInterfaceLanguageShowsThem) {
+  AppState state = new_app_state(tools::make_engine(), {});
+  const std::vector<Menu>& menus = *menus_for(state);
+  // The item's own word and its menu's title in German; English still
+  // finds them in German, German nothing in English.
+  EXPECT_TRUE(has_key(menu_visibility_rows(menus, "einzoomen", {}, "de"), "View/Zoom In"));
+  EXPECT_TRUE(has_key(menu_visibility_rows(menus, "ansicht", {}, "de"), "View/Zoom In"));
+  EXPECT_TRUE(has_key(menu_visibility_rows(menus, "zoom in", {}, "de"), "View/Zoom In"));
+  EXPECT_FALSE(has_key(menu_visibility_rows(menus, "einzoomen", {}), "View/Zoom In"));
+}
+
 TEST(MenuVisibilityRows, RowsAreTranslatedThePathStaysEnglish) {
   const MenuVisibilityRow row{"Object/Arrange", "Bring to Front", "Object/Arrange/Bring to Front", true};
   EXPECT_EQ(menu_visibility_row_text("en", row), "Object \u203a Arrange \u203a Bring to Front");

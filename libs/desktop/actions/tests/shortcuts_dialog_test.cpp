@@ -36,6 +36,13 @@ TEST(ShortcutList, EverythingSortedByLabelAndSearchedWithoutCase) {
   EXPECT_FALSE(undo->menu_path.empty());
 }
 
+TEST(ShortcutList, SearchedAsTheInterfaceLanguageShowsTheLabels) {
+  const engine::Engine engine = tools::make_engine();
+  const std::vector<ShortcutEntry> german = shortcut_entries(engine.table(), "tastaturbefehle", "de");
+  EXPECT_TRUE(std::ranges::any_of(german, [](const ShortcutEntry& e) { return e.id == "app.keyboardShortcuts"; }));
+  EXPECT_TRUE(shortcut_entries(engine.table(), "tastaturbefehle").empty());
+}
+
 TEST(ShortcutRecorder, WhatAKeyPressRecords) {
   using uikit::kModCtrl, uikit::kModShift, uikit::kModAlt;
   struct Case {

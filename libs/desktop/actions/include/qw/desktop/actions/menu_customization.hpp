@@ -21,11 +21,12 @@ struct MenuVisibilityRow {
   bool operator==(const MenuVisibilityRow&) const = default;
 };
 
-// The items, in menu order, whose lower-cased menu path or label holds
-// `lower_query` (every item for an empty query), each visible unless its
-// key is in `hidden`.
+// The items, in menu order, whose lower-cased menu path or label, in
+// English or as `language` shows them, holds `lower_query` (every item for
+// an empty query), each visible unless its key is in `hidden`.
 std::vector<MenuVisibilityRow> menu_visibility_rows(const std::vector<Menu>& menus, std::string_view lower_query,
-                                                    const std::vector<std::string>& hidden);
+                                                    const std::vector<std::string>& hidden,
+                                                    std::string_view language = {});
 
 // The row as shown: the menu's titles and the label, each translated,
 // joined by " › ".

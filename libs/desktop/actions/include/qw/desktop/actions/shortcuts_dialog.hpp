@@ -22,9 +22,11 @@ struct ShortcutEntry {
 };
 
 // The commands in table order, then the interface actions, those whose
-// label or id holds the query (ignoring case), sorted by label (equal
-// labels keep their order).
-std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query);
+// label (as `language` shows it, or in English) or id holds the query
+// (ignoring case), sorted by the English label (equal labels keep their
+// order).
+std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query,
+                                            std::string_view language = {});
 
 // What the recorder makes of a frame's events: nothing yet (no key, or
 // modifiers alone), Escape (stop recording, change nothing), or the
