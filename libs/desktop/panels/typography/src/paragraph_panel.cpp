@@ -117,12 +117,21 @@ void show_shading_border_row(AppState& state, uikit::Window& window, const json:
   const bool shading = std::string_view(text) == "Shading";
   const float field = shading ? 46 : 50;
   const float box = check_box_width(window, shown);
-  RowCursor row(state);
+  const float available = ImGui::GetContentRegionAvail().x;
+  RowCursor row(state, available);
   row.next(box);
   if (check_box(window, std::string("p_") + on_key, on, shown, rtl(state)).changed)
     send(state, "type.para", attrs(on_key, on));
   if (on) {
-    row.next(110, 6);
+    // The colour and the tint or weight keep their widths: where a long
+    // label leaves them no room beside it, they go on below.
+    if (box + 6 + 110 + 6 + field > available + 0.5f) {
+      row.end(21);
+      row = RowCursor(state, available);
+      row.next(110);
+    } else {
+      row.next(110, 6);
+    }
     const std::string colour = string_at(para, colour_key).value_or("[Black]");
     std::optional<std::size_t> marked;
     for (std::size_t i = 0; i < swatches.size(); ++i)

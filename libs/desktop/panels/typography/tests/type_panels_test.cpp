@@ -459,5 +459,35 @@ TEST(TypePanelInWindow, TheKerningFaceShowsItsKindWholeInANarrowPanel) {
     }
 }
 
+// The shading row keeps its colour 110 and its tint 46 wide inside a
+// panel as narrow as the icon column's flyout in every language: a label
+// that leaves them no room beside it ("Schattierung") puts them below,
+// where the tint was squeezed and cut at the panel's edge.
+TEST(TypePanelInWindow, TheShadingRowKeepsItsWidthsInANarrowPanel) {
+  constexpr int kFlyoutWide = 256;
+  testing::PanelWindow p(paragraph_body, kFlyoutWide, 900);
+  p.text_document("Hello");
+  p.select_text(0, 5);
+  p.run("type.para", R"({"attrs": {"shadingOn": true, "borderOn": true}})");
+  for (const InterfaceLanguage& language : interface_languages()) {
+    p.state.ui.language = std::string(language.code);
+    p.driver.frames(3);
+    const std::string where = fmt::format("in '{}'", language.code);
+    const std::optional<WidgetRect> box = p.widget("p_shadingOn"), colour = p.widget("pbsShading"),
+                                     tint = p.widget("pshtint"), weight = p.widget("pbw");
+    ASSERT_TRUE(box && colour && tint && weight) << where;
+    EXPECT_FLOAT_EQ(tint->max.x - tint->min.x, 46) << where;
+    EXPECT_FLOAT_EQ(colour->max.x - colour->min.x, 110) << where;
+    EXPECT_FLOAT_EQ(weight->max.x - weight->min.x, 50) << where;
+    for (const WidgetRect& r : {*box, *colour, *tint, *weight}) {
+      EXPECT_GE(r.min.x, 0) << where;
+      EXPECT_LE(r.max.x, kFlyoutWide) << where;
+    }
+    // Below or beside, the tint follows its colour on the same line.
+    EXPECT_EQ(tint->min.y, colour->min.y) << where;
+    EXPECT_GE(colour->min.y, box->min.y) << where;
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::typography
