@@ -3,8 +3,8 @@
 # bar's page list opened and a page picked with real X input brings the
 # same view as the control request that goes to that page; a swatch picked
 # from the Properties panel's fill chip fills the frame as object.fill does;
-# the Color panel's mode list, docked and floating, takes each click on the
-# row the screen shows.
+# the Color panel's mode list, docked and floating, and the Properties
+# panel's page-size list take each click on the row the screen shows.
 # Screenshots are left in OUT-FOLDER.
 #   popups_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
@@ -107,4 +107,15 @@ app window.panel.float '{"panel": "color", "x": 500, "y": 200}' >/dev/null
 until_ui '[.ui.docking.floating[]?.panels[]?] == ["color"]' || fail "the Color panel did not float"
 wait_for color_mode
 each_mode floating floating
+
+# --- the Properties panel's page-size list, drawn by the same route ----------------------
+app file.new '{}' >/dev/null
+app window.panel '{"panel": "properties"}' >/dev/null
+wait_for page_size
+click page_size
+until_ui '.widgets["page_size:6"] != null' || fail "the page-size list did not open"
+pick_drawn_row page-sizes "page_size:6"
+until_doc '.spreads[0].pages[0].bounds | map(. * 1000 | round) == [0, 0, 595276, 841890]' ||
+  fail "the drawn row A4 left the page at $(app document.inspect | jq -c '.spreads[0].pages[0].bounds')"
+ok "the page-size list's A4, clicked where the screen shows it, makes the page A4"
 quit

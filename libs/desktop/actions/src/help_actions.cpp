@@ -40,6 +40,8 @@ ActionOutcome run_help_action(AppState& state, std::string_view id, const json::
   if (id == "help.app") {
     std::optional<std::string> app = text_member(params, "app");
     if (!app || !app_name_ok(*app)) return failed("help.app: give `app` (e.g. \"tintwright\")");
+    // The main site's address ends in "/" as every place shows it; the
+    // app's page is under it with one slash, not "//apps/".
     std::string_view site = help_addresses().main_site;
     if (site.ends_with('/')) site.remove_suffix(1);
     return open_address(state, fmt::format("{}/apps/{}", site, *app));
