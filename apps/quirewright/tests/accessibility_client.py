@@ -456,9 +456,10 @@ ok(f"the panel button {button_id} ({button.name!r}, selected {selected}) focused
 # --- the tree walked in several states: lists, ranges and names by kind ---------------------
 def walk_faults():
     """What a screen reader's user would trip over anywhere in the window: a
-    list item outside a list, a value with no bounds (the doubles' whole
-    range), a drop-down named by the value it shows, a pane inside a dialog
-    named as the dialog."""
+    field or a drop-down without a name, a label or a pane that offers
+    actions, a greyed button that offers none, a list item outside a list,
+    a value with no bounds (the doubles' whole range), a drop-down named by
+    the value it shows, a pane inside a dialog named as the dialog."""
     faults, shown = [], inspect()["widgetValues"]
     stack = [(window, [])]
     while stack:
@@ -480,6 +481,16 @@ def walk_faults():
                     faults.append(f"{where}: a range from {low} to {high}")
             elif role in (pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_SLIDER):
                 faults.append(f"{where}: a number with no bounds to read")
+            if role in (pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_ENTRY, pyatspi.ROLE_COMBO_BOX) and not child.name:
+                faults.append(f"{where}: no name")
+            try:
+                actions = child.queryAction().nActions
+            except NotImplementedError:
+                actions = 0
+            if role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PANEL) and actions:
+                faults.append(f"{where}: a {child.getRoleName()} with {actions} actions")
+            if role == pyatspi.ROLE_PUSH_BUTTON and not has(child, pyatspi.STATE_ENABLED) and not actions:
+                faults.append(f"{where}: greyed and offering no action")
             if role == pyatspi.ROLE_COMBO_BOX and child.name and child.name == shown.get(ident):
                 faults.append(f"{where}: named by the value it shows")
             if role == pyatspi.ROLE_PANEL:
@@ -607,6 +618,11 @@ dialog_walked("insertXref", [("dialog_xref_style_0", pyatspi.ROLE_LIST_ITEM, pya
 dialog_walked("findFont", [("dialog_font_0", pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_LIST_BOX, "Fonts in Document")])
 ok("the orientation buttons are toggle buttons, Find/Change's modes and the footnote pages tabs of a tab list, "
    "the cross-reference styles and the fonts items of the lists 'Paragraph Styles' and 'Fonts in Document'")
+
+# The Swatches panel as a flyout, its title the label it is dragged by.
+app("--method", "ui.set", json.dumps({"panel": "swatches"}))
+node("flyhead")
+walked("the Swatches panel")
 
 for panel, ident, holder_name in [("paragraphStyles", "pstyle.Body", "Paragraph Styles"),
                                   ("characterStyles", "cstyle.[None]", "Character Styles")]:

@@ -378,7 +378,8 @@ void get_extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordTy
 
 gboolean grab_focus(AtkComponent* c) {
   const NodeData& d = data_of(c);
-  if (!(d.node.actions & access_action::focus)) return FALSE;
+  // Whatever takes the focus, a label or a pane too (which list no action).
+  if (!(d.node.states & access_state::focusable) || (d.node.states & access_state::disabled)) return FALSE;
   request(d, AccessAction::focus);
   return TRUE;
 }
@@ -400,15 +401,16 @@ void component_init(gpointer iface, gpointer) {
 // ---- The action: press, focus, increment, decrement ----
 
 // The node's actions in the order the interface lists them.
-std::vector<AccessAction> actions_of(const NodeData& d) {
+std::vector<AccessAction> actions_of(const AccessNode& n) {
   std::vector<AccessAction> out;
-  const std::uint8_t a = d.node.actions;
+  const std::uint8_t a = n.actions;
   if (a & access_action::press) out.push_back(AccessAction::press);
   if (a & access_action::increment) out.push_back(AccessAction::increment);
   if (a & access_action::decrement) out.push_back(AccessAction::decrement);
   if (a & access_action::focus) out.push_back(AccessAction::focus);
   return out;
 }
+std::vector<AccessAction> actions_of(const NodeData& d) { return actions_of(d.node); }
 
 const char* action_name(AccessAction a) {
   switch (a) {
@@ -453,6 +455,8 @@ gboolean do_action(AtkAction* a, gint i) {
   const NodeData& d = data_of(a);
   const std::vector<AccessAction> all = actions_of(d);
   if (i < 0 || static_cast<std::size_t>(i) >= all.size()) return FALSE;
+  // A greyed control lists what it would do and refuses to do it.
+  if (d.node.states & access_state::disabled) return FALSE;
   request(d, all[static_cast<std::size_t>(i)]);
   return TRUE;
 }

@@ -587,7 +587,16 @@ struct Builder {
       if (node.role == AccessRole::separator) node.actions |= access_action::increment | access_action::decrement;
       if (r.item == g.ActiveId || (r.item == g.NavId && g.NavWindow && w && g.NavWindow->RootWindow == w->RootWindow))
         node.states |= access_state::focused;
+    } else if (r.item && access_role_takes_presses(node.role)) {
+      // A greyed button still says what it would do, as a toolkit's
+      // insensitive button lists its click: the press is listed and
+      // refused while the button is greyed.
+      node.actions |= access_action::press;
     }
+    // A label or a pane that takes the focus (a title dragged to float its
+    // panel, a body scrolled) is read, not worked: it is focused through
+    // its component and lists no action.
+    if (node.role == AccessRole::label || node.role == AccessRole::panel) node.actions = 0;
     const int at = add(std::move(node));
     by_record[name] = at;
     // A group covers what it holds.

@@ -99,7 +99,8 @@ TEST(AccessibleTree, RolesNamesStatesAndActionsOfTheToolkitsWidgets) {
       // Standing in no list, a selectable is a toggle button.
       {"swatch", AccessRole::toggle_button, "Black", "", st::checked | st::checkable, st::selected | st::selectable,
        act::press | act::focus},
-      {"delete", AccessRole::button, "Delete", "", st::disabled, st::focusable, 0},
+      // Greyed, it still lists the press it would take (refused while greyed).
+      {"delete", AccessRole::button, "Delete", "", st::disabled, st::focusable, act::press},
       {"units", AccessRole::label, "", "", 0, st::focusable, 0},
   };
   for (const Case& c : cases) {
@@ -271,7 +272,8 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
   namespace act = access_action;
   const Case cases[] = {
       {"icon_pages", AccessRole::button, "Pages", st::selectable | st::selected, act::press | act::focus},
-      {"grip", AccessRole::label, "", 0, act::focus},
+      // A label that takes the focus is focused, not worked: no action.
+      {"grip", AccessRole::label, "", st::focusable, 0},
       {"swatch:Black", AccessRole::list_item, "Black", st::selectable | st::selected, act::press | act::focus},
       {"swatch:Paper", AccessRole::list_item, "Paper", st::selectable, act::press | act::focus},
       // In a tab list, selectables are its tabs.

@@ -17,6 +17,7 @@
 #include "qw/base/json.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/dialogs/type_controls.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -28,7 +29,12 @@ namespace qw::desktop {
 namespace {
 
 struct Interface : WholeInterface {
-  using WholeInterface::WholeInterface;
+  // With the control bar's type groups, which the program registers with
+  // its dialogs.
+  explicit Interface(std::string_view language = "en", int width = 1440, int height = 900)
+      : WholeInterface(language, width, height) {
+    register_control_bar_type_controls(state);
+  }
   json::Value inspect() { return inspect_interface(state, window.get()); }
   std::string role(std::string_view widget) {
     // Kept while it is read: what find() answers points into it.
@@ -292,6 +298,14 @@ std::string unfit(const uikit::AccessNode& n) {
   if (n.id.starts_with("window:") && id_like(n.name)) return "a pane named by its id '" + n.name + "'";
   // A pane says what part of the window it is, as a screen reader enters it.
   if (n.role == AccessRole::panel && n.name.empty()) return "a pane with no name";
+  // A label or a pane is read, not worked; a greyed button still says what
+  // it would do.
+  if ((n.role == AccessRole::label || n.role == AccessRole::panel) && n.actions)
+    return "a " + std::string(uikit::access_role_name(n.role)) + " that offers actions";
+  if ((n.states & uikit::access_state::disabled) && uikit::access_role_takes_presses(n.role)) {
+    if (!(n.actions & uikit::access_action::press)) return "greyed and offering no press";
+    if (n.name.empty()) return "no name";
+  }
   if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) return {};
   if (n.role == AccessRole::unknown || n.role == AccessRole::window)
     return "a " + std::string(uikit::access_role_name(n.role)) + " that can be acted on";
@@ -360,6 +374,8 @@ std::string_view scene_name(Scene s) {
   return {};
 }
 void set_scene(Interface& ui, Scene scene) {
+  // The control bar shows its fields for the selection of each scene.
+  ui.state.ui.control_bar = true;
   switch (scene) {
     case Scene::no_document: ui.run("file.close", "{}"); break;
     case Scene::sample: ui.run("file.newSample", "{}"); break;
@@ -453,6 +469,58 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
   std::string listed;
   for (const std::string& f : faults) listed += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " nodes:" << listed;
+}
+
+// The control bar's fields marked by an icon or a sign, and those with no
+// label of their own, are named in ui.inspect as on the bus: by the
+// icon's hover text or by what they set. The greyed and the read-only
+// parts of the window say so by their actions: a label offers none, a
+// greyed button its press.
+TEST(AccessibleTree, TheControlBarsFieldsAreNamedWhereNoWordsStandBesideThem) {
+  struct Case {
+    Scene scene;
+    std::string_view widget, name;
+  };
+  for (const Case& c : {Case{Scene::frame, "csx", "Scale X Percentage"}, Case{Scene::frame, "csy", "Scale Y Percentage"},
+                        Case{Scene::frame, "crot", "Rotation Angle"}, Case{Scene::frame, "cshr", "Shear X Angle"},
+                        Case{Scene::frame, "csw", "Stroke Weight"}, Case{Scene::frame, "ctl_rotflip1", "Flip Horizontal"},
+                        Case{Scene::text, "cb_paragraph_style", "Paragraph Style"},
+                        Case{Scene::text, "cli", "Left Indent:"}, Case{Scene::text, "csa", "Space After:"}}) {
+    // Wide enough for the whole text row, which scrolls on a smaller screen.
+    Interface ui("en", 2560, 900);
+    set_scene(ui, c.scene);
+    const json::Value inspected = ui.inspect();
+    EXPECT_EQ(inspected["widgetLabels"][c.widget].get_string().value_or(""), c.name) << c.widget;
+    const uikit::AccessTree tree = ui.tree(true);
+    const uikit::AccessNode* n = node_of(tree, c.widget);
+    ASSERT_TRUE(n) << c.widget;
+    EXPECT_EQ(n->name, c.name) << c.widget;
+    const uikit::AccessNode* bar = node_of(tree, "window:control_bar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->name, "Control");
+  }
+  // The Swatches panel with nothing picked: Delete Swatch greyed, still
+  // pressable to a reader's eyes; the floating panel's title a label.
+  Interface ui("en");
+  ui.state.ui.open_panel = "swatches";
+  ui.frames();
+  const uikit::AccessTree tree = ui.tree(true);
+  for (const uikit::AccessNode& n : tree.nodes) {
+    if (n.role == uikit::AccessRole::label || n.role == uikit::AccessRole::panel) {
+      EXPECT_EQ(n.actions, 0) << n.id << " is read, not worked";
+    }
+    if ((n.states & uikit::access_state::disabled) && uikit::access_role_takes_presses(n.role)) {
+      EXPECT_TRUE(n.actions & uikit::access_action::press) << n.id << " is greyed and offers no press";
+    }
+  }
+  const uikit::AccessNode* trash = node_of(tree, "swatch_delete");
+  ASSERT_TRUE(trash);
+  EXPECT_TRUE(trash->states & uikit::access_state::disabled);
+  EXPECT_TRUE(trash->actions & uikit::access_action::press);
+  const uikit::AccessNode* head = node_of(tree, "flyhead");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->role, uikit::AccessRole::label);
+  EXPECT_TRUE(head->states & uikit::access_state::focusable) << "the title still takes the focus to be dragged by keys";
 }
 
 // A control that paints its own tick or pressed face reports the state it

@@ -26,6 +26,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
@@ -137,7 +138,11 @@ std::optional<double> field(uikit::Window& window, AppState& state, const FieldC
   // A field shown only (the page's X and Y) has no arrows to change it.
   spec.spin_buttons = cell.enabled;
   if (cell.name) spec.name = tr(state, cell.name);
-  else if (!cell.glyph && !cell.icon) spec.name = tr(state, cell.label);
+  else if (!cell.glyph) spec.name = tr(state, cell.label);
+  // A field marked by an icon or a sign has no words beside it to be named
+  // by: it is named by the icon's hover text or by its own name.
+  if (cell.icon) spec.label = tr(state, cell.label);
+  else if (cell.glyph) spec.label = spec.name;
   const SpinResult r = spin_field(window, spec);
   if (rtl) {
     ImGui::SameLine(0, 4);
@@ -249,8 +254,10 @@ void rotate_flip_rows(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     if (i != 1) ImGui::SameLine(0, 2);
     const Text& t = texts[i];
-    if (text_button(window, "ctl_rotflip" + std::to_string(i + 1), t.caption, true, tr(state, t.tooltip)).clicked)
-      send(state, t.command, t.params);
+    const std::string_view tooltip = tr(state, t.tooltip);
+    const WidgetResponse r = caption_button(window, "ctl_rotflip" + std::to_string(i + 1), t.caption, {.spoken = tooltip});
+    control_tooltip(window, tooltip, r.hovered);
+    if (r.clicked) send(state, t.command, t.params);
   }
   ImGui::PopStyleVar();
   ImGui::EndGroup();
@@ -352,6 +359,8 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
         weight.width = kWeightWidth;
         weight.spin_buttons = false;
         weight.name = tr(state, "Stroke Weight");
+        // Beside the stroke's chip, with no label of its own.
+        weight.label = weight.name;
         take_declared_bounds(weight, state.engine, "object.stroke", "weight");
         if (auto v = spin_value(window, weight))
           send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
@@ -480,10 +489,13 @@ void character_fields_grid(uikit::Window& window, AppState& state, const json::V
 void paragraph_fields_grid(uikit::Window& window, AppState& state, const json::Value& para, geom::Unit unit,
                            const BarColors& c) {
   const FieldCell para_cells[4] = {
-      {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54},
-      {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54},
-      {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54},
-      {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54},
+      {"\u2192|", true, nullptr, "cli", json_number(para, "leftIndent"), LengthFormat{unit}, 54, true, "Left Indent:"},
+      {"\u2192\u00B6", true, nullptr, "cfi", json_number(para, "firstLineIndent"), LengthFormat{unit}, 54, true,
+       "First Line Indent:"},
+      {"\u2191\u00B6", true, nullptr, "csb", json_number(para, "spaceBefore"), LengthFormat{unit}, 54, true,
+       "Space Before:"},
+      {"\u2193\u00B6", true, nullptr, "csa", json_number(para, "spaceAfter"), LengthFormat{unit}, 54, true,
+       "Space After:"},
   };
   const SentAs sent[4] = {{"type.para", "attrs.leftIndent"},
                           {"type.para", "attrs.firstLineIndent"},
@@ -752,6 +764,7 @@ void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"control_bar", BarSide::top, 59, bar_fill(c.palette), 1.0f, c.at(2), 8, 8, 5, 3};
   const auto control_bar_scroll_area = [&](const ImRect& content) {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Control"));
     bar_scroll_area("control_bar_scroll", content, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
       control_bar_contents(state, window, c);

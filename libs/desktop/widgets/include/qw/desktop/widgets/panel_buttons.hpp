@@ -27,6 +27,9 @@ struct CaptionButtonLook {
   bool selected = false;
   float size = 11;
   float padding = 8;
+  // What assistive technology calls a button whose caption is a sign (⇋):
+  // its hover text. Empty: its caption.
+  std::string_view spoken;
 };
 
 // The one text button of the panels, at least 20 points high and as wide as
