@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/result.hpp"
 #include "qw/pdf/writer.hpp"
@@ -30,6 +33,23 @@ struct PdfFont {
   std::map<std::uint32_t, std::uint32_t> glyph_of;  // CID past the glyphs → its glyph
   std::map<std::pair<std::uint32_t, std::string>, std::uint32_t> alias;  // (glyph, text) → that CID
   std::uint32_t glyph_count = 0;
+  // A glyph made of others at their offsets: a cluster whose glyphs cannot
+  // each read a character of its text (the two halves of a vowel about
+  // its consonant, a letter and the dots drawn apart from it) is shown as
+  // one glyph that reads the cluster's text. Written into the subset past
+  // its glyphs, by a CID past the font's like the further CIDs above.
+  struct Composite {
+    struct Part {
+      std::uint32_t glyph = 0;
+      std::int16_t dx = 0, dy = 0;  // font units, y up
+      auto operator<=>(const Part&) const = default;
+    };
+    std::vector<Part> parts;
+    std::uint16_t advance = 0;  // font units
+    auto operator<=>(const Composite&) const = default;
+  };
+  std::map<std::uint32_t, Composite> composite_of;  // CID → the glyph it shows
+  std::map<std::pair<Composite, std::string>, std::uint32_t> composite_alias;
 
   static Res<PdfFontRef> create(PdfWriter& writer, std::shared_ptr<const fonts::FontFace> face, std::uint32_t index);
   struct Use {
@@ -41,8 +61,21 @@ struct PdfFont {
   // none, is shown by a CID that reads nothing (empty text: no entry in
   // the ToUnicode map).
   Use use(std::uint32_t glyph, std::string_view text, bool shares_previous);
+  // The CID that shows `made` reading `text`; none in a CFF font or where
+  // no CID is left.
+  std::optional<Use> use_composite(const Composite& made, std::string_view text);
   Status write(PdfWriter& writer) const;
+  // The CID a further CID or a composite glyph takes next.
+  std::uint32_t next_cid() const;
 };
+
+// The TrueType font program `program` with `made` appended as composite
+// glyphs, the first of them at the glyph id it gives in `first`: glyph
+// locations, metrics and counts written anew (the post table keeps no
+// glyph names, hdmx and LTSH are left out). An error where a table it
+// needs is missing or malformed.
+Res<std::string> append_composite_glyphs(std::string_view program, std::span<const PdfFont::Composite> made,
+                                         std::uint32_t& first);
 
 // The ToUnicode CMap of CID → UTF-8 text entries.
 std::string build_to_unicode_cmap(const std::map<std::uint32_t, std::string>& entries);

@@ -624,34 +624,129 @@ ClusterShares cluster_shares(const PdfFont& font, const std::vector<PdfGlyph>& g
   return out;
 }
 
+// How much wider than the run's glyphs a glyph is drawn.
+double horizontal_scale(const PdfGlyph& g) { return std::isfinite(g.x_scale) && g.x_scale > 0 ? g.x_scale : 1.0; }
+
+bool same_text(const PdfGlyph& a, const PdfGlyph& b) {
+  return a.text_start == b.text_start && a.text_end == b.text_end;
+}
+
+// The end of the cluster that starts at glyph `i`.
+std::size_t cluster_end(const std::vector<PdfGlyph>& glyphs, std::size_t i) {
+  std::size_t end = i + 1;
+  while (end < glyphs.size() && (glyphs[end].continues || same_text(glyphs[end], glyphs[i]))) ++end;
+  return end;
+}
+
+// The cluster's text: its glyphs' pieces, which follow one another (or
+// are one range that all of them share).
+std::string_view cluster_text_of(const std::vector<PdfGlyph>& glyphs, std::size_t i, std::size_t end,
+                                 std::string_view text, std::size_t* start = nullptr) {
+  std::size_t from = glyphs[i].text_start, to = glyphs[i].text_end;
+  if (glyphs[i].cluster_end > glyphs[i].cluster_start) {
+    from = glyphs[i].cluster_start;
+    to = glyphs[i].cluster_end;
+  } else {
+    for (std::size_t k = i + 1; k < end; ++k)
+      if (glyphs[k].text_start == to && glyphs[k].text_end >= to) to = glyphs[k].text_end;
+  }
+  if (start) *start = from;
+  return from <= to && to <= text.size() ? text.substr(from, to - from) : std::string_view{};
+}
+
+// The glyphs with each cluster that would leave a glyph reading nothing
+// (a glyph that takes room with no character of the cluster's text left
+// for it: the halves of "கொ" about its consonant, a Nastaliq letter's
+// dots) shown as one composite glyph of them that reads the whole
+// cluster, so that readers that take each glyph's Unicode text in content
+// order read it as typed; in `made`, the CID of each such glyph, and in
+// `lead` how far right of the run's origin its first glyph now stands
+// (in units of the size). Not in a
+// CFF font, and not for a glyph drawn wider than the others (a kashida),
+// nor for a drop cap's silent letters.
+std::vector<PdfGlyph> join_unread_clusters(PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::string_view text,
+                                           std::vector<std::optional<PdfFont::Use>>& made, double& lead) {
+  std::vector<PdfGlyph> out;
+  out.reserve(glyphs.size());
+  made.clear();
+  const double upem = font.face->units_per_em > 0 ? font.face->units_per_em : 1000;
+  for (std::size_t i = 0; i < glyphs.size();) {
+    const std::size_t end = cluster_end(glyphs, i);
+    std::size_t from = 0;
+    const std::string_view cluster_text = cluster_text_of(glyphs, i, end, text, &from);
+    bool unread = false, joinable = !font.cff && end - i > 1 && !cluster_text.empty();
+    for (std::size_t k = i; k < end && joinable; ++k) {
+      unread = unread || glyph_text(glyphs[k], text).empty() || (k > i && same_text(glyphs[k], glyphs[k - 1]));
+      joinable = !glyphs[k].silent && std::abs(horizontal_scale(glyphs[k]) - 1) < 1e-6 && (glyphs[k].id & 0xFFFF) != 0;
+    }
+    std::optional<PdfFont::Use> use;
+    if (joinable && unread && cluster_shares(font, glyphs, i, end, text, cluster_text).text.empty()) {
+      PdfFont::Composite c;
+      double pen = 0, advance = 0;
+      // The composite stands on the baseline of its widest glyph (the
+      // letter, not a dot the font set below it), where readers that lay
+      // text out by position look for the letter.
+      std::size_t letter = i;
+      for (std::size_t k = i + 1; k < end; ++k)
+        if (fonts::get_glyph_advance(*font.face, glyphs[k].id & 0xFFFF) >
+            fonts::get_glyph_advance(*font.face, glyphs[letter].id & 0xFFFF))
+          letter = k;
+      const double y0 = glyphs[letter].y_offset;
+      double at_letter = 0;
+      for (std::size_t k = i; k < letter; ++k) at_letter += static_cast<double>(glyphs[k].x_advance);
+      for (std::size_t k = i; k < end; ++k) {
+        const std::uint32_t id = glyphs[k].id & 0xFFFF;
+        auto units = [&](double em) { return static_cast<std::int16_t>(std::clamp(std::round(em * upem), -32768.0, 32767.0)); };
+        c.parts.push_back({id, units(pen - at_letter), units(y0 - glyphs[k].y_offset)});
+        pen += static_cast<double>(glyphs[k].x_advance);
+        advance += std::max(0.0, fonts::get_glyph_advance(*font.face, id));
+      }
+      c.advance = static_cast<std::uint16_t>(std::clamp(std::round(advance), 0.0, 65535.0));
+      use = font.use_composite(c, cluster_text);
+      if (use) {
+        PdfGlyph joined = glyphs[i];
+        joined.id = use->cid;
+        joined.text_start = from;
+        joined.text_end = from + cluster_text.size();
+        joined.cluster_start = joined.cluster_end = 0;
+        // It stands where its letter does (a mark drawn first may stand
+        // off it): the pen goes there.
+        joined.x_advance = static_cast<float>(pen - at_letter);
+        joined.y_offset = static_cast<float>(y0);
+        if (out.empty())
+          lead += at_letter;
+        else
+          out.back().x_advance += static_cast<float>(at_letter);
+        out.push_back(joined);
+        made.push_back(use);
+        i = end;
+        continue;
+      }
+    }
+    for (std::size_t k = i; k < end; ++k) {
+      out.push_back(glyphs[k]);
+      made.emplace_back();
+    }
+    i = end;
+  }
+  return out;
+}
+
 std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::string_view text,
+                                         const std::vector<std::optional<PdfFont::Use>>& made,
                                          std::vector<double>& widths, std::vector<std::uint32_t>& cids,
                                          std::vector<bool>& apart) {
-  auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
-    return a.text_start == b.text_start && a.text_end == b.text_end;
-  };
   std::vector<GlyphCluster> clusters;
   for (std::size_t i = 0; i < glyphs.size();) {
-    std::size_t end = i + 1;
-    while (end < glyphs.size() && (glyphs[end].continues || same_text(glyphs[end], glyphs[i]))) ++end;
-    // The cluster's text: its glyphs' pieces, which follow one another
-    // (or are one range that all of them share).
-    std::size_t from = glyphs[i].text_start, to = glyphs[i].text_end;
-    if (glyphs[i].cluster_end > glyphs[i].cluster_start) {
-      from = glyphs[i].cluster_start;
-      to = glyphs[i].cluster_end;
-    } else {
-      for (std::size_t k = i + 1; k < end; ++k)
-        if (glyphs[k].text_start == to && glyphs[k].text_end >= to) to = glyphs[k].text_end;
-    }
-    const std::string_view cluster_text =
-        from <= to && to <= text.size() ? text.substr(from, to - from) : std::string_view{};
+    const std::size_t end = cluster_end(glyphs, i);
+    const std::string_view cluster_text = cluster_text_of(glyphs, i, end, text);
     const ClusterShares shares = cluster_shares(font, glyphs, i, end, text, cluster_text);
     std::string mapped;
     for (std::size_t k = i; k < end; ++k) {
       if (!shares.text.empty()) apart[k] = shares.apart[k - i];
       const PdfFont::Use used =
-          shares.text.empty()
+          made[k] ? *made[k]
+          : shares.text.empty()
               ? font.use(glyphs[k].id & 0xFFFF, glyph_text(glyphs[k], text), k > i && same_text(glyphs[k], glyphs[k - 1]))
               : font.use(glyphs[k].id & 0xFFFF, shares.text[k - i], false);
       widths[k] = used.width;
@@ -736,8 +831,6 @@ std::vector<GlyphCluster> glyph_pieces(std::vector<GlyphCluster> clusters, const
   return out;
 }
 
-// How much wider than the run's glyphs a glyph is drawn.
-double horizontal_scale(const PdfGlyph& g) { return std::isfinite(g.x_scale) && g.x_scale > 0 ? g.x_scale : 1.0; }
 
 // Words whose glyphs leave gaps between the letters they read as (a
 // letter that joins none after it in a Nastaliq cascade, set apart by the
@@ -916,9 +1009,12 @@ void append_glyph_outline(std::string& ops, const PdfFont& font, std::uint32_t g
   append_path(ops, path);
 }
 
-void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& glyphs,
+void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& given,
                           std::string_view text, const Paint* fill, const Paint* stroke, const StrokeStyle& stroke_style) {
-  if (!font || glyphs.empty() || (!fill && !stroke)) return;
+  if (!font || given.empty() || (!fill && !stroke)) return;
+  std::vector<std::optional<PdfFont::Use>> made;
+  double lead = 0;
+  const std::vector<PdfGlyph> glyphs = join_unread_clusters(*font, given, text, made, lead);
   const std::string fname = impl_->resource("Font", "F", fmt::format("font{}", font->object),
                                             fmt::format("{} 0 R", font->object));
   Impl::OpenMark* mark = impl_->open_text_mark();
@@ -929,7 +1025,7 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   std::vector<std::uint32_t> cids(glyphs.size());
   std::vector<bool> apart(glyphs.size(), false);
   const std::vector<GlyphCluster> clusters =
-      gapped_words(glyph_pieces(glyph_clusters(*font, glyphs, text, widths, cids, apart), glyphs, widths), glyphs,
+      gapped_words(glyph_pieces(glyph_clusters(*font, glyphs, text, made, widths, cids, apart), glyphs, widths), glyphs,
                    text, widths, *font, cids);
   const char* paint_op = fill && stroke ? "B" : fill ? "f" : "S";
   std::string& ops = impl_->ops;
@@ -952,12 +1048,12 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   };
   // The pen's place at glyph k in text space units (points at the size).
   auto pen_at = [&](std::size_t to) {
-    double at = 0;
+    double at = lead;
     for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance);
     return at * size;
   };
   auto move_from_origin = [&](std::size_t to) {
-    double at = 0;
+    double at = lead * 1000.0;
     for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance) * 1000.0;
     set_scale(1);
     if (std::abs(at) >= 0.0005) tj.adjustment(-at);
@@ -979,7 +1075,10 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
       from_origin = true;
     }
     mark_unused = false;
-    if (from_origin) move_from_origin(cl.begin);
+    if (from_origin)
+      move_from_origin(cl.begin);
+    else if (c == 0 && std::abs(lead) >= 0.0000005)
+      tj.adjustment(-lead * 1000.0);
     for (std::size_t k = cl.begin; k < cl.end; ++k) {
       // A glyph off the run's baseline (a mark the font placed above or
       // below its letter) is raised by the text rise.

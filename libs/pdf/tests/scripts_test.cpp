@@ -3,13 +3,17 @@
 // pdftotext from a plain and a tagged file, mutool from the plain one,
 // and the tagged file's structure (what a screen reader follows).
 #include <gtest/gtest.h>
+#include <hb.h>
 
 #include <iostream>
 #include <map>
 
 #include <fmt/format.h>
 
+#include "font_embed.hpp"
 #include "pdf_fixture.hpp"
+#include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
 #include "qw/doc/testing/script_lines.hpp"
 
 namespace qw::pdf {
@@ -46,14 +50,12 @@ struct Tally {
   std::map<std::string, std::map<std::string, std::pair<int, int>>> counts;
   std::vector<std::string> readers;
   std::string misses;
-  // `required`: a miss fails the test (else it is only counted).
-  void add(std::string_view script, const std::string& reader, bool read, const std::string& what,
-           bool required = true) {
+  void add(std::string_view script, const std::string& reader, bool read, const std::string& what) {
     if (std::ranges::find(readers, reader) == readers.end()) readers.push_back(reader);
     auto& c = counts[std::string(script)][reader];
     c.first += read ? 1 : 0;
     ++c.second;
-    if (!read && required) misses += reader + ": " + what + "\n";
+    if (!read) misses += reader + ": " + what + "\n";
   }
   std::string table() const {
     std::string out = fmt::format("{:<14}", "script");
@@ -77,16 +79,6 @@ struct Tally {
     return out + "\n";
   }
 };
-
-// mutool takes each glyph's own Unicode text in content order, and no
-// ActualText: a vowel drawn in two halves about its consonant and a
-// Nastaliq letter drawn in pieces leave a glyph that takes room without a
-// character of its own, which it reads as U+FFFD. The words that hold one.
-bool mutool_reads_apart(std::string_view phrase) {
-  for (std::string_view word : {"কৌশল", "கொடு", "بڑے", "زبان"})
-    if (phrase.find(word) != std::string_view::npos) return true;
-  return false;
-}
 
 TEST(PdfScripts, EveryScriptReadsAsTyped) {
   const std::vector<ScriptPhrase> phrases = script_phrases();
@@ -127,10 +119,9 @@ TEST(PdfScripts, EveryScriptReadsAsTyped) {
             const std::string typed = phrase_as_read(mine[i]->text);
             const std::string at = fmt::format("{} pt, {}", kSizes[s], typed);
             const std::string alone = i < lines.size() ? lines[i] : std::string();
-            const bool required = who != "mutool" || !mutool_reads_apart(typed);
-            tally.add(scripts[k], who, alone == typed, "alone at " + at + " read \"" + alone + "\"", required);
+            tally.add(scripts[k], who, alone == typed, "alone at " + at + " read \"" + alone + "\"");
             tally.add(scripts[k], who, together.find(typed) != std::string::npos,
-                      "in a paragraph at " + at + " read \"" + together + "\"", required);
+                      "in a paragraph at " + at + " read \"" + together + "\"");
           }
         }
         for (std::size_t i = 0; i < mine.size(); ++i) {
@@ -157,6 +148,79 @@ TEST(PdfScripts, EveryScriptReadsAsTyped) {
   }
   std::cout << tally.table();
   EXPECT_EQ(tally.misses, "") << tally.table();
+}
+
+// A glyph made of a font's glyphs at offsets, as a cluster whose glyphs
+// cannot each read a character is shown: the font program read back holds
+// it past the font's glyphs, with its advance, and its outline is its
+// parts' at their offsets (the box of them all); composite parts inside
+// (a font's own composites) are followed.
+TEST(PdfFontProgram, CompositeGlyphsReadBackAsTheirPartsAtTheirOffsets) {
+  const fonts::FontFaceRef face =
+      fonts::resolve_font_face(fonts::get_font_resolver(fonts::font_database(), 0), "Noto Sans Tamil", "Regular");
+  ASSERT_TRUE(face);
+  const std::span<const std::uint8_t> bytes = face->data.bytes();
+  const std::string program(bytes.begin(), bytes.end());
+  auto glyph = [&](char32_t c) { return fonts::lookup_glyph_for_char(*face, c); };
+  // கொ as drawn: the e-sign, the consonant, the aa-sign.
+  const std::uint32_t e = glyph(U'\u0BC6'), ka = glyph(U'\u0B95'), aa = glyph(U'\u0BBE');
+  ASSERT_TRUE(e && ka && aa);
+  PdfFont::Composite made;
+  made.parts = {{e, 0, 0}, {ka, 901, 0}, {aa, 1726, -40}};
+  made.advance = 2351;
+  PdfFont::Composite lone;
+  lone.parts = {{ka, -30, 200}};
+  lone.advance = 825;
+  const std::vector<PdfFont::Composite> list{made, lone};
+  std::uint32_t first = 0;
+  Res<std::string> out = append_composite_glyphs(program, list, first);
+  ASSERT_TRUE(out.has_value()) << out.error().message;
+
+  hb_blob_t* blob = hb_blob_create(out->data(), static_cast<unsigned>(out->size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* hface = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(hface);
+  hb_blob_t* old_blob = hb_blob_create(program.data(), static_cast<unsigned>(program.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* old_face = hb_face_create(old_blob, 0);
+  hb_font_t* old_font = hb_font_create(old_face);
+  EXPECT_EQ(first, hb_face_get_glyph_count(old_face));
+  EXPECT_EQ(hb_face_get_glyph_count(hface), first + 2);
+  EXPECT_EQ(hb_font_get_glyph_h_advance(font, first), 2351);
+  EXPECT_EQ(hb_font_get_glyph_h_advance(font, first + 1), 825);
+  // The font's own glyphs keep their advances and outlines.
+  for (std::uint32_t g : {e, ka, aa, 1u}) {
+    EXPECT_EQ(hb_font_get_glyph_h_advance(font, g), hb_font_get_glyph_h_advance(old_font, g)) << g;
+    hb_glyph_extents_t a{}, b{};
+    ASSERT_TRUE(hb_font_get_glyph_extents(old_font, g, &a));
+    ASSERT_TRUE(hb_font_get_glyph_extents(font, g, &b));
+    EXPECT_EQ(std::tie(a.x_bearing, a.y_bearing, a.width, a.height), std::tie(b.x_bearing, b.y_bearing, b.width, b.height)) << g;
+  }
+  // The box of the parts, each at its offset (y up).
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const PdfFont::Composite::Part& p : made.parts) {
+    hb_glyph_extents_t x{};
+    ASSERT_TRUE(hb_font_get_glyph_extents(old_font, p.glyph, &x));
+    x0 = std::min(x0, x.x_bearing + p.dx);
+    x1 = std::max(x1, x.x_bearing + x.width + p.dx);
+    y1 = std::max(y1, x.y_bearing + p.dy);
+    y0 = std::min(y0, x.y_bearing + x.height + p.dy);
+  }
+  hb_glyph_extents_t got{};
+  ASSERT_TRUE(hb_font_get_glyph_extents(font, first, &got));
+  EXPECT_EQ(std::tie(got.x_bearing, got.y_bearing), std::tie(x0, y1));
+  EXPECT_EQ(got.x_bearing + got.width, x1);
+  EXPECT_EQ(got.y_bearing + got.height, y0);
+  hb_glyph_extents_t ka_box{}, moved{};
+  ASSERT_TRUE(hb_font_get_glyph_extents(old_font, ka, &ka_box));
+  ASSERT_TRUE(hb_font_get_glyph_extents(font, first + 1, &moved));
+  EXPECT_EQ(moved.x_bearing, ka_box.x_bearing - 30);
+  EXPECT_EQ(moved.y_bearing, ka_box.y_bearing + 200);
+  EXPECT_EQ(std::tie(moved.width, moved.height), std::tie(ka_box.width, ka_box.height));
+  for (hb_font_t* f : {font, old_font}) hb_font_destroy(f);
+  for (hb_face_t* f : {hface, old_face}) hb_face_destroy(f);
+  for (hb_blob_t* b : {blob, old_blob}) hb_blob_destroy(b);
+
+  // A program cut short is refused, not written half.
+  EXPECT_FALSE(append_composite_glyphs(std::string_view(program).substr(0, 40), list, first).has_value());
 }
 
 }  // namespace
