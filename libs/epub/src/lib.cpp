@@ -332,6 +332,32 @@ Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
 
 // ---- the fixed-layout package ----
 
+std::string fixed_layout_page_file(std::size_t n) { return fmt::format("page{}.xhtml", n); }
+
+namespace {
+
+// A length in CSS pixels to the hundredth, without trailing zeros.
+std::string css_pixels(double v) {
+  const double r = std::round(v * 100) / 100;
+  return fmt::format("{}px", r == 0 ? 0.0 : r);
+}
+
+// The page's links over its picture and text layer: each an area of its
+// own, named for readers that read the links out.
+std::string fixed_layout_links(const std::vector<FixedLayoutLink>& links) {
+  std::string out;
+  for (const FixedLayoutLink& link : links) {
+    if (link.href.empty() || !(link.width > 0) || !(link.height > 0)) continue;
+    out += fmt::format("<a href=\"{}\" style=\"position:absolute;left:{};top:{};width:{};height:{}\"{}></a>",
+                       esc_attr(link.href), css_pixels(link.x), css_pixels(link.y), css_pixels(link.width),
+                       css_pixels(link.height),
+                       link.name.empty() ? std::string() : fmt::format(" aria-label=\"{}\"", esc_attr(link.name)));
+  }
+  return out;
+}
+
+}  // namespace
+
 Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<FixedLayoutPage>& pages,
                                    const EpubOptions& options) {
   const std::string raw_title = options.title.value_or(doc.title);
@@ -358,8 +384,8 @@ Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<F
         "img{{position:absolute;left:0;top:0;width:{2}px;height:{3}px}} "
         ".t{{position:absolute;left:0;top:0;width:{2}px;color:transparent;font-size:1px;overflow:hidden}}"
         "</style></head>\n"
-        "<body><img src=\"pages/p{5}.png\" alt=\"\"/><div class=\"t\">{6}</div></body>\n</html>\n",
-        kXhtmlNs, language, w, h, title, n, layer));
+        "<body><img src=\"pages/p{5}.png\" alt=\"\"/><div class=\"t\">{6}</div>{7}</body>\n</html>\n",
+        kXhtmlNs, language, w, h, title, n, layer, fixed_layout_links(pages[i].links)));
     manifest += fmt::format(
         "<item id=\"page{0}\" href=\"page{0}.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
         "<item id=\"pimg{0}\" href=\"pages/p{0}.png\" media-type=\"image/png\"{1}/>\n",
@@ -393,7 +419,7 @@ Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<F
 
   std::vector<package::ZipEntry> entries = package_start(opf, nav);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    entries.push_back({fmt::format("OEBPS/page{}.xhtml", i + 1), text_bytes(documents[i]), false});
+    entries.push_back({"OEBPS/" + fixed_layout_page_file(i + 1), text_bytes(documents[i]), false});
     entries.push_back({fmt::format("OEBPS/pages/p{}.png", i + 1), pages[i].png, true});
   }
   return package::write_zip(entries);

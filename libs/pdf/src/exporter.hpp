@@ -169,8 +169,6 @@ using doc::allowed_link_url;
 // the first planned page of its spread whose trim box spans its centre.
 std::optional<std::uint32_t> exported_position(const doc::Document& document, const std::vector<PlannedPage>& plan,
                                                std::uint64_t k);
-std::vector<Box> hyperlink_boxes(const doc::Document& document, compose::CompositionCache& cache,
-                                 const doc::HyperlinkSource& source, std::size_t spread);
 // Hyperlinks, buttons and cross-references of the planned page `current`;
 // a web link left out adds a warning naming it.
 std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<PlannedPage>& plan, std::size_t current);

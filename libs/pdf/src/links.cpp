@@ -10,6 +10,7 @@
 
 #include "exporter.hpp"
 #include "item_walk.hpp"
+#include "qw/compose/link_boxes.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
@@ -39,48 +40,6 @@ namespace {
 
 Box enclosing(const Box& b, const Transform& t) { return b.transformed(t); }
 
-// The item and the transform of the groups holding it, when it lies on the
-// regular spread `spread` (an item found first on another spread or on a
-// parent spread gives nothing).
-std::optional<std::pair<const doc::Item*, Transform>> locate_on_spread(const doc::Document& document, ItemId id,
-                                                                        std::size_t spread) {
-  const std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(document, id);
-  if (!loc || loc->spread.kind != doc::SpreadRef::Kind::kDoc || loc->spread.index != spread) return std::nullopt;
-  const doc::Item* item = doc::item_at(document, *loc);
-  if (!item) return std::nullopt;
-  return std::make_pair(item, doc::item_parent_transform(document, *loc));
-}
-
-// The glyph boxes of a story range on a spread, one per line, in spread
-// coordinates.
-std::vector<Box> text_boxes(const doc::Document& document, compose::CompositionCache& cache, StoryId story,
-                            std::uint64_t start, std::uint64_t end, std::size_t spread) {
-  std::vector<Box> out;
-  const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, document, story, std::nullopt);
-  if (!composed) return out;
-  for (const compose::ComposedFrame& frame : composed->frames) {
-    const auto found = locate_on_spread(document, ItemId(frame.frame_id), spread);
-    if (!found) continue;
-    const Transform t = found->second * doc::text_frame_text_transform(document, *found->first);
-    for (const compose::ComposedLine& line : frame.lines) {
-      if (!(line.start < end && start < line.end)) continue;
-      const compose::PlacedGlyph* first = nullptr;
-      const compose::PlacedGlyph* last = nullptr;
-      const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
-      for (const compose::PlacedGlyph& g : glyphs) {
-        const std::uint64_t at = compose::glyph_text_start(line, g);
-        if (at < start || at >= end) continue;
-        if (!first) first = &g;
-        last = &g;
-      }
-      if (!first) continue;
-      const Box b{first->x, line.baseline - line.ascent, last->x + last->advance, line.baseline + line.descent};
-      out.push_back(enclosing(b, t));
-    }
-  }
-  return out;
-}
-
 // The annotation rectangle of a box on the current page, or none.
 std::optional<Box> annotation_rect(const Box& box, const PlannedPage& page) {
   const Box c{std::max(box.x0, page.bleed.x0), std::max(box.y0, page.bleed.y0), std::min(box.x1, page.bleed.x1),
@@ -95,17 +54,6 @@ std::optional<Box> annotation_rect(const Box& box, const PlannedPage& page) {
 }
 
 }  // namespace
-
-std::vector<Box> hyperlink_boxes(const doc::Document& document, compose::CompositionCache& cache,
-                                 const doc::HyperlinkSource& source, std::size_t spread) {
-  if (const auto* item = std::get_if<doc::HyperlinkSource::Item>(&source.value)) {
-    const auto found = locate_on_spread(document, item->id, spread);
-    if (!found) return {};
-    return {enclosing(doc::item_bounds(*found->first), found->second)};
-  }
-  const auto& text = std::get<doc::HyperlinkSource::Text>(source.value);
-  return text_boxes(document, cache, text.story, text.start, text.end, spread);
-}
 
 namespace {
 
@@ -131,7 +79,7 @@ struct PageLinks {
   void add_hyperlinks() {
     const doc::Document& document = ex.doc;
     for (const doc::Hyperlink& link : document.hyperlinks) {
-      const std::vector<Box> boxes = hyperlink_boxes(document, ex.cache, link.source, spread);
+      const std::vector<Box> boxes = compose::hyperlink_boxes(document, ex.cache, link.source, spread);
       if (boxes.empty()) continue;
       std::optional<std::string> uri;
       std::uint32_t target = 0;
@@ -245,7 +193,7 @@ struct PageLinks {
         if (anchor == anchors->anchors.end()) continue;
         const std::optional<std::uint32_t> pos = exported_position(document, plan, anchor->second.page);
         if (!pos) continue;
-        for (const Box& b : text_boxes(document, ex.cache, id, at, at + kMarker.size(), spread))
+        for (const Box& b : compose::text_range_boxes(document, ex.cache, id, at, at + kMarker.size(), spread))
           add(b, std::nullopt, *pos, "Cross-reference: " + xref.format);
       }
     }

@@ -3,6 +3,7 @@
 // target cannot show turned into pictures, then the writers of the EPUB and
 // PPTX libraries; the result goes to the file or into the reply.
 #include <chrono>
+#include <functional>
 #include <set>
 #include <span>
 
@@ -13,9 +14,12 @@
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/link_boxes.hpp"
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/endnotes.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/hyperlinks.hpp"
+#include "qw/doc/item_walk.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/parent_items.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -253,15 +257,14 @@ void warn_of_cell_fills(const doc::Document& doc, json::Array& warnings) {
 
 namespace {
 
-// None of these exports writes the document's hyperlinks: they are counted
-// by where they lead ("1 URL, 1 email and 2 page link(s)").
-// `text_links`: the export carries the links of text to web and mail
-// addresses, which are then not counted.
-void warn_of_links(const doc::Document& doc, json::Array& warnings, bool text_links = false) {
+// The hyperlinks an export does not write, counted by where they lead
+// ("1 URL, 1 email and 2 page link(s)"). `kept`: whether the export
+// carries a link (none by default).
+void warn_of_links(const doc::Document& doc, json::Array& warnings,
+                   const std::function<bool(const doc::Hyperlink&)>& kept = {}) {
   std::size_t counts[3] = {0, 0, 0};
   for (const doc::Hyperlink& link : doc.hyperlinks) {
-    if (text_links && link.source.kind() == doc::HyperlinkSourceKind::kText && doc::exported_link_address(link.dest))
-      continue;
+    if (kept && kept(link)) continue;
     ++counts[static_cast<std::size_t>(link.dest.kind())];
   }
   static constexpr std::string_view kKinds[3] = {"URL", "email", "page"};
@@ -285,7 +288,10 @@ void warn_of_lists_and_links(const doc::Document& doc, json::Array& warnings) {
   if (const std::size_t bullets = epub::paragraphs_with_unexported_bullets(doc))
     warnings.emplace_back(fmt::format(
         "bullets of {} paragraph(s) are not exported: their paragraph styles have no list export tag (li)", bullets));
-  warn_of_links(doc, warnings, true);
+  // The links of text to web and mail addresses are written.
+  warn_of_links(doc, warnings, [](const doc::Hyperlink& link) {
+    return link.source.kind() == doc::HyperlinkSourceKind::kText && doc::exported_link_address(link.dest).has_value();
+  });
 }
 
 namespace {
@@ -327,11 +333,13 @@ void count_interactive(std::span<const doc::ItemRef> items, int depth, std::size
 }
 
 // An EPUB page has no actions and one look: its buttons do nothing and an
-// object of several states shows the one active.
-void warn_of_buttons_and_states(const doc::Document& doc, json::Array& warnings) {
+// object of several states shows the one active. `acting`: the buttons
+// the export made links of, which are not counted.
+void warn_of_buttons_and_states(const doc::Document& doc, json::Array& warnings, std::size_t acting = 0) {
   std::size_t buttons = 0, states = 0;
   for (const auto* list : {&doc.spreads, &doc.parents})
     for (const doc::SpreadHandle& spread : *list) count_interactive(spread->items, 0, buttons, states);
+  buttons -= std::min(buttons, acting);
   if (buttons > 0)
     warnings.emplace_back(fmt::format("buttons do not act in an EPUB: {} button(s) are shown without their actions", buttons));
   if (states > 0)
@@ -359,9 +367,89 @@ epub::EpubOptions epub_options(const json::Value& params, const doc::Document& s
   return options;
 }
 
+// The links a fixed-layout page lays over its picture: its hyperlinks'
+// text and frames, and its buttons (the parent page's among them), each
+// going where the page's document can send the reader: an http, https or
+// mailto address, or the document of a page in the publication.
+class FixedLayoutLinks {
+ public:
+  // `package_page`: the publication's page number (from 1) of each
+  // document page, none for a page left out.
+  FixedLayoutLinks(const doc::Document& doc, compose::CompositionCache& cache,
+                   std::vector<std::optional<std::size_t>> package_page)
+      : doc_(doc), cache_(cache), package_page_(std::move(package_page)) {}
+
+  std::vector<epub::FixedLayoutLink> of_page(std::size_t page) {
+    std::vector<epub::FixedLayoutLink> out;
+    const auto at = doc::page_position(doc_, page);
+    if (!at) return out;
+    const doc::Page& p = doc_.spreads[at->first]->pages[at->second];
+    const Box area{p.x, 0, p.x + p.width, p.height};
+    auto add = [&](const Box& box, std::string href, const std::string& name) {
+      const Box c{std::max(box.x0, area.x0), std::max(box.y0, area.y0), std::min(box.x1, area.x1),
+                  std::min(box.y1, area.y1)};
+      if (!(c.x1 > c.x0) || !(c.y1 > c.y0)) return false;
+      out.push_back({c.x0 - area.x0, c.y0 - area.y0, c.width(), c.height(), std::move(href), name});
+      return true;
+    };
+    for (const doc::Hyperlink& link : doc_.hyperlinks) {
+      const std::optional<std::string> href = target(link.dest);
+      if (!href) continue;
+      for (const Box& box : compose::hyperlink_boxes(doc_, cache_, link.source, at->first))
+        if (add(box, *href, link.name)) kept_links_.insert(link.id);
+    }
+    auto button = [&](const doc::Item& item, const Transform& xf) {
+      if (!item.extras->button) return;
+      if (const std::optional<std::string> href = button_target(*item.extras->button, page))
+        if (add(doc::item_bounds(item).transformed(xf), *href, item.name)) acting_.insert(item.id.value);
+    };
+    doc::walk_spread_items(doc_, at->first, button);
+    for (const doc::ShownParentItem& shown : doc::shown_parent_items(doc_, at->first, at->second)) {
+      const auto layer = std::ranges::find(doc_.layers, (*shown.item)->layer, &doc::Layer::id);
+      if (layer == doc_.layers.end() || !layer->visible || !layer->printable) continue;
+      doc::walk_items(std::span(shown.item, 1), shown.at, button);
+    }
+    return out;
+  }
+
+  bool kept(const doc::Hyperlink& link) const { return kept_links_.contains(link.id); }
+  std::size_t acting_buttons() const { return acting_.size(); }
+
+ private:
+  std::optional<std::string> page_file(std::uint64_t page) const {
+    if (page >= package_page_.size() || !package_page_[page]) return std::nullopt;
+    return epub::fixed_layout_page_file(*package_page_[page]);
+  }
+  std::optional<std::string> target(const doc::HyperlinkDest& dest) const {
+    if (const auto* to = std::get_if<doc::HyperlinkDest::Page>(&dest.value)) return page_file(to->value);
+    return doc::exported_link_address(dest);
+  }
+  std::optional<std::string> button_target(const doc::ButtonAction& action, std::uint64_t page) const {
+    const std::uint64_t total = package_page_.size();
+    switch (action.kind()) {
+      case doc::ButtonActionKind::kGoToPage: return page_file(std::get<doc::ButtonAction::GoToPage>(action.value).page);
+      case doc::ButtonActionKind::kGoToFirstPage: return page_file(0);
+      case doc::ButtonActionKind::kGoToLastPage: return total > 0 ? page_file(total - 1) : std::nullopt;
+      case doc::ButtonActionKind::kGoToNextPage: return page_file(page + 1);
+      case doc::ButtonActionKind::kGoToPreviousPage: return page > 0 ? page_file(page - 1) : std::nullopt;
+      case doc::ButtonActionKind::kGoToUrl: {
+        const std::string& url = std::get<doc::ButtonAction::GoToUrl>(action.value).url;
+        if (doc::allowed_link_url(url)) return url;
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  const doc::Document& doc_;
+  compose::CompositionCache& cache_;
+  std::vector<std::optional<std::size_t>> package_page_;
+  std::set<std::uint64_t> kept_links_, acting_;
+};
+
 // The fixed-layout EPUB: a picture of each page over its text layer,
-// which holds the lines of the stories' own frames; what it leaves out is
-// said in the warnings.
+// which holds the lines of the stories' own frames, and its links; what
+// it leaves out is said in the warnings.
 engine::CommandResult export_fixed_layout_epub(const json::Value& params, const doc::Document& source,
                                                compose::CompositionCache& cache, const epub::EpubOptions& options) {
   std::vector<epub::FixedLayoutPage> pages;
@@ -369,9 +457,15 @@ engine::CommandResult export_fixed_layout_epub(const json::Value& params, const 
   std::vector<const doc::Page*> all;
   for (const doc::SpreadHandle& spread : source.spreads)
     for (const doc::Page& page : spread->pages) all.push_back(&page);
+  std::vector<std::optional<std::size_t>> package_page(all.size());
+  std::vector<std::size_t> shown;
   for_each_page_png(source, cache, all.size(), [&](std::size_t index, std::vector<std::uint8_t> png) {
-    pages.push_back({std::move(png), page_text(source, cache, index, lost), all[index]->width, all[index]->height});
+    pages.push_back({std::move(png), page_text(source, cache, index, lost), all[index]->width, all[index]->height, {}});
+    shown.push_back(index);
+    package_page[index] = pages.size();
   });
+  FixedLayoutLinks links(source, cache, std::move(package_page));
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i].links = links.of_page(shown[i]);
   auto bytes = epub::write_fixed_layout_epub(source, pages, options);
   if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
   json::Array warnings;
@@ -385,9 +479,9 @@ engine::CommandResult export_fixed_layout_epub(const json::Value& params, const 
     warnings.emplace_back(fmt::format(
         "bullets and numbers of {} paragraph(s) are not in the text layer: only the page images show them",
         lost.listed.size()));
-  warn_of_links(source, warnings);
+  warn_of_links(source, warnings, [&](const doc::Hyperlink& link) { return links.kept(link); });
   warn_of_left_out_form_fields(source, warnings);
-  warn_of_buttons_and_states(source, warnings);
+  warn_of_buttons_and_states(source, warnings, links.acting_buttons());
   warn_of_missing_glyphs(cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("pages", static_cast<std::uint64_t>(pages.size()));

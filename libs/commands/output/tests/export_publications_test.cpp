@@ -7,8 +7,11 @@
 #include <iterator>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "qw/base/testing/tools.hpp"
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -109,7 +112,8 @@ TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
 
 // What each export leaves out is named: list items only for paragraphs
 // whose style is exported as one, no links (counted by where they lead, an
-// email link as email), no form fields or their values, a text layer of
+// email link as email; the fixed layout lays these over their frame), no
+// form fields or their values, a text layer of
 // the stories' own lines (the cell, the note and the bullets are in the
 // page images only), and text in a face without its characters, in every
 // export.
@@ -155,7 +159,7 @@ TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
   const Case cases[] = {
       {"file.exportEpub", "{}", {bullets, links, fields, glyphs}},
       {"file.exportHtml", "{}", {bullets, links, fields, glyphs}},
-      {"file.exportFixedEpub", "{}", {cells, notes, listed, links, fields, glyphs}},
+      {"file.exportFixedEpub", "{}", {cells, notes, listed, fields, glyphs}},
       {"file.exportPptx",
        "{}",
        {links, "form fields are not exported: 1 field(s) are drawn as shapes, without their values", glyphs}},
@@ -367,6 +371,88 @@ TEST_F(PublicationCommands, EpubsNameButtonsAndStatesTheyCannotHold) {
     EXPECT_NE(warnings.find("object states are not exported: 1 object(s) show only their active state"),
               std::string::npos) << command << ": " << warnings;
   }
+}
+
+// A fixed-layout page lays its links over its picture: a text link over
+// its words, a frame's link and a button over the frame, a parent page's
+// button on the page that shows it, going from that page; page links go
+// to the page's document. What the publication cannot hold (a link of
+// another scheme, a "Next page" on the last page) is named, nothing else.
+TEST_F(PublicationCommands, FixedLayoutPagesLinkTheirHyperlinksAndButtons) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto copy = std::make_shared<doc::Document>(*slot.document);
+  auto box = [&](std::uint64_t id, double x0, double y0) {
+    return doc::new_item(ItemId{id}, copy->layers.front().id, doc::Shape::kRectangle,
+                         geom::make_rect_path({x0, y0}, {x0 + 100, y0 + 40}));
+  };
+  // Page 1 (the right-hand page, x 612 in the spread) holds the story's
+  // frame and a "Next page" button; the parent's left page, which page 2
+  // shows, a "Previous page" and a "Next page" button.
+  doc::Item next = box(40, 100, 400);
+  next.name = "Next";
+  next.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToNextPage);
+  copy->spreads[0].mut().items.push_back(doc::ItemRef(std::move(next)));
+  const double page1_x = copy->spreads[0]->pages[0].x;
+  doc::Item back = box(41, 100, 700);
+  back.name = "Previous";
+  back.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToPreviousPage);
+  copy->parents[0].mut().items.push_back(doc::ItemRef(std::move(back)));
+  doc::Item last = box(42, 300, 700);
+  last.extras.mut().button = doc::ButtonAction::of(doc::ButtonActionKind::kGoToNextPage);
+  copy->parents[0].mut().items.push_back(doc::ItemRef(std::move(last)));
+  const std::string text = copy->stories.at(StoryId{1})->text;
+  const std::uint64_t word = text.find("reader");
+  doc::add_hyperlinks(*copy, {doc::HyperlinkSource{doc::HyperlinkSource::Text{StoryId{1}, word, word + 6}}},
+                      doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/a?b=1&c=2"}}, "Reader's page");
+  doc::add_hyperlinks(*copy, {doc::HyperlinkSource{doc::HyperlinkSource::Item{ItemId{10}}}},
+                      doc::HyperlinkDest{doc::HyperlinkDest::Page{1}}, std::nullopt);
+  doc::add_hyperlinks(*copy, {doc::HyperlinkSource{doc::HyperlinkSource::Text{StoryId{1}, 0, 5}}},
+                      doc::HyperlinkDest{doc::HyperlinkDest::Url{"ftp://example.org/file"}}, std::nullopt);
+  slot.document = copy;
+  const qw::testing::ProcessTempDir dir("qw_output_fixed_links_");
+  const std::string out = (dir.path / "fixed.epub").string();
+  auto r = run("file.exportFixedEpub", R"({"path": ")" + out + R"("})");
+  ASSERT_TRUE(r) << r.error().display();
+  std::string warnings;
+  for (const json::Value& w : *r->find("warnings")->as_array()) warnings += *w.as_string() + "\n";
+  EXPECT_EQ(warnings,
+            "hyperlinks are not exported: 1 URL link(s)\n"
+            "buttons do not act in an EPUB: 1 button(s) are shown without their actions\n");
+
+  const std::string page1 = exported_text(out, "OEBPS/page1.xhtml");
+  const std::string page2 = exported_text(out, "OEBPS/page2.xhtml");
+  auto links = [](const std::string& page) {
+    std::vector<std::string> out;
+    for (std::size_t at = page.find("<a "); at != std::string::npos; at = page.find("<a ", at + 1))
+      out.push_back(page.substr(at, page.find("</a>", at) + 4 - at));
+    return out;
+  };
+  const std::vector<std::string> on1 = links(page1), on2 = links(page2);
+  ASSERT_EQ(on1.size(), 3u) << page1;
+  // The word's area lies within the frame, on its first line.
+  EXPECT_TRUE(on1[0].starts_with(R"(<a href="https://example.org/a?b=1&amp;c=2" style="position:absolute;left:)"))
+      << on1[0];
+  EXPECT_NE(on1[0].find(R"(aria-label="Reader&apos;s page")"), std::string::npos) << on1[0];
+  const double left = std::stod(on1[0].substr(on1[0].find("left:") + 5));
+  const double top = std::stod(on1[0].substr(on1[0].find("top:") + 4));
+  EXPECT_GT(left, 72 - page1_x + 20);
+  EXPECT_LT(left, 400 - page1_x);
+  EXPECT_GT(top, 72 - 1);
+  EXPECT_LT(top, 100);
+  EXPECT_EQ(on1[1], fmt::format(R"(<a href="page2.xhtml" style="position:absolute;left:{}px;top:72px;width:328px;)"
+                                R"(height:228px" aria-label="Page 2"></a>)",
+                                72 - page1_x));
+  EXPECT_TRUE(on1[2].starts_with(R"(<a href="page2.xhtml" style="position:absolute;left:)")) << on1[2];
+  EXPECT_NE(on1[2].find(R"(top:400px;width:100px;height:40px" aria-label="Next")"), std::string::npos) << on1[2];
+  ASSERT_EQ(on2.size(), 1u) << page2;
+  EXPECT_EQ(on2[0], R"(<a href="page1.xhtml" style="position:absolute;left:100px;top:700px;width:100px;height:40px" )"
+                    R"(aria-label="Previous"></a>)");
+
+  const std::string jar = "/usr/share/java/epubcheck.jar";
+  if (!std::filesystem::exists(jar) || qw::testing::run_tool("command -v java").empty())
+    GTEST_SKIP() << "epubcheck is not installed";
+  const std::string report = qw::testing::run_tool("java -jar " + jar + " '" + out + "' 2>&1");
+  EXPECT_NE(report.find("No errors or warnings detected."), std::string::npos) << report;
 }
 
 TEST_F(PublicationCommands, FixedLayoutPagesArePicturesOfThePages) {

@@ -50,12 +50,25 @@ struct HtmlOptions {
 };
 
 // One rendered page of a fixed-layout book.
+// A link laid over a fixed-layout page: its area in CSS pixels from the
+// page's top left corner, where it goes (an address, or another page's
+// document) and its name as a reader says it.
+struct FixedLayoutLink {
+  double x = 0, y = 0, width = 0, height = 0;
+  std::string href;
+  std::string name;
+};
+
 struct FixedLayoutPage {
   Bytes png;
   std::string text;  // lines separated by line feeds
   double width = 0;  // CSS pixels
   double height = 0;
+  std::vector<FixedLayoutLink> links;
 };
+
+// The page document of the fixed-layout package that shows page `n`.
+std::string fixed_layout_page_file(std::size_t n);
 
 Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options);
 Res<Bytes> write_fixed_layout_epub(const doc::Document& doc, const std::vector<FixedLayoutPage>& pages,
