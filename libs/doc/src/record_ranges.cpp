@@ -13,6 +13,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/geom/path_data.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/document.hpp"
@@ -20,6 +21,7 @@
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/item_json.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/name_chars.hpp"
 #include "qw/doc/path_json.hpp"
 #include "qw/doc/settings_json.hpp"
 #include "qw/doc/style_names.hpp"
@@ -112,6 +114,7 @@ class StoredWalk {
   void item(const Item& item, const std::function<Item&()>& mutable_item, int depth) {
     if (depth > kMaxItemDepth) return;
     const std::string where = fmt::format("item {}", item.id.value);
+    if (std::optional<std::string> held = name(where, *item.name)) mutable_item().name = std::move(*held);
     record(where, kPathRanges, item.path, [&]() -> geom::PathData& { return mutable_item().path; }, "path");
     record(where, kFillRanges, item.fill, [&]() -> Fill& { return mutable_item().fill; }, "fill");
     record(where, kStrokeRanges, item.stroke, [&]() -> Stroke& { return mutable_item().stroke; }, "stroke");
@@ -124,9 +127,11 @@ class StoredWalk {
     record(
         where, kWrapRanges, item.extras->wrap.get(),
         [&]() -> TextWrap& { return mutable_item().extras.mut().wrap.mut(); }, "wrap");
-    if (const Graphic* graphic = item.content.graphic())
+    if (const Graphic* graphic = item.content.graphic()) {
       record(where, kGraphicRanges, *graphic, [&]() -> Graphic& { return *mutable_item().content.graphic(); },
              "content");
+      picture_extent(where, item, mutable_item);
+    }
     const std::size_t said = out.size();
     record(where, kItemRanges, ItemNumbers{item.opacity, item.xf}, [&]() -> ItemNumbers& {
       numbers_ = {};
@@ -145,6 +150,58 @@ class StoredWalk {
       for (std::size_t i = 0; i < group->items.size(); ++i)
         this->item(*group->items[i], [&, i]() -> Item& { return mutable_item().content.group()->items[i].mut(); },
                    depth + 1);
+  }
+
+  // An item's name, as Rename gives it: of the characters a list row
+  // shows, not only white space (read as no name) and no longer than a
+  // name.
+  // Gives the name to hold in place of `now` (none when it is held as it is,
+  // or only checked).
+  std::optional<std::string> name(const std::string& where, const std::string& now) {
+    if (now.empty()) return std::nullopt;
+    const std::size_t said = out.size();
+    std::string held = now;
+    if (const std::optional<char32_t> c = first_name_control(held)) {
+      out.push_back(fmt::format("{}: name holds a control character (U+{:04X}){}", where, static_cast<unsigned>(*c),
+                                repair_ ? ", taken out" : ""));
+      held = without_name_controls(held);
+    }
+    if (!held.empty() && utf8::trim_white_space(held).empty()) {
+      out.push_back(fmt::format("{}: name is only white space{}", where, repair_ ? ", read as no name" : ""));
+      held.clear();
+    }
+    if (const std::size_t chars = utf8::count_chars(held); chars > kMaxNameChars) {
+      out.push_back(fmt::format("{}: name of {} characters is longer than {}{}", where, chars, kMaxNameChars,
+                                repair_ ? fmt::format(", cut to its first {}", kMaxNameChars) : std::string()));
+      held.resize(utf8::offset_of_char(held, kMaxNameChars));
+    }
+    if (!repair_ || out.size() == said) return std::nullopt;
+    return held;
+  }
+
+  // A picture's size, the extent of its own space, has both sides where
+  // its frame has (a picture of no extent is drawn nowhere in it and can be
+  // fitted to nothing): a side without one is read as the frame's side in
+  // that space, so that the picture is drawn filling its frame there, as
+  // its transform places it. A frame of no outline shows nothing either way.
+  void picture_extent(const std::string& where, const Item& item, const std::function<Item&()>& mutable_item) {
+    const Graphic& now = *item.content.graphic();
+    if (now.size.width > 0 && now.size.height > 0) return;
+    const std::optional<Transform> back = now.xf.invert();
+    if (!back) return;
+    const std::optional<Box> outline = geom::compute_transformed_path_data_bounds(item.path, *back);
+    if (!outline) return;
+    const double w = outline->x1 - outline->x0, h = outline->y1 - outline->y0;
+    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return;
+    const std::string fault = fmt::format("content.size [{}, {}] has no extent", now.size.width, now.size.height);
+    if (!repair_) {
+      out.push_back(where + ": " + fault);
+      return;
+    }
+    const Size extent{now.size.width > 0 ? now.size.width : std::min(w, kMaxPictureSide),
+                      now.size.height > 0 ? now.size.height : std::min(h, kMaxPictureSide)};
+    mutable_item().content.graphic()->size = extent;
+    out.push_back(fmt::format("{}: {}, read as [{}, {}]", where, fault, extent.width, extent.height));
   }
 
   // An item's outline, placed by its transform, lies on the widest spread
@@ -299,7 +356,13 @@ class StoredWalk {
   // whole in either walk; the sections first, since pages are named by
   // their numbering.
   void small_records(Document& d) {
-    // The title, no longer than Document Setup takes it.
+    // The title, of the characters a title shows and no longer than
+    // Document Setup takes it.
+    if (const std::optional<char32_t> c = first_name_control(d.title)) {
+      out.push_back(fmt::format("document: title holds a control character (U+{:04X}){}", static_cast<unsigned>(*c),
+                                repair_ ? ", taken out" : ""));
+      if (repair_) d.title = without_name_controls(d.title);
+    }
     if (const std::size_t chars = utf8::count_chars(d.title); chars > kMaxTitleChars) {
       out.push_back(fmt::format("document: title of {} characters is longer than {}{}", chars, kMaxTitleChars,
                                 repair_ ? fmt::format(", cut to its first {}", kMaxTitleChars) : std::string()));
@@ -384,6 +447,7 @@ class StoredWalk {
   }
 
   static constexpr double kSpreadReach = 15552 * 10;
+  static constexpr double kMaxPictureSide = 15552 * 100;
   bool repair_;
   ItemNumbers numbers_;
   CellNumbers cell_;
@@ -647,7 +711,13 @@ std::set<std::string> document_range_faults(const Document& d) {
   Document snapshot = d;
   StoredWalk walk(false);
   walk.document(snapshot);
-  return std::set<std::string>(walk.out.begin(), walk.out.end());
+  std::set<std::string> faults(walk.out.begin(), walk.out.end());
+  if (std::optional<std::uint64_t> last = endnotes_past_the_last_number(d))
+    faults.insert(fmt::format("endnote options: endnotes from {} are numbered up to {}, past the largest number, {}",
+                              d.endnote_options.start_at, *last, kMaxEndnoteNumber));
+  if (std::optional<std::string> loop = first_style_loop(*d.styles))
+    faults.insert(*loop + " is based on a style that comes back to it");
+  return faults;
 }
 
 }  // namespace qw::doc

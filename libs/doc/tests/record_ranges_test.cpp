@@ -160,7 +160,25 @@ TEST(RecordRanges, HandEditedItemsAndCellsAreHeldOnRead) {
       {"a picture of a size below none",
        [](Document&, Item& i) { i.content.value = SharedMember<Graphic>(Graphic{.size = {-5, 10}}); },
        "item 90: content.size -5.0 is outside 0..1555200, read as 0",
-       [](const Document&, const Item& i) { return i.content.graphic()->size.width == 0; }},
+       [](const Document&, const Item& i) { return i.content.graphic()->size == Size{100, 10}; }},
+      {"a picture of no size, scaled by half",
+       [](Document&, Item& i) {
+         i.content.value = SharedMember<Graphic>(Graphic{.size = {0, 0}, .xf = Transform{0.5, 0, 0, 0.5, 10, 10}});
+       },
+       "item 90: content.size [0, 0] has no extent, read as [200, 200]",
+       [](const Document&, const Item& i) { return i.content.graphic()->size == Size{200, 200}; }},
+      {"a name holding a direction override", [](Document&, Item& i) { i.name = "Logo\u202Egpj.exe"; },
+       "item 90: name holds a control character (U+202E), taken out",
+       [](const Document&, const Item& i) { return *i.name == "Logogpj.exe"; }},
+      {"a name of white space", [](Document&, Item& i) { i.name = " \t "; },
+       "item 90: name holds a control character (U+0009), taken out",
+       [](const Document&, const Item& i) { return i.name->empty(); }},
+      {"a name of 300 characters", [](Document&, Item& i) { i.name = std::string(300, 'n'); },
+       "item 90: name of 300 characters is longer than 255, cut to its first 255",
+       [](const Document&, const Item& i) { return *i.name == std::string(255, 'n'); }},
+      {"a title holding a NUL", [](Document& d, Item&) { d.title = std::string("Spring\0Issue", 12); },
+       "document: title holds a control character (U+0000), taken out",
+       [](const Document& d, const Item&) { return d.title == "SpringIssue"; }},
       {"a path type ending before it starts",
        [](Document&, Item& i) {
          i.content.value = TextFrame{.story = StoryId{0}, .options = TextFrameOptions{.path = PathType{300, 200.0}}};
@@ -193,7 +211,7 @@ TEST(RecordRanges, HandEditedItemsAndCellsAreHeldOnRead) {
        [](const Document& d, const Item&) { return *d.styles->character.back().based_on == "A"; }},
       {"a title of 100,000 characters",
        [](Document& d, Item&) { d.title = std::string(99'999, 'a') + '\0'; },
-       "document: title of 100000 characters is longer than 1024, cut to its first 1024",
+       "document: title holds a control character (U+0000), taken out",
        [](const Document& d, const Item&) { return d.title == std::string(1024, 'a'); }},
       {"a page wider than any", [](Document& d, Item&) { d.spreads.front().mut().pages.front().width = 1e300; },
        "page 1: width 1e+300 is outside 0.0099..15552, read as 15552",
@@ -249,6 +267,10 @@ TEST(RecordRanges, AnEditPastWhatAFileHoldsIsFound) {
   Document more = pages;
   more.spreads.push_back(SpreadHandle(first));
   EXPECT_EQ(new_stored_fault(pages, more), "the document would hold 10000 pages, more than the 9999 a document holds");
+  // A file of more pages (a data merge makes them) opens with all of them:
+  // only an edit that adds pages to it is refused.
+  EXPECT_EQ(hold_stored_fields(more), std::vector<std::string>{});
+  EXPECT_EQ(total_pages(more), 10000u);
 }
 
 // Each attribute number past its declared range is refused by name, at

@@ -133,9 +133,12 @@ struct Reader {
     // which is no part of it (a tab or a newline there too).
     if (is_found_name(d) || (d.given_name && !s->empty())) {
       const std::string_view name = utf8::trim_white_space(*s);
+      // A text given as a name with a length of its own (a document's
+      // title) is held to the names' characters and to its own length.
+      const auto fault_of = d.length.maximum > kMaxNameChars ? name_form_fault : found_name_fault;
       if (std::optional<std::string> name_fault =
               !s->empty() && name.empty() ? std::optional<std::string>("must not be only white space")
-                                          : found_name_fault(s->empty() ? std::string_view(*s) : name))
+                                          : fault_of(s->empty() ? std::string_view(*s) : name))
         return refuse(fmt::format("`{}` {}", path, *name_fault));
     }
     const std::size_t chars = utf8::count_chars(*s);

@@ -13,6 +13,7 @@
 #include "package_reader.hpp"
 #include "qw/idml/export.hpp"
 #include "qw/color/swatches.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/style_defaults.hpp"
 #include "qw/doc/text_variables.hpp"
 #include "qw/doc/validate.hpp"
@@ -249,6 +250,9 @@ Result<IdmlImportResult, IdmlError> import_idml(std::span<const std::uint8_t> by
     warnings.push_back(fmt::format("{} ({} {})", text, count, count == 1 ? "object" : "objects"));
   auto document = finish_document(ctx, designmap->attributes);
   if (!document) return fail(document.error().with_warnings(warnings));
+  // Held to what a document file holds, as a package is read, so that the
+  // document saved opens again as it was imported; each change said.
+  for (std::string& held : doc::hold_stored_fields(*document)) warnings.push_back(std::move(held));
   if (auto valid = doc::validate_document(*document); !valid)
     return fail(IdmlError::document(valid.error().text()));
   return IdmlImportResult{std::move(*document), std::move(warnings)};

@@ -6,9 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "import_context.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/record_ranges.hpp"
+#include "qw/geom/shapes.hpp"
+#include "qw/idml/export.hpp"
 #include "qw/idml/import.hpp"
 #include "qw/package/package.hpp"
 
@@ -110,6 +116,36 @@ TEST_F(IdmlImportPackage, GroupsTooDeepToSaveKeepTheirObjects) {
   EXPECT_EQ(placed.apply(Point{0, 0}).x - r->document.spreads[0]->items[0]->xf.apply(Point{0, 0}).x, 199.0);
   auto saved = package::save_document_package(r->document);
   EXPECT_TRUE(saved) << package::fmt_package_error(saved.error());
+}
+
+// A file holding what a document file does not (a name with a direction
+// override, a transform past the widest spread) is held to it as a saved
+// document is read, each change said, so the document saved opens again
+// as it was imported.
+TEST(IdmlImportHeld, ValuesPastWhatADocumentHoldsAreHeldAndSaid) {
+  doc::Document d = doc::new_document({});
+  doc::Item far = doc::new_item(ItemId{90}, d.layers.front().id, doc::Shape::kRectangle,
+                                geom::make_rect_path({0, 0}, {10, 10}));
+  far.name = "Logo\u202Egpj.exe";
+  far.xf = Transform{1e300, 0, 0, 1e300, 0, 0};
+  d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(far)));
+  auto bytes = export_idml(d, true);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  auto r = import_idml(*bytes, LinkReader{});
+  ASSERT_TRUE(r) << r.error().display();
+  const auto said = [&](std::string_view words) {
+    return std::ranges::any_of(r->warnings, [&](const std::string& w) { return w.find(words) != std::string::npos; });
+  };
+  EXPECT_TRUE(said("name holds a control character (U+202E), taken out"));
+  EXPECT_TRUE(said("xf 1e+300 is outside -155520..155520"));
+  const doc::Item& held = *r->document.spreads.front()->items.front();
+  EXPECT_EQ(*held.name, "Logogpj.exe");
+  EXPECT_EQ(doc::document_range_faults(r->document), std::set<std::string>{});
+  auto saved = package::save_document_package(r->document);
+  ASSERT_TRUE(saved) << package::fmt_package_error(saved.error());
+  auto opened = package::load_document_package_report(*saved);
+  ASSERT_TRUE(opened) << package::fmt_package_error(opened.error());
+  EXPECT_EQ(opened->warnings, std::vector<std::string>{});
 }
 
 TEST_F(IdmlImportPackage, MissingPartIsOneWarning) {

@@ -10,6 +10,7 @@
 #include "qw/commands/file/relink.hpp"
 #include "qw/commands/file/sample.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/name_chars.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/text_enums.hpp"
@@ -173,7 +174,8 @@ CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
   if (!loaded) return fail(std::move(loaded.error()));
   doc::Document document = std::move(*loaded);
   relink_merge_sources(document, std::nullopt);
-  if (name) document.title = std::string(*name);
+  // The title the file's name gives, of the characters a title shows.
+  if (name) document.title = doc::without_name_controls(*name);
   std::size_t index = open_in_new_slot(engine, std::move(document), std::nullopt, nullptr);
   json::Array warnings;
   for (std::string& w : repairs) warnings.emplace_back(std::move(w));

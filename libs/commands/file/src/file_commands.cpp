@@ -33,7 +33,7 @@ const engine::ParamDecl kNewMembers[] = {
     // A number for every side, or {top, bottom, inside, outside}.
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
-    {.name = "title", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .given_name = true},
     {.name = "language", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kNew{kNewMembers};

@@ -12,6 +12,7 @@
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/relink.hpp"
+#include "qw/doc/name_chars.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/idml/export.hpp"
@@ -82,7 +83,8 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
   auto imported = import_idml_document(reader, bytes, base_folder);
   if (!imported) return fail(std::move(imported.error()));
   doc::Document document = std::move(imported->document);
-  if (title) document.title = *title;
+  // The title the file's name gives, of the characters a title shows.
+  if (title) document.title = doc::without_name_controls(*title);
   DocumentFontsLoad fonts;
   if (path) fonts = load_document_fonts(document, *path);
   json::Array warnings;

@@ -165,6 +165,34 @@ TEST_F(FileCommands, NewNumbersUntitledDocumentsAndChecksTheSize) {
   EXPECT_EQ(active().document->title, "Untitled-6");
 }
 
+// A title is refused what Rename refuses in a name (a NUL, a control, a
+// direction override, white space alone), and holds up to its own 1,024
+// characters, longer than a name.
+TEST_F(FileCommands, NewRefusesATitleAListOrTitleBarCannotShow) {
+  struct Case {
+    std::string title;
+    const char* refusal;  // none: taken
+  } cases[] = {
+      {std::string("Spring\0Issue", 12), "`title` must not hold a NUL character"},
+      {"Spring\nIssue", "`title` must not hold a control character (U+000A)"},
+      {"Logo\u202Egpj", "`title` must not hold a control character (U+202E)"},
+      {"   ", "`title` must not be only white space"},
+      {std::string(1024, 't'), nullptr},
+      {std::string(1025, 't'), "`title` must be at most 1024 characters, not 1025"},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto r = run("file.new", json::Value::object({{"title", c.title}}));
+    if (!c.refusal) {
+      ASSERT_TRUE(r) << c.title.size() << ": " << r.error().display();
+      EXPECT_EQ(active().document->title, c.title);
+      continue;
+    }
+    ASSERT_FALSE(r) << c.refusal;
+    EXPECT_EQ(r.error(), engine::invalid_params_error("file.new", c.refusal));
+  }
+}
+
 TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
   struct Case {
     const char* name;

@@ -24,6 +24,7 @@
 #include "qw/doc/settings_json.hpp"
 #include "qw/doc/spread_json.hpp"
 #include "qw/doc/story_json.hpp"
+#include "qw/doc/styles_json.hpp"
 #include "qw/doc/swatch_json.hpp"
 #include "qw/doc/table_json.hpp"
 #include "qw/engine/execute.hpp"
@@ -55,9 +56,20 @@ Slot slot_of(T& record) {
 std::vector<Slot> slots_of(std::string_view record, doc::Document& d) {
   std::vector<Slot> out;
   if (record == "DocSettings") out.push_back(slot_of(d.settings));
+  // The document's own texts, as {"title": ...}.
+  if (record == "Document")
+    out.push_back({[&d] { return json::Value::object({{"title", d.title}}); },
+                   [&d](json::Value v) -> std::optional<std::string> {
+                     const std::string* title = v.find("title") ? v.find("title")->as_string() : nullptr;
+                     if (!title) return "`title` must be a text";
+                     d.title = *title;
+                     return std::nullopt;
+                   }});
   if (record == "MergeOptions") out.push_back(slot_of(d.data_merge.options));
   if (record == "FootnoteOptions") out.push_back(slot_of(d.footnote_options));
   if (record == "EndnoteOptions") out.push_back(slot_of(d.endnote_options));
+  if (record == "ParagraphStyle")
+    for (doc::ParagraphStyle& s : d.styles.mut().paragraph) out.push_back(slot_of(s));
   if (record == "Section")
     for (doc::Section& s : d.sections) out.push_back(slot_of(s));
   if (record == "Color")
@@ -188,9 +200,11 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
   // The case on the sample's first record of its kind that holds `path`:
   // `change` writes the number or text into the record's JSON.
   std::size_t tried = 0;
+  bool every_case = false;  // the hand edits, each tried in every run
+  // `heard`: what the warning says of it, where it does not name the path.
   auto try_case = [&](std::string_view record, const std::string& path, const std::string& said,
-                      const std::function<bool(json::Value&)>& change) {
-    if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
+                      const std::function<bool(json::Value&)>& change, std::string_view heard = {}) {
+    if (tried++ % std::max<std::size_t>(every, 1) != 0 && !every_case) return;
     doc::Document d = base;
     for (Slot& slot : slots_of(record, d)) {
       json::Value value = slot.get();
@@ -214,6 +228,7 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
         return;
       }
       const bool warned = std::ranges::any_of(first.warnings, [&](const std::string& w) {
+        if (!heard.empty()) return w.find(heard) != std::string::npos;
         return w.find(": " + path + " ") != std::string::npos || w.find("." + path + " ") != std::string::npos;
       });
       if (!warned) {
@@ -275,9 +290,13 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
   // What a person writes by hand into a package's document: each on the
   // first record of its kind that has the member.
   const auto four = [](double n) { return json::Value::array({n, n, n, n}); };
+  std::string long_title(100'000, 't');
+  long_title[50'000] = '\0';
   const struct {
     std::string_view record, path, said;
     json::Value value;
+    bool added = false;  // a member the record may leave out (an item's name)
+    std::string_view heard = {};
   } hand[] = {
       {"Item", "opacity", "an opacity of 50", json::Value(50.0)},
       {"Item", "xf", "a transform of 1e300", json::Value::array({1e300, 0.0, 0.0, 1e300, 0.0, 0.0})},
@@ -287,17 +306,26 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
       {"Graphic", "size", "a size of [-1e40, 0]", json::Value::array({-1e40, 0.0})},
       {"Cell", "insets", "cell insets of -1e40", four(-1e40)},
       {"DocSettings", "grid.subdivisions", "grid subdivisions of 0", json::Value(std::uint64_t{0})},
+      {"Graphic", "size", "a size of [0, 0]", json::Value::array({0.0, 0.0})},
+      {"Item", "name", "a name holding U+202E", json::Value("Logo\u202Egpj.exe"), true},
+      {"Item", "name", "a name of 300 characters", json::Value(std::string(300, 'n')), true},
+      {"Document", "title", "a title of 100,000 characters holding a NUL", json::Value(long_title)},
+      // null: the record's own name.
+      {"ParagraphStyle", "basedOn", "a style based on itself", json::Value(), true, "is based on itself"},
   };
+  every_case = true;
   for (const auto& edit : hand)
     try_case(edit.record, std::string(edit.path), std::string(edit.said), [&](json::Value& record) {
       json::Value* at = &record;
       std::string_view path = edit.path;
       for (std::size_t dot; at && (dot = path.find('.')) != std::string_view::npos; path.remove_prefix(dot + 1))
         at = at->find(path.substr(0, dot));
-      if (!at || !at->find(path)) return false;
-      at->set(std::string(path), edit.value);
+      if (!at || (!edit.added && !at->find(path))) return false;
+      const json::Value* own = edit.value.is_null() ? record.find("name") : nullptr;
+      if (edit.value.is_null() && !own) return false;
+      at->set(std::string(path), own ? *own : edit.value);
       return true;
-    });
+    }, edit.heard);
   return found;
 }
 

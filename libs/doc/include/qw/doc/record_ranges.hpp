@@ -102,7 +102,10 @@ std::optional<std::string> new_stored_fault(const Document& before, const Docume
 // Every number the document stores outside the range its record declares,
 // as "{where}: {what}": the attributes of every story and style, the
 // options of every text frame and table, the note and merge options, the
-// sections and the swatches' colours.
+// sections and the swatches' colours; and the rules a file is read under
+// besides (endnotes numbered past the largest number, a style based on a
+// style that comes back to it, a name or a title holding a control
+// character, a picture of no extent).
 std::set<std::string> document_range_faults(const Document& document);
 
 }  // namespace qw::doc

@@ -13,13 +13,14 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/doc/name_chars.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 
 // The longest name, in characters, that a command gives.
-inline constexpr std::size_t kMaxNameChars = 255;
+inline constexpr std::size_t kMaxNameChars = doc::kMaxNameChars;
 // The declared length of a name given to what is found by it again: not
 // empty, and no longer than a list row shows.
 inline constexpr TextLength kFoundNameLength{1, kMaxNameChars};
@@ -42,6 +43,9 @@ inline constexpr TextLength kAddressLength{0, 2048};
 // (U+000A)", "must be at most 255 characters, not 300"); nothing when it
 // can.
 std::optional<std::string> found_name_fault(std::string_view name);
+// The same but for the length: why `text` can't be a name or a title
+// longer than a name that is declared with a length of its own.
+std::optional<std::string> name_form_fault(std::string_view text);
 
 // Whether `name` may be given as `key`; else the fault is noted for the
 // running command ("`{key}` must not be empty"), so that it is refused with
