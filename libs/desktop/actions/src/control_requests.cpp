@@ -280,15 +280,12 @@ json::Value serialized_or_null(const DialogState& dialog) {
 // dialog holding none reads what it is given without prefilling anything
 // (New Workspace's `name`), so there is nothing to compare the name with
 // and nothing is said; nor of a field the dialog reads when given
-// (Find/Change's `story`).
+// (Find/Change's `story`, a Preview box's `preview`, a style dialog's
+// attribute "p.leftIndent").
 std::optional<std::string> unheld_field_warning(const AppState& state, const DialogState& dialog,
                                                 std::string_view field, const json::Value& held) {
-  // A dialog with a preview box reads `preview` when given, and the style
-  // dialogs hold an attribute under its section's prefix ("p.leftIndent",
-  // "c.fontSize") only once it is set: neither is prefilled.
-  if (field == "preview" || field.find('.') != std::string_view::npos) return std::nullopt;
-  if (const DialogKind* kind = find_dialog_kind(state, dialog.id))
-    if (std::ranges::find(kind->read_when_given, field) != kind->read_when_given.end()) return std::nullopt;
+  if (const DialogKind* kind = find_dialog_kind(state, dialog.id); kind && reads_when_given(*kind, field))
+    return std::nullopt;
   std::string names;
   if (const json::Object* fields = held.as_object())
     for (const json::Member& m : *fields)

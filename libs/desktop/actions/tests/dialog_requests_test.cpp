@@ -3,6 +3,8 @@
 // several in one frame, and the find/change search they discard.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/doc/new_document.hpp"
@@ -118,6 +120,40 @@ TEST(DialogRequests, ADialogOpenedOnNothingItEditsOpensNothing) {
   EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "stroy", "value": 7})")).substr(0, 48),
             "the findChange dialog has no field `stroy` (it h");
   EXPECT_FALSE(state.dialog->fields.find("stroy"));
+
+  // A Preview box's `preview` and a style dialog's attributes under the
+  // prefixes of its sections are read when given by the dialogs that have
+  // them, and refused by name by the others.
+  struct Field {
+    std::string_view open, field;
+    bool taken;
+  };
+  for (const Field& f : {
+           Field{R"({"id": "marginsAndColumns"})", "preview", true},
+           Field{R"({"id": "createGuides"})", "preview", true},
+           Field{R"({"id": "cmd:edit.stepAndRepeat"})", "preview", true},
+           Field{R"({"id": "paragraphStyleOptions", "fields": {"new": true}})", "p.leftIndent", true},
+           Field{R"({"id": "paragraphStyleOptions", "fields": {"new": true}})", "c.fontSize", true},
+           Field{R"({"id": "characterStyleOptions", "fields": {"new": true}})", "c.fontSize", true},
+           Field{R"({"id": "characterStyleOptions", "fields": {"new": true}})", "p.leftIndent", false},
+           Field{R"({"id": "insertTable"})", "preview", false},
+           Field{R"({"id": "insertTable"})", "p.leftIndent", false},
+           Field{R"({"id": "findChange"})", "c.fontSize", false},
+       }) {
+    ASSERT_TRUE(run(state, "ui.dialog.open", f.open)) << f.open;
+    const std::string set = fmt::format(R"({{"field": "{}", "value": true}})", f.field);
+    auto answer = run(state, "ui.dialog.set", set);
+    EXPECT_EQ(bool(answer), f.taken) << f.open << " " << f.field;
+    if (!f.taken) {
+      EXPECT_TRUE(error_of(answer).find(fmt::format("has no field `{}`", f.field)) != std::string::npos)
+          << f.open << ": " << error_of(answer);
+    }
+    EXPECT_EQ(bool(state.dialog->fields.find(f.field)), f.taken) << f.open << " " << f.field;
+  }
+  // Opened with it, the same.
+  EXPECT_TRUE(run(state, "ui.dialog.open", R"({"id": "marginsAndColumns", "fields": {"preview": true}})"));
+  EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"id": "insertTable", "fields": {"preview": true}})")).substr(0, 45),
+            "the insertTable dialog has no field `preview`");
 }
 
 TEST(DialogRequests, ConfirmRunsTheDialogsCommandsInTheSameFrame) {

@@ -128,6 +128,13 @@ DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit co
   return k;
 }
 
+bool reads_when_given(const DialogKind& kind, std::string_view field) {
+  return std::ranges::find(kind.read_when_given, field) != kind.read_when_given.end() ||
+         std::ranges::any_of(kind.read_prefixes, [&](const std::string& prefix) {
+           return field.size() > prefix.size() && field.starts_with(prefix);
+         });
+}
+
 void register_dialog_kind(AppState& state, DialogKind kind) {
   state.layer_services.get<DialogKinds>().registered.add(std::move(kind));
 }

@@ -275,6 +275,7 @@ std::vector<DialogKind> style_options_dialog_kinds() {
     kind.defaults = json::Value::object({{"section", "general"}});
     kind.opened_on = {"name", "new"};
     kind.opened_on_what = "the style `name` names, or a new style with `new`";
+    kind.read_prefixes = paragraph ? std::vector<std::string>{"p.", "c."} : std::vector<std::string>{"c."};
     kinds.push_back(std::move(kind));
   }
   return kinds;

@@ -90,7 +90,16 @@ struct DialogKind {
   // it opens (Find/Change's `story`, the one story to search): a request
   // that sets one is told nothing of a field the dialog does not have.
   std::vector<std::string> read_when_given;
+  // The prefixes of fields the dialog reads when given, one for each of its
+  // sections of attributes ("p." for a paragraph style's, "c." for its
+  // characters'): an attribute is held under it only once it is set.
+  std::vector<std::string> read_prefixes;
 };
+
+// Whether a dialog of `kind` reads `field` though it holds none of that
+// name as it opens: one of its `read_when_given`, or under one of its
+// `read_prefixes`.
+bool reads_when_given(const DialogKind& kind, std::string_view field);
 
 // A kind with its title, commit, body and pre-fill.
 DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit commit, DialogBody body = {},
