@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <algorithm>
+#include <concepts>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -91,23 +94,31 @@ class StoredWalk {
   template <class T, class Writable>
   void record(const std::string& where, const RecordRanges& ranges, const T& now, Writable&& writable,
               std::string_view member = {}) {
+    if (within_reach(ranges, now)) return;
+    CleanValues<T>& clean = clean_values<T>(ranges);
+    if (clean.holds(now)) return;
     json::Value value = json::to_value(now);
-    const std::string at = member.empty() ? where + ": " : fmt::format("{}: {}.", where, member);
+    auto at = [&] { return member.empty() ? where + ": " : fmt::format("{}: {}.", where, member); };
     if (!repair_) {
-      if (std::optional<std::string> fault = record_range_fault(ranges, value)) out.push_back(at + *fault);
+      const std::size_t said = out.size();
+      if (std::optional<std::string> fault = record_range_fault(ranges, value)) out.push_back(at() + *fault);
       for (const FieldRule& rule : ranges.rules)
-        if (!rule.holds(value)) out.push_back(fmt::format("{}{} does not hold", at, rule.text));
+        if (!rule.holds(value)) out.push_back(fmt::format("{}{} does not hold", at(), rule.text));
+      if (out.size() == said) clean.add(now);
       return;
     }
     std::vector<std::string> changes;
     clamp_numbers(value, "", 0, ranges, changes);
     for (const FieldRule& rule : ranges.rules)
       if (!rule.holds(value)) changes.push_back(fmt::format("{} does not hold: {}", rule.text, rule.mend(value)));
-    if (changes.empty()) return;
+    if (changes.empty()) {
+      clean.add(now);
+      return;
+    }
     auto back = json::read_from_value<T>(std::move(value));
     if (!back) return;
     writable() = std::move(*back);
-    for (std::string& c : changes) out.push_back(at + c);
+    for (std::string& c : changes) out.push_back(at() + c);
   }
 
   // `mutable_item` makes the item writable, and each record on its way.
@@ -446,8 +457,68 @@ class StoredWalk {
     return &*it->second;
   }
 
+  // The last few values of one kind of record found in range: the check
+  // depends on the value alone, and most items of a document share their
+  // frame options, stroke, fill, corners and effects, so an equal one is
+  // not written as JSON and checked again (which took most of an open).
+  template <class T>
+  struct CleanValues {
+    static constexpr std::size_t kKept = 8;
+    std::vector<T> kept;
+    std::size_t next = 0;
+    // Records compared by value only (the numbers an item holds beside
+    // its records are checked each time).
+    bool holds(const T& now) const {
+      if constexpr (std::equality_comparable<T>) return std::ranges::find(kept, now) != kept.end();
+      else return false;
+    }
+    void add(const T& now) {
+      if constexpr (!std::equality_comparable<T>) return;
+      else if (kept.size() < kKept) kept.push_back(now);
+      else kept[next++ % kKept] = now;
+    }
+  };
+  struct CleanBase {
+    virtual ~CleanBase() = default;
+  };
+  template <class T>
+  struct CleanOf : CleanBase {
+    CleanValues<T> values;
+  };
+  template <class T>
+  CleanValues<T>& clean_values(const RecordRanges& ranges) {
+    static const char kind = 0;  // one address for each record type
+    std::unique_ptr<CleanBase>& slot = clean_[{&ranges, &kind}];
+    if (!slot) slot = std::make_unique<CleanOf<T>>();
+    return static_cast<CleanOf<T>&>(*slot).values;
+  }
+
+  // An outline is in range when every anchor and handle lies within the
+  // ranges declared for them, which is all its ranges declare: each
+  // outline differs, and its points are checked where they are, not on its
+  // JSON form.
+  static bool within_reach(const RecordRanges& ranges, const geom::PathData& path) {
+    constexpr std::string_view kAnchors = "subpaths[].anchors[].";
+    double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+    for (const FieldRange& f : ranges.fields) {
+      if (!f.key.starts_with(kAnchors) || !ranges.rules.empty()) return false;
+      lo = std::max(lo, f.minimum);
+      hi = std::min(hi, f.maximum);
+    }
+    auto near = [&](const Point& p) { return p.x >= lo && p.x <= hi && p.y >= lo && p.y <= hi; };
+    for (const geom::SubPath& sub : path.subpaths.vec())
+      for (const geom::AnchorRepr& a : sub.anchors)
+        if (!near(a.p) || !near(a.in) || !near(a.out)) return false;
+    return true;
+  }
+  template <class T>
+  static bool within_reach(const RecordRanges&, const T&) {
+    return false;
+  }
+
   static constexpr double kSpreadReach = 15552 * 10;
   static constexpr double kMaxPictureSide = 15552 * 100;
+  std::map<std::pair<const RecordRanges*, const void*>, std::unique_ptr<CleanBase>> clean_;
   bool repair_;
   ItemNumbers numbers_;
   CellNumbers cell_;

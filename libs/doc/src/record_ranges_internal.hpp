@@ -40,11 +40,13 @@ extern const RecordRanges kCellRanges;              // story_json.cpp
 struct ItemNumbers {
   float opacity = 1;
   Transform xf;
+  bool operator==(const ItemNumbers&) const = default;
 };
 const json::Record<ItemNumbers>& describe_json(json::Of<ItemNumbers>);
 // A table cell's own numbers, apart from its text.
 struct CellNumbers {
   Insets insets{4, 4, 4, 4};
+  bool operator==(const CellNumbers&) const = default;
 };
 const json::Record<CellNumbers>& describe_json(json::Of<CellNumbers>);
 

@@ -231,6 +231,46 @@ TEST(RecordRanges, HandEditedItemsAndCellsAreHeldOnRead) {
   }
 }
 
+// The read walks every item of a long document: an item whose records
+// equal those of items read before it in range is in range too, but one
+// that differs from them in a single number past its range is still held
+// and said, whichever records came before it; so is an outline whose one
+// point lies past the widest spread among outlines that do not.
+TEST(RecordRanges, AnItemAmongManyAlikeIsHeldByItsOwnNumbers) {
+  struct Case {
+    const char* what;
+    void (*edit)(Item&);
+    const char* said;    // the first warning's start
+    std::size_t faults;  // the outline past the spread lies past it too
+  };
+  const Case cases[] = {
+      {"a stroke too heavy", [](Item& i) { i.stroke.mut().weight = 1e9; }, "item 150: stroke.weight 1000000000.0 is outside", 1},
+      {"a fill tint of 3", [](Item& i) { i.fill.mut().tint = 3; }, "item 150: fill.tint 3.0 is outside 0..1, read as 1", 1},
+      {"an opacity of 50", [](Item& i) { i.opacity = 50; }, "item 150: opacity 50.0 is outside 0..1, read as 1", 1},
+      {"one point past the widest spread",
+       [](Item& i) { i.path = geom::make_rect_path({10, 10}, {200533.8, 110}); },
+       "item 150: path.subpaths[].anchors[].p 200533.8 is outside -155520..155520", 2},
+  };
+  for (const Case& c : cases) {
+    Document d = new_document(NewDocumentOptions{});
+    auto add = [&](std::uint64_t id, void (*edit)(Item&)) {
+      Item item = new_item(ItemId{id}, d.layers.front().id, Shape::kRectangle,
+                           geom::make_rect_path({10, 10}, {110, static_cast<double>(id)}));
+      if (edit) edit(item);
+      d.spreads.front().mut().items.push_back(ItemRef(std::move(item)));
+    };
+    for (std::uint64_t id = 100; id < 150; ++id) add(id, nullptr);
+    add(150, c.edit);
+    for (std::uint64_t id = 151; id < 160; ++id) add(id, nullptr);
+    EXPECT_EQ(document_range_faults(d).size(), c.faults) << c.what;
+    const std::vector<std::string> said = hold_stored_fields(d);
+    ASSERT_EQ(said.size(), c.faults) << c.what;
+    EXPECT_TRUE(said.front().starts_with(c.said)) << c.what << ": " << said.front();
+    EXPECT_EQ(document_range_faults(d), std::set<std::string>{}) << c.what;
+    EXPECT_EQ(hold_stored_fields(d), std::vector<std::string>{}) << c.what << ": said again";
+  }
+}
+
 // An edit that leaves what a file would not open as it is, and the
 // document before it did not hold, is found by name; what the document
 // held before is not the edit's.
