@@ -1,5 +1,7 @@
 #include "qw/desktop/shell/translate_variants.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -153,6 +155,7 @@ std::string unnamed_placeholders(std::string_view text, std::vector<std::string>
 }
 
 std::optional<std::string> translated_part(std::string_view language, std::string_view text, int depth);
+std::optional<std::string> from_any_template(std::string_view language, std::string_view text, int depth);
 
 // `text` made from `english`, a template of the tables, translated: the
 // template's translation with its values. A template ending in ": " is
@@ -164,8 +167,23 @@ std::optional<std::string> translated_part(std::string_view language, std::strin
 // value the template opens with that is more than a word is a message of
 // its own the tables translate ("expected value" before "{} at line {}
 // column {}"), translated in turn, or the template is not the one.
+// The templates whose value is the name of a dialog's field ("top value",
+// "gutter"), shown in the language's words where the tables hold them.
+constexpr std::array<std::string_view, 1> kFieldNameTemplates = {"Enter a valid {}, e.g. 12 or 12 mm."};
+
+// A field's name in a message: the tables' translation of it, or of it
+// without the " value" that ends it (the translated template says it).
+std::string shown_field_name(std::string_view language, std::string_view name) {
+  if (has_translation(language, name)) return std::string(translate_ui_text(language, name));
+  constexpr std::string_view kValue = " value";
+  if (name.ends_with(kValue) && has_translation(language, name.substr(0, name.size() - kValue.size())))
+    return std::string(translate_ui_text(language, name.substr(0, name.size() - kValue.size())));
+  return std::string(name);
+}
+
 std::optional<std::string> from_template(std::string_view language, std::string_view text, std::string_view english,
                                          int depth) {
+  const bool names_field = std::ranges::find(kFieldNameTemplates, english) != kFieldNameTemplates.end();
   const bool open_end = english.ends_with(": ");
   std::vector<std::string> names, shown_names;
   std::string pattern = unnamed_placeholders(english, names);
@@ -178,7 +196,20 @@ std::optional<std::string> from_template(std::string_view language, std::string_
   }
   std::optional<std::vector<std::string_view>> values = filled_values(text, pattern);
   if (!values || values->empty() || values->size() != names.size()) return std::nullopt;
-  auto one_word = [](std::string_view v) { return !v.empty() && v.find(' ') == std::string_view::npos; };
+  // A word, or a list of names in backticks ("`none`, `bullets`"), which
+  // a value is as a whole.
+  auto one_word = [](std::string_view v) {
+    if (v.empty()) return false;
+    if (v.find(' ') == std::string_view::npos) return true;
+    for (std::size_t at = 0;;) {
+      if (at >= v.size() || v[at] != '`') return false;
+      const std::size_t close = v.find('`', at + 1);
+      if (close == std::string_view::npos) return false;
+      if (close + 1 == v.size()) return true;
+      if (v.substr(close + 1, 2) != ", ") return false;
+      at = close + 3;
+    }
+  };
   std::optional<std::string> opening;
   if (pattern.starts_with("{}") && !one_word(values->front())) {
     if (values->size() == 1 || !(opening = translated_part(language, values->front(), depth - 1))) return std::nullopt;
@@ -214,6 +245,12 @@ std::optional<std::string> from_template(std::string_view language, std::string_
       out += *opening;
     else if (open_end && *j + 1 == values->size())
       out += translated_part(language, value, depth - 1).value_or(std::string(value));
+    else if (names_field)
+      out += shown_field_name(language, value);
+    else if (*j + 1 == values->size() && pattern.ends_with("{}"))
+      // A list of names the value ends with ("one of `none`, `bullets`")
+      // reads in the language; a name or a word alone stays as it is.
+      out += from_any_template(language, value, depth - 1).value_or(std::string(value));
     else
       out += value;
   }
@@ -230,14 +267,27 @@ std::string_view label_colon(std::string_view language) {
   return ": ";
 }
 
+// `text` as made from one of the templates of the tables, translated: the
+// templates that end in words of their own first, since a text that ends
+// with them was made from them last ("{} takes {} to {}, not “{}”" is the
+// refusal around the range, not a range whose last figure runs on with
+// ", not “1,5”" in English).
+std::optional<std::string> from_any_template(std::string_view language, std::string_view text, int depth) {
+  if (text.empty() || depth <= 0) return std::nullopt;
+  for (const bool open_ended : {false, true})
+    for (std::string_view english : translated_templates(language))
+      if (english.ends_with('}') == open_ended)
+        if (std::optional<std::string> made = from_template(language, text, english, depth)) return made;
+  return std::nullopt;
+}
+
 // `text` translated where the tables have it whole, as made from one of
 // their templates, or as parts: what comes before its first ": " (with it)
 // and the rest; nothing when no part of it is translated.
 std::optional<std::string> translated_part(std::string_view language, std::string_view text, int depth) {
   if (text.empty() || depth <= 0) return std::nullopt;
   if (has_translation(language, text)) return std::string(translate_ui_text(language, text));
-  for (std::string_view english : translated_templates(language))
-    if (std::optional<std::string> made = from_template(language, text, english, depth)) return made;
+  if (std::optional<std::string> made = from_any_template(language, text, depth)) return made;
   const std::size_t colon = text.find(": ");
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view prefix = text.substr(0, colon + 2), rest = text.substr(colon + 2);

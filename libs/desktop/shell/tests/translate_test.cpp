@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "qw/base/json_codec.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/untranslated_texts.hpp"
@@ -370,6 +372,24 @@ TEST(TranslateMessage, TranslatesTheMessagesMadeFromTemplates) {
        "Schriftgrad nimmt 0.1 pt bis 1296 pt: Aus 2000 pt wurde 1296 pt"},
       {"de", "The field takes a whole number of 1 or more: -3 became 1",
        "Das Feld nimmt eine ganze Zahl ab 1: Aus -3 wurde 1"},
+      // A field's refusal around its range: the range is the refusal's
+      // value, not a range whose last figure runs on in English.
+      {"fr", "The field takes 0.1 pt to 1296 pt, not \u201c1,5\u201d",
+       "Le champ accepte de 0.1 pt \u00e0 1296 pt, pas \u00ab 1,5 \u00bb"},
+      {"de", "The field takes a whole number from 1 to 9999, not \u201c0,5\u201d",
+       "Das Feld nimmt eine ganze Zahl von 1 bis 9999, nicht \u201e0,5\u201c"},
+      // A refused choice's names kept, the words around them translated.
+      {"uk", "unknown variant `x`, expected one of `none`, `bullets`, `numbers`",
+       "невідомий варіант `x`, очікувалося: одне з `none`, `bullets`, `numbers`"},
+      {"de", "unknown variant `x`, expected `none` or `bullets`", "unbekannte Variante `x`, erwartet: `none` oder `bullets`"},
+      {"fr", "unknown field `x`, expected `a`", "champ inconnu `x`, attendu : `a`"},
+      // A dialog's field by its name in the language, " value" and all.
+      {"fr", "Enter a valid top bleed value, e.g. 12 or 12 mm.",
+       "Entrez une valeur valide pour fond perdu en haut, par exemple 12 ou 12 mm."},
+      {"fr", "Enter a valid gutter, e.g. 12 or 12 mm.", "Entrez une valeur valide pour goutti\u00e8re, par exemple 12 ou 12 mm."},
+      {"uk", "Enter a valid top value, e.g. 12 or 12 mm.", "Введіть коректне значення для верх, напр. 12 або 12 mm."},
+      {"de", "Enter a valid frobnication value, e.g. 12 or 12 mm.",
+       "Geben Sie einen gültigen Wert für frobnication value ein, z. B. 12 oder 12 mm."},
       // A template with a named placeholder.
       {"ja", "Relinked 3", "3 件を再リンクしました"},
       {"de", "page 12", "Seite 12"},
@@ -387,6 +407,30 @@ TEST(TranslateMessage, TranslatesTheMessagesMadeFromTemplates) {
   (void)translate_message("de", "page not found");
   record_untranslated_texts("de", false);
   EXPECT_EQ(untranslated_texts(), std::set<std::string>{"page not found"});
+}
+
+// The refusals the interface shows, of a field's text and of a command's
+// parameters, read in every language with no English words left but the
+// values: a typed text, the figures, the names in backticks.
+TEST(TranslateMessage, RefusalsShownReadInEveryLanguage) {
+  constexpr std::string_view kChoices[] = {"none", "bullets", "numbers"};
+  const std::string refusals[] = {
+      field_refusal({"The field", 0.1, 1296, "pt", false}, "1,5"),
+      field_refusal({"The field", 1, 9999, "", true}, "x"),
+      field_clamp_notice({"The field", 0, 100, "pt", false}, "-3", 0),
+      json::unknown_variant("x", kChoices).message,
+      "Enter a valid top bleed value, e.g. 12 or 12 mm.",
+      "Enter a valid gutter value, e.g. 12 or 12 mm.",
+  };
+  for (const InterfaceLanguage& language : interface_languages()) {
+    if (language.code.empty()) continue;
+    for (const std::string& refusal : refusals) {
+      const std::string shown = translate_message(language.code, refusal);
+      for (std::string_view english : {"field", "takes", "not \u201c", "became", "expected", "one of", "Enter", "bleed",
+                                       "value"})
+        EXPECT_EQ(shown.find(english), std::string::npos) << language.code << ": " << shown;
+    }
+  }
 }
 
 TEST(TranslationTables, FiveColumnRowsNeedAllSixCells) {
