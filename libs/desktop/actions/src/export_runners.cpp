@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qw/base/ascii.hpp"
+#include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -108,6 +109,17 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What an export left out, said in the status line after the file's name
+// ("Portfolio.pdf: object states of …"): the file is written, and what it
+// cannot hold is named as the command's answer names it.
+void say_export_warnings(AppState& state, const std::string& path, const json::Value& result) {
+  const std::vector<std::string> warnings = answer_warnings(result);
+  if (warnings.empty()) return;
+  std::string joined;
+  for (const std::string& w : warnings) joined += (joined.empty() ? "" : "; ") + w;
+  state.last_command_error = file_name_of(path) + ": " + joined;
+}
+
 // Runs `command` without a path and writes what it gives to `path`; `reply`
 // makes the runner's result from the command's result and the bytes
 // written. With exports in the background the command runs on a worker
@@ -121,6 +133,7 @@ ExportOutcome export_through_command(
     if (!result) return result;
     Bytes bytes = content_of(*result);
     if (auto written = write_content(state, path, bytes); !written) return fail(written.error());
+    say_export_warnings(state, path, *result);
     return reply(*result, bytes.size());
   }
   auto worker = std::make_shared<engine::Engine>(export_engine_for(state.engine));
@@ -142,6 +155,7 @@ ExportOutcome export_through_command(
                    AppState& s, ExportContent content) -> ExportOutcome {
     if (s.command_record) s.command_record->push_back(CommandCallRecord{id, args, true, {}});
     if (auto written = write_content(s, path, content.bytes); !written) return fail(written.error());
+    say_export_warnings(s, path, content.result);
     return reply(content.result, content.bytes.size());
   };
   start_background_export(state, std::move(job));

@@ -245,6 +245,35 @@ TEST(ExportRunners, BackgroundExportsWriteTheSnapshotLater) {
   EXPECT_EQ(f.state.last_command_error, "permission denied");
 }
 
+// What an export cannot hold is named in the status line after the file's
+// name, as the command's answer names it, whether the export runs at once
+// or in the background; an export that leaves nothing out says nothing.
+TEST(ExportRunners, WhatAnExportLeavesOutIsSaidInTheStatusLine) {
+  Fixture f(2);
+  ASSERT_TRUE(f.run("app.exportPdf", R"({"path": "/out/plain.pdf"})"));
+  EXPECT_EQ(f.state.last_command_error, "");
+  auto a = f.run("frame.create", R"({"rect": [72, 72, 200, 200], "content": "text", "text": "Ferm\u00e9"})");
+  auto b = f.run("frame.create", R"({"rect": [72, 72, 200, 200], "content": "text", "text": "Ouvert"})");
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(f.run("states.create", fmt::format(R"({{"ids": [{}, {}]}})", *(*a)["id"].get_u64(), *(*b)["id"].get_u64())));
+  for (const bool background : {false, true}) {
+    f.state.exports_in_background = background;
+    f.state.last_command_error.clear();
+    auto r = f.run("app.exportPdf", R"({"path": "/out/states.pdf"})");
+    ASSERT_TRUE(r) << r.error();
+    wait_for_background_exports(f.state);
+    ASSERT_TRUE(f.files.contains("/out/states.pdf"));
+    EXPECT_TRUE(f.state.last_command_error.starts_with("states.pdf: object states of `"))
+        << background << ": " << f.state.last_command_error;
+    EXPECT_NE(f.state.last_command_error.find("(2 states)"), std::string::npos) << f.state.last_command_error;
+    f.files.clear();
+  }
+  f.state.exports_in_background = false;
+  ASSERT_TRUE(f.run("app.exportFixedEpub", R"({"path": "/out/book.epub"})"));
+  EXPECT_EQ(f.state.last_command_error,
+            "book.epub: object states are not exported: 1 object(s) show only their active state");
+}
+
 // A host that keeps saved files itself (a download, say) is handed the
 // document's file under its title, for Save and Save As alike, and no
 // file dialog is asked; "file.saveAs" then runs with that name.
