@@ -14,15 +14,19 @@ constexpr char32_t kEndnoteMarker = 0xE00F;
 constexpr char32_t kObjectMarker = 0xE00E;
 
 // Offsets of `marker` in [start, end), and how many come before `start`.
+// Every paragraph asks for the markers before it, so the text is searched
+// for the marker's bytes rather than read character by character: a
+// story's text is UTF-8, where a character's bytes are found only where
+// that character starts.
 std::vector<std::uint64_t> markers_in(std::string_view text, char32_t marker, std::uint64_t start, std::uint64_t end,
                                       std::uint64_t& before) {
   std::vector<std::uint64_t> out;
   before = 0;
   end = std::min<std::uint64_t>(end, text.size());
-  std::size_t offset = 0;
-  while (offset < end) {
-    const std::size_t at = offset;
-    if (utf8::decode(text, offset) != marker) continue;
+  const std::string bytes = utf8::encode(marker);
+  // A marker that starts before `end` counts, whatever follows it.
+  const std::string_view read = text.substr(0, std::min(text.size(), end + bytes.size() - 1));
+  for (std::size_t at = read.find(bytes); at < end; at = read.find(bytes, at + bytes.size())) {
     if (at < start)
       ++before;
     else

@@ -40,6 +40,38 @@ TEST(MarkerTexts, AnchoredObjectBoxes) {
   EXPECT_EQ(second.at(6), (AnchoredBox{false, 0, 1, 40, 30, 10, false}));
 }
 
+// The markers of a range are those that start in it, among characters
+// that share their first bytes (U+E00F beside the object marker U+E00E)
+// and others of several bytes; those before it count for its first number.
+TEST(MarkerTexts, AMarkerCountsWhereItStarts) {
+  doc::Story s;
+  // "é" U+E00E U+E00F U+E00E "\n" U+E00E: markers at 2, 8 and 12.
+  s.text = "\xC3\xA9\xEE\x80\x8E\xEE\x80\x8F\xEE\x80\x8E\n\xEE\x80\x8E";
+  for (int i = 0; i < 3; ++i) {
+    doc::AnchoredObject o;
+    o.item = doc::new_item(ItemId(1 + i), LayerId(1), doc::Shape::kRectangle,
+                           geom::make_rect_path({0, 0}, {10.0 * (i + 1), 10}));
+    s.extras.mut().objects.mut().push_back(qw::Shared<doc::AnchoredObject>(o));
+  }
+  struct Case {
+    std::uint64_t start, end;
+    std::map<std::uint64_t, std::size_t> objects;  // offset: object
+  };
+  const Case cases[] = {
+      {0, 2, {}},                          // ends where the first marker starts
+      {0, 3, {{2, 0}}},                    // ends within it: it starts in the range
+      {3, 9, {{8, 1}}},                    // the U+E00F between is no marker
+      {9, 12, {}},                         // the line feed alone
+      {12, s.text.size(), {{12, 2}}},      // two markers before the range
+      {0, s.text.size() + 5, {{2, 0}, {8, 1}, {12, 2}}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::uint64_t, std::size_t> got;
+    for (const auto& [at, box] : anchored_object_boxes(s, c.start, c.end)) got[at] = box.object;
+    EXPECT_EQ(got, c.objects) << c.start << ".." << c.end;
+  }
+}
+
 TEST(MarkerTexts, LeadingOfTheParagraphEnd) {
   doc::Styles styles;
   doc::Story s;

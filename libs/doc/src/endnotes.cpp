@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <span>
 
 #include "qw/doc/bounds.hpp"
@@ -101,13 +102,29 @@ std::uint32_t first_footnote_number(const Document& doc, StoryId story) {
 ListCarry list_carry(const Document& doc, const Story& story, std::string_view list_name) {
   ListCarry carry;
   auto ranges = story_paragraph_ranges(story);
+  // What a paragraph format gives the list: resolved once for each format
+  // record, which the paragraphs of one format share (a manual's body
+  // paragraphs resolved their styles again for every story after them).
+  struct Counted {
+    bool first_level = false;  // a paragraph of the list's first level
+    std::optional<std::uint32_t> start_at;
+  };
+  std::map<const ParaFormat*, Counted> formats;
   for (std::size_t i = 0; i < story.paras.size() && i < ranges.size(); ++i) {
-    const ParaProps p = resolve_paragraph_attrs(*doc.styles, story.paras[i]).para;
-    if (p.list_type != ListType::kNumbers || p.list_name != list_name) continue;
     // The deeper levels of a list start again in each story.
-    if (ranges[i].first == ranges[i].second || list_level_of_expression(p.number_expression) != 1) continue;
-    if (p.start_at) {
-      carry.restart = std::max<std::uint32_t>(1, *p.start_at);
+    if (ranges[i].first == ranges[i].second) continue;
+    const ParaFormat& format = story.paras[i];
+    auto [it, fresh] = formats.try_emplace(&format);
+    if (fresh) {
+      const ParaProps p = resolve_paragraph_attrs(*doc.styles, format).para;
+      it->second.first_level = p.list_type == ListType::kNumbers && p.list_name == list_name &&
+                               list_level_of_expression(p.number_expression) == 1;
+      it->second.start_at = p.start_at;
+    }
+    const Counted& counted = it->second;
+    if (!counted.first_level) continue;
+    if (counted.start_at) {
+      carry.restart = std::max<std::uint32_t>(1, *counted.start_at);
       carry.added = 0;
     } else if (carry.added < UINT32_MAX) {
       ++carry.added;
