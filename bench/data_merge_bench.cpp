@@ -5,23 +5,30 @@
 // of one-page records at 1,000, 10,000 and 100,000 records, and the heap a
 // merged document of an eleven-frame template keeps for each of its items,
 // and the merge of 1,000, 10,000 and 100,000 records exported to PDF, as a
-// user merges and then exports the merged document.
+// user merges and then exports the merged document. Last, the peak memory
+// of the command-line program merging a letter template made as a user
+// makes it, alone and with its PDF export (--cli=PATH measures another
+// build's program).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <fmt/format.h>
 
 #include "qw/commands/datamerge/data_merge_commands.hpp"
 #include "qw/commands/datamerge/testing/eleven_frame_template.hpp"
+#include "qw/commands/datamerge/testing/user_made_letter.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/images/placed.hpp"
+#include "command_peak.hpp"
 #include "counted_heap.hpp"
 #include "keystroke.hpp"
 
@@ -222,6 +229,63 @@ void BM_MergedDocumentBytesPerItem(benchmark::State& state) {
 }
 BENCHMARK(BM_MergedDocumentBytesPerItem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The command-line program to measure (--cli=PATH: another build's, for
+// figures old and new side by side).
+std::string g_cli = QW_CLI_PROGRAM;
+
+// The peak memory of "quirewright-cli script" making the letter template
+// as a user makes it (ten text frames with a field each put in by Insert
+// Field, paragraph styles, a placed logo; the data source selected first,
+// so every step's undo snapshot holds it), then merging `records` records
+// into it and, with export 1, exporting the merged document to PDF: a
+// program of its own each time, its peak against the CSV's bytes.
+// Arguments: records, export.
+void BM_MergeUserMadeLetterPeak(benchmark::State& state) {
+  namespace letter = commands::datamerge::testing;
+  const auto records = static_cast<std::size_t>(state.range(0));
+  const bool pdf = state.range(1) == 1;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / fmt::format("qw-merge-letter-{}", ::getpid());
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path csv = folder / "people.csv", logo = folder / "logo.png", script = folder / "merge.qws",
+                              out = folder / "merged.pdf";
+  const std::string records_text = letter::letter_records(records);
+  std::ofstream(csv, std::ios::binary) << records_text;
+  images::Pixmap picture{64, 64, images::PixelBytes(64 * 64 * 4, 255)};
+  for (std::size_t k = 0; k < 64 * 64; ++k) picture.pixels[k * 4] = static_cast<std::uint8_t>(k * 5);
+  const std::vector<std::uint8_t> png = images::encode_pixmap_png(picture).value_or(std::vector<std::uint8_t>{});
+  std::ofstream(logo, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                              static_cast<std::streamsize>(png.size()));
+  std::string steps = letter::letter_script(
+      letter::user_made_letter_steps(json::Value::object({{"path", csv.string()}}), logo.string()));
+  steps += "data.merge {}\n";
+  // The program starts with an untitled document: the template is the
+  // second, the merged document the third.
+  if (pdf) steps += fmt::format("file.activate {{\"index\": 2}}\nfile.exportPdf {{\"path\": \"{}\"}}\n", out.string());
+  std::ofstream(script) << steps;
+  double peak_kib = 0;
+  for (auto _ : state) {
+    const std::optional<double> peak = bench::command_peak_kib({g_cli, "script", script.string()});
+    if (!peak) {
+      state.SkipWithError("the command failed");
+      break;
+    }
+    peak_kib = *peak;
+  }
+  const double csv_bytes = static_cast<double>(records_text.size());
+  state.counters["csv_MiB"] = csv_bytes / 1048576.0;
+  state.counters["peak_MiB"] = peak_kib / 1024.0;
+  state.counters["peak_per_csv"] = peak_kib * 1024.0 / csv_bytes;
+  std::error_code ignored;
+  if (pdf) state.counters["pdf_MiB"] = static_cast<double>(std::filesystem::file_size(out, ignored)) / 1048576.0;
+  std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_MergeUserMadeLetterPeak)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"records", "export"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return qw::bench::peak_benchmarks_main(argc, argv, g_cli); }

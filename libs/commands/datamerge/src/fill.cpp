@@ -220,6 +220,12 @@ class Filler {
       doc::replace_range_with_text(story->second.mut(), t.start, t.end, t.value);
       applied_.push_back(t);
     }
+    if (!c_.runs) return;
+    // The texts are sorted by story: each filled story once.
+    for (std::size_t i = 0; i < applied_.size(); ++i)
+      if (i == 0 || applied_[i].story != applied_[i - 1].story)
+        if (auto story = d_.stories.find(applied_[i].story); story != d_.stories.end())
+          c_.runs->share(story->second.mut());
   }
 
   void create_links() {
@@ -350,6 +356,22 @@ class Filler {
 };
 
 }  // namespace
+
+void RunListPool::share(doc::Story& story) {
+  const std::vector<doc::CharRun>& runs = std::as_const(story.chars).vec();
+  if (runs.empty() || runs.size() > kMaxPooledRuns) return;
+  std::string key;
+  key.reserve(runs.size() * (sizeof(std::uint64_t) + sizeof(const void*)));
+  for (const doc::CharRun& run : runs) {
+    const void* format = run.format.operator->();
+    key.append(reinterpret_cast<const char*>(&run.len), sizeof run.len);
+    key.append(reinterpret_cast<const char*>(&format), sizeof format);
+  }
+  // The pooled list holds the format records it was keyed by, so their
+  // addresses stay theirs while the pool lives.
+  auto [it, made] = lists_.try_emplace(std::move(key), story.chars);
+  if (!made) story.chars = it->second;
+}
 
 MergeIdMap identity_merge_id_map(const doc::Document& document) {
   MergeIdMap map;

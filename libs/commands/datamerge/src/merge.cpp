@@ -122,11 +122,16 @@ Result<void, CommandError> copy_item_into_spread(doc::Document& d, const doc::Do
 struct MergeRun {
   const doc::Document& templ;
   doc::Document& merged;
-  ParsedSource& data;
+  // The records to fill: the template's cached rows, read in place, or
+  // the rows the parameters gave, which `given` holds so that each goes as
+  // soon as it is filled.
+  const std::vector<std::vector<std::string>>& records;
+  std::vector<std::vector<std::string>>* given;
   FillContext context;
   std::vector<std::string> warnings;
   std::vector<MissingImage> missing;
   bool parent_warned = false;
+  RunListPool runs;
   // Room in the story map for the stories of `copies` more copies of the
   // items at once: grown by doubling, it held up to twice its entries, and
   // both arrays while it moved.
@@ -138,13 +143,14 @@ struct MergeRun {
   }
 
   void fill_merge_record(std::size_t row, const MergeIdMap& map) {
-    if (row >= data.records.size()) return;
+    if (row >= records.size()) return;
     const auto number = static_cast<std::uint32_t>(std::min<std::size_t>(row + 1, UINT32_MAX));
-    FillResult r = fill_template_record(merged, context, data.records[row], number, map);
-    // A record is selected once at most: its cells go as soon as it is
-    // filled, so the merged document grows into the room they leave rather
-    // than beside all of them.
-    std::vector<std::string>().swap(data.records[row]);
+    FillResult r = fill_template_record(merged, context, records[row], number, map);
+    // A record is selected once at most: the cells of given rows go as soon
+    // as they are filled, so the merged document grows into the room they
+    // leave rather than beside all of them. The template's rows stay: the
+    // template and the merged document share them.
+    if (given) std::vector<std::string>().swap((*given)[row]);
     for (std::string& w : r.warnings) {
       if (w == "A parent-page placeholder was left unfilled.") {
         if (parent_warned) continue;
@@ -399,6 +405,8 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   MergeData data;
   std::vector<std::string> warnings;
   std::optional<doc::SourceStatus> status;
+  // The template's own rows are read where they are, not copied.
+  const std::vector<std::vector<std::string>>* records = &data.source.records;
   if (params_name_a_source(view)) {
     auto read = read_merge_data_param(view);
     if (!read) return fail(invalid(kMerge, std::move(read.error())));
@@ -407,7 +415,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
     if (templ.data_merge.sources.empty()) return fail(invalid(kMerge, "select a data source or pass csv or rows"));
     const doc::DataSource& s = templ.data_merge.sources.front();
     data.source.fields = s.fields;
-    data.source.records = s.rows;
+    records = &*s.rows;
     data.folder = source_folder(s);
     data.name = s.name;
     if (s.path) {
@@ -421,7 +429,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   doc::MergeOptions options = templ.data_merge.options;
   if (auto applied = apply_merge_option_params(options, view); !applied) return fail(invalid(kMerge, applied.error()));
   if (auto valid = validate_merge_options(options); !valid) return fail(invalid(kMerge, valid.error()));
-  auto rows = select_merge_records(data.source.records.size(), options.records, options.one, options.range,
+  auto rows = select_merge_records(records->size(), options.records, options.one, options.range,
                                    options.limit);
   if (!rows) return fail(invalid(kMerge, std::move(rows.error())));
   const bool grid = options.per_page == "multiple";
@@ -433,11 +441,13 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
     return fail(CommandError::message(std::move(*refusal)));
 
   doc::Document merged = templ;
-  MergeRun run{templ, merged, data.source, {}, std::move(warnings), {}, false};
+  const bool given = records == &data.source.records;
+  MergeRun run{templ, merged, *records, given ? &data.source.records : nullptr, {}, std::move(warnings), {}, false, {}};
   run.context.fields = &data.source.fields;
   run.context.options = &options;
   run.context.source_folder = data.folder;
   run.context.document_folder = folder_of_file(slot->path);
+  run.context.runs = &run.runs;
   auto done = grid ? run.merge_records_on_grid(*rows, options) : run.merge_one_record_per_page(*rows);
   if (!done) return fail(done.error());
   // Each new spread's item list was grown an item at a time: what it holds

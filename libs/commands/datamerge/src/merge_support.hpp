@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qw/base/json.hpp"
@@ -69,11 +70,30 @@ struct FillResult {
   bool parent_placeholder = false;
 };
 
+// The run lists of the stories a merge fills, one list for the stories
+// whose runs are alike: a story's copy takes a list of its own once its
+// fields are filled (the lengths change), and the copies whose values are
+// as long hold equal lists, of one run mostly. Read by one merge at a time.
+class RunListPool {
+ public:
+  // Gives the story the pooled list equal to its own, when it has few runs.
+  void share(doc::Story& story);
+
+ private:
+  // Past this many runs a list is its story's own: its key would cost
+  // more than the sharing saves.
+  static constexpr std::size_t kMaxPooledRuns = 8;
+  // Each run's length and format record, as bytes.
+  std::unordered_map<std::string, qw::SharedVector<doc::CharRun>> lists_;
+};
+
 struct FillContext {
   const std::vector<doc::DataField>* fields = nullptr;
   const doc::MergeOptions* options = nullptr;
   std::optional<std::string> source_folder;
   std::optional<std::string> document_folder;
+  // The merge's pool of run lists; none for a record previewed.
+  RunListPool* runs = nullptr;
 };
 
 FillResult fill_template_record(doc::Document& document, const FillContext& context,

@@ -40,7 +40,7 @@ Fixture make_fixture() {
                                                 "Hello world", doc::default_para_format());
   f.frame = made->first;
   f.story = made->second;
-  d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{"Ann"}}});
+  d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{{"Ann"}}}});
   d.data_merge.placeholders.push_back(doc::Placeholder{.id = 2, .source_id = 1, .field = "name"});
   engine::add_document_slot(f.e, engine::make_document_slot(std::move(d), std::nullopt));
   return f;

@@ -51,7 +51,7 @@ class Libraries : public ::testing::Test {
                                                doc::default_para_format())
                  ->first;
     doc::item_by_id_mut(d, frame_)->name = "Masthead";
-    d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{"Ann"}}});
+    d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{{"Ann"}}}});
     d.data_merge.placeholders.push_back(doc::Placeholder{.id = 2, .source_id = 1, .field = "name"});
     engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
   }

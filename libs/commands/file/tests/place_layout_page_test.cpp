@@ -58,7 +58,7 @@ Bytes source_document() {
   doc::Styles& styles = d.styles.mut();
   styles.paragraph.push_back(doc::ParagraphStyle{.name = "Layout Body"});
   styles.paragraph.push_back(doc::ParagraphStyle{.name = "Shared", .based_on = "from the source"});
-  d.data_merge.sources.push_back(doc::DataSource{.id = 90, .name = "people.csv", .rows = {{"Ann"}}});
+  d.data_merge.sources.push_back(doc::DataSource{.id = 90, .name = "people.csv", .rows = {{{"Ann"}}}});
   EXPECT_EQ(d.spreads.size(), 2u);
   EXPECT_EQ(d.spreads[1]->pages[1].x, 600);
   return *package_document_bytes(d);

@@ -27,7 +27,7 @@ class Snippets : public ::testing::Test {
                                                doc::default_para_format())
                  ->first;
     d.swatches.push_back(color::Swatch{.name = "Snippet Teal"});
-    d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{"Ann"}}});
+    d.data_merge.sources.push_back(doc::DataSource{.id = 1, .name = "people.csv", .rows = {{{"Ann"}}}});
     d.data_merge.placeholders.push_back(doc::Placeholder{.id = 2, .source_id = 1, .field = "name"});
     engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
     engine_.slots[0].selection.items = {rect_.value, frame_.value};

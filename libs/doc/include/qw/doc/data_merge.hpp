@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qw/base/ids.hpp"
+#include "qw/base/shared.hpp"
 #include "qw/doc/text_enums.hpp"
 
 namespace qw::doc {
@@ -51,7 +52,10 @@ struct DataSource {
   Delimiter delimiter = Delimiter::kComma;
   std::optional<std::string> sheet;  // worksheet of a spreadsheet source
   std::vector<DataField> fields;     // in column order
-  std::vector<std::vector<std::string>> rows;
+  // The cached rows, shared by the document's snapshots (every undo step,
+  // the merged document) until the source is read again: copied with each
+  // snapshot, 100,000 rows cost a copy of the whole data per edit.
+  qw::SharedValue<std::vector<std::vector<std::string>>> rows;
   std::optional<Fingerprint> fingerprint;
   SourceStatus status = SourceStatus::kOk;
   std::vector<std::string> warnings;
