@@ -25,6 +25,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/param_faults.hpp"
+#include "qw/engine/package_file.hpp"
 #include "qw/package/package.hpp"
 #include "fd_support.hpp"
 
@@ -544,8 +545,12 @@ Result<Bytes, std::string> read_file_capped(std::string_view path, std::uint64_t
   return fail(fmt::format("{}: {}", path, read.error().text));
 }
 
-Result<Bytes, std::string> read_file_checked(std::string_view path) {
-  auto read = read_regular_file(path, kMaxCheckedReadBytes);
+namespace {
+
+// A checked read of at most `cap` bytes, its refusals in the checked
+// read's words.
+Result<Bytes, std::string> read_file_checked_up_to(std::string_view path, std::uint64_t cap) {
+  auto read = read_regular_file(path, cap);
   if (read) return std::move(read->bytes);
   const std::string shown = display_path(path);
   switch (read.error().kind) {
@@ -554,12 +559,22 @@ Result<Bytes, std::string> read_file_checked(std::string_view path) {
     case RegularFileFailure::Kind::kNotRegular:
       return fail(fmt::format("{}: not a regular file", shown));
     case RegularFileFailure::Kind::kTooLarge:
-      return fail(fmt::format("{}: the file is larger than {} bytes", shown, kMaxCheckedReadBytes));
+      return fail(fmt::format("{}: the file is larger than {} bytes", shown, cap));
     case RegularFileFailure::Kind::kOpen:
     case RegularFileFailure::Kind::kRead:
       break;
   }
   return fail(fmt::format("{}: {}", shown, read.error().text));
+}
+
+}  // namespace
+
+Result<Bytes, std::string> read_file_checked(std::string_view path) {
+  return read_file_checked_up_to(path, kMaxCheckedReadBytes);
+}
+
+Result<Bytes, std::string> read_package_file(std::string_view path) {
+  return read_file_checked_up_to(path, package::LoadLimits{}.file_bytes);
 }
 
 Result<std::string, std::string> read_text_file_checked(std::string_view path) {

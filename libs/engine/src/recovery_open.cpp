@@ -117,10 +117,12 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
     auto not_reopened = [&](const std::string& why) {
       if (warnings) warnings->push_back(fmt::format("{} was not reopened: {}; it stays in {}", named, why, dir));
     };
-    auto bytes = read_regular_file(join_path(dir, entry.stem + ".quirewright"), kMaxCheckedReadBytes);
+    // Read up to what a package may hold, as an open reads it: the entry of
+    // any document a save writes is reopened.
+    const std::uint64_t cap = package::LoadLimits{}.file_bytes;
+    auto bytes = read_regular_file(join_path(dir, entry.stem + ".quirewright"), cap);
     if (!bytes) {
-      not_reopened(fmt::format("its file can't be read (not a regular file, or larger than {} bytes)",
-                               kMaxCheckedReadBytes));
+      not_reopened(fmt::format("its file can't be read (not a regular file, or larger than {} bytes)", cap));
       continue;
     }
     auto loaded = package::load_document_package_report(

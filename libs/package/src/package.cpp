@@ -422,6 +422,9 @@ Status validated(const Document& d) {
 
 Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> bytes,
                                                  const LoadLimits& limits) {
+  if (bytes.size() > limits.file_bytes)
+    return other(fmt::format("the package is {} bytes, more than the {}-byte limit of a package file", bytes.size(),
+                             limits.file_bytes));
   if (auto declared = declared_entry_count(bytes); declared && *declared > limits.max_entries)
     return not_a_document(fmt::format("{} entries (at most {})", *declared, limits.max_entries));
   ZipReader zip(bytes);
@@ -497,7 +500,12 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   return LoadedPackage{std::move(d), std::move(damaged), std::move(warnings)};
 }
 
-Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t> bytes) {
+Result<LoadedPackage, PackageError> load_bare_json(std::span<const std::uint8_t> bytes, const LoadLimits& limits) {
+  // The bare text is read as one value tree: no larger than the text a
+  // package holds.
+  if (bytes.size() > limits.document_bytes)
+    return other(fmt::format("the document is {} bytes, more than the {}-byte limit of a document's text",
+                             bytes.size(), limits.document_bytes));
   auto tree = json::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!tree) return not_a_document(tree.error().message);
   // The record reader skips "assetData"; it is read here, after the record.
@@ -650,13 +658,16 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc, cons
   }
   auto bytes = zip.finish();
   if (!bytes) return other(bytes.error().message);
+  if (bytes->size() > limits.file_bytes)
+    return too_large_to_open(fmt::format("the package would be {} bytes, more than the {}-byte limit of a package file",
+                                         bytes->size(), limits.file_bytes));
   return std::move(*bytes);
 }
 
 Result<LoadedPackage, PackageError> load_document_package_report(std::span<const std::uint8_t> bytes,
                                                                  const LoadLimits& limits) {
   if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') return load_package(bytes, limits);
-  return load_bare_json(bytes);
+  return load_bare_json(bytes, limits);
 }
 
 Result<doc::Document, PackageError> load_document_package(std::span<const std::uint8_t> bytes) {

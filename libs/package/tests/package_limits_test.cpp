@@ -79,6 +79,13 @@ TEST(PackageLimits, DeclaredAndActualSizes) {
   auto zip = raw_zip({{"document.json", with_assets, true},
                       {"assets/1.png", std::string(100, 'a'), true},
                       {"assets/2.png", std::string(100, 'b'), true}});
+  // The bare document text, read as one tree, keeps the limit of the text a
+  // package holds.
+  const Bytes bare(text.begin(), text.end());
+  EXPECT_EQ(load_error(bare, small),
+            fmt::format("the document is {} bytes, more than the {}-byte limit of a document's text", text.size(),
+                        text.size() - 1));
+  EXPECT_EQ(load_error(bare), "ok");
   EXPECT_EQ(load_error(zip, budget),
             fmt::format("assets/2.png is larger than the 1073741824-byte limit (or the archive is larger "
                         "than {} bytes)",
@@ -125,6 +132,13 @@ TEST(PackageLimits, ASaveIsRefusedWhereItsLoadWouldBe) {
        fmt::format("{}its entries would be {} bytes together, more than the {}-byte limit, so it could not be opened "
                    "again",
                    refused, read, read - 1)},
+      // Placed pictures past the file-read limit of other files together:
+      // the package file has a limit of its own, which its open reads up to.
+      {"the package file at its limit", with([&](LoadLimits& l) { l.file_bytes = saved.size(); }), ""},
+      {"the package file past its limit", with([&](LoadLimits& l) { l.file_bytes = saved.size() - 1; }),
+       fmt::format("{}the package would be {} bytes, more than the {}-byte limit of a package file, so it could not "
+                   "be opened again",
+                   refused, saved.size(), saved.size() - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/package_file.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/record_params.hpp"
 
@@ -139,7 +140,7 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
   if (auto refusal = indd_refusal(path)) return fail(CommandError::message(fmt::format("{}: {}", path, *refusal)));
   if (has_idml_extension(path)) return open_idml_document(engine, params, idml_reader());
 
-  auto bytes = engine::read_file_checked(path);
+  auto bytes = engine::read_package_file(path);
   if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
   // What a save of this file killed midway left beside it goes now, not
   // only with the next save.
@@ -241,7 +242,7 @@ CommandResult cmd_file_revert(Engine& engine, const json::Value&) {
     if (!imported) return fail(std::move(imported.error()));
     document = std::move(imported->document);
   } else {
-    auto bytes = engine::read_file_checked(path);
+    auto bytes = engine::read_package_file(path);
     if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
     auto loaded = load_document_bytes(*bytes);
     if (!loaded) return fail(std::move(loaded.error()));

@@ -24,6 +24,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/package_file.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/idml/import.hpp"
@@ -326,9 +327,10 @@ std::vector<std::pair<float, float>> pdf_page_sizes(images::Bytes pdf, std::uint
 }  // namespace
 
 Result<doc::Document, CommandError> load_chapter(std::string_view path, std::vector<std::string>* warnings) {
-  auto bytes = engine::read_file_checked(path);
+  const bool idml = equal_ignoring_ascii_case(extension_of(path), "idml");
+  auto bytes = idml ? engine::read_file_checked(path) : engine::read_package_file(path);
   if (!bytes) return fail(plain(bytes.error()));
-  if (equal_ignoring_ascii_case(extension_of(path), "idml")) {
+  if (idml) {
     auto reader = [](std::string_view link) -> std::optional<std::vector<std::uint8_t>> {
       auto linked = engine::read_file_checked(link);
       if (!linked) return std::nullopt;

@@ -60,6 +60,11 @@ struct LoadLimits {
   std::uint64_t document_bytes = 1073741824;
   std::uint64_t asset_bytes = 1073741824;      // one inflated asset entry
   std::uint64_t total_bytes = 4294967296;      // everything one load inflates
+  // The package file itself: what one load inflates at most and the
+  // archive's own records beside it, so that the file of any package a save
+  // writes is read whole by an open, past the file-read limit of other
+  // files (placed pictures larger than it together make such a package).
+  std::uint64_t file_bytes = 4294967296 + 67108864;
 };
 
 // A loaded document and what the loader could not restore: assets whose
