@@ -3,6 +3,7 @@
 // make, visit and remove them.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include <imgui.h>
 
@@ -32,12 +33,26 @@ json::Value hyperlink_create_params(std::string_view buffer) {
   return json::Value::object({{"url", std::string(buffer)}});
 }
 
+namespace {
+
+// One destination's data by its kind: "hyperlink.list" writes a
+// destination as {"kind": "url", "value": ...}; {"url": ...} reads the same.
+const json::Value* destination_member(const json::Value& dest, std::string_view kind) {
+  if (const json::Value* member = dest.find(kind)) return member;
+  const json::Value* tag = dest.find("kind");
+  const std::string* name = tag ? tag->as_string() : nullptr;
+  return name && *name == kind ? dest.find("value") : nullptr;
+}
+
+}  // namespace
+
 std::string hyperlink_destination_text(const json::Value& dest) {
   if (dest.is_object()) {
-    if (const std::string* url = dest.find("url") ? dest.find("url")->as_string() : nullptr) return *url;
-    if (const std::string* email = dest.find("email") ? dest.find("email")->as_string() : nullptr)
-      return "mailto:" + *email;
-    if (const json::Value* page = dest.find("page"))
+    const json::Value* url = destination_member(dest, "url");
+    if (const std::string* text = url ? url->as_string() : nullptr) return *text;
+    const json::Value* email = destination_member(dest, "email");
+    if (const std::string* text = email ? email->as_string() : nullptr) return "mailto:" + *text;
+    if (const json::Value* page = destination_member(dest, "page"))
       if (std::optional<std::uint64_t> n = page->get_u64()) return "Page " + std::to_string(*n + 1);
   }
   return json::to_compact(dest).value_or("null");

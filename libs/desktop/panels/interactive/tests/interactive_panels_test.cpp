@@ -58,6 +58,12 @@ TEST(InteractivePanelTexts, HyperlinkParamsAndDestinations) {
       {R"({"page": 4})", "Page 5"},
       {R"({"page": -1})", R"({"page":-1})"},
       {"null", "null"},
+      // As the engine lists them: the kind, then its value.
+      {R"({"kind": "url", "value": "https://a.example"})", "https://a.example"},
+      {R"({"kind": "email", "value": "ed@example.org"})", "mailto:ed@example.org"},
+      {R"({"kind": "page", "value": 4})", "Page 5"},
+      {R"({"kind": "page", "value": -1})", R"({"kind":"page","value":-1})"},
+      {R"({"kind": "note", "value": "x"})", R"({"kind":"note","value":"x"})"},
   };
   for (const auto& d : dests) EXPECT_EQ(hyperlink_destination_text(parse(d.dest)), d.shown) << d.dest;
 }
