@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/panel_colors.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/engine/unicode_text.hpp"
@@ -33,15 +34,7 @@ constexpr float kListHeight = 380;
 constexpr float kSearchWidth = 200;
 constexpr float kStarSide = 16;
 
-struct PickerColors {
-  ImU32 text, weak, hover, accent, selection;
-};
-
-PickerColors picker_colors(uikit::Window& window) {
-  return {kit::palette_color(window, kPaletteText, 0xD8D8D8), kit::palette_color(window, kPaletteWeakText, 0xA3A3A3),
-          kit::palette_color(window, kPaletteHover, 0x424242), kit::palette_color(window, kPaletteLink, 0x378EF0),
-          kit::palette_color(window, kPaletteAccent, 0x2D4F7C)};
-}
+using PickerColors = FontPickerColors;
 
 // The five-pointed star of a row, first point straight up.
 std::array<ImVec2, 10> star_points(ImVec2 centre) {
@@ -111,6 +104,14 @@ std::uint32_t active_font_set(const AppState& state) {
 }
 
 }  // namespace
+
+// The rows' colours as every document panel takes them: the current
+// family's row in the selected-row fill the lists share, its star in the
+// link blue.
+FontPickerColors font_picker_colors(uikit::Window& window) {
+  const PanelColors c = panel_colors(window);
+  return {.text = c.text, .weak = c.weak, .hover = c.hover, .accent = c.accent, .selection = c.selection};
+}
 
 std::string font_preview_sample(std::string_view language, std::string_view family) {
   const fonts::FontFaceRef face =
@@ -345,7 +346,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
                                                   float min_width) {
   std::vector<std::string> favorites = state.engine.prefs.favorite_fonts;
   FontPickerMemory& memory = picker_memory(window);
-  const PickerColors colors = picker_colors(window);
+  const PickerColors colors = font_picker_colors(window);
   const float width = std::max(300.0f, min_width);
 
   // The keys are the picker's, taken before the search field sees them.

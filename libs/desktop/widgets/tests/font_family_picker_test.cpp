@@ -3,6 +3,7 @@
 // a display as a person would (typing, arrows, Enter, stars, reopening).
 #include <gtest/gtest.h>
 
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -289,6 +290,32 @@ TEST_F(PickerWindow, ThePickerOpenedNearTheRightEdgeStaysInsideTheWindow) {
   }
   click("font_picker.row.Noto Serif");
   EXPECT_EQ(picked, "Noto Serif");
+}
+
+// The rows take the colours the Part's defaults name whichever way they
+// come: with no palette stored, and from the stored dark palette, the
+// current family's row is the selected-row blue (45, 79, 124) and a
+// favourite's star the link blue (55, 142, 240); a lighter scheme gives
+// its own selected-row fill, not the strong accent of selected text.
+TEST_F(PickerWindow, TheRowsTakeTheirColoursFromThePaletteAsThePanelsDo) {
+  frames(1);
+  const FontPickerColors none = font_picker_colors(*window);
+  EXPECT_EQ(none.text, IM_COL32(216, 216, 216, 255));
+  EXPECT_EQ(none.weak, IM_COL32(163, 163, 163, 255));
+  EXPECT_EQ(none.hover, IM_COL32(66, 66, 66, 255));
+  EXPECT_EQ(none.accent, IM_COL32(55, 142, 240, 255));
+  EXPECT_EQ(none.selection, IM_COL32(45, 79, 124, 255));
+
+  apply_ui_theme(*window, build_ui_palette(Brightness::Dark));
+  const FontPickerColors dark = font_picker_colors(*window);
+  EXPECT_EQ(dark.selection, none.selection);
+  EXPECT_EQ(dark.accent, none.accent);
+  EXPECT_EQ(dark.hover, none.hover);
+
+  apply_ui_theme(*window, build_ui_palette(Brightness::MediumLight));
+  const FontPickerColors light = font_picker_colors(*window);
+  EXPECT_EQ(light.selection, IM_COL32(0x8E, 0xB2, 0xE0, 255));
+  EXPECT_EQ(light.text, IM_COL32(0x1E, 0x1E, 0x1E, 255));
 }
 
 }  // namespace

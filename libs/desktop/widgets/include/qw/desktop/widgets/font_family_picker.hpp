@@ -30,6 +30,13 @@ struct FontPickerMemory {
   std::optional<int> last_frame;
 };
 
+// The colours the picker's rows are drawn in, from the stored palette (the
+// dark scheme's before a theme was stored).
+struct FontPickerColors {
+  std::uint32_t text, weak, hover, accent, selection;
+};
+FontPickerColors font_picker_colors(uikit::Window& window);
+
 // The name a family is shown by: its own name unless names are to be
 // shown in English, else its family name.
 const std::string& font_display_name(const FontFamilyEntry& entry, bool names_in_english);
