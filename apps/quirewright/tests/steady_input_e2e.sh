@@ -10,7 +10,8 @@
 # guides dragged from the ruler both stay; a frame nudged by the arrow
 # keys is never pushed off its text by its own wrap; a panel's controls
 # stay where they are when a turn of the wheel, a row made or a choice
-# changes what the panel holds.
+# changes what the panel holds; the search field finds a command by the
+# word its menu shows.
 #   steady_input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -250,4 +251,26 @@ stays form_kind "the frame made a button"
 shot button-made
 app window.panel.close '{"panel": "buttons"}' >/dev/null
 ok "$language: New in Hyperlinks, Apply to All Spreads in Page Transitions and the Form Field list stay where they are as the panels change"
+
+# --- the search field reads the words of the menus ---------------------------------
+# A click on the bar's search field, then the File menu's word for Save
+# typed (the English word where the language's word needs keys a keyboard
+# here lacks): Save is found and listed in the menu's word.
+case $language in
+  de) word=Speichern ;;
+  es) word=Guardar ;;
+  fr) word=Enregistrer ;;
+  *) word=save ;;
+esac
+click app_search
+wait_for quickApply:query
+xdotool type --window "$wid" --delay 50 "$word"
+wait_typed quickApply:query "$word"
+until_ui '.widgets["quickApply:file.save"] != null' ||
+  fail "$language: \"$word\" typed into the search finds no Save: $(jq -c '[.widgets | keys[] | select(startswith("quickApply:"))]' "$t/now.json")"
+jq -e '.widgetLabels["quickApply:file.save"] != "Save"' "$t/now.json" >/dev/null ||
+  fail "$language: the search lists Save as $(jq -c '.widgetLabels["quickApply:file.save"]' "$t/now.json")"
+shot search-save
+xdotool key Escape
+ok "$language: \"$word\" typed into the search finds Save, listed as $(jq -r '.widgetLabels["quickApply:file.save"]' "$t/now.json")"
 quit
