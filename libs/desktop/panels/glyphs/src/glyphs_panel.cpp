@@ -140,11 +140,10 @@ std::optional<char32_t> recent_row(AppState& state, uikit::Window& window, const
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   for (std::size_t i = 0; i < panel.recent.size(); ++i) {
     const char32_t g = panel.recent[i];
-    // Wraps to a new line when the next button would pass the right edge.
-    if (i > 0) {
-      ImGui::SameLine();
-      if (ImGui::GetCursorScreenPos().x + 30 > right) ImGui::NewLine();
-    }
+    // The buttons follow the label on its line, and wrap to a new line
+    // when the next would pass the right edge.
+    ImGui::SameLine();
+    if (ImGui::GetCursorScreenPos().x + 30 > right) ImGui::NewLine();
     if (text_button(window, fmt::format("glyph_recent_{}", i), utf8::encode(g), true, code_point_label(g)).clicked)
       picked = g;
   }

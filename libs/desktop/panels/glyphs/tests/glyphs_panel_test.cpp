@@ -110,6 +110,13 @@ TEST(GlyphsPanel, AClickedCellIsInsertedAtTheCursor) {
   EXPECT_EQ(calls(state).size(), 2u);
   EXPECT_EQ(calls(state).back(), R"(text.insert {"raw":true,"text":"A"})");
   EXPECT_FALSE(d.shown("glyph_recent_1"));
+  // The row reads "Recently Used" and then the button, on one line under
+  // the search field.
+  const std::optional<WidgetRect> field = find_widget_rect(d.window->widget_store(), "glyph_search");
+  const std::optional<WidgetRect> recent = find_widget_rect(d.window->widget_store(), "glyph_recent_0");
+  ASSERT_TRUE(field && recent);
+  EXPECT_GT(recent->min.x, field->min.x + 40);
+  EXPECT_LT(recent->min.y, field->max.y + 16);
 }
 
 TEST(GlyphsPanel, AFailedInsertionSaysGlyphsAndKeepsTheRecentRow) {
