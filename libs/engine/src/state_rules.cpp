@@ -179,6 +179,20 @@ void story_breaches(const doc::Document& before, const doc::Document& after, Fra
   }
 }
 
+bool same_spreads(const std::vector<doc::SpreadHandle>& a, const std::vector<doc::SpreadHandle>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (&*a[i] != &*b[i]) return false;
+  return true;
+}
+
+// The same frames, direction, paragraph format records and extras (its
+// tables and notes) as `old`: what the story's rules read but its text.
+bool text_alone_changed(const doc::Story& old, const doc::Story& story) {
+  return old.frames == story.frames && old.vertical == story.vertical && old.paras.shares(story.paras) &&
+         old.extras.same_as(story.extras);
+}
+
 }  // namespace
 
 std::vector<std::string> new_rule_breaches(const doc::Document& before, const doc::Document& after) {
@@ -200,11 +214,18 @@ std::vector<std::string> new_rule_breaches(const doc::Document& before, const do
     if (now && (old == was_frames.end() || text_frame_breach(*old->second) != now)) say(*now);
   }
   const bool styles_changed = before.styles.ptr() != after.styles.ptr();
+  const bool spreads_kept = same_spreads(before.spreads, after.spreads) && same_spreads(before.parents, after.parents);
   FrameIndex frames_before(before), frames_after(after);
   for (const auto& [id, story] : after.stories) {
     const auto old = before.stories.find(id);
     const bool changed = old == before.stories.end() || old->second.ptr() != story.ptr();
     if (!changed && !styles_changed && !stories.contains(id)) continue;
+    // A story whose text alone changed (a keystroke) brings nothing new:
+    // its frames and their columns are those it had, every paragraph
+    // keeps its format record and its tables are the ones it held, so
+    // neither its thousand frames nor its paragraphs are looked at again.
+    if (!styles_changed && spreads_kept && old != before.stories.end() && text_alone_changed(*old->second, *story))
+      continue;
     story_breaches(before, after, frames_before, frames_after, old == before.stories.end() ? nullptr : &*old->second,
                    *story, say);
   }

@@ -273,6 +273,27 @@ TEST(ValueRules, AreRefusedByNameOrKeptAndSaid) {
   EXPECT_EQ(row->declared->rules[1].text, "`start` and `end` fall between characters of the story's text");
 }
 
+// Keys typed into a paragraph past its column leave its format and its
+// frame as they were: the breach is said once, where its indents were set,
+// not again at each key or line feed; a format set after typing is
+// checked as before.
+TEST(ValueRules, TypingSaysNoBreachTheStoryHeldBefore) {
+  Sample sample(true);
+  auto wide = sample.run("type.para", R"({"attrs": {"leftIndent": 5000}})");
+  ASSERT_TRUE(wide) << wide.error().display();
+  ASSERT_NE(wide->find("warnings"), nullptr);
+  ASSERT_TRUE(sample.run("text.select", R"({"story": 26, "anchor": 3, "focus": 3})"));
+  for (const char* params : {R"({"text": "x", "raw": true})", R"({"text": "y", "raw": true})",
+                             R"({"text": "\n", "raw": true})", R"({"text": "z", "raw": true})"}) {
+    auto typed = sample.run("text.insert", params);
+    ASSERT_TRUE(typed) << params << ": " << typed.error().display();
+    EXPECT_EQ(typed->find("warnings"), nullptr) << params << ": " << json::to_compact(*typed).value_or("?");
+  }
+  auto right = sample.run("type.para", R"({"attrs": {"rightIndent": 400}})");
+  ASSERT_TRUE(right) << right.error().display();
+  ASSERT_NE(right->find("warnings"), nullptr);
+}
+
 // Indents that leave less than a point of the paragraph's column are kept,
 // the lines set 1 pt wide as composition sets them, and said; within the
 // column, or cleared, they are taken without a word.
