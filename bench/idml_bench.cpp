@@ -287,8 +287,9 @@ std::string g_cli = QW_CLI_PROGRAM;
 // The peak memory of opening the package of 100,000 anchored text frames
 // with "quirewright-cli script EMPTY --in FILE", and of opening it and
 // saving it with "--save OUT" added, each a program of its own: a save
-// that streams its document.json peaks no higher than the open. Argument:
-// 0 opens, 1 opens and saves.
+// that streams its document.json peaks no higher than the open; and of
+// opening the package that save wrote, whose stories are read from their
+// bytes. Argument: 0 opens, 1 opens and saves, 2 opens the saved package.
 void BM_OpenThenSaveAnchoredFramesPeak(benchmark::State& state) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("qw-idml-bench-" + std::to_string(::getpid()));
@@ -299,6 +300,11 @@ void BM_OpenThenSaveAnchoredFramesPeak(benchmark::State& state) {
   std::ofstream(script) << "";
   std::vector<std::string> command = {g_cli, "script", script.string(), "--in", in.string()};
   if (state.range(0) == 1) command.insert(command.end(), {"--save", out.string()});
+  if (state.range(0) == 2) {
+    command.insert(command.end(), {"--save", out.string()});
+    if (!bench::command_peak_kib(command)) state.SkipWithError("the package was not saved");
+    command = {g_cli, "script", script.string(), "--in", out.string()};
+  }
   double peak_kib = 0;
   for (auto _ : state) {
     const std::optional<double> peak = bench::command_peak_kib(command);
@@ -310,11 +316,11 @@ void BM_OpenThenSaveAnchoredFramesPeak(benchmark::State& state) {
   }
   state.counters["peak_MiB"] = peak_kib / 1024.0;
   std::error_code ignored;
-  if (state.range(0) == 1)
+  if (state.range(0) >= 1)
     state.counters["package_MiB"] = static_cast<double>(std::filesystem::file_size(out, ignored)) / 1048576.0;
   std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_OpenThenSaveAnchoredFramesPeak)->Arg(0)->Arg(1)->ArgName("save")->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OpenThenSaveAnchoredFramesPeak)->Arg(0)->Arg(1)->Arg(2)->ArgName("save")->Unit(benchmark::kMillisecond)
     ->Iterations(1)->Repetitions(3);
 
 }  // namespace

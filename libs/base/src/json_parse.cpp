@@ -71,6 +71,9 @@ constexpr std::size_t kAheadDepth = 2;
 // spreads) is read ahead too, beside the elements of the lists, instead of
 // by the reading in turn once they are all read.
 constexpr std::string_view kMemberMark = "\n  \"";
+// A member of an object member of the top-level object starts a line
+// indented by four spaces.
+constexpr std::string_view kNestedMemberMark = "\n    \"";
 // A list of the top-level object ends on a line of its own at two spaces.
 constexpr std::string_view kListEndMark = "\n  ]";
 constexpr std::size_t kMemberDepth = 1;
@@ -794,15 +797,34 @@ MemberLine member_line(std::string_view window, std::size_t at) {
   return line;
 }
 
+// The '{' of the value of the member whose line starts at `at` (at four
+// spaces), or 0 when its value is not an object or its key holds an escape.
+std::size_t nested_member_object(std::string_view text, std::size_t at) {
+  const std::size_t key = at + kNestedMemberMark.size();
+  const std::size_t quote = text.find_first_of("\"\\\n", key);
+  if (quote == std::string_view::npos || text[quote] != '"' || text.substr(quote + 1, 3) != ": {") return 0;
+  return quote + 3;
+}
+
 // The objects worth reading ahead, in text order; none in a short text.
 // `list_ends`, when given, gets the starts of the lines that end a list of
-// the top-level object, in text order (none in a short text).
+// the top-level object, in text order (none in a short text). The values of
+// the members between members_from and members_to that are objects are read
+// ahead too, as the elements of the lists are.
 std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseOptions& options,
-                                             std::vector<std::size_t>* list_ends = nullptr) {
+                                             std::vector<std::size_t>* list_ends = nullptr,
+                                             std::size_t members_from = 0, std::size_t members_to = 0) {
   std::vector<ReadAhead> list;
   if (text.size() < options.threads_from_bytes) return list;
-  auto spaced = [](std::vector<ReadAhead>& to, ReadAhead a) {
-    if (to.empty() || a.start - to.back().start >= kAheadSpacing) to.push_back(a);
+  auto spaced = [&](std::vector<ReadAhead>& to, ReadAhead a) {
+    if (to.empty() || a.start - to.back().start >= kAheadSpacing) {
+      to.push_back(a);
+      return;
+    }
+    // The first member read ahead stands in for an object just before the
+    // object that holds it (the last element of a short list): a
+    // document's first story is often its longest.
+    if (a.start > members_from && a.start < members_to && to.back().start < members_from) to.back() = a;
   };
   std::vector<std::vector<ReadAhead>> parts(kScanParts);
   std::vector<std::vector<MemberLine>> members(kScanParts);
@@ -817,7 +839,9 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
       const std::string_view line = window.substr(at, kAheadMark.size());
       if (line == kAheadMark)
         spaced(found, ReadAhead{.start = at + kAheadMark.size() - 1});
-      else if (line.starts_with(kMemberMark))
+      else if (at > members_from && at < members_to && line == kNestedMemberMark) {
+        if (const std::size_t object = nested_member_object(text, at)) spaced(found, ReadAhead{.start = object});
+      } else if (line.starts_with(kMemberMark))
         members[p].push_back(member_line(text, at));
       else if (list_ends && line.starts_with(kListEndMark))
         ends[p].push_back(at);
@@ -833,7 +857,9 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
   std::vector<std::size_t> long_members;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t next = i + 1 < lines.size() ? lines[i + 1].at : text.size();
-    if (lines[i].object != 0 && next - lines[i].object >= kLongMemberBytes) long_members.push_back(lines[i].object);
+    // The object whose members are read ahead is read in turn around them.
+    if (lines[i].object != 0 && lines[i].object != members_from && next - lines[i].object >= kLongMemberBytes)
+      long_members.push_back(lines[i].object);
   }
   auto member = long_members.begin();
   for (const std::vector<ReadAhead>& found : parts)
@@ -866,7 +892,8 @@ constexpr std::size_t kNotTaken = std::numeric_limits<std::size_t>::max();
 Value parse_whole(std::string_view text, const ParseOptions& options, ObjectTaker* taker = nullptr) {
   std::vector<std::size_t> list_ends;
   std::vector<ReadAhead> ahead =
-      objects_to_read_ahead(text, options, taker && taker->to_end_of_list ? &list_ends : nullptr);
+      objects_to_read_ahead(text, options, taker && taker->to_end_of_list ? &list_ends : nullptr,
+                            taker ? taker->members_from : 0, taker ? taker->members_to : 0);
   // The number each object offered to the taker has: the elements of lists
   // whose '{' stands in [from, to), in text order.
   std::vector<std::size_t> taken_as(ahead.size(), kNotTaken);
@@ -880,6 +907,12 @@ Value parse_whole(std::string_view text, const ParseOptions& options, ObjectTake
       if (ahead[i].depth == kAheadDepth && ahead[i].start >= taker->from && ahead[i].start < taker->to)
         taken_as[i] = offered++;
     taker->expect(offered);
+    const std::size_t listed = offered;
+    for (std::size_t i = 0; i < ahead.size(); ++i)
+      if (taken_as[i] == kNotTaken && ahead[i].depth == kAheadDepth && ahead[i].start > taker->members_from &&
+          ahead[i].start < taker->members_to)
+        taken_as[i] = offered++;
+    taker->expect_members(offered - listed);
   }
   if (ahead.empty()) return Parser(text, options).parse_document();
   const std::vector<std::size_t> order = longest_first(ahead, text.size());

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -196,8 +197,32 @@ bool may_mark_vertical_frames(std::string_view text) {
          ::memmem(text.data(), text.size(), kKey.data(), kKey.size()) != nullptr;
 }
 
-// The spreads read ahead, each read into its record and let go of on the
-// thread that parsed it.
+// Where the stories of the writer's layout stand: the top-level member
+// "stories", a story a line (or more) at four spaces, up to the next
+// top-level member.
+constexpr std::string_view kStoriesOpen = "\n  \"stories\": {";
+constexpr std::string_view kTopLevelMember = "\n  \"";
+
+// The story id of the member line of a story read ahead, whose value's '{'
+// stands at `brace`: the key in decimal digits without a leading zero, as
+// the writer gives it; none for any other key (read from the tree then).
+std::optional<std::uint64_t> story_key_before(std::string_view text, std::size_t brace) {
+  constexpr std::string_view kTail = "\": {";
+  if (brace < kTail.size() || text.substr(brace + 1 - kTail.size(), kTail.size()) != kTail) return std::nullopt;
+  const std::size_t close = brace + 1 - kTail.size();
+  const std::size_t open = text.rfind('"', close - 1);
+  if (open == std::string_view::npos || close - open < 2) return std::nullopt;
+  const std::string_view digits = text.substr(open + 1, close - open - 1);
+  if (digits.size() > 1 && digits.front() == '0') return std::nullopt;
+  std::uint64_t id = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+// The spreads and the stories read ahead, each read into its record and let
+// go of on the thread that parsed it; a story whose bytes it does not read
+// is kept as the value read, for the tree.
 class SpreadTaker : public j::ObjectTaker {
  public:
   explicit SpreadTaker(const j::ReadContext& ctx) : ctx_(ctx) {}
@@ -207,7 +232,18 @@ class SpreadTaker : public j::ObjectTaker {
     vertical_.resize(count);
     state_.assign(count, kNotTaken);
   }
+  void expect_members(std::size_t count) override {
+    stories_.resize(count);
+    story_values_.resize(count);
+    story_state_.assign(count, kNotTaken);
+  }
   void take(std::size_t n, j::Value value) override {
+    if (n >= spreads_.size()) {
+      // Given back to the tree, to be read with the stories left there.
+      story_values_[n - spreads_.size()] = std::move(value);
+      story_state_[n - spreads_.size()] = kValue;
+      return;
+    }
     // Collected before it is read: reading moves the value's strings out.
     collect_vertical_frames(value, 2, vertical_[n]);
     state_[n] = j::Codec<SpreadHandle>::read(value, spreads_[n], ctx_) ? kRead : kFailed;
@@ -221,25 +257,63 @@ class SpreadTaker : public j::ObjectTaker {
   std::optional<std::size_t> take_text(std::size_t n, std::string_view text, std::size_t start,
                                        std::size_t stop) override {
     if (!ctx_.budget) return std::nullopt;
-    // Charged apart and added once read, so that a spread left to its value
-    // is not charged twice.
+    if (n >= spreads_.size()) return take_story_text(n - spreads_.size(), text, start, stop);
+    SpreadHandle spread;
+    const std::optional<std::size_t> end = read_from_bytes(text, start, stop, spread);
+    if (!end) return std::nullopt;
+    spreads_[n] = std::move(spread);
+    state_[n] = kRead;
+    return end;
+  }
+
+  // A story read from its bytes as the spreads are; one that may hold the
+  // member marking it vertical, or a vertical frame of an earlier version,
+  // is left to the tree.
+  std::optional<std::size_t> take_story_text(std::size_t k, std::string_view text, std::size_t start,
+                                             std::size_t stop) {
+    const std::optional<std::uint64_t> key = story_key_before(text, start);
+    if (!key) return std::nullopt;
+    StoryRef story;
+    const std::optional<std::size_t> end = read_from_bytes(text, start, stop, story);
+    if (!end) return std::nullopt;
+    stories_[k] = {StoryId{*key}, std::move(story)};
+    story_state_[k] = kRead;
+    return end;
+  }
+
+  // The record read from the text at `start`, and the byte after it; none
+  // when it does not read so, ends past `stop` or may mark vertical frames.
+  // Charged apart and added once read, so that a record left to its value
+  // is not charged twice.
+  template <class T>
+  std::optional<std::size_t> read_from_bytes(std::string_view text, std::size_t start, std::size_t stop, T& out) {
     MemoryBudget own(kDocumentWhat, ctx_.budget->input_bytes(), ctx_.budget->limit());
     j::ReadContext ctx = ctx_;
     ctx.budget = &own;
     j::Cursor cursor(text, start, 2);
-    SpreadHandle spread;
-    if (!j::Streamed<j::Codec<SpreadHandle>>::read(cursor, spread, ctx)) return std::nullopt;
+    if (!j::Streamed<j::Codec<T>>::read(cursor, out, ctx)) return std::nullopt;
     const std::size_t end = cursor.position();
     if (end > stop || may_mark_vertical_frames(text.substr(start, end - start))) return std::nullopt;
     ctx_.budget->charge(own.used());
-    spreads_[n] = std::move(spread);
-    state_[n] = kRead;
     return end;
   }
 
   std::size_t taken() const {
     return static_cast<std::size_t>(std::count_if(state_.begin(), state_.end(), [](char s) { return s != kNotTaken; }));
   }
+  std::size_t spreads_offered() const { return spreads_.size(); }
+  std::size_t stories_offered() const { return stories_.size(); }
+  std::size_t stories_valued() const {
+    return static_cast<std::size_t>(std::count(story_state_.begin(), story_state_.end(), kValue));
+  }
+  std::size_t stories_read() const {
+    return static_cast<std::size_t>(std::count(story_state_.begin(), story_state_.end(), kRead));
+  }
+  // The k-th story offered: read from its bytes (with its key), or its value.
+  bool story_read(std::size_t k) const { return story_state_[k] == kRead; }
+  bool story_valued(std::size_t k) const { return story_state_[k] == kValue; }
+  std::pair<StoryId, StoryRef>& story(std::size_t k) { return stories_[k]; }
+  j::Value& story_value(std::size_t k) { return story_values_[k]; }
   bool all_read() const { return std::find(state_.begin(), state_.end(), kFailed) == state_.end(); }
   SpreadHandle& spread(std::size_t n) { return spreads_[n]; }
   std::set<std::uint64_t> vertical_frames() {
@@ -249,12 +323,48 @@ class SpreadTaker : public j::ObjectTaker {
   }
 
  private:
-  static constexpr char kNotTaken = 0, kRead = 1, kFailed = 2;
+  static constexpr char kNotTaken = 0, kRead = 1, kFailed = 2, kValue = 3;
   const j::ReadContext& ctx_;
   std::vector<SpreadHandle> spreads_;
   std::vector<std::set<std::uint64_t>> vertical_;
   std::vector<char> state_;
+  std::vector<std::pair<StoryId, StoryRef>> stories_;
+  std::vector<j::Value> story_values_;
+  std::vector<char> story_state_;
 };
+
+// Puts the stories read ahead back where the tree holds their marks: a
+// story's value into its member, a story read from its bytes out of the
+// tree into `read` (its member removed). False when the tree does not hold
+// each story offered once, as the one of its key (a key given twice), or
+// holds a spread's mark among them: the whole text is read then.
+bool gather_taken_stories(j::Value& tree, SpreadTaker& taker, std::vector<std::pair<StoryId, StoryRef>>& read) {
+  if (taker.stories_offered() == 0) return true;
+  j::Object* root = tree.as_object();
+  j::Value* stories = root ? root->find("stories") : nullptr;
+  j::Object* members = stories ? stories->as_object() : nullptr;
+  if (!members) return false;
+  const std::size_t spreads = taker.spreads_offered();
+  std::size_t marks = 0;
+  for (j::Member& m : members->members_for_move()) {
+    const std::optional<std::size_t> n = j::taken_object_number(m.value);
+    if (!n) continue;
+    if (*n < spreads || *n - spreads >= taker.stories_offered()) return false;
+    const std::size_t k = *n - spreads;
+    ++marks;
+    if (taker.story_valued(k)) {
+      m.value = std::move(taker.story_value(k));
+    } else if (taker.story_read(k)) {
+      if (std::to_string(taker.story(k).first.value) != m.key) return false;
+      read.push_back(std::move(taker.story(k)));
+    } else {
+      return false;
+    }
+  }
+  if (read.size() != taker.stories_read() || marks != taker.stories_read() + taker.stories_valued()) return false;
+  std::erase_if(members->members_for_move(), [](const j::Member& m) { return j::taken_object_number(m.value).has_value(); });
+  return true;
+}
 
 // The spread list of the tree when every spread taken stands in it, in
 // order, and nowhere else; none otherwise.
@@ -299,21 +409,39 @@ Result<Document, DocumentTextError> read_document_text(std::string_view text, st
   // the text.
   taker.from = open;
   taker.to_end_of_list = true;
+  // The stories are read from their bytes too: a story of a hundred
+  // thousand anchored frames held as a value tree took five times its text.
+  if (const std::size_t stories = text.find(kStoriesOpen, open); stories != std::string_view::npos) {
+    const std::size_t next = text.find(kTopLevelMember, stories + kStoriesOpen.size());
+    taker.members_from = stories + kStoriesOpen.size() - 1;
+    taker.members_to = next == std::string_view::npos ? text.size() : next;
+  }
   auto tree = j::parse_text_taking(text, j::ParseOptions{}, taker);
   if (!tree) return text_error(DocumentTextError::Kind::kSyntax, tree.error().message());
+  std::vector<std::pair<StoryId, StoryRef>> read_stories;
+  const bool gathered = gather_taken_stories(*tree, taker, read_stories);
   const std::size_t taken = taker.taken();
-  if (taken == 0) return read_document_value(std::move(*tree), what, text.size());
+  if (gathered && taken == 0 && read_stories.empty()) return read_document_value(std::move(*tree), what, text.size());
 
-  // Anything the spreads read apart cannot show as the whole reading would
-  // (a spread that fails, the budget spent, a list laid out otherwise) is
-  // read again from the whole text, for the error the whole reading gives.
-  j::Array* list = taken_spread_list(*tree, taken);
+  // Anything the spreads or the stories read apart cannot show as the whole
+  // reading would (a spread that fails, the budget spent, a list laid out
+  // otherwise, a story given twice) is read again from the whole text, for
+  // the error the whole reading gives.
+  j::Array* list = gathered ? taken_spread_list(*tree, taken) : nullptr;
   if (!list || !taker.all_read() || budget.exceeded()) {
     release_value_tree(*tree);
     *tree = j::Value();
     return read_whole_text(text, what);
   }
-  mark_vertical_stories(*tree, taker.vertical_frames());
+  std::set<std::uint64_t> vertical = taker.vertical_frames();
+  if (!read_stories.empty()) {
+    // A story read from its bytes holds no mark of a vertical frame; it is
+    // marked vertical, as one in the tree, when its first frame is one.
+    collect_vertical_frames(*tree, 0, vertical);
+    for (auto& [id, story] : read_stories)
+      if (!story->frames.empty() && vertical.contains(story->frames.front())) story.mut().vertical = true;
+  }
+  mark_vertical_stories(*tree, std::move(vertical));
   j::Array elements = std::move(*list);
   *list = j::Array();
   Document d{};
@@ -339,6 +467,17 @@ Result<Document, DocumentTextError> read_document_text(std::string_view text, st
   // What is left of the tree (the stories' values, the spreads not read
   // ahead) is let go of on the releasing thread.
   release_in_background(std::pair(std::exchange(*tree, j::Value()), std::move(elements)));
+  if (read && !read_stories.empty()) {
+    // The stories read from their bytes join those of the tree in id order.
+    read = j::detail::charge(ctx, read_stories.size() * sizeof(StoryMap::value_type)).has_value();
+    std::vector<std::pair<StoryId, StoryRef>> all(d.stories.begin(), d.stories.end());
+    all.insert(all.end(), std::make_move_iterator(read_stories.begin()), std::make_move_iterator(read_stories.end()));
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    StoryMap stories;
+    stories.reserve(all.size());
+    for (auto& [id, story] : all) read = stories.try_emplace(id, std::move(story)).second && read;
+    d.stories = std::move(stories);
+  }
   if (!read || budget.exceeded()) return read_whole_text(text, what);
   d.spreads = std::move(spreads);
   return d;

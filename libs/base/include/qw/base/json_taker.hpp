@@ -44,6 +44,17 @@ class ObjectTaker {
   // text has none (nothing taken). It saves a look of its own through a
   // long text.
   bool to_end_of_list = false;
+
+  // Also offered, numbered after the list's objects in text order: the
+  // objects that are the values of the members, a member a line at four
+  // spaces in the writer's layout, of the object between `members_from`
+  // and `members_to` (a document's stories); none when `members_to` is not
+  // past `members_from`.
+  std::size_t members_from = 0;
+  std::size_t members_to = 0;
+  // Once, after expect and before any is read: how many of those stand
+  // there.
+  virtual void expect_members(std::size_t /*count*/) {}
 };
 
 // The mark of the n-th object taken, and the number a value marks.
