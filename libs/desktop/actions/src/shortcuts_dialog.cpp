@@ -111,6 +111,7 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
         if (uikit::small_button({.name = "dialog_shortcut_default_" + id}, (tr(frame, "Default") + "##default").c_str()))
           reset = id;
       }
+      end_dialog_grid_row();
       ImGui::PopID();
     }
   return reset;
@@ -156,7 +157,7 @@ std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, s
   }
   for (const InterfaceAction& a : interface_actions())
     if (command_matches(language, q, a.label, a.id)) out.push_back({a.id, a.label, {}});
-  std::ranges::stable_sort(out, {}, &ShortcutEntry::label);
+  std::ranges::stable_sort(out, {}, [&](const ShortcutEntry& e) { return shown_command_label(language, e.label); });
   return out;
 }
 

@@ -36,11 +36,14 @@ TEST(ShortcutList, EverythingSortedByLabelAndSearchedWithoutCase) {
   EXPECT_FALSE(undo->menu_path.empty());
 }
 
-TEST(ShortcutList, SearchedAsTheInterfaceLanguageShowsTheLabels) {
+TEST(ShortcutList, SearchedAndSortedAsTheInterfaceLanguageShowsTheLabels) {
   const engine::Engine engine = tools::make_engine();
   const std::vector<ShortcutEntry> german = shortcut_entries(engine.table(), "tastaturbefehle", "de");
   EXPECT_TRUE(std::ranges::any_of(german, [](const ShortcutEntry& e) { return e.id == "app.keyboardShortcuts"; }));
   EXPECT_TRUE(shortcut_entries(engine.table(), "tastaturbefehle").empty());
+  // Listed in the order of the words the user reads.
+  const std::vector<ShortcutEntry> all = shortcut_entries(engine.table(), "", "de");
+  EXPECT_TRUE(std::ranges::is_sorted(all, {}, [](const ShortcutEntry& e) { return translate_ui_text("de", e.label); }));
 }
 
 TEST(ShortcutRecorder, WhatAKeyPressRecords) {

@@ -680,6 +680,10 @@ void dialog_grid_cell() {
   grid.cell_open = true;
 }
 
+void end_dialog_grid_row() {
+  if (!grids().empty()) close_cell(grids().back());
+}
+
 void dialog_grid_overflowing(const std::function<void()>& contents) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float widest = window->DC.CursorMaxPos.x;

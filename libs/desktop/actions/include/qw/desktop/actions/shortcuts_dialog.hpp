@@ -23,7 +23,7 @@ struct ShortcutEntry {
 
 // The commands in table order, then the interface actions, those whose
 // label (as `language` shows it, or in English) or id holds the query
-// (ignoring case), sorted by the English label (equal labels keep their
+// (ignoring case), sorted by the label shown (equal labels keep their
 // order).
 std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query,
                                             std::string_view language = {});

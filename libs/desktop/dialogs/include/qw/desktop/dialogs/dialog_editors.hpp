@@ -149,6 +149,9 @@ bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int column
 void dialog_grid_row();
 // The next cell of the row; past the last column, the first of a new row.
 void dialog_grid_cell();
+// Ends the current row's last cell: a row drawn inside a list clipper ends
+// so before the clipper moves the cursor past the rows it leaves out.
+void end_dialog_grid_row();
 void end_dialog_grid();
 // Draws a cell's contents that may run on over the empty cells after it
 // in its row (a check box with a long label under a row of narrow
