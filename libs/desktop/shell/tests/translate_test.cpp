@@ -365,6 +365,19 @@ TEST(TranslateMessage, TranslatesTheMessagesMadeFromTemplates) {
        "pas un document Quirewright : type non valide : string \"a\", attendu : a sequence à la ligne 4, colonne 9"},
       {"de", "not a Quirewright document: an odd thing at line 1 column 1",
        "kein Quirewright-Dokument: an odd thing in Zeile 1, Spalte 1"},
+      // A text of more values than its size lets the reader hold (100,000
+      // zeros), said in both of its parts.
+      {"de",
+       "not a Quirewright document: too many values for the size of the text: holding its lists and objects would "
+       "take more than 16 bytes of memory for each byte of text (as a long list of one-digit numbers would) at line "
+       "1 column 98305",
+       "kein Quirewright-Dokument: zu viele Werte für die Größe des Textes: seine Listen und Objekte würden mehr als 16 "
+       "Byte Speicher je Byte Text belegen (wie eine lange Liste einstelliger Zahlen) in Zeile 1, Spalte 98305"},
+      {"fr",
+       "too many values for the size of the text: holding its lists and objects would take more than 16 bytes of "
+       "memory for each byte of text (as a long list of one-digit numbers would) at line 1 column 9",
+       "trop de valeurs pour la taille du texte\u00a0: ses listes et objets occuperaient plus de 16 octets de mémoire par "
+       "octet de texte (comme une longue liste de nombres à un chiffre) à la ligne 1, colonne 9"},
       // A field's range and what became of a number past it: two parts,
       // the range not read to the end of the line.
       {"ja", "The field takes 0 pt to 100 pt: -3 became 0 pt", "このフィールドには 0 pt～100 pt を入力できます: -3 は 0 pt になりました"},
