@@ -391,8 +391,9 @@ CommandResult cmd_style_paragraph_apply(Engine& engine, const json::Value& param
 
 namespace {
 
-// The style goes and every use of it takes `replacement`, both of which
-// the document must have.
+// The style goes and every use of it takes `replacement`, which the
+// document must have (the declaration has looked the style's own name up:
+// it is neither empty nor built in here).
 CommandResult delete_text_style(Engine& engine, TextStyleKind kind, const std::string& name,
                                 const std::string& replacement) {
   const bool paragraph = kind == TextStyleKind::kParagraph;
@@ -404,7 +405,6 @@ CommandResult delete_text_style(Engine& engine, TextStyleKind kind, const std::s
   auto exists = [&](std::string_view n) {
     return paragraph ? has_style(styles.paragraph, n) : has_style(styles.character, n);
   };
-  if (!exists(name)) return fail(invalid(id, fmt::format(fmt::runtime(missing), name)));
   if (!exists(replacement)) return fail(invalid(id, fmt::format(fmt::runtime(missing), replacement)));
   replace_style_uses(edit->document, kind, name, replacement);
   doc::Styles& mut = doc::styles_make_mut(edit->document);
