@@ -173,9 +173,9 @@ struct RunText {
   // The text of each glyph's cluster where it is not that of its glyphs
   // together; (0, 0) elsewhere.
   std::vector<std::pair<std::size_t, std::size_t>> cluster;
-  // Whether readers that take a span's ActualText read its glyphs with the
-  // run after them, not where they stand: a drop cap's letters, read at
-  // the start of the word they begin.
+  // Whether its glyphs are read with the run after them, not where they
+  // stand: a drop cap's letters, read at the start of the word they begin
+  // (and so drawn as outlines).
   bool silent = false;
 };
 
@@ -476,7 +476,10 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
   for (auto& r : run.ranges) r = {r.first + lead.size(), r.second + lead.size()};
   for (auto& c : run.cluster)
     if (c.second > c.first) c = {c.first + lead.size(), c.second + lead.size()};
-  // The first cluster's span reads the lead and its own text.
+  // The first glyph stands for the lead and its own text, for readers that
+  // take each glyph's Unicode text alone; the first cluster's span reads
+  // them too.
+  if (run.ranges[0].second > run.ranges[0].first && run.ranges[0].first == lead.size()) run.ranges[0].first = 0;
   std::size_t end = 0, last = 0;
   for (std::size_t k = 0; k < run.glyphs.size() && (k == 0 || run.continues[k]); ++k) {
     end = std::max(end, run.cluster[k].second > run.cluster[k].first ? run.cluster[k].second : run.ranges[k].second);
@@ -601,8 +604,11 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
     }
   }
 
+  // A drop cap's letters are read with the word they begin (the first
+  // glyph after them carries them too): drawn as their outlines, they hold
+  // no text a reader could take for a line of its own ("D", "rop cap.").
   std::optional<PdfFontRef> font;
-  if (g0.glyph_id != 0) {
+  if (g0.glyph_id != 0 && !run.silent) {
     font = get_pdf_font(ex, *f0.face, f0.face);
     if (!font) ex.add_warning_once(fmt::format("font `{} {}` could not be embedded; its text was drawn as outlines",
                                                f0.face->family, f0.face->style));

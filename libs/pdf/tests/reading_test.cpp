@@ -62,7 +62,10 @@ TEST(PdfReading, DropCapsAndTrackedWordsReadAsWords) {
     std::string text;
     std::uint32_t drop_lines = 0, drop_chars = 0;
     double tracking = 0, size = 12;
-    std::vector<std::string> expected;  // lines pdftotext reads, in order
+    std::vector<std::string> expected;  // lines the readers read, in order
+    // mutool takes no ActualText and reads a gap of about a sixth of an em
+    // between letters as a space: letters tracked wider read apart there.
+    bool mutool = true;
   };
   const std::string body = "This paragraph begins with a drop cap and runs on long enough to fill the lines beside it "
                            "and a few more after them.";
@@ -70,7 +73,7 @@ TEST(PdfReading, DropCapsAndTrackedWordsReadAsWords) {
       {"a drop cap of one letter, three lines deep", "Drop cap. " + body, 3, 1, 0, 12, {"Drop cap. This"}},
       {"a drop cap of two letters, two lines deep", "Drop cap. " + body, 2, 2, 0, 12, {"Drop cap. This"}},
       {"a heading tracked by a tenth of an em", "Feature heading", 0, 0, 100, 24, {"Feature heading"}},
-      {"a heading tracked by two fifths of an em", "Feature heading", 0, 0, 400, 24, {"Feature", "heading"}},
+      {"a heading tracked by two fifths of an em", "Feature heading", 0, 0, 400, 24, {"Feature", "heading"}, false},
   };
   for (const Case& c : cases) {
     TestDoc t;
@@ -82,11 +85,17 @@ TEST(PdfReading, DropCapsAndTrackedWordsReadAsWords) {
     f.para.drop_cap_chars = c.drop_chars;
     ++story.rev;
     const std::string path = export_to(t.d, "words.pdf");
-    const std::vector<std::string> lines = extracted_lines(path);
-    std::size_t at = 0;
-    for (const std::string& want : c.expected) {
-      while (at < lines.size() && !lines[at].starts_with(want)) ++at;
-      EXPECT_LT(at, lines.size()) << c.name << ": no line begins \"" << want << "\" in " << joined(lines);
+    // pdftotext by position with the spans' text, mutool in content order
+    // from the glyphs' own.
+    for (const auto& [reader, lines] :
+         {std::pair{"pdftotext", extracted_lines(path)}, std::pair{"mutool", mutool_lines(path)}}) {
+      if (std::string_view(reader) == "mutool" && !c.mutool) continue;
+      std::size_t at = 0;
+      for (const std::string& want : c.expected) {
+        while (at < lines.size() && !lines[at].starts_with(want)) ++at;
+        EXPECT_LT(at, lines.size()) << reader << ", " << c.name << ": no line begins \"" << want << "\" in "
+                                    << joined(lines);
+      }
     }
   }
 }
