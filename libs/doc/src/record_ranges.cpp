@@ -247,13 +247,24 @@ class StoredWalk {
   // document's spreads, by its parent and place on a parent's. With `was`,
   // only the spreads it does not hold as they are (compared by record).
   void spreads(const Document& d, std::vector<SpreadHandle>& list, const std::vector<SpreadHandle>* was = nullptr) {
+    // Most edits keep every spread where it was: a spread at its own place
+    // in `was` is kept without gathering the others.
     std::set<const Spread*> kept;
-    if (was)
-      for (const SpreadHandle& s : *was) kept.insert(&*s);
+    bool gathered = false;
+    auto held_before = [&](std::size_t at, const Spread* spread) {
+      if (!was) return false;
+      if (at < was->size() && &*(*was)[at] == spread) return true;
+      if (!gathered) {
+        gathered = true;
+        for (const SpreadHandle& s : *was) kept.insert(&*s);
+      }
+      return kept.contains(spread);
+    };
     std::size_t index = 0;
-    for (SpreadHandle& spread : list) {
+    for (std::size_t at = 0; at < list.size(); ++at) {
+      SpreadHandle& spread = list[at];
       const Spread& now = *spread;
-      if (kept.contains(&*spread)) {
+      if (held_before(at, &*spread)) {
         index += now.pages.size();
         continue;
       }
@@ -271,8 +282,28 @@ class StoredWalk {
   // A text's tables, paragraphs and runs and its notes' texts, each shared
   // format record held once however many paragraphs share it, and each
   // change said once for the text, at its first paragraph.
-  void text(const std::string& where, const Story& now, const std::function<Story&()>& writable, int depth) {
+  // With `was`, the same story before an edit: the paragraphs of a format
+  // list it shares, and the tables and notes of extras it shares, say what
+  // they said before, so they are not walked again (a keystroke in a book
+  // changes the text and its runs alone).
+  void text(const std::string& where, const Story& now, const std::function<Story&()>& writable, int depth,
+            const Story* was = nullptr) {
     if (depth > kMaxItemDepth) return;
+    const bool extras_kept = was && was->extras.same_as(now.extras);
+    const bool paras_kept = was && was->paras.shares(now.paras);
+    if (!extras_kept)
+      tables(where, now, writable, depth);
+    std::set<std::string> said;
+    std::map<const ParaFormat*, std::optional<Shared<ParaFormat>>> paras;
+    std::vector<std::pair<std::size_t, Shared<ParaFormat>>> held_paras;
+    for (std::size_t i = 0; i < (paras_kept ? 0 : now.paras.size()); ++i)
+      if (const Shared<ParaFormat>* held =
+              held_record(now.paras.ref(i), [&] { return fmt::format("{}, paragraph {}", where, i + 1); }, paras, said))
+        held_paras.emplace_back(i, *held);
+    runs_and_notes(where, now, writable, depth, extras_kept, said, held_paras);
+  }
+
+  void tables(const std::string& where, const Story& now, const std::function<Story&()>& writable, int depth) {
     for (const auto& [table_id, table] : now.extras->tables) {
       const std::string at = fmt::format("{}, table {}", where, table_id);
       const std::uint64_t key = table_id;
@@ -295,13 +326,11 @@ class StoredWalk {
         text(cell, table->cells[c].text, [&, c]() -> Story& { return mutable_table().cells[c].text; }, depth + 1);
       }
     }
-    std::set<std::string> said;
-    std::map<const ParaFormat*, std::optional<Shared<ParaFormat>>> paras;
-    std::vector<std::pair<std::size_t, Shared<ParaFormat>>> held_paras;
-    for (std::size_t i = 0; i < now.paras.size(); ++i)
-      if (const Shared<ParaFormat>* held =
-              held_record(now.paras.ref(i), [&] { return fmt::format("{}, paragraph {}", where, i + 1); }, paras, said))
-        held_paras.emplace_back(i, *held);
+  }
+
+  void runs_and_notes(const std::string& where, const Story& now, const std::function<Story&()>& writable, int depth,
+                      bool extras_kept, std::set<std::string>& said,
+                      std::vector<std::pair<std::size_t, Shared<ParaFormat>>>& held_paras) {
     std::map<const CharFormat*, std::optional<Shared<CharFormat>>> formats;
     std::vector<std::pair<std::size_t, Shared<CharFormat>>> held_runs;
     const std::vector<CharRun>& runs = now.chars.vec();
@@ -321,6 +350,7 @@ class StoredWalk {
       for (auto& [i, held] : held_paras) story.paras.set(i, std::move(held));
       for (auto& [i, held] : held_runs) story.chars.mut()[i].format = std::move(held);
     }
+    if (extras_kept) return;
     for (std::size_t n = 0; n < now.extras->notes.size(); ++n)
       text(fmt::format("{}, footnote {}", where, now.extras->notes[n]->id), now.extras->notes[n]->text,
            [&, n]() -> Story& { return writable().extras.mut().notes.mut()[n].mut().text; }, depth + 1);
@@ -411,7 +441,8 @@ class StoredWalk {
     for (auto& [id, story] : d.stories) {
       const auto old = was.stories.find(id);
       if (old != was.stories.end() && old->second.ptr() == story.ptr()) continue;
-      text(fmt::format("story {}", id.value), *story, [&]() -> Story& { return story_make_mut(story); }, 0);
+      text(fmt::format("story {}", id.value), *story, [&]() -> Story& { return story_make_mut(story); }, 0,
+           old == was.stories.end() ? nullptr : &*old->second);
     }
     if (d.styles.ptr() != was.styles.ptr()) styles(d);
   }

@@ -9,6 +9,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/attr_set.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/geom/shapes.hpp"
@@ -269,6 +270,47 @@ TEST(RecordRanges, AnItemAmongManyAlikeIsHeldByItsOwnNumbers) {
     EXPECT_EQ(document_range_faults(d), std::set<std::string>{}) << c.what;
     EXPECT_EQ(hold_stored_fields(d), std::vector<std::string>{}) << c.what << ": said again";
   }
+}
+
+// A story whose text alone an edit changed says nothing it held before
+// (a paragraph and a note past their ranges); a paragraph format, a run's
+// format or a note the edit made past its range is found by name.
+TEST(RecordRanges, AnEditOfAStorysTextIsFoundByWhatItChanged) {
+  Document before = new_document(NewDocumentOptions{});
+  Story story;
+  story.id = 7;
+  story.text = "One\nTwo";
+  ParaFormat far;
+  far.para.left_indent = 1e40;
+  story.paras = SharedList<ParaFormat>(std::vector{far, ParaFormat{}});
+  story.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 7}});
+  Footnote note;
+  note.id = 40;
+  note.text.text = "N";
+  note.text.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 1, .format = CharFormat{.over = CharAttrs{}}}});
+  note.text.chars.mut()[0].format.mut().over.h_scale = 100;
+  story.extras.mut().notes.mut().push_back(Shared<Footnote>(std::move(note)));
+  before.stories.emplace(StoryId{7}, StoryRef(std::move(story)));
+
+  auto typed = [&](void (*edit)(Story&)) {
+    Document after = before;
+    Story& s = story_make_mut(after.stories.at(StoryId{7}));
+    s.text.insert(1, "x");
+    s.chars.mut()[0].len += 1;
+    if (edit) edit(s);
+    return new_stored_fault(before, after);
+  };
+  EXPECT_EQ(typed(nullptr), std::nullopt);
+  EXPECT_EQ(typed([](Story& s) { s.paras.edit(1).para.right_indent = -1e40; }),
+            "story 7, paragraph 2: rightIndent must be from -15552 to 15552, not -1e+40, "
+            "which a document file does not hold");
+  EXPECT_EQ(typed([](Story& s) { s.chars.mut()[0].format.mut().over.size = 5000; }),
+            "story 7, paragraph 1: size must be from 0.1 to 1296, not 5000.0, which a document file does not hold");
+  EXPECT_EQ(typed([](Story& s) {
+              s.extras.mut().notes.mut()[0].mut().text.chars.mut()[0].format.mut().over.h_scale = 0;
+            }),
+            "story 7, footnote 40, paragraph 1: hScale must be from 0.01 to 10, not 0.0, "
+            "which a document file does not hold");
 }
 
 // An edit that leaves what a file would not open as it is, and the
