@@ -78,6 +78,17 @@ TEST(RecordRanges, StoredNumbersPastTheirRangeAreFound) {
   }
 }
 
+// Footnote 40, its one letter scaled to 100 times its width, past the
+// range of a character's scale.
+Shared<Footnote> note_scaled_past_its_range() {
+  Footnote note;
+  note.id = 40;
+  note.text.text = "N";
+  note.text.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 1, .format = CharFormat{.over = CharAttrs{}}}});
+  note.text.chars.mut()[0].format.mut().over.h_scale = 100;
+  return Shared<Footnote>(std::move(note));
+}
+
 // A document read from a file brings its text's attributes back into
 // their ranges as its other records: each change said once for the text,
 // at the first paragraph that has it, the paragraphs that shared a format
@@ -96,12 +107,7 @@ TEST(RecordRanges, StoredAttributesPastTheirRangeAreHeldOnRead) {
   CharFormat big;
   big.over.size = 5000;
   story.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 8}, CharRun{.len = 5, .format = big}});
-  Footnote note;
-  note.id = 40;
-  note.text.text = "N";
-  note.text.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 1, .format = CharFormat{.over = CharAttrs{}}}});
-  note.text.chars.mut()[0].format.mut().over.h_scale = 100;
-  story.extras.mut().notes.mut().push_back(Shared<Footnote>(std::move(note)));
+  story.extras.mut().notes.mut().push_back(note_scaled_past_its_range());
   d.stories.emplace(StoryId{7}, StoryRef(std::move(story)));
   d.styles.mut().paragraph.front().chars.font_family = std::string(300, 'a');
   d.styles.mut().character.push_back(CharacterStyle{.name = "Lean", .chars = CharAttrs{.h_scale = 0.0}});
@@ -284,12 +290,7 @@ TEST(RecordRanges, AnEditOfAStorysTextIsFoundByWhatItChanged) {
   far.para.left_indent = 1e40;
   story.paras = SharedList<ParaFormat>(std::vector{far, ParaFormat{}});
   story.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 7}});
-  Footnote note;
-  note.id = 40;
-  note.text.text = "N";
-  note.text.chars = SharedVector<CharRun>(std::vector{CharRun{.len = 1, .format = CharFormat{.over = CharAttrs{}}}});
-  note.text.chars.mut()[0].format.mut().over.h_scale = 100;
-  story.extras.mut().notes.mut().push_back(Shared<Footnote>(std::move(note)));
+  story.extras.mut().notes.mut().push_back(note_scaled_past_its_range());
   before.stories.emplace(StoryId{7}, StoryRef(std::move(story)));
 
   auto typed = [&](void (*edit)(Story&)) {
