@@ -14,30 +14,6 @@ float capped(float v) { return std::min(v, kCap); }
 
 bool contains(const DockRect& r, ImVec2 p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
 
-float shrunk_sum(std::span<const float> w, std::span<const std::size_t> chosen, float cap, float minimum) {
-  float sum = 0;
-  for (std::size_t i : chosen) sum += std::min(w[i], std::max(cap, std::min(w[i], minimum)));
-  return sum;
-}
-
-// The widths of the chosen tabs fitted into `room`.
-void shrink_into(std::span<const float> w, std::span<const std::size_t> chosen, float room, float minimum,
-                 TabFit& out) {
-  float largest = 0;
-  for (std::size_t i : chosen) largest = std::max(largest, w[i]);
-  float cap = largest;
-  if (shrunk_sum(w, chosen, largest, minimum) > room) {
-    float lo = minimum, hi = largest;
-    for (int step = 0; step < 32; ++step) {
-      const float mid = (lo + hi) / 2;
-      if (shrunk_sum(w, chosen, mid, minimum) <= room) lo = mid;
-      else hi = mid;
-    }
-    cap = lo;
-  }
-  for (std::size_t i : chosen) out.visible.emplace_back(i, std::min(w[i], std::max(cap, std::min(w[i], minimum))));
-}
-
 }  // namespace
 
 bool rect_is_usable(const DockRect& r) {
@@ -46,14 +22,49 @@ bool rect_is_usable(const DockRect& r) {
 }
 
 TabFit fit_tabs(std::span<const float> wanted, std::size_t active, float available, float minimum, float button) {
+  std::vector<float> least;
+  for (float w : wanted) least.push_back(std::isfinite(w) ? std::min(std::clamp(w, 0.0f, kCap), minimum) : 0.0f);
+  return fit_whole_tabs(wanted, least, active, available, button);
+}
+
+TabFit fit_whole_tabs(std::span<const float> wanted, std::span<const float> least, std::size_t active,
+                      float available, float button) {
   TabFit out;
   const std::size_t n = wanted.size();
   if (n == 0) return out;
-  std::vector<float> w(n);
-  for (std::size_t i = 0; i < n; ++i) w[i] = std::isfinite(wanted[i]) ? std::clamp(wanted[i], 0.0f, kCap) : 0.0f;
-  const float total = std::accumulate(w.begin(), w.end(), 0.0f);
+  available = std::isfinite(available) ? std::clamp(available, 0.0f, kCap) : 0.0f;
+  std::vector<float> w(n), m(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    w[i] = std::isfinite(wanted[i]) ? std::clamp(wanted[i], 0.0f, kCap) : 0.0f;
+    const float l = i < least.size() && std::isfinite(least[i]) ? least[i] : w[i];
+    m[i] = std::clamp(l, 0.0f, w[i]);
+  }
+  // Each chosen tab at min(wanted, max(cap, least)), the cap as high as
+  // the room lets it.
+  auto width_at = [&](std::size_t i, float cap) { return std::min(w[i], std::max(cap, m[i])); };
+  auto sum_at = [&](const std::vector<std::size_t>& chosen, float cap) {
+    float sum = 0;
+    for (std::size_t i : chosen) sum += width_at(i, cap);
+    return sum;
+  };
+  auto shrink = [&](const std::vector<std::size_t>& chosen, float room) {
+    float hi = 0;
+    for (std::size_t i : chosen) hi = std::max(hi, w[i]);
+    float cap = hi;
+    if (sum_at(chosen, hi) > room) {
+      float lo = 0;
+      for (int step = 0; step < 32; ++step) {
+        const float mid = (lo + hi) / 2;
+        if (sum_at(chosen, mid) <= room) lo = mid;
+        else hi = mid;
+      }
+      cap = lo;
+    }
+    for (std::size_t i : chosen) out.visible.emplace_back(i, width_at(i, cap));
+  };
   std::vector<std::size_t> all(n);
   std::iota(all.begin(), all.end(), std::size_t{0});
+  const float total = std::accumulate(w.begin(), w.end(), 0.0f);
   if (total <= available) {
     for (std::size_t i = 0; i < n; ++i) out.visible.emplace_back(i, w[i]);
     return out;
@@ -62,30 +73,30 @@ TabFit fit_tabs(std::span<const float> wanted, std::size_t active, float availab
     out.visible.emplace_back(0, available);
     return out;
   }
-  float least = 0;
-  for (float x : w) least += std::min(x, minimum);
-  if (least <= available) {
-    shrink_into(w, all, available, minimum, out);
+  if (std::accumulate(m.begin(), m.end(), 0.0f) <= available) {
+    shrink(all, available);
     return out;
   }
   out.overflow = true;
   out.button = std::min(button, available);
   const float room = available - out.button;
   const std::size_t shown = std::min(active, n - 1);
+  // The active tab stays, cut to the room where it alone is wider.
+  if (m[shown] >= room) {
+    out.visible.emplace_back(shown, std::max(room, 0.0f));
+    return out;
+  }
   std::vector<std::size_t> chosen;
-  float used = std::min(w[shown], minimum);
+  float used = m[shown];
   for (std::size_t i = 0; i < n; ++i) {
     if (i == shown) {
       chosen.push_back(i);
-      continue;
-    }
-    const float need = std::min(w[i], minimum);
-    if (used + need <= room) {
+    } else if (used + m[i] <= room) {
       chosen.push_back(i);
-      used += need;
+      used += m[i];
     }
   }
-  shrink_into(w, chosen, room, minimum, out);
+  shrink(chosen, room);
   return out;
 }
 

@@ -432,9 +432,15 @@ void draw_tab_group(DockFrame& f, const std::vector<PanelId>& panels, std::size_
     else end -= kCloseWidth;
     draw_floating_close(f, panels[active], close);
   }
-  std::vector<float> wanted;
-  for (const PanelId& p : panels) wanted.push_back(tab_title(f, p, f.in.style.text)->width + kTabPadding);
-  const TabFit fit = fit_tabs(wanted, active, end - start);
+  // A tab gives up its padding down to 4 points a side, never its title's
+  // letters: the tabs that don't fit then go behind the overflow button.
+  std::vector<float> wanted, least;
+  for (const PanelId& p : panels) {
+    const float title = tab_title(f, p, f.in.style.text)->width;
+    wanted.push_back(title + kTabPadding);
+    least.push_back(std::ceil(title) + 8);
+  }
+  const TabFit fit = fit_whole_tabs(wanted, least, active, end - start);
   std::vector<bool> shown(panels.size(), false);
   uikit::EdgeCursor cursor{mirrored ? end : start, mirrored};
   for (const auto& [i, w] : fit.visible) {

@@ -262,7 +262,8 @@ ColumnTabPlaces draw_column_tabs(uikit::Window& window, const UiPalette& palette
   // Each tab is its label with 13 points either side, less where the
   // labels would otherwise reach the menu button at the strip's end (the
   // Arabic labels did, in a dock 1272 points from the window's edge).
-  // Tabs that don't fit even so share the room as a docked group's do.
+  // Tabs that don't fit even so share the room as a docked group's do:
+  // none narrower than its label, the rest behind the overflow button.
   const float room = width - 28;
   const float count = static_cast<float>(tabs.size());
   const float pad = tabs.empty() ? 13 : std::clamp((room - labels) / (2 * count), 4.0f, 13.0f);
@@ -271,9 +272,12 @@ ColumnTabPlaces draw_column_tabs(uikit::Window& window, const UiPalette& palette
   if (labels + 2 * pad * count <= room || tabs.size() < 2) {
     for (std::size_t i = 0; i < tabs.size(); ++i) shown.emplace_back(i, laid[i]->width + 2 * pad);
   } else {
-    std::vector<float> wanted;
-    for (const uikit::BidiTextRef& l : laid) wanted.push_back(l->width + 2 * pad);
-    TabFit fit = fit_tabs(wanted, active, std::max(room, 0.0f));
+    std::vector<float> wanted, least;
+    for (const uikit::BidiTextRef& l : laid) {
+      wanted.push_back(l->width + 2 * pad);
+      least.push_back(std::min(std::ceil(l->width) + 8, l->width + 2 * pad));
+    }
+    TabFit fit = fit_whole_tabs(wanted, least, active, std::max(room, 0.0f));
     shown = std::move(fit.visible);
     if (fit.overflow) button = fit.button;
   }

@@ -44,6 +44,40 @@ TEST(DockAreaGeometry, TabStripsFitTheirBar) {
   EXPECT_EQ(fit_tabs(std::vector<float>{500}, 0, 120).visible, (std::vector<std::pair<std::size_t, float>>{{0, 120}}));
 }
 
+// Tabs that keep their labels whole: shrunk no further than their least
+// widths, the rest behind the overflow button; never a tab narrower than
+// its label but the active one alone in a strip too narrow for it.
+TEST(DockAreaGeometry, WholeTabsOverflowRatherThanCutTheirLabels) {
+  const std::vector<float> wanted = {100, 60, 80}, least = {84, 44, 64};
+  struct Case {
+    const char* what;
+    std::size_t active;
+    float available;
+    std::vector<std::size_t> shown;
+    bool overflow;
+  } cases[] = {
+      {"room for all as wanted", 0, 240, {0, 1, 2}, false},
+      {"room for all at their least", 0, 192, {0, 1, 2}, false},
+      {"a point short of all at their least", 0, 191, {0, 1}, true},
+      {"the active last tab stays", 2, 191, {0, 2}, true},
+      {"room for the active tab and the button alone", 1, 80, {1}, true},
+      {"narrower than the active tab", 0, 50, {0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TabFit fit = fit_whole_tabs(wanted, least, c.active, c.available);
+    EXPECT_EQ(indexes(fit), c.shown);
+    EXPECT_EQ(fit.overflow, c.overflow);
+    EXPECT_LE(total(fit), c.available + 0.01f);
+    for (const auto& [i, w] : fit.visible) {
+      EXPECT_LE(w, wanted[i]);
+      if (c.available >= least[i] + (c.overflow ? 22 : 0)) {
+        EXPECT_GE(w, least[i]) << "tab " << i;
+      }
+    }
+  }
+}
+
 TEST(DockAreaGeometry, SplitLimitsScaleMinimaThatDoNotFit) {
   const AreaMetrics m;
   DockLayout l = layout(docked(hsplit(tabs(R"("pages")"), tabs(R"("layers")"), R"({"FixedFirst":250})")));

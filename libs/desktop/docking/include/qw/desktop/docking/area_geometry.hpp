@@ -36,6 +36,13 @@ struct TabFit {
 // as fit at 40 beside a 22-point overflow button.
 TabFit fit_tabs(std::span<const float> wanted, std::size_t active, float available, float minimum = 40.0f,
                 float button = 22.0f);
+// The same with a least width for each tab, the width that still shows
+// its label whole (`least`, each at most its wanted width): the tabs are
+// shrunk towards those, and the tabs that don't fit even so go behind the
+// overflow button, so that no tab shows its label cut ("Pro…" and "Calq…"
+// in French) but the active one where it alone is wider than the strip.
+TabFit fit_whole_tabs(std::span<const float> wanted, std::span<const float> least, std::size_t active,
+                      float available, float button = 22.0f);
 
 // ---- limits ----
 
