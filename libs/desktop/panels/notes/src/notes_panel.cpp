@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/engine/execute.hpp"
@@ -72,14 +73,27 @@ void show_note_actions(AppState& state, uikit::Window& window, const NoteCard& n
   // Named by the note's identity, which lasts from frame to frame.
   const std::string suffix = json::to_compact(note.story).value_or("") + "_" + json::to_compact(note.id).value_or("");
   ImGui::PushID(suffix.c_str());
-  if (text_button(window, "notes_go_to_" + suffix, tr(state, "Go To")).clicked)
-    (void)run_command_from_gui(state, "text.select", go_to_note_params(note));
-  ImGui::SameLine();
-  if (text_button(window, "notes_convert_" + suffix, tr(state, "Convert to Text")).clicked)
-    (void)run_command_from_gui(state, "note.convertToText", note_target_params(note));
-  ImGui::SameLine();
-  if (text_button(window, "notes_delete_" + suffix, tr(state, "Delete")).clicked)
-    (void)run_command_from_gui(state, "note.delete", note_target_params(note));
+  struct Action {
+    const char* name;
+    const char* caption;
+    const char* command;
+    json::Value params;
+  };
+  const Action actions[] = {{"notes_go_to_", "Go To", "text.select", go_to_note_params(note)},
+                            {"notes_convert_", "Convert to Text", "note.convertToText", note_target_params(note)},
+                            {"notes_delete_", "Delete", "note.delete", note_target_params(note)}};
+  // The row wraps inside the card where its captions run longer than the
+  // card is wide ("Видалити" ran past the card's frame in Ukrainian).
+  std::vector<RowItem> row;
+  for (std::size_t i = 0; i < std::size(actions); ++i) {
+    const std::string_view caption = tr(state, actions[i].caption);
+    row.push_back({caption_button_width(window, caption, CaptionButtonLook{}), [&, i, caption] {
+                     const Action& a = actions[i];
+                     if (text_button(window, a.name + suffix, caption).clicked)
+                       (void)run_command_from_gui(state, a.command, a.params);
+                   }});
+  }
+  wrapping_row(state, row);
   ImGui::PopID();
 }
 
@@ -115,15 +129,22 @@ void show_notes_panel(AppState& state, uikit::Window& window) {
   }
   const ImGuiStyle& style = ImGui::GetStyle();
   for (const NoteCard& note : cards) {
-    // A framed group with 6 points of margin inside.
+    // A framed group with 6 points of margin inside, on the right as on
+    // the left: what the card holds lays out within its frame.
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->ChannelsSplit(2);
     dl->ChannelsSetCurrent(1);
     const ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(top.x + 6, top.y + 6));
+    ImGuiWindow* host = ImGui::GetCurrentWindow();
+    const float content_right = host->ContentRegionRect.Max.x, work_right = host->WorkRect.Max.x;
+    host->ContentRegionRect.Max.x -= 6;
+    host->WorkRect.Max.x -= 6;
     ImGui::BeginGroup();
     show_note_card(state, window, note, weak);
     ImGui::EndGroup();
+    host->ContentRegionRect.Max.x = content_right;
+    host->WorkRect.Max.x = work_right;
     const ImVec2 bottom(ImGui::GetContentRegionMax().x + ImGui::GetWindowPos().x, ImGui::GetItemRectMax().y + 6);
     dl->ChannelsSetCurrent(0);
     dl->AddRect(top, bottom, ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding);
