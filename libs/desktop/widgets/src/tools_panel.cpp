@@ -470,27 +470,47 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
 
 namespace {
 
-// One row of a tool group's flyout, 210 × 24: the tool's icon, its label
-// and, at the right, its shortcut, a dot left of the row marking the
+// What a row of a tool group's flyout lays out: the tool's label and its
+// shortcut's key names, in the interface's language.
+struct FlyoutRowTexts {
+  uikit::BidiTextRef label, key;
+};
+FlyoutRowTexts flyout_row_texts(AppState& state, uikit::Window& window, const BarColors& c, const engine::ToolInfo& tool) {
+  FlyoutRowTexts out;
+  out.label = uikit::layout_bidi_text(window, tr(state, tool.name), text_format(12.5f, c.at(7)));
+  if (tool.shortcut)
+    out.key = uikit::layout_bidi_text(window, translate_key_names(window_language(window), *tool.shortcut),
+                                      text_format(11.5f, c.at(9)));
+  return out;
+}
+
+// The width a flyout row needs to show its label whole: 28 points before
+// the label, then 6 on to the shortcut and 6 after it, or 4 without one.
+float flyout_row_width(const FlyoutRowTexts& t) {
+  return 28 + t.label->width + (t.key ? 6 + t.key->width + 6 : 4);
+}
+
+// One row of a tool group's flyout, `width` × 24: the tool's icon, its
+// label and, at the right, its shortcut, a dot left of the row marking the
 // active tool; true when clicked.
 bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c, const engine::ToolInfo& tool,
-                     bool active) {
+                     bool active, float width) {
   const std::string id = "flyout_tool_" + std::string(tool.id);
   const std::string name(tr(state, tool.name));
-  const WidgetResponse r = allocate(id, 210, 24, {.label = name});
+  const WidgetResponse r = allocate(id, width, 24, {.label = name});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.palette[kPaletteIcon]);
   if (active) dl->AddCircleFilled(ImVec2(r.min.x - 2, r.min.y + 12), 2, c.at(14));
-  // A long label is cut with "…" short of the shortcut ("Convert
-  // Direction Point Tool" ran into its Shift+C).
+  const FlyoutRowTexts texts = flyout_row_texts(state, window, c, tool);
   float label_end = r.max.x - 4;
-  if (tool.shortcut) {
-    const uikit::BidiTextRef key = uikit::layout_bidi_text(
-        window, translate_key_names(window_language(window), *tool.shortcut), text_format(11.5f, c.at(9)));
-    uikit::draw_bidi_text(window, dl, *key, ImVec2(r.max.x - 6 - key->width, std::round(r.min.y + 12 - key->height / 2)));
-    label_end = r.max.x - 6 - key->width - 6;
+  if (texts.key) {
+    uikit::draw_bidi_text(window, dl, *texts.key,
+                          ImVec2(r.max.x - 6 - texts.key->width, std::round(r.min.y + 12 - texts.key->height / 2)));
+    label_end = r.max.x - 6 - texts.key->width - 6;
   }
+  // A label longer than the widest row the window has room for is cut
+  // with "…" short of the shortcut.
   const uikit::BidiTextRef label = uikit::layout_truncated_label(window, name, text_format(12.5f, c.at(7)),
                                                                   std::max(label_end - (r.min.x + 28), 1.0f));
   uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
@@ -517,9 +537,17 @@ std::optional<std::string> tool_group_flyout(AppState& state, uikit::Window& win
                                              std::span<const engine::ToolInfo> group, std::string_view current) {
   ImGui::SetNextWindowPos(at);
   if (!uikit::begin_menu_popup(flyout.c_str())) return std::nullopt;
+  // Rows 210 wide, wider where a label in the interface's language needs
+  // it to show whole ("Перетворити напрямну точку" was cut), as far as
+  // the window is wide (the flyout is kept inside it).
+  float width = 210;
+  for (const engine::ToolInfo& t : group)
+    width = std::max(width, std::ceil(flyout_row_width(flyout_row_texts(state, window, c, t))));
+  const float room = static_cast<float>(window.width_points()) - 4 * uikit::kMenuMargin;
+  width = std::max(210.0f, std::min(width, room));
   std::optional<std::string> picked;
   for (const engine::ToolInfo& t : group)
-    if (tool_flyout_row(state, window, c, t, t.id == current)) {
+    if (tool_flyout_row(state, window, c, t, t.id == current, width)) {
       picked = std::string(t.id);
       ImGui::CloseCurrentPopup();
     }
@@ -557,8 +585,9 @@ void show_tool_buttons(AppState& state, uikit::Window& window, const ToolsColumn
         shown = &t;
         selected = true;
       }
-    const float cell_w = (width - 8) / static_cast<float>(columns);
-    ImGui::SetCursorScreenPos(ImVec2(left + 4 + cell_w * static_cast<float>(in_row) + (cell_w - 24) / 2, y));
+    // 8 points in, the buttons of a row 4 apart: the panel's width is that
+    // and 8 more on the other side.
+    ImGui::SetCursorScreenPos(ImVec2(left + 8 + (24 + 4) * static_cast<float>(in_row), y));
     std::string tooltip(tr(state, shown->name));
     if (shown->shortcut) tooltip += fmt::format(" ({})", translate_key_names(state.ui.language, *shown->shortcut));
     const std::string id = "tool_" + std::string(shown->id);

@@ -600,6 +600,40 @@ TEST_F(Bars, ToolRowsAreOnePointApart) {
   EXPECT_FLOAT_EQ(top("proxy_default"), top("tool_zoom") + 25 + 8);
 }
 
+// Across a row the buttons stand 8 points in from the panel's left and 4
+// apart, in one column and in two (where they stood centred in 30-point
+// cells, at 7 and 37); with two columns the content tools take a button
+// each.
+TEST_F(Bars, ToolButtonsStandEightInAndFourApart) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  struct Case {
+    bool two_columns;
+    float panel_width;
+    std::vector<std::pair<const char*, float>> lefts;
+  } cases[] = {{false, 40, {{"tool_selection", 8}, {"tool_type", 8}, {"tool_zoom", 8}}},
+               {true,
+                68,
+                {{"tool_selection", 8},
+                 {"tool_directSelection", 36},
+                 {"tool_contentCollector", 8},
+                 {"tool_contentPlacer", 36},
+                 {"tool_type", 8},
+                 {"tool_line", 36}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.two_columns ? "two columns" : "one column");
+    state.ui.tools_double_column = c.two_columns;
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(left.Min.x, c.panel_width);
+    for (const auto& [name, x] : c.lefts) {
+      const std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+      ASSERT_TRUE(r) << name;
+      EXPECT_FLOAT_EQ(r->min.x, x) << name;
+      EXPECT_FLOAT_EQ(r->max.x - r->min.x, 24) << name;
+    }
+  }
+}
+
 // The footer's rows stand one under another at their heights and gaps; a
 // separator is a line that takes no room.
 TEST_F(Bars, TheFootersRowsKeepTheirHeightsAndGaps) {
@@ -668,11 +702,15 @@ TEST_F(Bars, ToolGroupsFlyOutToggleColumnsAndOpenPolygonSettings) {
   window->inject({uikit::mouse_release(pen.x, pen.y)});
   frame();
   ASSERT_TRUE(find_widget_rect(window->widget_store(), "flyout_tool_deleteAnchor")) << "the flyout did not open";
-  // Each tool a row of 210 × 24 with its icon, label and shortcut, one
-  // under the other (they were selectable texts as wide as the longest).
+  // Each tool a row 24 high with its icon, label and shortcut, one under
+  // the other (they were selectable texts as wide as the longest), all at
+  // least 210 wide and as wide as the widest label needs: "Convert
+  // Direction Point Tool" shows whole beside its Shift+C.
   const WidgetRect pen_row = *find_widget_rect(window->widget_store(), "flyout_tool_pen");
   const WidgetRect delete_row = *find_widget_rect(window->widget_store(), "flyout_tool_deleteAnchor");
-  EXPECT_EQ(delete_row.max.x - delete_row.min.x, 210);
+  const WidgetRect convert_row = *find_widget_rect(window->widget_store(), "flyout_tool_convertDirection");
+  EXPECT_GE(delete_row.max.x - delete_row.min.x, 210);
+  EXPECT_EQ(convert_row.max.x - convert_row.min.x, delete_row.max.x - delete_row.min.x);
   EXPECT_EQ(delete_row.max.y - delete_row.min.y, 24);
   EXPECT_EQ(delete_row.min.x, pen_row.min.x);
   EXPECT_GE(delete_row.min.y, pen_row.max.y);
