@@ -28,8 +28,19 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   using Face = CaptionButtonLook::Face;
   const BarColors c = bar_colors(window);
   const uikit::TextFormat format = text_format(look.size, look.enabled ? c.at(7) : c.at(10));
-  // A caption wider than the window has room for goes on two lines.
-  const auto [lines, width, height] = laid_lines_within(window, caption, format, room_to_window_end() - 2 * look.padding);
+  // A caption wider than the window has room for goes on two lines; a
+  // line that has nowhere to break and still runs past the room (a long
+  // address naming a hyperlink) ends in "…" at the window's edge, where it
+  // was cut off there. The whole caption names the button.
+  const float room = room_to_window_end() - 2 * look.padding;
+  auto [lines, width, height] = laid_lines_within(window, caption, format, room);
+  for (uikit::BidiTextRef& line : lines)
+    if (line->width > room + 0.5f && line->job) {
+      line = uikit::layout_truncated_label(window, line->job->text, format, std::max(room, 1.0f));
+      width = 0;
+    }
+  if (width == 0)
+    for (const uikit::BidiTextRef& line : lines) width = std::max(width, line->width);
   // Named by its caption.
   ImGui::BeginDisabled(!look.enabled);
   WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name,

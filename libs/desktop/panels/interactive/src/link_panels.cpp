@@ -141,7 +141,7 @@ void show_bookmarks_panel(AppState& state, uikit::Window& window) {
     const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const WidgetResponse name =
         push_button(window, "bookmark:" + std::to_string(i), text_of(entry.find("name")), true, true);
-    tooltip(window, name, "Page " + bookmark_page_text(state, page));
+    tooltip(window, name, std::string(tr(state, "Page")) + " " + bookmark_page_text(state, page));
     if (name.clicked) center_view_on_page(state, page);
     float right = row_right;
     if (right_aligned_button(window, "bookmark_delete:" + std::to_string(i), tr(state, "Delete"), right).clicked)
@@ -171,13 +171,13 @@ void show_articles_panel(AppState& state, uikit::Window& window) {
     const std::size_t count = items.is_array() ? items.as_array()->size() : 0;
     bool exported = member(entry, "export").get_bool().value_or(true);
     const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    const WidgetResponse box = check_box(window, "article_export:" + std::to_string(i), exported, "");
+    // The article's name is the box's own label, as a person reads the
+    // row and assistive technology names the box (it had no name).
+    const WidgetResponse box = check_box(window, "article_export:" + std::to_string(i), exported, name);
     tooltip(window, box, tr(state, "Include when exporting"));
     if (box.changed)
       (void)run_command_from_gui(state, "article.options",
                                  json::Value::object({{"name", name}, {"export", exported}}));
-    ImGui::SameLine();
-    caption_label(window, name, 11, palette_color(window, kPaletteText, 0xD8D8D8));
     ImGui::SameLine();
     caption_label(window, translate_with_count(state.ui.language, "objects", count), 10.5f, weak);
     float right = row_right;

@@ -14,6 +14,8 @@
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
@@ -99,7 +101,9 @@ void show_note_actions(AppState& state, uikit::Window& window, const NoteCard& n
 
 void show_note_card(AppState& state, uikit::Window& window, const NoteCard& note, ImU32 weak_text) {
   if (!note.author.empty()) caption_label(window, note.author, 10.5f, weak_text);
-  bidi_label(window, note.text, text_format(11, bar_colors(window).at(7)));
+  // Wrapped at the card's width: a note of a sentence ran past its frame.
+  show_mixed_direction_label(window, {}, note.text, text_format(11, bar_colors(window).at(7)),
+                             reading_start(uikit::paragraph_reads_right_to_left(note.text)));
   show_note_actions(state, window, note);
 }
 

@@ -102,16 +102,18 @@ void show_character_section(AppState& state, uikit::Window& window) {
   // Two columns of fields where each shows its value whole beside its
   // arrows and presets; a narrower panel (a split of the dock, or an
   // automatic leading such as "(14.4 pt)" in the panel column) stands the
-  // four in one column.
+  // four in one column, and so does a kerning kind too long for a half
+  // ("メトリクス" in Japanese ended in "…").
   const RowBlock grid(state);
   const float two_columns_field = (w - 10) / 2 - 24;
   // The form a new value asks for waits for the pointer to leave the
   // panel: set at 20 pt, the fields moved under it, and a click aimed at the
   // size landed on the leading's icon.
   const bool one_column = kit::steady_form(
-      "char_one_column", std::ranges::any_of(std::array{&size, &leading, &tracking}, [&](const SpinFieldSpec* s) {
-        return spin_field_width_for(*s) > two_columns_field;
-      }));
+      "char_one_column", kerning_field_width(state, window) > two_columns_field ||
+                             std::ranges::any_of(std::array{&size, &leading, &tracking}, [&](const SpinFieldSpec* s) {
+                               return spin_field_width_for(*s) > two_columns_field;
+                             }));
   const float column = one_column ? w : (w - 10) / 2, field = column - 24;
   size.width = leading.width = tracking.width = field;
   // Where even the one column leaves a value too little room (an automatic
