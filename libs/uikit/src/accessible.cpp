@@ -1,5 +1,6 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/drawn_states.hpp"
+#include "qw/uikit/elided_texts.hpp"
 
 #include <imgui_internal.h>
 
@@ -187,6 +188,12 @@ void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 m
   PlainText& kept = all.texts.emplace_back(PlainText{std::string(text), min, max, w->ID, all.next_order++, inside(min),
                                                      inside(max), cut, current_root_window()});
   kept.ink_cut = ink_past_clip(ink, w, kept.ink_min, kept.ink_max);
+}
+
+void mark_last_text_elided(WidgetStore& store, std::string_view text) {
+  WidgetRects& all = rects_of(store);
+  if (!all.keep_texts || all.texts.empty() || all.texts_frame != ImGui::GetFrameCount()) return;
+  if (all.texts.back().text == text) all.texts.back().elided = true;
 }
 
 void record_field_text(WidgetStore& store, FieldText text) {

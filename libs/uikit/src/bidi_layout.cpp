@@ -14,6 +14,7 @@
 #include "qw/base/utf16.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/elided_texts.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -684,9 +685,11 @@ void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, I
       (void)draw_text(window, painter, *p.layout, at, ImGui::GetColorU32(p.format.color), p.format.size);
     }
   // What it says, whole even where it is cut with "…".
-  if (text.job)
+  if (text.job) {
     record_text(window.widget_store(), text.job->text, origin, ImVec2(origin.x + text.width, origin.y + text.height),
                 ink);
+    if (text.elided) mark_last_text_elided(window.widget_store(), text.job->text);
+  }
 }
 
 }  // namespace qw::uikit

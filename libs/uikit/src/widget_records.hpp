@@ -48,6 +48,7 @@ struct PlainText {
   ImGuiID root = 0;
   ImVec2 ink_min, ink_max;      // its letters as drawn, when its painter was given
   float ink_cut = 0;            // how far they pass what shows of them
+  bool elided = false;          // drawn cut short with "…" (see elided_texts.hpp)
 };
 
 struct WidgetRects {

@@ -1,4 +1,5 @@
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/elided_texts.hpp"
 
 #include <imgui_internal.h>
 
@@ -331,6 +332,15 @@ std::vector<DrawnText> recent_plain_texts(const WidgetStore& store) {
     out.push_back({t.text, t.min, t.max, t.shown_min, t.shown_max, t.cut, t.layer, t.root,
                    t.ink_min.x < t.ink_max.x ? std::optional(std::pair(t.ink_min, t.ink_max)) : std::nullopt,
                    t.ink_cut});
+  return out;
+}
+
+std::vector<DrawnText> recent_elided_texts(const WidgetStore& store) {
+  std::vector<DrawnText> out;
+  const WidgetRects* all = find_rects(store);
+  if (!all || !all->keep_texts || !recent_frame(all->texts_frame)) return out;
+  for (const PlainText& t : all->texts)
+    if (t.elided) out.push_back({t.text, t.min, t.max, t.shown_min, t.shown_max, t.cut, t.layer, t.root, std::nullopt, 0});
   return out;
 }
 

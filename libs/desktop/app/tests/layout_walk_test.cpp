@@ -45,7 +45,10 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/untranslated_texts.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/engine/interaction.hpp"
+#include "qw/engine/tool.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/elided_texts.hpp"
 #include "qw/uikit/window_place.hpp"
 
 namespace qw::desktop {
@@ -113,6 +116,7 @@ struct Control {
   Box2 shown, drawn;
   float cut;
   ImGuiID root, layer;
+  uikit::AccessRole role = uikit::AccessRole::unknown;
 };
 
 // Controls drawn over each other by design: the tools panel's fill and
@@ -165,6 +169,14 @@ std::optional<float> scroll_bar_beside(ImGuiID layer, const Box2& drawn, float c
   return std::nullopt;
 }
 
+// The English of each text shown in the walk's language so far, by the
+// text as shown.
+std::map<std::string, std::string, std::less<>> english_of_shown(std::string_view language) {
+  std::map<std::string, std::string, std::less<>> out;
+  for (const std::string& english : looked_up_texts()) out.emplace(translate_ui_text(language, english), english);
+  return out;
+}
+
 // The one-line texts of the walk so far and the widest each was drawn,
 // while the longest labels are reported (see report_widest_label).
 std::optional<std::map<std::string, float>> text_widths;
@@ -177,7 +189,7 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
   std::vector<Control> controls;
   for (const auto& [name, r] : rects) {
     if (r.frame != frame || !interactive(r)) continue;
-    controls.push_back({name, {r.min, r.max}, {r.drawn_min, r.drawn_max}, r.cut, r.root, r.layer});
+    controls.push_back({name, {r.min, r.max}, {r.drawn_min, r.drawn_max}, r.cut, r.root, r.layer, r.access.role});
   }
   for (const Control& c : controls) {
     if (c.drawn.width() < 1 || c.drawn.height() < 1)
@@ -267,6 +279,29 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
                                         box_text(c.shown)));
     }
   }
+  // An interface text drawn cut short with "…" is a label a person cannot
+  // read whole: a tab read "Pro…" in French, a tool's name in its group's
+  // flyout "Перетворити напрям…" in Ukrainian. The document's own names
+  // (a document's, a layer's) are cut so by design, and so is what a text
+  // entry or a number field shows, its hint as its typed text: it scrolls
+  // there (a field's value is checked on its own below). The status bar
+  // ends a message longer than itself with "…", the whole on hover.
+  if (const std::vector<uikit::DrawnText> elided = uikit::recent_elided_texts(store); !elided.empty()) {
+    const auto english = english_of_shown(p.state().ui.language);
+    const ImGuiWindow* status_bar = ImGui::FindWindowByName("status_bar");
+    auto in_entry = [&](const uikit::DrawnText& t) {
+      const ImVec2 mid((t.min.x + t.max.x) / 2, (t.min.y + t.max.y) / 2);
+      return std::any_of(controls.begin(), controls.end(), [&](const Control& c) {
+        const bool entry = c.role == uikit::AccessRole::text_field || c.role == uikit::AccessRole::spin_field;
+        return entry && c.root == t.root && mid.x >= c.drawn.min.x &&
+               mid.x <= c.drawn.max.x && mid.y >= c.drawn.min.y && mid.y <= c.drawn.max.y;
+      });
+    };
+    for (const uikit::DrawnText& t : elided)
+      if (english.contains(t.text) && !in_entry(t) && !(status_bar && t.root == status_bar->ID))
+        findings.add(scene, fmt::format("the label \"{}\" is drawn cut short with \"…\" {}", t.text,
+                                        box_text({t.min, t.max})));
+  }
   check_field_texts(p, scene, findings);
 }
 
@@ -282,14 +317,6 @@ std::string plain_word(std::string_view text) {
 std::string field_word(std::string_view id) {
   constexpr std::string_view kDialog = "dialog_";
   return id.starts_with(kDialog) ? plain_word(id.substr(kDialog.size())) : std::string();
-}
-
-// The English of each text shown in the walk's language so far, by the
-// text as shown.
-std::map<std::string, std::string, std::less<>> english_of_shown(std::string_view language) {
-  std::map<std::string, std::string, std::less<>> out;
-  for (const std::string& english : looked_up_texts()) out.emplace(translate_ui_text(language, english), english);
-  return out;
 }
 
 // A dialog field named by a label while its own label stands on its line
@@ -452,6 +479,41 @@ void check_menus(ProgramWindow& p, Findings& findings, std::string_view language
   }
 }
 
+// Each tool group's flyout opened as a hand opens it, by a right click on
+// the group's button, checked as a frame is, then closed by Escape.
+void check_tool_flyouts(ProgramWindow& p, Findings& findings, std::string_view language, const std::string& walk) {
+  const engine::Tool* tool = engine::active_tool(p.state().engine);
+  const std::string current(tool ? tool->id() : std::string_view());
+  for (const std::vector<engine::ToolInfo>& group : engine::tool_groups()) {
+    if (group.size() < 2) continue;
+    std::string shown = "tool_" + std::string(group.front().id);
+    for (const engine::ToolInfo& t : group)
+      if (t.id == current) shown = "tool_" + std::string(t.id);
+    const std::string flyout_row = "flyout_tool_" + std::string(group.back().id);
+    const std::string scene = "the flyout of " + shown;
+    // The content tools take a button each in two columns, with no
+    // flyout; a button the short window's tools column scrolls away is not
+    // there to be pressed.
+    const bool button_each = std::all_of(group.begin(), group.end(), [&](const engine::ToolInfo& t) {
+      return p.rect("tool_" + std::string(t.id)).has_value();
+    });
+    const std::optional<WidgetRect> button = p.rect(shown);
+    if (button_each || !button || button->max.y - button->min.y < 20) continue;
+    p.click_at(p.centre(shown), uikit::MouseButton::right);
+    p.frames(2);
+    if (!p.rect(flyout_row)) {
+      findings.add(scene, fmt::format("a right click on {} opens no flyout", shown));
+    } else {
+      check_frame(p, scene, findings);
+      check_access(p, scene, findings, language);
+      keep_picture(p, walk, scene);
+    }
+    p.key(uikit::kKeyEscape);
+    p.move_to(ImVec2(1, static_cast<float>(p.window->height_points()) - 1));
+    p.frames(1);
+  }
+}
+
 // What a panel shows once something is picked in it: the Links panel's
 // buttons under a chosen link.
 void pick_in_panel(ProgramWindow& p, std::string_view panel) {
@@ -568,9 +630,21 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
         check_scrolled_parts(p, showing, findings, w.language, scrolled, walk_name(w));
       });
     }
+  // Two panels more docked beside the dock's own three: the tabs that
+  // don't fit whole go behind the overflow button, none cut short.
+  put_back(s, start);
+  p.frames(1);
+  for (const char* panel : {"textWrap", "character"})
+    if (auto docked = run_command_from_gui(s, "window.panel.dock", json::Value::object({{"panel", panel}})); !docked)
+      findings.add("five panels docked", fmt::format("{} cannot be docked: {}", panel, docked.error()));
+  p.frames(4);
+  check_frame(p, "five panels docked", findings);
+  check_access(p, "five panels docked", findings, w.language);
+  keep_picture(p, walk_name(w), "five panels docked");
   put_back(s, start);
   p.frames(2);
   check_menus(p, findings, w.language, walk_name(w));
+  check_tool_flyouts(p, findings, w.language, walk_name(w));
   // The status bar telling of a file that did not open, its path longer
   // than the bar has room for.
   s.last_command_error = "file.open: cannot read /home/designer/Documents/Quarterly/Spring Issue/Layouts/Final/"

@@ -130,10 +130,39 @@ inline void put_back(AppState& s, const DockPlaces& d) {
   ++s.dock_generation;
 }
 
+// What the sample is given so that each panel that lists the document's
+// own things shows a row of them with its buttons: a tracked insertion
+// (Track Changes), a note (a card in Notes), a hyperlink on text
+// (Hyperlinks), a condition (Conditional Text), a bookmark, a tag, an
+// article, a button (Buttons and Forms) and a multi-state object (Object
+// States). The note's text runs longer than a card is wide, and the link
+// is named by an address longer than a panel, with nowhere to break.
+inline void fill_panel_states(ProgramWindow& p) {
+  p.run("changes.track", R"({"on": true})");
+  // A word of the story's own kind inside its first paragraph, past what
+  // the excerpts of it show (a frame's name in Layers, a paragraph in
+  // Insert Cross-Reference), so they read as before.
+  p.run("text.select", R"({"story": 38, "anchor": 60, "focus": 60})");
+  p.run("text.insert", R"({"text": "wonderfully "})");
+  p.run("changes.track", R"({"on": false})");
+  p.run("text.select", R"({"story": 38, "anchor": 5, "focus": 5})");
+  p.run("note.new", R"({"text": "Check the caption against the photo credit before the proofs go out"})");
+  p.run("text.select", R"({"story": 38, "anchor": 20, "focus": 40})");
+  p.run("hyperlink.create", R"({"url": "https://example.com/spring-issue", "name": "https://example.com/spring-issue/the-cover-story-read-in-full-online"})");
+  p.run("condition.new", R"({"name": "Print only"})");
+  p.run("bookmark.add", R"({"name": "The spring issue", "page": 2})");
+  p.run("xml.newTag", R"({"name": "caption"})");
+  p.run("article.new", R"({"name": "Feature", "ids": [37]})");
+  p.run("button.set", R"({"ids": [43], "action": "nextPage"})");
+  p.run("states.create", R"({"ids": [49, 50]})");
+  p.run("selection.set", R"({"ids": []})");
+}
+
 // What a document is given so that the panels show all they have: a data
 // source (the Data Merge navigator), a book of two chapters (the Book
-// panel's list and buttons), its copies kept in `folder`, and a library
-// holding a frame (the Library panel's rows), the selection empty again.
+// panel's list and buttons), its copies kept in `folder`, a library
+// holding a frame (the Library panel's rows) and each panel's own rows
+// (fill_panel_states), the selection empty again.
 inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folder) {
   p.run("data.source.select", R"({"bytes": "bmFtZSxjaXR5CkFubixPc2xvCkJlbixSb21lCg==", "name": "people.csv"})");
   const std::string one = (folder / "one.quirewright").string(), two = (folder / "two.quirewright").string();
@@ -148,6 +177,7 @@ inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folde
   p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
   p.run("library.add");
   p.run("selection.set", R"({"ids": []})");
+  fill_panel_states(p);
 }
 
 // The toolkit window a pointer at `at` rests on, as the toolkit finds it:
