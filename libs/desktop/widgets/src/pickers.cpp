@@ -182,6 +182,13 @@ float swatch_menu_width(uikit::Window& window, const doc::Document& document, Sw
   return std::clamp(widest + 38, 200.0f, 360.0f);
 }
 
+SwatchMenuColors swatch_menu_colors(uikit::Window& window) {
+  // Entry 15, the selected-row fill, has no role name of its own; the
+  // document panels' lists take it by number too.
+  return {kit::palette_color(window, kPaletteText, 0xD8D8D8), kit::palette_color(window, kPaletteAccent, 0x1473E6),
+          kit::palette_color(window, static_cast<PaletteEntry>(15), 0x2D4F7C)};
+}
+
 bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,
                      std::string_view current, float width) {
   const std::string name = "swatch_menu." + text_of(swatch);
@@ -189,17 +196,18 @@ bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::
   const std::string_view shown = shown_name(window_language(window), swatch, NameList::kSwatches);
   const WidgetResponse row = allocate(name, width, 22, {.label = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
+  const SwatchMenuColors palette = swatch_menu_colors(window);
   if (row.hovered)
-    dl->AddRectFilled(row.min, row.max, kit::palette_color(window, kPalettePressed, 0x1473E6));
+    dl->AddRectFilled(row.min, row.max, palette.highlight);
   else if (swatch == current)
-    dl->AddRectFilled(row.min, row.max, kit::palette_color(window, kPaletteAccent, 0x2D4F7C));
+    dl->AddRectFilled(row.min, row.max, palette.selection);
   const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
   const bool gradient = std::any_of(document.swatches.begin(), document.swatches.end(), [&](const color::Swatch& s) {
     return s.name == swatch && std::holds_alternative<color::SwatchGradient>(s.value.value);
   });
   const ImVec2 chip(row.min.x + 4, row.min.y + 3);
   paint_fill_chip(dl, chip, ImVec2(chip.x + 16, chip.y + 16), fill_preview_of(colors, gradient));
-  const ImU32 text = row.hovered ? IM_COL32_WHITE : kit::palette_color(window, kPaletteText, 0xD8D8D8);
+  const ImU32 text = row.hovered ? IM_COL32_WHITE : palette.text;
   const uikit::TextFormat format = text_format(12.5f, text);
   const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, format);
   paint_bidi_text(window, dl, shown, format, ImVec2(row.min.x + 28, (row.min.y + row.max.y - laid->height) / 2));

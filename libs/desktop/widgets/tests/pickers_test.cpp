@@ -4,6 +4,7 @@
 
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/window.hpp"
@@ -123,6 +124,30 @@ TEST(SwatchMenu, ALongListScrollsAndAClickGivesTheName) {
   window.inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
   frames(3);
   EXPECT_EQ(picked, first);
+}
+
+// The rows' colours are the ones their defaults name, with no palette
+// stored and from the stored dark palette alike: the hovered row the strong
+// accent (20, 115, 230), the current swatch's row the selected-row fill
+// (45, 79, 124); a lighter scheme gives its own selected-row fill.
+TEST(SwatchMenu, TheRowsTakeTheHighlightAndSelectionColoursOfThePalette) {
+  auto w = uikit::Window::open_offscreen(400, 300);
+  ASSERT_TRUE(w) << w.error().message;
+  uikit::Window& window = **w;
+  window.frame([](uikit::Window&) {});
+  const SwatchMenuColors none = swatch_menu_colors(window);
+  EXPECT_EQ(none.text, IM_COL32(216, 216, 216, 255));
+  EXPECT_EQ(none.highlight, IM_COL32(20, 115, 230, 255));
+  EXPECT_EQ(none.selection, IM_COL32(45, 79, 124, 255));
+
+  apply_ui_theme(window, build_ui_palette(Brightness::Dark));
+  const SwatchMenuColors dark = swatch_menu_colors(window);
+  EXPECT_EQ(dark.highlight, none.highlight);
+  EXPECT_EQ(dark.selection, none.selection);
+  EXPECT_EQ(dark.text, none.text);
+
+  apply_ui_theme(window, build_ui_palette(Brightness::MediumLight));
+  EXPECT_EQ(swatch_menu_colors(window).selection, IM_COL32(0x8E, 0xB2, 0xE0, 255));
 }
 
 }  // namespace

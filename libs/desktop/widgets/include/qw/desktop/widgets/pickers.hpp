@@ -106,6 +106,14 @@ float swatch_menu_width(uikit::Window& window, const doc::Document& document,
                         SwatchChoice choice = SwatchChoice::every);
 std::optional<std::string> show_swatch_menu(uikit::Window& window, const doc::Document& document,
                                             std::string_view current, SwatchChoice choice = SwatchChoice::every);
+// The colours its rows are drawn in, from the stored palette: the name's
+// text, the fill of the hovered row (the strong accent, (20, 115, 230) in
+// the dark scheme) and of the current swatch's row (the selected-row fill,
+// (45, 79, 124)); the dark scheme's before a theme was stored.
+struct SwatchMenuColors {
+  std::uint32_t text, highlight, selection;
+};
+SwatchMenuColors swatch_menu_colors(uikit::Window& window);
 // One row of it, `width` points wide and 22 high, named "swatch_menu.<name>";
 // true when clicked.
 bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,
