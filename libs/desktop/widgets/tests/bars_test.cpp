@@ -148,8 +148,11 @@ class Bars : public ::testing::Test {
                     uikit::mouse_release(p.x, p.y, button)});
     for (int i = 0; i < 4; ++i) frame();
   }
+  // The commands run since the test started recording them.
   std::vector<std::string> commands() const {
     std::vector<std::string> ids;
+    EXPECT_TRUE(state.command_record) << "the test records no commands";
+    if (!state.command_record) return ids;
     for (const CommandCallRecord& c : *state.command_record) ids.push_back(c.id);
     return ids;
   }
@@ -530,6 +533,7 @@ TEST(BarScroll, TheFloatingHandleShowsWhatPartOfTheBarIsInView) {
 // only way.
 TEST_F(Bars, TheAppBarsFloatingScrollBarScrollsItByDrag) {
   bar_services(state).menu_bar = [](AppState&, uikit::Window&) { (void)allocate("wide_menus", 1800, 22); };
+  state.command_record.emplace();
   ImRect area;
   over = [&] {
     for (ImGuiWindow* w : GImGui->Windows)
