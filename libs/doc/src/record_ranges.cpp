@@ -575,7 +575,7 @@ std::span<const RecordRanges* const> stored_record_ranges() {
       &kTextFrameOptionsRanges, &kSectionRanges, &kColorRanges,  &kTableOptionsRanges, &kFootnoteOptionsRanges,
       &kEndnoteOptionsRanges,   &kMergeOptionsRanges, &kDocSettingsRanges, &kPageRanges, &kFillRanges,
       &kStrokeRanges,           &kEffectsRanges, &kPathRanges,   &kCornerRanges,       &kRowRanges,
-      &kColumnRanges};
+      &kColumnRanges,           &kGraphicRanges, &kWrapRanges,   &kItemRanges,         &kCellRanges};
   return kAll;
 }
 
