@@ -72,7 +72,7 @@ xdotool mousemove --window "$wid" $(widget "menu:Type/Insert Special Character")
 xdotool mousemove --window "$wid" $(widget "menu:Type/Insert Special Character/Markers") sleep 0.6
 click "menu:Type/Insert Special Character/Markers/Current Page Number"
 typed " · Lumières du Nord"
-[ "$(story_text "$folio")" = $'\uE000 · Lumières du Nord' ] || fail "the folio reads $(story_text "$folio" | od -c | head -2)"
+until_story "$folio" '(.text | sub("\n+$"; "")) == "\ue000 · Lumières du Nord"' || fail "the folio reads $(jq -r .text "$t/story.json" | od -c | head -2)"
 # What was typed on the parent is drawn there as it is typed.
 dark=$(ink "$x0" "$y0" "$x1" "$y1")
 ((dark > 40)) || fail "the folio typed on the parent spread is not drawn ($dark dark pixels in its frame)"
@@ -96,7 +96,7 @@ typed "$lead"
 key Return
 typed "$walk"
 text=$title$'\n'$lead$'\n'$walk
-[ "$(story_text "$body")" = "$text" ] || fail "the body reads $(story_text "$body")"
+until_story "$body" "(.text | sub(\"\\n+\$\"; \"\")) == $(jq -n --arg s "$text" '$s')" || fail "the body reads $(jq -r .text "$t/story.json")"
 # Three paragraphs typed with Return between them are one undo step, which
 # Ctrl+Z takes back whole and Ctrl+Shift+Z brings back byte for byte.
 app document.history | jq -e --argjson n "$steps" '.undo[-1] == "Type" and (.undo | length) == $n + 1' >/dev/null ||
@@ -186,11 +186,11 @@ quote=$(app document.inspect | jq -r '.selection.items[0] // empty')
 # The type tool's click in the empty frame makes it a text frame.
 click tool_type
 xdotool mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) sleep 0.2 click 1
-sleep 0.5
+until_doc ".selection.text.frame == $quote and .selection.text.story != null" || true
 quote_story=$(app document.inspect | jq -r --argjson f "$quote" 'select(.selection.text.frame == $f) | .selection.text.story')
 [ -n "$quote_story" ] || fail "the type tool's click in the empty frame gave $(app document.inspect | jq -c .selection)"
 typed "« La lumière change à chaque heure. »"
-[ "$(story_text "$quote_story")" = "« La lumière change à chaque heure. »" ] || fail "the pull quote reads $(story_text "$quote_story")"
+until_story "$quote_story" '(.text | sub("\n+$"; "")) == "« La lumière change à chaque heure. »"' || fail "the pull quote reads $(jq -r .text "$t/story.json")"
 key Escape
 open_from_icon icon_textWrap wrapmode1
 click wrapmode1

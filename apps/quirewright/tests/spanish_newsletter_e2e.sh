@@ -49,27 +49,17 @@ xdotool mousemove --window "$wid" "$x" "$y" sleep 0.2 click 1
 sleep 0.5
 typed "Boletín del Club Alpino"
 key Return
-for _ in $(seq 1 50); do
-  [ "$(app story.get "{\"story\": $story}" | jq -r .text)" = "Boletín del Club Alpino" ] && break
-  sleep 0.1
-done
-[ "$(app story.get "{\"story\": $story}" | jq -r .text)" = "Boletín del Club Alpino" ] ||
-  fail "the heading reads $(app story.get "{\"story\": $story}" | jq -c .text)"
+until_story "$story" '.text == "Boletín del Club Alpino\n"' || fail "the heading reads $(jq -c .text "$t/story.json")"
 # The Properties panel's quick actions stand at its foot, brought up by the wheel.
 wait_for csize
-for _ in $(seq 1 20); do
+for _ in $(seq 1 60); do
   app --method ui.inspect >"$t/now.json"
   jq -e '(.notShown | index("quick_placeholder")) == null and .widgets.quick_placeholder[3] > 10' "$t/now.json" >/dev/null && break
   xdotool mousemove --window "$wid" $(widget csize) click 5
   sleep 0.2
 done
 click quick_placeholder
-until_doc '.spreads | length > 0' >/dev/null
-for _ in $(seq 1 50); do
-  [ "$(app story.get "{\"story\": $story}" | jq -r '.text | length')" -gt 5000 ] && break
-  sleep 0.1
-done
-app story.get "{\"story\": $story}" >"$t/story.json"
+until_story "$story" '(.text | length) > 5000' || true
 jq -e '.text | startswith("Boletín del Club Alpino\nOvid ellum quisque")' "$t/story.json" >/dev/null ||
   fail "after Fill with Placeholder Text the story begins $(jq -c '.text[0:60]' "$t/story.json")"
 jq -e '(.text | length) > 5000 and .overset == null' "$t/story.json" >/dev/null ||

@@ -387,3 +387,15 @@ until_doc() {
   done
   return 1
 }
+# until_story ID TEST polls story.get of story ID (kept in $t/story.json)
+# until the jq test holds, for up to 30 s: a busy program takes the keys
+# typed a frame at a time, so the last ones come a while after xdotool
+# has sent them.
+until_story() {
+  for _ in $(seq 1 600); do
+    app story.get "{\"story\": $1}" >"$t/story.json"
+    jq -e "$2" "$t/story.json" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}

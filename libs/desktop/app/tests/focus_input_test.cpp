@@ -147,5 +147,59 @@ TEST(FocusInput, KeysTypedAfterAClickOnAListRowNeverReachTheCanvas) {
   EXPECT_EQ(p.state().engine.tool->id(), "selection") << "the closed list still held the keys";
 }
 
+// A person types at once after choosing a menu item; a slow frame reads
+// the keys with the click on the item (and the moves to it) together.
+// Every key reaches the story, after what the item put there, whichever
+// frame the menu closes in.
+TEST(FocusInput, KeysTypedAtOnceAfterAMenuItemReachTheStoryInOrder) {
+  constexpr const char* kItem = "menu:Type/Insert Special Character/Markers/Current Page Number";
+  struct Case {
+    const char* name;
+    bool moved_first;      // the pointer seen on the item before the click
+    bool from_submenu;     // the move from the submenu's row read with it
+  };
+  const Case cases[] = {
+      {"click read with the keys", true, false},
+      {"move, click and keys read together", false, false},
+      {"moves from the submenu, click and keys read together", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramWindow p;
+    auto frame =
+        engine::execute_command(p.state().engine, "frame.create", json::parse(R"({"rect": [72, 72, 400, 200]})").value());
+    ASSERT_TRUE(frame);
+    const std::uint64_t id = (*frame)["id"].get_u64().value_or(0);
+    p.run("tool.select", R"({"tool": "type"})");
+    p.run("text.placeCaret", R"({"frame": )" + std::to_string(id) + R"(, "point": [80, 80]})");
+    auto inspected = engine::execute_command(p.state().engine, "document.inspect", json::Value::empty_object());
+    ASSERT_TRUE(inspected);
+    const std::uint64_t story = (*inspected)["selection"]["text"]["story"].get_u64().value_or(0);
+    ASSERT_NE(story, 0u);
+
+    p.click("menu:Type");
+    p.move_to(p.centre("menu:Type/Insert Special Character"));
+    const ImVec2 markers = p.centre("menu:Type/Insert Special Character/Markers");
+    p.move_to(markers);
+    const ImVec2 item = p.centre(kItem);
+    if (c.moved_first) p.move_to(item);
+    std::vector<uikit::Event> events;
+    if (c.from_submenu) events.push_back(uikit::mouse_move(markers.x, markers.y));
+    if (!c.moved_first) events.push_back(uikit::mouse_move(item.x, item.y));
+    const int n = uikit::kKeyA + ('n' - 'a');
+    for (uikit::Event e : {uikit::mouse_press(item.x, item.y), uikit::mouse_release(item.x, item.y),
+                           uikit::key_press(uikit::kKeySpace), uikit::typed_text(" "), uikit::key_release(uikit::kKeySpace),
+                           uikit::typed_text("\u00B7"), uikit::typed_text(" "), uikit::key_press(n), uikit::typed_text("n"),
+                           uikit::key_release(n)})
+      events.push_back(e);
+    p.window->inject(std::move(events));
+    p.settle();
+    auto text = engine::execute_command(p.state().engine, "story.get",
+                                        json::parse(R"({"story": )" + std::to_string(story) + "}").value());
+    ASSERT_TRUE(text);
+    EXPECT_EQ((*text)["text"].get_string(), std::optional<std::string_view>("\uE000 \u00B7 n"));
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop
