@@ -1,3 +1,4 @@
+#include "qw/base/ascii.hpp"
 #include "qw/base/cores.hpp"
 
 #include <sched.h>
@@ -15,14 +16,8 @@
 namespace qw {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::optional<std::int64_t> whole_number(std::string_view text) {
-  text = trimmed(text);
+  text = trim_ascii_space(text);
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -97,7 +92,7 @@ std::optional<unsigned> cgroup_cores() {
 }  // namespace
 
 std::optional<unsigned> cores_from_cpu_max(std::string_view text) {
-  text = trimmed(text);
+  text = trim_ascii_space(text);
   const auto space = text.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
   const auto quota = whole_number(text.substr(0, space)), period = whole_number(text.substr(space + 1));

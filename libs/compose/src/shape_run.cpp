@@ -9,6 +9,7 @@
 #include "composite_font_shaping.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/numbering.hpp"
+#include "qw/doc/story.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "shape_run.hpp"
 #include "shape_util.hpp"
@@ -137,8 +138,9 @@ void shape_one_segment(const fonts::FontResolver& resolver, const doc::Styles& s
     return;
   }
   std::string_view piece = text.substr(seg.start, seg.end - seg.start);
-  bool has_note = piece.find("\xEE\x80\x8A") != std::string_view::npos ||  // U+E00A
-                  piece.find("\xEE\x80\x8F") != std::string_view::npos;    // U+E00F
+  static const std::string kFootnote = utf8::encode(doc::kFootnoteMarker);
+  static const std::string kEndnote = utf8::encode(doc::kEndnoteMarker);
+  bool has_note = piece.find(kFootnote) != std::string_view::npos || piece.find(kEndnote) != std::string_view::npos;
   if (!has_note) {
     shape_segment(resolver, text, seg.start, seg.end, seg.attrs, main_ctx, main.style, env, out);
     return;

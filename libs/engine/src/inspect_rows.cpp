@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -22,7 +23,6 @@
 namespace qw::engine {
 namespace {
 
-json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
 
 json::Value parent_label(const doc::Spread& parent) {
   if (!parent.parent) return json::Value();
@@ -39,10 +39,10 @@ json::Value describe_item(const doc::Item& item, int depth) {
       {"id", item.id.value},
       {"name", *item.name},
       {"layer", item.layer.value},
-      {"bounds", json::Value::array({number_or_null(b.x0), number_or_null(b.y0), number_or_null(b.x1),
-                                     number_or_null(b.y1)})},
+      {"bounds", json::Value::array({json::finite_or_null(b.x0), json::finite_or_null(b.y0), json::finite_or_null(b.x1),
+                                     json::finite_or_null(b.y1)})},
       {"fill", item.fill->swatch},
-      {"stroke", json::Value::object({{"swatch", item.stroke->swatch}, {"weight", number_or_null(item.stroke->weight)}})},
+      {"stroke", json::Value::object({{"swatch", item.stroke->swatch}, {"weight", json::finite_or_null(item.stroke->weight)}})},
       {"locked", item.locked},
       {"hidden", item.hidden},
   });
@@ -53,12 +53,12 @@ json::Value describe_item(const doc::Item& item, int depth) {
     v.set("columns", o.columns);
     v.set("columnRule", o.column_rule);
     if (o.column_rule) {
-      v.set("columnRuleWeight", number_or_null(o.column_rule_weight));
+      v.set("columnRuleWeight", json::finite_or_null(o.column_rule_weight));
       v.set("columnRuleColor", o.column_rule_color);
       v.set("columnRuleTint", o.column_rule_tint);
-      v.set("columnRuleOffset", number_or_null(o.column_rule_offset));
-      v.set("columnRuleTopInset", number_or_null(o.column_rule_top_inset));
-      v.set("columnRuleBottomInset", number_or_null(o.column_rule_bottom_inset));
+      v.set("columnRuleOffset", json::finite_or_null(o.column_rule_offset));
+      v.set("columnRuleTopInset", json::finite_or_null(o.column_rule_top_inset));
+      v.set("columnRuleBottomInset", json::finite_or_null(o.column_rule_bottom_inset));
     }
   } else if (const doc::Graphic* g = item.content.graphic()) {
     v.set("kind", "<image>");
@@ -114,14 +114,14 @@ std::vector<json::Value> page_rows(const doc::Document& doc, const doc::Spread& 
     }
     const doc::Margins& m = page.margins;
     out.push_back(json::Value::object({
-        {"bounds", json::Value::array({number_or_null(page.x), 0.0, number_or_null(page.x + page.width),
-                                       number_or_null(page.height)})},
+        {"bounds", json::Value::array({json::finite_or_null(page.x), 0.0, json::finite_or_null(page.x + page.width),
+                                       json::finite_or_null(page.height)})},
         {"columns", page.columns.count},
         {"index", index},
-        {"margins", json::Value::object({{"bottom", number_or_null(m.bottom)},
-                                         {"inside", number_or_null(m.inside)},
-                                         {"outside", number_or_null(m.outside)},
-                                         {"top", number_or_null(m.top)}})},
+        {"margins", json::Value::object({{"bottom", json::finite_or_null(m.bottom)},
+                                         {"inside", json::finite_or_null(m.inside)},
+                                         {"outside", json::finite_or_null(m.outside)},
+                                         {"top", json::finite_or_null(m.top)}})},
         {"name", doc::format_page_number(doc, index)},
         {"parent", std::move(parent)},
         {"side", json::to_value(page.side)},

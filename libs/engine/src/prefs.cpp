@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 
 namespace qw::engine {
 namespace {
@@ -21,7 +22,6 @@ constexpr std::array<std::string_view, kPrefsFieldCount> kKeys = {
     "recoveryMinutes",         "linkTextFiles",
 };
 
-json::Value finite_or_null(double d) { return std::isfinite(d) ? json::Value(d) : json::Value(); }
 
 json::Value strings(const std::vector<std::string>& list) {
   json::Array a;
@@ -35,7 +35,7 @@ json::Value field_value(const Prefs& p, std::size_t i) {
     case 0: return p.show_hidden_characters;
     case 1: return p.typographers_quotes;
     case 2: return p.polygon_sides;
-    case 3: return finite_or_null(p.star_inset);
+    case 3: return json::finite_or_null(p.star_inset);
     case 4: return p.scale_strokes;
     case 5: return p.dimensions_include_stroke;
     case 6: return p.transformations_are_totals;
@@ -58,7 +58,7 @@ json::Value field_value(const Prefs& p, std::size_t i) {
     }
     case 19: return p.show_added_text;
     case 20: return p.show_note_anchors;
-    case 21: return finite_or_null(p.recovery_minutes);
+    case 21: return json::finite_or_null(p.recovery_minutes);
     case 22: return p.link_text_files;
   }
   return {};

@@ -1,3 +1,4 @@
+#include "qw/base/ascii.hpp"
 #include "qw/fonts/font_face.hpp"
 
 #include <algorithm>
@@ -79,13 +80,6 @@ std::optional<double> probe_height(hb_font_t* font, std::initializer_list<char32
     if (top > 0 && top <= 4 * upem) return top;
   }
   return std::nullopt;
-}
-
-std::string trim(std::string_view s) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 }  // namespace
@@ -366,7 +360,7 @@ std::optional<std::string> strip_font_format_suffix(std::string_view name) {
   std::string_view before = s.substr(0, open);
   while (!before.empty() && (before.back() == ' ' || before.back() == '\t')) before.remove_suffix(1);
   if (before.empty()) return std::nullopt;
-  std::string note = trim(s.substr(open + 1, s.size() - open - 2));
+  std::string note(trim_ascii_space(s.substr(open + 1, s.size() - open - 2)));
   for (const char* f : {"otf", "tt", "ttf", "ttc", "t1"})
     if (equal_ignoring_ascii_case(note, f)) return std::string(before);
   return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "face_access.hpp"
 #include "file_io.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
@@ -22,13 +23,6 @@ namespace {
 constexpr Tag kFvar = make_tag('f', 'v', 'a', 'r');
 constexpr Tag kName = make_tag('n', 'a', 'm', 'e');
 constexpr std::string_view kBuiltinFamily = "Source Sans 3";
-
-std::string trim(std::string_view s) {
-  auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // The document faces, then the loaded faces, as one sequence; holding the
 // snapshots keeps every face alive without copying the lists.
@@ -107,8 +101,8 @@ std::optional<std::vector<AxisValue>> parse_variation_settings(std::string_view 
     std::string_view item = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     auto colon = item.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    std::string tag = trim(item.substr(0, colon));
-    std::string value = trim(item.substr(colon + 1));
+    std::string tag = std::string(trim_ascii_space(item.substr(0, colon)));
+    std::string value = std::string(trim_ascii_space(item.substr(colon + 1)));
     if (tag.size() != 4 || value.empty()) return std::nullopt;
     float v = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
@@ -122,7 +116,7 @@ std::optional<std::vector<AxisValue>> parse_variation_settings(std::string_view 
 
 FontFaceRef find_variation_instance(const FontResolver& resolver, std::string_view family, std::string_view style) {
   auto brace = style.find('{');
-  std::string base_style = trim(style.substr(0, brace));
+  std::string base_style = std::string(trim_ascii_space(style.substr(0, brace)));
   FontFaceRef base = find_font_face(resolver, family, base_style);
   if (!base) return nullptr;
   auto fvar = face_table(*base, kFvar);
@@ -167,7 +161,7 @@ void unregister_document_fonts(FontDatabase& db, std::uint32_t id) {
   db.document_sets.erase(id);
 }
 
-std::string base_style_name(std::string_view style) { return trim(style.substr(0, style.find('{'))); }
+std::string base_style_name(std::string_view style) { return std::string(trim_ascii_space(style.substr(0, style.find('{')))); }
 
 FontFaceRef find_font_face(const FontResolver& resolver, std::string_view family, std::string_view style) {
   if (style.find('{') != std::string_view::npos) return find_variation_instance(resolver, family, style);

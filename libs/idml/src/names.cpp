@@ -32,14 +32,6 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   }
 }
 
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  auto b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(kSpace);
-  return s.substr(b, e - b + 1);
-}
-
 constexpr StyleNamePair kCharacterRows[] = {{"[None]", "$ID/[No character style]"}};
 constexpr StyleNamePair kParagraphRows[] = {{"[No Paragraph Style]", "$ID/[No paragraph style]"},
                                             {"[Basic Paragraph]", "$ID/NormalParagraphStyle"}};
@@ -166,7 +158,7 @@ std::pair<std::string, std::string> nested_delimiter_property(const doc::NestedU
 
 doc::NestedUntil parse_nested_delimiter(std::string_view type, std::string_view value) {
   if (type == "string") return doc::NestedUntil{doc::NestedUntil::Kind::kChars, std::string(value)};
-  std::string_view t = trim(value);
+  std::string_view t = qw::trim_ascii_space(value);
   for (const auto& row : kDelimiters)
     if (row.idml == t) return doc::NestedUntil{row.kind, {}};
   return doc::NestedUntil{doc::NestedUntil::Kind::kWords, {}};
@@ -238,7 +230,7 @@ std::optional<doc::NumberStyle> parse_numbering_format(std::string_view text) {
       std::pair{"1", N::kArabic}, std::pair{"I", N::kUpperRoman}, std::pair{"i", N::kLowerRoman},
       std::pair{"A", N::kUpperLetters}, std::pair{"a", N::kLowerLetters}, std::pair{"01", N::kArabicLeadingZero},
       std::pair{"001", N::kArabicThreeDigits}, std::pair{"0001", N::kArabicFourDigits});
-  return m.find(trim(text.substr(0, text.find(','))));
+  return m.find(qw::trim_ascii_space(text.substr(0, text.find(','))));
 }
 
 doc::NumberStyle parse_footnote_numbering_style(std::string_view text) {

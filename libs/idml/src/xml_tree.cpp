@@ -3,6 +3,7 @@
 // off, so that the text reaches the tree as written; references are decoded
 // here (the five predefined entities and character references; any other
 // named entity adds nothing, so a document type can never expand one).
+#include "qw/base/ascii.hpp"
 #include "qw/idml/xml_tree.hpp"
 
 #include <charconv>
@@ -77,12 +78,7 @@ std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
-std::string trim_ascii_space(std::string_view s) {
-  const char* ws = " \t\r\n\f\v";
-  std::size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
-}
+std::string trim_ascii_space(std::string_view s) { return std::string(qw::trim_ascii_space(s)); }
 
 namespace {
 

@@ -10,11 +10,13 @@
 
 #include "exporter.hpp"
 #include "item_walk.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/compose/link_boxes.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/story.hpp"
 
 namespace qw::pdf {
 
@@ -183,7 +185,7 @@ struct PageLinks {
     const std::vector<std::pair<StoryId, const doc::Story*>>& stories = *ex.xref_stories;
     if (stories.empty()) return;
     const Rc<compose::AnchorPageMap> anchors = compose::get_anchor_page_map(ex.cache, document);
-    static constexpr std::string_view kMarker = "\xEE\x80\x8C";  // U+E00C
+    static const std::string kMarker = utf8::encode(doc::kCrossRefMarker);
     for (const auto& [id, story] : stories) {
       std::size_t n = 0;
       for (std::size_t at = story->text.find(kMarker); at != std::string::npos; at = story->text.find(kMarker, at + 1), ++n) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "exporter.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/style_resolve.hpp"
 
@@ -24,13 +25,6 @@ std::uint64_t paragraph_of(PdfExporter& ex, std::uint64_t story, std::string_vie
 }
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
 
 // The element type and title of a paragraph of `story` (may be null).
 StructElem paragraph_element(const doc::Document& document, const doc::Story* story, std::uint64_t paragraph) {
@@ -51,7 +45,7 @@ StructElem paragraph_element(const doc::Document& document, const doc::Story* st
       const std::size_t feed = text.find('\n');
       text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
     }
-    e.title = trimmed(text.substr(0, text.find('\n')));
+    e.title = std::string(trim_ascii_space(text.substr(0, text.find('\n'))));
   }
   return e;
 }

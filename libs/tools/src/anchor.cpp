@@ -1,6 +1,7 @@
 // The anchor point tools: add and delete anchor points, cut paths with the
 // scissors, and convert anchors between smooth and corner (a drag pulls out
 // symmetric handles).
+#include "qw/base/json_non_finite.hpp"
 #include "tool_base.hpp"
 
 namespace qw::tools {
@@ -80,7 +81,7 @@ class AnchorTool final : public Tool {
         return {run_action("path.split", json::Value::object({{"id", *id}, {"at", json_point(at->second)}}))};
       return {run_action("path.addAnchor", json::Value::object({{"id", *id},
                                                                 {"at", json_point(at->second)},
-                                                                {"tolerance", json_number(pixels(ctx, kPickPixels))}}))};
+                                                                {"tolerance", json::finite_or_null(pixels(ctx, kPickPixels))}}))};
     }
     auto hit = anchor_at(ctx, ids, p);
     if (!hit || hit->handle != AnchorHandle::None) return {};

@@ -3,6 +3,7 @@
 // item and drag them along the path.
 #include <cmath>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/segments.hpp"
@@ -105,7 +106,7 @@ std::optional<ToolAction> bracket_drag_step(const ToolContext& ctx, const Bracke
   const double offset = geom::find_nearest_path_offset(g->path, inverse->apply(p));
   return update_action("type.pathOptions",
                        json::Value::object({{"id", drag.item},
-                                            {drag.bracket == Bracket::End ? "end" : "start", json_number(offset)}}));
+                                            {drag.bracket == Bracket::End ? "end" : "start", json::finite_or_null(offset)}}));
 }
 
 std::vector<OverlayShape> bracket_shapes(const ToolContext& ctx) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "tool_base.hpp"
 
 namespace qw::tools {
@@ -235,8 +236,8 @@ class FrameTool final : public Tool {
     return {dialog_action("frameSize", json::Value::object({{"spread", json_spread_ref(at->first)},
                                                             {"shape", sc.shape},
                                                             {"content", sc.content},
-                                                            {"x", json_number(at->second.x)},
-                                                            {"y", json_number(at->second.y)},
+                                                            {"x", json::finite_or_null(at->second.x)},
+                                                            {"y", json::finite_or_null(at->second.y)},
                                                             {"width", kClickSize},
                                                             {"height", kClickSize}}))};
   }

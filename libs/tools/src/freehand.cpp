@@ -3,6 +3,7 @@
 // to the commands that smooth or remove that stretch.
 #include <cmath>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/geom/freehand.hpp"
 #include "tool_base.hpp"
@@ -107,7 +108,7 @@ class SmoothEraseTool final : public Tool {
         return {run_action(erase_ ? "path.erase" : "path.smooth",
                            json::Value::object({{"id", target_},
                                                 {"points", json::Value(std::move(list))},
-                                                {"tolerance", json_number(pixels(ctx, kStrokePixels))}}))};
+                                                {"tolerance", json::finite_or_null(pixels(ctx, kStrokePixels))}}))};
       }
       default: return {};
     }

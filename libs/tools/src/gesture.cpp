@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 
@@ -46,8 +47,8 @@ class GapTool final : public Tool {
         // the press point in the interaction's snapshot every time.
         out.push_back(update_action("gap.move", json::Value::object({{"spread", json_spread_ref(*spread_)},
                                                                      {"at", json_point(origin_)},
-                                                                     {"dx", json_number(dx)},
-                                                                     {"dy", json_number(dy)}})));
+                                                                     {"dx", json::finite_or_null(dx)},
+                                                                     {"dy", json::finite_or_null(dy)}})));
         return out;
       }
       case PointerPhase::Up: {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
@@ -289,10 +290,9 @@ Point selection_stroke_allowance(const ToolContext& ctx) {
   return {std::isfinite(ax) ? ax : 0.0, std::isfinite(ay) ? ay : 0.0};
 }
 
-json::Value json_number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-json::Value json_point(Point p) { return json::Value::array({json_number(p.x), json_number(p.y)}); }
+json::Value json_point(Point p) { return json::Value::array({json::finite_or_null(p.x), json::finite_or_null(p.y)}); }
 json::Value json_rect(const Box& b) {
-  return json::Value::array({json_number(b.x0), json_number(b.y0), json_number(b.x1), json_number(b.y1)});
+  return json::Value::array({json::finite_or_null(b.x0), json::finite_or_null(b.y0), json::finite_or_null(b.x1), json::finite_or_null(b.y1)});
 }
 json::Value json_ids(std::span<const std::uint64_t> ids) {
   json::Array out;

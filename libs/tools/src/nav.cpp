@@ -2,6 +2,7 @@
 // and the inert tool of registry ids that have no behaviour yet.
 #include <cmath>
 
+#include "qw/base/json_non_finite.hpp"
 #include "tool_base.hpp"
 
 namespace qw::tools {
@@ -68,7 +69,7 @@ class ZoomTool final : public Tool {
         phase = ZoomPhase::Scrubbing;
         double target = std::clamp(start_zoom * std::exp(d / 150.0), 0.05, 40.0);
         return {view_action(json::Value::object(
-            {{"zoomAt", json_point(anchor)}, {"factor", json_number(target / std::max(ctx.zoom, 1e-9))}}))};
+            {{"zoomAt", json_point(anchor)}, {"factor", json::finite_or_null(target / std::max(ctx.zoom, 1e-9))}}))};
       }
       case PointerPhase::Up: {
         ZoomPhase was = phase;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -182,8 +183,8 @@ class PageTool final : public Tool {
         auto rec = page_record(*ctx.document, *page);
         return {dialog_action("cmd:layout.pageSize",
                               json::Value::object({{"pages", json::Value::array({json::Value(*page + 1)})},
-                                                   {"width", json_number(rec->page->width)},
-                                                   {"height", json_number(rec->page->height)}}))};
+                                                   {"width", json::finite_or_null(rec->page->width)},
+                                                   {"height", json::finite_or_null(rec->page->height)}}))};
       }
       case PointerPhase::Move: {
         auto w = liquid_widget_at(ctx, p);
@@ -290,8 +291,8 @@ class PageTool final : public Tool {
     }
     return {update_action("layout.pageSize",
                           json::Value::object({{"pages", json::Value::array({json::Value(r.page + 1)})},
-                                               {"width", json_number(w)},
-                                               {"height", json_number(h)},
+                                               {"width", json::finite_or_null(w)},
+                                               {"height", json::finite_or_null(h)},
                                                {"anchor", 8 - r.handle}}))};
   }
 

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <variant>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 
@@ -149,7 +150,7 @@ class PenTool final : public Tool {
     if (const auto* add = std::get_if<PenPress::AddAnchor>(&press.kind))
       return {run_action("path.addAnchor", json::Value::object({{"id", add->item},
                                                                 {"at", json_point(p)},
-                                                                {"tolerance", json_number(pixels(ctx, kPathPickPixels))}}))};
+                                                                {"tolerance", json::finite_or_null(pixels(ctx, kPathPickPixels))}}))};
     if (std::holds_alternative<PenPress::Close>(press.kind)) {
       ToolOutcome out;
       if (target_) out.push_back(run_action("path.close", with_subpath(json::Value::object({{"id", *target_}}))));

@@ -2,6 +2,7 @@
 // and the content collector and placer of the conveyor.
 #include <cmath>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 
@@ -78,8 +79,8 @@ class PlaceGunTool final : public Tool {
     Point r = or_fallback(canvas_to_spread_of(ctx.layout, at->first, release), s);
     Box rect{std::min(s.x, r.x), std::min(s.y, r.y), std::max(s.x, r.x), std::max(s.y, r.y)};
     return {run_action("place.drop", json::Value::object({{"spread", json_spread_ref(at->first)},
-                                                          {"x", json_number(s.x)},
-                                                          {"y", json_number(s.y)},
+                                                          {"x", json::finite_or_null(s.x)},
+                                                          {"y", json::finite_or_null(s.y)},
                                                           {"rect", json_rect(rect)}}))};
   }
 
@@ -105,8 +106,8 @@ class ConveyorTool final : public Tool {
     auto at = canvas_point_to_spread(ctx.layout, p);
     if (!at) return {};
     return {run_action("conveyor.place", json::Value::object({{"spread", json_spread_ref(at->first)},
-                                                              {"x", json_number(at->second.x)},
-                                                              {"y", json_number(at->second.y)},
+                                                              {"x", json::finite_or_null(at->second.x)},
+                                                              {"y", json::finite_or_null(at->second.y)},
                                                               {"keep", ev.mods.alt}}))};
   }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
@@ -82,8 +83,8 @@ class SelectionTool final : public Tool {
     if (ctx.edit_state.items.empty()) return {};
     double step = ctx.document->settings.keyboard_increment * (mods.shift ? 10.0 : 1.0);
     auto nudge = [&](double dx, double dy) {
-      return ToolOutcome{run_action("transform.move", json::Value::object({{"dx", json_number(dx)},
-                                                                           {"dy", json_number(dy)},
+      return ToolOutcome{run_action("transform.move", json::Value::object({{"dx", json::finite_or_null(dx)},
+                                                                           {"dy", json::finite_or_null(dy)},
                                                                            {"copy", mods.alt}}))};
     };
     switch (key) {
@@ -306,8 +307,8 @@ class SelectionTool final : public Tool {
     json::Value params = json::Value::object(
         {{"id", anchor_.item},
          {"anchors", json::Value::array({json::Value::array({json::Value(anchor_.subpath), json::Value(anchor_.anchor)})})},
-         {"dx", json_number(d.x)},
-         {"dy", json_number(d.y)}});
+         {"dx", json::finite_or_null(d.x)},
+         {"dy", json::finite_or_null(d.y)}});
     if (anchor_.handle != AnchorHandle::None) params.set("handle", anchor_.handle == AnchorHandle::In ? "in" : "out");
     return update_action("path.moveAnchors", std::move(params));
   }
@@ -409,7 +410,7 @@ class SelectionTool final : public Tool {
           a = round_to_step(a, 45.0);
         else if (start_rotation_)
           a = snap_rotation_drag(ctx, *start_rotation_, a, p, centre_, feedback_);
-        return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
+        return {update_action("transform.rotate", json::Value::object({{"angle", json::finite_or_null(-a)}}))};
       }
       case SelectDrag::AnchorDrag: return {anchor_step(ctx, p)};
       case SelectDrag::BracketDrag: {
@@ -463,11 +464,11 @@ class SelectionTool final : public Tool {
       feedback_ = std::move(r.shapes);
     }
     if (same)
-      return update_action("transform.move", json::Value::object({{"dx", json_number(d.x)},
-                                                                  {"dy", json_number(d.y)},
+      return update_action("transform.move", json::Value::object({{"dx", json::finite_or_null(d.x)},
+                                                                  {"dy", json::finite_or_null(d.y)},
                                                                   {"copy", mods.alt}}));
-    return update_action("transform.move", json::Value::object({{"dx", json_number(t.x - bmin.x)},
-                                                                {"dy", json_number(t.y - bmin.y)},
+    return update_action("transform.move", json::Value::object({{"dx", json::finite_or_null(t.x - bmin.x)},
+                                                                {"dy", json::finite_or_null(t.y - bmin.y)},
                                                                 {"copy", mods.alt},
                                                                 {"toSpread", json_spread_ref(target)}}));
   }

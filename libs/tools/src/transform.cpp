@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
@@ -84,11 +85,11 @@ class TransformTool final : public Tool {
         a = round_to_step(a, 45.0);
       else if (start_rotation)
         a = snap_rotation_drag(ctx, *start_rotation, a, e, centre, guides);
-      return {update_action("transform.rotate", json::Value::object({{"angle", json_number(-a)}}))};
+      return {update_action("transform.rotate", json::Value::object({{"angle", json::finite_or_null(-a)}}))};
     }
     if (tool_id == "shear") {
       double a = std::atan((c.x - p.x) / std::max(std::fabs(p.y), kShearMinLever)) * kDegrees;
-      return {update_action("transform.shear", json::Value::object({{"angle", json_number(a)}}))};
+      return {update_action("transform.shear", json::Value::object({{"angle", json::finite_or_null(a)}}))};
     }
     const double near = pixels(ctx, kCentreLinePixels);
     auto factor = [&](double press, double now) -> std::optional<double> {
@@ -118,7 +119,7 @@ class TransformTool final : public Tool {
       const double raw_x = fx && std::isfinite(*fx) ? *fx : 1.0, raw_y = fy && std::isfinite(*fy) ? *fy : 1.0;
       snap_scale(ctx, e, mods, std::fabs(raw_x) < std::fabs(raw_y), sx, sy);
     }
-    return {update_action("transform.scale", json::Value::object({{"sx", json_number(sx)}, {"sy", json_number(sy)}}))};
+    return {update_action("transform.scale", json::Value::object({{"sx", json::finite_or_null(sx)}, {"sy", json::finite_or_null(sy)}}))};
   }
 
   // The scaled bounds snap by their moving edges (or sizes); the factors

@@ -4,6 +4,7 @@
 
 #include "qw/commands/document/inspect_commands.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/web_links.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/pages.hpp"
@@ -17,13 +18,12 @@
 namespace qw::commands {
 namespace {
 
-json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
 
 json::Value array_of(std::vector<json::Value> rows) { return json::Value(json::Array(std::move(rows))); }
 
 json::Value settings_json(const doc::DocSettings& s) {
-  return json::Value::object({{"pageWidth", number_or_null(s.page_width)},
-                              {"pageHeight", number_or_null(s.page_height)},
+  return json::Value::object({{"pageWidth", json::finite_or_null(s.page_width)},
+                              {"pageHeight", json::finite_or_null(s.page_height)},
                               {"facingPages", s.facing_pages},
                               {"intent", json::to_value(s.intent)}});
 }

@@ -8,10 +8,12 @@
 #include <fmt/format.h>
 
 #include "qw/base/box_overlap.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/commands/edit/edit.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item.hpp"
+#include "qw/doc/story.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -97,10 +99,11 @@ std::string plain_text_of(const doc::StorySlice& slice) {
 }
 
 doc::StorySlice strip_nested_markers(const doc::StorySlice& slice) {
-  // U+E009 table, U+E00A footnote, U+E00C cross-reference, U+E00F endnote,
-  // U+E010 editorial note: none of them can live inside a note or a cell.
-  static constexpr std::string_view kNested[] = {"\xEE\x80\x89", "\xEE\x80\x8A", "\xEE\x80\x8C", "\xEE\x80\x8F",
-                                                 "\xEE\x80\x90"};
+  // A table, a footnote, a cross-reference, an endnote or an editorial
+  // note: none of them can live inside a note or a cell.
+  static const std::string kNested[] = {utf8::encode(doc::kTableMarker), utf8::encode(doc::kFootnoteMarker),
+                                        utf8::encode(doc::kCrossRefMarker), utf8::encode(doc::kEndnoteMarker),
+                                        utf8::encode(doc::kEditorialNoteMarker)};
   doc::StorySlice out = slice;
   for (std::size_t at = out.text.size(); at >= 3; --at) {
     std::string_view ch = std::string_view(out.text).substr(at - 3, 3);

@@ -18,21 +18,25 @@ using namespace file_params;
 constexpr double kSide = engine::kMaxPageSide;
 
 // The page size is checked by the handler in its words; a page count or a
-// column count past its range is brought into it, and one of 0 is one.
+// column count past its range is brought into it, and one of 0 is one. The
+// defaults are a new document's (`doc::NewDocumentOptions`), which New
+// Document's dialog reads here for a field left blank; the page size left
+// out is the preset's, so it declares none.
 const engine::ParamDecl kNewMembers[] = {
     {.name = "preset", .type = T::kString, .length = engine::kNameLength},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .own_check = true, .clamp = engine::Clamp::kAbove,
-     .special = 0, .special_words = "one page"},
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .fallback = "1", .own_check = true,
+     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page"},
     {.name = "facingPages", .type = T::kBool},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true,
-     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one column"},
-    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .fallback = "1",
+     .own_check = true, .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one column"},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12"},
     {.name = "primaryTextFrame", .type = T::kBool, .fallback = "false"},
     // A number for every side, or {top, bottom, inside, outside}.
-    {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt"},
+    {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "36",
+     .own_check = true},
+    {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .given_name = true},
     {.name = "language", .type = T::kString, .length = engine::kNameLength},
 };

@@ -17,6 +17,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/fonts/document_fonts.hpp"
+#include "qw/idml/export.hpp"
 #include "qw/package/package.hpp"
 
 namespace qw::commands {
@@ -198,7 +199,7 @@ std::optional<std::uint64_t> read_id_param(const engine::DeclaredView& params, s
 }
 
 bool is_idml_content(std::span<const std::uint8_t> content) {
-  static constexpr std::string_view kMediaType = "application/vnd.adobe.indesign-idml-package";
+  constexpr std::string_view kMediaType = idml::kIdmlMediaType;
   if (content.size() < 38) return false;
   if (content[0] != 0x50 || content[1] != 0x4B || content[2] != 0x03 || content[3] != 0x04) return false;
   if (std::memcmp(content.data() + 30, "mimetype", 8) != 0) return false;

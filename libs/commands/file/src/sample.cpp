@@ -38,7 +38,7 @@ using doc::SpreadRef;
 
 constexpr std::string_view kLogTarget = "quirewright_engine::sample";
 // The marker that composition replaces by the current page number.
-constexpr std::string_view kPageNumber = "\xEE\x80\x80";  // U+E000
+constexpr std::string_view kPageNumber = "\uE000";
 
 Error doc_error(const doc::DocError& e) { return Error{e.text()}; }
 

@@ -10,6 +10,7 @@
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/snippets.hpp"
+#include "qw/doc/new_document.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -503,6 +504,31 @@ TEST(FileHelpers, RecoveryFolderParameter) {
   EXPECT_EQ(recovery_dir_param(e, engine::DeclaredView(none_given), FolderAccess::kWrite).value(), "/session");
   EXPECT_EQ(recovery_dir_param(e, engine::DeclaredView(dir_given), FolderAccess::kReadWrite).value(),
             "/given");
+}
+
+// What file.new declares it takes for a parameter left out (which New
+// Document's dialog gives a field left blank) is what a new document is
+// made with.
+TEST_F(FileCommands, FileNewDeclaresTheDefaultsANewDocumentHas) {
+  const engine::CommandDescriptor* row = table_.find("file.new");
+  ASSERT_TRUE(row && row->declared);
+  const auto declared = [&](std::string_view name) -> double {
+    for (const engine::ParamDecl& d : row->declared->members)
+      if (d.name == name) return json::parse(d.fallback).value().get_f64().value_or(-1);
+    ADD_FAILURE() << "no " << name;
+    return -1;
+  };
+  const doc::NewDocumentOptions made;
+  struct Case {
+    std::string_view parameter;
+    double value;
+  };
+  for (const Case& c : {Case{"pages", static_cast<double>(made.pages)}, Case{"columns", static_cast<double>(made.columns)},
+                        Case{"gutter", made.gutter}, Case{"margins", made.margins.top}, Case{"bleed", made.bleed.top}})
+    EXPECT_EQ(declared(c.parameter), c.value) << c.parameter;
+  EXPECT_TRUE(made.margins.top == made.margins.bottom && made.margins.top == made.margins.inside &&
+              made.margins.top == made.margins.outside)
+      << "one declared margin stands for every side";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "layout_params.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/commands/layout/layout_commands.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
@@ -140,11 +141,10 @@ std::optional<doc::PageInsets> read_insets(const engine::DeclaredView& view, std
   return doc::PageInsets{sides[0], sides[1], sides[2], sides[3]};
 }
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 json::Value insets_json(const doc::PageInsets& insets) {
-  return json::Value(json::Array{finite_or_null(insets.top), finite_or_null(insets.bottom),
-                                 finite_or_null(insets.inside), finite_or_null(insets.outside)});
+  return json::Value(json::Array{json::finite_or_null(insets.top), json::finite_or_null(insets.bottom),
+                                 json::finite_or_null(insets.inside), json::finite_or_null(insets.outside)});
 }
 
 json::Value document_setup_json(const doc::Document& document) {
@@ -159,12 +159,12 @@ json::Value document_setup_json(const doc::Document& document) {
       {"binding", st.right_to_left_binding ? "rightToLeft" : "leftToRight"},
       {"bleed", insets_json(st.bleed)},
       {"facingPages", st.facing_pages},
-      {"height", finite_or_null(st.page_height)},
+      {"height", json::finite_or_null(st.page_height)},
       {"intent", doc::EnumTraits<doc::Intent>::names[static_cast<std::size_t>(st.intent)]},
       {"pages", doc::total_pages(document)},
       {"slug", insets_json(st.slug)},
       {"startPage", start_page},
-      {"width", finite_or_null(st.page_width)},
+      {"width", json::finite_or_null(st.page_width)},
   });
 }
 

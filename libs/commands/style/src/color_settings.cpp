@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/color/errors.hpp"
@@ -53,8 +54,6 @@ std::string_view intent_name(color::RenderingIntent intent) {
   }
   return "relative";
 }
-
-json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 CommandResult cmd_color_settings(Engine&, const json::Value& params) {
   constexpr std::string_view kId = "color.settings";
@@ -109,9 +108,9 @@ CommandResult cmd_color_convert(Engine&, const json::Value& params) {
     const color::Lab lab = colour->as_cmyk()
                                ? color::convert_color_to_lab(*engine, *colour)
                                : color::display_rgb_to_lab_icc(color::convert_color_with_engine(*engine, *colour));
-    return json::Value::object({{"l", finite_or_null(lab.l)},
-                                {"a", finite_or_null(lab.a)},
-                                {"b", finite_or_null(lab.b)},
+    return json::Value::object({{"l", json::finite_or_null(lab.l)},
+                                {"a", json::finite_or_null(lab.a)},
+                                {"b", json::finite_or_null(lab.b)},
                                 {"outOfGamut", color::color_gamut_distance(*engine, *colour) > 2}});
   }
   const color::ColorModel model = to == "cmyk"   ? color::ColorModel::kCmyk

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/doc/paint_json.hpp"
@@ -22,12 +23,6 @@ using namespace style_detail;
 namespace {
 
 constexpr std::string_view kNewId = "strokeStyle.new";
-
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1));
-}
 
 Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params) {
   const engine::DeclaredView view(params);
@@ -102,7 +97,7 @@ CommandResult apply_stroke_style_delete(Engine& engine, const std::string& name)
 
 CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
   const engine::DeclaredView view(params);
-  const std::string name = trim(string_param(view, "name").value_or(""));
+  const std::string name = std::string(trim_ascii_space(string_param(view, "name").value_or("")));
   if (name.empty()) return fail(invalid(kNewId, "`name` required"));
   // A style is found again by its name (strokeStyle.delete, a stroke's
   // style): one holding a NUL could never be named.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "handlers.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_tables.hpp"
@@ -14,7 +15,6 @@
 namespace qw::commands::table {
 namespace {
 
-json::Value number_or_null(double x) { return std::isfinite(x) ? json::Value(x) : json::Value(); }
 
 std::string_view vj_name(doc::VerticalJustification vj) {
   switch (vj) {
@@ -37,8 +37,8 @@ json::Value cell_to_value(const doc::Table& table, std::size_t row, std::size_t 
       {"col", column},
       {"colSpan", std::max<std::uint32_t>(cell->col_span, 1)},
       {"fill", cell->fill},
-      {"insets", json::Value::array({number_or_null(in.top), number_or_null(in.left), number_or_null(in.bottom),
-                                     number_or_null(in.right)})},
+      {"insets", json::Value::array({json::finite_or_null(in.top), json::finite_or_null(in.left), json::finite_or_null(in.bottom),
+                                     json::finite_or_null(in.right)})},
       {"row", row},
       {"rowSpan", std::max<std::uint32_t>(cell->row_span, 1)},
       {"style", cell->style},

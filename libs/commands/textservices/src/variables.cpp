@@ -132,14 +132,13 @@ CommandResult cmd_variables_insert(Engine& engine, const json::Value& params) {
 }
 
 // Variable index of the marker starting at `text[at]`, if it is one.
+// (`at` is where a character begins: the callers look only where a
+// marker's lead byte stands.)
 std::optional<std::size_t> variable_marker_at(std::string_view text, std::size_t at) {
-  if (at + 3 > text.size()) return std::nullopt;
-  const auto b0 = static_cast<unsigned char>(text[at]);
-  const auto b1 = static_cast<unsigned char>(text[at + 1]);
-  const auto b2 = static_cast<unsigned char>(text[at + 2]);
-  // U+E100 to U+E1FF: EE 84 80 to EE 87 BF.
-  if (b0 != 0xEE || b1 < 0x84 || b1 > 0x87 || (b2 & 0xC0) != 0x80) return std::nullopt;
-  return static_cast<std::size_t>(((b1 & 0x0F) << 6 | (b2 & 0x3F)) - 0x100);
+  if (at >= text.size()) return std::nullopt;
+  const char32_t c = utf8::decode(text, at);
+  if (c < doc::kFirstTextVariableMarker || c > doc::kLastTextVariableMarker) return std::nullopt;
+  return static_cast<std::size_t>(c - doc::kFirstTextVariableMarker);
 }
 
 bool has_marker_from(std::string_view text, std::size_t index) {

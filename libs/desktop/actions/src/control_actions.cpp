@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/item.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/notes_json.hpp"
@@ -255,7 +256,6 @@ json::Value percent(double fraction) {
   return json::Value(static_cast<std::int64_t>(std::round(p)));
 }
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 void add_document_preferences(AppState& state, json::Value& fields) {
   const engine::DocumentSlot* slot = active_document_slot(state);
@@ -300,12 +300,12 @@ void add_interface_settings(const AppState& state, json::Value& fields) {
   fields.set("snap.alignCenters", ui.align_centers);
   fields.set("snap.dimensions", ui.smart_dimensions);
   fields.set("snap.spacing", ui.smart_spacing);
-  fields.set("snap.zone", finite_or_null(ui.snap_zone));
+  fields.set("snap.zone", json::finite_or_null(ui.snap_zone));
   fields.set("displayQuality", json::to_value(ui.display_quality));
   fields.set("uiScale", percent(ui.ui_scale));
   fields.set("richBlack", ui.rich_black);
   fields.set("dynamicSpelling", ui.dynamic_spelling);
-  fields.set("storyEditorSize", finite_or_null(ui.story_editor_size));
+  fields.set("storyEditorSize", json::finite_or_null(ui.story_editor_size));
   std::string pairs;
   for (const auto& [from, to] : state.engine.prefs.autocorrect_list)
     pairs += (pairs.empty() ? "" : "\n") + from + " \u2192 " + to;

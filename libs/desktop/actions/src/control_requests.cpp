@@ -25,6 +25,7 @@
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/file_access.hpp"
@@ -40,7 +41,6 @@ namespace qw::desktop {
 
 namespace {
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 using Outcome = Result<json::Value, std::string>;
 
@@ -93,8 +93,8 @@ std::optional<json::Value> menu_place(const std::map<std::string, uikit::WidgetR
   if (found == drawn.end()) return std::nullopt;
   const uikit::WidgetRect& r = found->second;
   if (r.max.x - r.min.x < 1 || r.max.y - r.min.y < 1) return std::nullopt;
-  return json::Value::array({finite_or_null(r.min.x), finite_or_null(r.min.y), finite_or_null(r.max.x - r.min.x),
-                             finite_or_null(r.max.y - r.min.y)});
+  return json::Value::array({json::finite_or_null(r.min.x), json::finite_or_null(r.min.y), json::finite_or_null(r.max.x - r.min.x),
+                             json::finite_or_null(r.max.y - r.min.y)});
 }
 
 json::Value labelled_menu_nodes(const AppState& state, const std::map<std::string, uikit::WidgetRect>& drawn,
@@ -461,15 +461,15 @@ namespace {
 
 json::Value view_json(const CanvasView& view) {
   return json::Value::object({{"fitted", view.fitted},
-                              {"origin", json::Value::array({finite_or_null(view.origin.x), finite_or_null(view.origin.y)})},
+                              {"origin", json::Value::array({json::finite_or_null(view.origin.x), json::finite_or_null(view.origin.y)})},
                               {"rotation", view.rotation & 3},
-                              {"zoom", finite_or_null(view.zoom)}});
+                              {"zoom", json::finite_or_null(view.zoom)}});
 }
 
 json::Value rect_json(const std::optional<ScreenRect>& r) {
   if (!r) return json::Value();
   return json::Value::array(
-      {finite_or_null(r->x0), finite_or_null(r->y0), finite_or_null(r->width()), finite_or_null(r->height())});
+      {json::finite_or_null(r->x0), json::finite_or_null(r->y0), json::finite_or_null(r->width()), json::finite_or_null(r->height())});
 }
 
 // The second document window while it is open: its title and size, its
@@ -499,8 +499,8 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   out.set("view", view ? view_json(*view) : json::Value());
   if (state.canvas_rect) {
     const ScreenRect& r = *state.canvas_rect;
-    out.set("canvasRect", json::Value::array({finite_or_null(r.x0), finite_or_null(r.y0), finite_or_null(r.width()),
-                                              finite_or_null(r.height())}));
+    out.set("canvasRect", json::Value::array({json::finite_or_null(r.x0), json::finite_or_null(r.y0), json::finite_or_null(r.width()),
+                                              json::finite_or_null(r.height())}));
   } else {
     out.set("canvasRect", json::Value());
   }
@@ -519,8 +519,8 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   json::Array not_shown;
   if (window)
     for (const auto& [name, r] : recent_widget_rects(window->widget_store())) {
-      widgets.set(name, json::Value::array({finite_or_null(r.min.x), finite_or_null(r.min.y),
-                                            finite_or_null(r.max.x - r.min.x), finite_or_null(r.max.y - r.min.y)}));
+      widgets.set(name, json::Value::array({json::finite_or_null(r.min.x), json::finite_or_null(r.min.y),
+                                            json::finite_or_null(r.max.x - r.min.x), json::finite_or_null(r.max.y - r.min.y)}));
       const bool drawn = r.drawn_max.x - r.drawn_min.x >= 1 && r.drawn_max.y - r.drawn_min.y >= 1;
       if (drawn && (r.max.x - r.min.x < 1 || r.max.y - r.min.y < 1)) not_shown.push_back(json::Value(name));
       if (r.value) values.set(name, *r.value);
@@ -562,11 +562,11 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   out.set("activeDocument", action_support::document_active(state) ? json::Value(*e.active) : json::Value());
   // Frames built and blinks of the caret drawn without a frame, so far.
   out.set("perf", json::Value::object({{"blinks", window ? window->blink_count() : 0},
-                                       {"fps", finite_or_null(state.fps)},
-                                       {"frameMs", finite_or_null(state.frame_ms)},
+                                       {"fps", json::finite_or_null(state.fps)},
+                                       {"frameMs", json::finite_or_null(state.frame_ms)},
                                        {"frames", window ? window->frame_count() : 0},
                                        {"patches", state.canvas_patches},
-                                       {"renderMs", finite_or_null(state.render_ms)}}));
+                                       {"renderMs", json::finite_or_null(state.render_ms)}}));
   return out;
 }
 

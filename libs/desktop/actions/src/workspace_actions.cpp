@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "action_support.hpp"
+#include "qw/base/ascii.hpp"
 
 namespace qw::desktop {
 
@@ -91,15 +92,8 @@ ActionOutcome apply_workspace(AppState& state, const json::Value& params) {
   return done();
 }
 
-std::string trimmed(std::string_view s) {
-  constexpr std::string_view kBlanks = " \t\r\n\f\v";
-  std::size_t begin = s.find_first_not_of(kBlanks);
-  if (begin == std::string_view::npos) return {};
-  return std::string(s.substr(begin, s.find_last_not_of(kBlanks) - begin + 1));
-}
-
 ActionOutcome new_workspace(AppState& state, const json::Value& params) {
-  const std::string name = trimmed(text_member(params, "name").value_or(""));
+  const std::string name = std::string(trim_ascii_space(text_member(params, "name").value_or("")));
   if (name.empty()) {
     if (state.dialog && state.dialog->id == "findChange") state.engine.find_state.reset();
     state.dialog = new_dialog(state, "newWorkspace", json::Value::object({{"name", ""}}));

@@ -4,6 +4,7 @@
 
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/tools/tools.hpp"
@@ -20,8 +21,6 @@ json::Value spread_json(doc::SpreadRef::Kind kind, std::uint64_t index) {
   return json::Value::object({{"kind", kind == doc::SpreadRef::Kind::kParent ? "parent" : "doc"}, {"index", index}});
 }
 
-// A coordinate that is not finite goes out as null.
-json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 std::optional<GuideDrag> start_drag(const AppState& state, const ViewTransform& t, const GuideDragInput& in) {
   if (!in.pressed || !in.hovered || !state.ui.guides || state.ui.guides_locked || !in.press_origin) return std::nullopt;
@@ -69,8 +68,8 @@ std::optional<GuideCommand> release(const AppState& state, const ViewTransform& 
     json::Value params = json::Value::object({
         {"spread", spread_json(found->first.kind, found->first.index)},
         {"orientation", drag.vertical ? "vertical" : "horizontal"},
-        {"position", number_or_null(drag.vertical ? p.x : p.y)},
-        {"at", number_or_null(p.x)},
+        {"position", json::finite_or_null(drag.vertical ? p.x : p.y)},
+        {"at", json::finite_or_null(p.x)},
         {"spreadGuide", !page},
         {"liquid", active_tool_id(state) == "page" && page.has_value()},
     });
@@ -88,7 +87,7 @@ std::optional<GuideCommand> release(const AppState& state, const ViewTransform& 
   return GuideCommand{"guide.move", json::Value::object({{"spread", spread_json(kind, drag.spread)},
                                                          {"page", drag.page},
                                                          {"index", drag.index},
-                                                         {"position", number_or_null(drag.vertical ? p.x : p.y)}})};
+                                                         {"position", json::finite_or_null(drag.vertical ? p.x : p.y)}})};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dialog_bodies.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/document_language.hpp"
@@ -40,7 +41,6 @@ constexpr std::array<PagePreset, 17> kPresets = {{
 
 std::string length_text(Unit unit, double points) { return geom::format_length(unit, 3, points); }
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 // Reading the typed fields: a missing or blank text takes `fallback`; a
 // text that reads as nothing is an error naming the field.
@@ -53,13 +53,13 @@ struct FieldReader {
     if (!unread) unread = unread_value_message(name);
   }
   json::Value length(std::string_view key, std::string_view name, double fallback) {
-    if (blank(key)) return finite_or_null(fallback);
+    if (blank(key)) return json::finite_or_null(fallback);
     std::optional<double> points = get_json_field_as_measure(dialog, key);
     if (!points) {
       fail_on(name);
       return json::Value();
     }
-    return finite_or_null(*points);
+    return json::finite_or_null(*points);
   }
   std::optional<double> number(std::string_view key, std::string_view name) {
     if (blank(key)) return std::nullopt;
@@ -126,24 +126,30 @@ void open_document_setup_dialog(AppState& state) {
   open_dialog(state, "documentSetup", std::move(*fields));
 }
 
-Result<json::Value, std::string> build_file_new_params(const DialogState& dialog) {
+Result<json::Value, std::string> build_file_new_params(const engine::Engine& engine, const DialogState& dialog) {
   FieldReader read{dialog, std::nullopt};
+  // A field left blank takes what file.new takes for its parameter left out.
+  const auto fallback = [&](std::string_view parameter) {
+    return declared_default_number(engine, "file.new", parameter).value_or(0);
+  };
+  const double margin = fallback("margins");
   json::Value params = json::Value::object({
-      {"width", read.length("width", "width", 612)},
-      {"height", read.length("height", "height", 792)},
       {"facingPages", read.flag("facingPages")},
-      {"gutter", read.length("gutter", "gutter", 12)},
-      {"margins", json::Value::object({{"top", read.length("marginTop", "top margin", 36)},
-                                       {"bottom", read.length("marginBottom", "bottom margin", 36)},
-                                       {"inside", read.length("marginInside", "inside margin", 36)},
-                                       {"outside", read.length("marginOutside", "outside margin", 36)}})},
-      {"bleed", read.length("bleed", "bleed", 0)},
+      {"gutter", read.length("gutter", "gutter", fallback("gutter"))},
+      {"margins", json::Value::object({{"top", read.length("marginTop", "top margin", margin)},
+                                       {"bottom", read.length("marginBottom", "bottom margin", margin)},
+                                       {"inside", read.length("marginInside", "inside margin", margin)},
+                                       {"outside", read.length("marginOutside", "outside margin", margin)}})},
+      {"bleed", read.length("bleed", "bleed", fallback("bleed"))},
       {"primaryTextFrame", read.flag("primaryTextFrame")},
   });
+  // The page size left blank is the preset's, or a new document's.
+  for (const std::string_view side : {"width", "height"})
+    if (!read.blank(side)) params.set(std::string(side), read.length(side, side, 0));
   const std::optional<double> pages = read.number("pages", "pages");
   const std::optional<double> columns = read.number("columns", "columns");
-  params.set("pages", pages ? saturating_count(*pages) : 1);
-  params.set("columns", columns ? saturating_count(*columns) : 1);
+  params.set("pages", pages ? saturating_count(*pages) : saturating_count(fallback("pages")));
+  params.set("columns", columns ? saturating_count(*columns) : saturating_count(fallback("columns")));
   if (read.unread) return fail(std::move(*read.unread));
   // The preset still chosen, its size either way round, names the
   // document's units as the start page's card does (A4 in millimetres).
@@ -221,7 +227,7 @@ void prefill_new_document(AppState& state, DialogState& dialog) {
 CommandOutcome commit_new_document(AppState& state, DialogState dialog) {
   if (std::optional<std::string> refused = count_past_declared_range(state, dialog))
     return reopen_with_error(state, std::move(dialog), std::move(*refused));
-  Result<json::Value, std::string> params = build_file_new_params(dialog);
+  Result<json::Value, std::string> params = build_file_new_params(state.engine, dialog);
   if (!params) return reopen_with_error(state, std::move(dialog), params.error());
   // Made in the interface's language: its text, and the names of what is
   // made in it.

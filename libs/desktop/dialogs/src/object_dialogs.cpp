@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dialog_bodies.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -17,7 +18,6 @@ namespace qw::desktop {
 
 namespace {
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 std::string invalid_value(const AppState& state, std::string_view text) {
   return std::string(tr(state, "Invalid value")) + ": " + std::string(text);
@@ -151,15 +151,15 @@ json::Value build_frame_size_params(const DialogState& dialog) {
       {"spread", spread ? *spread : json::Value(std::uint64_t{0})},
       {"shape", json_field_text(dialog.fields, "shape")},
       {"content", json_field_text(dialog.fields, "content")},
-      {"rect", json::Value::array({finite_or_null(x), finite_or_null(y), finite_or_null(x + width),
-                                   finite_or_null(y + height)})},
+      {"rect", json::Value::array({json::finite_or_null(x), json::finite_or_null(y), json::finite_or_null(x + width),
+                                   json::finite_or_null(y + height)})},
   });
 }
 
 json::Value build_fitting_options_params(const json::Value& fields) {
   json::Value crop = json::Value::empty_array();
   for (std::string_view key : {"cropTop", "cropLeft", "cropBottom", "cropRight"})
-    crop.push(finite_or_null(get_json_field_as_points_or_zero(fields, key)));
+    crop.push(json::finite_or_null(get_json_field_as_points_or_zero(fields, key)));
   return json::Value::object({{"autoFit", get_json_field_as_bool(fields, "autoFit")},
                               {"fitting", json_field_text(fields, "fitting")},
                               {"align", whole_number(fields, "align").value_or(4)},
@@ -169,7 +169,7 @@ json::Value build_fitting_options_params(const json::Value& fields) {
 json::Value build_polygon_settings_params(const json::Value& fields) {
   std::optional<double> inset = json_field_number(fields, "starInset");
   return json::Value::object({{"sides", whole_number(fields, "sides").value_or(6)},
-                              {"starInset", inset ? finite_or_null(*inset) : json::Value(0.0)}});
+                              {"starInset", inset ? json::finite_or_null(*inset) : json::Value(0.0)}});
 }
 
 json::Value build_insert_table_params(const json::Value& fields) {

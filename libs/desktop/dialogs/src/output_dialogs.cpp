@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -33,7 +34,6 @@ constexpr PdfPreset kPdfPresets[] = {
 };
 
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ Result<json::Value, std::string> build_pdf_export_params(const DialogState& dial
     if (field_is_blank(f, key)) return json::Value(fallback);
     std::optional<double> points = get_json_map_field_as_points(f, key);
     if (!points) return fail(unread_value_message(name));
-    return finite_or_null(*points);
+    return json::finite_or_null(*points);
   };
   Result<json::Value, std::string> weight = length("marksWeight", "marks weight", 0.25);
   if (!weight) return fail(weight.error());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -72,7 +73,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kUnits =
     {"ha", "Ha"},
 }};
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 // Reading OK's fields: a blank field is left out, a text that reads as no
 // value is refused with the field's name.
@@ -330,7 +330,7 @@ struct Page {
     const bool changed = slider ? uikit::slider_float({.name = name}, id.c_str(), &n, range.min, range.max, fmt.c_str())
                                 : uikit::drag_float({.name = name}, id.c_str(), &n, range.step, range.min, range.max,
                                                     fmt.c_str());
-    if (changed) fields.set(std::string(key), finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
+    if (changed) fields.set(std::string(key), json::finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
   }
   // A multi-line box, one entry a line: Enter types a line break here.
   void lines(std::string_view key, float height) {
@@ -475,14 +475,14 @@ CommandOutcome commit_preferences(AppState& state, DialogState dialog) {
       !r)
     return r;
   if (std::optional<double> scale = get_json_field_as_number(dialog, "uiScale"))
-    if (CommandOutcome r = run_command_from_gui(state, "window.uiScale", json::Value::object({{"scale", finite_or_null(*scale / 100)}})); !r)
+    if (CommandOutcome r = run_command_from_gui(state, "window.uiScale", json::Value::object({{"scale", json::finite_or_null(*scale / 100)}})); !r)
       return r;
   if (f.find("snap.alignEdges")) {
     json::Value snap = json::Value::object({{"alignEdges", get_json_field_as_bool(f, "snap.alignEdges")},
                                             {"alignCenters", get_json_field_as_bool(f, "snap.alignCenters")},
                                             {"smartDimensions", get_json_field_as_bool(f, "snap.dimensions")},
                                             {"smartSpacing", get_json_field_as_bool(f, "snap.spacing")}});
-    if (std::optional<double> zone = get_json_field_as_number(dialog, "snap.zone")) snap.set("zone", finite_or_null(*zone));
+    if (std::optional<double> zone = get_json_field_as_number(dialog, "snap.zone")) snap.set("zone", json::finite_or_null(*zone));
     if (CommandOutcome r = run_command_from_gui(state, "view.snapPreferences", std::move(snap)); !r) return r;
   }
   if (!has_document) return json::Value();
@@ -547,7 +547,7 @@ Result<json::Value, std::string> application_preferences_params(const DialogStat
                                "richBlackOutput", "typographersQuotes", "showFontNamesInEnglish", "smartTextReflow",
                                "autocorrect", "showAddedText", "showNoteAnchors"})
     out.set(std::string(key), read.flag(key));
-  out.set("recoveryMinutes", finite_or_null(read.number("recoveryMinutes", "recovery interval").value_or(0.5)));
+  out.set("recoveryMinutes", json::finite_or_null(read.number("recoveryMinutes", "recovery interval").value_or(0.5)));
   out.set("linkTextFiles", read.flag("linkTextFiles"));
   json::Value pairs = json::Value::empty_array();
   for (auto& [from, to] : autocorrect_pairs_from_text(json_field_text(dialog.fields, "autocorrectText")))
@@ -580,17 +580,17 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
 
   json::Value bg = json::Value::object({{"relativeTo", json_field_text(f, "bg.relativeTo")},
                                         {"color", colour_or("bg.color", json::Value::array({140, 205, 230}))}});
-  if (std::optional<double> start = read.length("bg.start", "baseline grid start")) bg.set("start", finite_or_null(std::max(0.0, *start)));
+  if (std::optional<double> start = read.length("bg.start", "baseline grid start")) bg.set("start", json::finite_or_null(std::max(0.0, *start)));
   if (std::optional<double> inc = read.length("bg.increment", "baseline grid increment"); inc && *inc > 0)
-    bg.set("increment", finite_or_null(*inc));
+    bg.set("increment", json::finite_or_null(*inc));
   if (std::optional<double> t = read.number("bg.viewThreshold", "view threshold"))
-    bg.set("viewThreshold", finite_or_null(std::clamp(*t / 100, 0.05, 40.0)));
+    bg.set("viewThreshold", json::finite_or_null(std::clamp(*t / 100, 0.05, 40.0)));
   out.set("baselineGrid", std::move(bg));
 
   json::Value grid = json::Value::object(
       {{"inBack", read.flag("grid.inBack")}, {"color", colour_or("grid.color", json::Value::array({200, 200, 200}))}});
-  if (std::optional<double> h = read.length("grid.horizontal", "horizontal gridline"); h && *h > 0) grid.set("horizontal", finite_or_null(*h));
-  if (std::optional<double> v = read.length("grid.vertical", "vertical gridline"); v && *v > 0) grid.set("vertical", finite_or_null(*v));
+  if (std::optional<double> h = read.length("grid.horizontal", "horizontal gridline"); h && *h > 0) grid.set("horizontal", json::finite_or_null(*h));
+  if (std::optional<double> v = read.length("grid.vertical", "vertical gridline"); v && *v > 0) grid.set("vertical", json::finite_or_null(*v));
   if (std::optional<double> s = read.number("grid.subdivisions", "subdivisions"))
     grid.set("subdivisions", static_cast<std::uint64_t>(std::isnan(*s) ? 1.0 : std::clamp(*s, 1.0, 100.0)));
   out.set("grid", std::move(grid));
@@ -601,11 +601,11 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
   const std::optional<double> ph = read.length("pasteboard.h", "horizontal pasteboard margin");
   const std::optional<double> pv = read.length("pasteboard.v", "vertical pasteboard margin");
   if (ph && pv)
-    out.set("pasteboard", json::Value::array({finite_or_null(std::max(0.0, *ph)), finite_or_null(std::max(0.0, *pv))}));
+    out.set("pasteboard", json::Value::array({json::finite_or_null(std::max(0.0, *ph)), json::finite_or_null(std::max(0.0, *pv))}));
 
   if (const json::Value* inc = f.find("keyboardIncrement"); inc && inc->is_string() && !read.blank("keyboardIncrement")) {
     if (std::optional<double> points = parse_points_text(*inc->as_string()))
-      out.set("keyboardIncrement", finite_or_null(std::max(0.001, *points)));
+      out.set("keyboardIncrement", json::finite_or_null(std::max(0.001, *points)));
     else
       read.refuse("cursor key increment");
   }
@@ -613,7 +613,7 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
   json::Value advanced = json::Value::empty_object();
   for (const auto& [key, lo, hi] : std::initializer_list<std::tuple<std::string_view, double, double>>{
            {"superscriptSize", 1, 200}, {"superscriptPosition", -500, 500}, {"subscriptSize", 1, 200}, {"subscriptPosition", -500, 500}})
-    if (std::optional<double> n = read.number("adv." + std::string(key), key)) advanced.set(std::string(key), finite_or_null(std::clamp(*n, lo, hi)));
+    if (std::optional<double> n = read.number("adv." + std::string(key), key)) advanced.set(std::string(key), json::finite_or_null(std::clamp(*n, lo, hi)));
   out.set("advancedType", std::move(advanced));
   out.set("overprintBlack", read.flag("overprintBlack"));
   out.set("glyphFallback", read.flag("glyphFallback"));

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/document_language.hpp"
@@ -195,9 +196,8 @@ json::Value whole_count_value(double entered, std::optional<std::uint64_t> cap) 
   return json::Value(n);
 }
 
-json::Value percent_value(double entered) { return finite_value(entered / 100); }
+json::Value percent_value(double entered) { return json::finite_or_null(entered / 100); }
 
-json::Value finite_value(double entered) { return std::isfinite(entered) ? json::Value(entered) : json::Value(); }
 
 std::vector<AlignmentLabel> alignment_labels() {
   return {{"left", "Align left"},

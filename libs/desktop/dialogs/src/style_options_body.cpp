@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/dialogs/char_attr_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -167,7 +168,7 @@ struct ParagraphPage {
     return std::nullopt;
   }
   void length(std::string_view attr) {
-    if (std::optional<double> v = spin(attr, LengthFormat{unit}, number(attr), 80)) store(attr, finite_value(*v));
+    if (std::optional<double> v = spin(attr, LengthFormat{unit}, number(attr), 80)) store(attr, json::finite_or_null(*v));
   }
   // A count below 0 or above its cap is brought in, and the field says so.
   void count(std::string_view attr, std::optional<std::uint64_t> cap) {

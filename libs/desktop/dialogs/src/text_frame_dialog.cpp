@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -69,7 +70,6 @@ json::Value shown_values(const AppState& state) {
   });
 }
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 // Reads the changed fields in order; the first that does not read stops
 // the build with its message.
@@ -93,7 +93,7 @@ struct ChangedReader {
   }
   void length_param(std::string_view key, std::string_view message) {
     if (!changed(key)) return;
-    if (std::optional<double> points = measure(key, message)) params.set(std::string(key), finite_or_null(*points));
+    if (std::optional<double> points = measure(key, message)) params.set(std::string(key), json::finite_or_null(*points));
   }
 };
 
@@ -117,7 +117,7 @@ bool text_frame_field_changed(const DialogState& dialog, std::string_view key) {
 
 json::Value json_array_from_four_optional_numbers(const std::array<std::optional<double>, 4>& sides) {
   json::Value out = json::Value::empty_array();
-  for (const std::optional<double>& side : sides) out.push(side ? finite_or_null(*side) : json::Value());
+  for (const std::optional<double>& side : sides) out.push(side ? json::finite_or_null(*side) : json::Value());
   return out;
 }
 
@@ -131,7 +131,7 @@ Result<json::Value, std::string> build_text_frame_options_params(AppState& state
   if (dialog.fields.find("inset")) {
     if (!read.failure)
       if (std::optional<double> inset = read.measure("inset", "the inset is not a measure"))
-        read.params.set("inset", finite_or_null(*inset));
+        read.params.set("inset", json::finite_or_null(*inset));
   } else {
     static constexpr std::string_view kSides[] = {"insetTop", "insetLeft", "insetBottom", "insetRight"};
     std::array<std::optional<double>, 4> sides;
@@ -148,14 +148,14 @@ Result<json::Value, std::string> build_text_frame_options_params(AppState& state
   if (read.changed("columnRule")) read.params.set("columnRule", get_json_field_as_bool(dialog.fields, "columnRule"));
   if (read.changed("columnRuleWeight")) {
     if (std::optional<double> w = get_json_map_field_as_points(dialog.fields, "columnRuleWeight"))
-      read.params.set("columnRuleWeight", finite_or_null(*w));
+      read.params.set("columnRuleWeight", json::finite_or_null(*w));
     else
       read.fail_with("the column rule weight is not a measure");
   }
   if (read.changed("columnRuleColor")) read.params.set("columnRuleColor", json_field_text(dialog.fields, "columnRuleColor"));
   if (read.changed("columnRuleTint"))
     if (std::optional<double> tint = read.count("columnRuleTint", "the column rule tint is not a number"))
-      read.params.set("columnRuleTint", finite_or_null(*tint / 100));
+      read.params.set("columnRuleTint", json::finite_or_null(*tint / 100));
   read.length_param("columnRuleTopInset", "the column rule top inset is not a measure");
   read.length_param("columnRuleBottomInset", "the column rule bottom inset is not a measure");
   read.length_param("columnRuleOffset", "the column rule offset is not a measure");

@@ -59,14 +59,15 @@ TEST(NewDocument, OkSendsThePageInPoints) {
        R"({"width": 841.8897637795277, "height": 595.2755905511812, "pages": 1, "facingPages": true, "columns": 1,
            "gutter": 12, "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 0,
            "primaryTextFrame": false, "preset": "A4"})"},
-      // Blank texts keep the defaults; a bare number is picas; counts are cut.
+      // Blank texts keep the defaults (a blank side the preset's, or a new
+      // document's); a bare number is picas; counts are cut.
       {R"({"width": "100p0", "height": " ", "pages": "-3", "columns": "2.9", "bleed": "3", "facingPages": "true"})",
-       R"({"width": 1200, "height": 792, "pages": 0, "facingPages": false, "columns": 2, "gutter": 12,
+       R"({"width": 1200, "pages": 0, "facingPages": false, "columns": 2, "gutter": 12,
            "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 36, "primaryTextFrame": false})"},
   };
   for (const Case& c : cases) {
     DialogState d = new_dialog(state, "newDocument", parse(c.given));
-    EXPECT_SAME_JSON(build_file_new_params(d).value(), parse(c.params)) << c.given;
+    EXPECT_SAME_JSON(build_file_new_params(state.engine, d).value(), parse(c.params)) << c.given;
   }
   open_dialog(state, "newDocument", parse(R"({"width": "100p0"})"));
   ASSERT_TRUE(commit_dialog(state));

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/status_line.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/engine/clipboard_document.hpp"
 #include "qw/engine/execute.hpp"
@@ -28,7 +29,6 @@ bool has_text_selection(const AppState& state) {
   return slot && slot->selection.text.has_value();
 }
 
-json::Value coordinate(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 json::Value serialize_spread_ref_to_value(const doc::SpreadRef& ref) {
   const char* kind = ref.kind == doc::SpreadRef::Kind::kParent ? "parent" : "doc";
@@ -54,7 +54,7 @@ void prepare_paste(AppState& state, json::Value& params) {
   if (!has_text_selection(state) && text && text->is_string() && !text->as_string()->empty()) {
     if (auto center = view_center_in_spread(state)) {
       params.set("spread", serialize_spread_ref_to_value(center->first));
-      params.set("at", json::Value::array({coordinate(center->second.x), coordinate(center->second.y)}));
+      params.set("at", json::Value::array({json::finite_or_null(center->second.x), json::finite_or_null(center->second.y)}));
     }
   }
 }
@@ -80,7 +80,7 @@ void aim_at_spread_in_view(const AppState& state, std::string_view id, json::Val
   for (const auto& item : clip.spreads.front()->items) copied = copied.united(doc::item_bounds(*item));
   const Point landing{copied.center().x + engine::kPasteOffset, copied.center().y + engine::kPasteOffset};
   if (auto shown = view_box_in_spread(state); shown && !shown->second.contains(landing))
-    params.set("at", json::Value::array({coordinate(shown->second.center().x), coordinate(shown->second.center().y)}));
+    params.set("at", json::Value::array({json::finite_or_null(shown->second.center().x), json::finite_or_null(shown->second.center().y)}));
 }
 
 void copy_to_system_clipboard(AppState& state, const json::Value& result) {

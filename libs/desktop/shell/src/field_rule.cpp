@@ -9,6 +9,7 @@
 #include <cmath>
 #include <span>
 
+#include "qw/base/json.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/param_decl.hpp"
 #include "qw/engine/table.hpp"
@@ -70,11 +71,14 @@ std::optional<std::string> take_field_notice(uikit::WidgetStore& store) {
   return message;
 }
 
-std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::string_view command,
+namespace {
+
+// The declaration of a parameter of a command, down the records a dotted
+// name passes through ("attrs.size").
+const engine::ParamDecl* declared_parameter(const engine::Engine& engine, std::string_view command,
                                             std::string_view parameter) {
   const engine::CommandDescriptor* row = engine.table().find(command);
-  if (!row || !row->declared) return std::nullopt;
-  // Down the records a dotted name passes through ("attrs.size").
+  if (!row || !row->declared) return nullptr;
   std::span<const engine::ParamDecl> members = row->declared->members;
   const engine::ParamDecl* decl = nullptr;
   for (std::string_view rest = parameter; decl == nullptr || !rest.empty();) {
@@ -83,15 +87,33 @@ std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::s
     const std::string_view name = rest.substr(0, dot);
     rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
     const auto found = std::ranges::find(members, name, &engine::ParamDecl::name);
-    if (found == members.end()) return std::nullopt;
+    if (found == members.end()) return nullptr;
     decl = &*found;
   }
+  return decl;
+}
+
+}  // namespace
+
+std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::string_view command,
+                                            std::string_view parameter) {
+  const engine::ParamDecl* decl = declared_parameter(engine, command, parameter);
+  if (!decl) return std::nullopt;
   // A number, or a value of several forms one of which is a number (a
   // leading of points or "auto"), bounded on both sides.
   if (decl->type == engine::DeclaredType::kString || decl->type == engine::DeclaredType::kBool ||
       decl->type == engine::DeclaredType::kObject || !std::isfinite(decl->minimum) || !std::isfinite(decl->maximum))
     return std::nullopt;
   return DeclaredRange{decl->minimum, decl->maximum, decl->type == engine::DeclaredType::kInteger};
+}
+
+std::optional<double> declared_default_number(const engine::Engine& engine, std::string_view command,
+                                              std::string_view parameter) {
+  const engine::ParamDecl* decl = declared_parameter(engine, command, parameter);
+  if (!decl || decl->fallback.empty()) return std::nullopt;
+  const auto value = json::parse(decl->fallback);
+  if (!value) return std::nullopt;
+  return value->get_f64();
 }
 
 }  // namespace qw::desktop

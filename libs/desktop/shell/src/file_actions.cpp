@@ -4,6 +4,7 @@
 
 #include "qw/base/ascii.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/spread.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/pdf.hpp"
@@ -12,7 +13,6 @@ namespace qw::desktop {
 
 namespace {
 
-json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 std::optional<std::uint64_t> active_uid(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
@@ -206,8 +206,8 @@ CommandOutcome open_dropped_path(AppState& state, std::string_view path, std::op
     const doc::SpreadRef ref = at->first;
     const bool parent = ref.kind == doc::SpreadRef::Kind::kParent;
     params.set("spread", json::Value::object({{"index", ref.index}, {"kind", parent ? "parent" : "doc"}}));
-    params.set("x", number_or_null(at->second.x));
-    params.set("y", number_or_null(at->second.y));
+    params.set("x", json::finite_or_null(at->second.x));
+    params.set("y", json::finite_or_null(at->second.y));
     if (const engine::DocumentSlot* slot = engine::active_slot(state.engine); slot && !parent)
       params.set("page", absolute_page_number(*slot->document, ref.index, at->second.x));
   }

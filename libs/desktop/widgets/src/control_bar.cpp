@@ -25,6 +25,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -53,7 +54,6 @@ std::string_view tool_id(const AppState& state) {
   return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
 }
 
-json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 // A factor shown in percent: the text's scale read "1%" unscaled.
 std::optional<double> percent_of(std::optional<double> factor) {
@@ -363,7 +363,7 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
         weight.label = weight.name;
         take_declared_bounds(weight, state.engine, "object.stroke", "weight");
         if (auto v = spin_value(window, weight))
-          send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
+          send(state, "object.stroke", json::Value::object({{"weight", json::finite_or_null(*v)}}));
       }};
   in_reading_order(rtl, stroke_row);
   ImGui::PopStyleVar();
@@ -389,7 +389,7 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   opacity.spin_buttons = false;
   opacity.name = tr(state, "Opacity");
   if (auto v = spin_value(window, opacity))
-    send(state, "object.opacity", json::Value::object({{"opacity", number_or_null(*v / 100)}}));
+    send(state, "object.opacity", json::Value::object({{"opacity", json::finite_or_null(*v / 100)}}));
   if (rtl) {
     ImGui::SameLine(0, 4);
     row_label(window, state, "Opacity", row_label_width(window, state, "Opacity"), c, rtl);
@@ -417,7 +417,7 @@ void page_geometry_grid(uikit::Window& window, AppState& state, const PageGeomet
     if (i < 2) return;
     send(state, "layout.pageSize",
          json::Value::object({{"pages", json::Value::array({page.number})},
-                              {i == 2 ? "width" : "height", number_or_null(v)},
+                              {i == 2 ? "width" : "height", json::finite_or_null(v)},
                               {"anchor", static_cast<std::uint64_t>(page.reference)}}));
   });
 }
@@ -476,12 +476,12 @@ void character_fields_grid(uikit::Window& window, AppState& state, const json::V
                           {"type.char", "attrs.hScale", 100}};
   grid(window, state, "ctl_char", chars_cells, sent, c, [&](int i, double v) {
     if (i == 1) {
-      send(state, "type.char", attrs("leading", json::Value::object({{"kind", "points"}, {"value", number_or_null(v)}})));
+      send(state, "type.char", attrs("leading", json::Value::object({{"kind", "points"}, {"value", json::finite_or_null(v)}})));
       return;
     }
     static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
     // The scale is kept as a factor (1 unscaled) and shown in percent.
-    send(state, "type.char", attrs(kKeys[i], number_or_null(i == 3 ? v / 100 : v)));
+    send(state, "type.char", attrs(kKeys[i], json::finite_or_null(i == 3 ? v / 100 : v)));
   });
 }
 
@@ -503,7 +503,7 @@ void paragraph_fields_grid(uikit::Window& window, AppState& state, const json::V
                           {"type.para", "attrs.spaceAfter"}};
   grid(window, state, "ctl_para", para_cells, sent, c, [&](int i, double v) {
     static constexpr const char* kKeys[4] = {"leftIndent", "firstLineIndent", "spaceBefore", "spaceAfter"};
-    send(state, "type.para", attrs(kKeys[i], number_or_null(v)));
+    send(state, "type.para", attrs(kKeys[i], json::finite_or_null(v)));
   });
 }
 
@@ -544,7 +544,7 @@ void object_geometry_grid(uikit::Window& window, AppState& state, std::optional<
   grid(window, state, "ctl_xywh", geometry, sent, c, [&](int i, double v) {
     static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
     json::Object params;
-    params.set(kKeys[i], number_or_null(v));
+    params.set(kKeys[i], json::finite_or_null(v));
     send(state, "transform.set", json::Value(std::move(params)));
   });
 }
@@ -562,7 +562,7 @@ void transform_fields_grid(uikit::Window& window, AppState& state, const json::V
   grid(window, state, "ctl_srs", transform, sent, c, [&](int i, double v) {
     static constexpr const char* kKeys[4] = {"scaleX", "scaleY", "rotation", "shear"};
     json::Object params;
-    params.set(kKeys[i], number_or_null(v));
+    params.set(kKeys[i], json::finite_or_null(v));
     send(state, "transform.set", json::Value(std::move(params)));
   });
 }

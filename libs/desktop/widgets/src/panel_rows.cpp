@@ -16,6 +16,7 @@
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/window.hpp"
@@ -38,7 +39,6 @@ constexpr StrokeRowTable kStrokeRows[] = {
     {"align", {{{"Center", "center"}, {"Inside", "inside"}, {"Outside", "outside"}}}},
 };
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ LineFieldValues line_field_values(const json::Value& chars, std::string_view lin
 
 json::Value line_weight_attrs(std::string_view line, double weight) {
   json::Object attrs;
-  attrs.set(std::string(line) + "Weight", finite_or_null(std::isnan(weight) ? weight : std::max(weight, 0.0)));
+  attrs.set(std::string(line) + "Weight", json::finite_or_null(std::isnan(weight) ? weight : std::max(weight, 0.0)));
   return json::Value::object({{"attrs", json::Value(std::move(attrs))}});
 }
 
@@ -148,7 +148,7 @@ void line_weight_offset_row(AppState& state, uikit::Window& window, const json::
        [&](float) {
          if (auto o = field('o', values.offset)) {
            json::Object attrs;
-           attrs.set(std::string(line) + "Offset", finite_or_null(*o));
+           attrs.set(std::string(line) + "Offset", json::finite_or_null(*o));
            (void)run_command_from_gui(state, "type.char",
                                       json::Value::object({{"attrs", json::Value(std::move(attrs))}}));
          }

@@ -27,6 +27,17 @@ inline bool ends_with_ignoring_ascii_case(std::string_view text, std::string_vie
   return text.size() >= suffix.size() && equal_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The text without the ASCII white space at its ends (space, tab, line
+// feed, vertical tab, form feed, carriage return): for names typed or read
+// from a file, where a no-break space or another script's space is part of
+// the name.
+inline std::string_view trim_ascii_space(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 // The lower-case hexadecimal digit of 0 to 15 (of the low four bits).
 inline char hex_digit(unsigned value) { return "0123456789abcdef"[value & 0xF]; }
 

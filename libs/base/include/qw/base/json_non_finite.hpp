@@ -26,6 +26,11 @@ inline std::optional<float> finite_f32(double d) {
   return static_cast<float>(d);
 }
 
+// A number as a value, or null where it is not finite: what a command or
+// a record is given for a number that may have come out of arithmetic or
+// a field left empty.
+inline Value finite_or_null(double d) { return std::isfinite(d) ? Value(d) : Value(); }
+
 // The value with every number that is not finite made null (members and
 // elements keep their places), as a command's result is given out.
 Value with_null_for_non_finite(Value v);

@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -39,7 +40,6 @@ json::Value transition_kind_to_json(doc::TransitionKind kind) { return json::Val
 
 namespace {
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
     json::Object o;
     o.set(std::string(key), std::move(first_key));
     o.set("kind", kind ? transition_kind_to_json(static_cast<doc::TransitionKind>(*kind)) : json::Value("none"));
-    o.set("duration", finite_or_null(duration));
+    o.set("duration", json::finite_or_null(duration));
     o.set("horizontal", horizontal);
     return json::Value(std::move(o));
   };

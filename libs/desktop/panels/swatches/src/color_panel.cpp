@@ -1,5 +1,6 @@
 // The Color panel: header chips and mode, tint row, channel rows, the
 // spectrum and "Add to Swatches".
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/panels/swatches/color_panel.hpp"
 
 #include <algorithm>
@@ -349,7 +350,7 @@ Value rgb_color_params(const color::Rgb& rgb, std::string_view target, bool text
 }
 
 Value cmyk_color_params(const std::array<float, 4>& cmyk, std::string_view target, bool text) {
-  auto percent = [](float v) { return finite_number(static_cast<double>(v) * 100); };
+  auto percent = [](float v) { return json::finite_or_null(static_cast<double>(v) * 100); };
   return Value::object({{"color", Value::object({{"c", percent(cmyk[0])},
                                                  {"m", percent(cmyk[1])},
                                                  {"y", percent(cmyk[2])},

@@ -1,5 +1,6 @@
 // The Gradient panel: kind and reverse, location and angle, the ramp of
 // stops and the selected stop's colour.
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/panels/swatches/gradient_panel.hpp"
 
 #include <algorithm>
@@ -47,10 +48,10 @@ std::string hex_of(const color::Color& c) {
 }
 
 Value stop_value(const GradientStop& s) {
-  return Value::object({{"location", finite_number(static_cast<double>(s.offset) * 100)},
+  return Value::object({{"location", json::finite_or_null(static_cast<double>(s.offset) * 100)},
                         {"color", hex_of(s.color)},
-                        {"opacity", finite_number(static_cast<double>(s.opacity) * 100)},
-                        {"midpoint", finite_number(static_cast<double>(s.midpoint) * 100)}});
+                        {"opacity", json::finite_or_null(static_cast<double>(s.opacity) * 100)},
+                        {"midpoint", json::finite_or_null(static_cast<double>(s.midpoint) * 100)}});
 }
 
 ImU32 display_color(const color::Color& c, float alpha = 1) {
@@ -109,7 +110,7 @@ void angle_field(AppState& state, uikit::Window& window, std::string_view target
   angle.width = 54;
   angle.mirrored = mirrored;
   const SpinResult a = spin_field(window, angle);
-  if (const auto* set = std::get_if<SpinSet>(&a)) send(state, target, Value::object({{"angle", finite_number(set->value)}}));
+  if (const auto* set = std::get_if<SpinSet>(&a)) send(state, target, Value::object({{"angle", json::finite_or_null(set->value)}}));
 }
 
 void draw_gradient_stop_row(AppState& state, uikit::Window& window, std::span<const GradientStop> stops, std::size_t selected,
@@ -127,7 +128,7 @@ void draw_gradient_stop_row(AppState& state, uikit::Window& window, std::span<co
     if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
       send(state, target,
            Value::object(
-               {{"stops", stops_with(stops, selected, "location", finite_number(std::clamp(set->value, 0.0, 100.0)))}}));
+               {{"stops", stops_with(stops, selected, "location", json::finite_or_null(std::clamp(set->value, 0.0, 100.0)))}}));
   };
   const LabelledCell cells[] = {{"Location:", 0, 54, location},
                                 {"Angle:", 0, 54, [&](float) { angle_field(state, window, target, rtl, fill, stroke); }}};
@@ -180,7 +181,7 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
       } else if (ended.stop < stops.size()) {
         send(state, target,
              Value::object({{"stops", stops_with(stops, ended.stop, "location",
-                                                 finite_number(static_cast<double>(ended.location) * 100))}}));
+                                                 json::finite_or_null(static_cast<double>(ended.location) * 100))}}));
       }
     } else if (clicked) {
       if (std::optional<std::size_t> near = stop_near(stops, p.x, bar_left, bar_width)) {
@@ -257,9 +258,9 @@ std::optional<std::size_t> stop_near(std::span<const GradientStop> stops, float 
 AddedStop stops_with_added(std::span<const GradientStop> stops, float l) {
   const color::GradientSample s = color::evaluate_gradient(stops, l);
   Value list = gradient_stops_to_json(stops);
-  list.as_array()->push_back(Value::object({{"location", finite_number(static_cast<double>(l) * 100)},
+  list.as_array()->push_back(Value::object({{"location", json::finite_or_null(static_cast<double>(l) * 100)},
                                             {"color", color::format_color_hex(s.color)},
-                                            {"opacity", finite_number(static_cast<double>(s.opacity) * 100)},
+                                            {"opacity", json::finite_or_null(static_cast<double>(s.opacity) * 100)},
                                             {"midpoint", 50.0}}));
   const auto before = static_cast<std::size_t>(
       std::count_if(stops.begin(), stops.end(), [&](const GradientStop& g) { return g.offset <= l; }));

@@ -6,6 +6,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -31,6 +32,5 @@ void run_panel_command(AppState& state, std::string_view id, json::Value params)
   (void)run_command_from_gui(state, id, std::move(params));
 }
 
-json::Value finite_number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 }  // namespace qw::desktop::panels

@@ -29,7 +29,4 @@ void paint_swatch_chip(ImDrawList* painter, const doc::Document& document, std::
 // (a failure is on the status line).
 void run_panel_command(AppState& state, std::string_view id, json::Value params);
 
-// A number for a command: null when it is not finite.
-json::Value finite_number(double v);
-
 }  // namespace qw::desktop::panels

@@ -1,5 +1,6 @@
 // The Swatches panel: header, list with colour groups, footer and the
 // context menus of rows and group headers.
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
 
 #include <algorithm>
@@ -452,7 +453,7 @@ std::string swatch_kind_text(const Swatch& swatch, std::string_view language) {
 }
 
 PanelCommand swatch_tint_command(double typed, bool stroke_front, PaintTarget target) {
-  const json::Value tint = finite_number(std::clamp(typed, 0.0, 100.0) / 100);
+  const json::Value tint = json::finite_or_null(std::clamp(typed, 0.0, 100.0) / 100);
   switch (target) {
     case PaintTarget::text:
       return {"type.char", Value::object({{"attrs", Value::object({{stroke_front ? "strokeTint" : "fillTint", tint}})}})};

@@ -100,7 +100,6 @@ std::optional<std::pair<SpreadRef, std::uint64_t>> hit_test_at(const ToolContext
 std::optional<std::pair<std::size_t, std::uint64_t>> parent_item_at(const ToolContext& ctx, Point p);
 // The selected items' geometric bounds on the canvas.
 std::optional<Box> selection_canvas_bounds(const ToolContext& ctx);
-json::Value json_number(double v);  // null when not finite
 json::Value json_point(Point p);
 json::Value json_rect(const Box& b);
 json::Value json_ids(std::span<const std::uint64_t> ids);

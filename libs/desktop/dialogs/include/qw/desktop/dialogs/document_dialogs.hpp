@@ -36,8 +36,9 @@ void open_document_setup_dialog(AppState& state);
 std::optional<json::Value> document_setup_fields(AppState& state);
 
 // The parameters of "file.new" and "layout.documentSetup", or the message
-// naming the first field whose text does not read as a value.
-Result<json::Value, std::string> build_file_new_params(const DialogState& dialog);
+// naming the first field whose text does not read as a value; a field of
+// New Document left blank takes what file.new declares for its parameter.
+Result<json::Value, std::string> build_file_new_params(const engine::Engine& engine, const DialogState& dialog);
 Result<json::Value, std::string> build_document_setup_params(const DialogState& dialog);
 
 std::vector<DialogKind> document_dialog_kinds();

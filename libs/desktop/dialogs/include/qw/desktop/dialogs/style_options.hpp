@@ -50,11 +50,10 @@ CommandOutcome commit_character_style_options(AppState& state, DialogState dialo
 
 // What the style pages store for an entry: a whole count (the fraction
 // dropped, below zero and NaN as 0, at most `cap`), a per-cent field as
-// its fraction (null when not finite), a length or number as itself (null
-// when not finite).
+// its fraction (null when not finite); a length or number as itself is
+// `json::finite_or_null`'s.
 json::Value whole_count_value(double entered, std::optional<std::uint64_t> cap = std::nullopt);
 json::Value percent_value(double entered);
-json::Value finite_value(double entered);
 
 // The nine alignments with their labels, in the order the choice lists
 // them; an alignment read from a text or a one-member object ("left" for

@@ -37,6 +37,12 @@ struct DeclaredRange {
 std::optional<DeclaredRange> declared_range(const engine::Engine& engine, std::string_view command,
                                             std::string_view parameter);
 
+// The number a command declares it takes for a parameter left out
+// (file.new's width: 612), for a field left blank; none where it declares
+// no number.
+std::optional<double> declared_default_number(const engine::Engine& engine, std::string_view command,
+                                              std::string_view parameter);
+
 // "Count takes a whole number from 1 to 1000", "Font Size takes 0.1 pt to
 // 1296 pt"; a field without a name is "The field".
 std::string field_range_text(const FieldRange& range);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -37,7 +38,7 @@ inline void send(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
 }
 
-inline json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+using json::finite_or_null;
 
 inline json::Value one_key(std::string_view key, json::Value value) {
   json::Object o;
