@@ -350,7 +350,14 @@ CommandFormField declared_field(const engine::ParamDecl& decl, const CommandForm
     field.editor = FormEditor::choice;
     field.choices.assign(decl.values.begin(), decl.values.end());
   }
-  if (field.key == "parent") {
+  if (decl.lookup != engine::Lookup::kNone && (decl.type == T::kString || decl.type == T::kAny)) {
+    field.editor = FormEditor::lookup;
+    field.lookup = decl.lookup;
+    field.choices.clear();
+  }
+  // A parent page named by its prefix or name (Margins and Columns' parent
+  // is an index, typed as a number).
+  if (field.key == "parent" && (decl.type == T::kString || decl.type == T::kAny)) {
     field.editor = FormEditor::parent;
     field.choices.clear();
   }
@@ -549,21 +556,53 @@ void number_field(DialogFrame& frame, const CommandFormField& field) {
     control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
 }
 
-// The text variables a variable can be inserted from: the document's, by
-// name, shown as the document holds them (a variable's name is the
-// document's, as the Text Variables dialog lists it, in every language).
-std::vector<DialogChoice> variable_choices(const AppState& state) {
+template <class Records>
+void add_named(std::vector<std::string>& names, const Records& records) {
+  for (const auto& r : records) names.push_back(r.name);
+}
+
+// The names of the document's records a lookup names, as the document
+// holds them.
+std::vector<std::string> document_names(const doc::Document& d, engine::Lookup lookup) {
+  using L = engine::Lookup;
+  std::vector<std::string> names;
+  const doc::Styles& styles = *d.styles;
+  switch (lookup) {
+    case L::kNone: break;
+    case L::kParagraphStyle: add_named(names, styles.paragraph); break;
+    case L::kCharacterStyle: add_named(names, styles.character); break;
+    case L::kObjectStyle: add_named(names, styles.object); break;
+    case L::kTableStyle: add_named(names, styles.table); break;
+    case L::kCellStyle: add_named(names, styles.cell); break;
+    case L::kSwatch: add_named(names, d.swatches); break;
+    case L::kLayer: add_named(names, d.layers); break;
+    case L::kList: add_named(names, d.settings.lists); break;
+    case L::kCondition: add_named(names, d.conditions); break;
+    case L::kVariable: add_named(names, d.text_variables); break;
+  }
+  return names;
+}
+
+// What a name declared as a lookup can be: none, the names the system
+// holds built in ("[None]", in the interface's words), then the active
+// document's of the kind, shown as the document holds them (a variable's
+// name is the document's, as the Text Variables dialog lists it, in every
+// language).
+std::vector<DialogChoice> lookup_choices(const AppState& state, engine::Lookup lookup) {
   std::vector<DialogChoice> choices = {{"", "\u2014"}};
+  for (std::string_view name : engine::built_in_names(lookup))
+    choices.push_back({std::string(name), std::string(translate_ui_text(state.ui.language, name))});
   if (const doc::Document* d = active_document(state))
-    for (const doc::TextVariable& v : d->text_variables) choices.push_back({v.name, v.name});
+    for (std::string& name : document_names(*d, lookup))
+      if (std::ranges::find(choices, name, &DialogChoice::value) == choices.end())
+        choices.push_back({name, name});
   return choices;
 }
 
 // One grid row per field the form shows: its label, " *" after a required
 // one, and its editor. A "type" is a kind of thing here, not the Type
 // menu's lettering, which some languages call it by ("Texto").
-void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields,
-                              std::string_view command_id) {
+void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormField>& fields) {
   for (const CommandFormField& field : fields) {
     dialog_grid_row();
     dialog_grid_cell();
@@ -574,11 +613,6 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
     ImGui::AlignTextToFramePadding();
     dialog_text(frame, label, "dialog_" + field.key + "_label");
     dialog_grid_cell();
-    // The variable to insert is one of those the document defines.
-    if (command_id == "variables.insert" && field.key == "name") {
-      edit_json_choice_combo(frame, field.key, variable_choices(frame.state));
-      continue;
-    }
     switch (field.editor) {
       case FormEditor::boolean: boolean_field(frame, field, label); break;
       case FormEditor::choice: {
@@ -592,6 +626,7 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
       case FormEditor::parent:
         edit_json_choice_combo(frame, field.key, parent_choices(frame.state, tr(frame, "[None]")));
         break;
+      case FormEditor::lookup: edit_json_choice_combo(frame, field.key, lookup_choices(frame.state, field.lookup)); break;
       case FormEditor::number: number_field(frame, field); break;
       case FormEditor::list:
       case FormEditor::number_or_list:
@@ -608,7 +643,7 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
 void show_command_form_dialog_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
   if (!fields.empty() && begin_dialog_grid(frame, "cmdform", 2)) {
-    show_command_form_fields(frame, fields, command_id_of(frame.dialog.id));
+    show_command_form_fields(frame, fields);
     end_dialog_grid();
   }
   if (const json::Value* status = frame.dialog.fields.find("status"); status && status->is_string()) {
@@ -648,14 +683,17 @@ DialogKind command_form_kind() {
   kind.prefix = true;
   // Numbering & Section starts a section on the page of the selection.
   kind.prefill = [](AppState& state, DialogState& dialog) {
-    // A boolean whose default is true shows it ticked.
-    for (const CommandFormField& field : form_fields(state, command_id_of(dialog.id)))
-      if (field.editor == FormEditor::boolean && field.default_on && !dialog.fields.find(field.key))
-        dialog.fields.set(field.key, true);
-    // Insert Variable offers the document's first variable.
-    if (command_id_of(dialog.id) == "variables.insert" && !dialog.fields.find("name"))
-      if (const doc::Document* d = active_document(state); d && !d->text_variables.empty())
-        dialog.fields.set("name", d->text_variables.front().name);
+    // A boolean whose default is true shows it ticked; a name the command
+    // must be given, of records the document holds (the variable Insert
+    // Variable inserts), offers the document's first.
+    for (const CommandFormField& field : form_fields(state, command_id_of(dialog.id))) {
+      if (dialog.fields.find(field.key)) continue;
+      if (field.editor == FormEditor::boolean && field.default_on) dialog.fields.set(field.key, true);
+      if (field.editor == FormEditor::lookup && !field.optional)
+        if (const doc::Document* d = active_document(state))
+          if (std::vector<std::string> names = document_names(*d, field.lookup); !names.empty())
+            dialog.fields.set(field.key, std::move(names.front()));
+    }
     if (command_id_of(dialog.id) != "layout.section" || dialog.fields.find("page")) return;
     if (std::optional<std::uint64_t> page = selection_page_number(state))
       dialog.fields.set("page", std::to_string(*page));

@@ -310,6 +310,16 @@ TEST(CommandForm, AFormIsBuiltFromTheCommandsDeclaration) {
   EXPECT_EQ(build_command_form_params(place, parse(R"({"x": "1in", "width": "72", "loadCursor": true})")),
             parse(R"({"x": 72.0, "width": 72, "loadCursor": true})"));
 
+  // A name declared as a lookup is a choice of the document's records of
+  // its kind; a parent given by its index is a number, not a parent's name.
+  const std::vector<CommandFormField> insert = fields("variables.insert");
+  ASSERT_TRUE(find(insert, "name"));
+  EXPECT_EQ(find(insert, "name")->editor, FormEditor::lookup);
+  EXPECT_EQ(find(insert, "name")->lookup, engine::Lookup::kVariable);
+  const std::vector<CommandFormField> margins = fields("layout.marginsAndColumns");
+  ASSERT_TRUE(find(margins, "parent"));
+  EXPECT_EQ(find(margins, "parent")->editor, FormEditor::number);
+
   // Drawn: a check box, a drop-down and a number field of the range.
   auto window = offscreen();
   ASSERT_TRUE(window);

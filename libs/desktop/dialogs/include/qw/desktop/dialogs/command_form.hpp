@@ -11,6 +11,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::engine {
 struct CommandDescriptor;
@@ -24,12 +25,14 @@ namespace qw::desktop {
 // \"none\""), a number ("n", "points", "1-based", a number standing for
 // the default, "n|null"), a list ("[x0,y0,x1,y1]", "[1-based]": typed
 // without its brackets too), the parent pages of the document (a
-// parameter "parent"), else a text.
+// parameter "parent" that names one), the document's records of a kind (a
+// name declared as a lookup of them: a style, a swatch, a variable), else
+// a text.
 // A text field reads what is typed as the parameter's type asks: `number`,
 // `list` (items with or without brackets), `number_or_list` (one number, or
 // several as a list: an offset for every side), `colour` (#rrggbb, or C, M,
 // Y and K, or R, G and B, typed as numbers).
-enum class FormEditor : std::uint8_t { text, number, list, parent, boolean, choice, number_or_list, colour };
+enum class FormEditor : std::uint8_t { text, number, list, parent, boolean, choice, number_or_list, colour, lookup };
 
 struct CommandFormField {
   std::string key;
@@ -44,6 +47,8 @@ struct CommandFormField {
   double maximum = std::numeric_limits<double>::infinity();
   std::string unit;
   bool whole = false;
+  // The records a `lookup` field names.
+  engine::Lookup lookup = engine::Lookup::kNone;
   bool operator==(const CommandFormField&) const = default;
 };
 
