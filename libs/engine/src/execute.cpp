@@ -640,182 +640,255 @@ void after_edit(Engine& engine, CommandResult& result) {
     }
 }
 
-CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& given_params,
-                          const ParamFaultScope& faults) {
-  const CommandTable& table = engine.table();
-  const CommandDescriptor* row = table.find(id);
-  if (!row) {
-    // The commands like the one asked for, as `describe` lists them.
-    CommandError unknown = CommandError::unknown_command(std::string(id));
-    std::size_t named = 0;
-    for (const CommandDescriptor& other : table.rows()) {
-      if (!similar_command_id(other.id, id)) continue;
-      if (++named > 24) {
-        unknown.text += ", \u2026";
-        break;
-      }
-      unknown.text += fmt::format("{}{}", unknown.text.empty() ? "" : ", ", other.id);
+// ---- The gate's steps, in the order `run_guarded` takes them ----
+
+// What the gate does otherwise for a command than for others of its kind:
+// a tool's interaction in progress kept while input-method text is
+// composed under it, ended before the document is written out (text still
+// being composed must never reach a file); the data merge preview kept for
+// the command that shows it; typing joined to the typing step; a
+// transform recorded for Transform Again.
+struct GateExceptions {
+  bool keeps_interaction = false;
+  bool writes_out = false;
+  bool keeps_merge_preview = false;
+  bool joins_typing = false;
+  bool transform_again = false;
+};
+GateExceptions gate_exceptions(std::string_view id) {
+  return {.keeps_interaction = id == "text.compose",
+          .writes_out = writes_document_out(id),
+          .keeps_merge_preview = id == "data.preview",
+          .joins_typing = id == kTypingCommand,
+          .transform_again = is_transform_command(id)};
+}
+
+// The refusal of an id the table has no row for, naming the commands like
+// the one asked for, as `describe` lists them.
+CommandError unknown_command_error(const CommandTable& table, std::string_view id) {
+  CommandError unknown = CommandError::unknown_command(std::string(id));
+  std::size_t named = 0;
+  for (const CommandDescriptor& other : table.rows()) {
+    if (!similar_command_id(other.id, id)) continue;
+    if (++named > 24) {
+      unknown.text += ", \u2026";
+      break;
     }
-    return fail(std::move(unknown));
+    unknown.text += fmt::format("{}{}", unknown.text.empty() ? "" : ", ", other.id);
   }
-  const std::optional<json::Value> once = without_repeated_ids(*row, given_params);
-  const json::Value& deduped = once ? *once : given_params;
-  const std::optional<json::Value> flushed = without_subnormal_numbers(deduped);
-  const json::Value& params = flushed ? *flushed : deduped;
-  // A parameter the command needs, left out, would be read as its default
-  // and stand for something else: the empty text, the selection. It is
-  // noted as the run's parameter fault, so that whatever the command does is
-  // taken back and nothing it would write is written; the command's own
-  // refusal of that parameter keeps its words ("missing story").
+  return unknown;
+}
+
+// The call as the command reads it: an id given twice once, a subnormal
+// number as 0; the call given where it holds neither.
+class NormalCall {
+ public:
+  NormalCall(const CommandDescriptor& row, const json::Value& given)
+      : once_(without_repeated_ids(row, given)), flushed_(without_subnormal_numbers(once_ ? *once_ : given)),
+        given_(given) {}
+  const json::Value& value() const { return flushed_ ? *flushed_ : once_ ? *once_ : given_; }
+
+ private:
+  std::optional<json::Value> once_, flushed_;
+  const json::Value& given_;
+};
+
+// A parameter the command needs, left out, would be read as its default
+// and stand for something else: the empty text, the selection. It is
+// noted as the run's parameter fault, so that whatever the command does is
+// taken back and nothing it would write is written; the command's own
+// refusal of that parameter keeps its words ("missing story").
+std::optional<MissingParameter> missing_parameter(const CommandDescriptor& row, const json::Value& params) {
   std::optional<MissingParameter> missing =
-      missing_required_parameter(described_required_parameters(row->params, row->defaulted), params);
+      missing_required_parameter(described_required_parameters(row.params, row.defaulted), params);
   // Of a declared command, what is required is the declaration's: a
   // parameter it gives a default is not missing, whatever the description's
   // notation says (page.transition's `kind` is "none" when left out).
-  if (missing && row->declared) {
+  if (missing && row.declared) {
     const auto defaulted = [&](const std::string& name) {
-      const auto d = std::ranges::find(row->declared->members, name, &ParamDecl::name);
-      return d != row->declared->members.end() && !d->required && !d->fallback.empty();
+      const auto d = std::ranges::find(row.declared->members, name, &ParamDecl::name);
+      return d != row.declared->members.end() && !d->required && !d->fallback.empty();
     };
     const bool first_defaulted = !missing->names.empty() && defaulted(missing->names.front());
     std::erase_if(missing->names, defaulted);
     if (missing->names.empty()) missing.reset();
     else if (first_defaulted) missing->message = fmt::format("missing `{}`", missing->names.front());
   }
-  if (std::optional<std::string> wrong = wrong_singular_beside_plural(*row, params))
+  return missing;
+}
+
+// A call refused by its form before anything runs: a singular key beside
+// its plural, an id that names no object.
+std::optional<CommandResult> refusal_of_form(Engine& engine, const CommandDescriptor& row, std::string_view id,
+                                             const json::Value& params) {
+  if (std::optional<std::string> wrong = wrong_singular_beside_plural(row, params))
     return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*wrong)));
-  if (std::optional<std::string> unknown = unknown_object_id(engine, *row, params))
+  if (std::optional<std::string> unknown = unknown_object_id(engine, row, params))
     return refused_unrun(CommandError::not_available(std::string(id), std::move(*unknown)));
-  bool state_changing = row->changes_state || row->edits_document;
+  return std::nullopt;
+}
 
-  if ((state_changing && id != "text.compose") || writes_document_out(id)) abort_pending_interaction(engine);
-
-  if (row->check)
-    if (std::optional<CommandResult> refused = refusal_by_check(engine, *row, id, params, faults)) return *refused;
-  // A declared command's call is checked against its declaration once the
-  // command can run, before anything runs; its handler reads the call with
-  // the declared defaults filled in.
+// A declared command's call checked against its declaration once the
+// command can run, before anything runs: what its handler is handed (the
+// call with the declared defaults filled in), the rules between values it
+// breaks and the command keeps, and an own_check member's number past its
+// range, as the declaration words it.
+struct DeclaredCall {
   std::optional<json::Value> completed;
-  std::vector<std::string> rule_warnings;  // of the rules between values the call breaks and the command keeps
-  // An own_check member's number past its range, as the declaration words
-  // it.
+  std::vector<std::string> rule_warnings;
   std::optional<std::string> own_range_fault;
+};
+std::optional<CommandResult> refusal_by_declaration(Engine& engine, const CommandDescriptor& row,
+                                                    std::string_view id, const json::Value& params,
+                                                    const std::optional<MissingParameter>& missing,
+                                                    DeclaredCall& call) {
+  if (!row.declared) return std::nullopt;
   // A key the command does not take is refused by name before anything
   // runs, also where a required parameter is left out: the key is most
   // often that one misspelt ("paths" for "path"), and the handler would
-  // run without either.
-  if (row->declared && missing)
-    if (std::optional<std::string> unknown = undeclared_parameter(*row->declared, params))
+  // run without either. A required parameter left out is refused first,
+  // in its words.
+  if (missing) {
+    if (std::optional<std::string> unknown = undeclared_parameter(*row.declared, params))
       return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unknown)));
-  // A required parameter left out is refused first, in its words.
-  if (row->declared && !missing) {
-    auto checked = read_declared_params_for_handler(*row->declared, params, own_range_fault);
-    if (!checked) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(checked.error())));
-    completed = std::move(checked->values);
-    for (const ValueRule& rule : row->declared->rules) {
-      std::optional<RuleBreach> breach = rule.check(engine, DeclaredView(*completed));
-      if (!breach) continue;
-      if (!breach->kept) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(breach->words)));
-      rule_warnings.push_back(std::move(breach->words));
-    }
-    if (const DocumentSlot* slot = active_slot(engine); slot && slot->document)
-      if (std::optional<std::string> unnamed = unnamed_lookup(*slot->document, *row->declared, *completed))
-        return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unnamed)));
+    return std::nullopt;
   }
-  const json::Value& handed = completed ? *completed : params;
-  if (missing) note_param_fault(missing->message);
-  if (state_changing && id != "data.preview")
-    if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
-  clear_stale_search_cursor(engine);
+  auto checked = read_declared_params_for_handler(*row.declared, params, call.own_range_fault);
+  if (!checked) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(checked.error())));
+  call.completed = std::move(checked->values);
+  for (const ValueRule& rule : row.declared->rules) {
+    std::optional<RuleBreach> breach = rule.check(engine, DeclaredView(*call.completed));
+    if (!breach) continue;
+    if (!breach->kept) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(breach->words)));
+    call.rule_warnings.push_back(std::move(breach->words));
+  }
+  if (const DocumentSlot* slot = active_slot(engine); slot && slot->document)
+    if (std::optional<std::string> unnamed = unnamed_lookup(*slot->document, *row.declared, *call.completed))
+      return refused_unrun(CommandError::invalid_params(std::string(id), std::move(*unnamed)));
+  return std::nullopt;
+}
 
+// What the run is measured against once it has run: the active document
+// before it, whether it is typing that may join the step the last typed
+// text made (and the selection it joins by), whether it runs inside
+// another command's edit.
+struct RunStart {
   DocumentBefore before;
-  if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo_list.size(), slot->redo_list.size()};
-  // Typing may join the step the last typed text made; what it joins by.
-  const bool typing = id == kTypingCommand && t_editing_runs == 0 && t_typed_at_keys > 0;
+  bool typing = false;
   std::optional<SelectionState> selection_before;
-  if (typing && !current_typing_format(engine))
-    if (auto* slot = active_slot(engine)) selection_before = slot->selection;
+  bool inside_an_edit = false;
+};
+RunStart note_run_start(Engine& engine, const GateExceptions& gate) {
+  RunStart start;
+  if (auto* slot = active_slot(engine))
+    start.before = {slot->document, slot->uid, slot->undo_list.size(), slot->redo_list.size()};
+  start.typing = gate.joins_typing && t_editing_runs == 0 && t_typed_at_keys > 0;
+  if (start.typing && !current_typing_format(engine))
+    if (auto* slot = active_slot(engine)) start.selection_before = slot->selection;
+  start.inside_an_edit = t_editing_runs > 0;
+  return start;
+}
 
-  const bool inside_an_edit = t_editing_runs > 0;
-  CommandResult result = [&] {
-    EditingRun editing(row->edits_document);
-    return row->run ? row->run(engine, handed) : CommandResult(fail(CommandError::message("command has no handler")));
-  }();
+CommandResult run_handler(Engine& engine, const CommandDescriptor& row, const json::Value& handed) {
+  EditingRun editing(row.edits_document);
+  return row.run ? row.run(engine, handed) : CommandResult(fail(CommandError::message("command has no handler")));
+}
+
+// What the handler's answer is held to, each turning it into a refusal
+// (with what the handler did taken back by the guard): the missing
+// parameter's own refusal kept, a parameter fault noted while it ran, the
+// rules' warnings added; an own_check member's number past its range the
+// handler took without a word; groups nested past what a file holds;
+// what a file would not open as it is on the state the edit leaves, the
+// rules between values it now breaks said. True when the answer is final.
+bool settle_answer(Engine& engine, const CommandDescriptor& row, std::string_view id,
+                   const std::optional<MissingParameter>& missing, const ParamFaultScope& faults,
+                   DeclaredCall& call, const RunStart& start, CommandResult& result) {
   if (missing && !result && result.error().kind == CommandError::Kind::InvalidParams &&
       names_parameter(result.error().text, *missing))
-    return result;
-  if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
-  if (!result) return result;
-  add_answer_warnings(*result, std::move(rule_warnings));
-  // A number past the range of a member its handler checks itself, which
-  // the handler took without a word of its own: refused as the declaration
-  // words it, with what the handler did taken back.
-  if (own_range_fault) {
-    note_param_fault(*own_range_fault);
-    return fail(CommandError::invalid_params(std::string(id), std::move(*own_range_fault)));
+    return true;
+  if (faults.fault()) {
+    result = fail(CommandError::invalid_params(std::string(id), *faults.fault()));
+    return true;
   }
-
-  // Groups nested past what a document file holds are refused, with the
-  // edit taken back: the document would open and never save.
-  if (!inside_an_edit && before.document && row->edits_document)
-    if (const auto* slot = active_slot(engine); slot && slot->uid == before.uid &&
-                                               slot->document.get() != before.document.get() &&
-                                               edit_nests_too_deep(*slot->document, *before.document))
-      return fail(CommandError::message(fmt::format(
-          "groups would be nested deeper than {} levels, more than a document file holds", doc::kMaxSavedGroupDepth)));
-
+  if (!result) return true;
+  add_answer_warnings(*result, std::move(call.rule_warnings));
+  if (call.own_range_fault) {
+    note_param_fault(*call.own_range_fault);
+    result = fail(CommandError::invalid_params(std::string(id), std::move(*call.own_range_fault)));
+    return true;
+  }
+  const DocumentBefore& before = start.before;
+  if (start.inside_an_edit || !before.document || !row.edits_document) return false;
+  const auto* slot = active_slot(engine);
+  if (!slot || slot->uid != before.uid || slot->document.get() == before.document.get()) return false;
+  // Groups nested past what a document file holds are refused: the
+  // document would open and never save.
+  if (edit_nests_too_deep(*slot->document, *before.document)) {
+    result = fail(CommandError::message(fmt::format(
+        "groups would be nested deeper than {} levels, more than a document file holds", doc::kMaxSavedGroupDepth)));
+    return true;
+  }
   // An edit is held to what the document's records declare on the state it
   // leaves, whichever command made it: what a file would not open as it is
   // (a number past its record's range, more pages than a document holds)
-  // is refused by name with the edit taken back, and a rule between values
-  // the state now breaks where the rule keeps it (insets wider than their
-  // frame) is said, as setting the value directly says it.
-  if (!inside_an_edit && before.document && row->edits_document)
-    if (const auto* slot = active_slot(engine); slot && slot->uid == before.uid &&
-                                               slot->document.get() != before.document.get()) {
-      if (std::optional<std::string> fault = doc::new_stored_fault(*before.document, *slot->document))
-        return fail(CommandError::invalid_params(std::string(id), std::move(*fault)));
-      std::vector<std::string> breaches = new_rule_breaches(*before.document, *slot->document);
-      // What the command's own rule said already is not said twice.
-      std::erase_if(breaches, [&](const std::string& words) { return breach_said(*result, words); });
-      add_answer_warnings(*result, std::move(breaches));
-    }
+  // is refused by name, and a rule between values the state now breaks
+  // where the rule keeps it (insets wider than their frame) is said, as
+  // setting the value directly says it.
+  if (std::optional<std::string> fault = doc::new_stored_fault(*before.document, *slot->document)) {
+    result = fail(CommandError::invalid_params(std::string(id), std::move(*fault)));
+    return true;
+  }
+  std::vector<std::string> breaches = new_rule_breaches(*before.document, *slot->document);
+  // What the command's own rule said already is not said twice.
+  std::erase_if(breaches, [&](const std::string& words) { return breach_said(*result, words); });
+  add_answer_warnings(*result, std::move(breaches));
+  return false;
+}
 
+// The run recorded: the slot settled, a transform kept for Transform
+// Again, the undo step pushed as soon as the command has changed the
+// document (so that Smart Text Reflow finds the document from before the
+// command on top of the undo list) and again for a change only the reflow
+// or the caption refresh made, the typing step kept open or ended, the
+// journal's entry. Where the caption refresh would take the whole change
+// back, `result` becomes the refusal and nothing is recorded.
+void record_run(Engine& engine, const CommandDescriptor& row, std::string_view id, const json::Value& params,
+                const json::Value& handed, const GateExceptions& gate, bool state_changing, RunStart& start,
+                CommandResult& result) {
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
-  if (is_transform_command(id))
+  if (gate.transform_again)
     if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, handed);
 
-  // The step is recorded as soon as the command has changed the document,
-  // so that Smart Text Reflow finds the document from before the command
-  // on top of the undo list; a change that only the reflow or the caption
-  // refresh made is recorded after them.
-  bool outermost = is_outermost_run(engine);
-  const bool records_step = !inside_an_edit;
+  const bool outermost = is_outermost_run(engine);
+  const bool records_step = !start.inside_an_edit;
+  DocumentBefore& before = start.before;
   // Text edited in a live caption is written over by the caption refresh
   // below (its text follows its source): a command whose whole change the
   // refresh takes back is refused, where it answered a success that left an
   // undo step and changed nothing.
-  if (records_step && before.document && row->edits_document && engine.hooks().refresh_live_captions &&
-      caption_takes_back(engine, before))
-    return fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
+  if (records_step && before.document && row.edits_document && engine.hooks().refresh_live_captions &&
+      caption_takes_back(engine, before)) {
+    result = fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
+    return;
+  }
   bool typed_step = false;
   auto record_step = [&] {
-    if (records_step && before.document && row->edits_document)
+    if (records_step && before.document && row.edits_document)
       if (auto* slot = active_slot(engine);
           slot && slot->uid == before.uid && slot->document.get() != before.document.get() && !slot->interaction) {
         if (kept_unchanged_document(*slot, before.document, before.undo_length, before.redo_length)) return;
-        typed_step = typing;
-        if (selection_before && join_typing_step(*slot, before, *selection_before, row->label)) {
+        typed_step = start.typing;
+        if (start.selection_before && join_typing_step(*slot, before, *start.selection_before, row.label)) {
           before.document = nullptr;
           return;
         }
-        push_undo_entry(*slot,
-                        UndoEntry{std::string(row->label), std::exchange(before.document, nullptr), slot->selection});
+        push_undo_entry(*slot, UndoEntry{std::string(row.label), std::exchange(before.document, nullptr), slot->selection});
       }
   };
   record_step();
 
-  if (row->edits_document) after_edit(engine, result);
+  if (row.edits_document) after_edit(engine, result);
   record_step();
   // The typing step stays open for the text typed next; any other command
   // that changes something ends every slot's.
@@ -825,8 +898,37 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     for (DocumentSlot& slot : engine.slots) slot.typing_step.reset();
   }
 
-  if (outermost && row->changes_state) engine.journal.push_back({std::string(id), params});
+  if (outermost && row.changes_state) engine.journal.push_back({std::string(id), params});
   clear_stale_search_cursor(engine);
+}
+
+// The gate: a command's call checked, run and settled, each step above.
+CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& given_params,
+                          const ParamFaultScope& faults) {
+  const CommandDescriptor* row = engine.table().find(id);
+  if (!row) return fail(unknown_command_error(engine.table(), id));
+  const NormalCall call_given(*row, given_params);
+  const json::Value& params = call_given.value();
+  const std::optional<MissingParameter> missing = missing_parameter(*row, params);
+  if (std::optional<CommandResult> refused = refusal_of_form(engine, *row, id, params)) return std::move(*refused);
+  const GateExceptions gate = gate_exceptions(id);
+  const bool state_changing = row->changes_state || row->edits_document;
+  if ((state_changing && !gate.keeps_interaction) || gate.writes_out) abort_pending_interaction(engine);
+  if (row->check)
+    if (std::optional<CommandResult> refused = refusal_by_check(engine, *row, id, params, faults)) return *refused;
+  DeclaredCall call;
+  if (std::optional<CommandResult> refused = refusal_by_declaration(engine, *row, id, params, missing, call))
+    return std::move(*refused);
+  const json::Value& handed = call.completed ? *call.completed : params;
+  if (missing) note_param_fault(missing->message);
+  if (state_changing && !gate.keeps_merge_preview)
+    if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
+  clear_stale_search_cursor(engine);
+
+  RunStart start = note_run_start(engine, gate);
+  CommandResult result = run_handler(engine, *row, handed);
+  if (settle_answer(engine, *row, id, missing, faults, call, start, result)) return result;
+  record_run(engine, *row, id, params, handed, gate, state_changing, start, result);
   return result;
 }
 
