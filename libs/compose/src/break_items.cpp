@@ -72,9 +72,15 @@ BreakItem penalty(double p, double hang = 0) {
   return it;
 }
 
+bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
+
+// Appends a paragraph's items, one character at a time, each kind of
+// character by its own step.
 class ItemBuilder {
  public:
-  ItemBuilder(const BreakSettings& s, BreakItems& out) : out(out), s_(s) {}
+  ItemBuilder(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
+              std::span<const std::uint8_t> emergency, const BreakSettings& s, BreakItems& out)
+      : out(out), chars_(chars), points_(points), emergency_(emergency), s_(s) {}
 
   void add(const BreakItem& item, std::size_t index) {
     out.items.push_back(item);
@@ -94,13 +100,134 @@ class ItemBuilder {
     add(glue(0, -s_.ragged_stretch), index);
   }
 
+  // Spaces at the end of the paragraph and before a forced break produce no
+  // items: they neither stretch a line nor offer a break.
+  std::vector<bool> trailing_spaces() const {
+    const std::size_t n = chars_.size();
+    std::vector<bool> trailing(n, false);
+    for (std::size_t k = n; k-- > 0;) {
+      if (!is_breaking_space(chars_[k])) continue;
+      if (k + 1 == n || trailing[k + 1] || is_forced_break(chars_[k + 1].source_char)) trailing[k] = true;
+    }
+    return trailing;
+  }
+
+  // The items of character `k`: a forced break, a breaking space, a soft
+  // hyphen, or a box followed by the break it allows after it.
+  void add_character(std::size_t k) {
+    const ShapedGlyph& ch = chars_[k];
+    const double m = k == 0 ? 0.0 : right_protrusion(chars_[k - 1], s_.optical_margin);
+    if (is_forced_break(ch.source_char)) {
+      add_forced_break(k, m);
+    } else if (is_breaking_space(ch) && !ch.no_break && ch.break_after != BreakAfter::kNever) {
+      add_space(k, m);
+    } else if (ch.source_char == kSoftHyphen) {
+      add_soft_hyphen(k);
+    } else {
+      add_box(k);
+      add_break_after(k);
+    }
+  }
+
+  // The paragraph's end: a legal break that nothing stretches past.
+  void add_paragraph_end() {
+    const std::size_t n = chars_.size();
+    const double last = n == 0 ? 0.0 : right_protrusion(chars_[n - 1], s_.optical_margin);
+    add(glue(0, kInfinitePenalty, last), n);
+    add(penalty(-kInfinitePenalty, last), n);
+  }
+
   BreakItems& out;
 
  private:
-  const BreakSettings& s_;
-};
+  void add_forced_break(std::size_t k, double m) {
+    // The glue is a legal break too: it carries the overhang of the
+    // penalty it leads to, as a space's leading glue does below.
+    add(glue(0, kInfinitePenalty, m), k);
+    add(penalty(-kInfinitePenalty, m), k + 1);
+  }
 
-bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
+  void add_space(std::size_t k, double m) {
+    const ShapedGlyph& ch = chars_[k];
+    if (s_.justified) {
+      JustificationFlex f = justification_flex(s_, ch);
+      BreakItem g = glue(ch.advance, 0, m);
+      g.stretch[0] = f.stretch[0];
+      g.shrink[0] = f.shrink[0];
+      add(g, k);
+    } else {
+      // The leading glue is a legal break too (it follows a box); it
+      // carries the same overhang, or a line ending in hanging
+      // punctuation would be given up there before its penalty is seen.
+      add(glue(0, s_.ragged_stretch, m), k);
+      add(penalty(0, m), k);
+      add(glue(ch.advance, -s_.ragged_stretch), k);
+    }
+  }
+
+  void add_soft_hyphen(std::size_t k) {
+    double w = 0.33 * chars_[k].size;
+    for (std::size_t p = k; p-- > 0;) {
+      if (chars_[p].source_char != kSoftHyphen) {
+        w = hyphens_.width(chars_[p]);
+        break;
+      }
+    }
+    BreakItem it = penalty(s_.hyphen_penalty, s_.optical_margin ? 0.75 * w : 0);
+    it.width = w;
+    it.flagged = true;
+    push_break_penalty(it, k + 1);
+  }
+
+  void add_box(std::size_t k) {
+    const ShapedGlyph& ch = chars_[k];
+    JustificationFlex f = justification_flex(s_, ch);
+    BreakItem box;
+    box.kind = ItemKind::kBox;
+    box.width = ch.advance;
+    box.stretch = f.stretch;
+    box.shrink = f.shrink;
+    box.hang = s_.optical_margin ? left_protrusion(ch.source_char, ch.advance) : 0;
+    add(box, k);
+  }
+
+  // The break after a box's character, by the first rule that allows one:
+  // after a hyphen, after a slash or a dash, between characters that allow
+  // it, at a hyphenation point, at an emergency point.
+  void add_break_after(std::size_t k) {
+    const std::size_t n = chars_.size();
+    const ShapedGlyph& ch = chars_[k];
+    const char32_t c = ch.source_char;
+    if (k + 1 >= n || is_breaking_space(chars_[k + 1]) || ch.no_break || ch.break_after == BreakAfter::kNever)
+      return;
+    const double own = right_protrusion(ch, s_.optical_margin);
+    if (is_hyphen(c)) {
+      BreakItem it = penalty(50, own);
+      it.flagged = true;
+      push_break_penalty(it, k + 1);
+    } else if (c == U'/' || c == 0x2013 || c == 0x2014 || ch.break_after == BreakAfter::kAlways) {
+      push_break_penalty(penalty(0, own), k + 1);
+    } else if (may_break_between(ch, chars_[k + 1], s_.korean_char_breaks) &&
+               !not_at_line_start(chars_[k + 1].source_char) && !not_at_line_end(c)) {
+      push_break_penalty(penalty(0, own), k + 1);
+    } else if (k < points_.size() && points_[k] != 0) {
+      double w = hyphens_.width(ch);
+      BreakItem it = penalty(s_.hyphen_penalty, s_.optical_margin ? 0.75 * w : 0);
+      it.width = w;
+      it.flagged = true;
+      push_break_penalty(it, k + 1);
+    } else if (k < emergency_.size() && emergency_[k] != 0) {
+      BreakItem it = penalty(5000);
+      it.emergency = true;
+      push_break_penalty(it, k + 1);
+    }
+  }
+
+  std::span<const ShapedGlyph> chars_;
+  std::span<const std::uint8_t> points_, emergency_;
+  const BreakSettings& s_;
+  HyphenWidths hyphens_;
+};
 
 }  // namespace
 
@@ -113,105 +240,13 @@ BreakItems build_break_items(std::span<const ShapedGlyph> chars, std::span<const
 
 void build_break_items(std::span<const ShapedGlyph> chars, std::span<const std::uint8_t> points,
                        std::span<const std::uint8_t> emergency, const BreakSettings& s, BreakItems& out) {
-  const std::size_t n = chars.size();
-  HyphenWidths hyphens;
   out.items.clear();
   out.index.clear();
-  ItemBuilder b(s, out);
-
-  // Spaces at the end of the paragraph and before a forced break produce no
-  // items: they neither stretch a line nor offer a break.
-  std::vector<bool> trailing(n, false);
-  for (std::size_t k = n; k-- > 0;) {
-    if (!is_breaking_space(chars[k])) continue;
-    if (k + 1 == n || trailing[k + 1] || is_forced_break(chars[k + 1].source_char)) trailing[k] = true;
-  }
-
-  auto point_at = [&](std::size_t k) { return k < points.size() && points[k] != 0; };
-  auto emergency_at = [&](std::size_t k) { return k < emergency.size() && emergency[k] != 0; };
-
-  for (std::size_t k = 0; k < n; ++k) {
-    if (trailing[k]) continue;
-    const ShapedGlyph& ch = chars[k];
-    const char32_t c = ch.source_char;
-    const double m = k == 0 ? 0.0 : right_protrusion(chars[k - 1], s.optical_margin);
-
-    if (is_forced_break(c)) {
-      // The glue is a legal break too: it carries the overhang of the
-      // penalty it leads to, as a space's leading glue does below.
-      b.add(glue(0, kInfinitePenalty, m), k);
-      b.add(penalty(-kInfinitePenalty, m), k + 1);
-      continue;
-    }
-    if (is_breaking_space(ch) && !ch.no_break && ch.break_after != BreakAfter::kNever) {
-      if (s.justified) {
-        JustificationFlex f = justification_flex(s, ch);
-        BreakItem g = glue(ch.advance, 0, m);
-        g.stretch[0] = f.stretch[0];
-        g.shrink[0] = f.shrink[0];
-        b.add(g, k);
-      } else {
-        // The leading glue is a legal break too (it follows a box); it
-        // carries the same overhang, or a line ending in hanging
-        // punctuation would be given up there before its penalty is seen.
-        b.add(glue(0, s.ragged_stretch, m), k);
-        b.add(penalty(0, m), k);
-        b.add(glue(ch.advance, -s.ragged_stretch), k);
-      }
-      continue;
-    }
-    if (c == kSoftHyphen) {
-      double w = 0.33 * ch.size;
-      for (std::size_t p = k; p-- > 0;) {
-        if (chars[p].source_char != kSoftHyphen) {
-          w = hyphens.width(chars[p]);
-          break;
-        }
-      }
-      BreakItem it = penalty(s.hyphen_penalty, s.optical_margin ? 0.75 * w : 0);
-      it.width = w;
-      it.flagged = true;
-      b.push_break_penalty(it, k + 1);
-      continue;
-    }
-
-    JustificationFlex f = justification_flex(s, ch);
-    BreakItem box;
-    box.kind = ItemKind::kBox;
-    box.width = ch.advance;
-    box.stretch = f.stretch;
-    box.shrink = f.shrink;
-    box.hang = s.optical_margin ? left_protrusion(c, ch.advance) : 0;
-    b.add(box, k);
-
-    if (k + 1 >= n || is_breaking_space(chars[k + 1]) || ch.no_break || ch.break_after == BreakAfter::kNever)
-      continue;
-    const double own = right_protrusion(ch, s.optical_margin);
-    if (is_hyphen(c)) {
-      BreakItem it = penalty(50, own);
-      it.flagged = true;
-      b.push_break_penalty(it, k + 1);
-    } else if (c == U'/' || c == 0x2013 || c == 0x2014 || ch.break_after == BreakAfter::kAlways) {
-      b.push_break_penalty(penalty(0, own), k + 1);
-    } else if (may_break_between(ch, chars[k + 1], s.korean_char_breaks) &&
-               !not_at_line_start(chars[k + 1].source_char) && !not_at_line_end(c)) {
-      b.push_break_penalty(penalty(0, own), k + 1);
-    } else if (point_at(k)) {
-      double w = hyphens.width(ch);
-      BreakItem it = penalty(s.hyphen_penalty, s.optical_margin ? 0.75 * w : 0);
-      it.width = w;
-      it.flagged = true;
-      b.push_break_penalty(it, k + 1);
-    } else if (emergency_at(k)) {
-      BreakItem it = penalty(5000);
-      it.emergency = true;
-      b.push_break_penalty(it, k + 1);
-    }
-  }
-
-  const double last = n == 0 ? 0.0 : right_protrusion(chars[n - 1], s.optical_margin);
-  b.add(glue(0, kInfinitePenalty, last), n);
-  b.add(penalty(-kInfinitePenalty, last), n);
+  ItemBuilder b(chars, points, emergency, s, out);
+  const std::vector<bool> trailing = b.trailing_spaces();
+  for (std::size_t k = 0; k < chars.size(); ++k)
+    if (!trailing[k]) b.add_character(k);
+  b.add_paragraph_end();
 }
 
 }  // namespace qw::compose

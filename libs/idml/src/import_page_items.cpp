@@ -646,10 +646,13 @@ std::optional<std::uint32_t> pdf_page(const IdmlElement& g) {
   return static_cast<std::uint32_t>(v - 1);
 }
 
-}  // namespace
+// The size of the graphic's bounds, and their top-left corner.
+struct GraphicBounds {
+  double left = 0, top = 0;
+  doc::Size size;
+};
 
-std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const IdmlElement& frame, const IdmlElement& g) {
-  const Transform m = read_item_transform(g);
+GraphicBounds read_graphic_bounds(const IdmlElement& g) {
   double left = 0, top = 0, right = 0, bottom = 0;
   if (const IdmlElement* b = find_property_element(g, "GraphicBounds")) {
     left = attr_or_property_finite(*b, "Left").value_or(0);
@@ -657,7 +660,93 @@ std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const 
     right = attr_or_property_finite(*b, "Right").value_or(0);
     bottom = attr_or_property_finite(*b, "Bottom").value_or(0);
   }
-  const doc::Size bounds_size{std::abs(right - left), std::abs(bottom - top)};
+  return {left, top, doc::Size{std::abs(right - left), std::abs(bottom - top)}};
+}
+
+// The linked file's bytes, read when the package does not hold them; a
+// file that is missing, or not one the image library places, is warned of
+// once and imported as a missing link. Gives whether the bytes came from
+// the link (and so may be shared by its later placements).
+bool read_linked_bytes(IdmlImportContext& ctx, const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::optional<std::vector<std::uint8_t>> read;
+  if (!looks_like_url(path) && ctx.links) read = ctx.links(path);
+  if (read && !is_placeable(*read)) {
+    ctx.warnings.push_back(fmt::format("{}: not a placeable graphic; imported as a missing link", path));
+    ctx.missing_links.insert(path);
+    read.reset();
+  }
+  if (read) {
+    bytes = std::move(*read);
+    return true;
+  }
+  if (ctx.missing_links.insert(path).second)
+    ctx.warnings.push_back(fmt::format("linked file `{}` not found; its frame shows a placeholder", path));
+  return false;
+}
+
+// The media type the bytes show, else the one the link's format or the
+// element names.
+std::string graphic_mime(const ImageSniff& sniff, const IdmlElement* link, const IdmlElement& g) {
+  if (sniff.mime) return *sniff.mime;
+  const std::string_view format = link ? raw_attr(*link, "LinkResourceFormat") : std::string_view();
+  return format.find("JPEG") != std::string_view::npos  ? "image/jpeg"
+         : format.find("TIFF") != std::string_view::npos ? "image/tiff"
+         : format.find("PDF") != std::string_view::npos  ? "application/pdf"
+         : element_local_name(g) == "PDF"                ? "application/pdf"
+         : format.find("GIF") != std::string_view::npos  ? "image/gif"
+                                                         : "image/png";
+}
+
+// The pixel size the bytes show, else the one the element's resolution
+// gives the graphic's size.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> graphic_pixels(const ImageSniff& sniff, const IdmlElement& g,
+                                                                     const doc::Size& size) {
+  if (sniff.pixel_size) return sniff.pixel_size;
+  if (auto ppi = element_attr(g, "ActualPpi").and_then([](std::string_view t) { return read_finite_number_list(t); });
+      ppi && ppi->size() == 2 && size.width > 0) {
+    auto px = [](double v) { return clamp_u32(std::round(v), 0, 4294967295.0); };
+    return std::pair{px(size.width * (*ppi)[0] / 72), px(size.height * (*ppi)[1] / 72)};
+  }
+  return std::nullopt;
+}
+
+// The asset's name: the link's last path segment, "image" without one.
+std::string linked_asset_name(const std::optional<std::string>& path) {
+  const std::string link_path = path.value_or("");
+  std::string_view p = link_path;
+  if (p.size() > 1 && (p.ends_with('/') || p.ends_with('\\'))) p.remove_suffix(1);
+  const std::size_t sep = p.find_last_of("/\\");
+  std::string name(sep == std::string_view::npos ? p : p.substr(sep + 1));
+  if (name.empty()) name = "image";
+  return name;
+}
+
+// The crop, alignment and fitting the frame's fitting options give.
+void read_frame_fitting(const IdmlElement& frame, doc::Graphic& graphic) {
+  const IdmlElement* fit = find_child(frame, "FrameFittingOption");
+  if (!fit) return;
+  auto n = [&](std::string_view name) { return attr_or_property_finite(*fit, name).value_or(0); };
+  graphic.crop = doc::Insets{n("TopCrop"), n("LeftCrop"), n("BottomCrop"), n("RightCrop")};
+  graphic.fit_align = parse_reference_point(raw_attr(*fit, "FittingAlignment"));
+  if (raw_attr(*fit, "AutoFit") == "true") {
+    const std::string_view on_empty = raw_attr(*fit, "FittingOnEmptyFrame");
+    graphic.auto_fit = on_empty == "Proportionally"   ? doc::Fitting::kFitProportionally
+                       : on_empty == "ContentToFrame" ? doc::Fitting::kFitContentToFrame
+                       : on_empty == "CenterContent"  ? doc::Fitting::kCenterContent
+                                                      : doc::Fitting::kFillProportionally;
+  }
+}
+
+// An SVG's own size, else that of the graphic's bounds.
+doc::Size graphic_size(const std::vector<std::uint8_t>& bytes, const doc::Size& bounds_size) {
+  auto svg = svg_intrinsic_size(bytes);
+  return svg ? doc::Size{svg->first, svg->second} : bounds_size;
+}
+
+}  // namespace
+
+std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const IdmlElement& frame, const IdmlElement& g) {
+  const GraphicBounds bounds = read_graphic_bounds(g);
   const IdmlElement* link = find_child(g, "Link");
   std::optional<std::string> path;
   if (link)
@@ -667,83 +756,31 @@ std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const 
   const std::uint32_t page = pdf_page(g).value_or(0);
 
   doc::Graphic graphic;
+  // A file linked more than once (the same page of it) is one asset.
   std::optional<doc::AssetId> asset_id;
-  std::optional<std::pair<std::string, std::uint32_t>> remember;
   if (bytes.empty() && path) {
     if (auto cached = ctx.asset_cache.find({*path, page}); cached != ctx.asset_cache.end()) asset_id = cached->second;
   }
   if (asset_id) {
-    const auto& asset = ctx.assets.at(*asset_id);
-    auto svg = svg_intrinsic_size(*asset->data);
-    graphic.size = svg ? doc::Size{svg->first, svg->second} : bounds_size;
+    graphic.size = graphic_size(*ctx.assets.at(*asset_id)->data, bounds.size);
   } else {
-    if (bytes.empty() && path) {
-      std::optional<std::vector<std::uint8_t>> read;
-      if (!looks_like_url(*path) && ctx.links) read = ctx.links(*path);
-      if (read && !is_placeable(*read)) {
-        ctx.warnings.push_back(fmt::format("{}: not a placeable graphic; imported as a missing link", *path));
-        ctx.missing_links.insert(*path);
-        read.reset();
-      }
-      if (read) {
-        bytes = std::move(*read);
-        remember = std::pair{*path, page};
-      } else if (ctx.missing_links.insert(*path).second) {
-        ctx.warnings.push_back(fmt::format("linked file `{}` not found; its frame shows a placeholder", *path));
-      }
-    }
-    auto svg = svg_intrinsic_size(bytes);
-    graphic.size = svg ? doc::Size{svg->first, svg->second} : bounds_size;
+    const bool from_link = bytes.empty() && path && read_linked_bytes(ctx, *path, bytes);
+    graphic.size = graphic_size(bytes, bounds.size);
     const ImageSniff sniff = sniff_image(bytes);
-    std::string mime;
-    if (sniff.mime) {
-      mime = *sniff.mime;
-    } else {
-      const std::string_view format = link ? raw_attr(*link, "LinkResourceFormat") : std::string_view();
-      mime = format.find("JPEG") != std::string_view::npos  ? "image/jpeg"
-             : format.find("TIFF") != std::string_view::npos ? "image/tiff"
-             : format.find("PDF") != std::string_view::npos  ? "application/pdf"
-             : element_local_name(g) == "PDF"                ? "application/pdf"
-             : format.find("GIF") != std::string_view::npos  ? "image/gif"
-                                                             : "image/png";
-    }
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> pixels = sniff.pixel_size;
-    if (!pixels)
-      if (auto ppi = element_attr(g, "ActualPpi").and_then([](std::string_view t) { return read_finite_number_list(t); });
-          ppi && ppi->size() == 2 && graphic.size.width > 0) {
-        auto px = [](double v) { return clamp_u32(std::round(v), 0, 4294967295.0); };
-        pixels = std::pair{px(graphic.size.width * (*ppi)[0] / 72), px(graphic.size.height * (*ppi)[1] / 72)};
-      }
     doc::Asset asset;
-    const std::string link_path = path.value_or("");
-    std::string_view p = link_path;
-    if (p.size() > 1 && (p.ends_with('/') || p.ends_with('\\'))) p.remove_suffix(1);
-    const std::size_t sep = p.find_last_of("/\\");
-    asset.name = std::string(sep == std::string_view::npos ? p : p.substr(sep + 1));
-    if (asset.name.empty()) asset.name = "image";
+    asset.name = linked_asset_name(path);
     if (path && path->find_first_of("/\\") != std::string::npos) asset.link = *path;
     asset.id = ctx.take_id();
-    asset.mime = std::move(mime);
-    asset.pixels = pixels;
+    asset.mime = graphic_mime(sniff, link, g);
+    asset.pixels = graphic_pixels(sniff, g, graphic.size);
     if (page != 0) asset.page = page;
     asset.data = doc::AssetBytes(std::move(bytes));
     asset_id = doc::intern_asset(ctx.assets, std::move(asset));
-    if (remember) ctx.asset_cache[*remember] = *asset_id;
+    if (from_link) ctx.asset_cache[{*path, page}] = *asset_id;
   }
   graphic.asset = *asset_id;
-  graphic.xf = Transform::translate(left, top).then(m);
-  if (const IdmlElement* fit = find_child(frame, "FrameFittingOption")) {
-    auto n = [&](std::string_view name) { return attr_or_property_finite(*fit, name).value_or(0); };
-    graphic.crop = doc::Insets{n("TopCrop"), n("LeftCrop"), n("BottomCrop"), n("RightCrop")};
-    graphic.fit_align = parse_reference_point(raw_attr(*fit, "FittingAlignment"));
-    if (raw_attr(*fit, "AutoFit") == "true") {
-      const std::string_view on_empty = raw_attr(*fit, "FittingOnEmptyFrame");
-      graphic.auto_fit = on_empty == "Proportionally"   ? doc::Fitting::kFitProportionally
-                         : on_empty == "ContentToFrame" ? doc::Fitting::kFitContentToFrame
-                         : on_empty == "CenterContent"  ? doc::Fitting::kCenterContent
-                                                        : doc::Fitting::kFillProportionally;
-    }
-  }
+  graphic.xf = Transform::translate(bounds.left, bounds.top).then(read_item_transform(g));
+  read_frame_fitting(frame, graphic);
   return graphic;
 }
 

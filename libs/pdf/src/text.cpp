@@ -829,142 +829,160 @@ void draw_line_end_space(PdfExporter& ex, Surface& surface, const ComposedLine& 
   draw_glyph_run_tagged(ex, surface, line, composition, GlyphRun(&g, 1), std::span<const double>(&y, 1), 0, text);
 }
 
-}  // namespace
-
-void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
-                     std::string_view text) {
-  // In a tagged export the frame's decorations, cell fills and strokes,
-  // underlines, strikethroughs, pictures in cells and repeated header and
-  // footer rows are artifacts; its lines, and the text of its cells and
-  // notes, are content: a document's own text is never hidden from the
-  // readers of the structure.
-  const bool tags = tags_story_text(ex, text);
+// What lies under the frame's lines: its fills and note rules, and its
+// tables (cell fills, cells, strokes).
+void draw_frame_under_lines(PdfExporter& ex, Surface& surface, const ComposedFrame& frame, std::string_view text,
+                            bool tags) {
   if (!tags) {
     if (!frame.rects.empty() || !frame.note_rules.empty() || !frame.tables.empty())
       draw_as_artifact(ex, surface, [&] { draw_frame_decorations(ex, surface, frame); });
-  } else {
-    if (!frame.rects.empty() || !frame.note_rules.empty())
-      draw_as_artifact(ex, surface, [&] { fill_frame_rects(ex, surface, frame); });
-    for (const auto& table : frame.tables) {
-      if (!table) continue;
-      draw_as_artifact(ex, surface, [&] { fill_table_cells(ex, surface, *table); });
-      for (const compose::PlacedCell& cell : table->cells) {
-        if (cell.graphic || cell.repeated || !cell.plain_text || cell.plain_text->empty()) {
-          draw_as_artifact(ex, surface, [&] { draw_table_cell(ex, surface, cell); });
-          continue;
-        }
-        draw_attached(ex, text, table->marker, {table->marker, cell.row, cell.column}, *cell.plain_text,
-                      [&] { draw_table_cell(ex, surface, cell); });
-      }
-      draw_as_artifact(ex, surface, [&] { stroke_table(ex, surface, *table); });
-    }
+    return;
   }
-  // Each line is unpacked once for the underlines, the glyphs and the
-  // strikethroughs.
-  std::vector<compose::UnpackedGlyphs> unpacked;
-  unpacked.reserve(frame.lines.size());
-  for (const ComposedLine& line : frame.lines) unpacked.push_back(line.glyphs.unpack());
-  if (const std::vector<Segment> underlines = collect_decoration_segments(composition, frame, unpacked, true);
-      !underlines.empty())
-    draw_as_artifact(ex, surface, [&] { fill_decoration_rects(underlines, ex, surface); });
-  struct Run {
-    std::size_t from = 0, to = 0;
-    std::optional<Transform> turn;
-    std::uint64_t text_start = std::numeric_limits<std::uint64_t>::max();
-  };
-  std::vector<Run> runs;
-  std::vector<double> ys, cut_y;
-  for (std::size_t n = 0; n < frame.lines.size(); ++n) {
-    const ComposedLine& line = frame.lines[n];
-    const compose::UnpackedGlyphs& g = unpacked[n];
-    runs.clear();
-    // Each glyph's baseline offset, and the one its run is cut by: that of
-    // its cluster's letter (the first glyph with an advance), so that a
-    // mark the font sets above or below its letter stays in the letter's
-    // run (and its text with the letter's), as a superscript does not.
-    ys.resize(g.size());
-    for (std::size_t k = 0; k < g.size(); ++k) ys[k] = g.y(k);
-    cut_y = compose::cluster_baseline_offsets(line, g);
-    // A drop cap's letters, set in the line's first glyphs: readers that
-    // lay text out by position take the tall letters for a line of their
-    // own ("D", "rop cap."), so the letters are read with the first
-    // cluster after them, where the word goes on.
-    auto in_drop_cap = [&](std::size_t k) {
-      return line.drop_cap && g[k].text_length > 0 && compose::glyph_text_start(line, g[k]) < line.drop_cap->end_offset;
-    };
-    std::size_t i = 0;
-    while (i < g.size()) {
-      const PlacedGlyph& gi = g[i];
-      const compose::GlyphFace& fi = compose::glyph_face(composition.faces, gi);
-      if (!gi.drawn || !(fi.scale_x > 0) || !(fi.scale_y > 0) || !fi.face) {
+  if (!frame.rects.empty() || !frame.note_rules.empty())
+    draw_as_artifact(ex, surface, [&] { fill_frame_rects(ex, surface, frame); });
+  for (const auto& table : frame.tables) {
+    if (!table) continue;
+    draw_as_artifact(ex, surface, [&] { fill_table_cells(ex, surface, *table); });
+    for (const compose::PlacedCell& cell : table->cells) {
+      if (cell.graphic || cell.repeated || !cell.plain_text || cell.plain_text->empty()) {
+        draw_as_artifact(ex, surface, [&] { draw_table_cell(ex, surface, cell); });
+        continue;
+      }
+      draw_attached(ex, text, table->marker, {table->marker, cell.row, cell.column}, *cell.plain_text,
+                    [&] { draw_table_cell(ex, surface, cell); });
+    }
+    draw_as_artifact(ex, surface, [&] { stroke_table(ex, surface, *table); });
+  }
+}
+
+// A line's glyphs shown as runs of one face, style, scale and baseline cut
+// (a turned glyph of vertical text a run of its own), in the order they
+// are shown.
+struct GlyphRunSpan {
+  std::size_t from = 0, to = 0;
+  std::optional<Transform> turn;
+  std::uint64_t text_start = std::numeric_limits<std::uint64_t>::max();
+};
+
+// Whether the glyph at `k` is one of the drop cap's letters, set in the
+// line's first glyphs.
+bool in_drop_cap(const ComposedLine& line, const compose::UnpackedGlyphs& g, std::size_t k) {
+  return line.drop_cap && g[k].text_length > 0 && compose::glyph_text_start(line, g[k]) < line.drop_cap->end_offset;
+}
+
+// The line's glyphs cut into runs. `cut_y` is each glyph's baseline offset
+// by its cluster's letter.
+void cut_glyph_runs(const ComposedStory& composition, const ComposedFrame& frame, const ComposedLine& line,
+                    const compose::UnpackedGlyphs& g, const std::vector<double>& cut_y,
+                    std::vector<GlyphRunSpan>& runs) {
+  runs.clear();
+  std::size_t i = 0;
+  while (i < g.size()) {
+    const PlacedGlyph& gi = g[i];
+    const compose::GlyphFace& fi = compose::glyph_face(composition.faces, gi);
+    if (!gi.drawn || !(fi.scale_x > 0) || !(fi.scale_y > 0) || !fi.face) {
+      ++i;
+      continue;
+    }
+    if (frame.vertical) {
+      // Upright glyphs and tate-chu-yoko groups turn one by one.
+      if (std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
+              fi, gi, compose::glyph_y(line, i), compose::glyph_group(line, i), line.baseline)) {
+        runs.push_back({i, i + 1, turn, std::numeric_limits<std::uint64_t>::max()});
         ++i;
         continue;
       }
-      if (frame.vertical) {
-        // Upright glyphs and tate-chu-yoko groups turn one by one.
-        if (std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
-                fi, gi, compose::glyph_y(line, i), compose::glyph_group(line, i), line.baseline)) {
-          runs.push_back({i, i + 1, turn, std::numeric_limits<std::uint64_t>::max()});
-          ++i;
-          continue;
-        }
+    }
+    std::size_t end = i + 1;
+    if (gi.glyph_id != 0) {
+      // A kashida goes with the letters it lengthens, at its own
+      // horizontal scale: the run's scales are those of the glyph after
+      // it.
+      std::size_t ref = i;
+      if (is_kashida(composition.faces, gi) && i + 1 < g.size() && g[i + 1].drawn &&
+          compose::glyph_face(composition.faces, g[i + 1]).face == fi.face)
+        ref = i + 1;
+      const compose::GlyphFace& fr = compose::glyph_face(composition.faces, g[ref]);
+      while (end < g.size()) {
+        const PlacedGlyph& gk = g[end];
+        const compose::GlyphFace& fk = compose::glyph_face(composition.faces, gk);
+        const bool stretched = is_kashida(composition.faces, gk);
+        if (!gk.drawn || gk.glyph_id == 0 || !fk.face || fk.face->id != fi.face->id || gk.style != gi.style ||
+            (!stretched && std::abs(fk.scale_x - fr.scale_x) >= 1e-9) || std::abs(fk.scale_y - fr.scale_y) >= 1e-9 ||
+            std::abs(cut_y[end] - cut_y[ref]) >= 1e-6)
+          break;
+        if (frame.vertical && (!gk.sideways || compose::glyph_group(line, end))) break;
+        if (in_drop_cap(line, g, end) != in_drop_cap(line, g, i)) break;
+        ++end;
       }
-      std::size_t end = i + 1;
-      if (gi.glyph_id != 0) {
-        // A kashida goes with the letters it lengthens, at its own
-        // horizontal scale: the run's scales are those of the glyph after
-        // it.
-        std::size_t ref = i;
-        if (is_kashida(composition.faces, gi) && i + 1 < g.size() && g[i + 1].drawn &&
-            compose::glyph_face(composition.faces, g[i + 1]).face == fi.face)
-          ref = i + 1;
-        const compose::GlyphFace& fr = compose::glyph_face(composition.faces, g[ref]);
-        while (end < g.size()) {
-          const PlacedGlyph& gk = g[end];
-          const compose::GlyphFace& fk = compose::glyph_face(composition.faces, gk);
-          const bool stretched = is_kashida(composition.faces, gk);
-          if (!gk.drawn || gk.glyph_id == 0 || !fk.face || fk.face->id != fi.face->id || gk.style != gi.style ||
-              (!stretched && std::abs(fk.scale_x - fr.scale_x) >= 1e-9) || std::abs(fk.scale_y - fr.scale_y) >= 1e-9 ||
-              std::abs(cut_y[end] - cut_y[ref]) >= 1e-6)
-            break;
-          if (frame.vertical && (!gk.sideways || compose::glyph_group(line, end))) break;
-          if (in_drop_cap(end) != in_drop_cap(i)) break;
-          ++end;
-        }
-      }
-      runs.push_back({i, end, std::nullopt, std::numeric_limits<std::uint64_t>::max()});
-      i = end;
     }
-    // A line with right-to-left text shows its runs in the order of their
-    // text, as each run shows its glyphs, so that content order (and the
-    // tagged paragraph's order of its pieces) reads as typed.
-    if (std::ranges::any_of(g, [](const PlacedGlyph& p) { return p.rtl; })) {
-      for (Run& r : runs)
-        for (std::size_t k = r.from; k < r.to; ++k)
-          r.text_start = std::min(r.text_start, compose::glyph_text_start(line, g[k]));
-      std::ranges::stable_sort(runs, {}, &Run::text_start);
-    }
-    std::string_view lead;
-    if (line.drop_cap && !frame.vertical && !runs.empty() && in_drop_cap(runs.front().from) &&
-        std::ranges::any_of(runs, [&](const Run& r) { return !in_drop_cap(r.from); })) {
-      std::uint64_t from = std::numeric_limits<std::uint64_t>::max();
-      for (const Run& r : runs)
-        if (in_drop_cap(r.from))
-          for (std::size_t k = r.from; k < r.to; ++k) from = std::min(from, compose::glyph_text_start(line, g[k]));
-      const std::uint64_t to = line.drop_cap->end_offset;
-      if (from < to && to <= text.size() && utf8::is_boundary(text, from) && utf8::is_boundary(text, to))
-        lead = text.substr(from, to - from);
-    }
-    for (const Run& r : runs) {
-      const GlyphRun run(g.data() + r.from, r.to - r.from);
-      if (r.turn) surface.push_transform(*r.turn);
-      const bool drop = !lead.empty() && in_drop_cap(r.from);
-      draw_glyph_run_tagged(ex, surface, line, composition, run, std::span<const double>(ys).subspan(r.from, r.to - r.from),
-                            cut_y[r.from], text, drop, drop ? std::string_view{} : std::exchange(lead, {}));
-      if (r.turn) surface.pop();
-    }
-    draw_line_end_space(ex, surface, line, composition, g, text);
+    runs.push_back({i, end, std::nullopt, std::numeric_limits<std::uint64_t>::max()});
+    i = end;
   }
+  // A line with right-to-left text shows its runs in the order of their
+  // text, as each run shows its glyphs, so that content order (and the
+  // tagged paragraph's order of its pieces) reads as typed.
+  if (std::ranges::any_of(g, [](const PlacedGlyph& p) { return p.rtl; })) {
+    for (GlyphRunSpan& r : runs)
+      for (std::size_t k = r.from; k < r.to; ++k)
+        r.text_start = std::min(r.text_start, compose::glyph_text_start(line, g[k]));
+    std::ranges::stable_sort(runs, {}, &GlyphRunSpan::text_start);
+  }
+}
+
+// The text of a drop cap's letters, read with the first cluster after
+// them: readers that lay text out by position take the tall letters for a
+// line of their own ("D", "rop cap."), so the letters are read where the
+// word goes on. Empty when the line has none, or nothing after them.
+std::string_view drop_cap_text(const ComposedFrame& frame, const ComposedLine& line, const compose::UnpackedGlyphs& g,
+                               const std::vector<GlyphRunSpan>& runs, std::string_view text) {
+  if (!line.drop_cap || frame.vertical || runs.empty() || !in_drop_cap(line, g, runs.front().from) ||
+      !std::ranges::any_of(runs, [&](const GlyphRunSpan& r) { return !in_drop_cap(line, g, r.from); }))
+    return {};
+  std::uint64_t from = std::numeric_limits<std::uint64_t>::max();
+  for (const GlyphRunSpan& r : runs)
+    if (in_drop_cap(line, g, r.from))
+      for (std::size_t k = r.from; k < r.to; ++k) from = std::min(from, compose::glyph_text_start(line, g[k]));
+  const std::uint64_t to = line.drop_cap->end_offset;
+  if (from < to && to <= text.size() && utf8::is_boundary(text, from) && utf8::is_boundary(text, to))
+    return text.substr(from, to - from);
+  return {};
+}
+
+// Buffers a frame's lines reuse.
+struct LineBuffers {
+  std::vector<GlyphRunSpan> runs;
+  std::vector<double> ys, cut_y;
+};
+
+void draw_line(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
+               const ComposedLine& line, const compose::UnpackedGlyphs& g, std::string_view text, LineBuffers& b) {
+  // Each glyph's baseline offset, and the one its run is cut by: that of
+  // its cluster's letter (the first glyph with an advance), so that a
+  // mark the font sets above or below its letter stays in the letter's
+  // run (and its text with the letter's), as a superscript does not.
+  b.ys.resize(g.size());
+  for (std::size_t k = 0; k < g.size(); ++k) b.ys[k] = g.y(k);
+  b.cut_y = compose::cluster_baseline_offsets(line, g);
+  cut_glyph_runs(composition, frame, line, g, b.cut_y, b.runs);
+  std::string_view lead = drop_cap_text(frame, line, g, b.runs, text);
+  for (const GlyphRunSpan& r : b.runs) {
+    const GlyphRun run(g.data() + r.from, r.to - r.from);
+    if (r.turn) surface.push_transform(*r.turn);
+    const bool drop = !lead.empty() && in_drop_cap(line, g, r.from);
+    draw_glyph_run_tagged(ex, surface, line, composition, run, std::span<const double>(b.ys).subspan(r.from, r.to - r.from),
+                          b.cut_y[r.from], text, drop, drop ? std::string_view{} : std::exchange(lead, {}));
+    if (r.turn) surface.pop();
+  }
+  draw_line_end_space(ex, surface, line, composition, g, text);
+}
+
+// The strikethroughs and the placed notes, over the lines; in a tagged
+// export each note's text comes after the paragraph whose reference calls
+// it.
+void draw_frame_over_lines(PdfExporter& ex, Surface& surface, const ComposedStory& composition,
+                           const ComposedFrame& frame, const std::vector<compose::UnpackedGlyphs>& unpacked,
+                           std::string_view text, bool tags) {
   const std::vector<Segment> strikes = collect_decoration_segments(composition, frame, unpacked, false);
   if (!tags) {
     if (!strikes.empty() || !frame.notes.empty())
@@ -972,7 +990,6 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     return;
   }
   if (!strikes.empty()) draw_as_artifact(ex, surface, [&] { fill_decoration_rects(strikes, ex, surface); });
-  // Each note after the paragraph whose reference calls it.
   const doc::Story* story = doc::story_by_id(ex.doc, StoryId(*ex.current_story));
   const std::vector<std::size_t> references =
       story ? doc::marker_offsets_in(story->text, doc::kFootnoteMarker, 0, story->text.size())
@@ -986,6 +1003,31 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     const std::uint64_t reference = note->index < references.size() ? references[note->index] : text.size();
     draw_attached(ex, text, reference, {reference, 0, 0}, *note->text, [&] { draw_placed_note(ex, surface, *note); });
   }
+}
+
+}  // namespace
+
+void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
+                     std::string_view text) {
+  // In a tagged export the frame's decorations, cell fills and strokes,
+  // underlines, strikethroughs, pictures in cells and repeated header and
+  // footer rows are artifacts; its lines, and the text of its cells and
+  // notes, are content: a document's own text is never hidden from the
+  // readers of the structure.
+  const bool tags = tags_story_text(ex, text);
+  draw_frame_under_lines(ex, surface, frame, text, tags);
+  // Each line is unpacked once for the underlines, the glyphs and the
+  // strikethroughs.
+  std::vector<compose::UnpackedGlyphs> unpacked;
+  unpacked.reserve(frame.lines.size());
+  for (const ComposedLine& line : frame.lines) unpacked.push_back(line.glyphs.unpack());
+  if (const std::vector<Segment> underlines = collect_decoration_segments(composition, frame, unpacked, true);
+      !underlines.empty())
+    draw_as_artifact(ex, surface, [&] { fill_decoration_rects(underlines, ex, surface); });
+  LineBuffers buffers;
+  for (std::size_t n = 0; n < frame.lines.size(); ++n)
+    draw_line(ex, surface, composition, frame, frame.lines[n], unpacked[n], text, buffers);
+  draw_frame_over_lines(ex, surface, composition, frame, unpacked, text, tags);
 }
 
 }  // namespace qw::pdf

@@ -97,58 +97,66 @@ compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams
   return composed;
 }
 
-void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
-                       const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
-                       const ParentInstance& instance, const std::optional<Box>& bounds,
-                       const PathRef& item_path) {
-  // A frame whose redraw box (as the changed regions of an edit bound it)
-  // stays out of the picture draws into it only through the wide margin
-  // its glyphs are allowed: a picture of a few lines after a keystroke
-  // does not compose the story on into the next page's frame for that.
+// The frame's part of its story's composition, or null when the story
+// is not composed or sets nothing in it. A frame whose redraw box (as the
+// changed regions of an edit bound it) stays out of the picture draws into
+// it only through the wide margin its glyphs are allowed: a picture of a
+// few lines after a keystroke does not compose the story on into the next
+// page's frame for that.
+const compose::ComposedFrame* composed_frame(PageRenderer& renderer, const PageDrawParams& params,
+                                             const doc::Item& item, const doc::TextFrame& text,
+                                             const Transform& item_xf, const ParentInstance& instance,
+                                             compose::ComposedStoryRef& story) {
   const Box frame_box = geom::compute_path_data_bounds(item.path).value_or(Box{}).transformed(item_xf);
   const double redraw_margin = std::max(frame_box.width(), frame_box.height()) * 0.1 + 24;
   const bool out_of_reach = !overlaps(frame_box.expanded(redraw_margin), params.paint.visible);
-  const compose::ComposedStoryRef story =
-      story_for(renderer, params, text.story, instance, item.id.value, out_of_reach);
-  if (!story) return;
-  const compose::ComposedFrame* frame = nullptr;
+  story = story_for(renderer, params, text.story, instance, item.id.value, out_of_reach);
+  if (!story) return nullptr;
   for (const compose::ComposedFrame& f : story->frames)
-    if (f.frame_id == item.id.value) {
-      frame = &f;
-      break;
-    }
-  if (frame == nullptr) return;
+    if (f.frame_id == item.id.value) return &f;
+  return nullptr;
+}
+
+std::uint64_t count_drawn_glyphs(const compose::ComposedFrame& frame) {
   std::uint64_t glyphs = 0;
-  for (const compose::ComposedLine& line : frame->lines) {
+  for (const compose::ComposedLine& line : frame.lines) {
     const compose::UnpackedGlyphs line_glyphs = line.glyphs.unpack();
     glyphs += static_cast<std::uint64_t>(std::count_if(line_glyphs.begin(), line_glyphs.end(),
                                                        [](const compose::PlacedGlyph& g) { return g.drawn; }));
   }
-  renderer.glyphs_drawn += glyphs;
+  return glyphs;
+}
+
+// Type on a path: the glyphs bent onto the item's path, one combined
+// outline per paint style.
+void draw_text_on_path(DisplayList& list, const PageDrawParams& params, const doc::TextFrame& text,
+                       const Transform& item_xf, const std::optional<Box>& bounds, const PathRef& item_path,
+                       const compose::ComposedStoryRef& story, const compose::ComposedFrame* frame) {
   const PaintParams paint = params.paint;
+  auto placed = std::make_shared<const compose::GlyphPathSet>(
+      compose::place_glyphs_on_path(*story, *frame, *item_path, *text.options->path));
+  list.retain(placed);
+  const compose::GlyphPathSet* set = placed.get();
+  list.draw(params.paint.page_to_device * item_xf, bounds, [paint, story, frame, set](cairo_t* cr, const DrawEnv&) {
+    const Box gradient_box = text_gradient_box(*paint.doc, *frame);
+    for (const compose::GlyphPathEntry& entry : *set) {
+      if (entry.style >= story->styles.size()) continue;
+      const compose::GlyphStyle& style = story->styles[entry.style];
+      const SwatchPaint fill = swatch_paint(paint, style.fill, style.fill_tint);
+      const SwatchPaint stroke =
+          style.stroke == "[None]" ? SwatchPaint{} : swatch_paint(paint, style.stroke, style.stroke_tint);
+      fill_and_stroke_glyphs(cr, paint, gradient_box, entry.path, fill, stroke, style.stroke_weight,
+                             style.stroke_behind_fill);
+    }
+  });
+}
 
-  if (text.options->path) {
-    // Type on a path: the glyphs bent onto the item's path, one combined
-    // outline per paint style.
-    auto placed = std::make_shared<const compose::GlyphPathSet>(
-        compose::place_glyphs_on_path(*story, *frame, *item_path, *text.options->path));
-    list.retain(placed);
-    const compose::GlyphPathSet* set = placed.get();
-    list.draw(params.paint.page_to_device * item_xf, bounds, [paint, story, frame, set](cairo_t* cr, const DrawEnv&) {
-      const Box gradient_box = text_gradient_box(*paint.doc, *frame);
-      for (const compose::GlyphPathEntry& entry : *set) {
-        if (entry.style >= story->styles.size()) continue;
-        const compose::GlyphStyle& style = story->styles[entry.style];
-        const SwatchPaint fill = swatch_paint(paint, style.fill, style.fill_tint);
-        const SwatchPaint stroke =
-            style.stroke == "[None]" ? SwatchPaint{} : swatch_paint(paint, style.stroke, style.stroke_tint);
-        fill_and_stroke_glyphs(cr, paint, gradient_box, entry.path, fill, stroke, style.stroke_weight,
-                               style.stroke_behind_fill);
-      }
-    });
-    return;
-  }
-
+// The frame's lines, drawn tile by tile; gives the transform from the
+// lines to the page.
+Transform draw_text_lines(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
+                          const doc::Item& item, const Transform& item_xf, const std::optional<Box>& bounds,
+                          const compose::ComposedStoryRef& story, const compose::ComposedFrame* frame) {
+  const PaintParams paint = params.paint;
   Transform line_to_item;
   if (frame->vertical) {
     // Lines run down the frame from its top-right corner.
@@ -175,12 +183,17 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     list.collect_masks([paint, outlines, story, frame, line_xf, tile_matrix](std::vector<GlyphMaskRequest>& out) {
       collect_text_frame_masks(paint, *outlines, story, *frame, line_xf, tile_matrix, out);
     });
+  return line_xf;
+}
 
-  // Anchored objects are drawn over the text, each placed at its anchor;
-  // those of a placed footnote or of a table cell come from the note's or
-  // the cell's own text and stand in its body, at its text's origin, as the
-  // PDF draws them.
-  if (frame->anchors.empty() && frame->notes.empty() && frame->tables.empty()) return;
+// Anchored objects are drawn over the text, each placed at its anchor;
+// those of a placed footnote or of a table cell come from the note's or
+// the cell's own text and stand in its body, at its text's origin, as the
+// PDF draws them.
+void draw_anchored_objects(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
+                           const doc::TextFrame& text, const ParentInstance& instance,
+                           const compose::ComposedFrame& frame, const Transform& line_xf) {
+  if (frame.anchors.empty() && frame.notes.empty() && frame.tables.empty()) return;
   const doc::Story* source = doc::story_by_id(params.document(), text.story);
   if (source == nullptr) return;
   auto draw_anchors = [&](const compose::ComposedFrame& in, const doc::Story& objects_of, const Transform& xf) {
@@ -190,14 +203,14 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
                 xf * Transform::translate(placement.x, placement.y), instance);
     }
   };
-  draw_anchors(*frame, *source, line_xf);
-  for (const auto& note : frame->notes) {
+  draw_anchors(frame, *source, line_xf);
+  for (const auto& note : frame.notes) {
     if (!note || !note->body || note->body->frames.empty()) continue;
     if (const doc::Story* note_text = compose::placed_note_text(*source, *note))
       draw_anchors(note->body->frames.front(), *note_text,
                    line_xf * Transform::translate(note->origin.x, note->origin.y));
   }
-  for (const auto& table : frame->tables) {
+  for (const auto& table : frame.tables) {
     if (!table) continue;
     for (const compose::PlacedCell& cell : table->cells) {
       if (!cell.text || cell.text->frames.empty()) continue;
@@ -207,6 +220,22 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
                    line_xf * Transform::translate(cell.text_origin.x, cell.text_origin.y));
     }
   }
+}
+
+void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDrawParams& params,
+                       const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
+                       const ParentInstance& instance, const std::optional<Box>& bounds,
+                       const PathRef& item_path) {
+  compose::ComposedStoryRef story;
+  const compose::ComposedFrame* frame = composed_frame(renderer, params, item, text, item_xf, instance, story);
+  if (frame == nullptr) return;
+  renderer.glyphs_drawn += count_drawn_glyphs(*frame);
+  if (text.options->path) {
+    draw_text_on_path(list, params, text, item_xf, bounds, item_path, story, frame);
+    return;
+  }
+  const Transform line_xf = draw_text_lines(renderer, list, params, item, item_xf, bounds, story, frame);
+  draw_anchored_objects(renderer, list, params, text, instance, *frame, line_xf);
 }
 
 void draw_form_field(DisplayList& list, const PageDrawParams& params, const doc::Item& item,

@@ -782,6 +782,17 @@ void Window::frame(const FrameFn& build) {
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
   drop_due_repaint(inject_mutex_, repaint_deadline_);
+  take_frame_input();
+  size_frame();
+  const auto atlas_generation = atlas_.generation();
+  join_wanted_characters();
+  if (pending_widget_fonts_) build_widget_fonts();
+  build_frame(build);
+  show_frame();
+  ask_repaint_after(atlas_generation);
+}
+
+void Window::take_frame_input() {
   std::vector<Event> incoming = std::move(routed_);
   routed_.clear();
   if (!offscreen_) {
@@ -800,9 +811,12 @@ void Window::frame(const FrameFn& build) {
   if (access_) take_access_requests();
   frame_events_ = EventPipeline::take_frame(pending_);
   // Widgets settle one frame after input; what waits needs a frame too.
-  ImGuiIO& io = ImGui::GetIO();
-  if (input_needs_settling(frame_events_, io) || !pending_.empty()) repaint_ = true;
+  if (input_needs_settling(frame_events_, ImGui::GetIO()) || !pending_.empty()) repaint_ = true;
   feed_imgui(frame_events_);
+}
+
+void Window::size_frame() {
+  ImGuiIO& io = ImGui::GetIO();
   int w = offscreen_width_, h = offscreen_height_, dw = w, dh = h;
   if (!offscreen_) {
     SDL_GetWindowSize(window_, &w, &h);
@@ -812,8 +826,9 @@ void Window::frame(const FrameFn& build) {
   auto now = std::chrono::steady_clock::now();
   io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last_frame_).count());
   last_frame_ = now;
+}
 
-  auto atlas_generation = atlas_.generation();
+void Window::join_wanted_characters() {
   // The characters the widgets lacked last frame join the widget fonts.
   if (WantedCharacters* w = widget_store_.find<WantedCharacters>(kWantedCharactersId); w && !w->wanted.empty()) {
     std::u32string fresh = std::move(w->wanted);
@@ -826,18 +841,19 @@ void Window::frame(const FrameFn& build) {
         for (WidgetFont& f : *pending_widget_fonts_) f.characters += fresh;
     }
   }
-  if (pending_widget_fonts_) build_widget_fonts();
-  // A pass of the toolkit: its frame begun, and what the last pass asked
-  // of the cursor and the blinking line forgotten.
-  auto begin_pass = [this] {
-    renderer_->begin_frame();
-    ImGui::NewFrame();
-    cursor_image_.reset();
-    frame_cursor_.reset();
-    blink_.reset();
-    scrolled_.reset();
-    scrolled_twice_ = false;
-  };
+}
+
+void Window::begin_pass() {
+  renderer_->begin_frame();
+  ImGui::NewFrame();
+  cursor_image_.reset();
+  frame_cursor_.reset();
+  blink_.reset();
+  scrolled_.reset();
+  scrolled_twice_ = false;
+}
+
+void Window::build_frame(const FrameFn& build) {
   begin_pass();
   discard_reason_.clear();
   discard_asked_ = false;
@@ -851,12 +867,15 @@ void Window::frame(const FrameFn& build) {
     // and keys held rather than pressed. The uikit events were handled too.
     ImGui::EndFrame();
     frame_events_.clear();
-    io.DeltaTime = 1e-4f;
+    ImGui::GetIO().DeltaTime = 1e-4f;
     begin_pass();
     second_pass_ = true;
     build(*this);
     second_pass_ = false;
   }
+}
+
+void Window::show_frame() {
   if (access_) publish_access_tree();
   outline_windows(widget_store_);
   draw_window_shadows(widget_store_);
@@ -869,7 +888,7 @@ void Window::frame(const FrameFn& build) {
   }
   // The input method's candidates follow the text cursor of the field
   // being edited.
-  if (io.WantTextInput && GImGui->PlatformImePos.x < FLT_MAX)
+  if (ImGui::GetIO().WantTextInput && GImGui->PlatformImePos.x < FLT_MAX)
     set_ime_rect(GImGui->PlatformImePos.x * zoom_, GImGui->PlatformImePos.y * zoom_, 1, ImGui::GetFontSize() * zoom_);
   sync_atlas();
   const bool shown = !offscreen_ && render();
@@ -877,6 +896,9 @@ void Window::frame(const FrameFn& build) {
   if (!offscreen_ && !shown) renderer_->present();
   apply_cursor();
   ++frames_;
+}
+
+void Window::ask_repaint_after(std::uint64_t atlas_generation) {
   // Glyphs placed before the atlas started over point at cleared space:
   // draw again, but not without end when one frame's text cannot fit.
   bool atlas_reset = atlas_.generation() != atlas_generation;

@@ -410,6 +410,19 @@ class Window {
   void read_frame_interval();
   friend bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
   void feed_imgui(const std::vector<Event>& events);
+  // The steps of a frame, in the order `frame` runs them: the input read
+  // and handed to the toolkit; the display's size and the time since the
+  // last frame; the characters the widgets lacked joining their fonts; the
+  // build (a second pass when the first asked to be discarded), each pass
+  // begun afresh; the frame drawn and shown; a repaint asked for when the
+  // glyph atlas started over or characters are still wanted.
+  void take_frame_input();
+  void size_frame();
+  void join_wanted_characters();
+  void begin_pass();
+  void build_frame(const FrameFn& build);
+  void show_frame();
+  void ask_repaint_after(std::uint64_t atlas_generation);
   // The bridge's requests that came since the last frame: the events they
   // become join `pending_`; the rest are kept for the frame.
   void take_access_requests();
