@@ -200,13 +200,32 @@ Result<std::set<std::uint64_t>, CommandError> collect_recovery_uids(const std::s
   return uids;
 }
 
-void move_recovery_entries(const std::string& from, const std::string& to) {
+std::size_t move_recovery_entries(const std::string& from, const std::string& to) {
+  std::size_t left = 0;
   for (const RecoveryEntry& entry : list_recovery_entries(from)) {
     std::uint64_t uid = next_document_uid();
     auto [document, side] = recovery_file_paths(to, uid);
-    if (rename_no_replace(join_path(from, entry.stem + ".quirewright"), document) != 0) continue;
-    (void)rename_no_replace(join_path(from, entry.stem + ".json"), side);
+    const std::string old_document = join_path(from, entry.stem + ".quirewright");
+    const std::string old_side = join_path(from, entry.stem + ".json");
+    if (int err = rename_no_replace(old_document, document); err != 0) {
+      log::warn(kRecoveryLogTarget, "recovery entry {} is left in {}: {}", entry.stem, from, os_error_text(err));
+      ++left;
+      continue;
+    }
+    // The side record (the document's own file and title) goes with its
+    // document, or the document goes back to it; an entry without one
+    // moves alone.
+    const int err = rename_no_replace(old_side, side);
+    if (err == 0 || err == ENOENT) continue;
+    ++left;
+    if (int back = rename_no_replace(document, old_document); back != 0) {
+      log::warn(kRecoveryLogTarget, "recovery entry {} moved to {} without its side record, which stays in {}: {}",
+                entry.stem, document, from, os_error_text(err));
+      continue;
+    }
+    log::warn(kRecoveryLogTarget, "recovery entry {} is left in {}: {}", entry.stem, from, os_error_text(err));
   }
+  return left;
 }
 
 void adopt_abandoned_runs(const std::string& dir) {
@@ -241,7 +260,12 @@ void adopt_abandoned_runs(const std::string& dir) {
       ::close(fd);
       continue;
     }
-    move_recovery_entries(child, dir);
+    // A run folder with an entry that could not move keeps its lock and its
+    // side records, so that a later start adopts what stayed.
+    if (move_recovery_entries(child, dir) != 0) {
+      ::close(fd);
+      continue;
+    }
     if (auto left = folder_names(child, true)) {
       for (const std::string& file : *left) {
         auto [stem, extension] = split_extension(file);

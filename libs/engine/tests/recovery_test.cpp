@@ -358,6 +358,41 @@ TEST(RecoveryAdoption, ADeadRunHoldingAnUnknownFileStaysWithoutItsLock) {
   EXPECT_EQ(list_recovery_entries(*run).size(), 2u);
 }
 
+// An entry whose document or side record cannot move (its place in the
+// run folder taken by a folder) stays whole in the dead run, which keeps
+// its lock: a later start adopts it with its side record, where the side
+// record was deleted and the run's lock with it, so the entry came back
+// without its file's path and title, or never came back.
+TEST(RecoveryAdoption, AnEntryThatCannotMoveStaysWholeForALaterStart) {
+  for (std::string_view blocked : {"quirewright", "json"}) {
+    SCOPED_TRACE(blocked);
+    TempFolder tmp;
+    std::string base = tmp / "base";
+    make_dead_run(base, "run-1-0", "Dead");
+    const std::string dead = base + "/run-1-0";
+    write_file(dead + "/3.json", R"({"path":"/home/me/issue.quirewright","saved":1,"title":"Dead"})");
+    auto run = isolate_recovery_run(base);
+    ASSERT_TRUE(run);
+    // The uid the move takes next.
+    const std::uint64_t uid = next_document_uid() + 1;
+    const std::string blocker = fmt::format("{}.{}", uid, blocked), block = *run + "/" + blocker;
+    fs::create_directory(block);
+    adopt_abandoned_runs(*run);
+    EXPECT_EQ(entry_files(dead), (std::vector<std::string>{".quirewright-recovery-AbC123.tmp", "3.json",
+                                                           "3.quirewright", "8.json"}));
+    EXPECT_TRUE(fs::exists(dead + "/lock"));
+    EXPECT_EQ(entry_files(*run), std::vector<std::string>{blocker});
+
+    fs::remove(block);
+    adopt_abandoned_runs(*run);
+    EXPECT_FALSE(fs::exists(dead));
+    const std::vector<RecoveryEntry> adopted = list_recovery_entries(*run);
+    ASSERT_EQ(adopted.size(), 1u);
+    EXPECT_EQ(*adopted[0].side_record["title"].as_string(), "Dead");
+    EXPECT_EQ(*adopted[0].side_record["path"].as_string(), "/home/me/issue.quirewright");
+  }
+}
+
 // ---- entries ----
 
 TEST(RecoveryEntries, ListingKeepsNumberedPackagesOnly) {

@@ -85,10 +85,13 @@ bool same_folder(const std::string& a, const std::string& b);
 std::vector<RecoveryEntry> list_recovery_entries(const std::string& dir);
 // The uids named by the folder's ".quirewright" and ".json" files.
 Result<std::set<std::uint64_t>, CommandError> collect_recovery_uids(const std::string& dir);
-// Moves every entry of `from` into `to` under a fresh uid; what cannot be
-// moved stays.
-void move_recovery_entries(const std::string& from, const std::string& to);
-// Gathers into this run's folder `dir` what dead runs left under its base.
+// Moves every entry of `from` into `to` under a fresh uid, its document and
+// its side record together; what cannot be moved stays whole. The number of
+// entries left in `from`.
+std::size_t move_recovery_entries(const std::string& from, const std::string& to);
+// Gathers into this run's folder `dir` what dead runs left under its base;
+// a dead run's folder holding an entry that could not move is left for a
+// later start.
 void adopt_abandoned_runs(const std::string& dir);
 
 // ---- save and discard ----
