@@ -136,10 +136,12 @@ BENCHMARK(BM_BookKeystrokeLongestStory)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::min_of_repetitions);
 
-// The 1,000-page book in one flow composed cold into a cache, with the
-// middle of its story where typing goes and the frame in view after it.
+// The book in one flow (1,000 pages unless told) composed cold into a
+// cache, with the middle of its story where typing goes and the frame in
+// view after it.
 struct BookTyping {
-  doc::Document d = bench::make_book_document(1000, bench::BookShape::kOneFlow);
+  explicit BookTyping(std::size_t pages = 1000) : d(bench::make_book_document(pages, bench::BookShape::kOneFlow)) {}
+  doc::Document d;
   StoryId target = longest_story(d);
   compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
   std::size_t at = d.stories.at(target)->text.size() / 2;
@@ -160,11 +162,15 @@ double resident_megabytes() {
 // program types them: each "text.insert" is a step of its own on the undo
 // list (which keeps every state typed through), then the spread in view is
 // composed. Reports the same figures and how much resident memory the run
-// added.
+// added. Argument: pages (200 hold 1 M characters, 1,000 hold 5 M): a
+// keystroke should cost the same at both.
 void BM_BookKeystrokeThroughEngine(benchmark::State& state) {
-  BookTyping book;
+  BookTyping book(static_cast<std::size_t>(state.range(0)));
   auto& [d, target, cache, at, view] = book;
   engine::Engine engine = commands::make_engine();
+  // The engine tells its composition cache each keystroke's edit, as the
+  // desktop draws through the engine's cache: the spread is composed in it.
+  engine.composition_cache = cache;
   engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
   if (!engine::execute_command(engine, "text.select",
                                json::Value::object({{"story", target.value}, {"anchor", at}, {"focus", at}}))) {
@@ -191,8 +197,12 @@ void BM_BookKeystrokeThroughEngine(benchmark::State& state) {
   state.counters["p90_ms"] = percentile(90);
   state.counters["max_ms"] = percentile(100);
   state.counters["resident_added_mb"] = resident_megabytes() - resident_before;
+  state.counters["story_chars"] = static_cast<double>(engine.slots[0].document->stories.at(target)->text.size());
 }
 BENCHMARK(BM_BookKeystrokeThroughEngine)
+    ->Arg(200)
+    ->Arg(1000)
+    ->ArgName("pages")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
     ->Repetitions(5)

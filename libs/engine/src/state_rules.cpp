@@ -57,14 +57,28 @@ void frames_of(const std::vector<doc::ItemRef>& items, std::map<std::uint64_t, c
   }
 }
 
+// The text frames of the spreads of `after` that `before` does not hold.
+// A spread at its own place in both lists is passed without more: an edit
+// keeps nearly every spread where it was, and the set of the spreads of
+// `before` is gathered only for one that is not (a keystroke in a book of a
+// thousand pages gathered it twice).
 std::map<std::uint64_t, const doc::Item*> changed_frames(const doc::Document& before, const doc::Document& after) {
-  std::set<const doc::Spread*> kept;
-  for (const auto* list : {&before.spreads, &before.parents})
-    for (const doc::SpreadHandle& s : *list) kept.insert(&*s);
+  std::optional<std::set<const doc::Spread*>> held;
+  auto held_before = [&](const doc::Spread* spread) {
+    if (!held) {
+      held.emplace();
+      for (const auto* list : {&before.spreads, &before.parents})
+        for (const doc::SpreadHandle& s : *list) held->insert(&*s);
+    }
+    return held->contains(spread);
+  };
   std::map<std::uint64_t, const doc::Item*> frames;
-  for (const auto* list : {&after.spreads, &after.parents})
-    for (const doc::SpreadHandle& s : *list)
-      if (!kept.contains(&*s)) frames_of(s->items, frames, 0);
+  for (const auto& [was, now] : {std::pair{&before.spreads, &after.spreads}, std::pair{&before.parents, &after.parents}})
+    for (std::size_t i = 0; i < now->size(); ++i) {
+      const doc::Spread* spread = &*(*now)[i];
+      if (i < was->size() && &*(*was)[i] == spread) continue;
+      if (!held_before(spread)) frames_of(spread->items, frames, 0);
+    }
   return frames;
 }
 

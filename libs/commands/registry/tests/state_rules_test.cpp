@@ -129,6 +129,11 @@ TEST(StateRules, ARuleBetweenValuesIsSaidWhicheverCommandBreaksIt) {
       {"columns whose gutters fill the frame", kSampleFrame, "object.textFrameOptions",
        R"({"ids": [23], "columns": 40, "gutter": 1000})",
        "frame 23: its 40 columns' gutters (39 x 1000 pt) are as wide as the frame inside its insets (528 pt) or wider"},
+      // The copy stands between spreads that each move one place on.
+      {"a spread of such a frame duplicated",
+       "file.newSample {}\nobject.textFrameOptions {\"ids\": [23], \"columns\": 40, \"gutter\": 1000}\n",
+       "layout.pages.duplicateSpread", R"({"spread": 0})",
+       "frame 71: its 40 columns' gutters (39 x 1000 pt) are as wide as the frame inside its insets (528 pt) or wider"},
   };
   for (const Case& c : cases) {
     Session run;
@@ -145,6 +150,15 @@ TEST(StateRules, ARuleBetweenValuesIsSaidWhicheverCommandBreaksIt) {
   ASSERT_EQ(fits.setup("file.newSample {}\nobject.textFrameOptions {\"ids\": [23], \"inset\": 10}\n"), "");
   auto r = fits.call("transform.resize", R"({"from": [0, 0, 1, 1], "to": [0, 0, 0.5, 0.5], "ids": [23]})");
   ASSERT_TRUE(r);
+  EXPECT_EQ(warnings_of(*r), "");
+  // Nor of the frames a page inserted before them moves to another spread:
+  // they are the frames they were.
+  Session moved;
+  ASSERT_EQ(moved.setup("file.newSample {}\nobject.textFrameOptions {\"ids\": [23], \"columns\": 40, \"gutter\": 1000}\n"
+                        "layout.pages.duplicateSpread {\"spread\": 0}\n"),
+            "");
+  r = moved.call("layout.pages.insert", R"({"after": 0})");
+  ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(warnings_of(*r), "");
 }
 
