@@ -41,14 +41,6 @@ using Clock = std::chrono::steady_clock;
 std::string g_program = QW_DESKTOP_PROGRAM;
 std::string g_cli = QW_CLI_PROGRAM;
 
-// A line of /proc/PID/status in KiB ("VmHWM", "VmRSS"); none without it.
-std::optional<double> status_kib(pid_t pid, const std::string& key) {
-  std::ifstream status(fmt::format("/proc/{}/status", pid));
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(key + ":")) return std::strtod(line.c_str() + key.size() + 1, nullptr);
-  return std::nullopt;
-}
-
 struct Figures {
   double drawn_s = 0;
   double peak_kib = 0;
@@ -78,8 +70,8 @@ class SampleRun {
       error = fmt::format("the program does not draw with {}: {}", program_.backend(), said.substr(0, 400));
       return std::nullopt;
     }
-    const std::optional<double> peak = status_kib(program_.pid(), "VmHWM"),
-                                resident = status_kib(program_.pid(), "VmRSS");
+    const std::optional<double> peak = bench::status_kib(program_.pid(), "VmHWM"),
+                                resident = bench::status_kib(program_.pid(), "VmRSS");
     if (!peak || !resident) {
       error = "no VmHWM or VmRSS in the program's /proc status";
       return std::nullopt;

@@ -24,7 +24,6 @@
 // before and after in one run.
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,24 +44,10 @@
 #include <fmt/format.h>
 
 #include "qw/base/json.hpp"
-#include "qw/base/cores.hpp"
-#include "qw/cli/perf.hpp"
-#include "qw/compose/composition_cache.hpp"
-#include "qw/desktop/app/config_files.hpp"
-#include "qw/package/package.hpp"
 #include "designer_layout.hpp"
 #include "started_program.hpp"
-
-// Xlib's names after the program's: it defines Status, Bool and others as
-// macros.
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
-#include <X11/keysym.h>
-#undef Status
-#undef Bool
+// Xlib's names after the program's.
+#include "book_window.hpp"
 
 namespace {
 
@@ -72,8 +57,6 @@ using Clock = std::chrono::steady_clock;
 std::string g_program = QW_DESKTOP_PROGRAM;
 std::string g_cli = QW_CLI_PROGRAM;
 
-constexpr std::uint64_t kBookPages = 289;
-constexpr std::uint64_t kBookCharsPerPage = 4700;
 constexpr std::size_t kKeys = 100;
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
@@ -154,126 +137,6 @@ void print_thread_shares(const std::map<long, ThreadTime>& before, const std::ma
     if (ms > 0) std::fprintf(stderr, "  %-20s %8.2f ms a key\n", name.c_str(), ms / static_cast<double>(kKeys));
 }
 
-// A connection to the display the program's window is on, with the damage
-// of that window reported as it happens.
-class XConnection {
- public:
-  XConnection() : display_(XOpenDisplay(nullptr)) {}
-  ~XConnection() {
-    if (damage_) XDamageDestroy(display_, damage_);
-    if (display_) XCloseDisplay(display_);
-  }
-  XConnection(const XConnection&) = delete;
-  XConnection& operator=(const XConnection&) = delete;
-
-  explicit operator bool() const { return display_ != nullptr; }
-
-  // The top-level window of process `pid` that is mapped, if any.
-  std::optional<Window> window_of(pid_t pid) {
-    const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", True);
-    if (wm_pid == None) return std::nullopt;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* value = nullptr;
-      if (XGetWindowProperty(display_, children[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                             &value) == Success &&
-          value && items == 1 && format == 32) {
-        XWindowAttributes attributes{};
-        if (static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid &&
-            XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-          found = children[i];
-      }
-      if (value) XFree(value);
-    }
-    if (children) XFree(children);
-    return found;
-  }
-
-  // Reports every rectangle drawn into `window` from now on.
-  bool watch(Window window, std::string& error) {
-    int event_base = 0, error_base = 0;
-    if (!XDamageQueryExtension(display_, &event_base, &error_base)) {
-      error = "the X server has no damage extension";
-      return false;
-    }
-    int major = 0, minor = 0, opcode = 0;
-    if (!XQueryExtension(display_, "XTEST", &opcode, &major, &minor)) {
-      error = "the X server has no test extension";
-      return false;
-    }
-    damage_event_ = event_base + XDamageNotify;
-    window_ = window;
-    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
-    XSync(display_, False);
-    return true;
-  }
-
-  // The keyboard goes to the window, and the pointer rests over `at` (in
-  // the window), as after a click into the text there.
-  void focus(int x, int y) {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, window_, &attributes);
-    Window child = 0;
-    int root_x = 0, root_y = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &root_x, &root_y, &child);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, 0);
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-  }
-
-  // Presses and lets go of the key that types `c` ('a' to 'z' or ' ').
-  void type(char c) {
-    const KeySym sym = c == ' ' ? XK_space : XK_a + (c - 'a');
-    const KeyCode code = XKeysymToKeycode(display_, sym);
-    XTestFakeKeyEvent(display_, code, True, 0);
-    XTestFakeKeyEvent(display_, code, False, 0);
-    XFlush(display_);
-  }
-
-  // The times the damage reported until `until` met `area` (x, y, width,
-  // height in the window), waiting for it on the connection.
-  void damage_until(Clock::time_point until, const std::array<int, 4>& area, std::vector<Clock::time_point>& out) {
-    for (;;) {
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type != damage_event_) continue;
-        const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        const int x0 = std::max<int>(d.area.x, area[0]), y0 = std::max<int>(d.area.y, area[1]);
-        const int x1 = std::min<int>(d.area.x + d.area.width, area[0] + area[2]);
-        const int y1 = std::min<int>(d.area.y + d.area.height, area[1] + area[3]);
-        if (x0 < x1 && y0 < y1) out.push_back(Clock::now());
-      }
-      const Clock::time_point now = Clock::now();
-      if (now >= until) return;
-      pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-      poll(&connection, 1, static_cast<int>(std::max<long long>(wait, 1)));
-    }
-  }
-
- private:
-  ::Display* display_ = nullptr;
-  Window window_ = 0;
-  Damage damage_ = 0;
-  int damage_event_ = 0;
-};
-
-// A request's answer read as JSON; none when there was none or it does
-// not read.
-std::optional<json::Value> parsed_answer(const std::optional<std::string>& answer) {
-  if (!answer) return std::nullopt;
-  auto parsed = json::parse(*answer);
-  if (!parsed) return std::nullopt;
-  return std::move(*parsed);
-}
-
 struct Figures {
   double cpu_ms = 0;
   Shares shares;
@@ -290,77 +153,19 @@ class BookTyping {
   explicit BookTyping(const std::string& backend) : program_(g_program, g_cli, "qw_desktop_typing_bench", backend) {}
 
   bool set_up(int width, bool six_panels, std::string& error) {
-    auto built = cli::build_one_story_book(kBookPages, kBookCharsPerPage);
-    if (!built) {
-      error = built.error();
-      return false;
-    }
-    const StoryId story = built->stories.begin()->first;
-    story_ = story.value;
-    middle_ = built->stories.begin()->second->text.size() / 2;
-    length_ = built->stories.begin()->second->text.size();
-    // The page the middle of the story is set on (the book's pages are
-    // single, a spread each).
-    const compose::CompositionCacheRef composed = cli::compose_all_stories_cold(*built, usable_cores());
-    const std::optional<std::size_t> spread = cli::spread_holding(*built, *composed, story, middle_);
-    if (!spread) {
-      error = "the middle of the book's story is on no page";
-      return false;
-    }
-    page_ = *spread + 1;
-    auto bytes = package::save_document_package(*built);
-    if (!bytes) {
-      error = "the book does not save: " + package::fmt_package_error(bytes.error());
-      return false;
-    }
-    std::ofstream(program_.folder() / "work/book.quirewright", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    desktop::UiState ui = desktop::default_ui_state();
-    ui.docking = six_panels ? bench::six_panels_shown() : bench::properties_with_tabs_behind();
-    if (!desktop::save_ui_state_file(program_.folder() / "config", ui)) {
-      error = "the window's layout could not be written";
-      return false;
-    }
-    if (!program_.start({"book.quirewright"}, error) || !program_.until_drawn(error)) return false;
-    const std::string said = program_.said();
-    if (said.find(program_.backend() == "vulkan" ? " on Vulkan (" : " on Gl (") == std::string::npos) {
-      error = fmt::format("the program does not draw with {}: {}", program_.backend(), said.substr(0, 400));
-      return false;
-    }
-    const std::string caret = fmt::format(R"({{"story": {}, "anchor": {}, "focus": {}}})", story_, middle_, middle_);
-    const std::string page = fmt::format(R"({{"command": "view.goToPage", "params": {{"page": {}}}}})", page_);
-    const std::string size = width == 1920 ? R"({"width": 1920, "height": 1080})" : R"({"width": 1440, "height": 900})";
-    if (!program_.request({"--method", "ui.resize", size}) ||
-        !program_.request({"--method", "ui.tool.select", R"({"tool": "type"})"}) ||
-        !program_.request({"text.select", caret}) || !program_.request({"--method", "ui.menu.invoke", page})) {
-      error = "the caret could not be placed in the middle of the book";
-      return false;
-    }
-    if (!display_) {
-      error = "the display does not open";
-      return false;
-    }
-    std::optional<Window> window;
-    for (int i = 0; i < 100 && !(window = display_.window_of(program_.pid())); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!window) {
-      error = "the program's window is not on the display";
-      return false;
-    }
+    const std::optional<bench::BookWindow> book =
+        bench::open_book_window(program_, display_, bench::kDesignerBookPages, bench::kDesignerBookCharsPerPage, width,
+                                six_panels ? bench::six_panels_shown() : bench::properties_with_tabs_behind(), error);
+    if (!book) return false;
+    story_ = book->story;
+    length_ = book->length;
+    canvas_ = book->canvas;
     const std::optional<std::string> inspected = program_.request({"--method", "ui.inspect"});
     if (six_panels && (!inspected || inspected->find("characterStyles") == std::string::npos)) {
       error = "the program did not take the six panels' layout";
       return false;
     }
-    const std::optional<json::Value> parsed = parsed_answer(inspected);
-    const json::Value* rect = parsed ? parsed->find("canvasRect") : nullptr;
-    if (!rect || !rect->is_array() || rect->as_array()->size() != 4) {
-      error = "the program names no canvas";
-      return false;
-    }
-    for (std::size_t i = 0; i < 4; ++i)
-      canvas_[i] = static_cast<int>((*rect->as_array())[i].get_f64().value_or(0));
-    if (!display_.watch(*window, error)) return false;
+    if (!display_.watch(book->window, error)) return false;
     display_.focus(canvas_[0] + canvas_[2] / 2, canvas_[1] + canvas_[3] / 2);
     // The first checks and thumbnails of the book end before the keys.
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -407,7 +212,7 @@ class BookTyping {
     }
     typed_ += kKeys;
     const std::string which = fmt::format(R"({{"story": {}}})", story_);
-    const std::optional<json::Value> parsed = parsed_answer(program_.request({"story.get", which}));
+    const std::optional<json::Value> parsed = bench::parsed_answer(program_.request({"story.get", which}));
     const json::Value* text = parsed ? parsed->find("text") : nullptr;
     if (text && text->is_string()) {
       const std::size_t now = text->as_string()->size();
@@ -420,7 +225,7 @@ class BookTyping {
  private:
   // The frames the program has built so far, as it reports them.
   std::optional<std::uint64_t> frames_built() {
-    const std::optional<json::Value> parsed = parsed_answer(program_.request({"--method", "ui.inspect"}));
+    const std::optional<json::Value> parsed = bench::parsed_answer(program_.request({"--method", "ui.inspect"}));
     const json::Value* perf = parsed ? parsed->find("perf") : nullptr;
     const json::Value* frames = perf ? perf->find("frames") : nullptr;
     if (!frames) return std::nullopt;
@@ -428,10 +233,10 @@ class BookTyping {
   }
 
   bench::StartedProgram program_;
-  XConnection display_;
+  bench::XConnection display_;
   std::array<int, 4> canvas_{};
   std::uint64_t story_ = 0;
-  std::size_t middle_ = 0, length_ = 0, typed_ = 0, page_ = 1;
+  std::size_t length_ = 0, typed_ = 0;
 };
 
 double percentile(std::vector<double> values, std::size_t pct) {

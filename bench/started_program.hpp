@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,18 @@ inline std::string read_whole_file(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A figure in KiB of process `pid`'s memory, read from a /proc file of it
+// whose lines read "Key: N kB": "status" ("VmHWM", "VmRSS") or
+// "smaps_rollup" ("Anonymous"); none without it.
+inline std::optional<double> proc_kib(pid_t pid, std::string_view file, std::string_view key) {
+  std::ifstream in(fmt::format("/proc/{}/{}", pid, file));
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ':')
+      return std::strtod(line.c_str() + key.size() + 1, nullptr);
+  return std::nullopt;
+}
+inline std::optional<double> status_kib(pid_t pid, std::string_view key) { return proc_kib(pid, "status", key); }
+
 // A benchmark's main: "--program=PATH" and "--cli=PATH" among its
 // arguments name another build's desktop program and command line to
 // measure (for a before and after in one run), the rest are the library's.
@@ -51,6 +65,15 @@ inline int run_benchmarks_of_programs(int argc, char** argv, std::string& progra
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// A request's answer read as JSON; none when there was none or it does
+// not read.
+inline std::optional<json::Value> parsed_answer(const std::optional<std::string>& answer) {
+  if (!answer) return std::nullopt;
+  auto parsed = json::parse(*answer);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
 }
 
 class StartedProgram {
