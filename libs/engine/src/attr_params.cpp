@@ -61,7 +61,7 @@ std::vector<ParamDecl> rule_members(std::string_view key) {
   return {
       {.name = "on", .type = T::kBool},
       ranged({.name = "weight", .type = T::kNumber, .unit = "pt"}, r, key, "weight"),
-      {.name = "color", .type = T::kString, .lookup = Lookup::kSwatch},
+      {.name = "color", .type = T::kString, .lookup = Lookup::kRuleColor},
       ranged({.name = "tint", .type = T::kNumber, .own_check = true, .clamp = Clamp::kBoth}, r, key, "tint"),
       {.name = "columnWidth", .type = T::kBool},
       ranged({.name = "offset", .type = T::kNumber, .unit = "pt"}, r, key, "offset"),

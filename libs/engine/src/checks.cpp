@@ -345,7 +345,8 @@ struct LookupWalk {
     // A command's own `name` is what it acts on, said without the key.
     fault = fmt::format("{}no {} `{}`{}", path == "name" ? std::string() : fmt::format("`{}`: ", path),
                         lookup_words(lookup), *name,
-                        lookup == Lookup::kSwatch ? unknown_swatch_hint(document, *name) : std::string());
+                        lookup == Lookup::kSwatch || lookup == Lookup::kRuleColor ? unknown_swatch_hint(document, *name)
+                                                                                  : std::string());
   }
 
   // The declaration is the program's own and nests a few levels: the walk
@@ -395,7 +396,8 @@ bool names_a_record(const doc::Document& document, Lookup lookup, std::string_vi
     case Lookup::kObjectStyle: return holds_named(styles.object, name);
     case Lookup::kTableStyle: return holds_named(styles.table, name);
     case Lookup::kCellStyle: return holds_named(styles.cell, name);
-    case Lookup::kSwatch: return doc::swatch_by_name(document, name) != nullptr;
+    case Lookup::kSwatch:
+    case Lookup::kRuleColor: return doc::swatch_by_name(document, name) != nullptr;
     case Lookup::kLayer: return holds_named(document.layers, name);
     case Lookup::kList: return holds_named(document.settings.lists, name);
     case Lookup::kCondition: return holds_named(document.conditions, name);

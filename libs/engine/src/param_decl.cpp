@@ -609,7 +609,8 @@ std::string_view lookup_words(Lookup lookup) {
     case Lookup::kObjectStyle: return "object style";
     case Lookup::kTableStyle: return "table style";
     case Lookup::kCellStyle: return "cell style";
-    case Lookup::kSwatch: return "swatch";
+    case Lookup::kSwatch:
+    case Lookup::kRuleColor: return "swatch";
     case Lookup::kLayer: return "layer";
     case Lookup::kList: return "list";
     case Lookup::kCondition: return "condition";
@@ -625,6 +626,7 @@ std::span<const std::string_view> built_in_names(Lookup lookup) {
   static constexpr std::string_view kObject[] = {"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]"};
   static constexpr std::string_view kTable[] = {"[Basic Table]", "[None]"};
   static constexpr std::string_view kSwatch[] = {"[None]", "[Paper]", "[Black]", "[Registration]"};
+  static constexpr std::string_view kRuleColor[] = {"Text Color", "[None]", "[Paper]", "[Black]", "[Registration]"};
   switch (lookup) {
     case Lookup::kParagraphStyle: return kParagraph;
     case Lookup::kCharacterStyle:
@@ -632,6 +634,7 @@ std::span<const std::string_view> built_in_names(Lookup lookup) {
     case Lookup::kObjectStyle: return kObject;
     case Lookup::kTableStyle: return kTable;
     case Lookup::kSwatch: return kSwatch;
+    case Lookup::kRuleColor: return kRuleColor;
     default: return {};
   }
 }

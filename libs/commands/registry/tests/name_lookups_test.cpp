@@ -47,6 +47,16 @@ TEST(NameLookups, ANameThatNamesNothingIsRefusedByName) {
       {"", "style.object.create", R"({"name":"O","fill":"[None]","paragraphStyle":"[No Paragraph Style]"})", ""},
       {"", "object.dropShadow", R"({"on":true,"color":"[Black]","ids":[25]})", ""},
       {"", "style.table.create", R"({"name":"T3","basedOn":"[Basic Table]","body":"[None]"})", ""},
+      // A paragraph rule takes its text's colour by "Text Color", its own
+      // default; a line under text takes it by the empty text, and "Text
+      // Color" there names a swatch.
+      {"", "style.paragraph.create", R"({"name":"P","para":{"ruleAbove":{"on":true,"color":"Text Color"}}})", ""},
+      {"text.select {\"story\": 26, \"anchor\": 0, \"focus\": 5}", "type.para",
+       R"({"attrs":{"ruleBelow":{"on":true,"color":"Text Color"}}})", ""},
+      {"", "style.paragraph.create", R"({"name":"P","para":{"ruleBelow":{"on":true,"color":"text color"}}})",
+       "`para.ruleBelow.color`: no swatch `text color`"},
+      {"text.select {\"story\": 26, \"anchor\": 0, \"focus\": 5}", "type.char", R"({"underlineColor":"Text Color"})",
+       "`underlineColor`: no swatch `Text Color`"},
   };
   run_call_cases(cases);
 }

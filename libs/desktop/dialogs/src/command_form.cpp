@@ -574,7 +574,8 @@ std::vector<std::string> document_names(const doc::Document& d, engine::Lookup l
     case L::kObjectStyle: add_named(names, styles.object); break;
     case L::kTableStyle: add_named(names, styles.table); break;
     case L::kCellStyle: add_named(names, styles.cell); break;
-    case L::kSwatch: add_named(names, d.swatches); break;
+    case L::kSwatch:
+    case L::kRuleColor: add_named(names, d.swatches); break;
     case L::kLayer: add_named(names, d.layers); break;
     case L::kList: add_named(names, d.settings.lists); break;
     case L::kCondition: add_named(names, d.conditions); break;

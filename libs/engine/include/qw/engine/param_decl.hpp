@@ -55,6 +55,9 @@ enum class Lookup : std::uint8_t {
   kTableStyle,
   kCellStyle,
   kSwatch,
+  // A paragraph rule's colour: a swatch, or "Text Color", the colour of the
+  // text the rule belongs to.
+  kRuleColor,
   kLayer,
   kList,
   kCondition,
