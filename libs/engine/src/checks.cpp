@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
@@ -310,9 +311,7 @@ json::Value clone_params_with_field(const json::Value& params, std::string_view 
 
 std::optional<std::string> near_swatch_name(const doc::Document& document, std::string_view name) {
   auto normal = [](std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return std::string();
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    text = trim_ascii_space(text);
     while (!text.empty() && text.front() == '[') text.remove_prefix(1);
     while (!text.empty() && text.back() == ']') text.remove_suffix(1);
     return to_lower_full(text);

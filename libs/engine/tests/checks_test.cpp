@@ -34,6 +34,17 @@ const CommandTable& shared_check_table() {
   return table;
 }
 
+// A swatch name near the one asked for is found past the ASCII white space
+// either carries (the vertical tab and form feed too, as names are trimmed
+// everywhere else), the brackets and the case; a name it does not reach
+// finds none.
+TEST(Checks, ANearSwatchNameReadsPastWhiteSpaceBracketsAndCase) {
+  const doc::Document d = doc_with_items({});
+  for (std::string_view asked : {"black", " [black] ", "\vBlack\f", "\t[[BLACK]]\r\n"})
+    EXPECT_EQ(near_swatch_name(d, asked), std::optional<std::string>("[Black]")) << asked;
+  for (std::string_view asked : {"blak", "", "\v\f"}) EXPECT_EQ(near_swatch_name(d, asked), std::nullopt) << asked;
+}
+
 TEST(Checks, NoDocumentOpen) {
   Engine e = create_engine(shared_check_table());
   EXPECT_TRUE(execute_command(e, "file.open", json::Value::object({{"path", "a.quirewright"}})));
