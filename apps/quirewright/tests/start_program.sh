@@ -23,6 +23,9 @@ begin_run() {
   # On a loaded machine openbox now and then ends at its start; it is
   # started again, up to three times, and its own words are shown when it
   # never stays up.
+  # The languages' letters on keys of their own, before any program reads
+  # the keyboard: typed, they reach a busy program as "a" does.
+  /usr/bin/python3 "$here/keyboard_letters.py" || fail "the keyboard's letters could not be bound"
   local attempt
   for attempt in 1 2 3; do
     start_window_manager && return 0
