@@ -14,6 +14,7 @@
 #include "qw/base/cores.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/typed_text.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -30,12 +31,14 @@ inline void type_word_letter(doc::Story& s, std::size_t& at) {
 }
 
 // One keystroke's edit as the engine makes it: the story made private to
-// `d` (the caller's undo snapshot keeps sharing the old one), a letter typed
-// at `at`, the story's revision raised so the composition cache sees it.
+// `d` with a letter typed at `at` (the caller's undo snapshot keeps sharing
+// the old one), the story's revision raised so the composition cache sees
+// it.
 inline void type_into_story(doc::Document& d, StoryId story, std::size_t& at) {
-  doc::Story& s = *doc::story_by_id_mut(d, story);
-  type_word_letter(s, at);
-  ++s.rev;
+  doc::StoryRef& s = d.stories.at(story);
+  doc::insert_text_into(s, at, at % 6 == 5 ? " " : "x");
+  ++at;
+  ++s.mut().rev;
 }
 
 // The same keystroke told to the composition cache, as the engine's typing

@@ -25,6 +25,8 @@
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/typed_text.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/package/package.hpp"
@@ -108,14 +110,25 @@ std::optional<StoryId> keystroke_target(const doc::Spread& spread) {
   return std::nullopt;
 }
 
-// One typed letter in the working copy's target story. The cache, when
-// given, is told the edit as the engine's typing tells its own.
+// Where the perf keystroke after `keystrokes` earlier ones goes: the
+// middle of the text, a byte further on for each earlier one, moved back
+// to a character start.
+std::size_t perf_keystroke_offset(const doc::Story& story, std::uint64_t keystrokes) {
+  const std::size_t length = story.text.size();
+  return utf8::clamp_back(story.text,
+                          static_cast<std::size_t>(std::min<std::uint64_t>(length, keystrokes + length / 2)));
+}
+
+// One typed letter in the working copy's target story, put in as the
+// engine types a letter (the story's copy made with it in place). The
+// cache, when given, is told the edit as the engine's typing tells its own.
 void type_one_letter(doc::Document& working, StoryId target, std::uint64_t& keystrokes,
                      compose::CompositionCache* told = nullptr) {
   auto slot = working.stories.find(target);
   if (slot == working.stories.end()) return;
   const std::shared_ptr<const doc::Story> was = told ? slot->second.ptr() : nullptr;
-  const std::size_t at = type_perf_keystroke(doc::story_make_mut(slot->second), keystrokes);
+  const std::size_t at = perf_keystroke_offset(*slot->second, keystrokes);
+  doc::insert_text_into(slot->second, at, "x");
   keystrokes += 1;
   if (told) compose::note_text_change(*told, was, slot->second.ptr(), at, 0, 1);
 }
@@ -175,9 +188,7 @@ render::RenderOptions perf_screen_options() {
 }
 
 std::size_t type_perf_keystroke(doc::Story& story, std::uint64_t keystrokes) {
-  std::size_t length = story.text.size();
-  std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(length, keystrokes + length / 2));
-  at = utf8::clamp_back(story.text, at);
+  const std::size_t at = perf_keystroke_offset(story, keystrokes);
   story.text.insert(at, "x");
   // The run lengths must keep adding up to the text: the first run with
   // text grows, or the first run of all in a story that had none.

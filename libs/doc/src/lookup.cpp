@@ -8,6 +8,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/text_reserve.hpp"
+#include "story_copy.hpp"
 
 namespace qw::doc {
 namespace {
@@ -51,11 +52,7 @@ std::size_t copied_text_capacity(std::size_t size) {
 
 // The copy of a shared story made for an edit: its text with room after
 // it, in the memory of a long text let go of before when one fits.
-Story clone_story(const Story& s) {
-  std::string text = text_with_capacity(copied_text_capacity(s.text.size()));
-  text.append(s.text);
-  return story_with_text(s, std::move(text));
-}
+Story clone_story(const Story& s) { return story_with_text(s, copied_story_text(s.text, s.text.size(), {})); }
 
 void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out,
                        int depth) {
@@ -132,6 +129,15 @@ Story story_with_text(const Story& s, std::string text) {
 // A shared story is copied for an edit, mostly a keystroke: with room after
 // its text, the insertion moves only the text after it, instead of the whole
 // text once more into a larger buffer (a book's story is megabytes).
+std::string copied_story_text(std::string_view text, std::size_t at, std::string_view inserted) {
+  at = std::min(at, text.size());
+  std::string copy = text_with_capacity(copied_text_capacity(text.size() + inserted.size()));
+  copy.append(text.substr(0, at));
+  copy.append(inserted);
+  copy.append(text.substr(at));
+  return copy;
+}
+
 Story& story_make_mut(StoryRef& slot) {
   if (slot.is_shared()) slot = StoryRef(clone_story(*slot));
   return slot.mut();

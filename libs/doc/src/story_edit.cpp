@@ -9,7 +9,10 @@
 #include "qw/base/utf8.hpp"
 #include "marker_lists.hpp"
 #include "story_ids.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/story_markers.hpp"
+#include "qw/doc/typed_text.hpp"
+#include "story_copy.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/strokes.hpp"
@@ -291,6 +294,36 @@ void normalize_char_runs(Story& story) {
   story.chars = std::move(out);
 }
 
+namespace {
+
+// The runs of a story whose text took `length` bytes in `format` at `p`:
+// the bytes join a run of that format beside them or make a run of their
+// own; then the revision is raised.
+void runs_take_inserted_bytes(Story& story, std::size_t p, std::size_t length, const Shared<CharFormat>& format) {
+  if (story.chars.size() == 1 && std::as_const(story.chars).front().len == 0) {
+    CharRun& run = story.chars.front();
+    run.format = format;
+    run.len = length;
+  } else {
+    split_char_run_at(story, p);
+    const auto& runs = std::as_const(story.chars);
+    std::size_t w = 0;
+    std::uint64_t pos = 0;
+    while (w < runs.size() && pos < p) pos += runs[w++].len;
+    if (w > 0 && runs[w - 1].format == format) {
+      story.chars[w - 1].len += length;
+    } else if (w < runs.size() && runs[w].format == format) {
+      story.chars[w].len += length;
+    } else {
+      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(w), CharRun{length, format});
+    }
+  }
+  normalize_char_runs(story);
+  bump_rev(story);
+}
+
+}  // namespace
+
 void insert_text_with_format(Story& story, std::size_t offset, std::string_view text,
                              const CharFormat& format) {
   if (text.empty()) return;
@@ -338,27 +371,7 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
   }
 
   story.text.insert(p, text);
-
-  if (story.chars.size() == 1 && std::as_const(story.chars).front().len == 0) {
-    CharRun& run = story.chars.front();
-    run.format = format;
-    run.len = text.size();
-  } else {
-    split_char_run_at(story, p);
-    const auto& runs = std::as_const(story.chars);
-    std::size_t w = 0;
-    std::uint64_t pos = 0;
-    while (w < runs.size() && pos < p) pos += runs[w++].len;
-    if (w > 0 && runs[w - 1].format == format) {
-      story.chars[w - 1].len += text.size();
-    } else if (w < runs.size() && runs[w].format == format) {
-      story.chars[w].len += text.size();
-    } else {
-      story.chars.insert(story.chars.begin() + static_cast<std::ptrdiff_t>(w), CharRun{text.size(), format});
-    }
-  }
-  normalize_char_runs(story);
-  bump_rev(story);
+  runs_take_inserted_bytes(story, p, text.size(), format);
 }
 
 void insert_text_with_format_reconciled(Story& story, std::size_t offset, std::string_view text,
@@ -375,6 +388,25 @@ void insert_text_at_run_format(Story& story, std::size_t offset, std::string_vie
 void insert_text_at(Story& story, std::size_t offset, std::string_view text) {
   insert_text_at_run_format(story, offset, text);
   (void)reconcile_story_tables(story, {});
+}
+
+bool changes_runs_alone(std::string_view text) {
+  // Every marker and break character lies in U+E000..U+EFFF, led by 0xEE.
+  return text.find_first_of("\n\r\xEE") == std::string_view::npos;
+}
+
+void insert_text_into(StoryRef& slot, std::size_t offset, std::string_view text) {
+  if (!slot.is_shared() || text.empty() || !changes_runs_alone(text)) {
+    insert_text_at(story_make_mut(slot), offset, text);
+    return;
+  }
+  const Story& was = *slot;
+  const std::size_t p = normalize_offset(was.text, offset);
+  const Shared<CharFormat> format = run_format_record_at(was, p);
+  Story story = story_with_text(was, copied_story_text(was.text, p, text));
+  runs_take_inserted_bytes(story, p, text.size(), format);
+  slot = StoryRef(std::move(story));
+  (void)reconcile_story_tables(slot.mut(), {});
 }
 
 void replace_range_with_text(Story& story, std::size_t start, std::size_t end,

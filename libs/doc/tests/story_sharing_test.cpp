@@ -20,6 +20,8 @@
 #include "qw/doc/story_slice.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/doc/typed_text.hpp"
 
 namespace qw::doc {
 namespace {
@@ -223,6 +225,60 @@ TEST(StorySharing, EditableCopyIsTheSameStoryWithRoomToType) {
   EXPECT_EQ(snapshot.stories.at(StoryId(7))->text, lines(50));
   // Not shared any more: edited where it stands.
   EXPECT_EQ(&story_make_mut(d.stories.at(StoryId(7))), edited);
+}
+
+
+// Letters typed into a story another snapshot holds make the story that
+// copying it and then typing makes, at every kind of place, and leave the
+// snapshot's story as it was; a text that adds a paragraph or a record is
+// typed by the usual road.
+TEST(StorySharing, TypingIntoASharedStoryMakesTheStoryCopyingThenTypingMakes) {
+  Story plain = new_story_with_text(5, lines(6), styled("Body"));
+  CharFormat bold;
+  bold.over.font_style = std::string("Bold");
+  Story runs = plain;
+  insert_text_with_format(runs, 5, "bold", bold);
+  insert_text_with_format(runs, 0, "lead", bold);
+  Story tabled = plain;
+  (void)insert_table_into_story(tabled, 10, new_table(3, 2, 2, 0, 0, 200));
+  ASSERT_TRUE(validate_story(tabled).has_value());
+  struct Case {
+    const char* what;
+    const Story* story;
+    std::size_t at;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a letter at the start", &plain, 0, "x"},
+      {"a letter at the end", &plain, plain.text.size(), "x"},
+      {"a letter past the end", &plain, plain.text.size() + 9, "x"},
+      {"a character of two bytes", &plain, 0, "\xC3\xA9"},
+      {"a word before a line feed", &plain, 4, "word "},
+      {"at the end of a run of another format", &runs, 4, "y"},
+      {"at the start of a run of another format", &runs, 9, "y"},
+      {"inside a run of another format", &runs, 11, "y"},
+      {"in a story with a table", &tabled, 2, "z"},
+      {"a line feed", &plain, 3, "a\nb"},
+      {"a marker", &plain, 3, marker_text(kTextAnchorMarker)},
+      {"nothing", &plain, 3, ""},
+  };
+  for (const Case& c : cases) {
+    Story expected = *c.story;
+    insert_text_at(expected, c.at, c.text);
+    StoryRef held(*c.story);
+    const StoryRef snapshot = held;
+    insert_text_into(held, c.at, c.text);
+    EXPECT_EQ(*held, expected) << c.what;
+    EXPECT_EQ(*snapshot, *c.story) << c.what;
+    EXPECT_FALSE(held.same_as(snapshot)) << c.what;
+    EXPECT_TRUE(validate_story(*held).has_value()) << c.what;
+  }
+  // A story no one else holds is typed into where it stands.
+  StoryRef own(plain);
+  const Story* record = &*own;
+  insert_text_into(own, 2, "x");
+  EXPECT_EQ(&*own, record);
+  EXPECT_EQ(own->text.substr(0, 4), "lixn");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "qw/doc/doc_error.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/typed_text.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/declared_members.hpp"
@@ -209,29 +210,47 @@ CommandResult apply_text_insert(Engine& engine, std::string text, bool autocorre
 
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   SelectionState selection = slot.selection;
-  doc::Story* target = doc::text_target_mut(edited, caret.story, sub);
-  if (!target) return fail(no_such_story(caret.story));
-  std::size_t start = doc::normalize_offset(target->text, std::min(caret.anchor, caret.focus));
-  std::size_t end = doc::normalize_offset(target->text, std::max(caret.anchor, caret.focus));
+  // Read as it is until the edit makes it the document's own.
+  const doc::Story* reading = doc::text_target(edited, caret.story, sub);
+  if (!reading) return fail(no_such_story(caret.story));
+  doc::Story* target = nullptr;
+  std::size_t start = doc::normalize_offset(reading->text, std::min(caret.anchor, caret.focus));
+  std::size_t end = doc::normalize_offset(reading->text, std::max(caret.anchor, caret.focus));
 
   // Between a break character and its line feed, typing goes into the next
   // paragraph.
-  if (start == end && start > 0 && char_at(target->text, start) == U'\n' &&
-      doc::is_break_char(char_before(target->text, start)))
+  if (start == end && start > 0 && char_at(reading->text, start) == U'\n' &&
+      doc::is_break_char(char_before(reading->text, start)))
     end = start = start + 1;
   // What the edit replaces, in the text as it was: from the word the
   // autocorrection replaced or the selection, to the selection's end.
   ReplacedText replaced{start, end, 0};
-  if (autocorrect && start == end && ends_a_word(text))
+  if (autocorrect && start == end && ends_a_word(text)) {
+    target = doc::text_target_mut(edited, caret.story, sub);
+    if (!target) return fail(no_such_story(caret.story));
+    reading = target;
     if (std::optional<ReplacedText> corrected = autocorrect_word_before(engine, *target, start, end))
       replaced = *corrected;
+  }
 
-  const char32_t following = char_at(target->text, end);
+  const char32_t following = char_at(reading->text, end);
   text = doc::add_line_feeds_after_breaks(text, following ? std::optional<char32_t>(following) : std::nullopt);
-  const bool line_feed_after =
-      std::holds_alternative<doc::StoryTextTarget>(sub) && keep_table_paragraph_alone(*target, start, text);
+  const bool own_text = std::holds_alternative<doc::StoryTextTarget>(sub);
+  const bool line_feed_after = own_text && keep_table_paragraph_alone(*reading, start, text);
 
-  const std::size_t insert_at = put_typed_text(*target, start, end, text, tracking, pending);
+  std::size_t insert_at = start;
+  if (!target && !tracking && own_text && start == end && !text.empty() && doc::changes_runs_alone(text)) {
+    // Letters typed at a caret in the story's own text: the story's copy
+    // for this document is made with them in place.
+    doc::StoryRef* ref = doc::story_ref_by_id(edited, caret.story);
+    doc::insert_text_into(*ref, start, text);
+    target = &ref->mut();
+    if (pending) engine::apply_typing_format_to_text_range(*target, start, start + text.size(), *pending);
+  } else {
+    if (!target) target = doc::text_target_mut(edited, caret.story, sub);
+    if (!target) return fail(no_such_story(caret.story));
+    insert_at = put_typed_text(*target, start, end, text, tracking, pending);
+  }
   const std::size_t pos = insert_at + text.size() - (line_feed_after ? 1 : 0);
   selection.text->anchor = pos;
   selection.text->focus = pos;
