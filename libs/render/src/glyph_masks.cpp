@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "qw/base/geom.hpp"
 #include "qw/fonts/font_face.hpp"
+#include "qw/render/glyph_mask_sums.hpp"
 
 namespace qw::render {
 namespace {
@@ -266,6 +268,14 @@ void empty_lists_started_before(std::uint64_t cache, std::uint64_t mark) {
 
 }  // namespace
 
+namespace {
+// The group sums made from masks of the cache `serial` under another
+// generation than `generation` (every one, with none) go: a sum is taken
+// only under the generation it was made in, and once masks were dropped
+// no sum made before can be taken again.
+std::size_t drop_group_coverages_of(std::uint64_t serial, std::optional<std::uint64_t> generation);
+}  // namespace
+
 GlyphMaskCache::GlyphMaskCache(Limits limits)
     : shard_limit_(limits.bytes / kShards), serial_(next_cache_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
@@ -284,7 +294,7 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
   auto made = std::make_shared<const GlyphMask>(draw_glyph_mask(key, outline));
   drawn_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t bytes = mask_bytes(*made);
-  std::lock_guard lock(shard.mutex);
+  std::unique_lock lock(shard.mutex);
   auto [it, inserted] = shard.entries.try_emplace(key);
   if (!inserted) {
     // Drawn by another thread meanwhile, to the same bytes.
@@ -294,20 +304,23 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
   }
   it->second = {made, bytes, ++shard.clock, marks_.load(std::memory_order_relaxed)};
   shard.bytes += bytes;
-  if (shard.bytes > shard_limit_) {
-    std::vector<std::pair<std::uint64_t, const GlyphMaskKey*>> order;
-    order.reserve(shard.entries.size());
-    for (const auto& [k, e] : shard.entries) order.emplace_back(e.last_use, &k);
-    std::sort(order.begin(), order.end());
-    generation_.fetch_add(1, std::memory_order_acq_rel);
-    const std::size_t low = shard_limit_ - shard_limit_ / 4;
-    for (const auto& [use, k] : order) {
-      if (shard.bytes <= low) break;
-      auto victim = shard.entries.find(*k);
-      shard.bytes -= victim->second.bytes;
-      shard.entries.erase(victim);
-    }
+  if (shard.bytes <= shard_limit_) return made;
+  std::vector<std::pair<std::uint64_t, const GlyphMaskKey*>> order;
+  order.reserve(shard.entries.size());
+  for (const auto& [k, e] : shard.entries) order.emplace_back(e.last_use, &k);
+  std::sort(order.begin(), order.end());
+  const std::uint64_t now = generation_.fetch_add(1, std::memory_order_acq_rel) + 1;
+  const std::size_t low = shard_limit_ - shard_limit_ / 4;
+  for (const auto& [use, k] : order) {
+    if (shard.bytes <= low) break;
+    auto victim = shard.entries.find(*k);
+    shard.bytes -= victim->second.bytes;
+    shard.entries.erase(victim);
   }
+  // The sums made from the masks dropped go with them (outside the
+  // shard's lock: a sum is made while masks are looked up).
+  lock.unlock();
+  drop_group_coverages_of(serial_, now);
   return made;
 }
 
@@ -342,6 +355,7 @@ void GlyphMaskCache::clear() {
     s.entries.clear();
     s.bytes = 0;
   }
+  drop_group_coverages_of(serial_, std::nullopt);
 }
 
 std::uint64_t GlyphMaskCache::use_mark() { return marks_.fetch_add(1, std::memory_order_relaxed) + 1; }
@@ -363,6 +377,7 @@ std::size_t GlyphMaskCache::release_unused_since(std::uint64_t mark) {
       it = s.entries.erase(it);
     }
   }
+  if (moved) drop_group_coverages_of(serial_, generation());
   return freed;
 }
 
@@ -548,6 +563,30 @@ class GroupCoverageCache {
     auto it = shard.entries.find(glyphs);
     return it == shard.entries.end() ? nullptr : it->second;
   }
+  // Drops the sums of the mask cache `serial` not made under `generation`
+  // (all of them, with none); the bytes let go.
+  std::size_t drop_of(std::uint64_t serial, std::optional<std::uint64_t> generation) {
+    std::size_t freed = 0;
+    for (Shard& shard : shards_) {
+      std::lock_guard lock(shard.mutex);
+      std::erase_if(shard.entries, [&](const auto& entry) {
+        const GroupCoverage& sum = *entry.second;
+        if (sum.cache != serial || (generation && sum.generation == *generation)) return false;
+        shard.bytes -= sum.bytes();
+        freed += sum.bytes();
+        return true;
+      });
+    }
+    return freed;
+  }
+  std::size_t bytes() {
+    std::size_t n = 0;
+    for (Shard& shard : shards_) {
+      std::lock_guard lock(shard.mutex);
+      n += shard.bytes;
+    }
+    return n;
+  }
   void keep(const void* glyphs, GroupCoverageRef made) {
     Shard& shard = shard_of(glyphs);
     std::lock_guard lock(shard.mutex);
@@ -582,6 +621,10 @@ class GroupCoverageCache {
 GroupCoverageCache& group_coverage_cache() {
   static GroupCoverageCache cache;
   return cache;
+}
+
+std::size_t drop_group_coverages_of(std::uint64_t serial, std::optional<std::uint64_t> generation) {
+  return group_coverage_cache().drop_of(serial, generation);
 }
 
 
@@ -757,6 +800,8 @@ bool fill_glyph_masks_one_by_one(cairo_t* cr, GlyphMaskCache& cache, MaskMemo& m
 }
 
 }  // namespace
+
+std::size_t kept_group_coverage_bytes() { return group_coverage_cache().bytes(); }
 
 bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs) {
   const std::optional<Transform> m = pixel_matrix(cr);

@@ -16,6 +16,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "qw/render/glyph_mask_sums.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/render/text_draw.hpp"
 
@@ -353,6 +354,79 @@ TEST(GlyphMaskCache, LetsGoOfTheMasksNoDrawingUsedSinceAMark) {
   const std::uint64_t now = cache.generation();
   EXPECT_EQ(cache.release_unused_since(mark), 0u);
   EXPECT_EQ(cache.generation(), now);
+}
+
+// The sums of a line's masks kept for the pictures to come go once their
+// cache drops masks (let go of as unused, evicted past its bytes, cleared):
+// none of them could be taken again, and after a long scroll they
+// were what the drawing held of the pages scrolled past. A release that
+// drops nothing keeps them, and the line is drawn the same from either.
+TEST(GlyphMaskCache, SumsOfALinesMasksGoWhenTheirCacheDropsMasks) {
+  const fonts::FontFaceRef face = serif();
+  auto& db = fonts::font_database();
+  const double scale = 14.0 / face->units_per_em;
+  std::vector<UprightGlyph> line;
+  double x = 4.25;
+  for (char32_t ch : std::u32string(U"sums of masks")) {
+    UprightGlyph g;
+    g.face = face->id;
+    g.glyph = fonts::lookup_glyph_for_char(*face, ch);
+    g.outline = fonts::get_cached_glyph_outline(db, *face, g.glyph);
+    g.scale_x = scale;
+    g.scale_y = -scale;
+    g.x = x;
+    g.y = 20.5;
+    outline_ink(*g.outline, g);
+    x += fonts::get_glyph_advance(*face, g.glyph) * scale;
+    line.push_back(g);
+  }
+  // The line drawn in black on a white picture; its pixels.
+  auto draw = [&](GlyphMaskCache& cache) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 140, 30);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    EXPECT_TRUE(fill_glyph_masks(cr, cache, line));
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(surface) * 30);
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  const std::size_t before = kept_group_coverage_bytes();
+
+  GlyphMaskCache cache;
+  std::uint64_t mark = cache.use_mark();
+  const std::vector<unsigned char> first = draw(cache);
+  const std::size_t kept = kept_group_coverage_bytes();
+  ASSERT_GT(kept, before) << "the line's sum is kept";
+  // Every mask used since the mark: nothing to drop, the sum stays and is
+  // drawn from.
+  EXPECT_EQ(cache.release_unused_since(mark), 0u);
+  EXPECT_EQ(kept_group_coverage_bytes(), kept);
+  EXPECT_EQ(draw(cache), first);
+  // The masks not used since a mark let go of: the sum goes with them, and
+  // the line drawn again is the same.
+  mark = cache.use_mark();
+  EXPECT_GT(cache.release_unused_since(mark), 0u);
+  EXPECT_EQ(kept_group_coverage_bytes(), before);
+  EXPECT_EQ(draw(cache), first);
+  EXPECT_EQ(kept_group_coverage_bytes(), kept);
+  cache.clear();
+  EXPECT_EQ(kept_group_coverage_bytes(), before) << "cleared";
+
+  // Masks evicted past the cache's bytes.
+  GlyphMaskCache small({.bytes = 64 * 1024});
+  EXPECT_EQ(draw(small), first);
+  ASSERT_GT(kept_group_coverage_bytes(), before);
+  for (char32_t ch = U'A'; ch <= U'Z'; ++ch)
+    for (std::uint8_t phase = 0; phase < kGlyphMaskPhasesX; ++phase) {
+      const GlyphMaskKey k{face->id, fonts::lookup_glyph_for_char(*face, ch), 0.05, 0.05, phase, 0};
+      small.mask(k, *fonts::get_cached_glyph_outline(db, *face, k.glyph));
+    }
+  EXPECT_EQ(kept_group_coverage_bytes(), before) << "evicted";
 }
 
 // The masks a drawing lacks are listed once each, after every way a cache
