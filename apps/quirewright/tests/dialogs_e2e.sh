@@ -7,6 +7,8 @@
 # Columns previewed by a real click and cancelled by Escape leaves the
 # document as it was, a command sent while it previews survives the
 # cancel, and OK pressed by real X input ends where ui.dialog.confirm does.
+# In Paragraph Rules, "(Text Color)" chosen by a click is stored and shown
+# again on reopening.
 #   dialogs_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -120,6 +122,36 @@ document margins-by-person
 diff "$t/margins-by-requests.json" "$t/margins-by-person.json" >&2 || fail "OK by X input differs from ui.dialog.confirm"
 [ "$(top_margin)" = 60 ] || fail "OK set a top margin of $(top_margin)"
 ok "Margins and Columns confirmed by real X input ends as ui.dialog.confirm does"
+quit
+
+# --- Paragraph Rules: the text's own colour chosen by a click -------------------------
+# "(Text Color)", the list's first entry, is the colour a new rule has; chosen
+# by a real click it is stored and shown again when the dialog reopens, where
+# OK was refused with "no swatch `Text Color`".
+start rules
+wait_window
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 300, 200], "content": "text", "text": "Ruled"}' | jq -r '.id')
+story=$(app document.inspect | jq --argjson f "$frame" '[.spreads[].items[] | select(.id == $f)][0].story')
+app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 5}" >/dev/null
+app type.para '{"attrs": {"ruleAbove": {"on": true, "color": "[Black]"}}}' >/dev/null
+rule_color() { app type.selectionAttrs '{}' | jq -r '.para.ruleAbove.color'; }
+[ "$(rule_color)" = "[Black]" ] || fail "the rule above starts in $(rule_color)"
+app app.paragraphRulesDialog '{}' >/dev/null
+until_ui '.widgets["dialog_ruleAbove.color"]' || fail "no rule colour list in Paragraph Rules"
+click dialog_ruleAbove.color
+until_ui '.widgets["dialog_ruleAbove.color_0"]' || fail "the rule colour list did not open"
+click dialog_ruleAbove.color_0
+until_ui '.dialog.fields["ruleAbove.color"] == "Text Color"' ||
+  fail "the click chose $(jq -c '.dialog.fields["ruleAbove.color"]' "$t/now.json")"
+click dialog_ok
+until_ui '.dialog == null' || fail "OK left Paragraph Rules open: $(jq -c '{dialog: .dialog.fields, status}' "$t/now.json")"
+[ "$(rule_color)" = "Text Color" ] || fail "OK stored the rule colour $(rule_color): $(jq -c .status "$t/now.json")"
+app app.paragraphRulesDialog '{}' >/dev/null
+until_ui '.widgetValues["dialog_ruleAbove.color"] == "(Text Color)"' ||
+  fail "reopened, the rule colour shows $(jq -c '.widgetValues["dialog_ruleAbove.color"]' "$t/now.json")"
+shot paragraph-rules-text-color
+ok "(Text Color) chosen by a click in Paragraph Rules is stored and shown on reopening"
 quit
 
 # --- in Arabic -------------------------------------------------------------------------
