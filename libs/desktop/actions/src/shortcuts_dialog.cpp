@@ -11,6 +11,7 @@
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/uikit/frame_input.hpp"
@@ -24,17 +25,6 @@ namespace qw::desktop {
 namespace {
 
 bool is_modifier_key(int scancode) { return scancode >= 224 && scancode <= 231; }  // left and right Ctrl … Super
-
-// A command's label as a name, without the "…" that says it asks more, nor
-// the space a language sets before it ("Speichern unter …").
-std::string without_trailing_ellipsis(std::string_view label) {
-  constexpr std::string_view kEllipsis = "\u2026";
-  if (!label.ends_with(kEllipsis)) return std::string(label);
-  while (label.ends_with(kEllipsis)) label.remove_suffix(kEllipsis.size());
-  for (std::string_view space : {" ", "\u00a0", "\u202f"})
-    if (label.ends_with(space)) label.remove_suffix(space.size());
-  return std::string(label);
-}
 
 // The sorted list, kept in the state until the query, the interface
 // language or the engine's table changes: the list has some six hundred
@@ -93,7 +83,7 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
       dialog_grid_row();
       dialog_grid_cell();
       ImGui::AlignTextToFramePadding();
-      dialog_text(frame, without_trailing_ellipsis(tr(frame, e.label)));
+      dialog_text(frame, shortcut_list_name(frame.state.ui.language, e.label));
       if (ImGui::IsItemHovered())
         show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
       dialog_grid_cell();
@@ -101,7 +91,7 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
       if (id == recording) face = tr(frame, "Press keys\u2026");
       else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
       // Named by the command whose shortcut it shows; its face is its value.
-      const std::string command = without_trailing_ellipsis(tr(frame, e.label));
+      const std::string command = shortcut_list_name(frame.state.ui.language, e.label);
       if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {
         fields.set("recording", id);
         fields.set("message", "");
@@ -159,6 +149,22 @@ std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, s
     if (command_matches(language, q, a.label, a.id)) out.push_back({a.id, a.label, {}});
   std::ranges::stable_sort(out, {}, [&](const ShortcutEntry& e) { return shown_command_label(language, e.label); });
   return out;
+}
+
+std::string shortcut_list_name(std::string_view language, std::string_view label) {
+  constexpr std::string_view kEllipsis = "\u2026";
+  std::string_view bare = label;
+  while (bare.ends_with(kEllipsis)) bare.remove_suffix(kEllipsis.size());
+  // Asked first, so that a bare name the catalogue lacks is not kept as a
+  // text shown untranslated.
+  if (bare.size() == label.size() || language.empty() || has_translation(language, bare))
+    return std::string(translate_ui_text(language, bare));
+  std::string_view shown = translate_ui_text(language, label);
+  if (!shown.ends_with(kEllipsis)) return std::string(shown);
+  while (shown.ends_with(kEllipsis)) shown.remove_suffix(kEllipsis.size());
+  for (std::string_view space : {" ", "\u00a0", "\u202f"})
+    if (shown.ends_with(space)) shown.remove_suffix(space.size());
+  return std::string(shown);
 }
 
 RecordedKey recorded_shortcut(const std::vector<uikit::Event>& events) {

@@ -109,9 +109,12 @@ TEST(ShortcutsDialog, RecordedByKeysWithItsOtherUsersNamed) {
   EXPECT_TRUE(f.state.ui.shortcuts.empty());
 }
 
-// Each command is named by its label's translation without the ellipsis:
-// "Quick Apply…" and 57 others showed in English in every language, as
-// the label was shortened before it was looked up.
+// Each command is named by its label without the ellipsis, translated:
+// "Relink to Folder" in German is "Erneut mit Ordner verknüpfen", where
+// the list showed the translation of "Relink to Folder…" cut short
+// ("Ordner neu verknüpfen"). A label the catalogue holds only with its
+// ellipsis ("Quick Apply…") is named by that translation less the "…" and
+// the space before it, not in English.
 TEST(ShortcutsDialog, NamesEachCommandInTheLanguageWithoutItsEllipsis) {
   struct Case {
     const char* language;
@@ -125,6 +128,10 @@ TEST(ShortcutsDialog, NamesEachCommandInTheLanguageWithoutItsEllipsis) {
       {"ar", "quick apply", "app.palette", "Quick Apply\u2026", nullptr},
       {"de", "quick apply", "app.palette", "Quick Apply\u2026", nullptr},
       {"de", "save as", "app.saveDialog", "Save As\u2026", "Speichern unter"},
+      {"de", "relink to folder", "links.relinkFolder", "Relink to Folder\u2026", "Erneut mit Ordner verknüpfen"},
+      {"fr", "save as", "app.saveDialog", "Save As\u2026", "Enregistrer sous"},
+      {"fr", "relink to folder", "links.relinkFolder", "Relink to Folder\u2026", "Rééditer les liens vers le dossier"},
+      {"fr", "print booklet", "app.printBooklet", "Print Booklet\u2026", nullptr},
       {"ja", "print booklet", "app.printBooklet", "Print Booklet\u2026", nullptr},
   };
   for (const Case& c : cases) {
@@ -146,8 +153,31 @@ TEST(ShortcutsDialog, NamesEachCommandInTheLanguageWithoutItsEllipsis) {
     }
     EXPECT_EQ(row->name, shown) << c.language << " " << c.id;
     if (*c.language) {
-      EXPECT_EQ(row->name.find("Quick Apply"), std::string::npos) << c.language;
+      EXPECT_EQ(row->name.find(std::string_view(c.english).substr(0, std::string_view(c.english).size() - 3)),
+                std::string::npos)
+          << c.language;
     }
+  }
+}
+
+// Over the whole list in French and German: no name keeps an ellipsis or
+// the space before one, and a label the catalogue translates bare is
+// named by that translation.
+TEST(ShortcutList, EveryNameInFrenchAndGermanIsTheBareLabelTranslated) {
+  const engine::Engine engine = tools::make_engine();
+  for (std::string_view language : {"fr", "de"}) {
+    std::size_t bare_translated = 0;
+    for (const ShortcutEntry& e : shortcut_entries(engine.table(), "", language)) {
+      const std::string name = shortcut_list_name(language, e.label);
+      EXPECT_FALSE(name.ends_with("\u2026") || name.ends_with(" ") || name.ends_with("\u00a0"))
+          << language << " " << e.id << ": " << name;
+      if (!e.label.ends_with("\u2026")) continue;
+      const std::string_view bare = e.label.substr(0, e.label.size() - std::string_view("\u2026").size());
+      if (!has_translation(language, bare)) continue;
+      ++bare_translated;
+      EXPECT_EQ(name, translate_ui_text(language, bare)) << language << " " << e.id;
+    }
+    EXPECT_GT(bare_translated, 0u) << language;
   }
 }
 

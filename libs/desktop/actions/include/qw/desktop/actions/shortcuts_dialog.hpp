@@ -28,6 +28,14 @@ struct ShortcutEntry {
 std::vector<ShortcutEntry> shortcut_entries(const engine::CommandTable& table, std::string_view query,
                                             std::string_view language = {});
 
+// The name the list gives a command or action: its label without the
+// trailing "…" that says it asks more, translated ("Save As…" is
+// "Speichern unter" in German, as the catalogue names it bare). A label
+// whose bare name the catalogue lacks is named by its translation less the
+// "…" and the space a language sets before it ("Speichern unter …"), so
+// that no name shows in English where its label is translated.
+std::string shortcut_list_name(std::string_view language, std::string_view label);
+
 // What the recorder makes of a frame's events: nothing yet (no key, or
 // modifiers alone), Escape (stop recording, change nothing), or the
 // shortcut text ("" for Backspace alone: no shortcut).
