@@ -4,7 +4,8 @@
 # wmctrl lists by its title; a real click in it selects as "selection.set"
 # does and gives its view the keyboard, so Ctrl+= zooms it alone; wmctrl's
 # close shuts it and the main window goes on working; a copy made in the
-# program with Ctrl+C reaches the X clipboard (read back with xclip).
+# program with Ctrl+C reaches the X clipboard (read back with xclip). The
+# two windows take the process's one choice of the system's fonts.
 # Screenshots of both windows are left in OUT-FOLDER.
 #   second_window_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
@@ -59,6 +60,21 @@ for named in "$wid Omvex Rodove" "$wid2 $title"; do
   done
 done
 ok "xprop reads WM_NAME and _NET_WM_NAME of both windows as \"Omvex Rodove\" and \"$title\""
+
+# The second window takes the process's one choice of the system's fonts:
+# once the font scan has ended (the log says the choice was made), both
+# windows draw a while, and the choice stays made once.
+log=$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log
+chosen() { grep -c "interface fonts: .* system fallback fonts chosen" "$log" || true; }
+for _ in $(seq 1 300); do (($(chosen) > 0)) && break; sleep 0.1; done
+(($(chosen) > 0)) || fail "the log never says the system fonts were chosen: $(tail -5 "$log")"
+# Frames of both windows after the scan: the second window's fonts, made
+# before the scan ended, are set up again within 250 ms of it.
+for _ in 1 2 3 4 5 6; do
+  xdotool mousemove --window "$wid2" 100 $((100 + RANDOM % 50)) sleep 0.2 mousemove --window "$wid" 100 100 sleep 0.2
+done
+[ "$(chosen)" = 1 ] || fail "two windows chose the system fonts $(chosen) times: $(grep "fallback fonts chosen" "$log")"
+ok "two windows take one choice of the system's fonts, made once: $(grep -o "[0-9]* system fallback fonts chosen" "$log")"
 
 # --- a real click in it ------------------------------------------------------------------
 app selection.set "{\"ids\": [$b]}" >/dev/null

@@ -20,6 +20,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/system_font_choices.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/welcome_screen.hpp"
@@ -103,6 +104,33 @@ TEST(InterfaceFonts, StartWithTheEmbeddedFacesAndAddTheSystemsOnceScanned) {
   keep(*shot, "interface-fonts-zh");
   EXPECT_GT(inked(*shot, 15, 15, 80, 40), 20) << "the translated caption is drawn";
   EXPECT_GT(inked(*shot, 15, 145, 400, 200), 100) << "the shaped line is drawn";
+}
+
+// The system fonts are chosen once for the process: a second window, and
+// a language change in the first, take the same choice, where each window
+// walked the script table against the catalogue again.
+TEST(InterfaceFonts, EveryWindowTakesTheProcesssOneChoiceOfSystemFonts) {
+  auto db = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
+  fonts::ensure_font_catalogue(*db);
+  auto first = open_window(300, 100);
+  auto second = open_window(300, 100);
+  ASSERT_TRUE(first && second);
+  const std::size_t before = system_font_choices();
+  EXPECT_TRUE(setup_interface_fonts(*first, "ja", *db));
+  EXPECT_TRUE(setup_interface_fonts(*second, "ja", *db));
+  EXPECT_TRUE(setup_interface_fonts(*first, "zh", *db));
+  EXPECT_EQ(system_font_choices(), before + 1);
+  // Each window's fonts hold its language's characters from the faces chosen.
+  for (const auto& [w, probe] : {std::pair{first.get(), U'\u6587'}, std::pair{second.get(), U'\u306E'}}) {
+    w->frame([](uikit::Window&) {});
+    ASSERT_TRUE(w->widget_font("body"));
+    EXPECT_TRUE(w->widget_font("body")->FindGlyphNoFallback(probe)) << "a window lacks its language's face";
+  }
+  // Another scan is another catalogue: its fonts are chosen from it.
+  auto rescanned = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
+  fonts::ensure_font_catalogue(*rescanned);
+  EXPECT_TRUE(setup_interface_fonts(*second, "ja", *rescanned));
+  EXPECT_EQ(system_font_choices(), before + 2);
 }
 
 // In each language of the menu, a line of its own script typed into a

@@ -1,4 +1,5 @@
 #include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/system_font_choices.hpp"
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -9,13 +10,14 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "qw/base/ascii.hpp"
 #include "qw/base/log.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/fonts/glyphs.hpp"
-#include "qw/uikit/widget_store.hpp"
 
 namespace qw::desktop {
 
@@ -127,29 +129,45 @@ std::optional<LineBoxes> line_boxes(const fonts::FontFace& ui_face, const fonts:
                    (fb->ascender - fb->descender + fb->line_gap) / fb->units_per_em, fb->ascender / fb->units_per_em};
 }
 
-// The system fonts and the toolkit's defaults chosen from a database, kept
-// by the window whose fonts they make, so that a later set-up there (a
-// language change) does not choose again.
+// The system fonts and the toolkit's defaults chosen from a database's
+// catalogue, kept for the process: a second window, or a later set-up in
+// the first (a language change), takes them without walking the script
+// table again. The catalogue is held, so that its address names the scan
+// it came from while the choice is kept.
 struct ChosenFonts {
-  const fonts::FontDatabase* database = nullptr;
+  std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue;
   std::vector<SystemFallbackFont> system;
   std::vector<InterfaceFont> defaults;
 };
 
-constexpr std::string_view kChosenFontsKey = "qw.chosen_interface_fonts";
+struct ChosenFontsKept {
+  std::mutex lock;
+  std::shared_ptr<const ChosenFonts> chosen;
+  std::size_t choices = 0;
+};
 
-const ChosenFonts& chosen_fonts(uikit::Window& window, fonts::FontDatabase& database, const fonts::FontFace& ui_face) {
-  auto& kept = window.widget_store().get<std::shared_ptr<const ChosenFonts>>(
-      ImHashStr(kChosenFontsKey.data(), kChosenFontsKey.size()));
-  if (kept && kept->database == &database) return *kept;
+ChosenFontsKept& chosen_fonts_kept() {
+  static ChosenFontsKept kept;
+  return kept;
+}
+
+std::shared_ptr<const ChosenFonts> chosen_fonts(fonts::FontDatabase& database, const fonts::FontFace& ui_face) {
+  ChosenFontsKept& kept = chosen_fonts_kept();
+  std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue = database.catalogue();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  if (kept.chosen && kept.chosen->catalogue == catalogue) return kept.chosen;
   auto c = std::make_shared<ChosenFonts>();
-  c->database = &database;
+  c->catalogue = std::move(catalogue);
   fonts::FontResolver resolver{&database, nullptr};
   c->system = choose_system_fallback_fonts(resolver, ui_face);
   for (std::string_view family : kToolkitDefaultFamilies)
     if (auto face = resolve_family(resolver, family)) c->defaults.push_back({"default-" + std::string(family), face, 0});
-  kept = std::move(c);
-  return *kept;
+  std::string families;
+  for (const SystemFallbackFont& f : c->system) families += (families.empty() ? "" : ", ") + f.family;
+  log::info("quirewright::shell", "interface fonts: {} system fallback fonts chosen ({})", c->system.size(), families);
+  ++kept.choices;
+  kept.chosen = std::move(c);
+  return kept.chosen;
 }
 
 std::string registered_name(const SystemFallbackFont& f) { return "system-" + f.family; }
@@ -381,7 +399,7 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& d, std::s
 bool setup_interface_fonts(uikit::Window& window, std::string_view language, fonts::FontDatabase& database) {
   const EmbeddedInterfaceFaces embedded = embedded_interface_faces();
   const bool ready = database.walk_state.load(std::memory_order_acquire) == 2;
-  const ChosenFonts* chosen = ready ? &chosen_fonts(window, database, *embedded.ui) : nullptr;
+  const std::shared_ptr<const ChosenFonts> chosen = ready ? chosen_fonts(database, *embedded.ui) : nullptr;
   static const std::vector<InterfaceFont> kNone;
   FontDefinitions d = build_interface_font_definitions(language, embedded, chosen ? chosen->defaults : kNone,
                                                        chosen ? &chosen->system : nullptr);
@@ -389,6 +407,12 @@ bool setup_interface_fonts(uikit::Window& window, std::string_view language, fon
     log::warn("quirewright::shell", "the interface fonts cannot be installed: {}", s.error().message);
   window.set_widget_fonts(widget_fonts_for(d, language));
   return ready;
+}
+
+std::size_t system_font_choices() {
+  ChosenFontsKept& kept = chosen_fonts_kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  return kept.choices;
 }
 
 bool setup_interface_fonts(uikit::Window& window, std::string_view language) {
