@@ -82,10 +82,12 @@ std::optional<pdf::PdfStandard> parse_pdf_standard(std::string_view text) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
     else if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
   }
-  if (key.empty() || key == "none") return pdf::PdfStandard::kNone;
-  if (key == "x4" || key == "pdfx4" || key == "pdfx42008" || key == "pdfx42010") return pdf::PdfStandard::kX4;
-  if (key == "a2b" || key == "pdfa2b") return pdf::PdfStandard::kA2b;
-  return std::nullopt;
+  if (key.empty()) return pdf::PdfStandard::kNone;
+  // Only the words the declaration lists (and `describe` shows) are taken.
+  const auto word = std::ranges::find(output_params::kStandards, key);
+  if (word == std::ranges::end(output_params::kStandards)) return std::nullopt;
+  if (word->ends_with("a2b")) return pdf::PdfStandard::kA2b;
+  return word->contains("x4") ? pdf::PdfStandard::kX4 : pdf::PdfStandard::kNone;
 }
 
 Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Value& params, std::uint64_t page_count) {

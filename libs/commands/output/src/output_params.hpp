@@ -21,7 +21,10 @@ inline constexpr engine::ParamDecl kLanguage{.name = "language", .type = T::kStr
 // parse_pages_param in its words.
 inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own_check = true};
 
-inline constexpr std::string_view kStandards[] = {"none", "x4", "a2b"};
+// The words of a PDF's standard: none, PDF/X-4 by its four names, PDF/A-2b
+// by its two. A text is read by its ASCII letters and digits in either
+// case, so that "PDF/X-4:2010" is "pdfx42010"; a text with none is none.
+inline constexpr std::string_view kStandards[] = {"none", "x4", "pdfx4", "pdfx42008", "pdfx42010", "a2b", "pdfa2b"};
 
 // The printer's marks chosen one by one, their weight and their offset
 // from the page within a page side (an offset of 1e40 pushed the page box
@@ -41,7 +44,7 @@ inline constexpr engine::ParamDecl kPdfOptionParams[] = {
     {.name = "spreads", .type = T::kBool, .fallback = "false"},
     {.name = "bleed", .type = T::kBool, .fallback = "false"},
     {.name = "marks", .type = T::kAny, .members = kMarkMembers},
-    // Also "PDF/X-4:2010" and the like, read loosely.
+    // Read loosely by parse_pdf_standard, in its words.
     {.name = "standard", .type = T::kString, .values = kStandards, .own_check = true},
     {.name = "compressImages", .type = T::kBool, .fallback = "false"},
     {.name = "tagged", .type = T::kBool, .fallback = "false"},

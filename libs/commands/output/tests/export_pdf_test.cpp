@@ -93,6 +93,29 @@ TEST(PdfOptions, StandardsMarksAndLenientKeys) {
   EXPECT_EQ(parse_pdf_standard("PDF/A-2b"), pdf::PdfStandard::kA2b);
   EXPECT_EQ(parse_pdf_standard(""), pdf::PdfStandard::kNone);
   EXPECT_EQ(parse_pdf_standard("x3"), std::nullopt);
+  EXPECT_EQ(parse_pdf_standard("pdfx3"), std::nullopt);
+  // The words `describe` lists for the standard are the ones it takes, the
+  // names of PDF/X-4 and PDF/A-2b among them.
+  const auto rows = export_commands();
+  const auto row = std::ranges::find(rows, std::string_view("file.exportPdf"), &engine::CommandDescriptor::id);
+  ASSERT_NE(row, rows.end());
+  const json::Value schema = engine::declared_params_schema(*row->declared);
+  const json::Array* words = schema["properties"]["standard"]["enum"].as_array();
+  ASSERT_NE(words, nullptr);
+  std::map<std::string, pdf::PdfStandard> listed;
+  for (const json::Value& w : *words) {
+    const std::optional<pdf::PdfStandard> taken = parse_pdf_standard(*w.as_string());
+    ASSERT_TRUE(taken) << *w.as_string();
+    listed[*w.as_string()] = *taken;
+  }
+  using S = pdf::PdfStandard;
+  EXPECT_EQ(listed, (std::map<std::string, S>{{"none", S::kNone},
+                                              {"x4", S::kX4},
+                                              {"pdfx4", S::kX4},
+                                              {"pdfx42008", S::kX4},
+                                              {"pdfx42010", S::kX4},
+                                              {"a2b", S::kA2b},
+                                              {"pdfa2b", S::kA2b}}));
   auto bad = parse_pdf_options(parse(R"({"standard": "x3"})"), 1);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "invalid parameters for `file.exportPdf`: unknown standard `x3` (none, x4, a2b)");
