@@ -20,6 +20,7 @@
 #include "qw/desktop/dialogs/type_controls.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -521,6 +522,55 @@ TEST(AccessibleTree, TheControlBarsFieldsAreNamedWhereNoWordsStandBesideThem) {
   ASSERT_TRUE(head);
   EXPECT_EQ(head->role, uikit::AccessRole::label);
   EXPECT_TRUE(head->states & uikit::access_state::focusable) << "the title still takes the focus to be dragged by keys";
+}
+
+// Fields and drop-downs that stand with no label of their own are heard as
+// the name their panel gives them (the paragraph's shading tint, border
+// weight and colour beside their check boxes, where they were named by
+// nothing; the page a drop-down jumps to), in ui.inspect as on the bus and
+// in each language; a field with a label beside it is still labelled by it.
+TEST(AccessibleTree, ControlsWithNoLabelBesideThemAreHeardAsTheirPanelNamesThem) {
+  struct Case {
+    Scene scene;
+    std::string_view panel, command, params, widget, english;
+  };
+  const Case cases[] = {
+      {Scene::text, "paragraph", "type.para", R"({"attrs": {"shadingOn": true, "borderOn": true}})", "pshtint", "Tint"},
+      {Scene::text, "paragraph", "type.para", R"({"attrs": {"shadingOn": true, "borderOn": true}})", "pbw", "Weight"},
+      {Scene::text, "paragraph", "type.para", R"({"attrs": {"shadingOn": true, "borderOn": true}})", "pbsShading",
+       "Color"},
+      {Scene::sample, "properties", "", "", "page_pick", "Page"},
+  };
+  for (std::string_view language : {"en", "de"}) {
+    for (const Case& c : cases) {
+      Interface ui(language, 1440, 900);
+      set_scene(ui, c.scene);
+      if (!c.command.empty()) ui.run(c.command, json::parse(c.params).value());
+      ui.state.ui.open_panel = std::string(c.panel);
+      ui.frames();
+      const std::string heard(translate_ui_text(language, c.english));
+      const std::string where = std::string(c.widget) + " in " + std::string(language);
+      const json::Value inspected = ui.inspect();
+      EXPECT_EQ(inspected["widgetLabels"][c.widget].get_string().value_or(""), heard) << where;
+      const uikit::AccessTree tree = ui.tree(true);
+      const uikit::AccessNode* n = node_of(tree, c.widget);
+      ASSERT_TRUE(n) << where;
+      EXPECT_EQ(n->name, heard) << where;
+    }
+  }
+  // The frame's width in the Properties panel, beside "W:": heard as the
+  // label reads and labelled by it.
+  Interface ui("en");
+  set_scene(ui, Scene::frame);
+  ui.state.ui.open_panel = "properties";
+  ui.frames();
+  const uikit::AccessTree tree = ui.tree(true);
+  const uikit::AccessNode* width = node_of(tree, "width");
+  ASSERT_TRUE(width);
+  EXPECT_EQ(width->name, "W:");
+  const uikit::AccessNode* label = node_of(tree, width->labelled_by);
+  ASSERT_TRUE(label) << "labelled by '" << width->labelled_by << "'";
+  EXPECT_EQ(label->name, "W:");
 }
 
 // A control that paints its own tick or pressed face reports the state it

@@ -323,7 +323,7 @@ TEST(ContextMenuSides, EveryKindOfMenuKeepsTheMenusMargin) {
   }
   {
     const std::vector<std::string> options = {"One", "Two"};
-    Harness h([&](AppState&, uikit::Window& w) { (void)dropdown_select(w, "pick", "One", options, 0, 120); }, false);
+    Harness h([&](AppState&, uikit::Window& w) { (void)dropdown_select(w, "pick", uikit::AccessibleName("Pick"), "One", options, 0, 120); }, false);
     ASSERT_TRUE(h.click("pick"));
     ASSERT_TRUE(open_menu(0)) << "no dropdown list";
     expect_margins("a dropdown's list", 0);

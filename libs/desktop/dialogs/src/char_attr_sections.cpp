@@ -171,8 +171,9 @@ void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext
   });
 }
 
-void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
-                                  std::string_view suffix, double scale, double minimum, double maximum) {
+void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view label,
+                                  std::string_view name, std::string_view suffix, double scale, double minimum,
+                                  double maximum) {
   const json::Value shown = shown_value(frame, context, name);
   SpinFieldSpec spec;
   if (name == "leading") {
@@ -185,7 +186,7 @@ void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext
   spec.min = minimum;
   spec.max = maximum;
   spec.width = 80;
-  const SpinResult r = spin_field(frame.window, spec);
+  const SpinResult r = spin_field(frame.window, spec, uikit::AccessibleName(tr(frame, label)));
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
     json::Value v = char_number_value(set->value, scale);
     if (name == "leading" && !v.is_null()) v = json::Value::object({{"kind", "points"}, {"value", std::move(v)}});
@@ -266,9 +267,9 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
     }
 
     row_label(frame, "Size:");
-    edit_dialog_char_attr_number(frame, context, "size", " pt", 1, 0.1, 1296);
+    edit_dialog_char_attr_number(frame, context, "Size:", "size", " pt", 1, 0.1, 1296);
     row_label(frame, "Leading:");
-    edit_dialog_char_attr_number(frame, context, "leading", " pt", 1, 0, 5000);
+    edit_dialog_char_attr_number(frame, context, "Leading:", "leading", " pt", 1, 0, 5000);
     row_label(frame, "Kerning:");
     const std::array<CharAttrChoice, 3> kerning = {
         CharAttrChoice{json::Value::object({{"kind", "metrics"}}), "Metrics"},
@@ -276,7 +277,7 @@ void show_basic_character_formats(DialogFrame& frame, const CharAttrFieldContext
         {json::Value::object({{"kind", "none"}}), "0"}};
     edit_dialog_char_attr_choice(frame, context, "kerning", kerning);
     row_label(frame, "Tracking:");
-    edit_dialog_char_attr_number(frame, context, "tracking", "", 1, -1000, 10000);
+    edit_dialog_char_attr_number(frame, context, "Tracking:", "tracking", "", 1, -1000, 10000);
     row_label(frame, "Case:");
     const std::array<CharAttrChoice, 4> caps = {CharAttrChoice{json::Value("normal"), "Normal"},
                                                 {json::Value("allCaps"), "All Caps"},
@@ -324,13 +325,13 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
 
 void show_advanced_character_formats(DialogFrame& frame, const CharAttrFieldContext& context) {
   row_label(frame, "Horizontal Scale:");
-  edit_dialog_char_attr_number(frame, context, "hScale", "%", 100, 1, 1000);
+  edit_dialog_char_attr_number(frame, context, "Horizontal Scale:", "hScale", "%", 100, 1, 1000);
   row_label(frame, "Vertical Scale:");
-  edit_dialog_char_attr_number(frame, context, "vScale", "%", 100, 1, 1000);
+  edit_dialog_char_attr_number(frame, context, "Vertical Scale:", "vScale", "%", 100, 1, 1000);
   row_label(frame, "Baseline Shift:");
-  edit_dialog_char_attr_number(frame, context, "baselineShift", " pt", 1, -5000, 5000);
+  edit_dialog_char_attr_number(frame, context, "Baseline Shift:", "baselineShift", " pt", 1, -5000, 5000);
   row_label(frame, "Skew:");
-  edit_dialog_char_attr_number(frame, context, "skew", "\u00b0", 1, -85, 85);
+  edit_dialog_char_attr_number(frame, context, "Skew:", "skew", "\u00b0", 1, -85, 85);
   row_label(frame, "Language:");
   std::vector<CharAttrChoice> languages;
   for (std::string_view name : kLanguages) languages.push_back({json::Value(std::string(name)), name});
@@ -385,9 +386,9 @@ namespace {
 // and Stroke Behind Fill.
 void show_character_color_fields(DialogFrame& frame, const CharAttrFieldContext& context, bool stroke) {
   row_label(frame, "Tint:");
-  edit_dialog_char_attr_number(frame, context, stroke ? "strokeTint" : "fillTint", "%", 100, 0, 100);
+  edit_dialog_char_attr_number(frame, context, "Tint:", stroke ? "strokeTint" : "fillTint", "%", 100, 0, 100);
   row_label(frame, "Weight:");
-  edit_dialog_char_attr_number(frame, context, "strokeWeight", " pt", 1, 0, 800);
+  edit_dialog_char_attr_number(frame, context, "Weight:", "strokeWeight", " pt", 1, 0, 800);
   dialog_grid_row();
   dialog_grid_cell();
   dialog_grid_cell();
@@ -446,13 +447,13 @@ void show_line_options(DialogFrame& frame, const CharAttrFieldContext& context, 
                        std::string_view which) {
   const std::string w(which);
   row_label(frame, "Weight:");
-  edit_dialog_char_attr_number(frame, context, w + "Weight", " pt", 1, 0, 800);
+  edit_dialog_char_attr_number(frame, context, "Weight:", w + "Weight", " pt", 1, 0, 800);
   row_label(frame, "Offset:");
-  edit_dialog_char_attr_number(frame, context, w + "Offset", " pt", 1, -800, 800);
+  edit_dialog_char_attr_number(frame, context, "Offset:", w + "Offset", " pt", 1, -800, 800);
   row_label(frame, "Color:");
   edit_dialog_char_attr_swatch(frame, context, w + "Color", "(Text Color)", document);
   row_label(frame, "Tint:");
-  edit_dialog_char_attr_number(frame, context, w + "Tint", "%", 100, 0, 100);
+  edit_dialog_char_attr_number(frame, context, "Tint:", w + "Tint", "%", 100, 0, 100);
 }
 
 }  // namespace

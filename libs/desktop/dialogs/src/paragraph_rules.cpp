@@ -100,9 +100,10 @@ CommandOutcome commit_paragraph_rules(AppState& state, DialogState dialog) {
   return run_command_from_gui(state, "type.para", json::Value::object({{"attrs", std::move(attrs)}}));
 }
 
-// One length field of the rule grid.
-void rule_length(DialogFrame& frame, const std::string& key, const json::Value& value, geom::Unit unit,
-                 bool weight) {
+// One length field of the rule grid, heard as its label `heard` (its
+// English).
+void rule_length(DialogFrame& frame, std::string_view heard, const std::string& key, const json::Value& value,
+                 geom::Unit unit, bool weight) {
   SpinFieldSpec spec;
   if (value.is_number()) spec.value = value.get_f64();
   spec.id_source = "dialog_" + key;
@@ -114,7 +115,7 @@ void rule_length(DialogFrame& frame, const std::string& key, const json::Value& 
   spec.width = 80;
   // Typed, not stepped: the rule's fields draw no arrows.
   spec.spin_buttons = false;
-  const SpinResult r = spin_field(frame.window, spec);
+  const SpinResult r = spin_field(frame.window, spec, uikit::AccessibleName(tr(frame, heard)));
   if (const SpinSet* set = std::get_if<SpinSet>(&r))
     frame.dialog.fields.set(key, weight ? rule_weight_value(set->value)
                                         : (std::isfinite(set->value) ? json::Value(set->value) : json::Value()));
@@ -248,23 +249,24 @@ void rule_tint_field(DialogFrame& frame, const ShownRule& shown) {
   take_declared_bounds(spec, frame.state.engine, "type.para", "attrs." + shown.key("tint"), 100);
   spec.width = 80;
   spec.spin_buttons = false;
-  const SpinResult r = spin_field(frame.window, spec);
+  const SpinResult r = spin_field(frame.window, spec, uikit::AccessibleName(tr(frame, "Tint:")));
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) frame.dialog.fields.set(shown.key("tint"), rule_tint_value(set->value));
 }
 
 // The rule's weight, in points whatever the document's unit.
 void rule_weight_field(DialogFrame& frame, const ShownRule& shown) {
-  rule_length(frame, shown.key("weight"), shown.values["weight"], geom::Unit::kPoints, true);
+  rule_length(frame, "Weight:", shown.key("weight"), shown.values["weight"], geom::Unit::kPoints, true);
 }
 
 // The rule's offset, a vertical distance in the document's vertical unit.
 void rule_offset_field(DialogFrame& frame, const ShownRule& shown, geom::Unit vertical) {
-  rule_length(frame, shown.key("offset"), shown.values["offset"], vertical, false);
+  rule_length(frame, "Offset:", shown.key("offset"), shown.values["offset"], vertical, false);
 }
 
 // The rule's "leftIndent" or "rightIndent", in the document's unit.
 void rule_indent_field(DialogFrame& frame, const ShownRule& shown, std::string_view side, geom::Unit unit) {
-  rule_length(frame, shown.key(side), shown.values[side], unit, false);
+  rule_length(frame, side == "leftIndent" ? "Left Indent:" : "Right Indent:", shown.key(side), shown.values[side], unit,
+              false);
 }
 
 // Whether the rule is as wide as the column or as the text.

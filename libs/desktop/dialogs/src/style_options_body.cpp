@@ -145,16 +145,16 @@ struct ParagraphPage {
   // A field of the page; the entry committed this frame, if any. Without
   // a `most` of its own it keeps to the bounds the style's command
   // declares for the attribute, `shown_per_sent` of the field's to one of
-  // the attribute's (100 for a factor shown in per cent).
-  std::optional<double> spin(std::string_view attr, FieldFormat format, std::optional<double> value, float width,
-                             std::optional<double> most = std::nullopt, bool arrows = true, double shown_per_sent = 1,
-                             std::string_view name = {}) {
+  // the attribute's (100 for a factor shown in per cent). Heard as
+  // `heard`, the words of its row.
+  std::optional<double> spin(std::string_view attr, std::string_view heard, FieldFormat format,
+                             std::optional<double> value, float width, std::optional<double> most = std::nullopt,
+                             bool arrows = true, double shown_per_sent = 1) {
     SpinFieldSpec spec;
     spec.spin_buttons = arrows;
     spec.value = value;
     spec.id_source = "dialog_p." + std::string(attr);
     spec.format = std::move(format);
-    spec.label = std::string(name);
     if (most) {
       spec.min = 0;
       spec.max = *most;
@@ -163,17 +163,19 @@ struct ParagraphPage {
                            shown_per_sent);
     }
     spec.width = width;
-    const SpinResult r = spin_field(frame.window, spec);
+    const SpinResult r = spin_field(frame.window, spec, uikit::AccessibleName(heard));
     if (const SpinSet* set = std::get_if<SpinSet>(&r)) return set->value;
     return std::nullopt;
   }
-  void length(std::string_view attr) {
-    if (std::optional<double> v = spin(attr, LengthFormat{unit}, number(attr), 80)) store(attr, json::finite_or_null(*v));
+  // A length on the row labelled `label` (its English).
+  void length(std::string_view label, std::string_view attr) {
+    if (std::optional<double> v = spin(attr, tr(frame, label), LengthFormat{unit}, number(attr), 80))
+      store(attr, json::finite_or_null(*v));
   }
   // A count below 0 or above its cap is brought in, and the field says so.
-  void count(std::string_view attr, std::optional<std::uint64_t> cap) {
-    if (std::optional<double> v =
-            spin(attr, NumberFormat{}, number(attr), 60, cap ? std::optional<double>(*cap) : std::nullopt))
+  void count(std::string_view label, std::string_view attr, std::optional<std::uint64_t> cap) {
+    if (std::optional<double> v = spin(attr, tr(frame, label), NumberFormat{}, number(attr), 60,
+                                       cap ? std::optional<double>(*cap) : std::nullopt))
       store(attr, whole_count_value(*v, cap));
   }
   // Named `name` (the row's and the column's words), where only the
@@ -183,7 +185,7 @@ struct ParagraphPage {
     if (v) *v *= 100;
     // Whole percentages, as the justification settings are given, typed
     // (the cells have no arrows).
-    if (std::optional<double> set = spin(attr, NumberFormat{"%", 0}, v, 60, std::nullopt, false, 100, name))
+    if (std::optional<double> set = spin(attr, name, NumberFormat{"%", 0}, v, 60, std::nullopt, false, 100))
       store(attr, percent_value(*set));
   }
   // A checkbox; `unset_shows` is what a value that is no boolean shows.
@@ -299,7 +301,7 @@ void show_paragraph_indents_section(ParagraphPage& page) {
            {"Space Before:", "spaceBefore"},
            {"Space After:", "spaceAfter"}}) {
     page.row(label);
-    page.length(attr);
+    page.length(label, attr);
   }
   end_dialog_grid();
 }
@@ -313,7 +315,7 @@ void show_paragraph_hyphenation_section(ParagraphPage& page) {
            {"Before Last:", "hyphBeforeLast"},
            {"Hyphen Limit:", "hyphLimit"}}) {
     page.row(label);
-    page.count(attr, std::nullopt);
+    page.count(label, attr, std::nullopt);
   }
   end_dialog_grid();
 }
@@ -435,9 +437,9 @@ void show_paragraph_drop_caps_section(ParagraphPage& page) {
   dialog_heading(frame, "Drop Caps");
   if (begin_dialog_grid(frame, "psdc", 2)) {
     page.row("Lines:");
-    page.count("dropCapLines", 25);
+    page.count("Lines:", "dropCapLines", 25);
     page.row("Characters:");
-    page.count("dropCapChars", 150);
+    page.count("Characters:", "dropCapChars", 150);
     page.row("Character Style:");
     const json::Value style = page.shown("dropCapStyle");
     const std::string current = style.is_string() && !style.as_string()->empty() ? *style.as_string() : "[None]";

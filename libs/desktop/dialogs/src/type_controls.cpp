@@ -143,7 +143,7 @@ void show_control_bar_columns_field(AppState& state, uikit::Window& window, std:
   spec.format = NumberFormat{"", 0};
   take_declared_bounds(spec, state.engine, "object.textFrameOptions", "columns");
   spec.width = 36;
-  const SpinResult r = spin_field(window, spec);
+  const SpinResult r = spin_field(window, spec, uikit::AccessibleName(tr(state, "Columns")));
   if (const auto* set = std::get_if<SpinSet>(&r))
     (void)run_command_from_gui(state, "object.textFrameOptions",
                                json::Value::object({{"columns", json::Value(control_bar_columns(set->value))}}));

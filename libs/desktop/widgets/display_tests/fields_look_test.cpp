@@ -63,7 +63,7 @@ TEST(FieldsLook, AFieldsValueIsAsTallAsItsLabel) {
         spec.value = 8088;
         spec.format = NumberFormat{"", 0};
         spec.width = 90;
-        (void)spin_field(win, spec);
+        (void)spin_field(win, spec, uikit::AccessibleName("Value"));
       }
       ImGui::End();
     });

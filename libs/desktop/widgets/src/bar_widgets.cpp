@@ -231,12 +231,12 @@ bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored) {
   return mirrored.value_or(window.right_to_left());
 }
 
-WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height, std::optional<bool> mirrored, std::optional<std::string_view> label,
+WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                                 std::string_view text, float width, float height, std::optional<bool> mirrored,
                                  std::optional<std::string_view> value) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id_text(id), width, height,
-                              {.label = label, .role = uikit::AccessRole::combo_box, .value = value.value_or(text)});
+                              {.label = heard.words(), .role = uikit::AccessRole::combo_box, .value = value.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // A value wider than the face ends with "…" before the chevron, the whole
   // of it in the face's tooltip, where it was cut mid-letter.
@@ -295,20 +295,20 @@ void show_dropdown_options(uikit::Window& window, std::string_view id, std::span
 
 }  // namespace
 
-std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id,
+                                           const uikit::AccessibleName& heard, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, std::optional<bool> mirrored,
-                                           std::optional<std::string_view> label) {
-  return dropdown_select(window, id, face, options, current, width, {}, mirrored, 0, label);
+                                           float width, std::optional<bool> mirrored) {
+  return dropdown_select(window, id, heard, face, options, current, width, {}, mirrored, 0);
 }
 
-std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id,
+                                           const uikit::AccessibleName& heard, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
-                                           std::optional<bool> mirrored, float least_list_width,
-                                           std::optional<std::string_view> label) {
+                                           std::optional<bool> mirrored, float least_list_width) {
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored, label);
+  WidgetResponse r = combo_button_face(window, id, heard, face, width, 21, mirrored);
   std::optional<std::size_t> chosen;
   if (begin_face_popup(window, r, popup, std::max(width, least_list_width), 320, mirrored)) {
     show_dropdown_options(window, id, options, current, separators_before, face_mirrored(window, mirrored), chosen);
@@ -474,7 +474,7 @@ bool overflow_menu_button(uikit::Window& window, std::string_view id, std::strin
   const ImVec2 below = ImGui::GetCursorScreenPos();
   const float x0 = mirrored ? row.min.x : row.max.x - 26;
   ImGui::SetCursorScreenPos(ImVec2(x0, row.min.y));
-  const WidgetResponse r = allocate(id, 26, 14, {.label = tooltip, .role = uikit::AccessRole::button});
+  const WidgetResponse r = allocate(id, 26, 14, {.label = tooltip});
   ImGui::SetCursorScreenPos(below);
   const float cy = (row.min.y + row.max.y) / 2;
   ImDrawList* dl = ImGui::GetWindowDrawList();

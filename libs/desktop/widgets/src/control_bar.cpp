@@ -139,11 +139,12 @@ std::optional<double> field(uikit::Window& window, AppState& state, const FieldC
   spec.spin_buttons = cell.enabled;
   if (cell.name) spec.name = tr(state, cell.name);
   else if (!cell.glyph) spec.name = tr(state, cell.label);
-  // A field marked by an icon or a sign has no words beside it to be named
-  // by: it is named by the icon's hover text or by its own name.
-  if (cell.icon) spec.label = tr(state, cell.label);
-  else if (cell.glyph) spec.label = spec.name;
-  const SpinResult r = spin_field(window, spec);
+  // A field is heard as its label reads; one marked by an icon or a sign
+  // has no words beside it: it is heard as the icon's hover text or by its
+  // own name.
+  std::string heard(cell.glyph ? std::string_view(cell.label) : tr(state, cell.label));
+  if (cell.glyph && !spec.name.empty()) heard = spec.name;
+  const SpinResult r = spin_field(window, spec, uikit::AccessibleName(heard));
   if (rtl) {
     ImGui::SameLine(0, 4);
     cell_label(window, state, cell, c, rtl);
@@ -325,8 +326,8 @@ void in_reading_order(bool rtl, std::span<const std::function<void()>> items) {
 }
 
 // A number field's committed value, if any.
-std::optional<double> spin_value(uikit::Window& window, const SpinFieldSpec& spec) {
-  const SpinResult r = spin_field(window, spec);
+std::optional<double> spin_value(uikit::Window& window, const SpinFieldSpec& spec, const uikit::AccessibleName& heard) {
+  const SpinResult r = spin_field(window, spec, heard);
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
 }
@@ -359,10 +360,9 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
         weight.width = kWeightWidth;
         weight.spin_buttons = false;
         weight.name = tr(state, "Stroke Weight");
-        // Beside the stroke's chip, with no label of its own.
-        weight.label = weight.name;
         take_declared_bounds(weight, state.engine, "object.stroke", "weight");
-        if (auto v = spin_value(window, weight))
+        // Beside the stroke's chip, with no label of its own.
+        if (auto v = spin_value(window, weight, uikit::AccessibleName(weight.name)))
           send(state, "object.stroke", json::Value::object({{"weight", json::finite_or_null(*v)}}));
       }};
   in_reading_order(rtl, stroke_row);
@@ -388,7 +388,7 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   opacity.width = 42;
   opacity.spin_buttons = false;
   opacity.name = tr(state, "Opacity");
-  if (auto v = spin_value(window, opacity))
+  if (auto v = spin_value(window, opacity, uikit::AccessibleName(opacity.name)))
     send(state, "object.opacity", json::Value::object({{"opacity", json::finite_or_null(*v / 100)}}));
   if (rtl) {
     ImGui::SameLine(0, 4);

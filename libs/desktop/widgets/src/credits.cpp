@@ -245,7 +245,8 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
   sort.push_back([&window, &state, rtl, language] {
     std::vector<std::string> credits_sort_menu;
     for (int k = 0; k < kCreditSortKeys; ++k) credits_sort_menu.emplace_back(translate_ui_text(language, credit_sort_name(k)));
-    if (auto picked = dropdown_select(window, "credits_sort", translate_ui_text(language, credit_sort_name(state.sort_key)), credits_sort_menu,
+    if (auto picked = dropdown_select(window, "credits_sort", uikit::AccessibleName(translate_ui_text(language, "Sort")),
+                                      translate_ui_text(language, credit_sort_name(state.sort_key)), credits_sort_menu,
                                       static_cast<std::size_t>(state.sort_key), 170, rtl))
       pick_credit_sort_key(state, static_cast<int>(*picked));
   });

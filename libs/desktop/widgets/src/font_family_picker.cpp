@@ -183,7 +183,8 @@ FontPickerMemory& picker_memory(uikit::Window& window) {
 // shows the favourites only.
 void picker_header(AppState& state, uikit::Window& window, FontPickerMemory& memory, const PickerColors& colors) {
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-  (void)kit::text_field(window, "font_picker.search", memory.search, kSearchWidth, tr(state, "Search fonts"));
+  (void)kit::text_field(window, "font_picker.search", uikit::AccessibleName(tr(state, "Search fonts")), memory.search,
+                        kSearchWidth, tr(state, "Search fonts"));
   ImGui::SameLine();
   const std::string favourites_label(tr(state, "Favorites"));
   const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
@@ -377,13 +378,13 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
                                                     std::string_view current, float width, FontFace face) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
-  // Named for what it picks; the family it shows is its value.
+  // Heard as what it picks; the family it shows is its value.
   return font_family_combo(
-      window, id, current, width, families, english,
+      window, id, uikit::AccessibleName(tr(state, "Font Family")), current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
       },
-      face, tr(state, "Font Family"));
+      face);
 }
 
 }  // namespace qw::desktop

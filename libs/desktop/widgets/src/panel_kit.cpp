@@ -198,15 +198,13 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
   return changed;
 }
 
-bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint,
-                std::optional<std::string_view> label) {
-  // Without a label beside it, a field is known by the hint it shows
-  // while empty ("Search", "URL").
-  return input_text_in_place(window, "##" + std::string(id), buffer, width, hint, {.name = id, .label = label});
+bool text_field(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string& buffer,
+                float width, std::string_view hint) {
+  return input_text_in_place(window, "##" + std::string(id), buffer, width, hint, {.name = id, .label = heard.words()});
 }
 
-bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size, std::string_view hint,
-              ImU32 hint_color, std::optional<std::string_view> value, std::optional<std::string_view> named) {
+bool text_box(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string& buffer,
+              ImVec2 size, std::string_view hint, ImU32 hint_color, std::optional<std::string_view> value) {
   if (buffer.capacity() < 16) buffer.reserve(16);
   const std::string label = "##" + std::string(id);
   // The box is a child window drawn over this one: the hint goes under it,
@@ -228,10 +226,8 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
     painter->PopClipRect();
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   }
-  // Known by the hint it shows while empty, where no label names it.
-  const bool changed = uikit::input_text_multiline(
-      {.name = id, .label = named ? named : hint.empty() ? std::nullopt : std::optional<std::string_view>(hint), .value = value},
-      label.c_str(), buffer, size);
+  const bool changed =
+      uikit::input_text_multiline({.name = id, .label = heard.words(), .value = value}, label.c_str(), buffer, size);
   if (hinted) ImGui::PopStyleColor();
   return changed;
 }

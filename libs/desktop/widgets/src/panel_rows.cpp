@@ -134,7 +134,8 @@ void line_weight_offset_row(AppState& state, uikit::Window& window, const json::
     take_declared_bounds(spec, state.engine, "type.char",
                          "attrs." + std::string(line) + (suffix == 'w' ? "Weight" : "Offset"));
     spec.width = 60;
-    const SpinResult result = spin_field(window, spec);
+    const SpinResult result =
+        spin_field(window, spec, uikit::AccessibleName(tr(state, suffix == 'w' ? "Weight" : "Offset")));
     if (const auto* set = std::get_if<SpinSet>(&result)) return set->value;
     return std::nullopt;
   };

@@ -51,9 +51,9 @@ namespace {
 // The face of every dropdown with no caption of its own, and inside it, from
 // the leading edge, a search icon, a small chevron and the family's name at
 // 11.5 points (mirrored in a right-to-left interface).
-WidgetResponse font_search_face(uikit::Window& window, std::string_view id, const std::string& shown, float width,
-                                std::optional<std::string_view> label) {
-  const WidgetResponse r = combo_button_face(window, id, "", width, kFontComboFaceHeight, std::nullopt, label, shown);
+WidgetResponse font_search_face(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                                const std::string& shown, float width) {
+  const WidgetResponse r = combo_button_face(window, id, heard, "", width, kFontComboFaceHeight, std::nullopt, shown);
   const BarColors c = bar_colors(window);
   const bool mirrored = face_mirrored(window, std::nullopt);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -75,16 +75,16 @@ WidgetResponse font_search_face(uikit::Window& window, std::string_view id, cons
 
 }  // namespace
 
-std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
+std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id,
+                                             const uikit::AccessibleName& heard, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
-                                             bool names_in_english, const FontListDrawer& list, FontFace face_kind,
-                                             std::optional<std::string_view> label) {
+                                             bool names_in_english, const FontListDrawer& list, FontFace face_kind) {
   const std::string shown = font_family_access_label(families, current, names_in_english);
   const std::string popup = text_of(id) + "_popup";
   // The face every dropdown of the panels and dialogs has, 21 high.
   const WidgetResponse face = face_kind == FontFace::search
-                                  ? font_search_face(window, id, shown, width, label)
-                                  : combo_button_face(window, id, shown, width, kFontComboFaceHeight, std::nullopt, label);
+                                  ? font_search_face(window, id, heard, shown, width)
+                                  : combo_button_face(window, id, heard, shown, width, kFontComboFaceHeight);
   std::optional<std::string> picked;
   if (begin_face_popup(window, face, popup, width, kFontComboPopupHeight)) {
     picked = list(families, current);

@@ -351,7 +351,6 @@ std::optional<double> spin_presets(uikit::Window& window, const SpinFrame& f, co
   const bool open_click = uikit::invisible_button(
       {.name = spec.id_source + ".presets",
        .label = translate_ui_text(f.language, "Presets"),
-       .role = uikit::AccessRole::button,
        .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
       "presets", ImVec2(b.x - a.x, kHeight));
   const bool hovered = ImGui::IsItemHovered();
@@ -475,7 +474,7 @@ void paint_spin_edges(const SpinFrame& f, const SpinFieldSpec& spec, ImU32 borde
 
 }  // namespace
 
-SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
+SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec, const uikit::AccessibleName& heard) {
   const BarColors colors = bar_colors(window);
   ImGui::PushID(spec.id_source.c_str());
   const SpinFrame f = spin_frame(window, colors, spec);
@@ -524,7 +523,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   // The whole field, its text and its buttons, is one number field to
   // assistive technology, sensed by its text.
   uikit::region({.name = spec.id_source,
-                 .label = spec.label.empty() ? std::nullopt : std::optional<std::string_view>(spec.label),
+                 .label = heard.words(),
                  .role = uikit::AccessRole::spin_field,
                  .states = spec.enabled ? std::uint16_t{0} : uikit::access_state::disabled,
                  .value = text_buf,

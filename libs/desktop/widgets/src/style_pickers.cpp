@@ -71,8 +71,8 @@ void show_paragraph_style_combo(AppState& state, uikit::Window& window, std::str
   }
   ImGui::PushID("para_style");
   const std::optional<std::size_t> picked =
-      dropdown_select(window, name, paragraph_style_face(state.ui.language, current, overrides), shown, marked, width,
-                      std::nullopt, tr(state, "Paragraph Style"));
+      dropdown_select(window, name, uikit::AccessibleName(tr(state, "Paragraph Style")),
+                      paragraph_style_face(state.ui.language, current, overrides), shown, marked, width);
   ImGui::PopID();
   if (picked)
     (void)run_command_from_gui(state, "style.paragraph.apply",

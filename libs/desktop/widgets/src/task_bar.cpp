@@ -125,14 +125,13 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
     weight.value = summary->stroke_weight;
     weight.id_source = "tb_sw";
     weight.name = tr(state, "Stroke Weight");
-    weight.label = weight.name;
     weight.presets = {0.25, 0.5, 1, 2, 3, 4, 6, 8, 10};
     weight.format = NumberFormat{" pt", 3};
     weight.min = 0;
     weight.max = 800;
     weight.width = 64;
     weight.mirrored = rtl;
-    const SpinResult set_weight = spin_field(window, weight);
+    const SpinResult set_weight = spin_field(window, weight, uikit::AccessibleName(weight.name));
     if (const auto* set = std::get_if<SpinSet>(&set_weight))
       send(state, "object.stroke",
            json::Value::object({{"weight", std::isfinite(set->value) ? json::Value(set->value) : json::Value()}}));
@@ -204,7 +203,8 @@ void font_family_face(AppState& state, uikit::Window& window, const std::string&
   const bool english = state.engine.prefs.show_font_names_in_english;
   // Named for what it picks; the family it shows is its value.
   const std::string shown = font_family_access_label(families, family, english);
-  const WidgetResponse face = combo_button_face(window, "tb_family", shown, 150, 21, rtl, tr(state, "Font Family"), shown);
+  const WidgetResponse face =
+      combo_button_face(window, "tb_family", uikit::AccessibleName(tr(state, "Font Family")), shown, 150, 21, rtl, shown);
   if (face.clicked) ImGui::OpenPopup("tb_family_popup");
   if (rtl)
     ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Appearing, ImVec2(1, 0));
@@ -242,8 +242,8 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
     std::optional<std::size_t> current;
     if (auto it = std::find(styles.begin(), styles.end(), style); it != styles.end())
       current = static_cast<std::size_t>(it - styles.begin());
-    if (auto picked = dropdown_select(window, "tb_style", style.empty() ? "\u2014" : style, styles, current, 90, rtl,
-                                      tr(state, "Font Style")))
+    if (auto picked = dropdown_select(window, "tb_style", uikit::AccessibleName(tr(state, "Font Style")),
+                                      style.empty() ? "\u2014" : style, styles, current, 90, rtl))
       send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fontStyle", styles[*picked]}})}}));
   });
   // The size: its icon before the field, in reading order.
@@ -258,7 +258,6 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
       if (chars["size"].is_number()) size.value = chars["size"].get_f64();
       size.id_source = "tb_size";
       size.name = tr(state, "Font Size");
-      size.label = size.name;
       size.presets = {6, 8, 9, 10, 11, 12, 14, 18, 24, 30, 36, 48, 60, 72};
       size.format = NumberFormat{" pt", 2};
       size.min = 0.1;
@@ -266,7 +265,7 @@ void task_bar_text_controls(AppState& state, uikit::Window& window, bool editing
       size.width = 70;
       size.spin_buttons = false;
       size.mirrored = rtl;
-      const SpinResult set_size = spin_field(window, size);
+      const SpinResult set_size = spin_field(window, size, uikit::AccessibleName(size.name));
       if (const auto* set = std::get_if<SpinSet>(&set_size))
         send(state, "type.char",
              json::Value::object(

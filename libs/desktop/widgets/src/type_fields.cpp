@@ -273,7 +273,8 @@ void kerning_field_popup(AppState& state, uikit::Window& window, std::string_vie
   spec.width = 90;
   // The list opens with its field ready for a value typed at once.
   spec.take_focus = ImGui::IsWindowAppearing();
-  const SpinResult result = spin_field(window, spec);
+  // Alone in the list, under the kinds: heard as the value it sets.
+  const SpinResult result = spin_field(window, spec, uikit::AccessibleName(tr(state, "Kerning")));
   if (const auto* set = std::get_if<SpinSet>(&result)) {
     json::Value value = std::isfinite(set->value) ? json::Value(set->value) : json::Value();
     (void)run_command_from_gui(state, "type.char",
@@ -295,7 +296,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
                    float width) {
   const std::string face = kerning_face_text(kerning);
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21, std::nullopt, tr(state, "Kerning"));
+  WidgetResponse r = combo_button_face(window, id, uikit::AccessibleName(tr(state, "Kerning")), tr(state, face), width, 21);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, face_mirrored(window));
   if (!uikit::begin_menu_popup(popup.c_str())) return;

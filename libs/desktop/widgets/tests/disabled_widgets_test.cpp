@@ -70,7 +70,7 @@ TEST(DisabledWidgets, AGreyedNumberFieldIsRecordedAsDisabled) {
       spec.id_source = "probe_field";
       spec.enabled = c.enabled;
       ImGui::BeginDisabled(c.in_disabled_block);
-      (void)spin_field(w, spec);
+      (void)spin_field(w, spec, uikit::AccessibleName("Probe"));
       ImGui::EndDisabled();
       ImGui::End();
     });

@@ -157,13 +157,13 @@ class PickerWindow : public ::testing::Test {
         if (in_combo) {
           // The combo as the Character panel draws it, above a dropdown.
           if (std::optional<std::string> p = font_family_combo(
-                  win, "font_family", "Inter", 220, kFamilies, false,
+                  win, "font_family", uikit::AccessibleName("Font Family"), "Inter", 220, kFamilies, false,
                   [&](std::span<const FontFamilyEntry> entries, std::string_view current) {
                     return show_font_family_combo(state, win, entries, current, 220);
                   }))
             picked = p;
           const std::vector<std::string> styles{"Regular", "Bold"};
-          (void)dropdown_select(win, "font_style", "Regular", styles, 0, 220);
+          (void)dropdown_select(win, "font_style", uikit::AccessibleName("Font Style"), "Regular", styles, 0, 220);
         } else if (open) {
           if (std::optional<std::string> p = show_font_family_combo(state, win, kFamilies, "Inter")) picked = p;
         }

@@ -267,7 +267,7 @@ TEST(PopupMenus, DropdownOptionsAreShaped) {
   std::optional<std::size_t> picked;
   h.frame_last = [&] {
     h.frame([&](uikit::Window& w) {
-      if (std::optional<std::size_t> p = dropdown_select(w, "weight", options[0], options, 0, 120, true)) picked = p;
+      if (std::optional<std::size_t> p = dropdown_select(w, "weight", uikit::AccessibleName("Weight"), options[0], options, 0, 120, true)) picked = p;
     });
   };
   h.frame_last();
@@ -310,7 +310,7 @@ TEST(PopupMenus, AFaceTooNarrowEndsItsValueWithAnEllipsis) {
     WidgetResponse face;
     auto draw = [&](int n) {
       for (int i = 0; i < n; ++i)
-        h.frame([&](uikit::Window& w) { face = combo_button_face(w, "under_test", c.value, 70, 21, c.mirrored); });
+        h.frame([&](uikit::Window& w) { face = combo_button_face(w, "under_test", uikit::AccessibleName("Under Test"), c.value, 70, 21, c.mirrored); });
     };
     draw(2);
     EXPECT_EQ(face.elided, c.elided);

@@ -260,7 +260,7 @@ class SpinFieldInWindow : public ::testing::Test {
       ImGui::SetNextWindowSize(ImVec2(300, 120));
       ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      out = spin_field(win, spec);
+      out = spin_field(win, spec, uikit::AccessibleName("Value"));
       ImGui::End();
     });
     if (const auto* s = std::get_if<SpinSet>(&out)) spec.value = s->value;

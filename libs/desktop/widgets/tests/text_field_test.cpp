@@ -94,7 +94,7 @@ TEST(ShapedFieldText, AnArabicNameIsEditedInStoredOrder) {
   auto draw = [&] {
     in_frame(*window, [&](uikit::Window& w) {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      kit::text_field(w, "name", name, 160);
+      kit::text_field(w, "name", uikit::AccessibleName("Name"), name, 160);
       editing = ImGui::IsItemActive();
       centre = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
                       (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);

@@ -278,7 +278,8 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   follow_outside_change(window, box, text);
   // Showing the story's text as it stands, not its wrapped lines.
   const bool changed =
-      kit::text_box(window, "story_editor.text", text, ImVec2(box_width, rows_height), {}, 0, story.text);
+      kit::text_box(window, "story_editor.text", uikit::AccessibleName(tr(state, "Story")), text,
+                    ImVec2(box_width, rows_height), {}, 0, story.text);
   remember_edited_text(window, box, text);
   ImGui::SetWindowFontScale(1.0f);
   std::optional<PendingStoryEdit> typed;
@@ -308,9 +309,10 @@ void show_story_editor(AppState& state, uikit::Window& window) {
   bool open = true;
   std::optional<PendingStoryEdit> edit;
   if (ImGui::Begin(title.c_str(), &open)) {
-    // The title bar, named and showing what it says.
+    // The title bar, named and showing what it says: a place that takes no
+    // input, so a label.
     const std::string shown_title = title.substr(0, title.find("###"));
-    uikit::region({.name = "story_editor.title", .label = shown_title, .role = uikit::AccessRole::label, .value = shown_title},
+    uikit::region({.name = "story_editor.title", .label = shown_title, .value = shown_title},
                   ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const ImU32 secondary = kit::weak_text(window);
     ImGui::BeginChild("##story_scroll", ImVec2(0, 0), false);

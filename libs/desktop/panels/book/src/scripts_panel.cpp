@@ -180,11 +180,12 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
 
   if (selected < scripts.size()) {
     const float width = ImGui::GetContentRegionAvail().x;
-    kit::text_field(window, "scripts_title", scripts[selected].first, width, {}, tr(state, "Script Name"));
+    kit::text_field(window, "scripts_title", uikit::AccessibleName(tr(state, "Script Name")), scripts[selected].first,
+                    width);
     ImFont* mono = window.widget_font("monospace");
     if (mono) ImGui::PushFont(mono);
-    kit::text_box(window, "scripts_text", scripts[selected].second, ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8),
-                  {}, 0, std::nullopt, tr(state, "Script"));
+    kit::text_box(window, "scripts_text", uikit::AccessibleName(tr(state, "Script")), scripts[selected].second,
+                  ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8));
     if (mono) ImGui::PopFont();
   }
 

@@ -259,7 +259,9 @@ void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeO
       send_option(state, "one", static_cast<std::uint32_t>(one));
   } else if (options.records == "range") {
     std::string range = options.range;
-    if (text_field(window, "dm_range", range, std::min(200.0f, ImGui::GetContentRegionAvail().x)))
+    // Under the records' choice of a range, with no label of its own.
+    if (text_field(window, "dm_range", uikit::AccessibleName(tr(state, "Range")), range,
+                   std::min(200.0f, ImGui::GetContentRegionAvail().x)))
       send_option(state, "range", range);
   }
   caption_label(window, tr(state, "Records per page"), 11, text);

@@ -129,7 +129,7 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
 }
 
 void search_field(uikit::Window& window, std::string& text, std::string_view hint) {
-  kit::text_field(window, "glyph_search", text, ImGui::GetContentRegionAvail().x, hint);
+  kit::text_field(window, "glyph_search", uikit::AccessibleName(hint), text, ImGui::GetContentRegionAvail().x, hint);
 }
 
 std::optional<char32_t> recent_row(AppState& state, uikit::Window& window, const GlyphPanelState& panel,

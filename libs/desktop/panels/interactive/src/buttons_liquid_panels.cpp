@@ -128,7 +128,8 @@ bool edit_text_row(uikit::Window& window, const AppState& state, std::string_vie
                    std::string& text) {
   caption_label(window, tr(state, label_text), 11, palette_color(window, kPaletteText, 0xD8D8D8));
   ImGui::SameLine(field_column(state, window, {"Name", "Default", "Choices"}, 70));
-  text_field(window, id, text, std::max(80.0f, ImGui::GetContentRegionAvail().x));
+  text_field(window, id, uikit::AccessibleName(tr(state, label_text)), text,
+             std::max(80.0f, ImGui::GetContentRegionAvail().x));
   return ImGui::IsItemDeactivated();
 }
 
@@ -189,7 +190,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
     const uikit::WidgetStore::Id key = item_key("button_url", uid, item_id);
     std::string url = window.widget_store().copy<std::string>(key).value_or(stored_url);
     // No label stands beside the address: the field says its name itself.
-    text_field(window, "button_url", url, ImGui::GetContentRegionAvail().x, {}, tr(state, "URL"));
+    text_field(window, "button_url", uikit::AccessibleName(tr(state, "URL")), url, ImGui::GetContentRegionAvail().x);
     if (ImGui::IsItemDeactivated() && url != stored_url) pending = json::Value::object({{"action", "url"}, {"url", url}});
     window.widget_store().insert(key, url);
   }
@@ -367,8 +368,8 @@ void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Documen
   RowCursor row(state);
   row.next(190);
   const std::optional<std::size_t> picked =
-      dropdown_select(window, "liquid_rule", current ? names[*current] : std::string(tr(state, "Off")), names, current,
-                      190, std::nullopt, tr(state, "Liquid Page Rule"));
+      dropdown_select(window, "liquid_rule", uikit::AccessibleName(tr(state, "Liquid Page Rule")),
+                      current ? names[*current] : std::string(tr(state, "Off")), names, current, 190);
   row.end(21);
   if (picked && picked != current)
     (void)run_command_from_gui(state, "liquid.pageRule",

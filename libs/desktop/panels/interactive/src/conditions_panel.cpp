@@ -142,7 +142,8 @@ void new_condition_row(AppState& state, uikit::Window& window) {
   const std::string_view caption = tr(state, "New");
   bool clicked = false;
   const std::array<RowItem, 2> row = {
-      RowItem{150, [&] { text_field(window, "new_condition_name", name, 150, tr(state, "New condition name")); }},
+      RowItem{150, [&] { text_field(window, "new_condition_name", uikit::AccessibleName(tr(state, "New condition name")), name, 150,
+                                    tr(state, "New condition name")); }},
       RowItem{push_button_width(window, caption),
               [&] { clicked = push_button(window, "conditions_new", caption).clicked; }}};
   wrapping_row(state, row);

@@ -67,7 +67,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   WidgetResponse create;
   // From the reading edge: the address, then New.
   const std::array<RowItem, 2> address_row = {
-      RowItem{170, [&] { text_field(window, "new_hyperlink_url", url, 170, {}, tr(state, "URL")); }},
+      RowItem{170, [&] { text_field(window, "new_hyperlink_url", uikit::AccessibleName(tr(state, "URL")), url, 170); }},
       RowItem{push_button_width(window, caption), [&] {
                 create = push_button(window, "hyperlinks_new", caption, can_create);
                 if (can_create) tooltip(window, create, tr(state, "Hyperlink from the selected text or frames"));

@@ -75,7 +75,7 @@ void new_tag_row(AppState& state, uikit::Window& window) {
   bool create = false;
   // From the reading edge: the field, then New.
   const std::array<RowItem, 2> row = {
-      RowItem{140, [&] { text_field(window, "new_tag_name", name, 140, tr(state, "New tag")); }},
+      RowItem{140, [&] { text_field(window, "new_tag_name", uikit::AccessibleName(tr(state, "New tag")), name, 140, tr(state, "New tag")); }},
       RowItem{push_button_width(window, caption),
                             [&] { create = push_button(window, "tags_new", caption).clicked; }}};
   wrapping_row(state, row);

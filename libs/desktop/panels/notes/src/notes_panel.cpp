@@ -40,7 +40,8 @@ bool has_insertion_point(const AppState& state) {
 void note_text_box(uikit::Window& window, std::string& text, std::string_view hint, ImU32 weak) {
   const ImVec2 size(ImGui::GetContentRegionAvail().x,
                     ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2);
-  kit::text_box(window, "notes_text", text, size, hint, weak);
+  // No label stands beside it: heard as the hint it shows while empty.
+  kit::text_box(window, "notes_text", uikit::AccessibleName(hint), text, size, hint, weak);
 }
 
 

@@ -451,13 +451,11 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   std::optional<json::Value> params;
   block.at(22, 0, 54);
   SpinFieldSpec count = spin_spec("tfcols", columns, NumberFormat{"", 0}, 1, 40, 54);
-  count.label = tr(state, "Columns");
-  if (auto v = committed(spin_field(window, count)))
+  if (auto v = committed(spin_field(window, count, uikit::AccessibleName(tr(state, "Columns")))))
     params = json::Value::object({{"columns", static_cast<std::uint64_t>(typed_column_count(*v))}});
   block.at(105, 0, 54);
   SpinFieldSpec space = spin_spec("tfgut", gutter, LengthFormat{unit}, 0, 1440, 54);
-  space.label = tr(state, "Gutter");
-  if (auto v = committed(spin_field(window, space))) params = json::Value::object({{"gutter", finite_or_null(*v)}});
+  if (auto v = committed(spin_field(window, space, uikit::AccessibleName(tr(state, "Gutter"))))) params = json::Value::object({{"gutter", finite_or_null(*v)}});
   block.at(kOptionsX, 0.5f, options_width);
   if (flat_text_button(window, "tf_options", options, options_width).clicked)
     state.dialog = new_dialog(state, "textFrameOptions", json::Value::empty_object());

@@ -220,8 +220,7 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const Appe
   {
     const uikit::RecordedNamePrefix own(kOwnNames);
     SpinFieldSpec spec = spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, field, kObjectWeights, true);
-    spec.label = tr(state, "Stroke Weight");
-    weight = committed(spin_field(window, spec));
+    weight = committed(spin_field(window, spec, uikit::AccessibleName(tr(state, "Stroke Weight"))));
   }
   if (weight) send(state, "object.stroke", one_key("weight", finite_or_null(*weight)));
   WidgetResponse box =
@@ -257,8 +256,7 @@ void corner_row(AppState& state, uikit::Window& window, RowBlock row, const Appe
     state.dialog = new_dialog(state, "frameSize", json::Value::empty_object());
   row.at(plan.field_x, 0, field);
   SpinFieldSpec size = spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0, 1000, field, {}, true);
-  size.label = tr(state, "Corner Size");
-  if (auto v = committed(spin_field(window, size)))
+  if (auto v = committed(spin_field(window, size, uikit::AccessibleName(tr(state, "Corner Size")))))
     send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
   WidgetResponse box =
       preview_box(window, row, plan.field_x + field + 6, "cornershape", "cornershape_popup", tr(state, "Corner Shape"));
@@ -281,8 +279,7 @@ void opacity_row(AppState& state, uikit::Window& window, RowBlock row, const App
     open_panel(state, "effects");
   row.at(plan.field_x, 0, 51);
   SpinFieldSpec opacity = spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false);
-  opacity.label = tr(state, "Opacity");
-  if (auto v = committed(spin_field(window, opacity)))
+  if (auto v = committed(spin_field(window, opacity, uikit::AccessibleName(tr(state, "Opacity")))))
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
   row.at(plan.field_x + 51, 0, 18);
   // Named for the panel it opens.
@@ -485,8 +482,7 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
     open_panel(state, "stroke");
   second.at(plan.field_x, 0, 69);
   SpinFieldSpec weight = spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true);
-  weight.label = tr(state, "Stroke Weight");
-  if (auto v = committed(spin_field(window, weight))) send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
+  if (auto v = committed(spin_field(window, weight, uikit::AccessibleName(tr(state, "Stroke Weight"))))) send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
   reserve_rows(origin, wrapped ? 3 : 2);
   ImGui::Dummy(ImVec2(1, 1));
   bool behind = shown.stroke_behind_fill;

@@ -114,8 +114,8 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   // The preset names as the language says them; their list is at least
   // 140 points wide, wider than the face. No label stands beside it: it
   // names itself to assistive technology.
-  const WidgetResponse face = combo_button_face(window, "page_size", tr(state, current), 93, 21, std::nullopt,
-                                                tr(state, "Page Size"));
+  const WidgetResponse face =
+      combo_button_face(window, "page_size", uikit::AccessibleName(tr(state, "Page Size")), tr(state, current), 93, 21);
   std::optional<std::size_t> picked;
   if (begin_face_popup(window, face, "page_size_popup", 140, 320)) {
     picked = show_document_page_size_menu(window, page_size_preset_list, marked);
@@ -161,7 +161,8 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
     block.at(0, line * 26.0f, label);
     right_aligned_label(window, labels[line], label, block.right_to_left());
     block.at(21 + more, line * 26.0f, 72);
-    if (auto v = committed(spin_field(window, length_spec(ids[line], values[line], unit, 1, 15552, 72))))
+    if (auto v = committed(spin_field(window, length_spec(ids[line], values[line], unit, 1, 15552, 72),
+                                      uikit::AccessibleName(labels[line]))))
       send(state, "layout.documentSetup", one_key(ids[line], finite_or_null(*v)));
   }
   const std::uint64_t count = doc::total_pages(d);
@@ -180,8 +181,7 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   pages.width = 68;
   pages.spin_buttons = false;
   // Marked by an icon only: named for what it counts.
-  pages.label = tr(state, "Pages");
-  if (auto v = committed(spin_field(window, pages)))
+  if (auto v = committed(spin_field(window, pages, uikit::AccessibleName(tr(state, "Pages")))))
     if (std::optional<PickedCommand> c = page_count_command(count, *v)) send(state, c->id, std::move(c->params));
   block.at(126 + more, 26, check_box_width(window, facing_text));
   bool facing = d.settings.facing_pages;
@@ -230,8 +230,7 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     const float field = r.x > 0 ? second_field : first_field;
     block.at(r.x + 20, r.y, field);
     SpinFieldSpec spec = length_spec(r.label, r.value, unit, 0, 8000, field);
-    spec.label = std::string(label);
-    if (auto v = committed(spin_field(window, spec))) edited = edited_margins(m, i, *v, linked);
+    if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(label)))) edited = edited_margins(m, i, *v, linked);
   }
   block.at(link_x, 12.5f, 22);
   if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, tr(state, "Make all settings the same"),
@@ -277,7 +276,9 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
     face = labels[*marked];
   }
   block.at(0, 0, 93);
-  if (auto picked = dropdown_select(window, "page_pick", face, labels, marked, 93)) center_view_on_page(state, *picked);
+  // No label stands beside it: heard as what it picks.
+  if (auto picked = dropdown_select(window, "page_pick", uikit::AccessibleName(tr(state, "Page")), face, labels, marked, 93))
+    center_view_on_page(state, *picked);
   block.at(buttons, 0, 22);
   if (icon_action_button(window, "page_insert", "style-new", tr(state, "Insert Page"), 22, 21).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));

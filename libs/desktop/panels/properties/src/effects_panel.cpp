@@ -103,7 +103,7 @@ void draw_drop_shadow_grid(const ShadowView& view, uikit::Window& window) {
     take_declared_bounds(spec, state.engine, "object.dropShadow", r.key, std::string_view(r.key) == "opacity" ? 100 : 1);
     spec.width = 70;
     spec.spin_buttons = false;
-    const SpinResult result = spin_field(window, spec);
+    const SpinResult result = spin_field(window, spec, uikit::AccessibleName(tr(state, r.label)));
     if (const auto* set = std::get_if<SpinSet>(&result)) {
       const std::string_view key = r.key;
       double v = set->value;
@@ -146,8 +146,8 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
   row.next(130);
-  if (auto picked = dropdown_select(window, "blend", blend_mode_list[current], blend_mode_list, current, 130,
-                                    std::nullopt, tr(state, "Blending Mode")))
+  if (auto picked = dropdown_select(window, "blend", uikit::AccessibleName(tr(state, "Blending Mode")),
+                                    blend_mode_list[current], blend_mode_list, current, 130))
     send(state, "object.opacity",
          json::Value::object(
              {{"opacity", finite_or_null(opacity)}, {"blend", std::string(blend_list()[*picked].sent)}}));
@@ -172,7 +172,7 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   take_declared_bounds(spec, state.engine, "object.opacity", "opacity", 100);
   spec.width = 46;
   spec.spin_buttons = false;
-  const SpinResult r = spin_field(window, spec);
+  const SpinResult r = spin_field(window, spec, uikit::AccessibleName(label));
   if (const auto* set = std::get_if<SpinSet>(&r)) send(state, "object.opacity", opacity_params(set->value));
   row.end(21);
 }

@@ -205,7 +205,8 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
     right_aligned_label(window, labels[row], label_width, block.right_to_left());
     block.at(field_x, y, size_field);
     if (auto v = committed(spin_field(
-            window, field(std::string("flex_") + keys[row], values[row], unit, 100000, size_field, false)))) {
+            window, field(std::string("flex_") + keys[row], values[row], unit, 100000, size_field, false),
+            uikit::AccessibleName(labels[row])))) {
       json::Object p;
       p.set(keys[row], finite_or_null(*v));
       const std::optional<double> other = values[1 - row];
@@ -215,9 +216,9 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
     block.at(places.mode_x, y, places.mode);
     const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
     // Named for the side it sizes: its face shows only the mode.
-    if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
-                                    is_auto ? 1u : 0u, places.mode, std::nullopt,
-                                    tr(state, row == 0 ? "Width" : "Height")))
+    if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row],
+                                    uikit::AccessibleName(tr(state, row == 0 ? "Width" : "Height")),
+                                    options[is_auto ? 1 : 0], options, is_auto ? 1u : 0u, places.mode))
       pending = one_key(keys[row], *pick == 1 ? "auto" : "fixed");
   }
   block.at(places.narrow ? 56 : places.toggle_x, 12.5f, 22);
@@ -330,8 +331,7 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     std::optional<double> shown;
     if (flex) shown = current[i];
     SpinFieldSpec spec = field("flex_padding" + std::to_string(i), shown, unit, 8000, places.spacing_field, true);
-    spec.label = tip;
-    if (auto v = committed(spin_field(window, spec))) {
+    if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tip)))) {
       double out[4] = {current[0], current[1], current[2], current[3]};
       if (linked)
         std::fill(std::begin(out), std::end(out), *v);
@@ -368,9 +368,8 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     std::optional<double> shown;
     if (flex) shown = main_axis && space_distribution(flex->justify) ? spacing : i == 0 ? flex->gap_h : flex->gap_v;
     SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, places.spacing_field, true);
-    spec.label = tip;
     spec.enabled = enabled;
-    if (auto v = committed(spin_field(window, spec)); v && enabled) pending = one_key(g.key, finite_or_null(*v));
+    if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tip))); v && enabled) pending = one_key(g.key, finite_or_null(*v));
   }
   block.end(narrow ? 151 : 73, places.width());
 }

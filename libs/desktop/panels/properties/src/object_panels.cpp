@@ -215,7 +215,7 @@ void text_wrap_offset_row(AppState& state, uikit::Window& window, std::span<cons
     spec.width = grid.field_width;
     spec.spin_buttons = false;
     spec.enabled = grid.enabled;
-    if (auto v = committed(spin_field(window, spec)))
+    if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tr(state, cell.label)))))
       grid.result =
           edited_wrap_offsets(grid.offsets.value_or(WrapOffsets{0, 0, 0, 0}), cell.field, *v, grid.linked);
     if (row == 0 && col == 0) {
@@ -382,7 +382,8 @@ void stroke_number_row(AppState& state, uikit::Window& window, const StrokeColum
   RowCursor row = labelled_row(state, window, text, at.label, 60, at.gap);
   SpinFieldSpec spec = spin_spec(id, value, NumberFormat{suffix, decimals}, -kHuge, kHuge, 60, {}, false);
   take_declared_bounds(spec, state.engine, "object.stroke", key);
-  if (auto v = committed(spin_field(window, spec))) send(state, "object.stroke", one_key(key, finite_or_null(*v)));
+  if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tr(state, text)))))
+    send(state, "object.stroke", one_key(key, finite_or_null(*v)));
   row.end(21);
 }
 
@@ -417,7 +418,8 @@ void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns
   const std::string face = is_style ? shown : std::string(tr(state, shown));
   // The document's styles stand apart from the built-in types, under a line.
   const std::vector<std::size_t> line_before = styles.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{11};
-  if (auto pick = dropdown_select(window, "stype", face, entries, marked, 140, line_before)) {
+  if (auto pick = dropdown_select(window, "stype", uikit::AccessibleName(tr(state, "Type:")), face, entries, marked, 140,
+                                  line_before)) {
     if (*pick < 11)
       send(state, "object.stroke", stroke_type_params(*pick));
     else
@@ -470,8 +472,9 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
   const std::string popup = std::string(id) + "_popup";
   // The face names the current head; the list shows each head's picture.
   // Named for the end it sets: the one label "Start/End:" stands for both.
-  WidgetResponse face = combo_button_face(window, id, current_row ? tr(state, kArrowheads[*current_row].shown) : "",
-                                          140, 21, std::nullopt, tr(state, start ? "Start" : "End"));
+  WidgetResponse face =
+      combo_button_face(window, id, uikit::AccessibleName(tr(state, start ? "Start" : "End")),
+                        current_row ? tr(state, kArrowheads[*current_row].shown) : "", 140, 21);
   row.end(21);
   const bool mirrored = face_mirrored(window);
   if (face.clicked) ImGui::OpenPopup(popup.c_str());

@@ -158,7 +158,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     right_aligned_label(window, labels[i], label_width, block.right_to_left());
     block.at(x + label_width + 1, cell.y, field_width);
     fields[i].width = field_width;
-    if (auto v = committed(spin_field(window, fields[i])))
+    if (auto v = committed(spin_field(window, fields[i], uikit::AccessibleName(labels[i]))))
       params = transform_size_params(i, *v, linked, shown[2], shown[3], reference);
   }
   // Wrapped, the link stands under the reference point, beside the W and H
@@ -201,9 +201,9 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     if (icon.hovered) show_tooltip(window, tr(state, a.tip));
     second.at(a.x + 19, a.y, 54);
     SpinFieldSpec field = plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54);
-    field.label = tr(state, a.tip);
     take_declared_bounds(field, state.engine, "transform.set", a.key);
-    if (auto v = committed(spin_field(window, field))) edits.set(a.key, finite_or_null(*v));
+    // Marked by an icon: heard as the icon's hover text.
+    if (auto v = committed(spin_field(window, field, uikit::AccessibleName(tr(state, a.tip))))) edits.set(a.key, finite_or_null(*v));
   }
   second.end(46, 230);
   if (!edits.empty()) {

@@ -82,8 +82,8 @@ void show_character_section(AppState& state, uikit::Window& window) {
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
-  if (auto pick = dropdown_select(window, "cstyle", style.value_or("\u2014"), styles, marked, w, std::nullopt,
-                                  tr(state, "Font Style")))
+  if (auto pick = dropdown_select(window, "cstyle", uikit::AccessibleName(tr(state, "Font Style")),
+                                  style.value_or("\u2014"), styles, marked, w))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   ImGui::Dummy(ImVec2(1, 1));
 
@@ -93,10 +93,6 @@ void show_character_section(AppState& state, uikit::Window& window) {
   SpinFieldSpec leading = number_spec(lead.automatic ? "cleadauto" : "clead", lead.value, " pt", 2, 0, 5000, 0);
   leading.derived = lead.automatic;
   SpinFieldSpec tracking = number_spec("ctrack", number_at(chars, "tracking"), "", 0, -1000, 10000, 0);
-  // Named for what they set: the icons beside them say it to the eye.
-  size.label = tr(state, "Font Size");
-  leading.label = tr(state, "Leading");
-  tracking.label = tr(state, "Tracking");
   size.presets = leading.presets = kSizePresets;
   tracking.presets = kTrackingPresets;
   // Two columns of fields where each shows its value whole beside its
@@ -129,9 +125,10 @@ void show_character_section(AppState& state, uikit::Window& window) {
   };
   cell(0, 0, "font-size");
   size.name = tr(state, "Font Size");
-  if (auto v = committed(spin_field(window, size))) send(state, "type.char", attrs("size", finite_or_null(*v)));
+  // Heard as what they set: the icons beside them say it to the eye.
+  if (auto v = committed(spin_field(window, size, uikit::AccessibleName(size.name)))) send(state, "type.char", attrs("size", finite_or_null(*v)));
   cell(0, 1, "leading");
-  if (auto v = committed(spin_field(window, leading)))
+  if (auto v = committed(spin_field(window, leading, uikit::AccessibleName(tr(state, "Leading")))))
     send(state, "type.char",
          attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
   cell(1, 0, "kerning");
@@ -139,13 +136,14 @@ void show_character_section(AppState& state, uikit::Window& window) {
                 field);
   cell(1, 1, "tracking");
   tracking.step = 5;
-  if (auto v = committed(spin_field(window, tracking))) send(state, "type.char", attrs("tracking", finite_or_null(*v)));
+  if (auto v = committed(spin_field(window, tracking, uikit::AccessibleName(tr(state, "Tracking"))))) send(state, "type.char", attrs("tracking", finite_or_null(*v)));
   grid.end(one_column ? 99 : 47, w);
   ImGui::Dummy(ImVec2(1, 1));
 
   const std::string language = string_at(chars, "language").value_or("English: USA");
   RowBlock(state).at(0, 0, w);
-  WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21, std::nullopt, tr(state, "Language"));
+  WidgetResponse face =
+      combo_button_face(window, "clanguage", uikit::AccessibleName(tr(state, "Language")), tr(state, language), w, 21);
   // The language cut short is named whole in place of the field's name.
   if (face.hovered && !face.elided) show_tooltip(window, tr(state, "Language"));
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");

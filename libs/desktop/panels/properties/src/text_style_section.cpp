@@ -120,8 +120,9 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
   const TextStyleFace face = text_style_face(state.ui.language, tab, *attrs_result);
   const std::vector<StyleChoice> styles = tab == 1 ? character_style_choices(state) : paragraph_style_choices(state);
   RowBlock(state).at(0, 0, width);
-  WidgetResponse r = combo_button_face(window, "textstyle_face", {}, width, 34, std::nullopt,
-                                       tr(state, tab == 1 ? "Character Style" : "Paragraph Style"), face.shown);
+  WidgetResponse r = combo_button_face(window, "textstyle_face",
+                                       uikit::AccessibleName(tr(state, tab == 1 ? "Character Style" : "Paragraph Style")),
+                                       {}, width, 34, std::nullopt, face.shown);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The sample tile and the name read from the face's start, away from its
   // chevron: mirrored across the face in Arabic and Hebrew.

@@ -105,9 +105,8 @@ void color_mode_combo(AppState& state, uikit::Window& window, ColorPanelMode& mo
   static constexpr std::string_view kFaces[] = {"CMYK", "RGB", "Lab"};
   // Named for what it chooses: the face shows only the mode, and the label
   // before it is the swatch's name.
-  const std::string label(tr(state, "Color Mode"));
-  const WidgetResponse face = combo_button_face(window, "color_mode", kFaces[static_cast<std::size_t>(mode)],
-                                                64, 21, right_to_left, label);
+  const WidgetResponse face = combo_button_face(window, "color_mode", uikit::AccessibleName(tr(state, "Color Mode")),
+                                                kFaces[static_cast<std::size_t>(mode)], 64, 21, right_to_left);
   if (!begin_face_popup(window, face, "color_mode_popup", 64, 320, right_to_left)) return;
   show_color_mode_choices(window, mode, face_mirrored(window, right_to_left));
   ImGui::EndPopup();
@@ -245,8 +244,6 @@ std::optional<float> color_tint_row(const AppState& state, uikit::Window& window
   block.at(field_at, 0, 44);
   SpinFieldSpec spec;
   spec.id_source = "color_tint";
-  // Named as the slider beside it is: its letter stands beside the slider.
-  spec.label = tr(state, "Tint");
   spec.value = static_cast<double>(tint) * 100;
   spec.format = NumberFormat{"%", 0};
   spec.step = 1;
@@ -257,7 +254,8 @@ std::optional<float> color_tint_row(const AppState& state, uikit::Window& window
   // The slider steps it.
   spec.spin_buttons = false;
   spec.mirrored = block.right_to_left();
-  const SpinResult typed = spin_field(window, spec);
+  // Heard as the slider beside it is: its letter stands beside the slider.
+  const SpinResult typed = spin_field(window, spec, uikit::AccessibleName(tr(state, "Tint")));
   if (const auto* set = std::get_if<SpinSet>(&typed)) out = static_cast<float>(set->value / 100);
   block.end(21, field_at + 44);
   return out;

@@ -84,8 +84,8 @@ void draw_gradient_kind_row(AppState& state, uikit::Window& window, color::Gradi
       {"Type:", 0, 100,
        [&](float width) {
          if (std::optional<std::size_t> chosen =
-                 dropdown_select(window, "grad_type", gradient_kind_choices[current], gradient_kind_choices, current,
-                                 width, rtl))
+                 dropdown_select(window, "grad_type", uikit::AccessibleName(tr(state, "Type:")),
+                                 gradient_kind_choices[current], gradient_kind_choices, current, width, rtl))
            send(state, target, Value::object({{"kind", *chosen == 1 ? "radial" : "linear"}}));
        }},
       {{}, 0, 64,
@@ -109,7 +109,7 @@ void angle_field(AppState& state, uikit::Window& window, std::string_view target
   angle.step = 1;
   angle.width = 54;
   angle.mirrored = mirrored;
-  const SpinResult a = spin_field(window, angle);
+  const SpinResult a = spin_field(window, angle, uikit::AccessibleName(tr(state, "Angle:")));
   if (const auto* set = std::get_if<SpinSet>(&a)) send(state, target, Value::object({{"angle", json::finite_or_null(set->value)}}));
 }
 
@@ -124,7 +124,7 @@ void draw_gradient_stop_row(AppState& state, uikit::Window& window, std::span<co
     loc.step = 1;
     loc.width = width;
     loc.mirrored = rtl;
-    const SpinResult typed = spin_field(window, loc);
+    const SpinResult typed = spin_field(window, loc, uikit::AccessibleName(tr(state, "Location:")));
     if (const auto* set = std::get_if<SpinSet>(&typed); set && selected < stops.size())
       send(state, target,
            Value::object(

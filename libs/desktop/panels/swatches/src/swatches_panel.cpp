@@ -319,7 +319,7 @@ void draw_swatches_header(AppState& state, uikit::Window& window, const doc::Doc
   spec.step = 1;
   spec.width = 44;
   spec.mirrored = row.right_to_left();
-  const SpinResult r = spin_field(window, spec);
+  const SpinResult r = spin_field(window, spec, uikit::AccessibleName(tint_label));
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
     PanelCommand c = swatch_tint_command(set->value, stroke_front, selection_paint_target(state));
     run_panel_command(state, c.id, std::move(c.params));

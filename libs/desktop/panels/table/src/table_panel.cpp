@@ -196,7 +196,8 @@ void show_structure_rows(AppState& state, uikit::Window& window) {
   }
 }
 
-std::optional<double> count_field(uikit::Window& window, const char* id, std::optional<double> value) {
+std::optional<double> count_field(uikit::Window& window, const char* id, std::optional<double> value,
+                                  std::string_view heard) {
   SpinFieldSpec spec;
   spec.value = value;
   spec.step = 1;
@@ -206,7 +207,7 @@ std::optional<double> count_field(uikit::Window& window, const char* id, std::op
   spec.min = -std::numeric_limits<double>::infinity();
   spec.max = std::numeric_limits<double>::infinity();
   spec.width = 40;
-  const SpinResult r = spin_field(window, spec);
+  const SpinResult r = spin_field(window, spec, uikit::AccessibleName(heard));
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
 }
@@ -234,7 +235,7 @@ void show_option_rows(AppState& state, uikit::Window& window, const TablePanelMo
 
   row_label(state, window, "Header Rows", c);
   ImGui::SameLine();
-  if (std::optional<double> x = count_field(window, "tp_hdr", m.header_rows))
+  if (std::optional<double> x = count_field(window, "tp_hdr", m.header_rows, tr(state, "Header Rows")))
     if (std::optional<std::uint64_t> n = row_count_from_field(*x))
       run_plain(state, "table.options", json::Value::object({{"headerRows", *n}}));
   ImGui::SameLine();
@@ -245,7 +246,7 @@ void show_option_rows(AppState& state, uikit::Window& window, const TablePanelMo
   if (ImGui::GetContentRegionAvail().x < footer_width) ImGui::NewLine();
   row_label(state, window, "Footer Rows", c);
   ImGui::SameLine();
-  if (std::optional<double> x = count_field(window, "tp_ftr", m.footer_rows))
+  if (std::optional<double> x = count_field(window, "tp_ftr", m.footer_rows, tr(state, "Footer Rows")))
     if (std::optional<std::uint64_t> n = row_count_from_field(*x))
       run_plain(state, "table.options", json::Value::object({{"footerRows", *n}}));
 }

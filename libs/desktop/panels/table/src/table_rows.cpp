@@ -39,14 +39,11 @@ void grid_label(AppState& state, uikit::Window& window, std::string_view english
 }
 
 // A number field at least `width` wide and as wide as its value asks
-// ("11p10.667" was cut in 64 points); `label` names it where no label
-// beside it does.
-SpinFieldSpec number_field(const char* id, std::optional<double> value, FieldFormat format, float width,
-                           std::string_view label = {}) {
+// ("11p10.667" was cut in 64 points).
+SpinFieldSpec number_field(const char* id, std::optional<double> value, FieldFormat format, float width) {
   SpinFieldSpec spec;
   spec.value = value;
   spec.id_source = id;
-  spec.label = std::string(label);
   spec.format = std::move(format);
   if (std::holds_alternative<NumberFormat>(spec.format)) spec.step = 1;
   spec.width = width;
@@ -54,18 +51,19 @@ SpinFieldSpec number_field(const char* id, std::optional<double> value, FieldFor
   return spec;
 }
 
-// The field where the cursor stands; its value once set.
-std::optional<double> field_here(uikit::Window& window, const SpinFieldSpec& spec) {
-  const SpinResult r = spin_field(window, spec);
+// The field where the cursor stands, heard as the label of its grid row;
+// its value once set.
+std::optional<double> field_here(uikit::Window& window, const SpinFieldSpec& spec, std::string_view heard) {
+  const SpinResult r = spin_field(window, spec, uikit::AccessibleName(heard));
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
 }
 
 // A number field in the grid's next cell.
 std::optional<double> grid_field(uikit::Window& window, const char* id, std::optional<double> value,
-                                 FieldFormat format, float width) {
+                                 FieldFormat format, float width, std::string_view heard) {
   ImGui::TableNextColumn();
-  return field_here(window, number_field(id, value, std::move(format), width));
+  return field_here(window, number_field(id, value, std::move(format), width), heard);
 }
 
 const json::Value* record_at(const json::Value& list, std::uint64_t index) {
@@ -139,8 +137,7 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   const bool exactly = mode_value && mode_value->as_string() && *mode_value->as_string() == "exactly";
   const SpinFieldSpec rows_field = number_field("tp_rows", static_cast<double>(row_count), NumberFormat{}, 52);
   const SpinFieldSpec columns_field = number_field("tp_cols", static_cast<double>(column_count), NumberFormat{}, 52);
-  // Beside the mode list, which stands between it and its label.
-  const SpinFieldSpec height_field = number_field("tp_rowh", height, LengthFormat{unit}, 64, tr(state, "Row Height"));
+  const SpinFieldSpec height_field = number_field("tp_rowh", height, LengthFormat{unit}, 64);
   const SpinFieldSpec width_field =
       number_field("tp_colw", number_of(record_at(columns, view.column), "width"), LengthFormat{unit}, 64);
   const float needed = first + std::max(mode_width, rows_field.width) +
@@ -153,13 +150,13 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   ImGui::TableNextRow();
   grid_label(state, window, "Rows");
   ImGui::TableNextColumn();
-  if (std::optional<double> x = field_here(window, rows_field))
+  if (std::optional<double> x = field_here(window, rows_field, tr(state, "Rows")))
     if (std::optional<std::uint64_t> n = table_count_from_field(*x))
       resize = resize_table_command(true, table, row_count, *n);
   if (narrow) ImGui::TableNextRow();
   grid_label_text(window, columns_label);
   ImGui::TableNextColumn();
-  if (std::optional<double> x = field_here(window, columns_field))
+  if (std::optional<double> x = field_here(window, columns_field, columns_label))
     if (std::optional<std::uint64_t> n = table_count_from_field(*x))
       resize = resize_table_command(false, table, column_count, *n);
 
@@ -173,14 +170,16 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   // The mode alone, and the height alone: the selected rows keep their
   // own heights when the mode changes, and their modes when the height
   // does (the first row's sent with it overwrote the others').
-  std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", row_height_mode_list[exactly ? 1 : 0],
-                                                      row_height_mode_list, exactly ? 1 : 0, mode_width);
+  std::optional<std::size_t> picked =
+      dropdown_select(window, "tp_rowmode", uikit::AccessibleName(tr(state, "Row Height")),
+                      row_height_mode_list[exactly ? 1 : 0], row_height_mode_list, exactly ? 1 : 0, mode_width);
   if (picked)
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"mode", *picked == 1 ? "exactly" : "atLeast"}}));
   if (height_beside) ImGui::SameLine();
   else if (!narrow) ImGui::TableNextColumn();
-  if (std::optional<double> h = field_here(window, height_field))
+  // Beside the mode list, which stands between it and its label.
+  if (std::optional<double> h = field_here(window, height_field, tr(state, "Row Height")))
     (void)run_command_from_gui(state, "table.setRowHeight", json::Value::object({{"height", *h}}));
   if (!narrow) grid_label(state, window, "");
 
@@ -189,7 +188,7 @@ void draw_table_grid(const TableGridView& view, uikit::Window& window) {
   // An empty cell under the mode list: the width stands under the height.
   if (!narrow) ImGui::TableNextColumn();
   ImGui::TableNextColumn();
-  if (std::optional<double> w = field_here(window, width_field))
+  if (std::optional<double> w = field_here(window, width_field, tr(state, "Column Width")))
     (void)run_command_from_gui(state, "table.setColumnWidth", json::Value::object({{"width", *w}}));
   end_grid();
 
@@ -258,7 +257,8 @@ void draw_table_insets_grid(const InsetsView& view, uikit::Window& window) {
     if (i % 2 == 0) ImGui::TableNextRow();
     grid_label(state, window, kSides[i]);
     const std::optional<double> shown = i < insets.size() ? std::optional<double>(insets[i]) : std::nullopt;
-    if (std::optional<double> v = grid_field(window, kIds[i], shown, LengthFormat{unit}, 56)) changed = {i, *v};
+    if (std::optional<double> v = grid_field(window, kIds[i], shown, LengthFormat{unit}, 56, tr(state, kSides[i])))
+      changed = {i, *v};
   }
   end_grid();
   if (changed) {

@@ -91,7 +91,8 @@ void language_choice_list(AppState& state, const std::string& language) {
 
 void show_language_row(AppState& state, uikit::Window& window, const std::string& language) {
   const LabelledCell cells[] = {{"Language", 60, 170, [&](float width) {
-    WidgetResponse face = combo_button_face(window, "char_language", tr(state, language), width, 21, rtl(state));
+    WidgetResponse face = combo_button_face(window, "char_language", uikit::AccessibleName(tr(state, "Language")),
+                                            tr(state, language), width, 21, rtl(state));
     if (face.clicked) ImGui::OpenPopup("char_language_popup");
     // The list hangs from the face's reading start.
     if (rtl(state))
@@ -111,8 +112,8 @@ void show_digits_row(AppState& state, uikit::Window& window, const std::string& 
     labels.push_back(std::string(tr(state, d.label)));
   }
   const LabelledCell cells[] = {{"Digits", 60, 120, [&](float) {
-    if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120,
-                                      rtl(state), tr(state, "Digits")))
+    if (auto picked = dropdown_select(window, "char_digits", uikit::AccessibleName(tr(state, "Digits")),
+                                      tr(state, digits_label(digits)), labels, marked, 120, rtl(state)))
       send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
   }}};
   labelled_row(state, window, cells);
@@ -256,9 +257,10 @@ void draw_char_grid(const CharGridView& view, uikit::Window& window) {
   ImGui::PushID("chargrid");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
   const json::Value& para = result.is_object() && result.find("para") ? result["para"] : json::Value();
-  auto number_field = [&](const char* id, const char* key, FieldFormat format, float width) {
-    if (auto v = committed(
-            spin_field(window, grid_field(state, id, number_at(chars, key), std::move(format), width, "type.char", key))))
+  auto number_field = [&](const char* id, const char* key, FieldFormat format, float width, const char* label) {
+    if (auto v = committed(spin_field(window, grid_field(state, id, number_at(chars, key), std::move(format), width,
+                                                         "type.char", key),
+                                      uikit::AccessibleName(tr(state, label)))))
       send(state, "type.char", attrs(key, finite_or_null(*v)));
   };
   const LeadingShown lead = leading_shown(chars, para);
@@ -266,11 +268,12 @@ void draw_char_grid(const CharGridView& view, uikit::Window& window) {
   // The fields narrow, down to 44 points, where the panel is narrower than
   // the rows.
   const LabelledCell size_leading[] = {
-      {"Size", 52, 60, [&](float w) { number_field("pcs", "size", NumberFormat{" pt", 2}, w); }, 44},
+      {"Size", 52, 60, [&](float w) { number_field("pcs", "size", NumberFormat{" pt", 2}, w, "Size"); }, 44},
       {"Leading", 52, 70,
        [&](float w) {
          if (auto v = committed(spin_field(
-                 window, grid_field(state, "pcl", lead.value, NumberFormat{suffix, 2}, w, "type.char", "leading"))))
+                 window, grid_field(state, "pcl", lead.value, NumberFormat{suffix, 2}, w, "type.char", "leading"),
+                 uikit::AccessibleName(tr(state, "Leading")))))
            send(state, "type.char",
                 attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
        },
@@ -290,11 +293,11 @@ void draw_char_grid(const CharGridView& view, uikit::Window& window) {
                        w);
        },
        kerning},
-      {"Tracking", 52, 70, [&](float w) { number_field("pct", "tracking", NumberFormat{"", 0}, w); }, 44},
+      {"Tracking", 52, 70, [&](float w) { number_field("pct", "tracking", NumberFormat{"", 0}, w, "Tracking"); }, 44},
   };
   labelled_row(state, window, kerning_tracking);
   const LabelledCell baseline[] = {
-      {"Baseline", 52, 70, [&](float w) { number_field("pcb", "baselineShift", NumberFormat{" pt", 2}, w); }, 44}};
+      {"Baseline", 52, 70, [&](float w) { number_field("pcb", "baselineShift", NumberFormat{" pt", 2}, w, "Baseline"); }, 44}};
   labelled_row(state, window, baseline);
   ImGui::PopStyleVar();
   ImGui::PopID();
@@ -316,7 +319,8 @@ void draw_para_grid(const ParaGridView& view, uikit::Window& window) {
       const std::string id = "pp" + std::to_string(i) + (side ? "b" : "a");
       const char* key = kRows[i][side * 2 + 1];
       if (auto v = committed(
-              spin_field(window, grid_field(state, id, number_at(para, key), LengthFormat{unit}, width, "type.para", key))))
+              spin_field(window, grid_field(state, id, number_at(para, key), LengthFormat{unit}, width, "type.para", key),
+                         uikit::AccessibleName(tr(state, kRows[i][side * 2])))))
         send(state, "type.para", attrs(key, finite_or_null(*v)));
     };
     const LabelledCell cells[] = {{kRows[i][0], 44, 64, [&](float w) { field(0, w); }, 40},
@@ -336,7 +340,8 @@ void draw_para_grid(const ParaGridView& view, uikit::Window& window) {
     SpinFieldSpec spec = spin_spec(d.id, number_at(para, d.key), NumberFormat{"", 0}, 0,
                                    static_cast<double>(d.largest), width, {}, false);
     spec.name = tr(state, d.label);
-    if (auto v = committed(spin_field(window, spec))) send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
+    if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(spec.name))))
+      send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
   };
   const LabelledCell drops[] = {{kDrops[0].label, 44, 64, [&](float w) { drop_field(kDrops[0], w); }, 32},
                                 {kDrops[1].label, 44, 64, [&](float w) { drop_field(kDrops[1], w); }, 32}};
@@ -445,8 +450,8 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
   RowBlock(state).at(0, 0, 220);
-  if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220, rtl(state),
-                                  tr(state, "Font Style")))
+  if (auto pick = dropdown_select(window, "font_style", uikit::AccessibleName(tr(state, "Font Style")),
+                                  style.value_or("\u2014"), styles, marked, 220, rtl(state)))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   if (string_at(chars, "fontFamily")) variable_font_block(state, window, family, style.value_or("Regular"));
 

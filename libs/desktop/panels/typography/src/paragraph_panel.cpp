@@ -137,7 +137,9 @@ void show_shading_border_row(AppState& state, uikit::Window& window, const json:
     for (std::size_t i = 0; i < swatches.size(); ++i)
       if (swatches[i] == colour) marked = i;
     // The colour is sent as the command's own member, not inside "attrs".
-    if (auto pick = dropdown_select(window, std::string("pbs") + text, colour, swatches, marked, 110, rtl(state)))
+    // Beside the check box, with no label of its own.
+    if (auto pick = dropdown_select(window, std::string("pbs") + text, uikit::AccessibleName(tr(state, "Color")), colour,
+                                    swatches, marked, 110, rtl(state)))
       send(state, "type.para", json::Value::object({{colour_key, swatches[*pick]}}));
     row.next(field, 6);
     if (shading) {
@@ -145,11 +147,14 @@ void show_shading_border_row(AppState& state, uikit::Window& window, const json:
       if (tint) *tint *= 100;
       SpinFieldSpec spec = plain("pshtint", tint, "%", 0, field);
       take_declared_bounds(spec, state.engine, "type.para", "attrs.shadingTint", 100);
-      if (auto v = committed(spin_field(window, spec))) send(state, "type.para", shading_tint_params(*v));
+      // Beside the check box and the colour, with no label of its own.
+      if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tr(state, "Tint")))))
+        send(state, "type.para", shading_tint_params(*v));
     } else {
       SpinFieldSpec spec = plain("pbw", first_number(para, "borderWeights"), " pt", 2, field);
       take_declared_bounds(spec, state.engine, "type.para", "attrs.borderWeights");
-      if (auto v = committed(spin_field(window, spec))) send(state, "type.para", border_weight_params(*v));
+      if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tr(state, "Weight")))))
+        send(state, "type.para", border_weight_params(*v));
     }
   }
   row.end(21);
@@ -307,7 +312,8 @@ void show_shading_border_offsets_row(AppState& state, uikit::Window& window, con
   const LabelledCell cells[] = {{"Offsets", 0, 50, [&](float) {
     SpinFieldSpec spec = plain("pbo", offset, " pt", 2, 50);
     take_declared_bounds(spec, state.engine, "type.para", "attrs.borderOffsets");
-    if (auto v = committed(spin_field(window, spec))) send(state, "type.para", border_offset_params(*v));
+    if (auto v = committed(spin_field(window, spec, uikit::AccessibleName(tr(state, "Offsets")))))
+      send(state, "type.para", border_offset_params(*v));
   }}};
   labelled_row(state, window, cells);
 }
@@ -341,7 +347,8 @@ void show_paragraph_style_row(AppState& state, uikit::Window& window, const json
   }
   const std::string face = paragraph_style_face(state.ui.language, style, overrides);
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
-    if (auto pick = dropdown_select(window, "para_style", face, shown, marked, 190, rtl(state), tr(state, "Style")))
+    if (auto pick = dropdown_select(window, "para_style", uikit::AccessibleName(tr(state, "Style")), face, shown, marked,
+                                    190, rtl(state)))
       send(state, "style.paragraph.apply",
            json::Value::object({{"name", choices[*pick].name}, {"clearOverrides", false}}));
   }}};

@@ -48,6 +48,20 @@ enum class AccessRole : std::uint8_t {
   popup_menu,
 };
 
+// The words assistive technology says for a control: the label beside
+// it, its caption, its tooltip or the name its panel gives it, in the
+// interface's language. It has no empty default, so a control cannot be
+// made without one: each control its caller names takes it as a required
+// argument.
+class AccessibleName {
+ public:
+  explicit AccessibleName(std::string_view words) : words_(words) {}
+  const std::string& words() const { return words_; }
+
+ private:
+  std::string words_;
+};
+
 // The role's name as ui.inspect lists it ("menu item", "check box").
 std::string_view access_role_name(AccessRole role);
 // Whether a widget of the role is pressed to use it (a button, a menu

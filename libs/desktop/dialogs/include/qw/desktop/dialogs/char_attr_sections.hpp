@@ -47,8 +47,11 @@ void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldConte
                                     std::string_view label);
 void edit_dialog_char_attr_choice(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                                   std::span<const CharAttrChoice> choices);
-void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
-                                  std::string_view suffix, double scale, double minimum, double maximum);
+// A number field heard as `label` (the English of the row's label, which
+// the dialog translates).
+void edit_dialog_char_attr_number(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view label,
+                                  std::string_view name, std::string_view suffix, double scale, double minimum,
+                                  double maximum);
 // The document's swatches by name, after a first entry (the empty text)
 // labelled `first` when one is given.
 void edit_dialog_char_attr_swatch(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,

@@ -118,11 +118,11 @@ float combo_face_text_room(float width);
 // The face's width that leaves `text_width` room for its text.
 float combo_face_width_for(float text_width);
 // Recorded under `id` as a drop-down showing `text` (or `value`, for a face
-// its caller paints), named `label` where given (else by the label beside
-// it, as a field is).
-WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height, std::optional<bool> mirrored = std::nullopt,
-                                 std::optional<std::string_view> label = std::nullopt,
+// its caller paints), heard as `heard` (the label beside it, or what it
+// picks where none stands there): never by the value it shows.
+WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                                 std::string_view text, float width, float height,
+                                 std::optional<bool> mirrored = std::nullopt,
                                  std::optional<std::string_view> value = std::nullopt);
 // Places the popup opened next below `anchor`, hanging from its reading
 // start: its left edge, or with `rtl` its right edge; above it where there
@@ -136,22 +136,22 @@ bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored = s
 bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const std::string& popup, float min_width,
                       float max_height, std::optional<bool> mirrored = std::nullopt);
 // The face, and its popup list of options below it, hanging from the
-// face's reading start; the index chosen. The face is named `label` where
-// given (see `combo_button_face`); each option is a menu item recorded as
+// face's reading start; the index chosen. The face is heard as `heard`
+// (see `combo_button_face`); each option is a menu item recorded as
 // "<id>:<index>", the current one checked.
-std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id,
+                                           const uikit::AccessibleName& heard, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, std::optional<bool> mirrored = std::nullopt,
-                                           std::optional<std::string_view> label = std::nullopt);
+                                           float width, std::optional<bool> mirrored = std::nullopt);
 // The same with a separator line drawn before each option whose index is
 // in `separators_before`: the lines cannot be picked and the options keep
 // their indices. Each line is recorded as "<id>:separator:<index>". The
 // list is as wide as the face, or `least_list_width` where that is wider.
-std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id,
+                                           const uikit::AccessibleName& heard, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
-                                           std::optional<bool> mirrored = std::nullopt, float least_list_width = 0,
-                                           std::optional<std::string_view> label = std::nullopt);
+                                           std::optional<bool> mirrored = std::nullopt, float least_list_width = 0);
 // The "more" row of a panel section: a row across the available width, 14
 // high, whose last 26 points (the first in a mirrored row) are a button
 // named `id` showing three dots, with `tooltip` on hover; true when

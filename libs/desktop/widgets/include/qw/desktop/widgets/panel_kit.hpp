@@ -69,17 +69,18 @@ void reflect_box(ImDrawList* painter, int first, ImVec2 min, ImVec2 max);
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text);
 
 // A single-line text field over `buffer`, `width` points wide, with a hint
-// shown while it is empty; true when the text changed this frame.
-bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width,
-                std::string_view hint = {}, std::optional<std::string_view> label = std::nullopt);
+// shown while it is empty; true when the text changed this frame. Heard
+// as `heard`: the label beside it, or its hint where none stands there.
+bool text_field(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string& buffer,
+                float width, std::string_view hint = {});
 // A multi-line text box over `buffer` of `size` points, the hint drawn in
 // `hint_color` while it is empty and not being typed in; true when the
 // text changed this frame. Recorded under `id`, showing `value` where
 // given (the text it stands for, where the box holds another form of it),
-// named `label` where given (else by its hint).
-bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size,
-              std::string_view hint = {}, ImU32 hint_color = 0, std::optional<std::string_view> value = std::nullopt,
-              std::optional<std::string_view> label = std::nullopt);
+// heard as `heard`.
+bool text_box(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string& buffer,
+              ImVec2 size, std::string_view hint = {}, ImU32 hint_color = 0,
+              std::optional<std::string_view> value = std::nullopt);
 
 // The toolkit's single-line text field over `text`'s own storage (grown
 // as the text grows), `width` points wide, with a hint while it is empty;

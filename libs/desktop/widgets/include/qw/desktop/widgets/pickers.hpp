@@ -15,6 +15,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -51,13 +52,13 @@ inline constexpr float kFontComboFaceHeight = 21;
 enum class FontFace : std::uint8_t { plain, search };
 // The combo box: a dropdown face (its identity from `id`, `width` points
 // wide, 21 high, as the other dropdowns) and below it its popup, at most 440
-// points high; the family picked this frame, if any. The face is named
-// `label` where given.
-std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
+// points high; the family picked this frame, if any. The face is heard
+// as `heard`.
+std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id,
+                                             const uikit::AccessibleName& heard, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
                                              bool names_in_english, const FontListDrawer& list,
-                                             FontFace face = FontFace::plain,
-                                             std::optional<std::string_view> label = std::nullopt);
+                                             FontFace face = FontFace::plain);
 
 // ---- Swatch pickers ----
 

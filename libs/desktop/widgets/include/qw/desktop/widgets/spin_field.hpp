@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qw/geom/units.hpp"
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -40,10 +41,6 @@ struct SpinFieldSpec {
   std::optional<double> step;   // none: 1, or the unit's own step for a length
   std::string id_source;        // stable from frame to frame
   std::string name;             // as its label reads, for the notice a refused value gets
-  // What assistive technology calls it where no label beside it says so
-  // (a field marked by an icon is named by the icon's tooltip); empty: by
-  // that label.
-  std::string label;
   std::vector<double> presets;
   FieldFormat format = NumberFormat{};
   double min = -1e9;
@@ -125,7 +122,9 @@ void take_declared_bounds(SpinFieldSpec& spec, const engine::Engine& engine, std
                           std::string_view parameter, double shown_per_sent = 1);
 
 // The field, `width` × 21 points; its rectangle and shown text are recorded
-// under `id_source` for tests and control clients.
-SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec);
+// under `id_source` for tests and control clients, and assistive
+// technology hears it as `heard` (the label beside it, or the tooltip of
+// the icon that marks it).
+SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec, const uikit::AccessibleName& heard);
 
 }  // namespace qw::desktop
