@@ -125,4 +125,49 @@ shot step-and-repeat-grid
 click dialog_cancel
 until_ui '.dialog == null' || fail "Cancel left Step and Repeat open"
 ok "Step and Repeat with the grid box ticked keeps OK and Cancel whole"
+
+# --- at 900 × 600: check boxes and the sections' "more" rows ---------------------------
+app --method ui.resize '{"width": 900, "height": 600}' >/dev/null
+until_ui '.window == [900, 600]' || fail "the window is $(jq -c .window "$t/now.json"), not 900 × 600"
+# shown_check_boxes_inside: every check box shown in a panel lies whole
+# inside that panel's body, its label on one line or, where the line would
+# run past the body, on two (a point of slack).
+shown_check_boxes_inside() {
+  jq -e '. as $u | [.widgetRoles | to_entries[] | select(.value == "check box") | .key
+      | select(((($u.notShown // []) | index(.)) == null) and $u.widgets[.] != null and $u.widgets[.][3] > 0)] as $boxes
+    | [$u.widgets | to_entries[] | select(.key | startswith("panel_body:")) | .value] as $bodies
+    | all($boxes[]; $u.widgets[.] as $r
+        | [$bodies[] | select($r[0] >= .[0] - 1 and $r[0] <= .[0] + .[2] and $r[1] >= .[1] - 1 and $r[1] <= .[1] + .[3])] as $in
+        | ($in | length) == 0 or any($in[]; $r[0] + $r[2] <= .[0] + .[2] + 1 and $r[1] + $r[3] <= .[1] + .[3] + 1))' \
+    "$t/now.json" >/dev/null
+}
+app text.select '{"story": 38, "anchor": 4, "focus": 4}' >/dev/null
+for panel in paragraph trackChanges; do
+  app window.panel "{\"panel\": \"$panel\"}" >/dev/null
+  until_ui ".widgets[\"panel_body:$panel\"] != null" || fail "the $panel panel did not open"
+  sleep 0.5
+  app --method ui.inspect >"$t/now.json"
+  shot "check-boxes-$panel-900x600"
+  shown_check_boxes_inside || fail "a check box runs past the $panel panel at 900 × 600: $(jq -c '. as $u
+    | [.widgetRoles | to_entries[] | select(.value == "check box") | .key | {(.): $u.widgets[.]}]' "$t/now.json")"
+done
+ok "at 900 × 600 each check box of the Paragraph and Track Changes panels stands whole inside its panel"
+
+# Each "more" row's button is named by its row's top edge; a real click on
+# Transform's, the first, opens the Info panel.
+app selection.set '{"ids": [43]}' >/dev/null
+app window.panel '{"panel": "properties"}' >/dev/null
+until_ui '[.widgets | to_entries[] | select((.key | test("more:[0-9]+$")) and .value[3] > 0)] | length > 0' ||
+  fail "the Properties panel shows no \"more\" row: $(jq -c '[.widgets | keys[] | select(test("more"))]' "$t/now.json")"
+jq -e '[.widgets | to_entries[] | select((.key | test("more:[0-9]+$")) and .value[3] > 0)]
+    | all(.[]; (.key | capture("more:(?<top>[0-9]+)$").top | tonumber) == (.value[1] | floor)
+        and .value[2] == 26 and .value[3] == 14)' "$t/now.json" >/dev/null ||
+  fail "a \"more\" row is not named by its top edge: $(jq -c '[.widgets | to_entries[] | select(.key | test("more:"))]' "$t/now.json")"
+first_more=$(jq -r '[.widgets | to_entries[] | select((.key | test("more:[0-9]+$")) and .value[3] > 0)]
+    | sort_by(.value[1]) | .[0].key' "$t/now.json")
+[ "$(jq -r --arg n "$first_more" '.widgetLabels[$n]' "$t/now.json")" != null ] || fail "$first_more has no name"
+click "$first_more"
+until_ui '.widgets["panel_body:info"] != null' || fail "a click on $first_more opened no Info panel"
+shot more-opens-info-900x600
+ok "the \"more\" rows are named by their top edges ($first_more first) and a click on Transform's opens Info"
 quit

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <optional>
 
 #include "qw/base/log.hpp"
+#include "qw/base/saturate.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
@@ -467,13 +472,19 @@ void paint_tick_box(ImDrawList* dl, ImVec2 min, std::string_view id, TickLook lo
     uikit::record_drawn_states(id, look == TickLook::ticked ? uikit::access_state::checked : uikit::access_state::mixed);
 }
 
-bool overflow_menu_button(uikit::Window& window, std::string_view id, std::string_view tooltip, bool mirrored) {
+WidgetResponse overflow_menu_button(uikit::Window& window, std::string_view language, bool mirrored) {
   const BarColors c = bar_colors(window);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 26.0f);
   const WidgetResponse row = allocate({}, width, 14);
   const ImVec2 below = ImGui::GetCursorScreenPos();
   const float x0 = mirrored ? row.min.x : row.max.x - 26;
   ImGui::SetCursorScreenPos(ImVec2(x0, row.min.y));
+  // Known by the row's top edge: a "more" row elsewhere in the panel is
+  // another button, and the same row drawn again is the same one.
+  const std::int64_t top = std::clamp<std::int64_t>(truncated_int64(row.min.y), std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max());
+  const std::string id = "more:" + std::to_string(top);
+  const std::string_view tooltip = translate_ui_text(language, "More Options");
   const WidgetResponse r = allocate(id, 26, 14, {.label = tooltip});
   ImGui::SetCursorScreenPos(below);
   const float cy = (row.min.y + row.max.y) / 2;
@@ -482,7 +493,7 @@ bool overflow_menu_button(uikit::Window& window, std::string_view id, std::strin
     dl->AddCircleFilled(ImVec2(mirrored ? row.min.x + from_end : row.max.x - from_end, cy), 1.9f,
                         r.hovered ? c.at(8) : c.at(11));
   control_tooltip(window, tooltip, r.hovered);
-  return r.clicked;
+  return r;
 }
 
 float check_box_width(uikit::Window& window, std::string_view text) {

@@ -213,7 +213,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   ImGui::Dummy(ImVec2(1, 2));
   rotate_flip_row(state, window);
   // The "more" row under them, named for the panel it opens.
-  if (overflow_menu_button(window, "transform_more", tr(state, "More Options"), rtl(state))) open_panel(state, "info");
+  if (overflow_menu_button(window, state.ui.language, rtl(state)).clicked) open_panel(state, "info");
 }
 
 void text_blocks(AppState& state, uikit::Window& window) {
@@ -277,7 +277,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     between_sections(state, window, "Text Wrap");
     const uikit::RecordedNamePrefix own(kOwnNames);
     text_wrap_row(state, window, wrap_mode_name(first.extras->wrap->mode), first.extras->wrap->invert);
-    if (overflow_menu_button(window, "wrap_more", tr(state, "More Options"), rtl(state))) open_panel(state, "textWrap");
+    if (overflow_menu_button(window, state.ui.language, rtl(state)).clicked) open_panel(state, "textWrap");
   }
   between_sections(state, window, "Quick Actions");
   show_quick_actions(state, window, quick_actions_for(false, summary.first_is_text_frame, summary.kind_label),

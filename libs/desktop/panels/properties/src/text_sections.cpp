@@ -49,8 +49,8 @@ void icon_at(uikit::Window& window, const char* icon, ImVec2 min, float side) {
 
 // The section's "more" row: three dots at its end (the left end in Arabic
 // and Hebrew); true when clicked.
-bool more_row(AppState& state, uikit::Window& window, std::string_view id) {
-  return overflow_menu_button(window, id, tr(state, "More Options"), rtl(state));
+bool more_row(AppState& state, uikit::Window& window) {
+  return overflow_menu_button(window, state.ui.language, rtl(state)).clicked;
 }
 
 // The languages, the one applied marked, in a list at most 320 points
@@ -153,7 +153,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
     language_popup(state, w, language);
     ImGui::EndPopup();
   }
-  if (more_row(state, window, "char_more")) open_panel(state, "character");
+  if (more_row(state, window)) open_panel(state, "character");
   ImGui::PopID();
 }
 
@@ -204,7 +204,7 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
   const std::uint8_t current =
       para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
   paragraph_alignment_buttons(state, window, current);
-  if (more_row(state, window, "para_more")) open_panel(state, "paragraph");
+  if (more_row(state, window)) open_panel(state, "paragraph");
 }
 
 namespace {

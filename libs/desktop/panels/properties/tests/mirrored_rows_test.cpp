@@ -4,6 +4,7 @@
 // what it sent left to right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop::properties {
 namespace {
@@ -62,10 +64,20 @@ struct Panel {
       testing::run(state, "text.insert", R"({"text": "Hello"})");
     }
   }
-  // A segment is named after its shown, translated text.
+  // A segment is named after its shown, translated text; "more#N" is the
+  // Nth "more" button from the top, named by its row's top edge.
   WidgetRect rect(std::string_view name) {
     std::string shown(name);
     if (name.starts_with("seg:")) shown = "seg:" + std::string(translate_ui_text(state.ui.language, name.substr(4)));
+    if (name.starts_with("more#")) {
+      std::vector<WidgetRect> rows;
+      for (const auto& [n, r] : uikit::recent_widget_rects(driver.window->widget_store()))
+        if (n.find("more:") != std::string::npos) rows.push_back(r);
+      std::ranges::sort(rows, {}, [](const WidgetRect& r) { return r.min.y; });
+      const std::size_t index = static_cast<std::size_t>(std::stoi(std::string(name.substr(5))));
+      EXPECT_LT(index, rows.size()) << name << " is not drawn";
+      return index < rows.size() ? rows[index] : WidgetRect{};
+    }
     std::optional<WidgetRect> r = find_widget_rect(driver.window->widget_store(), shown);
     EXPECT_TRUE(r) << name << " is not drawn";
     return r.value_or(WidgetRect{});
@@ -99,7 +111,7 @@ TEST(MirroredRows, ControlsSwapSidesInArabicAndHebrew) {
       {Mode::object, "x", "width"},
       {Mode::object, "width", "constrain_wh"},
       {Mode::object, "p_rot", "p_sx"},
-      {Mode::object, "rotflip0", "transform_more"},
+      {Mode::object, "rotflip0", "more#0"},
       // Appearance: chip, link label, field and preview box in that order.
       {Mode::object, "fillchip", "properties_sw"},
       {Mode::object, "appearance_stroke", "properties_sw"},
@@ -110,7 +122,7 @@ TEST(MirroredRows, ControlsSwapSidesInArabicAndHebrew) {
       // quick actions' halves.
       {Mode::object, "align_to", "objalign0"},
       {Mode::object, "properties_wrapmode0", "properties_wrap_invert"},
-      {Mode::object, "properties_wrap_invert", "properties_wrap_more"},
+      {Mode::object, "properties_wrap_invert", "more#1"},
       {Mode::object, "quick_arrange", "quick_lock"},
       {Mode::object, "properties_flex_create", "properties_title:Rectangle"},
       // A text frame: columns before gutter before Options; the style
@@ -151,7 +163,7 @@ TEST(MirroredRows, RowsStartAtTheRightEdgeInsideThePanel) {
   const WidgetRect x_ltr = p.rect("x"), arrange_ltr = p.rect("quick_arrange");
   p.in("ar");
   for (const char* name : {"x", "width", "constrain_wh", "fillchip", "stroketype", "opmore", "align_to", "objalign5",
-                           "properties_wrap_more", "quick_arrange", "quick_lock", "properties_flex_size_link", "properties_flex_wrap"}) {
+                           "more#1", "quick_arrange", "quick_lock", "properties_flex_size_link", "properties_flex_wrap"}) {
     const WidgetRect r = p.rect(name);
     EXPECT_GE(r.min.x, 0) << name;
     EXPECT_LE(r.max.x, kWidth) << name;

@@ -265,37 +265,55 @@ TEST(PanelInWindow, TheEffectsGroupBoxesOfAFrameAreGreyedOut) {
 // A section's "more" row ends in three dots, the last 26 points of a row
 // 14 high: after Transform, after Text Wrap, and the Character and
 // Paragraph sections' (it drew the outlined square of an icon that does not
-// exist).
+// exist). Each is the button "more:" and its row's top edge, whatever the
+// section.
 TEST(PanelInWindow, MoreRowsEndInThreeDots) {
   PanelInWindow p(properties_body);
   select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
   p.driver.frames(3);
-  auto dots = [&](std::string_view name) {
-    const std::optional<WidgetRect> r = p.widget(name);
-    EXPECT_TRUE(r) << name;
-    if (!r) return;
-    EXPECT_FLOAT_EQ(r->max.x - r->min.x, 26) << name;
-    EXPECT_FLOAT_EQ(r->max.y - r->min.y, 14) << name;
+  // The "more" buttons drawn, top to bottom.
+  auto more_rows = [&] {
+    std::vector<std::pair<std::string, WidgetRect>> rows;
+    for (const auto& [name, r] : uikit::recent_widget_rects(p.window->widget_store()))
+      if (name.find("more:") != std::string::npos) rows.emplace_back(name, r);
+    std::ranges::sort(rows, {}, [](const auto& row) { return row.second.min.y; });
+    return rows;
+  };
+  auto dots = [&](const std::string& name, const WidgetRect& r) {
+    EXPECT_TRUE(name.ends_with("more:" + std::to_string(static_cast<int>(r.min.y)))) << name;
+    EXPECT_FLOAT_EQ(r.max.x - r.min.x, 26) << name;
+    EXPECT_FLOAT_EQ(r.max.y - r.min.y, 14) << name;
+    EXPECT_EQ(r.label, std::optional<std::string>("More Options")) << name;
     auto image = p.window->screenshot(1);
     ASSERT_TRUE(image) << image.error().message;
     auto at = [&](float x, float y) {
       return static_cast<int>(
           image->rgba[(static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4]);
     };
-    const float cy = (r->min.y + r->max.y) / 2;
-    const int ground = at(r->min.x + 1, r->min.y + 1);
+    const float cy = (r.min.y + r.max.y) / 2;
+    const int ground = at(r.min.x + 1, r.min.y + 1);
     for (float from_end : {22.f, 15.f, 8.f})
-      EXPECT_GT(std::abs(at(r->max.x - from_end, cy) - ground), 40) << name << ": no dot " << from_end;
+      EXPECT_GT(std::abs(at(r.max.x - from_end, cy) - ground), 40) << name << ": no dot " << from_end;
     // Between the dots, and where a square's sides stood, the row is blank.
     for (float from_end : {18.5f, 11.5f, 3.f, 26.f})
-      EXPECT_LT(std::abs(at(r->max.x - from_end, cy) - ground), 20) << name << " at " << from_end;
+      EXPECT_LT(std::abs(at(r.max.x - from_end, cy) - ground), 20) << name << " at " << from_end;
   };
-  dots("transform_more");
-  dots("properties_wrap_more");
+  // Transform's and Text Wrap's; a click on the first opens Info.
+  const auto object_rows = more_rows();
+  ASSERT_EQ(object_rows.size(), 2u);
+  for (const auto& [name, r] : object_rows) dots(name, r);
+  (void)p.sent();
+  ASSERT_TRUE(p.click(object_rows[0].first));
+  const std::vector<CommandCallRecord> opened = p.sent();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back().id, "window.panel");
+  EXPECT_EQ(opened.back().params, json::Value::object({{"panel", "info"}}));
   p.text_document("Hello");
   p.driver.frames(3);
-  dots("char_more");
-  dots("para_more");
+  // The Character and Paragraph sections'.
+  const auto text_rows = more_rows();
+  ASSERT_GE(text_rows.size(), 2u);
+  for (const auto& [name, r] : text_rows) dots(name, r);
 }
 
 TEST(PanelInWindow, DocumentSectionSendsThePageCount) {

@@ -154,9 +154,11 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
                                            std::optional<bool> mirrored = std::nullopt, float least_list_width = 0);
 // The "more" row of a panel section: a row across the available width, 14
 // high, whose last 26 points (the first in a mirrored row) are a button
-// named `id` showing three dots, with `tooltip` on hover; true when
-// clicked.
-bool overflow_menu_button(uikit::Window& window, std::string_view id, std::string_view tooltip, bool mirrored);
+// showing three dots, with "More Options" in `language` on hover. The
+// button is "more:" and the row's top edge in whole points ("more:412"):
+// rows at different heights are different buttons, two at the same top
+// edge in one layout the same one. What a click opens is the caller's.
+WidgetResponse overflow_menu_button(uikit::Window& window, std::string_view language, bool mirrored);
 // Named `label` where given (what a glyph stands for), else by its text.
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width,
                                 std::optional<std::string_view> label = std::nullopt);
