@@ -56,7 +56,7 @@ void end_hidden_panel_drags(AppState& state, uikit::Window& window) {
 void draw_central_area(AppState& state, uikit::Window& window, UiRegion& region, const UiPalette& palette,
                        bool presentation) {
   // The area's own fill lies under everything the central area shows.
-  ImGui::GetBackgroundDrawList()->AddRectFilled(region.min, region.max, palette[16]);
+  ImGui::GetBackgroundDrawList()->AddRectFilled(region.min, region.max, palette[kPaletteCentralArea]);
   if (!document_active(state)) {
     show_welcome_host(state, window, region, palette);
     return;

@@ -30,9 +30,8 @@ constexpr float kShortcutGap = 10;
 
 ImU32 menu_text_colour(uikit::Window& window, bool enabled) {
   if (!enabled) return ImGui::GetColorU32(ImGuiCol_TextDisabled);
-  // The bars' text colour (the palette's seventh), the dark scheme's
-  // before a theme was stored.
-  return load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark)).colors[6];
+  // The bars' text colour, the dark scheme's before a theme was stored.
+  return load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))[kPaletteText];
 }
 
 uikit::TextFormat menu_format(ImU32 colour) {

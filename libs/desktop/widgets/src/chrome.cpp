@@ -37,8 +37,8 @@
 namespace qw::desktop {
 
 ImU32 bar_fill(const UiPalette& palette) {
-  const ImU32 fill = palette.colors[5];
-  return fill == palette.colors[10] || fill == palette.colors[6] ? palette.colors[0] : fill;
+  const ImU32 fill = palette[kPaletteBorder];
+  return fill == palette[kPaletteIcon] || fill == palette[kPaletteText] ? palette[kPaletteBase] : fill;
 }
 
 namespace {

@@ -7,8 +7,9 @@ namespace qw::desktop {
 
 PanelColors panel_colors(uikit::Window& window) {
   const UiPalette p = load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark));
-  return PanelColors{p[15], p[kPaletteHover], p[kPaletteText], p[kPaletteStrongText], p[kPaletteWeakText],
-                     p[kPaletteDisabled], p[kPaletteIcon], p[kPaletteBorder], p[26], p[27], p[22], p[kPaletteLink]};
+  return PanelColors{p[kPaletteSelectedRow], p[kPaletteHover],   p[kPaletteText],   p[kPaletteStrongText],
+                     p[kPaletteWeakText],    p[kPaletteDisabled], p[kPaletteIcon],   p[kPaletteBorder],
+                     p[kPaletteDivider],     p[kPalettePopup],    p[kPaletteWidgetOutline], p[kPaletteLink]};
 }
 
 }  // namespace qw::desktop

@@ -183,10 +183,8 @@ float swatch_menu_width(uikit::Window& window, const doc::Document& document, Sw
 }
 
 SwatchMenuColors swatch_menu_colors(uikit::Window& window) {
-  // Entry 15, the selected-row fill, has no role name of its own; the
-  // document panels' lists take it by number too.
   return {kit::palette_color(window, kPaletteText, 0xD8D8D8), kit::palette_color(window, kPaletteAccent, 0x1473E6),
-          kit::palette_color(window, static_cast<PaletteEntry>(15), 0x2D4F7C)};
+          kit::palette_color(window, kPaletteSelectedRow, 0x2D4F7C)};
 }
 
 bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,

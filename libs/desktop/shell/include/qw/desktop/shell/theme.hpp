@@ -37,7 +37,11 @@ enum PaletteEntry : std::size_t {
   kPalettePressed = 12,      // pressed widgets, selected icon button
   kPaletteLink = 13,
   kPaletteAccent = 14,       // selection background
+  kPaletteSelectedRow = 15,  // fill of a selected or current row (lists, the swatch menu)
+  kPaletteCentralArea = 16,  // the central area's fill, under the pages
   kPaletteWidgetOutline = 22,  // outline of inactive, hovered and pressed widgets
+  kPaletteDivider = 26,      // the lines between the document panels' rows
+  kPalettePopup = 27,        // fill of a label following the pointer
 };
 
 // 31 colours (the toolkit's packed RGBA, straight alpha), then two settings.

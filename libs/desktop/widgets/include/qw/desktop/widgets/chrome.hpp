@@ -35,9 +35,10 @@ struct BarServices {
 };
 BarServices& bar_services(AppState& state);
 
-// The fill of the control bar and the tools panel: palette colour 6,
-// unless that is the colour of the icons or text drawn on it (high
-// contrast's white), where colour 1 (its black) keeps them legible.
+// The fill of the control bar and the tools panel: the palette's
+// kPaletteBorder entry, unless that is the colour of the icons or text
+// drawn on it (high contrast's white), where kPaletteBase (its black)
+// keeps them legible.
 ImU32 bar_fill(const UiPalette& palette);
 
 // A panel fixed to one side of the window, cut off the region.
