@@ -260,6 +260,105 @@ class ShownFrames {
   const ShownRegion& shown_;
 };
 
+// The changed spreads' items into `out`; whether any spread changed, none
+// when a change cannot be bounded.
+std::optional<bool> compare_spreads(const doc::Document& before, const doc::Document& now, Collector& out) {
+  bool spreads_changed = false;
+  for (std::size_t i = 0; i < now.spreads.size(); ++i) {
+    if (before.spreads[i].same_as(now.spreads[i])) continue;
+    spreads_changed = true;
+    compare_spread(*before.spreads[i], *now.spreads[i], i, out);
+    if (out.failed) return std::nullopt;
+  }
+  return spreads_changed;
+}
+
+// Whether a story's change reaches past its own frames: its anchored
+// objects may push the text of other stories' frames aside, which are
+// then composed again without a change of their own; its notes are more
+// or fewer; the numbers of later stories' lists move.
+bool story_change_spreads(std::span<const std::string_view> lists, const doc::Document& before,
+                          const doc::Story* old_story, const doc::Document& now, const doc::Story* new_story) {
+  if ((old_story && compose::has_wrapping_anchored_objects(*old_story)) ||
+      (new_story && compose::has_wrapping_anchored_objects(*new_story)))
+    return true;
+  if ((old_story ? old_story->extras->notes.size() : 0) != (new_story ? new_story->extras->notes.size() : 0)) return true;
+  return !lists.empty() && moves_later_numbers(lists, before, old_story, now, new_story);
+}
+
+// A story's frames in a view: which of them show (in either snapshot), and
+// its last frame there now.
+struct StoryInView {
+  std::optional<ShownFrames> before, now;
+  std::optional<std::uint64_t> reach;
+};
+
+// Whether the story shows in the view at all (always without a view). The
+// frames are read from the story's end back to the last one shown, and the
+// earlier snapshot's only when the story has none there now: a long
+// story's frames are not all boxed on each keystroke.
+bool story_in_view(const ShownRegion* shown, const doc::Document& before, const doc::Story* old_story,
+                   const doc::Document& now, const doc::Story* new_story, StoryInView& view) {
+  if (!shown) return true;
+  view.before.emplace(before, *shown);
+  view.now.emplace(now, *shown);
+  if (new_story)
+    for (auto frame = new_story->frames.rbegin(); frame != new_story->frames.rend() && !view.reach; ++frame)
+      if ((*view.now)(*frame)) view.reach = *frame;
+  bool any = view.reach.has_value();
+  if (old_story)
+    for (std::uint64_t frame : old_story->frames) any = any || (*view.before)(frame);
+  return any;
+}
+
+// The frames whose composition changed into `out`, each by the band of
+// its lines that changed where it can be; false when a change cannot be
+// bounded.
+bool add_recomposed_frames(const doc::Document& before, const doc::Story& old_story,
+                           const compose::ComposedStory& old_composition, const doc::Document& now,
+                           const doc::Story& new_story, const compose::ComposedStory& new_composition,
+                           const StoryInView& view, Collector& out) {
+  const std::vector<std::uint64_t> frames = compose::changed_frames(old_composition, new_composition);
+  const std::shared_ptr<const doc::ItemIndex> index_before = doc::item_index(before), index_now = doc::item_index(now);
+  const std::uint64_t last_before = old_story.frames.empty() ? 0 : old_story.frames.back();
+  const std::uint64_t last_now = new_story.frames.empty() ? 0 : new_story.frames.back();
+  for (std::uint64_t frame : frames) {
+    if (view.before && !(*view.before)(frame) && !(*view.now)(frame)) continue;
+    // A frame that stays where it was redraws only the band of its
+    // lines that changed; not the story's last frame, which may show
+    // that the text now does or does not fit.
+    if (frame != last_before && frame != last_now)
+      if (auto band = line_band_region(before, now, old_composition, new_composition, frame, *index_before,
+                                       *index_now)) {
+        out.regions.push_back(*band);
+        continue;
+      }
+    if (index_before->find(ItemId{frame})) out.add_frame(before, frame);
+    if (!out.failed && index_now->find(ItemId{frame})) out.add_frame(now, frame);
+    if (out.failed) return false;
+  }
+  return true;
+}
+
+// Every frame of the story in either snapshot (in the view) into `out`;
+// false when a change cannot be bounded. An unchanged story of a touched
+// frame is one record in both snapshots: each snapshot is paired with its
+// own story explicitly.
+bool add_story_frames(const doc::Document& before, const doc::Story* old_story, const doc::Document& now,
+                      const doc::Story* new_story, const StoryInView& view, Collector& out) {
+  const std::pair<const doc::Story*, const doc::Document*> sides[] = {{old_story, &before}, {new_story, &now}};
+  for (const auto& [story, doc] : sides) {
+    if (!story) continue;
+    const std::optional<ShownFrames>& in_view = doc == &before ? view.before : view.now;
+    for (std::uint64_t frame : story->frames) {
+      if (in_view && !(*in_view)(frame)) continue;
+      out.add_frame(*doc, frame);
+      if (out.failed) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Document& before,
@@ -270,16 +369,11 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
   if (!document_wide_unchanged(before, now)) return std::nullopt;
 
   Collector out;
-  bool spreads_changed = false;
-  for (std::size_t i = 0; i < now.spreads.size(); ++i) {
-    if (before.spreads[i].same_as(now.spreads[i])) continue;
-    spreads_changed = true;
-    compare_spread(*before.spreads[i], *now.spreads[i], i, out);
-    if (out.failed) return std::nullopt;
-  }
+  const std::optional<bool> spreads_changed = compare_spreads(before, now, out);
+  if (!spreads_changed) return std::nullopt;
   const std::vector<std::string_view> lists = carried_lists(now);
   // A story moved before or after another changes the numbers both draw.
-  if (!lists.empty() && (spreads_changed || before.stories.size() != now.stories.size()) &&
+  if (!lists.empty() && (*spreads_changed || before.stories.size() != now.stories.size()) &&
       !same_story_order(before, now))
     return std::nullopt;
 
@@ -296,71 +390,18 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     story_visited = true;
     const doc::Story* old_story = find_story(before, id);
     const doc::Story* new_story = find_story(now, id);
-    // Its anchored objects may push the text of other stories' frames
-    // aside, which are then composed again without a change of their own.
-    if ((old_story && compose::has_wrapping_anchored_objects(*old_story)) ||
-        (new_story && compose::has_wrapping_anchored_objects(*new_story)))
-      return std::nullopt;
-    if ((old_story ? old_story->extras->notes.size() : 0) != (new_story ? new_story->extras->notes.size() : 0)) return std::nullopt;
-    if (!lists.empty() && moves_later_numbers(lists, before, old_story, now, new_story)) return std::nullopt;
-
-    // In a view: the story's last frame there (in either snapshot), or
-    // nothing to ask when none is there. The frames are read from the
-    // story's end back to the last one shown, and the earlier snapshot's
-    // only when the story has none there now: a long story's frames are
-    // not all boxed on each keystroke.
-    std::optional<ShownFrames> shown_before, shown_now;
-    std::optional<std::uint64_t> reach;
-    if (shown) {
-      shown_before.emplace(before, *shown);
-      shown_now.emplace(now, *shown);
-      if (new_story)
-        for (auto frame = new_story->frames.rbegin(); frame != new_story->frames.rend() && !reach; ++frame)
-          if ((*shown_now)(*frame)) reach = *frame;
-      bool any = reach.has_value();
-      if (old_story)
-        for (std::uint64_t frame : old_story->frames) any = any || (*shown_before)(frame);
-      if (!any) continue;
-    }
+    if (story_change_spreads(lists, before, old_story, now, new_story)) return std::nullopt;
+    StoryInView view;
+    if (!story_in_view(shown, before, old_story, now, new_story, view)) continue;
     compose::ComposedStoryRef old_composition, new_composition;
     if (cache && both) old_composition = compose::peek_composed_story(*cache, before, id).value_or(nullptr);
     if (old_composition)
-      new_composition = reach ? compose::compose_story_through(*cache, now, id, *reach)
-                              : compose::compose_story_cached(*cache, now, id);
-    if (new_composition) {
-      const std::vector<std::uint64_t> frames = compose::changed_frames(*old_composition, *new_composition);
-      const std::shared_ptr<const doc::ItemIndex> index_before = doc::item_index(before), index_now = doc::item_index(now);
-      const std::uint64_t last_before = old_story->frames.empty() ? 0 : old_story->frames.back();
-      const std::uint64_t last_now = new_story->frames.empty() ? 0 : new_story->frames.back();
-      for (std::uint64_t frame : frames) {
-        if (shown && !(*shown_before)(frame) && !(*shown_now)(frame)) continue;
-        // A frame that stays where it was redraws only the band of its
-        // lines that changed; not the story's last frame, which may show
-        // that the text now does or does not fit.
-        if (frame != last_before && frame != last_now)
-          if (auto band = line_band_region(before, now, *old_composition, *new_composition, frame, *index_before,
-                                           *index_now)) {
-            out.regions.push_back(*band);
-            continue;
-          }
-        if (index_before->find(ItemId{frame})) out.add_frame(before, frame);
-        if (!out.failed && index_now->find(ItemId{frame})) out.add_frame(now, frame);
-        if (out.failed) return std::nullopt;
-      }
-      continue;
-    }
-    // An unchanged story of a touched frame is one record in both
-    // snapshots: each snapshot is paired with its own story explicitly.
-    const std::pair<const doc::Story*, const doc::Document*> sides[] = {{old_story, &before}, {new_story, &now}};
-    for (const auto& [story, doc] : sides) {
-      if (!story) continue;
-      const std::optional<ShownFrames>& in_view = doc == &before ? shown_before : shown_now;
-      for (std::uint64_t frame : story->frames) {
-        if (in_view && !(*in_view)(frame)) continue;
-        out.add_frame(*doc, frame);
-        if (out.failed) return std::nullopt;
-      }
-    }
+      new_composition = view.reach ? compose::compose_story_through(*cache, now, id, *view.reach)
+                                   : compose::compose_story_cached(*cache, now, id);
+    const bool bounded = new_composition ? add_recomposed_frames(before, *old_story, *old_composition, now, *new_story,
+                                                                 *new_composition, view, out)
+                                         : add_story_frames(before, old_story, now, new_story, view, out);
+    if (!bounded) return std::nullopt;
   }
   if (story_visited && any_story_with_dependent_text(now, cache)) return std::nullopt;
   for (const ChangedRegion& region : out.regions)
