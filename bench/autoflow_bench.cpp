@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -89,7 +90,8 @@ BENCHMARK(BM_PlaceMillionCharactersWithAutoflow)
     ->Iterations(3);
 
 // "quirewright-cli run" placing the text with autoflow into a new A4
-// document and exporting it as PDF: the most memory it held at once.
+// document and exporting it as PDF: the most memory it held at once and
+// its processor time.
 std::string g_cli = QW_CLI_PROGRAM;
 
 // The million characters in a text file of the run's own, and the PDF
@@ -110,40 +112,14 @@ struct MillionCharacterFiles {
   }
 };
 
-void BM_CommandLineMillionCharactersPeak(benchmark::State& state) {
-  const MillionCharacterFiles files("autoflow");
-  const std::string& text = files.text;
-  const std::string& pdf = files.pdf;
-  double peak_kib = 0;
-  for (auto _ : state) {
-    const std::optional<double> peak =
-        bench::command_peak_kib({g_cli, "run", "--cmd", R"(file.new={"preset":"A4"})", "--cmd",
-                                 fmt::format(R"(file.place={{"path":"{}","autoflow":true}})", text), "--export", pdf});
-    if (!peak) {
-      state.SkipWithError("the command-line export failed");
-      break;
-    }
-    peak_kib = *peak;
-  }
-  state.counters["peak_MiB"] = peak_kib / 1024.0;
-}
-BENCHMARK(BM_CommandLineMillionCharactersPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
-
-// The same text set by pango and cairo through their Python bindings
-// (bench/pango_cairo_pages.py) a paragraph at a time into the lines the
-// export sets: Source Serif 4 at 12 pt on 14.4 pt, one column of an A4
-// page inside its 36 pt margins, as the A4 preset and the default style
-// give it, written as PDF: the most memory that program held at once,
-// the interpreter and its libraries included, and its processor time.
-void BM_PangoCairoMillionCharactersPeak(benchmark::State& state) {
-  const MillionCharacterFiles files("pango_cairo");
+// Runs `command` once an iteration and reports the last run's peak memory
+// and processor time; `failure` is the row's error when it cannot run.
+void report_command_usage(benchmark::State& state, const std::vector<std::string>& command, const char* failure) {
   bench::CommandUsage usage;
   for (auto _ : state) {
-    const std::optional<bench::CommandUsage> run =
-        bench::command_usage({"/usr/bin/python3", QW_PANGO_CAIRO_PAGES, QW_BUILTIN_FONTS, files.text, files.pdf, "Source Serif 4",
-                              "12", "14.4", "595.2756", "841.8898", "36", "36", "523.2756", "769.8898"});
+    const std::optional<bench::CommandUsage> run = bench::command_usage(command);
     if (!run) {
-      state.SkipWithError("pango and cairo's Python bindings are not installed (python3-gi-cairo, gir1.2-pango-1.0)");
+      state.SkipWithError(failure);
       break;
     }
     usage = *run;
@@ -151,7 +127,46 @@ void BM_PangoCairoMillionCharactersPeak(benchmark::State& state) {
   state.counters["peak_MiB"] = usage.peak_kib / 1024.0;
   state.counters["cpu_s"] = usage.cpu_seconds;
 }
-BENCHMARK(BM_PangoCairoMillionCharactersPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+// The two faces the text is set in beside pango: the default style's
+// (built in) and one of the system's, which the command line finds in its
+// catalogue of installed fonts.
+constexpr const char* kMillionCharacterFaces[] = {"Source Serif 4", "Noto Sans"};
+
+// A row for each face (noto/0, noto/1), five runs of each.
+void million_character_rows(benchmark::internal::Benchmark* rows) {
+  rows->ArgName("noto")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+}
+
+void BM_CommandLineMillionCharactersPeak(benchmark::State& state) {
+  const MillionCharacterFiles files("autoflow");
+  const std::string& text = files.text;
+  const std::string& pdf = files.pdf;
+  std::vector<std::string> command{g_cli, "run", "--cmd", R"(file.new={"preset":"A4"})"};
+  if (state.range(0) == 1)
+    command.insert(command.end(), {"--cmd", fmt::format(R"(style.paragraph.edit={{"name":"[Basic Paragraph]","chars":{{"fontFamily":"{}"}}}})",
+                                                        kMillionCharacterFaces[1])});
+  command.insert(command.end(),
+                 {"--cmd", fmt::format(R"(file.place={{"path":"{}","autoflow":true}})", text), "--export", pdf});
+  report_command_usage(state, command, "the command-line export failed");
+}
+BENCHMARK(BM_CommandLineMillionCharactersPeak)->Apply(million_character_rows);
+
+// The same text set by pango and cairo through their Python bindings
+// (bench/pango_cairo_pages.py) a paragraph at a time into the lines the
+// export sets: the face at 12 pt on 14.4 pt, one column of an A4 page
+// inside its 36 pt margins, as the A4 preset and the default style give
+// it, written as PDF: the most memory that program held at once, the
+// interpreter and its libraries included, and its processor time.
+void BM_PangoCairoMillionCharactersPeak(benchmark::State& state) {
+  const MillionCharacterFiles files("pango_cairo");
+  report_command_usage(state,
+                       {"/usr/bin/python3", QW_PANGO_CAIRO_PAGES, QW_BUILTIN_FONTS, files.text, files.pdf,
+                        kMillionCharacterFaces[state.range(0)], "12", "14.4", "595.2756", "841.8898", "36", "36",
+                        "523.2756", "769.8898"},
+                       "pango and cairo's Python bindings are not installed (python3-gi-cairo, gir1.2-pango-1.0)");
+}
+BENCHMARK(BM_PangoCairoMillionCharactersPeak)->Apply(million_character_rows);
 
 // One story of 4.5 million characters (the paragraphs made as above)
 // placed with autoflow into a new A4 document, about 1,000 pages, by

@@ -11,6 +11,13 @@ function(qw_library name)
     target_include_directories(qw_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(qw_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    # Each function in a section of its own, so that a program's link can
+    # place the functions a run uses side by side (the command line's does):
+    # the pages of code a run reads then hold little it does not run. The
+    # desktop's own libraries are not linked so and keep one section a file.
+    if(NOT name MATCHES "^desktop_")
+      target_compile_options(qw_${name} PRIVATE -ffunction-sections)
+    endif()
   else()
     add_library(qw_${name} INTERFACE)
     target_include_directories(qw_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
