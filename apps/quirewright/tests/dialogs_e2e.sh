@@ -9,6 +9,10 @@
 # cancel, and OK pressed by real X input ends where ui.dialog.confirm does.
 # In Paragraph Rules, "(Text Color)" chosen by a click is stored and shown
 # again on reopening.
+# A command's form, opened by its shortcut, takes a count typed and a
+# parent page picked from the document's; a width picked from the values
+# its command suggests is typed over with a length; a variable is picked
+# from the document's; the form is looked at in German and in French.
 #   dialogs_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -153,6 +157,77 @@ until_ui '.widgetValues["dialog_ruleAbove.color"] == "(Text Color)"' ||
 shot paragraph-rules-text-color
 ok "(Text Color) chosen by a click in Paragraph Rules is stored and shown on reopening"
 quit
+
+# --- a command's form --------------------------------------------------------------------
+start form
+wait_window
+app --method engine.execute '{"command": "file.new", "params": {"pages": 1}}' >/dev/null
+sleep 0.5
+xdotool key --window "$wid" ctrl+shift+p
+until_ui '.dialog.id == "cmd:layout.pages.insert"' || fail "Ctrl+Shift+P opened $(jq -c .dialog "$t/now.json")"
+sleep 0.3
+shot form-insert-pages
+click dialog_count
+clear_field
+xdotool type --window "$wid" --delay 30 "2"
+until_ui '.dialog.fields.count == "2"' || fail "typing gave a count of $(jq -c '.dialog.fields.count' "$t/now.json")"
+click dialog_parent
+click "dialog_parent_[None]"
+until_ui '.dialog.fields.parent == "[None]"' || fail "picking [None] gave $(jq -c '.dialog.fields.parent' "$t/now.json")"
+click dialog_parent
+shot form-parent-list
+click dialog_parent_A
+until_ui '.dialog.fields.parent == "A"' || fail "picking A-Parent gave $(jq -c '.dialog.fields.parent' "$t/now.json")"
+[ "$(jq -r '.dialog.fields.count' "$t/now.json")" = 2 ] || fail "picking a parent changed the count"
+[ "$(jq -r '.widgetValues.dialog_parent' "$t/now.json")" = A-Parent ] ||
+  fail "the parent shows $(jq -c '.widgetValues.dialog_parent' "$t/now.json")"
+click dialog_ok
+until_ui '.dialog == null' || fail "OK left the form open: $(jq -c .dialog "$t/now.json")"
+[ "$(app --method document.inspect | jq '[.spreads[].pages[]] | length')" = 3 ] || fail "Insert Pages made no two pages"
+[ "$(app --method document.inspect | jq -r '[.spreads[].pages[]][1].parent')" = A-Parent ] ||
+  fail "the pages inserted have no parent A: $(app --method document.inspect | jq -c '[.spreads[].pages[].parent]')"
+ok "Insert Pages' form takes a count typed and a parent picked from the document's"
+
+app --method ui.dialog.open '{"id": "cmd:flex.set"}' >/dev/null
+sleep 0.5
+click dialog_width_suggested
+click dialog_width_suggested_auto
+until_ui '.dialog.fields.width == "auto"' || fail "picking auto gave $(jq -c '.dialog.fields.width' "$t/now.json")"
+click dialog_width
+clear_field
+xdotool type --window "$wid" --delay 30 "2in"
+until_ui '.dialog.fields.width == "2in"' || fail "typing over auto gave $(jq -c '.dialog.fields.width' "$t/now.json")"
+shot form-flex
+app --method ui.dialog.cancel >/dev/null
+ok "a width picked from the suggested values is typed over with a length"
+
+app --method ui.dialog.open '{"id": "cmd:variables.insert"}' >/dev/null
+sleep 0.5
+[ "$(app --method ui.inspect | jq -r '.dialog.fields.name')" = "Chapter Number" ] ||
+  fail "Insert Variable opened without the document's first variable"
+click dialog_name
+click "dialog_name_Running Header"
+until_ui '.dialog.fields.name == "Running Header"' || fail "picking a variable gave $(jq -c '.dialog.fields.name' "$t/now.json")"
+app --method ui.dialog.cancel >/dev/null
+ok "Insert Variable's name is picked from the document's variables"
+quit
+
+for language in de fr; do
+  in_language $language
+  start form-$language
+  wait_window
+  app --method engine.execute '{"command": "file.new", "params": {"pages": 2}}' >/dev/null
+  app --method ui.dialog.open '{"id": "cmd:layout.section"}' >/dev/null
+  sleep 0.5
+  shot form-section-$language
+  app --method ui.dialog.open '{"id": "cmd:layout.pages.insert"}' >/dev/null
+  sleep 0.5
+  shot form-insert-pages-$language
+  [ "$(app --method ui.inspect | jq '.widgets.dialog_parent')" != null ] || fail "no parent field in $language"
+  quit
+done
+rm -f "$QUIREWRIGHT_CONFIG_DIR/ui.json"
+ok "the forms in German and French"
 
 # --- in Arabic -------------------------------------------------------------------------
 printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"

@@ -338,14 +338,21 @@ struct LookupWalk {
   const doc::Document& document;
   std::optional<std::string> fault;
 
+  // What follows the refusal: the swatch of a near spelling, the forms a
+  // parent page is named in.
+  std::string unknown_name_hint(Lookup lookup, std::string_view name) const {
+    if (lookup == Lookup::kSwatch || lookup == Lookup::kRuleColor) return unknown_swatch_hint(document, name);
+    if (lookup == Lookup::kParentPage)
+      return " (a prefix such as \"A\", a full name such as \"A-Parent\", or \"[None]\")";
+    return {};
+  }
+
   void text(const std::string& path, Lookup lookup, const json::Value& v) {
     const std::string* name = v.as_string();
     if (fault || !name || name->empty() || names_a_record(document, lookup, *name)) return;
     // A command's own `name` is what it acts on, said without the key.
     fault = fmt::format("{}no {} `{}`{}", path == "name" ? std::string() : fmt::format("`{}`: ", path),
-                        lookup_words(lookup), *name,
-                        lookup == Lookup::kSwatch || lookup == Lookup::kRuleColor ? unknown_swatch_hint(document, *name)
-                                                                                  : std::string());
+                        lookup_words(lookup), *name, unknown_name_hint(lookup, *name));
   }
 
   // The declaration is the program's own and nests a few levels: the walk
@@ -401,6 +408,11 @@ bool names_a_record(const doc::Document& document, Lookup lookup, std::string_vi
     case Lookup::kList: return holds_named(document.settings.lists, name);
     case Lookup::kCondition: return holds_named(document.conditions, name);
     case Lookup::kVariable: return holds_named(document.text_variables, name);
+    case Lookup::kParentPage:
+      return std::ranges::any_of(document.parents, [&](const doc::SpreadHandle& spread) {
+        const std::optional<doc::ParentInfo>& info = spread->parent;
+        return info && (name == info->prefix || name == info->prefix + "-" + info->name);
+      });
   }
   return true;
 }

@@ -105,7 +105,8 @@ const ParamDecl kDocumentPrefsMembers[] = {
     {.name = "baselineGrid", .type = T::kObject, .members = kBaselineGridMembers, .array_form = true},
     {.name = "grid", .type = T::kObject, .members = kGridMembers, .array_form = true},
     // [horizontal, vertical]
-    {.name = "pasteboard", .type = T::kArray, .minimum = 0, .maximum = kMaxPageSide, .unit = "pt", .element = T::kNumber},
+    {.name = "pasteboard", .type = T::kArray, .minimum = 0, .maximum = kMaxPageSide, .unit = "pt", .element = T::kNumber,
+     .hint = "h, v"},
     pref_colour("marginColor"),
     pref_colour("columnColor"),
     pref_colour("bleedColor"),

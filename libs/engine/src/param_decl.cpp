@@ -418,6 +418,11 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
     for (std::string_view w : d.values) words.emplace_back(w);
     out.set("enum", json::Value(std::move(words)));
   }
+  if (!d.suggested.empty()) {
+    json::Array words;
+    for (std::string_view w : d.suggested) words.emplace_back(w);
+    out.set("examples", json::Value(std::move(words)));
+  }
   if (!d.unit.empty()) out.set("unit", d.unit);
   if (d.lookup != Lookup::kNone && type != DeclaredType::kArray) {
     std::string names;
@@ -615,6 +620,7 @@ std::string_view lookup_words(Lookup lookup) {
     case Lookup::kList: return "list";
     case Lookup::kCondition: return "condition";
     case Lookup::kVariable: return "variable";
+    case Lookup::kParentPage: return "parent page";
   }
   return "record";
 }
@@ -630,7 +636,8 @@ std::span<const std::string_view> built_in_names(Lookup lookup) {
   switch (lookup) {
     case Lookup::kParagraphStyle: return kParagraph;
     case Lookup::kCharacterStyle:
-    case Lookup::kCellStyle: return kNoStyle;
+    case Lookup::kCellStyle:
+    case Lookup::kParentPage: return kNoStyle;
     case Lookup::kObjectStyle: return kObject;
     case Lookup::kTableStyle: return kTable;
     case Lookup::kSwatch: return kSwatch;

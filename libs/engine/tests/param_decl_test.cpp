@@ -105,6 +105,15 @@ TEST(DeclaredParams, TheSchemaShowsTheDeclaration) {
   EXPECT_EQ(p["attrs"].find("additionalProperties"), nullptr);
   EXPECT_EQ(json::to_compact(p["tabs"]["items"]["properties"]["position"]["maximum"]).value(), "10.0");
   EXPECT_EQ(json::to_compact(p["start"]["anyOf"][1]).value(), R"({"type":"null"})");
+
+  // Values offered beside any other are examples, not an enumeration; a
+  // parent page is named as a record of the document.
+  static constexpr std::string_view kSizes[] = {"auto", "fixed"};
+  const ParamDecl offered[] = {{.name = "width", .type = T::kAny, .minimum = 0, .unit = "pt", .suggested = kSizes},
+                               {.name = "parent", .type = T::kString, .lookup = Lookup::kParentPage}};
+  const json::Value shown = declared_params_schema(ParamList{offered})["properties"];
+  EXPECT_EQ(json::to_compact(shown["width"]).value(), R"({"examples":["auto","fixed"],"minimum":0.0,"unit":"pt"})");
+  EXPECT_EQ(shown["parent"]["description"], json::Value("the name of a parent page of the document (or [None])"));
 }
 
 TEST(DeclaredParams, EveryDeclaredNumberIsListedForTheEdges) {

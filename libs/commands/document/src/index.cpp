@@ -390,24 +390,25 @@ constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 const engine::ParamDecl kAddReferenceMembers[] = {
     // Topic levels and sort keys: the texts of the list, what is not one
     // passed over.
-    {.name = "topics", .type = T::kArray},
-    {.name = "topic", .type = T::kString, .length = engine::kHeadingLength},
-    {.name = "sort", .type = T::kArray},
+    {.name = "topics", .type = T::kArray, .hint = "level 1..4, parted by commas"},
+    {.name = "topic", .type = T::kString, .length = engine::kHeadingLength,
+     .hint = "Level 1 > Level 2; default: the selected text"},
+    {.name = "sort", .type = T::kArray, .hint = "keys, parted by commas"},
     {.name = "range", .type = T::kString, .values = kRanges, .own_check = true},
     // As many paragraphs as a story could hold (read by the handler, in its
     // words).
     {.name = "paragraphs", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .fallback = "1",
      .own_check = true},
-    {.name = "target", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "target", .type = T::kString, .length = engine::kHeadingLength, .hint = "topic for see/seeAlso"},
 };
 const engine::ParamList kAddReference{kAddReferenceMembers};
 const engine::ParamDecl kGenerateMembers[] = {
-    {.name = "title", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .hint = "Index"},
     {.name = "sectionHeadings", .type = T::kBool},
     {.name = "runIn", .type = T::kBool},
-    {.name = "page", .type = T::kInteger, .minimum = 0},
+    {.name = "page", .type = T::kInteger, .minimum = 0, .hint = "page number for a new frame"},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+     .own_check = true, .hint = "x0, y0, x1, y1"},
 };
 const engine::ParamList kGenerate{kGenerateMembers};
 

@@ -131,7 +131,8 @@ namespace {
 
 // The tool's name is checked by the handler ("unknown tool `x`").
 const engine::ParamDecl kToolSelectMembers[] = {
-    {.name = "tool", .type = engine::DeclaredType::kString, .fallback = "\"selection\"", .length = engine::kNameLength},
+    {.name = "tool", .type = engine::DeclaredType::kString, .fallback = "\"selection\"", .length = engine::kNameLength,
+     .hint = "selection or directSelection or type or rectangleFrame or …"},
 };
 const engine::ParamList kToolSelect{kToolSelectMembers};
 

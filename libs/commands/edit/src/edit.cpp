@@ -80,7 +80,8 @@ using T = engine::DeclaredType;
 constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 
 const engine::ParamDecl kSelectionSetMembers[] = {
-    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger},
+    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger,
+     .hint = "id, parted by commas"},
     {.name = "add", .type = T::kBool, .fallback = "false"},
     {.name = "content", .type = T::kBool, .fallback = "false"},
 };
@@ -100,10 +101,12 @@ const engine::ParamDecl kPlainPasteMembers[] = {{.name = "text", .type = T::kStr
 const engine::ParamList kPlainPaste{kPlainPasteMembers};
 const engine::ParamDecl kPasteMembers[] = {
     {.name = "inPlace", .type = T::kBool, .fallback = "false"},
-    {.name = "text", .type = T::kString},
+    {.name = "text", .type = T::kString,
+     .hint = "the system clipboard's text; pastes it unless it is what was copied here; with no insertion point it "
+             "becomes a new text frame"},
     engine::kSpreadParam,
     {.name = "at", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+     .own_check = true, .hint = "x, y; spread coordinates: the centre of the new text frame, or of the copies"},
 };
 const engine::ParamList kPaste{kPasteMembers};
 const engine::ParamDecl kLayerOptionsMembers[] = {
@@ -111,7 +114,7 @@ const engine::ParamDecl kLayerOptionsMembers[] = {
     engine::kIdParam,
     // Names of the file's layers; what is not a name is passed over. Left
     // out, none: the file's own settings.
-    {.name = "hidden", .type = T::kArray, .fallback = "[]"},
+    {.name = "hidden", .type = T::kArray, .fallback = "[]", .hint = "layer name, parted by commas"},
 };
 const engine::ParamList kLayerOptions{kLayerOptionsMembers};
 

@@ -23,7 +23,7 @@ constexpr double kSide = engine::kMaxPageSide;
 // Document's dialog reads here for a field left blank; the page size left
 // out is the preset's, so it declares none.
 const engine::ParamDecl kNewMembers[] = {
-    {.name = "preset", .type = T::kString, .length = engine::kNameLength},
+    {.name = "preset", .type = T::kString, .length = engine::kNameLength, .hint = "Letter or A4 or …"},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .fallback = "1", .own_check = true,
@@ -38,7 +38,8 @@ const engine::ParamDecl kNewMembers[] = {
      .own_check = true},
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .given_name = true},
-    {.name = "language", .type = T::kString, .length = engine::kNameLength},
+    {.name = "language", .type = T::kString, .length = engine::kNameLength,
+     .hint = "text language of [Basic Paragraph]; German: 2006 Reform"},
 };
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOpenBytesMembers[] = {

@@ -185,7 +185,7 @@ namespace {
 using T = engine::DeclaredType;
 // The objects of an article: `ids`, else the selection.
 constexpr engine::ParamDecl kArticleIds{.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger,
-                                        .own_check = true};
+                                        .own_check = true, .hint = "default: the selection"};
 // A missing name reads as the empty text, which no article has, so the
 // refusal names the article that was not found. An article is found by
 // its name, no longer than a list row shows; a new article's name and a
@@ -198,9 +198,10 @@ const engine::ParamDecl kArticleItemsMembers[] = {kArticleName, kArticleIds};
 const engine::ParamList kArticleItems{kArticleItemsMembers};
 const engine::ParamDecl kArticleOptionsMembers[] = {
     kArticleName,
-    {.name = "to", .type = T::kString, .length = engine::kFoundNameLength},
+    {.name = "to", .type = T::kString, .length = engine::kFoundNameLength, .hint = "new name"},
     {.name = "export", .type = T::kBool},
-    {.name = "order", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "order", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
+     .hint = "ids, parted by commas; reorder"},
 };
 const engine::ParamList kArticleOptions{kArticleOptionsMembers};
 const engine::ParamDecl kArticleNameMembers[] = {kArticleName};

@@ -403,7 +403,8 @@ constexpr std::string_view kFits[] = {"margins", "page"};
 // vertical guide lies within the widest spread, a horizontal one within a
 // page side.
 constexpr engine::ParamDecl kGuidePosition{.name = "position", .type = T::kNumber, .required = true, .minimum = -kReach,
-                                           .maximum = kReach, .unit = "pt", .own_check = true};
+                                           .maximum = kReach, .unit = "pt", .own_check = true,
+                                           .hint = "spread coordinate"};
 constexpr engine::ParamDecl kGuidePage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kGuideRequiredPage{.name = "page", .type = T::kInteger, .required = true, .minimum = 0,
                                                .own_check = true};
@@ -414,7 +415,7 @@ const engine::ParamDecl kGuideAddMembers[] = {
     kGuidePosition,
     engine::kSpreadParam,
     kGuidePage,
-    {.name = "at", .type = T::kNumber, .unit = "pt", .own_check = true},
+    {.name = "at", .type = T::kNumber, .unit = "pt", .own_check = true, .hint = "the other coordinate"},
     {.name = "spreadGuide", .type = T::kBool, .fallback = "false"},
     {.name = "liquid", .type = T::kBool, .fallback = "false"},
 };

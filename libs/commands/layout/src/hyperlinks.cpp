@@ -195,7 +195,8 @@ constexpr engine::ParamDecl kUrl{.name = "url", .type = T::kString, .own_check =
 constexpr engine::ParamDecl kEmail{
     .name = "email", .type = T::kString, .own_check = true, .length = engine::kAddressLength};
 // 1-based; 0 stays the first page.
-constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true,
+                                  .hint = "a page number; default: current selection's page or 1"};
 // A link's and a bookmark's names are shown in the panels' lists and held
 // to the names rule (left out, a link is named by its destination and a
 // bookmark is "Bookmark N").

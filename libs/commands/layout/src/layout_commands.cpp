@@ -448,9 +448,9 @@ const engine::ParamDecl kDocumentSetupMembers[] = {
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages), .own_check = true,
-     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page"},
+     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page", .hint = "how many"},
     {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .own_check = true,
-     .special = 0, .special_words = "the first page numbered 1"},
+     .special = 0, .special_words = "the first page numbered 1", .hint = "a page number"},
     {.name = "facingPages", .type = T::kBool},
     {.name = "binding", .type = T::kString, .values = kBindings, .own_check = true},
     {.name = "intent", .type = T::kAny, .values = kIntents},
@@ -465,10 +465,11 @@ const engine::ParamList kDocumentSetup{kDocumentSetupMembers};
 namespace {
 
 const engine::ParamDecl kSectionMembers[] = {
-    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true,
+     .hint = "a page number; starts a section there"},
     // 0 numbers from 1; past the largest number a folio shows is refused.
     {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
-     .own_check = true, .clamp = engine::Clamp::kBelow},
+     .own_check = true, .clamp = engine::Clamp::kBelow, .hint = "a number, or empty to continue"},
     {.name = "style", .type = T::kAny, .values = kNumberStyles},
     // Drawn before the folios, and the marker where a variable shows it.
     {.name = "prefix", .type = T::kString, .length = engine::kAffixLength},
@@ -499,20 +500,22 @@ constexpr engine::ParamDecl kPageList{.name = "pages", .type = T::kArray, .minim
                                       .own_check = true};
 constexpr engine::ParamDecl kRequiredPageList{.name = "pages", .type = T::kArray, .required = true, .minimum = 0,
                                               .element = T::kInteger, .own_check = true};
-// A parent by its prefix or full name, or null (or "[None]") for none; a
-// name of no parent is refused by the handler.
+// A parent by its prefix or full name, or null (or "[None]") for none.
 constexpr engine::ParamDecl kParent{.name = "parent", .type = T::kString, .nullable = true, .own_check = true,
-                                    .length = engine::kNameLength};
+                                    .length = engine::kNameLength, .lookup = engine::Lookup::kParentPage};
 constexpr engine::ParamDecl kRequiredParent{.name = "parent", .type = T::kString, .required = true, .nullable = true,
-                                            .own_check = true, .length = engine::kNameLength};
-constexpr engine::ParamDecl kSpreadIndex{.name = "spread", .type = T::kInteger, .minimum = 0, .fallback = "0"};
-constexpr engine::ParamDecl kRequiredSpread{.name = "spread", .type = T::kInteger, .required = true, .minimum = 0};
+                                            .own_check = true, .length = engine::kNameLength,
+                                            .lookup = engine::Lookup::kParentPage};
+constexpr engine::ParamDecl kSpreadIndex{.name = "spread", .type = T::kInteger, .minimum = 0, .fallback = "0",
+                                         .hint = "a position, counted from 0"};
+constexpr engine::ParamDecl kRequiredSpread{.name = "spread", .type = T::kInteger, .required = true, .minimum = 0,
+                                            .hint = "counted from 0"};
 constexpr engine::ParamDecl kLayerId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0};
 
 const engine::ParamDecl kPagesInsertMembers[] = {
     {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages),
      .fallback = "1", .own_check = true},
-    {.name = "after", .type = T::kInteger, .minimum = 0},
+    {.name = "after", .type = T::kInteger, .minimum = 0, .hint = "page position, counted from 0; default: last"},
     kParent,
 };
 // A document holds at most as many pages as one call inserts: repeated
@@ -535,7 +538,8 @@ const engine::ParamList kPagesInsert{.members = kPagesInsertMembers, .rules = kP
 // words).
 const engine::ParamDecl kRotateMembers[] = {
     kSpreadIndex,
-    {.name = "angle", .type = T::kInteger, .fallback = "90", .nullable = true, .own_check = true},
+    {.name = "angle", .type = T::kInteger, .fallback = "90", .nullable = true, .own_check = true,
+     .hint = "default 90; clockwise; or -90, 180, 0 to clear"},
 };
 const engine::ParamList kRotate{kRotateMembers};
 const engine::ParamDecl kPagesMoveMembers[] = {
@@ -546,7 +550,7 @@ const engine::ParamList kPagesMove{kPagesMoveMembers};
 const engine::ParamDecl kDuplicateMembers[] = {
     kSpreadIndex,
     {.name = "atEnd", .type = T::kBool, .fallback = "false"},
-    {.name = "to", .type = T::kInteger, .minimum = 0},
+    {.name = "to", .type = T::kInteger, .minimum = 0, .hint = "page position, counted from 0 the copied pages move to"},
 };
 const engine::ParamList kDuplicate{kDuplicateMembers};
 const engine::ParamDecl kApplyParentMembers[] = {kRequiredPageList, kRequiredParent};
@@ -557,7 +561,8 @@ const engine::ParamList kParentsEdit{kParentsEditMembers};
 // gutter or a margin past the largest page in its words.
 const engine::ParamDecl kMarginsMembers[] = {
     kPageList,
-    {.name = "parent", .type = T::kInteger, .minimum = 0},
+    {.name = "parent", .type = T::kInteger, .minimum = 0,
+     .hint = "a position, counted from 0; edit that parent spread instead; `pages` then index its pages"},
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
@@ -565,7 +570,7 @@ const engine::ParamDecl kMarginsMembers[] = {
 };
 const engine::ParamList kMargins{kMarginsMembers};
 const engine::ParamDecl kToSpreadMembers[] = {
-    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true, .hint = "a page number"},
     kRequiredSpread,
 };
 const engine::ParamList kToSpread{kToSpreadMembers};
@@ -577,19 +582,22 @@ const engine::ParamDecl kPageSizeMembers[] = {
     kRequiredPageList,
     {.name = "width", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "preset", .type = T::kString, .length = engine::kNameLength},
+    {.name = "preset", .type = T::kString, .length = engine::kNameLength, .hint = "A4 or Letter or …"},
     {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fallback = "0", .nullable = true,
-     .own_check = true},
+     .own_check = true, .hint = "0–8; reference point that stays put, row-major from the top-left; default 0"},
 };
 const engine::ParamList kPageSize{kPageSizeMembers};
 const engine::ParamDecl kPageOptionsMembers[] = {kRequiredPageList, {.name = "showParentOverlay", .type = T::kBool}};
 const engine::ParamList kPageOptions{kPageOptionsMembers};
 const engine::ParamDecl kSelectPageMembers[] = {
-    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .nullable = true, .own_check = true},
-    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .nullable = true, .own_check = true,
+     .hint = "a page number, or empty"},
+    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
+     .hint = "item ids, parted by commas; objects selected with it: the Page tool on an object-based page"},
 };
 const engine::ParamList kSelectPage{kSelectPageMembers};
-const engine::ParamDecl kLayerMoveMembers[] = {kLayerId, {.name = "to", .type = T::kInteger, .minimum = 0, .fallback = "0"}};
+const engine::ParamDecl kLayerMoveMembers[] = {kLayerId, {.name = "to", .type = T::kInteger, .minimum = 0, .fallback = "0",
+                                               .hint = "a position, counted from 0; 0 = top/frontmost"}};
 const engine::ParamList kLayerMove{kLayerMoveMembers};
 const engine::ParamDecl kLayerIdMembers[] = {kLayerId};
 const engine::ParamList kLayerIdOnly{kLayerIdMembers};
@@ -601,14 +609,16 @@ const engine::ParamDecl kLayerSetMembers[] = {
     {.name = "visible", .type = T::kBool, .own_check = true},
     {.name = "locked", .type = T::kBool, .own_check = true},
     {.name = "printable", .type = T::kBool, .own_check = true},
-    {.name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kInteger, .own_check = true},
+    {.name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kInteger, .own_check = true,
+     .hint = "r, g, b"},
 };
 const engine::ParamList kLayerSet{kLayerSetMembers};
 // Layer ids left out are none: with no `into` either, there are no layers
 // to merge ("no layers"); with `into` alone, nothing moves.
 const engine::ParamDecl kLayerMergeMembers[] = {
-    {.name = "ids", .type = T::kArray, .minimum = 0, .fallback = "[]", .element = T::kInteger, .own_check = true},
-    {.name = "into", .type = T::kInteger, .minimum = 0},
+    {.name = "ids", .type = T::kArray, .minimum = 0, .fallback = "[]", .element = T::kInteger, .own_check = true,
+     .hint = "layer ids, parted by commas"},
+    {.name = "into", .type = T::kInteger, .minimum = 0, .hint = "layer id; default: the first"},
 };
 const engine::ParamList kLayerMerge{kLayerMergeMembers};
 const engine::ParamDecl kLayerOthersMembers[] = {

@@ -163,10 +163,12 @@ namespace {
 
 using T = engine::DeclaredType;
 // A page past the last is refused by the handler ("no page N").
-constexpr engine::ParamDecl kOverridePage{.name = "page", .type = T::kInteger, .minimum = 0};
+constexpr engine::ParamDecl kOverridePage{.name = "page", .type = T::kInteger, .minimum = 0,
+                                          .hint = "a page position, counted from 0"};
 const engine::ParamDecl kOverrideMembers[] = {
     kOverridePage,
-    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
+     .hint = "parent items; default: all on the page's parent page"},
 };
 const engine::ParamList kOverride{kOverrideMembers};
 const engine::ParamDecl kOverridePageMembers[] = {kOverridePage};

@@ -610,11 +610,13 @@ const engine::ParamDecl kTagTextMembers[] = {kTag};
 const engine::ParamList kTagText{kTagTextMembers};
 const engine::ParamDecl kTagFrameMembers[] = {
     kTag,
-    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
+     .hint = "default: the selection"},
 };
 const engine::ParamList kTagFrame{kTagFrameMembers};
 const engine::ParamDecl kMapStyleMembers[] = {
-    {.name = "style", .type = T::kString, .required = true, .length = engine::kNameLength}, kTag};
+    {.name = "style", .type = T::kString, .required = true, .length = engine::kNameLength, .hint = "paragraph style"},
+    kTag};
 const engine::ParamList kMapStyle{kMapStyleMembers};
 const engine::ParamDecl kPathMembers[] = {{.name = "path", .type = T::kString}};
 const engine::ParamList kPathOnly{kPathMembers};

@@ -60,8 +60,8 @@ TEST(PagesInsert, PlacesThePagesAndResolvesTheParent) {
   for (std::string_view name : {"a", "B"}) {
     Fixture g(1);
     EXPECT_EQ(g.run("layout.pages.insert", fmt::format(R"({{"parent": "{}"}})", name)),
-              fmt::format("invalid parameters for `layout.pages.insert`: no parent `{}` (a prefix such as \"A\", a "
-                          "full name such as \"A-Parent\", or \"[None]\")",
+              fmt::format("invalid parameters for `layout.pages.insert`: `parent`: no parent page `{}` (a prefix such as "
+                          "\"A\", a full name such as \"A-Parent\", or \"[None]\")",
                           name));
     EXPECT_EQ(doc::total_pages(g.doc()), 1u);
   }

@@ -532,7 +532,8 @@ constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString, .required 
 constexpr engine::ParamDecl kPathMembers[] = {kPath};
 const engine::ParamList kPathOnly{kPathMembers};
 // An index past the end adds the document last.
-const engine::ParamDecl kAddMembers[] = {kPath, {.name = "at", .type = T::kInteger, .minimum = 0, .own_check = true}};
+const engine::ParamDecl kAddMembers[] = {kPath, {.name = "at", .type = T::kInteger, .minimum = 0, .own_check = true,
+                                         .hint = "a position, counted from 0"}};
 const engine::ParamList kAdd{kAddMembers};
 const engine::ParamDecl kRemoveMembers[] = {
     {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true}};

@@ -452,16 +452,20 @@ constexpr engine::ParamDecl kAsset{.name = "asset", .type = T::kInteger, .minimu
 constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
 const engine::ParamDecl kCopyToMembers[] = {
     {.name = "dir", .type = T::kString, .required = true, .own_check = true},
-    {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger},
+    {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger,
+     .hint = "asset ids, parted by commas; default: all"},
 };
 const engine::ParamList kCopyTo{kCopyToMembers};
 const engine::ParamDecl kRelinkMembers[] = {
     kAsset, kStory, {.name = "path", .type = T::kString, .required = true, .own_check = true}};
 const engine::ParamList kRelink{kRelinkMembers};
 const engine::ParamDecl kRelinkFolderMembers[] = {
-    {.name = "dir", .type = T::kString, .own_check = true},
-    {.name = "extension", .type = T::kString, .own_check = true, .length = engine::kNameLength},
-    {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "dir", .type = T::kString, .own_check = true,
+     .hint = "folder to look in; default: each link's own folder"},
+    {.name = "extension", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .hint = "e.g. \"tif\"; Relink File Extension"},
+    {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true,
+     .hint = "ids, parted by commas"},
     {.name = "missingOnly", .type = T::kBool, .own_check = true},
 };
 const engine::ParamList kRelinkFolder{kRelinkFolderMembers};

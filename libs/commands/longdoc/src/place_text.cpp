@@ -616,11 +616,13 @@ const engine::ParamDecl kPlaceMembers[] = {
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt"},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt"},
     // From 1, within the PDF's pages (said with their count).
-    {.name = "pdfPage", .type = T::kInteger, .minimum = 1, .own_check = true},
+    {.name = "pdfPage", .type = T::kInteger, .minimum = 1, .own_check = true,
+     .hint = "a page number; counted from 1, Image Import Options"},
     {.name = "pdfCrop", .type = T::kString, .values = kCropBoxes, .own_check = true},
     {.name = "loadCursor", .type = T::kBool, .fallback = "false"},
     // From 1, within the placed document's pages (said with their count).
-    {.name = "layoutPage", .type = T::kInteger, .minimum = 1, .fallback = "1", .own_check = true},
+    {.name = "layoutPage", .type = T::kInteger, .minimum = 1, .fallback = "1", .own_check = true,
+     .hint = "a page number; IDML / .quirewright: that page's objects as a group"},
     // The page a new text frame goes on, from 1 (past the last: the last).
     {.name = "page", .type = T::kInteger, .minimum = 1, .fallback = "1"},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,

@@ -434,14 +434,15 @@ const engine::ParamDecl kGenerateMembers[] = {
     // Left out, "Contents" in the words of the document's language: no one
     // text to declare.
     {.name = "title", .type = T::kString, .length = {0, kMaxTitle},
-     .own_words = "the title is at most 1024 characters"},
-    {.name = "titleStyle", .type = T::kString, .length = kStyleNameLength, .own_words = kLongStyleName},
+     .own_words = "the title is at most 1024 characters", .hint = "Contents"},
+    {.name = "titleStyle", .type = T::kString, .length = kStyleNameLength, .own_words = kLongStyleName,
+     .hint = "paragraph style of the title; default \"TOC Title\""},
     {.name = "pageNumbers", .type = T::kBool, .fallback = "true"},
     {.name = "replace", .type = T::kBool, .fallback = "true"},
     // 1-based; 0 and below stay the first page.
-    {.name = "page", .type = T::kInteger},
+    {.name = "page", .type = T::kInteger, .hint = "page number for a new frame; its margins"},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+     .own_check = true, .hint = "x0, y0, x1, y1; spread coordinates"},
 };
 const engine::ParamList kGenerateDecl{kGenerateMembers};
 const engine::ParamDecl kEntriesMembers[] = {kEntries, kStyles};

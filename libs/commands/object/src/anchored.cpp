@@ -357,13 +357,14 @@ constexpr engine::ParamDecl kStoryMember{.name = "story", .type = T::kInteger, .
 constexpr engine::ParamDecl kAnchorInsertOwn[] = {
     {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
     kStoryMember,
-    {.name = "pos", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "pos", .type = T::kInteger, .minimum = 0, .own_check = true, .hint = "default: the text insertion point"},
 };
 constexpr auto kAnchorInsertParams = joined<kAnchorInsertOwn, kAnchorPositionMembers>();
 const engine::ParamList kAnchorInsert{kAnchorInsertParams};
 constexpr engine::ParamDecl kAnchoredObjectMembers[] = {
     kStoryMember,
-    {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true,
+     .hint = "default: the object at the insertion point"},
 };
 const engine::ParamList kAnchoredObject{kAnchoredObjectMembers};
 constexpr auto kAnchorOptionParams = joined<kAnchoredObjectMembers, kAnchorPositionMembers>();

@@ -464,7 +464,7 @@ constexpr engine::ParamDecl kTolerance{.name = "tolerance", .type = T::kNumber, 
                                        .unit = "pt", .fallback = "4"};
 constexpr engine::ParamDecl spread_point(std::string_view name, bool required) {
   return {.name = name, .type = T::kArray, .required = required, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-          .element = T::kNumber, .own_check = true};
+          .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates"};
 }
 constexpr engine::ParamDecl kAddAnchorMembers[] = {kPathId, spread_point("at", true), kTolerance};
 const engine::ParamList kAddAnchor{kAddAnchorMembers};
@@ -480,7 +480,8 @@ const engine::ParamList kConvertAnchor{kConvertAnchorParams};
 // The drag's points, each [x, y].
 constexpr engine::ParamDecl kDragMembers[] = {
     kPathId,
-    {.name = "points", .type = T::kArray, .required = true, .own_check = true},
+    {.name = "points", .type = T::kArray, .required = true, .own_check = true,
+     .hint = "[x, y], …; spread coordinates: the Erase tool's drag"},
     kTolerance,
 };
 const engine::ParamList kDrag{kDragMembers};

@@ -514,7 +514,7 @@ const engine::ParamList kAlign{kAlignParams};
 // read by its own reader (an index or a reference).
 constexpr engine::ParamDecl kGapMoveMembers[] = {
     {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+     .element = T::kNumber, .own_check = true, .hint = "x, y; spread"},
     {.name = "delta", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "dx", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
     {.name = "dy", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},

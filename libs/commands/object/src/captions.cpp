@@ -237,7 +237,8 @@ namespace {
 // height within it, below 1 pt brought to 1.
 constexpr std::string_view kCaptionPositions[] = {"below", "above", "left", "right"};
 constexpr engine::ParamDecl kCaptionMembers[] = {
-    {.name = "text", .type = T::kString, .fallback = "\"{name}\""},
+    {.name = "text", .type = T::kString, .fallback = "\"{name}\"",
+     .hint = "template; default \"{name}\"; variables {name} {path} {altText} {label} {ppi} {dimensions} {format}"},
     {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_check = true},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},

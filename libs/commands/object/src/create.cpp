@@ -589,7 +589,8 @@ constexpr engine::ParamDecl kFrameLookMembers[] = {
     {.name = "vertical", .type = T::kBool, .fallback = "false"},
 };
 constexpr engine::ParamDecl kRectMember{.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach,
-                                        .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true};
+                                        .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true,
+                                        .hint = "x0, y0, x1, y1; spread coordinates"};
 constexpr engine::ParamDecl kFrameCreateOwn[] = {kRectMember, {.name = "caret", .type = T::kBool}};
 constexpr auto kFrameCreateParams = joined<kFrameCreateOwn, kFrameLookMembers>();
 const engine::ParamList kFrameCreate{kFrameCreateParams};
@@ -597,7 +598,7 @@ const engine::ParamList kFrameCreate{kFrameCreateParams};
 // A point in spread coordinates, within the widest spread.
 constexpr engine::ParamDecl point_member(std::string_view name, bool required) {
   return {.name = name, .type = T::kArray, .required = required, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-          .element = T::kNumber, .own_check = true};
+          .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates"};
 }
 constexpr engine::ParamDecl kLineCreateMembers[] = {engine::kSpreadParam, point_member("a", true), point_member("b", true)};
 const engine::ParamList kLineCreate{kLineCreateMembers};
@@ -619,19 +620,23 @@ const engine::ParamList kContent{kContentParams};
 
 constexpr engine::ParamDecl kPathIdMember{.name = "id", .type = T::kInteger, .required = true, .minimum = 0,
                                           .own_check = true};
-constexpr engine::ParamDecl kSubpathMember{.name = "subpath", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kSubpathMember{.name = "subpath", .type = T::kInteger, .minimum = 0, .own_check = true,
+                                           .hint = "a position, counted from 0"};
 constexpr engine::ParamDecl kAppendAnchorMembers[] = {
     kPathIdMember,
-    {.name = "anchor", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "anchor", .type = T::kAny, .required = true, .own_check = true,
+     .hint = "{p, in?, out?}; spread coordinates"},
     kSubpathMember,
 };
 const engine::ParamList kAppendAnchor{kAppendAnchorMembers};
 // The anchor is an index, "first" or "last"; at least one of the points is
 // given.
+constexpr std::string_view kAnchorEnds[] = {"first", "last"};
 constexpr engine::ParamDecl kSetAnchorMembers[] = {
     kPathIdMember,
     kSubpathMember,
-    {.name = "anchor", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "anchor", .type = T::kAny, .required = true, .own_check = true,
+     .hint = "a position, counted from 0 or first or last", .suggested = kAnchorEnds},
     point_member("p", false),
     point_member("in", false),
     point_member("out", false),

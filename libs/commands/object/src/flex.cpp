@@ -622,16 +622,19 @@ constexpr std::string_view kFlexDirections[] = {"row", "rowReverse", "column", "
 constexpr std::string_view kFlexJustify[] = {"flexStart", "center", "flexEnd", "spaceBetween", "spaceAround",
                                              "spaceEvenly"};
 constexpr std::string_view kFlexAlign[] = {"start", "center", "end"};
+// A width or a height: a length, or sized by the contents or the frame.
+constexpr std::string_view kFlexSizes[] = {"auto", "fixed"};
 constexpr engine::ParamDecl kFlexSetMembers[] = {
     {.name = "direction", .type = T::kAny, .values = kFlexDirections, .own_check = true},
     {.name = "wrap", .type = T::kBool},
     {.name = "justify", .type = T::kAny, .values = kFlexJustify, .own_check = true},
     {.name = "align", .type = T::kAny, .values = kFlexAlign, .own_check = true},
-    {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},
+    {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true,
+     .hint = "0..8; the alignment grid, row by row from the top left: sets justification and alignment by direction"},
     {.name = "width", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth, .hint = "auto or fixed or a number", .suggested = kFlexSizes},
     {.name = "height", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBoth, .hint = "auto or fixed or a number", .suggested = kFlexSizes},
     {.name = "padding", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
      .clamp = engine::Clamp::kBoth},
     {.name = "gapH", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true,
@@ -647,9 +650,10 @@ const engine::ParamList kFlexSet{.members = kFlexSetParams, .rules = kFlexSetRul
 
 // A place past either end of the container's order is brought to it.
 constexpr engine::ParamDecl kFlexReorderMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "to", .type = T::kInteger, .own_check = true},
-    {.name = "by", .type = T::kInteger, .own_check = true},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true,
+     .hint = "an object in a container"},
+    {.name = "to", .type = T::kInteger, .own_check = true, .hint = "a position, counted from 0"},
+    {.name = "by", .type = T::kInteger, .own_check = true, .hint = "±n"},
 };
 const engine::ParamList kFlexReorder{kFlexReorderMembers};
 

@@ -269,7 +269,7 @@ CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
 constexpr engine::ParamDecl kExportOptionMembers[] = {
     {.name = "artifact", .type = T::kBool},
     {.name = "rasterize", .type = T::kBool},
-    {.name = "align", .type = T::kString, .length = engine::kNameLength},
+    {.name = "align", .type = T::kString, .length = engine::kNameLength, .hint = "left or center or right"},
     {.name = "pageBreakBefore", .type = T::kBool},
     {.name = "altText", .type = T::kString, .length = engine::kHeadingLength},
 };
@@ -286,7 +286,8 @@ const engine::ParamList kRename{kRenameParams};
 
 // Sides are brought into 3..100 and a star inset into 0..100 %.
 constexpr engine::ParamDecl kPolygonMembers[] = {
-    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth,
+     .hint = "3–100"},
     {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamList kPolygonSettings{kPolygonMembers};

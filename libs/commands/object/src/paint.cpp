@@ -542,7 +542,8 @@ CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
 // is refused in its words.
 constexpr engine::ParamDecl kOpacityMembers[] = {
     {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "blend", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "blend", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .hint = "normal or multiply or …"},
 };
 constexpr auto kOpacityParams = joined<kOpacityMembers, kTargetIdMembers>();
 const engine::ParamList kOpacity{kOpacityParams};
@@ -601,7 +602,8 @@ const engine::ParamList kSatin{kSatinParams};
 // One width for every side, or [top, left, bottom, right]; below 0 none.
 constexpr engine::ParamDecl kDirectionalFeatherMembers[] = {
     kEffectOn,
-    {.name = "widths", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "widths", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow,
+     .hint = "top, left, bottom, right or a number"},
 };
 constexpr auto kDirectionalFeatherParams = joined<kDirectionalFeatherMembers, kTargetIdMembers>();
 const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};
@@ -641,7 +643,8 @@ constexpr std::string_view kWrapModes[] = {"none", "boundingBox", "contour", "ju
 // first choice.
 const engine::ParamDecl kTextWrapMembers[] = {
     {.name = "mode", .type = T::kAny, .fallback = "\"boundingBox\"", .values = kWrapModes},
-    {.name = "offset", .type = T::kAny, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt"},
+    {.name = "offset", .type = T::kAny, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt",
+     .hint = "a number or top, left, bottom, right"},
     {.name = "invert", .type = T::kBool},
     kTargetIds,
     kTargetId,

@@ -429,7 +429,8 @@ constexpr engine::ParamDecl kGradientFeatherMembers[] = {
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "radial", .type = T::kBool},
     {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
-    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth,
+     .hint = "opacity 0–100; default 100"},
     {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     drag_end("from"),
     drag_end("to"),
@@ -440,7 +441,7 @@ const engine::ParamList kGradientFeather{kGradientFeatherParams};
 constexpr engine::ParamDecl kSplitMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+     .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates; the nearest point on the path"},
 };
 const engine::ParamList kSplit{kSplitMembers};
 

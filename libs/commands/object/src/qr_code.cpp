@@ -185,7 +185,7 @@ namespace {
 constexpr std::string_view kQrTypes[] = {"url", "text", "sms", "email", "vcard"};
 constexpr engine::ParamDecl kQrCodeMembers[] = {
     {.name = "type", .type = T::kString, .fallback = "\"url\"", .values = kQrTypes, .own_check = true},
-    {.name = "content", .type = T::kString, .own_check = true},
+    {.name = "content", .type = T::kString, .own_check = true, .hint = "url/text"},
     {.name = "number", .type = T::kString},
     {.name = "message", .type = T::kString},
     {.name = "to", .type = T::kString},
@@ -199,7 +199,7 @@ constexpr engine::ParamDecl kQrCodeMembers[] = {
     {.name = "color", .type = T::kString, .fallback = "\"[Black]\"", .length = engine::kNameLength,
      .lookup = engine::Lookup::kSwatch},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+     .own_check = true, .hint = "new object; else into the selected frame, or re-encode a selected code"},
     engine::kSpreadParam,
 };
 const engine::ParamList kQrCode{kQrCodeMembers};

@@ -284,9 +284,10 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
 const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "columns", .type = T::kInteger, .minimum = 0, .maximum = 40, .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "verticalJustification", .type = T::kAny},
-    {.name = "firstBaseline", .type = T::kAny},
+    {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow,
+     .hint = "a number or top, left, bottom, right; null keeps that side"},
+    {.name = "verticalJustification", .type = T::kAny, .values = doc::EnumTraits<doc::VerticalJustification>::names},
+    {.name = "firstBaseline", .type = T::kAny, .values = doc::EnumTraits<doc::FirstBaseline>::names},
     {.name = "autoSize", .type = T::kAny},
     {.name = "columnsKind", .type = T::kAny},
     {.name = "ignoreWrap", .type = T::kBool},
@@ -296,7 +297,8 @@ const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "columnRuleColor", .type = T::kString, .own_check = true, .length = engine::kNameLength,
      .lookup = engine::Lookup::kSwatch},
     {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
-    {.name = "columnRuleOffset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt", .own_check = true},
+    {.name = "columnRuleOffset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt", .own_check = true,
+     .hint = "in points; horizontal"},
     {.name = "columnRuleTopInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
      .own_check = true},
     {.name = "columnRuleBottomInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
@@ -314,7 +316,7 @@ const engine::ParamList kFrameOptions{.members = kFrameOptionParams, .rules = kF
 constexpr std::string_view kHandles[] = {"in", "out"};
 const engine::ParamDecl kMoveAnchorMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "anchors", .type = T::kArray, .required = true, .own_check = true},
+    {.name = "anchors", .type = T::kArray, .required = true, .own_check = true, .hint = "[subpath, index]"},
     {.name = "dx", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .fallback = "0"},
     {.name = "dy", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .fallback = "0"},
     {.name = "handle", .type = T::kString, .values = kHandles},

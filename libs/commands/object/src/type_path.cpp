@@ -199,10 +199,10 @@ constexpr std::string_view kPathAligns[] = {"baseline", "ascender", "descender",
 // A start below zero is the path's start; one past the widest spread is
 // refused.
 const engine::ParamDecl kTypeOnPathMembers[] = {
-    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true, .hint = "path"},
     {.name = "text", .type = T::kString},
     {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true,
-     .clamp = engine::Clamp::kBelow},
+     .clamp = engine::Clamp::kBelow, .hint = "distance along the path"},
     {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
 };
@@ -213,7 +213,7 @@ const engine::ParamDecl kPathOptionMembers[] = {
     {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true,
      .clamp = engine::Clamp::kBelow},
     {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .nullable = true,
-     .own_check = true, .clamp = engine::Clamp::kBelow},
+     .own_check = true, .clamp = engine::Clamp::kBelow, .hint = "distance along the path or null; the path's end"},
     {.name = "flip", .type = T::kBool},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
     {.name = "delete", .type = T::kBool, .fallback = "false"},

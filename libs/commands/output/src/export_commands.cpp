@@ -435,17 +435,21 @@ constexpr std::string_view kTextFormats[] = {"txt", "rtf", "tagged"};
 
 // The view and the flattener of an exported PDF, checked by the handler in
 // its words.
+constexpr std::string_view kFlattenLevels[] = {"high", "medium", "low"};
 constexpr engine::ParamDecl kPdfExportOwnParams[] = {
     kPath,
     // high|medium|low, true, or a resolution from 36 to 1200 ppi.
-    {.name = "flatten", .type = T::kAny, .minimum = 36, .maximum = 1200, .unit = "ppi", .own_check = true},
+    {.name = "flatten", .type = T::kAny, .minimum = 36, .maximum = 1200, .unit = "ppi", .own_check = true,
+     .hint = "high or medium or low or a resolution in ppi; Transparency Flattener: spreads with transparency are "
+             "rasterised",
+     .suggested = kFlattenLevels},
     {.name = "fullScreen", .type = T::kBool, .fallback = "false"},
     {.name = "bookmarksPanel", .type = T::kBool, .fallback = "false"},
     {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_check = true},
     {.name = "view", .type = T::kString, .values = kViews, .own_check = true},
     // Zero and below show each page until the reader turns it.
     {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s", .own_check = true,
-     .clamp = engine::Clamp::kBelow},
+     .clamp = engine::Clamp::kBelow, .hint = "in seconds; interactive PDF"},
 };
 constexpr auto kPdfExportMembers = engine::joined<kPdfOptionParams, kPdfExportOwnParams>();
 const engine::ParamList kPdfExport{kPdfExportMembers};
@@ -453,10 +457,13 @@ const engine::ParamDecl kEpubMembers[] = {
     kPath,
     kTitle,
     kAuthor,
-    {.name = "language", .type = T::kString, .length = engine::kNameLength},
-    {.name = "identifier", .type = T::kString, .length = engine::kHeadingLength},
-    {.name = "coverImage", .type = T::kString},
-    {.name = "tocTitle", .type = T::kString, .length = engine::kHeadingLength},
+    {.name = "language", .type = T::kString, .length = engine::kNameLength,
+     .hint = "the language of the text by default, as \"fr\""},
+    {.name = "identifier", .type = T::kString, .length = engine::kHeadingLength,
+     .hint = "dc:identifier; a stable urn:uuid by default"},
+    {.name = "coverImage", .type = T::kString, .hint = "path; a PNG or JPEG as the cover"},
+    {.name = "tocTitle", .type = T::kString, .length = engine::kHeadingLength,
+     .hint = "the table of contents' title; from the language by default"},
     {.name = "cover", .type = T::kBool, .fallback = "false"},
     {.name = "embedFonts", .type = T::kBool, .fallback = "false"},
     {.name = "fixedLayout", .type = T::kBool, .fallback = "false"},

@@ -138,7 +138,8 @@ const engine::ParamDecl kMediaOptionMembers[] = {
     {.name = "playOnPageLoad", .type = T::kBool, .own_check = true},
     {.name = "loop", .type = T::kBool, .own_check = true},
     {.name = "controls", .type = T::kBool, .own_check = true},
-    {.name = "poster", .type = T::kObject, .members = kPosterMembers, .nullable = true},
+    {.name = "poster", .type = T::kObject, .members = kPosterMembers, .nullable = true,
+     .hint = "{path or base64+name}, or empty to placeholder"},
 };
 const engine::ParamList kMediaOptions{kMediaOptionMembers};
 const engine::ParamDecl kMediaGetMembers[] = {engine::kIdParam};

@@ -19,7 +19,8 @@ inline constexpr engine::ParamDecl kAuthor{.name = "author", .type = T::kString,
 inline constexpr engine::ParamDecl kLanguage{.name = "language", .type = T::kString, .length = engine::kNameLength};
 // "1-3,5", a page number or a list of them (1-based positions), read by
 // parse_pages_param in its words.
-inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own_check = true};
+inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own_check = true,
+                                          .hint = "1-3,5 or 1, 3; counted from 1; default all"};
 
 // The words of a PDF's standard: none, PDF/X-4 by its four names, PDF/A-2b
 // by its two. A text is read by its ASCII letters and digits in either
@@ -43,7 +44,7 @@ inline constexpr engine::ParamDecl kPdfOptionParams[] = {
     kPages,
     {.name = "spreads", .type = T::kBool, .fallback = "false"},
     {.name = "bleed", .type = T::kBool, .fallback = "false"},
-    {.name = "marks", .type = T::kAny, .members = kMarkMembers},
+    {.name = "marks", .type = T::kAny, .members = kMarkMembers, .entry = engine::Entry::kFlag},
     // Read loosely by parse_pdf_standard, in its words.
     {.name = "standard", .type = T::kString, .values = kStandards, .own_check = true},
     {.name = "compressImages", .type = T::kBool, .fallback = "false"},

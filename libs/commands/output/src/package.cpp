@@ -252,7 +252,7 @@ namespace {
 
 using T = engine::DeclaredType;
 const engine::ParamDecl kPackageMembers[] = {
-    {.name = "dir", .type = T::kString, .required = true},
+    {.name = "dir", .type = T::kString, .required = true, .hint = "folder to create"},
     {.name = "idml", .type = T::kBool, .fallback = "true"},
     {.name = "pdf", .type = T::kBool, .fallback = "false"},
     {.name = "instructions", .type = T::kString},

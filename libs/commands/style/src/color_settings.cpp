@@ -131,8 +131,8 @@ constexpr std::string_view kModels[] = {"rgb", "cmyk", "gray", "lab"};
 // The profiles are named by the installed ones' names, checked on install;
 // the flag is read by the handler, in its words.
 const engine::ParamDecl kSettingsMembers[] = {
-    {.name = "rgb", .type = T::kString, .length = engine::kNameLength},
-    {.name = "cmyk", .type = T::kString, .length = engine::kNameLength},
+    {.name = "rgb", .type = T::kString, .length = engine::kNameLength, .hint = "working RGB profile"},
+    {.name = "cmyk", .type = T::kString, .length = engine::kNameLength, .hint = "working CMYK profile"},
     {.name = "intent", .type = T::kString, .values = kIntents, .own_check = true},
     {.name = "bpc", .type = T::kBool, .own_check = true},
 };
@@ -142,7 +142,8 @@ const engine::ParamList kLoadProfile{kLoadProfileMembers};
 // The colour record's reader checks its model and components; any text but
 // these names the RGB model, as the handler reads it.
 const engine::ParamDecl kConvertMembers[] = {
-    {.name = "color", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "color", .type = T::kAny, .required = true, .own_check = true,
+     .hint = "{model: rgb, r, g, b} or {model: cmyk, c, m, y, k} or {model: gray, k}"},
     {.name = "to", .type = T::kString, .fallback = "\"rgb\"", .values = kModels, .own_check = true},
 };
 const engine::ParamList kConvert{kConvertMembers};

@@ -18,12 +18,12 @@ constexpr std::string_view kPaintTargets[] = {"fill", "stroke"};
 // or a swatch is no longer than such a name.
 const engine::ParamDecl kSwatchCreateMembers[] = {
     {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
-    {.name = "color", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "color", .type = T::kAny, .required = true, .own_check = true, .entry = engine::Entry::kColour},
     {.name = "spot", .type = T::kBool, .fallback = "false", .own_check = true},
 };
 const engine::ParamList kSwatchCreate{kSwatchCreateMembers};
 const engine::ParamDecl kObjectColorMembers[] = {
-    {.name = "color", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "color", .type = T::kAny, .required = true, .own_check = true, .entry = engine::Entry::kColour},
     {.name = "target", .type = T::kString, .fallback = "\"fill\"", .values = kPaintTargets},
     {.name = "text", .type = T::kBool},
     engine::kIdsParam,
@@ -33,14 +33,15 @@ const engine::ParamList kObjectColor{kObjectColorMembers};
 const engine::ParamDecl kNewColorGroupMembers[] = {
     {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
     {.name = "swatches", .type = T::kArray, .element = T::kString, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kSwatch},
+     .lookup = engine::Lookup::kSwatch, .hint = "names, parted by commas"},
 };
 const engine::ParamList kNewColorGroup{kNewColorGroupMembers};
 // A group of null is the panel's top level.
 const engine::ParamDecl kMoveToGroupMembers[] = {
     {.name = "swatches", .type = T::kArray, .required = true, .element = T::kString, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kSwatch},
-    {.name = "group", .type = T::kString, .nullable = true, .length = engine::kNameLength},
+     .lookup = engine::Lookup::kSwatch, .hint = "names, parted by commas"},
+    {.name = "group", .type = T::kString, .nullable = true, .length = engine::kNameLength,
+     .hint = "a name, or empty; top level"},
 };
 const engine::ParamList kMoveToGroup{kMoveToGroupMembers};
 
@@ -82,7 +83,9 @@ const engine::ParamList kCompositeSet{kCompositeSetMembers};
 const engine::ParamDecl kExportTagMembers[] = {
     {.name = "style", .type = T::kString, .required = true, .length = engine::kNameLength},
     {.name = "character", .type = T::kBool, .fallback = "false"},
-    {.name = "tag", .type = T::kString, .length = engine::kNameLength},
+    {.name = "tag", .type = T::kString, .length = engine::kNameLength,
+     .hint = "p or h1…h6 or blockquote or pre or li or …; span|em|strong|code|sup|sub… for characters; \"\" = "
+             "automatic"},
     {.name = "class", .type = T::kString, .length = engine::kNameLength},
 };
 const engine::ParamList kExportTag{kExportTagMembers};
@@ -169,9 +172,9 @@ const engine::ParamDecl kGradientMembers[] = {
     {.name = "reverse", .type = T::kBool, .fallback = "false"},
     {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
     {.name = "from", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+     .own_check = true, .hint = "x, y"},
     {.name = "to", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
-     .own_check = true},
+     .own_check = true, .hint = "x, y; spread coordinates: the Gradient Swatch tool's drag"},
     {.name = "target", .type = T::kString, .values = kPaintTargets, .own_check = true},
     engine::kIdsParam,
     engine::kIdParam,
@@ -181,8 +184,10 @@ const engine::ParamList kGradient{kGradientMembers};
 // none (out of any group).
 const engine::ParamDecl kStyleGroupMembers[] = {
     {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_check = true},
-    {.name = "names", .type = T::kArray, .fallback = "[]", .element = T::kString, .length = engine::kNameLength},
-    {.name = "group", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength},
+    {.name = "names", .type = T::kArray, .fallback = "[]", .element = T::kString, .length = engine::kNameLength,
+     .hint = "style names, parted by commas"},
+    {.name = "group", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength,
+     .hint = "Heads or Heads/Display; out of any group"},
 };
 const engine::ParamList kStyleGroup{kStyleGroupMembers};
 const engine::ParamDecl kSwatchLoadMembers[] = {
@@ -194,12 +199,12 @@ const engine::ParamList kSwatchLoad{kSwatchLoadMembers};
 const engine::ParamDecl kSwatchSaveMembers[] = {
     {.name = "path", .type = T::kString},
     {.name = "names", .type = T::kArray, .element = T::kString, .length = engine::kNameLength,
-     .lookup = engine::Lookup::kSwatch},
+     .lookup = engine::Lookup::kSwatch, .hint = "swatch names, parted by commas; default: all colour swatches"},
 };
 const engine::ParamList kSwatchSave{kSwatchSaveMembers};
 const engine::ParamDecl kColorSampleMembers[] = {
     {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+     .element = T::kNumber, .own_check = true, .hint = "x, y; spread coordinates"},
     engine::kSpreadParam,
     {.name = "target", .type = T::kString, .fallback = "\"fill\"", .values = kPaintTargets},
     engine::kIdsParam,
@@ -207,17 +212,18 @@ const engine::ParamDecl kColorSampleMembers[] = {
 };
 const engine::ParamList kColorSample{kColorSampleMembers};
 const engine::ParamDecl kAddToSwatchesMembers[] = {
-    {.name = "swatch", .type = T::kString, .length = engine::kNameLength},
+    {.name = "swatch", .type = T::kString, .length = engine::kNameLength,
+     .hint = "a name; default: the selection's fill"},
     {.name = "target", .type = T::kString, .fallback = "\"fill\"", .values = kPaintTargets},
-    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength},
+    {.name = "name", .type = T::kString, .length = engine::kFoundNameLength, .hint = "new name"},
 };
 const engine::ParamList kAddToSwatches{kAddToSwatchesMembers};
 const engine::ParamDecl kInkOptionsMembers[] = {
     {.name = "allToProcess", .type = T::kBool},
-    {.name = "ink", .type = T::kString, .length = engine::kNameLength},
+    {.name = "ink", .type = T::kString, .length = engine::kNameLength, .hint = "spot swatch"},
     {.name = "toProcess", .type = T::kBool},
     // Another value than a swatch's name takes the alias away.
-    {.name = "alias", .type = T::kAny, .nullable = true},
+    {.name = "alias", .type = T::kAny, .nullable = true, .hint = "spot swatch, or empty"},
 };
 const engine::ParamList kInkOptions{kInkOptionsMembers};
 const engine::ParamDecl kRenameGroupMembers[] = {kStyleName, {.name = "to", .type = T::kString, .required = true,

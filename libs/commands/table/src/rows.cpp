@@ -36,7 +36,7 @@ constexpr engine::ParamDecl kTargetMembers[] = {
     {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "table", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
      .special_words = "the table of the selection"},
-    {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true, .hint = "a, b"},
     {.name = "row", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
     {.name = "col", .type = T::kInteger, .minimum = 0, .own_check = true},
@@ -67,7 +67,7 @@ constexpr engine::ParamDecl kAltFillMembers[] = {
     {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
 };
 constexpr engine::ParamDecl kTableOptionOwn[] = {
-    {.name = "direction", .type = T::kAny},
+    {.name = "direction", .type = T::kAny, .values = doc::EnumTraits<doc::TextDirection>::names},
     {.name = "border", .type = T::kObject, .members = kTableBorderMembers, .own_check = true},
     {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
@@ -85,10 +85,12 @@ const engine::ParamList kTableOptions{kTableOptionMembers};
 // brought to its end, none to one; a width past the largest page is
 // refused by name.
 constexpr engine::ParamDecl kTableInsertMembers[] = {
-    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 500, .fallback = "4", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 500, .fallback = "4", .own_check = true, .clamp = engine::Clamp::kBoth,
+     .hint = "body rows; default 4"},
     // Left out, the columns are read under their longer name (4 without
     // either).
-    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth,
+     .hint = "default 4"},
     {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true, .clamp = engine::Clamp::kAbove},
     {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true, .clamp = engine::Clamp::kAbove},
@@ -137,9 +139,9 @@ const engine::ParamList kInsertColumnRight{.members = kInsertColumnCountMembers,
 constexpr engine::ParamDecl kDropCellsMembers[] = {
     {.name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "from", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+     .element = T::kNumber, .own_check = true, .hint = "x, y"},
     {.name = "to", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
-     .element = T::kNumber, .own_check = true},
+     .element = T::kNumber, .own_check = true, .hint = "x, y"},
 };
 const engine::ParamList kDropCells{kDropCellsMembers};
 
@@ -164,7 +166,8 @@ constexpr auto kMoveMembers = joined<kTargetMembers, kMoveOwn>();
 const engine::ParamList kMove{kMoveMembers};
 
 constexpr engine::ParamDecl kSortOwn[] = {
-    {.name = "column", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "column", .type = T::kInteger, .minimum = 0, .own_check = true,
+     .hint = "counted from 0; default: the target cell's"},
     {.name = "descending", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kSortMembers = joined<kTargetMembers, kSortOwn>();

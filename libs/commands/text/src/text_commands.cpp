@@ -29,7 +29,8 @@ constexpr engine::ParamDecl kFrame{
     .name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kFrameGiven{.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kPoint{.name = "point", .type = T::kArray, .required = true, .minimum = -kReach,
-                                   .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true};
+                                   .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true,
+                                   .hint = "x, y; spread coordinates"};
 constexpr engine::ParamDecl kStory{
     .name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
 constexpr engine::ParamDecl kStoryGiven{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
@@ -133,11 +134,12 @@ constexpr std::string_view kFigureStyles[] = {"tabularLining", "proportionalOlds
                                               "tabularOldstyle", "default"};
 // A set number outside 1..20 is refused by the declared range.
 const engine::ParamDecl kOpenTypeMembers[] = {
-    {.name = "feature", .type = T::kString, .own_check = true, .length = engine::kNameLength},
+    {.name = "feature", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .hint = "dlig or frac or ordn or swsh or titl or calt or zero or ssNN or any tag"},
     kOn,
     {.name = "figures", .type = T::kString, .values = kFigureStyles, .own_check = true},
     {.name = "stylisticSets", .type = T::kArray, .minimum = 1, .maximum = 20, .element = T::kInteger,
-     .own_check = true},
+     .own_check = true, .hint = "1–20, parted by commas"},
 };
 const engine::ParamList kOpenType{kOpenTypeMembers};
 constexpr std::string_view kStyleKinds[] = {"paragraph", "character"};

@@ -233,7 +233,8 @@ using T = engine::DeclaredType;
 constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true, .own_check = true,
                                            .length = engine::kNameLength, .lookup = engine::Lookup::kCondition};
 constexpr engine::ParamDecl kConditionColor{
-    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true, .clamp = engine::Clamp::kBoth};
+    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true,
+    .clamp = engine::Clamp::kBoth, .hint = "r, g, b"};
 constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
 
 // A new condition's name, and a new name, are held to the names rule.
@@ -243,7 +244,7 @@ const engine::ParamDecl kNewMembers[] = {kNewConditionName, kConditionColor, kVi
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOptionMembers[] = {
     kConditionName, {.name = "to", .type = T::kString, .own_check = true,
-        .length = engine::kNameLength}, kConditionColor, kVisible};
+        .length = engine::kNameLength, .hint = "new name"}, kConditionColor, kVisible};
 const engine::ParamList kOptions{kOptionMembers};
 const engine::ParamDecl kNameMembers[] = {kConditionName};
 const engine::ParamList kNameOnly{kNameMembers};

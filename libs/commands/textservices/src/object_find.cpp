@@ -143,7 +143,8 @@ constexpr std::string_view kKinds[] = {"text", "graphic", "shape", "line", "grou
 // What objects are looked for; a layer that no layer is named finds none.
 // Swatches and layers by their names, a label as long as labels are.
 constexpr engine::ParamDecl kFill{.name = "fill", .type = T::kString, .length = engine::kNameLength};
-constexpr engine::ParamDecl kStroke{.name = "stroke", .type = T::kString, .length = engine::kNameLength};
+constexpr engine::ParamDecl kStroke{.name = "stroke", .type = T::kString, .length = engine::kNameLength,
+                                    .hint = "swatch"};
 constexpr engine::ParamDecl kStrokeWeight{
     .name = "strokeWeight", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"};
 constexpr engine::ParamDecl kOpacity{.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1};

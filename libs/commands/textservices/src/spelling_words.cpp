@@ -143,7 +143,8 @@ constexpr engine::ParamDecl kWordMembers[] = {kWord};
 const engine::ParamList kWordOnly{kWordMembers};
 // Removing reads a word left out as the empty word, which names no exception.
 constexpr engine::ParamDecl kOptionalWordMembers[] = {
-    {.name = "word", .type = T::kString, .own_check = true, .length = engine::kNameLength}};
+    {.name = "word", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+     .hint = "ex~am~ple; breaks only at ~; or a word with no ~; never hyphenated"}};
 const engine::ParamList kOptionalWord{kOptionalWordMembers};
 const engine::ParamDecl kCheckMembers[] = {
     {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
@@ -153,7 +154,7 @@ const engine::ParamList kCheck{kCheckMembers};
 // Of the words, the strings are taken and the rest passed over.
 const engine::ParamDecl kSetWordsMembers[] = {
     {.name = "words", .type = T::kArray, .required = true, .element = T::kString, .own_check = true,
-     .length = engine::kNameLength}};
+     .length = engine::kNameLength, .hint = "word, parted by commas"}};
 const engine::ParamList kSetWords{kSetWordsMembers};
 // Offsets past the story's text are its end; left out, they are 0.
 const engine::ParamDecl kChangeMembers[] = {

@@ -260,7 +260,8 @@ const engine::ParamList kDefineFormat{kDefineFormatMembers};
 // paragraph by number; the handler names what it lacks.
 const engine::ParamDecl kXrefInsertMembers[] = {
     {.name = "anchor", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "paragraph", .type = T::kString, .own_check = true, .length = engine::kHeadingLength},
+    {.name = "paragraph", .type = T::kString, .own_check = true, .length = engine::kHeadingLength,
+     .hint = "text to find; first paragraph containing it"},
     kStoryParam,
     {.name = "para", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "format", .type = T::kString, .fallback = "\"Full Paragraph & Page Number\"", .own_check = true,

@@ -203,8 +203,8 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
             EXPECT_TRUE(c != "n" && c != "number" && c != "points" && c != "text") << where << " offers " << c;
           typed.set(f.key, f.choices.front());
           break;
-        case FormEditor::parent: typed.set(f.key, "A"); break;
         case FormEditor::lookup: break;  // a name is the command's to find
+        case FormEditor::suggested: typed.set(f.key, f.choices.front()); break;
         case FormEditor::number: typed.set(f.key, "1"); break;
         case FormEditor::list: typed.set(f.key, "1, 2, 3, 4"); break;
         case FormEditor::number_or_list: typed.set(f.key, "1"); break;
@@ -219,7 +219,7 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
       switch (f.editor) {
         case FormEditor::boolean: EXPECT_TRUE(v && v->is_bool()) << where; break;
         case FormEditor::choice:
-        case FormEditor::parent: EXPECT_TRUE(v && v->is_string()) << where; break;
+        case FormEditor::suggested: EXPECT_TRUE(v && v->is_string()) << where; break;
         case FormEditor::lookup: break;
         case FormEditor::number: EXPECT_TRUE(v && v->is_number()) << where; break;
         case FormEditor::list: EXPECT_TRUE(v && v->is_array() && v->as_array()->size() == 4) << where; break;

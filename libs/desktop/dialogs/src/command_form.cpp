@@ -9,7 +9,6 @@
 #include <imgui.h>
 
 #include "dialog_bodies.hpp"
-#include "qw/base/replace.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -22,7 +21,6 @@
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/param_decl.hpp"
-#include "qw/engine/param_keys.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/command.hpp"
@@ -32,98 +30,6 @@
 namespace qw::desktop {
 
 namespace {
-
-// The type text's first word: up to its first white space, "(", ";" or ",".
-std::string_view first_word(std::string_view type_text) {
-  return type_text.substr(0, std::min(type_text.size(), type_text.find_first_of(" \t\n\r\f\v(;,")));
-}
-
-std::string_view unquoted(std::string_view part) {
-  if (part.size() >= 2 && part.front() == '"' && part.back() == '"') return part.substr(1, part.size() - 2);
-  return part;
-}
-
-std::vector<std::string_view> alternatives(std::string_view word) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t bar = word.find('|', start);
-    parts.push_back(word.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) return parts;
-    start = bar + 1;
-  }
-}
-
-// Words that name a kind of value rather than a value to choose.
-constexpr std::string_view kNumberWords[] = {"n",     "number", "int",   "integer", "points", "pt",      "index",
-                                              "count", "seconds", "degrees", "percent", "1-based", "0-based"};
-constexpr std::string_view kOtherTypeWords[] = {"text", "string", "id", "ids", "name", "bool", "null"};
-
-bool is_number_word(std::string_view w) {
-  if (std::ranges::find(kNumberWords, w) != std::end(kNumberWords)) return true;
-  // A number standing for the default ("count?: 1", "level?: 1").
-  if (w.empty()) return false;
-  if (w.front() == '-' || w.front() == '+') w.remove_prefix(1);
-  return !w.empty() && std::isdigit(static_cast<unsigned char>(w.front())) &&
-         std::ranges::all_of(w, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
-}
-
-bool is_type_word(std::string_view w) {
-  return is_number_word(w) || std::ranges::find(kOtherTypeWords, w) != std::end(kOtherTypeWords);
-}
-
-// The values a choice list offers: two or more alternatives, each a value
-// name (quoted or not), none a word for a kind of value ("n|null" is a
-// number that may be left out, not a choice between "n" and "null").
-std::vector<std::string> choices_of(std::string_view type_text) {
-  const std::string_view word = first_word(type_text);
-  if (word.find('|') == std::string_view::npos) return {};
-  std::vector<std::string> choices;
-  for (std::string_view part : alternatives(word)) {
-    part = unquoted(part);
-    if (!engine::is_param_identifier(part) || (is_type_word(part) && part != "null")) return {};
-    choices.emplace_back(part);
-  }
-  if (std::ranges::all_of(choices, [](const std::string& c) { return c == "null"; })) return {};
-  return choices;
-}
-
-bool is_bool_type(std::string_view t) {
-  const std::string_view w = first_word(t);
-  return t.starts_with("bool") || w == "true|false" || w == "false|true" || w == "true" || w == "false";
-}
-
-// A number, or a number or null ("n|null", "1-based | null").
-bool is_number_type(std::string_view t) {
-  for (std::string_view part : alternatives(first_word(t)))
-    if (part != "null" && !is_number_word(part)) return false;
-  return !first_word(t).empty();
-}
-
-// A colour as the engine reads one: "#rrggbb" first among its forms.
-bool is_colour_type(std::string_view t) { return t.starts_with("\"#rrggbb\""); }
-
-// A number, or a list in its place ("number|[t,l,b,r]").
-bool is_number_or_list_type(std::string_view t) {
-  const std::vector<std::string_view> parts = alternatives(t.substr(0, t.find_first_of(" \t\n\r\f\v(;")));
-  bool number = false, list = false;
-  for (std::string_view part : parts) {
-    if (is_number_word(part)) number = true;
-    else if (part.starts_with('[')) list = true;
-    else return false;
-  }
-  return number && list;
-}
-
-FormEditor editor_of(const CommandFormField& field) {
-  if (field.key == "parent") return FormEditor::parent;
-  if (field.is_bool) return FormEditor::boolean;
-  if (is_colour_type(field.type_text)) return FormEditor::colour;
-  if (is_number_or_list_type(field.type_text)) return FormEditor::number_or_list;
-  if (field.type_text.starts_with('[')) return FormEditor::list;
-  if (!field.choices.empty()) return FormEditor::choice;
-  if (is_number_type(field.type_text)) return FormEditor::number;
-  return FormEditor::text;
-}
 
 std::string_view command_id_of(std::string_view kind) { return kind.size() >= 4 ? kind.substr(4) : std::string_view(); }
 
@@ -139,212 +45,80 @@ std::string form_title(const AppState& state, const DialogState& dialog) {
   return std::string(row->label);
 }
 
-// The head of a type text and its notes: "n|null (continue)" is the head
-// "n|null" and the note "continue"; "1-based; starts a section there" the
-// head "1-based" and the note "starts a section there".
-struct TypeParts {
-  std::string head;
-  std::vector<std::string> notes;
-};
+constexpr std::string_view kColourHint = "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)";
 
-TypeParts split_type_text(std::string_view t) {
-  TypeParts parts;
-  std::string current;
-  int depth = 0;
-  bool in_head = true;
-  auto flush = [&] {
-    const std::string_view trimmed = utf8::trim_white_space(current);
-    if (in_head) parts.head = std::string(trimmed);
-    else if (!trimmed.empty()) parts.notes.emplace_back(trimmed);
-    current.clear();
-    in_head = false;
-  };
-  for (char c : t) {
-    if (depth == 0 && c == '(') {
-      flush();
-      ++depth;
-      continue;
-    }
-    if (depth == 1 && c == ')') {
-      flush();
-      --depth;
-      continue;
-    }
-    if (depth == 0 && c == ';') {
-      flush();
-      continue;
-    }
-    if (c == '[' || c == '{' || c == '(') ++depth;
-    if ((c == ']' || c == '}' || c == ')') && depth > 0) --depth;
-    current += c;
+bool is_numeric(engine::DeclaredType type) {
+  return type == engine::DeclaredType::kInteger || type == engine::DeclaredType::kNumber;
+}
+bool has_range(const engine::ParamDecl& decl) { return std::isfinite(decl.minimum) || std::isfinite(decl.maximum); }
+
+// A number's unit in a user's words ("in points"); empty for a unit the
+// range beside the field names itself.
+std::string_view unit_words(std::string_view unit) {
+  if (unit == "pt") return "in points";
+  if (unit == "s") return "in seconds";
+  if (unit == "\u00b0") return "in degrees";
+  if (unit == "%") return "in percent";
+  return {};
+}
+
+// What a declaration says of a value to type, where it declares no hint:
+// a number's kind or unit, and the default a field left empty takes
+// ("in points; default 12", "default 1").
+std::string derived_hint(const engine::ParamDecl& decl, FormEditor editor) {
+  if (decl.entry == engine::Entry::kColour) return std::string(kColourHint);
+  std::string hint;
+  const bool number = editor == FormEditor::number || editor == FormEditor::number_or_list ||
+                      (editor == FormEditor::suggested && has_range(decl));
+  if (number) hint = unit_words(decl.unit);
+  if (!decl.fallback.empty() && editor != FormEditor::boolean) {
+    std::string fallback(decl.fallback);
+    if (fallback.size() >= 2 && fallback.front() == '"' && fallback.back() == '"')
+      fallback = fallback.substr(1, fallback.size() - 2);
+    if (!fallback.empty()) hint += (hint.empty() ? "default " : "; default ") + fallback;
   }
-  flush();
-  return parts;
+  if (hint.empty() && editor == FormEditor::number)
+    hint = decl.type == engine::DeclaredType::kInteger ? "a whole number" : "a number";
+  return hint;
 }
 
-// `text` with each `from` replaced by `to`, in place.
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  text = qw::replace_all(std::move(text), from, to);
-}
-
-bool names_pages(std::string_view key) {
-  return key == "page" || key == "pages" || key.ends_with("Page") || key.ends_with("Pages");
-}
-
-// One alternative of a type text in a user's words.
-std::string word_in_user_terms(std::string_view key, std::string_view word) {
-  struct Word {
-    std::string_view notation, words;
-  };
-  static constexpr Word kWords[] = {
-      {"n", "a number"},       {"number", "a number"},  {"int", "a whole number"}, {"integer", "a whole number"},
-      {"count", "how many"},   {"points", "in points"}, {"pt", "in points"},       {"seconds", "in seconds"},
-      {"degrees", "in degrees"}, {"percent", "in percent"}, {"index", "a position, counted from 0"},
-      {"0-based", "counted from 0"}, {"1-based", "counted from 1"}, {"text", "text"}, {"string", "text"},
-      {"name", "a name"},
-  };
-  word = unquoted(utf8::trim_white_space(word));
-  if ((word == "1-based" || word == "index" || word == "n") && names_pages(key)) return "a page number";
-  if (word == "0-based" && names_pages(key)) return "a page position, counted from 0";
-  for (const Word& w : kWords)
-    if (w.notation == word) return std::string(w.words);
-  if (is_number_word(word)) return "default " + std::string(word);
-  std::string out(word);
-  replace_all(out, "1-based page", "page number");
-  replace_all(out, "page index", "page position, counted from 0");
-  replace_all(out, "0-based", "counted from 0");
-  replace_all(out, "1-based", "counted from 1");
-  replace_all(out, "coords", "coordinates");
-  return out;
-}
-
-// A list's items as they are typed, parted by commas; a one-letter item
-// named for the side it stands for ("[t,l,b,r]": top, left, bottom, right).
-std::string list_items_in_user_terms(std::string items) {
-  static constexpr std::pair<std::string_view, std::string_view> kSides[] = {
-      {"t", "top"}, {"l", "left"}, {"b", "bottom"}, {"r", "right"}};
-  std::string out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = items.find(',', start);
-    std::string item(utf8::trim_white_space(std::string_view(items).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-    for (const auto& [letter, side] : kSides)
-      if (item == letter) item = side;
-    out += (out.empty() ? "" : ", ") + item;
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
+// The editor of a value the handler reads in several forms: as the
+// declaration says a person types it, a number in range or a list of
+// them, else its JSON.
+FormEditor editor_of_any(const engine::ParamDecl& decl) {
+  switch (decl.entry) {
+    case engine::Entry::kColour: return FormEditor::colour;
+    case engine::Entry::kFlag: return FormEditor::boolean;
+    case engine::Entry::kByType: break;
   }
+  return has_range(decl) && decl.members.empty() ? FormEditor::number_or_list : FormEditor::text;
 }
 
 }  // namespace
 
-std::string command_form_hint(std::string_view key, std::string_view type_text) {
-  // A colour: its forms as a person types them.
-  if (is_colour_type(type_text)) return "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)";
-  const TypeParts parts = split_type_text(type_text);
-  std::string hint;
-  bool or_empty = false;
-  std::string_view head = parts.head;
-  if (head.starts_with('[') && head.ends_with(']')) {
-    // A list: its items as they are typed, parted by commas.
-    std::string items(utf8::trim_white_space(head.substr(1, head.size() - 2)));
-    if (items.find(',') != std::string::npos) {
-      replace_all(items, ",", ", ");
-      replace_all(items, ",  ", ", ");
-      hint = items;
-    } else if (!items.empty()) {
-      hint = word_in_user_terms(key, items);
-      if (hint == "a page number") hint = "page numbers";
-      hint += ", parted by commas";
-    }
-  } else if (head.find('|') != std::string_view::npos && !head.starts_with('|')) {
-    std::vector<std::string> words;
-    for (std::string_view part : alternatives(head)) {
-      part = utf8::trim_white_space(part);
-      if (part == "null") {
-        or_empty = true;
-        continue;
-      }
-      if (part.starts_with('[') && part.ends_with(']'))
-        words.push_back(list_items_in_user_terms(std::string(part.substr(1, part.size() - 2))));
-      else if (std::string word = word_in_user_terms(key, part); !word.empty())
-        words.push_back(std::move(word));  // not the empty text "" a list may offer
-    }
-    for (std::size_t i = 0; i < words.size(); ++i) hint += (i == 0 ? "" : " or ") + words[i];
-  } else {
-    hint = word_in_user_terms(key, head);
-  }
-  std::vector<std::string> notes;
-  for (const std::string& note : parts.notes) notes.push_back(word_in_user_terms(key, note));
-  if (or_empty) {
-    // "n|null (continue)": a one-word note says what an empty field does.
-    if (notes.size() == 1 && notes[0].find(' ') == std::string::npos && notes[0].find(':') == std::string::npos) {
-      hint += (hint.empty() ? "empty to " : ", or empty to ") + notes[0];
-      notes.clear();
-    } else {
-      hint += hint.empty() ? "may be empty" : ", or empty";
-    }
-  }
-  for (const std::string& note : notes) hint += (hint.empty() ? "" : "; ") + note;
-  return hint;
-}
-
-std::vector<CommandFormField> parse_command_params_doc(std::string_view doc, std::string_view defaulted) {
-  std::vector<CommandFormField> fields;
-  for (engine::DescribedParameter& parameter : engine::described_parameters(doc, defaulted)) {
-    CommandFormField field;
-    field.key = std::move(parameter.key);
-    field.type_text = std::move(parameter.type_text);
-    field.optional = parameter.optional;
-    field.is_bool = is_bool_type(field.type_text);
-    field.default_on = field.is_bool && first_word(field.type_text) == "true";
-    if (!field.is_bool) field.choices = choices_of(field.type_text);
-    field.editor = editor_of(field);
-    if (field.editor == FormEditor::parent) field.choices.clear();
-    fields.push_back(std::move(field));
-  }
-  return fields;
-}
-
-namespace {
-
-// A field from a declared parameter: its type decides the editor, the
-// description's words for it (when it has them) the hint.
-CommandFormField declared_field(const engine::ParamDecl& decl, const CommandFormField* described) {
+CommandFormField command_form_field(const engine::ParamDecl& decl) {
   using T = engine::DeclaredType;
   CommandFormField field;
   field.key = std::string(decl.name);
   field.optional = !decl.required;
-  if (described) {
-    field.type_text = described->type_text;
-    field.optional = described->optional || !decl.required;
-  }
   switch (decl.type) {
-    case T::kBool:
-      field.is_bool = true;
-      field.editor = FormEditor::boolean;
-      field.default_on = decl.fallback == "true" || (decl.fallback.empty() && described && described->default_on);
-      break;
+    case T::kBool: field.editor = FormEditor::boolean; break;
     case T::kInteger:
-    case T::kNumber:
-      field.editor = FormEditor::number;
-      field.whole = decl.type == T::kInteger;
-      field.minimum = decl.minimum;
-      field.maximum = decl.maximum;
-      field.unit = std::string(decl.unit);
-      break;
+    case T::kNumber: field.editor = FormEditor::number; break;
     case T::kString:
-      field.editor = FormEditor::text;
-      break;
-    case T::kArray: field.editor = FormEditor::list; break;
     case T::kObject: field.editor = FormEditor::text; break;
-    case T::kAny:
-      // Read by the command in several notations: as its description says.
-      if (described) {
-        field.editor = described->editor;
-        field.choices = described->choices;
-      }
-      break;
+    case T::kArray: field.editor = FormEditor::list; break;
+    case T::kAny: field.editor = editor_of_any(decl); break;
+  }
+  if (is_numeric(decl.type) || (decl.type == T::kAny && has_range(decl))) {
+    field.whole = decl.type == T::kInteger;
+    field.minimum = decl.minimum;
+    field.maximum = decl.maximum;
+    field.unit = std::string(decl.unit);
+  }
+  if (!decl.suggested.empty()) {
+    field.editor = FormEditor::suggested;
+    field.choices.assign(decl.suggested.begin(), decl.suggested.end());
   }
   if (!decl.values.empty()) {
     field.editor = FormEditor::choice;
@@ -355,30 +129,32 @@ CommandFormField declared_field(const engine::ParamDecl& decl, const CommandForm
     field.lookup = decl.lookup;
     field.choices.clear();
   }
-  // A parent page named by its prefix or name (Margins and Columns' parent
-  // is an index, typed as a number).
-  if (field.key == "parent" && (decl.type == T::kString || decl.type == T::kAny)) {
-    field.editor = FormEditor::parent;
-    field.choices.clear();
-  }
+  field.is_bool = field.editor == FormEditor::boolean;
+  field.default_on = field.is_bool && decl.fallback == "true";
+  field.hint = decl.hint.empty() ? derived_hint(decl, field.editor) : std::string(decl.hint);
   return field;
 }
 
-}  // namespace
-
 std::vector<CommandFormField> command_form_fields(const engine::CommandDescriptor& command) {
-  std::vector<CommandFormField> described = parse_command_params_doc(command.params, command.defaulted);
-  if (!command.declared || command.declared->members.empty()) return described;
   std::vector<CommandFormField> fields;
-  for (const engine::ParamDecl& decl : command.declared->members) {
-    const auto same = std::ranges::find(described, decl.name, &CommandFormField::key);
-    fields.push_back(declared_field(decl, same == described.end() ? nullptr : &*same));
-  }
-  // An open list takes keys it does not declare: those its description names.
-  if (command.declared->open)
-    for (CommandFormField& f : described)
-      if (std::ranges::find(fields, f.key, &CommandFormField::key) == fields.end()) fields.push_back(std::move(f));
+  if (!command.declared) return fields;
+  for (const engine::ParamDecl& decl : command.declared->members) fields.push_back(command_form_field(decl));
   return fields;
+}
+
+std::string shown_command_form_hint(std::string_view language, std::string_view hint) {
+  if (std::string_view whole = translate_ui_text(language, hint); whole != hint) return std::string(whole);
+  std::string out;
+  for (std::size_t start = 0; start <= hint.size();) {
+    const std::size_t end = std::min(hint.find("; ", start), hint.size());
+    const std::string_view part = hint.substr(start, end - start);
+    std::string shown(translate_ui_text(language, part));
+    if (shown == part && part.starts_with("default ") && !part.starts_with("default: "))
+      shown = fill_placeholder(std::string(translate_ui_text(language, "default {value}")), "value", part.substr(8));
+    out += (out.empty() ? "" : "; ") + shown;
+    start = end + 2;
+  }
+  return out;
 }
 
 namespace {
@@ -446,7 +222,8 @@ json::Value build_command_form_params(const std::vector<CommandFormField>& field
       }
     Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
     // A length in points typed in another unit ("12mm", "1p6").
-    if (field.editor == FormEditor::number && field.unit == "pt" && !(read && read->is_number()))
+    if ((field.editor == FormEditor::number || field.editor == FormEditor::suggested) && field.unit == "pt" &&
+        !(read && read->is_number()))
       if (std::optional<double> points = get_json_map_field_as_points(values, field.key); points && std::isfinite(*points)) {
         params.set(field.key, *points);
         continue;
@@ -499,18 +276,6 @@ CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::str
 
 namespace {
 
-// The parent pages a page can be given: none (null), then the document's
-// parents by prefix, labelled as the Pages panel names them.
-std::vector<DialogChoice> parent_choices(const AppState& state, std::string_view none) {
-  std::vector<DialogChoice> choices = {{"", "\u2014"}, {"null", std::string(none)}};
-  if (const doc::Document* d = active_document(state))
-    for (const doc::SpreadHandle& parent : d->parents)
-      if (parent->parent)
-        choices.push_back({parent->parent->prefix,
-                           shown_parent_name(state.ui.language, parent->parent->prefix, parent->parent->name)});
-  return choices;
-}
-
 // A missing value counts as false: the form is opened with each
 // boolean's default of true in its field map.
 void boolean_field(DialogFrame& frame, const CommandFormField& field, std::string_view label) {
@@ -545,27 +310,29 @@ std::string number_range(const DialogFrame& frame, const CommandFormField& field
 }
 
 // A number's text field with its declared range (the largest figures a
-// field can hold where none is declared).
-// The hint says what the description says of it, the tooltip its range.
+// field can hold where none is declared): the hint says what its
+// declaration says of it, the tooltip its range.
 void number_field(DialogFrame& frame, const CommandFormField& field) {
-  const std::string hint = field.type_text.empty() ? tr(frame, field.whole ? "a whole number" : "a number")
-                                                   : tr(frame, command_form_hint(field.key, field.type_text));
-  edit_json_ranged_number_field(frame, field.key, 240, hint, std::isfinite(field.minimum) ? field.minimum : -1e9,
+  edit_json_ranged_number_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field.hint),
+                                std::isfinite(field.minimum) ? field.minimum : -1e9,
                                 std::isfinite(field.maximum) ? field.maximum : 1e9);
   if (const std::string range = number_range(frame, field); !range.empty())
     control_tooltip(frame.window, range, ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled));
 }
 
 template <class Records>
-void add_named(std::vector<std::string>& names, const Records& records) {
-  for (const auto& r : records) names.push_back(r.name);
+void add_named(std::vector<DialogChoice>& names, const Records& records) {
+  for (const auto& r : records) names.push_back({r.name, r.name});
 }
 
-// The names of the document's records a lookup names, as the document
-// holds them.
-std::vector<std::string> document_names(const doc::Document& d, engine::Lookup lookup) {
+// The document's records a lookup names, each by the name the document
+// holds it by (what is sent) and as it is shown: a name as the document
+// holds it (a variable's is the document's, as the Text Variables dialog
+// lists it, in every language), a parent page by its prefix, labelled as
+// the Pages panel names it.
+std::vector<DialogChoice> document_names(const AppState& state, const doc::Document& d, engine::Lookup lookup) {
   using L = engine::Lookup;
-  std::vector<std::string> names;
+  std::vector<DialogChoice> names;
   const doc::Styles& styles = *d.styles;
   switch (lookup) {
     case L::kNone: break;
@@ -580,24 +347,46 @@ std::vector<std::string> document_names(const doc::Document& d, engine::Lookup l
     case L::kList: add_named(names, d.settings.lists); break;
     case L::kCondition: add_named(names, d.conditions); break;
     case L::kVariable: add_named(names, d.text_variables); break;
+    case L::kParentPage:
+      for (const doc::SpreadHandle& parent : d.parents)
+        if (const std::optional<doc::ParentInfo>& info = parent->parent)
+          names.push_back({info->prefix, shown_parent_name(state.ui.language, info->prefix, info->name)});
+      break;
   }
   return names;
 }
 
 // What a name declared as a lookup can be: none, the names the system
 // holds built in ("[None]", in the interface's words), then the active
-// document's of the kind, shown as the document holds them (a variable's
-// name is the document's, as the Text Variables dialog lists it, in every
-// language).
+// document's of the kind.
 std::vector<DialogChoice> lookup_choices(const AppState& state, engine::Lookup lookup) {
   std::vector<DialogChoice> choices = {{"", "\u2014"}};
   for (std::string_view name : engine::built_in_names(lookup))
     choices.push_back({std::string(name), std::string(translate_ui_text(state.ui.language, name))});
   if (const doc::Document* d = active_document(state))
-    for (std::string& name : document_names(*d, lookup))
-      if (std::ranges::find(choices, name, &DialogChoice::value) == choices.end())
-        choices.push_back({name, name});
+    for (DialogChoice& name : document_names(state, *d, lookup))
+      if (std::ranges::find(choices, name.value, &DialogChoice::value) == choices.end())
+        choices.push_back(std::move(name));
   return choices;
+}
+
+// A text field beside a list of the values its declaration suggests: a
+// pick puts the value in the field, where it may be typed over.
+void suggested_field(DialogFrame& frame, const CommandFormField& field, std::string_view label) {
+  const float button = ImGui::GetFrameHeight();
+  edit_json_text_field(frame, field.key, 240 - button - ImGui::GetStyle().ItemInnerSpacing.x,
+                       shown_command_form_hint(frame.state.ui.language, field.hint));
+  ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+  const std::string name = "dialog_" + field.key + "_suggested";
+  ImGui::SetNextItemWidth(button);
+  if (!begin_dialog_combo(frame, "##" + name, "", name, label)) return;
+  const std::string current = frame.dialog.fields.find(field.key) && frame.dialog.fields[field.key].is_string()
+                                  ? *frame.dialog.fields[field.key].as_string()
+                                  : std::string();
+  for (const std::string& c : field.choices)
+    if (dialog_selectable(frame, name + "_" + c, tr(frame, humanize_attribute_key(c)), c == current, true))
+      frame.dialog.fields.set(field.key, c);
+  ImGui::EndCombo();
 }
 
 // One grid row per field the form shows: its label, " *" after a required
@@ -624,16 +413,14 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
         edit_json_choice_combo(frame, field.key, choices);
         break;
       }
-      case FormEditor::parent:
-        edit_json_choice_combo(frame, field.key, parent_choices(frame.state, tr(frame, "[None]")));
-        break;
       case FormEditor::lookup: edit_json_choice_combo(frame, field.key, lookup_choices(frame.state, field.lookup)); break;
       case FormEditor::number: number_field(frame, field); break;
+      case FormEditor::suggested: suggested_field(frame, field, label); break;
       case FormEditor::list:
       case FormEditor::number_or_list:
       case FormEditor::colour:
       case FormEditor::text:
-        edit_json_text_field(frame, field.key, 240, tr(frame, command_form_hint(field.key, field.type_text)));
+        edit_json_text_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field.hint));
         break;
     }
   }
@@ -692,8 +479,8 @@ DialogKind command_form_kind() {
       if (field.editor == FormEditor::boolean && field.default_on) dialog.fields.set(field.key, true);
       if (field.editor == FormEditor::lookup && !field.optional)
         if (const doc::Document* d = active_document(state))
-          if (std::vector<std::string> names = document_names(*d, field.lookup); !names.empty())
-            dialog.fields.set(field.key, std::move(names.front()));
+          if (std::vector<DialogChoice> names = document_names(state, *d, field.lookup); !names.empty())
+            dialog.fields.set(field.key, std::move(names.front().value));
     }
     if (command_id_of(dialog.id) != "layout.section" || dialog.fields.find("page")) return;
     if (std::optional<std::uint64_t> page = selection_page_number(state))

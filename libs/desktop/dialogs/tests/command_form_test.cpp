@@ -1,92 +1,109 @@
-// The form built from a command's parameter description: the fields read
-// from the description and what the form sends.
+// The form built from a command's declaration: the fields its parameters
+// make and what the form sends.
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 
 namespace qw::desktop::testing {
 namespace {
 
-CommandFormField field(std::string key, std::string type, bool optional, FormEditor editor = FormEditor::text,
-                       std::vector<std::string> choices = {}) {
-  CommandFormField f{std::move(key), std::move(choices), std::move(type), optional, false, editor, false};
+using T = engine::DeclaredType;
+
+CommandFormField typed_as(std::string key, FormEditor editor, std::string unit = {}) {
+  CommandFormField f;
+  f.key = std::move(key);
+  f.optional = true;
+  f.editor = editor;
+  f.unit = std::move(unit);
   return f;
-}
-CommandFormField text(std::string key, std::string type, bool optional) {
-  return field(std::move(key), std::move(type), optional);
-}
-CommandFormField boolean(std::string key, std::string type, bool optional, bool default_on = false) {
-  CommandFormField f = field(std::move(key), std::move(type), optional, FormEditor::boolean);
-  f.is_bool = true;
-  f.default_on = default_on;
-  return f;
-}
-CommandFormField number(std::string key, std::string type, bool optional) {
-  return field(std::move(key), std::move(type), optional, FormEditor::number);
-}
-CommandFormField choice(std::string key, std::string type, bool optional, std::vector<std::string> choices) {
-  return field(std::move(key), std::move(type), optional, FormEditor::choice, std::move(choices));
 }
 
-TEST(CommandForm, DescriptionsGiveTheirFieldsInOrder) {
+// Each declared parameter makes one field, its editor, hint and default
+// read from the declaration alone.
+TEST(CommandForm, AFieldIsWhatItsDeclarationSays) {
+  static constexpr std::string_view kWords[] = {"left", "right"};
+  static constexpr std::string_view kSizes[] = {"auto", "fixed"};
+  static constexpr engine::ParamDecl kMembers[] = {{.name = "on", .type = T::kBool}};
   struct Case {
-    std::string_view doc;
-    std::vector<CommandFormField> fields;
+    engine::ParamDecl decl;
+    FormEditor editor;
+    std::string hint;
+    bool default_on = false;
+    std::vector<std::string> choices = {};
   };
   const Case cases[] = {
-      {"{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?} \u2192 {moved}",
-       {choice("axis", "horizontal|vertical", false, {"horizontal", "vertical"}),
-        choice("by", "centers|spacing", true, {"centers", "spacing"}), number("spacing", "points", true),
-        text("ids", "", true)}},
-      {"{on?: bool (default: toggle)}", {boolean("on", "bool (default: toggle)", true)}},
-      // A default of true or false is a boolean shown with that default.
-      {"{dir: folder to create, idml?: true, pdf?: false, instructions?: text}",
-       {text("dir", "folder to create", false), boolean("idml", "true", true, true), boolean("pdf", "false", true),
-        text("instructions", "text", true)}},
-      {"{replace?: true (regenerate in place; false makes a new frame)}",
-       {boolean("replace", "true (regenerate in place; false makes a new frame)", true, true)}},
-      {"{page (0-based)}", {number("page", "0-based", false)}},
-      {"{id, anchor: {p, in?, out?} (spread coords), subpath?: index (default the last)}",
-       {text("id", "", false), text("anchor", "{p, in?, out?} (spread coords)", false),
-        number("subpath", "index (default the last)", true)}},
-      {"{xRelative?/yRelative?: page|frame, a, a?: x, objectPoint?/refPoint?}", {text("a", "", false)}},
-      // Quoted alternatives are values to choose; an empty one makes none.
-      {"{format: \"png\"|jpeg, data: | base64}",
-       {choice("format", "\"png\"|jpeg", false, {"png", "jpeg"}), text("data", "| base64", false)}},
-      {"{flag: true|false}", {boolean("flag", "true|false", false)}},
-      // A number that may be null is a number, not a choice of "n" and "null".
-      {"{page (1-based; starts a section there), startNumber?: n|null (continue), style?: arabic|upperRoman}",
-       {number("page", "1-based; starts a section there", false), number("startNumber", "n|null (continue)", true),
-        choice("style", "arabic|upperRoman", true, {"arabic", "upperRoman"})}},
-      {"{count?: 1, after?: page index (default: last), parent?: \"A\"|null}",
-       {number("count", "1", true), text("after", "page index (default: last)", true),
-        field("parent", "\"A\"|null", true, FormEditor::parent)}},
-      {"{page?: 1-based page for a new frame, rect?: [x0,y0,x1,y1]}",
-       {number("page", "1-based page for a new frame", true), field("rect", "[x0,y0,x1,y1]", true, FormEditor::list)}},
-      {"no braces", {}},
-      {"{}", {}},
-      {"{9lives, ok_1?}", {text("ok_1", "", true)}},
-      // A description that can't be read asks for nothing.
-      {"{open: [a, b", {field("open", "[a, b", true, FormEditor::list)}},
-      // Parameters given one instead of another are each a field.
-      {"{pages?: [1-based] | spread? | all?: bool, kind: fade|none, duration?: seconds (1)} \u2014 for PDF",
-       {field("pages", "[1-based]", true, FormEditor::list), text("spread", "", true), boolean("all", "bool", true),
-        choice("kind", "fade|none", false, {"fade", "none"}), number("duration", "seconds (1)", true)}},
-      // A member with an optional alternative may be left out, as the engine
-      // reads it ("to?: index | by?: ±n").
-      {"{mode: a | b?}", {text("mode", "a", true), text("b", "", true)}},
-      // A colour, and a number that may be a list in its place.
-      {"{color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b], offset?: number|[t,l,b,r]}",
-       {field("color", "\"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]", false, FormEditor::colour),
-        field("offset", "number|[t,l,b,r]", true, FormEditor::number_or_list)}},
-      {"{path | json, fit?}", {text("path", "| json", false), text("fit", "", true)}},
+      {{.name = "on", .type = T::kBool, .fallback = "true"}, FormEditor::boolean, "", true},
+      {{.name = "on", .type = T::kBool}, FormEditor::boolean, ""},
+      {{.name = "count", .type = T::kInteger, .minimum = 1, .fallback = "1"}, FormEditor::number, "default 1"},
+      {{.name = "n", .type = T::kInteger}, FormEditor::number, "a whole number"},
+      {{.name = "n", .type = T::kNumber}, FormEditor::number, "a number"},
+      {{.name = "size", .type = T::kNumber, .unit = "pt", .fallback = "12"}, FormEditor::number, "in points; default 12"},
+      {{.name = "angle", .type = T::kNumber, .unit = "\u00b0"}, FormEditor::number, "in degrees"},
+      {{.name = "page", .type = T::kInteger, .minimum = 1, .hint = "a page number; starts a section there"},
+       FormEditor::number, "a page number; starts a section there"},
+      {{.name = "target", .type = T::kString, .fallback = "\"fill\""}, FormEditor::text, "default fill"},
+      {{.name = "align", .type = T::kString, .values = kWords}, FormEditor::choice, "", false, {"left", "right"}},
+      // An enumeration read in several forms is still a choice of its words.
+      {{.name = "align", .type = T::kAny, .values = kWords}, FormEditor::choice, "", false, {"left", "right"}},
+      {{.name = "pages", .type = T::kArray, .element = T::kInteger}, FormEditor::list, ""},
+      // A value read in several forms: a number in range or one per side,
+      // a colour, a switch, a record, or a value suggested beside others.
+      {{.name = "inset", .type = T::kAny, .minimum = 0, .unit = "pt"}, FormEditor::number_or_list, "in points"},
+      {{.name = "color", .type = T::kAny, .entry = engine::Entry::kColour}, FormEditor::colour,
+       "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)"},
+      {{.name = "marks", .type = T::kAny, .entry = engine::Entry::kFlag}, FormEditor::boolean, ""},
+      {{.name = "spread", .type = T::kAny}, FormEditor::text, ""},
+      {{.name = "width", .type = T::kAny, .minimum = 0, .unit = "pt", .suggested = kSizes}, FormEditor::suggested,
+       "in points", false, {"auto", "fixed"}},
+      {{.name = "rule", .type = T::kObject, .members = kMembers}, FormEditor::text, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_command_params_doc(c.doc), c.fields) << c.doc;
+  for (const Case& c : cases) {
+    const CommandFormField f = command_form_field(c.decl);
+    const std::string where = std::string(c.decl.name) + " " + c.hint;
+    EXPECT_EQ(f.key, c.decl.name) << where;
+    EXPECT_EQ(f.editor, c.editor) << where;
+    EXPECT_EQ(f.hint, c.hint) << where;
+    EXPECT_EQ(f.is_bool, c.editor == FormEditor::boolean) << where;
+    EXPECT_EQ(f.default_on, c.default_on) << where;
+    EXPECT_EQ(f.choices, c.choices) << where;
+    EXPECT_EQ(f.optional, !c.decl.required) << where;
+  }
+  // The records a name names: a parent page is one of them, not a key.
+  const CommandFormField parent =
+      command_form_field({.name = "parent", .type = T::kString, .lookup = engine::Lookup::kParentPage});
+  EXPECT_EQ(parent.editor, FormEditor::lookup);
+  EXPECT_EQ(parent.lookup, engine::Lookup::kParentPage);
+  const CommandFormField named = command_form_field({.name = "master", .type = T::kString, .required = true,
+                                                     .lookup = engine::Lookup::kParentPage});
+  EXPECT_EQ(named.editor, FormEditor::lookup);
+  EXPECT_FALSE(named.optional);
+}
+
+// A hint is shown in the interface's language whole where the catalogue
+// has it, else by its parts, a default with its value.
+TEST(CommandForm, AHintIsTranslatedWholeOrByItsParts) {
+  struct Case {
+    std::string_view language, hint, shown;
+  };
+  const Case cases[] = {
+      {"en", "in points; default 9", "in points; default 9"},
+      {"de", "a page number; starts a section there", "eine Seitenzahl; dort beginnt ein Abschnitt"},
+      {"de", "in points; default 12", "in Punkt; Standard 12"},
+      {"de", "in points; default 9", "in Punkt; Standard 9"},
+      {"fr", "in points; default 9", "en points; 9 par d\u00e9faut"},
+      {"de", "a whole number", "eine ganze Zahl"},
+      // A default named in words is a part of its own.
+      {"de", "a position, counted from 0; default: the object at the insertion point",
+       "eine Position, ab 0 gez\u00e4hlt; Standard: das Objekt an der Einf\u00fcgemarke"},
+      {"de", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_command_form_hint(c.language, c.hint), c.shown) << c.language << ": " << c.hint;
 }
 
 // A list field takes its items typed without the brackets too; a number
 // alone is a list of one.
 TEST(CommandForm, AListFieldTakesItsItemsWithOrWithoutBrackets) {
-  const std::vector<CommandFormField> fields = parse_command_params_doc("{rect?: [x0,y0,x1,y1], pages?: [1-based], name?}");
+  const std::vector<CommandFormField> fields = {typed_as("rect", FormEditor::list), typed_as("pages", FormEditor::list),
+                                                typed_as("name", FormEditor::text)};
   struct Case {
     std::string_view values, sent;
   } cases[] = {
@@ -104,10 +121,12 @@ TEST(CommandForm, AListFieldTakesItsItemsWithOrWithoutBrackets) {
 }
 
 // A colour is typed as a person types one, an offset as one number or one
-// for each side; other texts are sent as they read.
-TEST(CommandForm, AColourAndAnOffsetAreReadAsTyped) {
-  const std::vector<CommandFormField> fields =
-      parse_command_params_doc("{color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b], offset?: number|[t,l,b,r]}");
+// for each side, a suggested value as it is or a length in any unit;
+// other texts are sent as they read.
+TEST(CommandForm, AColourAnOffsetAndASuggestedValueAreReadAsTyped) {
+  const std::vector<CommandFormField> fields = {typed_as("color", FormEditor::colour),
+                                                typed_as("offset", FormEditor::number_or_list),
+                                                typed_as("width", FormEditor::suggested, "pt")};
   struct Case {
     std::string_view values, sent;
   } cases[] = {
@@ -122,12 +141,17 @@ TEST(CommandForm, AColourAndAnOffsetAreReadAsTyped) {
       {R"({"offset": "6"})", R"({"offset": 6})"},
       {R"({"offset": "6, 0, 6, 0"})", R"({"offset": [6, 0, 6, 0]})"},
       {R"({"offset": "[1,2,3,4]"})", R"({"offset": [1, 2, 3, 4]})"},
+      {R"({"width": "auto"})", R"({"width": "auto"})"},
+      {R"({"width": "12"})", R"({"width": 12})"},
+      {R"({"width": "1in"})", R"({"width": 72.0})"},
   };
   for (const Case& c : cases) EXPECT_EQ(build_command_form_params(fields, parse(c.values)), parse(c.sent)) << c.values;
 }
 
 TEST(CommandForm, TextsAreSentAsTheJsonTheyRead) {
-  const std::vector<CommandFormField> fields = parse_command_params_doc("{n, b, list, nil, word, blank, quoted, c, on}");
+  std::vector<CommandFormField> fields;
+  for (std::string_view key : {"n", "b", "list", "nil", "word", "blank", "quoted", "c", "on"})
+    fields.push_back(typed_as(std::string(key), FormEditor::text));
   const json::Value values = parse(R"({"n": "12", "b": " true ", "list": "[1, 2]", "nil": "null", "word": "abc",
                                        "blank": "   ", "quoted": " \"x\" ", "c": "", "on": false, "status": "e"})");
   EXPECT_EQ(build_command_form_params(fields, values),
@@ -188,36 +212,6 @@ TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesInWords) {
   EXPECT_EQ(command_calls(state).back().first, "page.transition");
   EXPECT_EQ(command_calls(state).back().second, parse(R"({"spread": 1, "kind": "zoomIn"})"));
   EXPECT_FALSE(state.dialog) << json::to_compact(state.dialog->fields).value_or("");
-}
-
-// A text field's hint says what to type in a user's words, where it showed
-// the description's notation ("n|null (continue)", "1-based").
-TEST(CommandForm, HintsAreInAUsersWords) {
-  struct Case {
-    std::string_view key, type, hint;
-  };
-  const Case cases[] = {
-      {"startNumber", "n|null (continue)", "a number, or empty to continue"},
-      {"page", "1-based; starts a section there", "a page number; starts a section there"},
-      {"page", "1-based | null", "a page number, or empty"},
-      {"spacing", "points", "in points"},
-      {"rect", "[x0,y0,x1,y1]", "x0, y0, x1, y1"},
-      {"pages", "[1-based]", "page numbers, parted by commas"},
-      {"after", "page index (default: last)", "page position, counted from 0; default: last"},
-      {"count", "1", "default 1"},
-      {"duration", "seconds (1)", "in seconds; default 1"},
-      {"subpath", "index (default the last)", "a position, counted from 0; default the last"},
-      {"page", "1-based page for a new frame", "page number for a new frame"},
-      {"dir", "folder to create", "folder to create"},
-      {"anchor", "{p, in?, out?} (spread coords)", "{p, in?, out?}; spread coordinates"},
-      {"ids", "", ""},
-      {"offset", "number|[t,l,b,r]", "a number or top, left, bottom, right"},
-      // The empty text a list offers is no word of the hint.
-      {"align", "left|center|right|\"\"", "left or center or right"},
-      {"color", "\"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model: cmyk|rgb|gray, \u2026}(0..1)",
-       "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(command_form_hint(c.key, c.type), c.hint) << c.key << ": " << c.type;
 }
 
 // Numbering & Section opens on the page of the selection: the page the
@@ -332,6 +326,54 @@ TEST(CommandForm, AFormIsBuiltFromTheCommandsDeclaration) {
   EXPECT_EQ(start.access.role, uikit::AccessRole::spin_field);
   ASSERT_TRUE(start.access.range);
   EXPECT_EQ(start.access.range->minimum, 1);
+}
+
+// Insert Pages offers the document's parent pages by prefix, labelled as
+// the Pages panel names them, after [None]; the one picked is applied.
+// Apply Parent, which must be given one, starts at the first.
+TEST(CommandForm, AParentIsChosenAmongTheDocumentsParentPages) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:layout.pages.insert", json::Value::empty_object());
+  d.frames();
+  d.click("dialog_parent");
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_parent_[None]"));
+  d.click("dialog_parent_A");
+  EXPECT_EQ(state.dialog->fields["parent"], json::Value("A"));
+  EXPECT_EQ(d.rect("dialog_parent").value, std::optional<std::string>("A-Parent"));
+  ASSERT_TRUE(commit_dialog(state));
+  const doc::Document& document = *engine::active_slot(state.engine)->document;
+  ASSERT_EQ(doc::total_pages(document), 2u);
+  EXPECT_TRUE(doc::page_at(document, 1)->parent);
+
+  open_dialog(state, "cmd:layout.pages.applyParent", json::Value::empty_object());
+  EXPECT_EQ(state.dialog->fields["parent"], json::Value("A"));
+  d.frames();
+  d.click("dialog_parent");
+  d.click("dialog_parent_[None]");
+  EXPECT_EQ(build_command_form_params(command_form_fields(*state.engine.table().find("layout.pages.applyParent")),
+                                      state.dialog->fields),
+            parse(R"({"parent": "[None]"})"));
+}
+
+// A value its declaration suggests is picked from the list beside the
+// field, which still takes any other: a width of auto, or a length.
+TEST(CommandForm, ASuggestedValueIsPickedOrTypedOver) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:flex.set", json::Value::empty_object());
+  d.frames();
+  d.click("dialog_width_suggested");
+  d.click("dialog_width_suggested_auto");
+  EXPECT_EQ(state.dialog->fields["width"], json::Value("auto"));
+  d.retype("dialog_width", "2in");
+  EXPECT_EQ(state.dialog->fields["width"], json::Value("2in"));
+  const std::vector<CommandFormField> fields = command_form_fields(*state.engine.table().find("flex.set"));
+  EXPECT_EQ(build_command_form_params(fields, state.dialog->fields)["width"], json::Value(144.0));
 }
 
 }  // namespace

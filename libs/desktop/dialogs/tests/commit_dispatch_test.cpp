@@ -16,6 +16,11 @@ engine::CommandResult warn_twice(engine::Engine&, const json::Value&) {
   return parse(R"({"warnings": ["the file changed", "another"]})");
 }
 
+// The form of a command is built from its declaration.
+constexpr engine::ParamDecl kEchoMembers[] = {{.name = "a", .type = engine::DeclaredType::kAny, .required = true},
+                                              {.name = "b", .type = engine::DeclaredType::kBool}};
+const engine::ParamList kEcho{kEchoMembers};
+
 const std::vector<engine::CommandDescriptor>& rows() {
   static const std::vector<engine::CommandDescriptor> table = {
       {std::nullopt, "type.ruby", "Ruby", {}, "{text}", always, refuse},
@@ -23,7 +28,7 @@ const std::vector<engine::CommandDescriptor>& rows() {
       {std::nullopt, "links.update", "Update Link", {}, "{}", always, warn_twice},
       {std::nullopt, "window.newWorkspace", "New Workspace", {}, "{name}", always, echo},
       {std::nullopt, "find.change", "Change All", {}, "{find, change}", always, echo},
-      {std::nullopt, "test.echo", "Echo…", {}, "{a, b?: bool}", always, echo},
+      {std::nullopt, "test.echo", "Echo…", {}, "{a, b?: bool}", always, echo, false, false, {}, &kEcho},
   };
   return table;
 }

@@ -62,6 +62,15 @@ enum class Lookup : std::uint8_t {
   kList,
   kCondition,
   kVariable,
+  kParentPage,  // by its prefix ("A") or its full name ("A-Parent")
+};
+
+// How a person types a value the handler reads in several forms (kAny):
+// what the command form offers for it and how it reads what is typed.
+enum class Entry : std::uint8_t {
+  kByType,  // as its type says: a number in range or a list of them, else JSON
+  kColour,  // "#rrggbb", C, M, Y and K (0-100) or R, G and B (0-255) typed as numbers
+  kFlag,    // true or false (the record of its members given in JSON)
 };
 
 // The length of a text in characters (code points), from `minimum` to
@@ -137,6 +146,17 @@ struct ParamDecl {
   // the names rule as the names given to what is found by them again; the
   // empty text (no name) aside.
   bool given_name = false;
+  // The words the command form shows in the parameter's empty field, in a
+  // user's words ("a page number; starts a section there"), translated
+  // there; empty: what its type, unit and default say ("in points;
+  // default 12").
+  std::string_view hint = {};
+  // Values offered for a parameter that takes others too (a width of
+  // "auto" or "fixed", or a number): the form offers them beside what is
+  // typed, `describe` and the schemas list them as examples. A list that
+  // takes no others is `values`.
+  std::span<const std::string_view> suggested = {};
+  Entry entry = Entry::kByType;
 };
 
 struct Engine;
@@ -181,11 +201,13 @@ inline constexpr ParamList kNoParams{};
 
 // The objects a command acts on when it is not the selection: `ids`, or one
 // `id`.
-inline constexpr ParamDecl kIdsParam{.name = "ids", .type = DeclaredType::kArray, .minimum = 0, .element = DeclaredType::kInteger};
+inline constexpr ParamDecl kIdsParam{.name = "ids", .type = DeclaredType::kArray, .minimum = 0,
+                                     .element = DeclaredType::kInteger, .hint = "default: the selection"};
 inline constexpr ParamDecl kIdParam{.name = "id", .type = DeclaredType::kInteger, .minimum = 0};
 // A spread, by its index or as {kind: doc|parent, index}: read by
 // read_spread_param (checks.hpp), in its words.
-inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .own_check = true};
+inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .own_check = true,
+                                        .hint = "a position, counted from 0, or {kind: doc or parent, index}"};
 
 // A call the one reader has checked, read by its keys: what a handler
 // reads its declared parameters through. Each getter gives the value the

@@ -1,8 +1,8 @@
 #pragma once
-// The form any engine command with a parameter description can be run
-// from: one row per parameter of the description's brace group (a
-// checkbox, a choice list or a text field), OK running the command with
-// what was entered. Its dialog kind is "cmd:" and the command id.
+// The form any engine command that declares its parameters can be run
+// from: one row per declared parameter (a checkbox, a choice list or a
+// text field), OK running the command with what was entered. Its dialog
+// kind is "cmd:" and the command id.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -19,25 +19,25 @@ struct CommandDescriptor;
 
 namespace qw::desktop {
 
-// What a field takes, read from its type text: a check box for a boolean
-// ("bool", "true", "false": the default it is shown with), a choice list
-// for alternatives that are values ("horizontal|vertical", "\"after\"|
-// \"none\""), a number ("n", "points", "1-based", a number standing for
-// the default, "n|null"), a list ("[x0,y0,x1,y1]", "[1-based]": typed
-// without its brackets too), the parent pages of the document (a
-// parameter "parent" that names one), the document's records of a kind (a
-// name declared as a lookup of them: a style, a swatch, a variable), else
-// a text.
+// What a field takes, read from its parameter's declaration: a check box
+// for a boolean (shown with its declared default), a choice list for an
+// enumeration's words, a number with its range and unit, a list (typed
+// without its brackets too), the document's records of a kind for a name
+// declared as a lookup of them (a style, a swatch, a variable, a parent
+// page), a text beside the values it suggests, else a text.
 // A text field reads what is typed as the parameter's type asks: `number`,
 // `list` (items with or without brackets), `number_or_list` (one number, or
 // several as a list: an offset for every side), `colour` (#rrggbb, or C, M,
-// Y and K, or R, G and B, typed as numbers).
-enum class FormEditor : std::uint8_t { text, number, list, parent, boolean, choice, number_or_list, colour, lookup };
+// Y and K, or R, G and B, typed as numbers), `suggested` (a value it
+// suggests or any other).
+enum class FormEditor : std::uint8_t { text, number, list, boolean, choice, number_or_list, colour, lookup, suggested };
 
 struct CommandFormField {
   std::string key;
-  std::vector<std::string> choices;  // the alternatives "a|b", none otherwise
-  std::string type_text;             // what follows the key, the text field's hint
+  // The declared words of an enumeration (`choice`), or the values a
+  // `suggested` field offers.
+  std::vector<std::string> choices;
+  std::string hint;  // the text field's hint, in English (translated when drawn)
   bool optional = false;
   bool is_bool = false;
   FormEditor editor = FormEditor::text;
@@ -52,18 +52,17 @@ struct CommandFormField {
   bool operator==(const CommandFormField&) const = default;
 };
 
-// The fields of "{axis: horizontal|vertical, by?: …} → … — …", as the
-// engine reads the description (each optional where the engine lets a call
-// leave it out); never fails.
-std::vector<CommandFormField> parse_command_params_doc(std::string_view doc, std::string_view defaulted = {});
-// The fields of a command's form: from its declaration where it has one
-// (a boolean a check box, an enumeration its words, a number its range and
-// unit), the description giving each its hint; else from the description.
+// The field of a declared parameter: its editor, range and hint as the
+// declaration says (the hint declared, else what its unit and default
+// say: "in points; default 12").
+CommandFormField command_form_field(const engine::ParamDecl& decl);
+// The fields of a command's form, one per declared parameter in order;
+// none for a command that declares none.
 std::vector<CommandFormField> command_form_fields(const engine::CommandDescriptor& command);
-// The hint a text field of the form shows, in a user's words: "n|null
-// (continue)" reads "a number, or empty to continue"; "1-based" for a page
-// "a page number"; "[x0,y0,x1,y1]" "x0, y0, x1, y1".
-std::string command_form_hint(std::string_view key, std::string_view type_text);
+// A field's hint in the interface's `language`: whole where the catalogue
+// has it, else each of its parts ("in points; default 9": "in points",
+// then the default and its value).
+std::string shown_command_form_hint(std::string_view language, std::string_view hint);
 // What the command is sent: texts read as JSON where they are (12 → 12,
 // true → true), a list field's text also without its brackets ("1, 2" →
 // [1, 2]), else as typed; blank texts and untouched fields not at all.
