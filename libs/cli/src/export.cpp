@@ -136,6 +136,7 @@ void compose_stories_ahead(const engine::Engine& engine, const doc::Document& do
     if (auto at = doc::page_position(document, i); at && spreads.insert(at->first).second)
       for (std::uint64_t story : index->stories_on(doc::SpreadRef::doc(at->first)))
         if (seen.insert(story).second) stories.push_back(StoryId{story});
+  // Composed ahead into the cache; the export composes what it draws again from there and says what fails.
   run_on_threads(
       stories.size(), [&](std::size_t k) { (void)compose::compose_story_cached(*cache, document, stories[k]); },
       threads);

@@ -125,6 +125,7 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
   while (st_.frame < slots_.size() && !run.done) {
     ColumnPass pass = break_column(run);
     if (RestartAt q = place_lines(run, pass)) {
+      // Called for its widening of the paragraph's shaping window; the restart is taken either way.
       (void)shaped_too_little(pass.placed_to);
       return q;
     }
@@ -135,6 +136,7 @@ RestartAt Composer::compose_paragraph(std::size_t p) {
     }
     if (pass.rebreak) continue;
     if (RestartAt q = column_full(run, pass)) {
+      // Called for its widening of the paragraph's shaping window; the restart is taken either way.
       (void)shaped_too_little(pass.placed_to);
       return q;
     }

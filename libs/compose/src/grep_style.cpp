@@ -123,6 +123,7 @@ const CompiledPattern* grep_style_matches(const doc::GrepStyle& grep, std::strin
 
 void apply_grep_style(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
                       std::vector<OverlaySpan>& out) {
+  // The matches go to `out`; the pattern it gives back is for callers that match again.
   (void)grep_style_matches(grep, text, start, end, out);
 }
 

@@ -82,6 +82,7 @@ std::uint64_t drop_cap_length(std::string_view text, const doc::ParaProps& para,
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   const std::size_t count = std::min(para.drop_cap_chars, kMaxDropCapChars);
   std::size_t offset = 0;
+  // Decoded only to step past the character.
   for (std::size_t i = 0; i < count && offset < text.size(); ++i) (void)utf8::decode(text, offset);
   if (offset == 0) return 0;
 

@@ -136,6 +136,7 @@ Document new_document(const NewDocumentOptions& options) {
           item->content.text()->options->columns = std::max<std::uint32_t>(1, options.columns);
           item->content.text()->options->gutter = options.gutter;
         }
+        // Two empty frames just made, neither threaded yet: the thread cannot be refused.
         if (previous) (void)thread_text_frames(doc, *previous, frame);
         if (!first) {
           first = frame;

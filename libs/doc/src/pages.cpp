@@ -354,6 +354,7 @@ DocStatus delete_pages(Document& doc, const std::vector<std::uint64_t>& indices)
     for (const ItemRef& ref : spread.items)
       if (spread_page_at_x(spread, item_center_x(*ref)) == p) doomed.push_back(ref->id);
   }
+  // Each id was just read off its spread, so no removal misses.
   for (ItemId id : doomed) (void)remove_item_by_id(doc, id);
 
   for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {

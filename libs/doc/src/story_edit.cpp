@@ -377,6 +377,8 @@ void insert_text_with_format(Story& story, std::size_t offset, std::string_view 
 void insert_text_with_format_reconciled(Story& story, std::size_t offset, std::string_view text,
                                         const CharFormat& format) {
   insert_text_with_format(story, offset, text, format);
+  // Any line feed it adds lies at the edit or after it, parting tables the
+  // text brought into one paragraph: offsets before the edit stay.
   (void)reconcile_story_tables(story, {});
 }
 
@@ -387,6 +389,8 @@ void insert_text_at_run_format(Story& story, std::size_t offset, std::string_vie
 
 void insert_text_at(Story& story, std::size_t offset, std::string_view text) {
   insert_text_at_run_format(story, offset, text);
+  // Any line feed it adds lies at the edit or after it, parting tables the
+  // text brought into one paragraph: offsets before the edit stay.
   (void)reconcile_story_tables(story, {});
 }
 
@@ -431,6 +435,8 @@ void replace_range_with_text(Story& story, std::size_t start, std::size_t end,
   }
   delete_story_range(story, s, e);
   insert_text_with_format(story, s, text, format);
+  // Any line feed it adds lies at the edit or after it, parting tables the
+  // text brought into one paragraph: offsets before the edit stay.
   (void)reconcile_story_tables(story, {});
 }
 
@@ -478,6 +484,8 @@ void delete_story_range(Story& story, std::size_t start, std::size_t end) {
   if (story.chars.empty()) story.chars.push_back(CharRun{0, kept});
 
   normalize_char_runs(story);
+  // Any line feed it adds parts tables the deletion joined, after its
+  // start: offsets before the deletion stay.
   (void)reconcile_story_tables(story, reattach);
   bump_rev(story);
 }
@@ -492,6 +500,8 @@ void end_paragraphs_after_breaks(Story& story) {
   }
   for (auto it = ends.rbegin(); it != ends.rend(); ++it)
     insert_text_with_format(story, *it, "\n", run_format_record_at(story, *it));
+  // The tables follow the paragraphs the breaks end; this pass over the
+  // whole story keeps no offset.
   if (!ends.empty()) (void)reconcile_story_tables(story, {});
 }
 

@@ -18,6 +18,7 @@ std::uint64_t insert_note(Story& story, std::size_t offset, std::string_view not
   const std::size_t p = normalize_offset(story.text, offset);
   CharFormat run = run_format_at(story, p);
   insert_text_with_format(story, p, marker_text(marker), run);
+  // A note's marker is no table anchor, so no line feed is added: `p` stays the marker's offset.
   (void)reconcile_story_tables(story, {});
   std::size_t k = count_markers_before(story, marker, p);
   Footnote& note = note_make_mut(at((story.extras.mut().*list).mut(), k));

@@ -68,6 +68,7 @@ std::size_t edit_run_formats(Story& story, const RunPick& pick, const CharFormat
     if (!held) {
       held.emplace();
       std::unordered_set<const CharFormat*> seen;
+      // Held only to seed the pool with the runs' records; the record it gives back is the run's own.
       for (const CharRun& run : runs)
         if (seen.insert(run.format.operator->()).second) (void)held->share(run.format);
     }

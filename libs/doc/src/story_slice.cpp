@@ -71,6 +71,7 @@ StorySlice extract_story_slice(const Story& story, std::size_t start, std::size_
       if (it != story.extras->tables.end()) slice.extras.mut().tables.mut().emplace(it->first, it->second);
     }
   }
+  // The slice's tables set in step with its paragraphs; no offset into the slice is kept yet.
   (void)reconcile_story_tables(slice, {});
   return slice;
 }

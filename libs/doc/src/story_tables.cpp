@@ -29,6 +29,7 @@ std::size_t insert_table_into_story(Story& story, std::size_t offset, Table tabl
   const std::size_t j = paragraph_index_at(story, p + lead);
   if (j >= story.paras.size()) internal_fault("story paragraph formats out of step");
   story.paras.edit(j).table = id;
+  // The new anchor has a paragraph of its own, so no line feed is added before it.
   (void)reconcile_story_tables(story, {});
   bump_rev(story);
   return p + lead;

@@ -459,6 +459,8 @@ Status merge_table_cells(Table& table, const CellRange& range) {
     for (const CharRun& run : q.chars) {
       if (run.len == 0 || taken + run.len > q.text.size()) continue;
       insert_text_with_format(top, top.text.size(), std::string_view(q.text).substr(taken, run.len), run.format);
+      // No offset into `top` is kept across it: the next run goes on at its
+      // end.
       (void)reconcile_story_tables(top, {});
       taken += run.len;
     }

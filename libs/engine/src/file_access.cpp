@@ -269,6 +269,8 @@ Result<std::pair<std::string, Fd>, std::string> create_locked_temp(int dir_fd, c
         ::fstatat(dir_fd, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || mine.st_ino != named.st_ino ||
         mine.st_dev != named.st_dev)
       continue;
+    // The target's name on the temporary file only helps clean up after a crash; a file system without extended
+    // attributes still saves.
     (void)::fsetxattr(fd.get(), kTempTargetAttribute, target.data(), target.size(), 0);
     return std::pair{std::move(temp), std::move(fd)};
   }

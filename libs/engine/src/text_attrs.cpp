@@ -93,9 +93,12 @@ void apply_para_attrs_to_format(doc::ParaFormat& para, const doc::ParaAttrs& att
                                 const std::vector<std::string>& clear, const doc::Styles& styles) {
   const doc::ParaProps base = doc::resolve_paragraph_attrs(styles, para).para;
   doc::ParaAttrs own = attrs;
+  // Each key was read and checked when the object became `attrs`; here a rule given as an object is only completed
+  // from `base`.
   if (object)
     for (const json::Member& m : *object) (void)doc::set_para_attr_with_base(own, m.key, m.value, base);
   doc::merge_para_attrs(para.para, own);
+  // The keys to clear were read and checked with the parameters; clearing a known key cannot fail.
   for (const std::string& key : clear) (void)doc::set_para_attr_by_key(para.para, key, json::Value(nullptr));
 }
 
@@ -242,6 +245,7 @@ bool caret_in_empty_paragraph(std::string_view text, std::size_t p) {
 
 void lay_attrs_over(doc::CharAttrs& over, const doc::CharAttrs& attrs, const std::vector<std::string>& clear) {
   doc::merge_char_attrs(over, attrs);
+  // The keys to clear were read and checked with the parameters; clearing a known key cannot fail.
   for (const std::string& key : clear) (void)doc::set_char_attr_by_key(over, key, json::Value(nullptr));
 }
 

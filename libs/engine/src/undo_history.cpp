@@ -118,6 +118,7 @@ UndoEntry pop_history_entry(UndoList& list) {
 }
 
 void cut_history(UndoList& list, std::size_t size) {
+  // The entries past the limit are dropped; the one taken is not needed.
   while (list.size() > size) (void)pop_history_entry(list);
 }
 

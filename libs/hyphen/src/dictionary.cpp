@@ -92,6 +92,7 @@ bool add_entry(HyphenationDictionary& dict, std::string_view entry, std::size_t 
   dict.entries.push_back(static_cast<char>(shared));
   dict.entries.append(entry.substr(shared));
   dict.entries.push_back('\n');
+  // `entry` was read as a dictionary entry before it was added; only its word's length is wanted.
   (void)parse_dictionary_entry(entry, word);
   dict.longest = std::max(dict.longest, word.size());
   ++dict.words;
@@ -163,6 +164,7 @@ std::optional<std::uint64_t> find_dictionary_word(const HyphenationDictionary& d
   std::size_t lo = 0, hi = dict.blocks.size();
   while (lo < hi) {
     std::size_t mid = lo + (hi - lo) / 2;
+    // Every block starts with a word, so its first entry is always read.
     (void)BlockReader(dict, mid).next(entry, listed);
     if (std::string_view(listed).compare(word) <= 0) lo = mid + 1;
     else hi = mid;

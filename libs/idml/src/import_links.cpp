@@ -186,6 +186,7 @@ void place_index_cross_references(IdmlImportContext& ctx) {
   if (story == ctx.stories.end()) return;
   std::vector<doc::IndexRef> pending = std::exchange(ctx.pending_index_refs, {});
   doc::Story& s = story->second.mut();
+  // The marker's record is kept in the story; the shared handle it gives back is not needed.
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) (void)doc::insert_index_marker(s, 0, std::move(*it));
 }
 

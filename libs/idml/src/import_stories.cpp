@@ -62,6 +62,7 @@ constexpr std::uint64_t kRecordOverhead = 16;
 Shared<doc::ParaFormat> pooled(IdmlImportContext& ctx, doc::ParaFormat f) {
   bool made = false;
   Shared<doc::ParaFormat> r = ctx.pools->of<doc::ParaFormat>().share(std::move(f), &made);
+  // An overrun is kept by the budget, which the import reads between its stages and refuses by.
   if (made) (void)ctx.budget->charge(sizeof(doc::ParaFormat) + kRecordOverhead);
   return r;
 }
@@ -69,6 +70,7 @@ Shared<doc::ParaFormat> pooled(IdmlImportContext& ctx, doc::ParaFormat f) {
 Shared<doc::CharFormat> pooled(IdmlImportContext& ctx, doc::CharFormat f) {
   bool made = false;
   Shared<doc::CharFormat> r = ctx.pools->of<doc::CharFormat>().share(std::move(f), &made);
+  // An overrun is kept by the budget, which the import reads between its stages and refuses by.
   if (made) (void)ctx.budget->charge(sizeof(doc::CharFormat) + kRecordOverhead);
   return r;
 }

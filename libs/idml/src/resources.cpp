@@ -317,6 +317,8 @@ FontFacts font_facts(const fonts::FontResolver& resolver, std::string_view famil
   FontFacts facts;
   facts.postscript_name = fmt::format("$ID/{}-{}", without_spaces(family), without_spaces(style));
   // A family installed but not yet used in this process is loaded first.
+  // A family that cannot be loaded is looked up next as any missing one, and its text set in a substitute with a
+  // warning.
   if (!fonts::has_font_family(resolver, family)) (void)fonts::load_font_family_on_demand(fonts::font_database(), family);
   const fonts::FontFaceRef face = fonts::find_font_face(resolver, family, style);
   if (!face || face->family != family || face->style != style) return facts;

@@ -223,6 +223,7 @@ std::optional<Image> decode_bmp(Bytes b) {
     const bool four = h.compression == kRle4;
     if (!walk_rle(data, four, width, height, [](std::uint32_t, std::uint32_t, unsigned) {})) return std::nullopt;
     image.pixels.assign(total, 0);
+    // The same walk over the same runs just succeeded above.
     (void)walk_rle(data, four, width, height,
                    [&](std::uint32_t x, std::uint32_t y, unsigned index) { put_index(x, height - 1 - y, index); });
     return image;

@@ -400,6 +400,7 @@ void compose_and_prepare(PdfExporter& ex, const StoriesAhead& ahead, const std::
           // Stored in the cache, where the pages that show it read it; a
           // story released after its last page keeps nothing for a later
           // composition.
+          // Composed ahead for the pages; each page composes what it draws itself and says what fails.
           if (ahead.held.stories.contains(stories[i].value))
             (void)compose::compose_story_cached(ex.cache, ex.doc, stories[i]);
           else

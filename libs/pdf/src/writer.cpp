@@ -1210,6 +1210,8 @@ class PdfWriter::ContentDeflater {
       }
     });
   }
+  // The writer finishes its deflater itself and tells a loss; a deflater
+  // dropped without that (a write given up) only has its thread joined.
   ~ContentDeflater() { (void)finish(); }
   ContentDeflater(const ContentDeflater&) = delete;
   ContentDeflater& operator=(const ContentDeflater&) = delete;
@@ -1732,10 +1734,7 @@ std::string PdfWriter::write_structure_tree() {
     };
     for (std::size_t i = 0; i < pages_.size(); ++i) add_entry(i, parents[i]);
     std::uint64_t next_key = pages_.size();
-    for (const auto& [form, key] : form_keys_) {
-      (void)form;
-      next_key = std::max<std::uint64_t>(next_key, key + 1);
-    }
+    for (const auto& [form, key] : form_keys_) next_key = std::max<std::uint64_t>(next_key, key + 1);
     // Forms whose marks no element took still get their (empty) entries.
     for (const auto& [form, key] : form_keys_) form_parents.try_emplace(key);
     for (const auto& [key, slots] : form_parents) add_entry(key, slots);

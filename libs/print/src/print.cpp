@@ -206,9 +206,11 @@ std::optional<std::string> run_lpstat(std::vector<std::string> args) {
   auto child = spawn("lpstat", args, &env, false);
   if (!child) return std::nullopt;
   std::string out, err;
+  // What was read is parsed: a read that failed leaves the list short, as an lpstat that is missing does.
   (void)drain(*child, out, err);
   close_fd(child->out);
   close_fd(child->err);
+  // Its output alone says what there is; the exit status adds nothing.
   (void)reap(child->pid);
   return decode_lossy(out);
 }
@@ -303,6 +305,7 @@ Res<std::string> print_pdf(const PrintJob& job, std::span<const std::uint8_t> pd
     close_fd(child.in);
     close_fd(child.out);
     close_fd(child.err);
+    // The child was killed: reaped so that it leaves no zombie; the send's failure is said below.
     (void)reap(child.pid);
     return qw::error(fmt::format("{}: {}", kNotSent, e.what()));
   }

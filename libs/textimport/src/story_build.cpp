@@ -20,6 +20,7 @@ constexpr std::uint64_t kRecordOverhead = 16;
 Shared<doc::CharFormat> StoryBuild::run_format(doc::CharFormat format) {
   bool made = false;
   Shared<doc::CharFormat> r = runs_.share(std::move(format), &made);
+  // An overrun is kept by the budget, which the import reads (spent()) and refuses by.
   if (made) (void)charge(sizeof(doc::CharFormat) + kRecordOverhead);
   return r;
 }
@@ -27,6 +28,7 @@ Shared<doc::CharFormat> StoryBuild::run_format(doc::CharFormat format) {
 Shared<doc::ParaFormat> StoryBuild::para_format(doc::ParaFormat format) {
   bool made = false;
   Shared<doc::ParaFormat> r = paras_.share(std::move(format), &made);
+  // An overrun is kept by the budget, which the import reads (spent()) and refuses by.
   if (made) (void)charge(sizeof(doc::ParaFormat) + kRecordOverhead);
   return r;
 }

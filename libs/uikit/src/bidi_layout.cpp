@@ -682,6 +682,7 @@ void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, I
       if (!p.layout || p.text.empty()) continue;
       const ImVec2 at(origin.x + row.x + p.x, origin.y + row.y + row.baseline - p.baseline);
       // Faded as the toolkit fades its own texts inside a disabled scope.
+      // A glyph the full atlas cannot take is drawn on the repaint that follows the atlas starting over.
       (void)draw_text(window, painter, *p.layout, at, ImGui::GetColorU32(p.format.color), p.format.size);
     }
   // What it says, whole even where it is cut with "…".

@@ -419,6 +419,7 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption) {
                                                                                         : ImGuiCol_Button;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetColorU32(col), style.FrameRounding);
+  // A glyph the full atlas cannot take is drawn on the repaint that follows the atlas starting over.
   if (layout)
     (void)draw_text(window, dl, **layout, ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
                     ImGui::GetColorU32(ImGuiCol_Text), caption.size_px);

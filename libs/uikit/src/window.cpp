@@ -1607,6 +1607,8 @@ const char* Window::clipboard_get(void* self) {
 }
 
 void Window::clipboard_set(void* self, const char* text) {
+  // A text field's own copy: the filter refuses only a control client's copy, which stays off the system clipboard by
+  // design.
   (void)static_cast<Window*>(self)->copy_text(text ? text : "");
 }
 

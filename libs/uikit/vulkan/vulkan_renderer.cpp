@@ -711,6 +711,7 @@ class VulkanRenderer final : public Renderer {
     return keep;
   }
 
+  // The frame was kept as it was: nothing to show, and a failed upload is logged by skip_frame.
   void frame_unchanged() override { (void)skip_frame(); }
 
   // No frame is drawn now: the uploads waiting for one run alone.

@@ -498,6 +498,8 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   context.source_folder = source_folder(source);
   context.document_folder = folder_of_file(slot->path);
   const std::vector<std::string> cells = source.rows[record - 1];
+  // The preview shows the record as filled, a missing image by its placeholder; the merge that makes the document
+  // lists what was missing.
   (void)fill_template_record(filled, context, cells, static_cast<std::uint32_t>(record), identity_merge_id_map(filled));
   slot->merge_preview_original = base;
   slot->merge_preview_record = static_cast<std::uint32_t>(record);

@@ -151,6 +151,7 @@ CommandResult apply_layer_delete(Engine& engine, std::uint64_t id) {
   // The layer's objects go with it.
   const std::vector<ItemId> doomed = item_ids_on_layer(current, id);
   doc::Document edited = engine::clone_document_snapshot(current);
+  // Each id was just read off the document, so no removal misses.
   for (ItemId item : doomed) (void)doc::remove_item_by_id(edited, item);
   std::erase_if(edited.layers, [&](const doc::Layer& l) { return l.id.value == id; });
   const bool active_gone = (*slot)->active_layer == id;

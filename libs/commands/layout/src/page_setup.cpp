@@ -273,7 +273,8 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
   // command rather than leave the margins as they were without a word.
   const std::optional<doc::Margins> margins = engine::read_margins_param(view, "margins");
   // A gutter below 0 counts as 0; one wider than the largest page is refused
-  // by name (1e40 was kept).
+  // by name (1e40 was kept): the check notes the fault on the call, which
+  // the gate refuses.
   if (number_param(view, "gutter").value_or(0) > 0)
     (void)engine::check_number_in_range("gutter", *view.value("gutter"), 0, engine::kMaxPageSide, " pt");
   return apply_layout_margins_and_columns(engine, pages, parent, adjust, view, margins);

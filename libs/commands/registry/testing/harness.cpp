@@ -421,7 +421,9 @@ struct Harness::Impl {
     keep_inside(row.id, params);
     for (int attempt = 0; attempt < attempts; ++attempt) {
       Engine e = fresh();
+      // A setup step may be refused on a drawn document: the row's own call is what is checked.
       for (const Step& s : setup) (void)engine::execute_command(e, s.command, s.params);
+      // So may a preparation: the row's call is checked on whatever state it left.
       for (int n = 0; n < 2; ++n)
         if (std::optional<Step> ready = step_preparation(choices, row, e))
           (void)engine::execute_command(e, ready->command, ready->params);
@@ -923,8 +925,10 @@ std::vector<Failure> Harness::Impl::sweep_edges() {
       Engine engine = fresh();
       std::vector<json::Value> results = fixture_results;
       engine::DocumentRef checked = engine::active_slot(engine)->document;
+      // A setup step may be refused on a drawn document: the row's own call is what is checked.
       for (const Step& s : setup_of(*row)) (void)run_line(engine, results, s.command, s.params);
       // What makes the row available goes first, as a sequence would.
+      // So may a preparation: the row's call is checked on whatever state it left.
       for (int n = 0; n < 2; ++n)
         if (std::optional<Step> ready = step_preparation(choices, *row, engine))
           (void)run_line(engine, results, ready->command, ready->params);
@@ -950,7 +954,9 @@ std::vector<Failure> Harness::Impl::check_declared_ranges(std::size_t& checked) 
     lines = fixture_script;
     Engine engine = fresh();
     std::vector<json::Value> results = fixture_results;
+    // A setup step may be refused on a drawn document: the row's own call is what is checked.
     for (const Step& s : setup_of(row)) (void)run_line(engine, results, s.command, s.params);
+    // So may a preparation: the row's call is checked on whatever state it left.
     for (int n = 0; n < 2; ++n)
       if (std::optional<Step> ready = step_preparation(choices, row, engine))
         (void)run_line(engine, results, ready->command, ready->params);
@@ -1023,6 +1029,7 @@ std::vector<Failure> Harness::Impl::check_declared_ranges(std::size_t& checked) 
           continue;
         }
         json::Value at = past;
+        // The declared path was just read from the same parameters, so it is there to set.
         (void)set_at_declared_path(at, bound.path, number(side.at));
         std::string at_answer;
         const std::optional<std::string> at_doc = run(*row, at, at_answer);
@@ -1086,7 +1093,9 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
     lines = fixture_script;
     Engine engine = fresh();
     results = fixture_results;
+    // A setup step may be refused on a drawn document: the row's own call is what is checked.
     for (const Step& s : setup_of(row)) (void)run_line(engine, results, s.command, s.params);
+    // So may a preparation: the row's call is checked on whatever state it left.
     for (int n = 0; n < 2; ++n)
       if (std::optional<Step> step = step_preparation(own, row, engine))
         (void)run_line(engine, results, step->command, step->params);

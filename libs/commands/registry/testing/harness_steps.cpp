@@ -579,6 +579,7 @@ struct SweepSetup {
   // draw gives object ids) run their setup here first and the call takes
   // the ids of what it made.
   const doc::Document* run(const Setup& setup) {
+    // A setup step may be refused on a drawn document: the row's own call is what is checked.
     for (const Step& s : setup) (void)engine::execute_command(engine, s.command, s.params);
     const engine::DocumentSlot* slot = engine::active_slot(engine);
     return slot ? slot->document.get() : nullptr;

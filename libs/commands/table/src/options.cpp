@@ -279,13 +279,8 @@ CommandResult apply_table_text_cell(Engine& engine, const TableTarget& target) {
   auto edit = begin_table_edit(engine, target.story, target.table, kName);
   if (!edit) return fail(edit.error());
   doc::Table& t = *edit->table;
-  std::size_t changed = 0;
   for (const doc::SlotPos& pos : doc::cells_in_range(t, doc::CellRange{target.r0, target.c0, target.r1, target.c1}))
-    if (doc::Cell* cell = doc::table_cell(t, pos.first, pos.second); cell && cell->graphic) {
-      cell->graphic.reset();
-      ++changed;
-    }
-  (void)changed;
+    if (doc::Cell* cell = doc::table_cell(t, pos.first, pos.second); cell && cell->graphic) cell->graphic.reset();
   return finish_table_edit(engine, *edit, json::Value());
 }
 

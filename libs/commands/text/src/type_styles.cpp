@@ -34,6 +34,7 @@ struct FaceSearch {
   fonts::FontResolver resolver;
   std::set<std::string> loaded;
   void load(const std::string& name) {
+    // A family that cannot be loaded has no faces to search, as one not installed.
     if (loaded.insert(name).second && !fonts::is_font_family_loaded(database, name))
       (void)fonts::load_font_family_on_demand(database, name);
   }

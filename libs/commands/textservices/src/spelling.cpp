@@ -107,6 +107,7 @@ std::vector<std::string> suggest_spellings(const hyphen::HyphenationDictionary& 
   std::vector<std::string_view> chars;
   for (std::size_t at = 0; at < lowered.size();) {
     const std::size_t from = at;
+    // Decoded only to step past the character.
     (void)utf8::decode(lowered, at);
     chars.push_back(lowered.substr(from, at - from));
   }

@@ -280,6 +280,7 @@ namespace {
 compose::ComposedStory frame_ranges_of(const doc::Document& d, StoryId story) {
   std::unique_ptr<compose::FrameStream> stream = compose::open_frame_stream(d, story);
   if (!stream) return compose::compose_story(d, story, {});
+  // Taken only to compose the stream frame by frame; whole() gives the result.
   for (std::size_t frame = 0; !stream->done(); ++frame) (void)stream->take_through(frame);
   return stream->whole();
 }
@@ -327,6 +328,7 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
   int stalled = 0;
   while (state.overset) {
     if (stalled >= 2) {
+      // The pages the flow added that took nothing go before the refusal; the refusal says why the flow stopped.
       (void)drop_empty_added_pages(d, story, added, *composed);
       return fail(invalid(command, fmt::format("autoflow stopped after {} pages", added)));
     }

@@ -122,6 +122,7 @@ void dispatch_keyboard_shortcuts(AppState& state, uikit::Window& window) {
   frame.popup_open = popup_holds_keyboard();
   frame.list_focused = list_holds_keyboard(window.widget_store());
   frame.consume = [&window](int key, const uikit::Modifiers& mods) {
+    // The presses are taken; how many there were is not asked.
     (void)uikit::consume_key_presses(window.frame_events(), ImGui::GetIO(), key,
                                      [&](const uikit::Modifiers& m) { return m == mods; });
   };

@@ -307,6 +307,7 @@ void answer_input_requests(AppState& state, uikit::Window& window) {
     if (!held.given_in) held.given_in = frame;
     const std::uint64_t since = frame - *held.given_in;
     if (since < kFramesToTakeInput || (!no_input && since < kMostFramesToTakeInput)) return false;
+    // False: the client stopped waiting.
     (void)held.reply.send(control_result_reply(what_input_opened(state, window)));
     return true;
   });

@@ -392,6 +392,7 @@ uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& o
     app.second_window = std::move(*opened);
     state.second_window = app.second_window.get();
     // Beside the first on the accessibility bus, where that one is.
+    // False only where the first window has no bridge either.
     (void)app.second_window->publish_accessibility(std::string(kProductName));
   }
   return app.second_window.get();
@@ -428,6 +429,7 @@ std::vector<uikit::SideWindow> DesktopApp::side_windows() {
 
 void DesktopApp::exit(uikit::Window&) {
   state.second_window_shown = false;
+  // Closes the second window; there is none to give back.
   (void)sync_second_window(*this, {});
   save_state_on_exit(*this);
   // Its threads would otherwise wake a window that is gone; a reply given

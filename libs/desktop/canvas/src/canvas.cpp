@@ -493,6 +493,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
       if (std::optional<CaretLine> caret = paint_selected_text(state, window, painter, t, *slot, layout.placements))
         if (typed) reveal_typed_caret(state, *caret, l.view_frame);
     std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
+    // The selection box it gives back is for callers that place something by it.
     (void)paint_selection_overlays(painter, t, d, layout.placements, slot->selection, tool, cache);
     if (state.ui.text_threads) paint_text_threads(painter, t, d, layout.placements, slot->selection);
     if (state.power_zoom.active)

@@ -44,9 +44,11 @@ bool needs_bidi(std::string_view text) { return has_arabic_text(text); }
 
 void bidi_text(DialogFrame& frame, std::string_view text, bool semibold) {
   if (!semibold) {
+    // A label: what the pointer did over it is not asked.
     (void)bidi_label_from_str(frame.window, text);
     return;
   }
+  // A label: what the pointer did over it is not asked.
   (void)bidi_label_from_rich_text(frame.window, text,
                                   semibold_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }

@@ -236,6 +236,7 @@ void keep_hidden_until_fitted(uikit::Window& window, bool opening, bool body_cha
   ImGuiWindow* dialog = ImGui::GetCurrentWindow();
   // Counted down as the window begins: 2 hides it in the next frame too.
   dialog->HiddenFramesCannotSkipItems = static_cast<ImS8>(std::max<int>(dialog->HiddenFramesCannotSkipItems, 2));
+  // False in a second pass already: the next frame fits it.
   (void)window.discard_frame("a newly opened dialog fits itself to its body");
 }
 
@@ -347,6 +348,7 @@ DialogAction show_dialog_frame_body(DialogFrameInput input) {
   ImGui::Dummy(ImVec2(0, 12));
   if (keys.enter) {
     std::vector<uikit::Event>& events = window.frame_events();
+    // The presses are taken; how many there were is not asked.
     (void)uikit::consume_key_presses(events, ImGui::GetIO(), uikit::kKeyReturn, plain_key);
     (void)uikit::consume_key_presses(events, ImGui::GetIO(), uikit::kKeyKeypadEnter, plain_key);
   }

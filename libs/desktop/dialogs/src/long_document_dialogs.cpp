@@ -66,6 +66,7 @@ std::string paragraph_label(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < trimmed.size() && count < 52; ++count) {
     std::size_t next = i;
+    // Decoded only to step past the character.
     (void)utf8::decode(trimmed, next);
     if (next == i) next = i + 1;
     out.append(trimmed.substr(i, next - i));

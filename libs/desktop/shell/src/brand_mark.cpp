@@ -213,6 +213,7 @@ void paint_mark_shapes(ImDrawList* painter, const std::vector<MarkShape>& shapes
         std::vector<uikit::MeshVertex> verts;
         verts.reserve(pts.size());
         for (ImVec2 p : pts) verts.push_back({p, fill});
+        // Whole triangles of the mark's own points: the mesh is never refused.
         (void)uikit::draw_mesh(painter, verts, tris);
       }
     }

@@ -71,6 +71,7 @@ void after_command_update(AppState& state) {
     } else if (kind == "view") {
       if (state.services.apply_view_request) state.services.apply_view_request(state, params);
     } else if (kind == "pick") {
+      // A dialog that cannot open, or a file it cannot take, says why on the status line.
       (void)request_file_dialog(state, request["purpose"].get_string().value_or(""));
     } else if (kind == "notice") {
       // What a command did beside what was asked (a binding it removed).

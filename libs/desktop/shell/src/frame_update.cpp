@@ -310,6 +310,7 @@ void open_dropped_files(AppState& state, uikit::Window& window) {
   const DroppedFiles dropped = dropped_files(window.frame_events(), ImGui::GetIO());
   std::optional<ScreenPoint> at;
   if (dropped.pointer) at = ScreenPoint{dropped.pointer->x, dropped.pointer->y};
+  // A dropped file that cannot be opened or placed says why on the status line.
   for (const std::string& path : dropped.paths)
     if (!path.empty()) (void)open_dropped_path(state, path, at);
 }
@@ -351,6 +352,7 @@ void confirmation_step(AppState& state, uikit::Window& window) {
     end_quit_confirmation(state);
     return;
   }
+  // Its command's refusal reaches the status line.
   (void)request_close_document(state, next->first);
   if (state.dialog) state.dialog->fields.set("quitting", true);
   if (state.quit_confirmation) {

@@ -105,6 +105,7 @@ std::string second_window_title(const AppState& state) {
 void draw_second_window_interface(AppState& state, uikit::Window& second, SecondWindowLook& look) {
   second.set_title(second_window_title(state));
   apply_interface_scale(state, second);
+  // Whether the set-up ran; a font that cannot be loaded is logged there.
   (void)refresh_interface_fonts(second, look.fonts, state.ui.language, fonts::font_database());
   apply_reading_direction(state, second);
   // The main window's theme, made again only when its palette changed.

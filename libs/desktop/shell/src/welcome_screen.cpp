@@ -46,6 +46,7 @@ Shaped shape(uikit::Window& window, std::string_view text, std::string_view fami
 }
 
 void draw(uikit::Window& window, ImDrawList* dl, const Shaped& s, ImVec2 at, ImU32 color) {
+  // A glyph the full atlas cannot take is drawn on the repaint after it starts over.
   if (s.layout) (void)uikit::draw_text(window, dl, *s.layout, at, color, s.size);
 }
 

@@ -305,6 +305,7 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   const float width = std::abs(place.edge - edge);
   if (std::abs(width - remembered) > 0.5f) {
     storage->SetFloat(width_key, width);
+    // False in a second pass already: the next frame takes the width.
     (void)window.discard_frame(kGroupWidthReason);
   }
   return {menus_end, place.edge};
@@ -422,6 +423,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         activate = i;
     }
   });
+  // Its command's refusal reaches the status line.
   if (close)
     (void)request_close_document(state, *close);
   else if (activate)

@@ -283,6 +283,7 @@ void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Documen
 void swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
                    const std::string& current, std::string_view command) {
   if (!d) {
+    // Only the room: without a document there is nothing to pick.
     (void)allocate(id, kSwatchPickerWidth, 21);
     return;
   }

@@ -89,6 +89,7 @@ void dialog_title_drag(uikit::Window& window, ImGuiID drag_id, const ImRect& tit
   // Kept alive by hand: the toolkit lets go of a held item that is only
   // added, after its first frame.
   ImGui::KeepAliveID(id);
+  // The strip moves while held; a press alone does nothing.
   if (ImGui::ItemAdd(strip, id, nullptr, ImGuiItemFlags_NoNav))
     (void)ImGui::ButtonBehavior(strip, id, &hovered, &held, ImGuiButtonFlags_NoNavFocus);
   DialogDragState& s = window.widget_store().get<DialogDragState>(drag_id);

@@ -183,6 +183,7 @@ FontPickerMemory& picker_memory(uikit::Window& window) {
 // shows the favourites only.
 void picker_header(AppState& state, uikit::Window& window, FontPickerMemory& memory, const PickerColors& colors) {
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  // The search is read from `memory.search` below, changed or not.
   (void)kit::text_field(window, "font_picker.search", uikit::AccessibleName(tr(state, "Search fonts")), memory.search,
                         kSearchWidth, tr(state, "Search fonts"));
   ImGui::SameLine();

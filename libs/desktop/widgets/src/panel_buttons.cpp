@@ -84,6 +84,7 @@ WidgetResponse selectable_text_button(uikit::Window& window, std::string_view na
 }
 
 void caption_label(uikit::Window& window, std::string_view text, float size, ImU32 color) {
+  // A label: what the pointer did over it is not asked.
   (void)bidi_label_from_rich_text(window, text, text_format(size, color));
 }
 

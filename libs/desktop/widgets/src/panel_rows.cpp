@@ -228,6 +228,7 @@ void show_info_panel(AppState& state, uikit::Window& window) {
   const std::vector<std::string> lines = info_panel_lines(state);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const uikit::TextFormat format = text_format(12, i + 1 == lines.size() ? c.at(9) : c.at(7));
+    // A label: what the pointer did over it is not asked.
     for (const std::string& row : info_rows(window, lines[i], format, room_to_window_end()))
       (void)bidi_label(window, row, format);
   }

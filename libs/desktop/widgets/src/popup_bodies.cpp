@@ -84,6 +84,7 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
     measured = ImGui::GetCursorPosY() + 2 + hidden.height;
     hidden = outer;
   };
+  // The minimum applied is not needed: the body's height is measured inside it.
   if (area.flyout_side)
     (void)fit_flyout_content(*area.flyout_side, flyout_size_across(area.width, 10, ImGui::GetStyle().WindowBorderSize),
                              body);
@@ -96,6 +97,7 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
   // and its buttons to 0 points high until the next input event.
   const float wanted = std::clamp(measured > 0 ? measured : area.limit, 1.0f, std::max(area.limit, 1.0f));
   if (std::abs(wanted - height) > 0.5f) {
+    // False in a second pass already: the next frame takes the height.
     (void)window.discard_frame("a panel body took another height");
     window.request_repaint();
   }

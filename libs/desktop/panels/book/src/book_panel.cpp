@@ -68,6 +68,7 @@ json::Value path_params(const std::string& path) { return json::Value::object({{
 // edge of the interface language, so none of it is cut off at the edge.
 void wrapped_caption(const AppState& state, uikit::Window& window, std::string_view id, std::string_view text,
                      float size, ImU32 color) {
+  // A label: what the pointer did over it is not asked.
   (void)show_mixed_direction_label(window, id, text, text_format(size, color), reading_start(right_to_left_language(state.ui.language)));
 }
 

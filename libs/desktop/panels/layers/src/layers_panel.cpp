@@ -254,6 +254,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     uikit::draw_bidi_text(f.window, painter, *laid, r.corner_min(74, laid->width, (r.min.y + r.max.y - laid->height) / 2));
   }
   // The square of an object's row selects it as the row does.
+  // The row's click, read below, is the square's too.
   (void)show_select_square(painter, r, layer_colour(layer), selected, true);
   if (!r.clicked && !r.double_clicked) return;
   const json::Value ids = json::Value::array({json::Value(item.id.value)});
@@ -370,6 +371,7 @@ void layers_panel_footer(Frame& f, std::size_t page) {
   const std::array<std::function<void()>, 3> items = {
       [&] {
         ImGui::AlignTextToFramePadding();
+        // A label: what the pointer did over it is not asked.
         (void)bidi_label(f.window, layers_footer_text(f.state, f.document, page), text_format(11, f.c.weak));
       },
       [&] {

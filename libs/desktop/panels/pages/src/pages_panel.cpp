@@ -151,6 +151,7 @@ void show_pages_panel_footer(AppState& state, uikit::Window& window, const doc::
   const std::array<std::function<void()>, 2> items = {
       [&] {
         ImGui::AlignTextToFramePadding();
+        // A label: what the pointer did over it is not asked.
         (void)bidi_label_from_rich_text(window, counts, text_format(11, c.weak));
       },
       [&] { show_page_buttons(state, window, current, dragging, document, mirrored); }};

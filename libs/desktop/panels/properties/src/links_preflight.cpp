@@ -159,6 +159,7 @@ void link_action_row(AppState& state, uikit::Window& window, const json::Value& 
         e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
       show_tooltip(window, std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
                                               "edits are replaced")));
+  // Its command's refusal reaches the status line.
   if (update.clicked) (void)update_link(state, target);
   const std::string embed_caption(tr(state, text_file ? "Unlink" : "Embed"));
   if (flat_text_button(window, "link_embed", embed_caption, place(embed_caption, 60)).clicked)

@@ -162,6 +162,7 @@ void style_list_footer(AppState& state, uikit::Window& window, bool paragraph, c
   const float line = std::max(ImGui::GetFrameHeight(), 20.0f);
   footer.next(panel_common::laid_width(window, hint, hint_format));
   ImGui::AlignTextToFramePadding();
+  // A label: what the pointer did over it is not asked.
   (void)bidi_label(window, hint, hint_format);
   footer.next(20, 8);
   const IconButtonResponse add =
@@ -187,6 +188,7 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   else
     for (const auto& style : document->styles->character) names.push_back(style.name);
   const CurrentStyle current = current_style(query_selection_type_attrs(state), paragraph);
+  // A label: what the pointer did over it is not asked.
   (void)panel_common::line_label(state, window, style_header_text(state.ui.language, current), text_format(11, c.weak));
   const std::vector<std::string> groups = style_group_names(names);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));

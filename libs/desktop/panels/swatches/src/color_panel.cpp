@@ -401,6 +401,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   }
   if (swatch && !swatch->locked && !swatch->hidden) {
     const float tint = static_cast<float>((stroke_front ? now->stroke_tint : now->fill_tint).value_or(1.0));
+    // Its command's refusal reaches the status line.
     if (std::optional<float> v = color_tint_row(state, window, tint, palette))
       (void)selection_queries(state).apply_swatch_to_selection(state, stroke_front ? PaintSide::stroke : PaintSide::fill, name,
                                              static_cast<double>(*v));

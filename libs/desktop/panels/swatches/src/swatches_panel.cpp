@@ -105,6 +105,7 @@ void show_move_to_color_group_menu(AppState& state, const std::string& swatch, c
 
 void show_swatch_context_menu(AppState& state, uikit::Window& window, const doc::Document& document, const Swatch& swatch) {
   if (menu_entry(state, window, tr(state, "Apply to Stroke"), "swatch_menu.stroke")) {
+    // Its command's refusal reaches the status line.
     (void)selection_queries(state).apply_swatch_to_selection(state, PaintSide::stroke, swatch.name, std::nullopt);
     ImGui::CloseCurrentPopup();
   }
@@ -191,6 +192,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   record_part("swatch_kind:", swatch.name, kind);
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
+    // Its command's refusal reaches the status line.
     (void)selection_queries(state).apply_swatch_to_selection(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
                                            std::nullopt);
   }

@@ -142,6 +142,7 @@ inline WidgetResponse line_heading(const AppState& state, uikit::Window& window,
 // A panel's title or a line of text at the reading edge of the panel.
 inline void edge_text(const AppState& state, uikit::Window& window, std::string_view text,
                       const uikit::TextFormat& format) {
+  // A label: what the pointer did over it is not asked.
   (void)show_mixed_direction_label(window, {}, text, format, reading_start(rtl(state)));
 }
 
