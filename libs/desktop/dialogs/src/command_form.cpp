@@ -143,14 +143,18 @@ std::vector<CommandFormField> command_form_fields(const engine::CommandDescripto
 }
 
 std::string shown_command_form_hint(std::string_view language, std::string_view hint) {
-  if (std::string_view whole = translate_ui_text(language, hint); whole != hint) return std::string(whole);
+  // Asked first whether the catalogue holds the whole hint or a part, so a
+  // hint shown by its parts is not taken for a text left in English.
+  if (has_translation(language, hint)) return std::string(translate_ui_text(language, hint));
   std::string out;
   for (std::size_t start = 0; start <= hint.size();) {
     const std::size_t end = std::min(hint.find("; ", start), hint.size());
     const std::string_view part = hint.substr(start, end - start);
-    std::string shown(translate_ui_text(language, part));
-    if (shown == part && part.starts_with("default ") && !part.starts_with("default: "))
+    std::string shown;
+    if (!has_translation(language, part) && part.starts_with("default ") && !part.starts_with("default: "))
       shown = fill_placeholder(std::string(translate_ui_text(language, "default {value}")), "value", part.substr(8));
+    else
+      shown = translate_ui_text(language, part);
     out += (out.empty() ? "" : "; ") + shown;
     start = end + 2;
   }
