@@ -410,6 +410,8 @@ void insert_text_into(StoryRef& slot, std::size_t offset, std::string_view text)
   Story story = story_with_text(was, copied_story_text(was.text, p, text));
   runs_take_inserted_bytes(story, p, text.size(), format);
   slot = StoryRef(std::move(story));
+  // As insert_text_at: any line feed it adds lies at the edit or after it,
+  // so offsets before the edit stay.
   (void)reconcile_story_tables(slot.mut(), {});
 }
 

@@ -23,7 +23,6 @@
 namespace qw::engine {
 namespace {
 
-
 json::Value parent_label(const doc::Spread& parent) {
   if (!parent.parent) return json::Value();
   return json::Value(fmt::format("{}-{}", parent.parent->prefix, parent.parent->name));

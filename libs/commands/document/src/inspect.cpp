@@ -18,7 +18,6 @@
 namespace qw::commands {
 namespace {
 
-
 json::Value array_of(std::vector<json::Value> rows) { return json::Value(json::Array(std::move(rows))); }
 
 json::Value settings_json(const doc::DocSettings& s) {

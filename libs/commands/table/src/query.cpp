@@ -15,7 +15,6 @@
 namespace qw::commands::table {
 namespace {
 
-
 std::string_view vj_name(doc::VerticalJustification vj) {
   switch (vj) {
     case doc::VerticalJustification::kCenter:

@@ -41,7 +41,6 @@ namespace qw::desktop {
 
 namespace {
 
-
 using Outcome = Result<json::Value, std::string>;
 
 // The methods the control connection knows; those not handled here yet
@@ -457,7 +456,6 @@ json::Value describe_control_commands(const engine::Engine& engine) {
 }
 
 namespace {
-
 
 json::Value view_json(const CanvasView& view) {
   return json::Value::object({{"fitted", view.fitted},

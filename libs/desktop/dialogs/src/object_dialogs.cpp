@@ -18,7 +18,6 @@ namespace qw::desktop {
 
 namespace {
 
-
 std::string invalid_value(const AppState& state, std::string_view text) {
   return std::string(tr(state, "Invalid value")) + ": " + std::string(text);
 }

@@ -33,8 +33,6 @@ constexpr PdfPreset kPdfPresets[] = {
     {"PDF/A-2b", "a2b", false, false, false, ""},
 };
 
-
-
 }  // namespace
 
 void apply_pdf_preset(json::Value& fields, std::string_view preset) {

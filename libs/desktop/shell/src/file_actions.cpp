@@ -13,7 +13,6 @@ namespace qw::desktop {
 
 namespace {
 
-
 std::optional<std::uint64_t> active_uid(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   return slot ? std::optional(slot->uid) : std::nullopt;

@@ -38,11 +38,6 @@ const TransitionKindRow kTransitionKinds[12] = {
 
 json::Value transition_kind_to_json(doc::TransitionKind kind) { return json::Value(std::string(doc::enum_name(kind))); }
 
-namespace {
-
-
-}  // namespace
-
 void show_transitions_panel(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return;
