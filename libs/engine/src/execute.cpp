@@ -34,11 +34,6 @@ namespace {
 
 constexpr std::string_view kGuardTarget = "quirewright_engine::guard";
 
-bool is_transform_command(std::string_view id) {
-  return id == "transform.move" || id == "transform.scale" || id == "transform.rotate" ||
-         id == "transform.shear" || id == "transform.flip";
-}
-
 // Whether the parameter text names `ids` as a whole word (a maximal run of
 // ASCII letters and digits).
 bool params_text_names_ids(std::string_view text) {
@@ -360,13 +355,6 @@ void keep_caret_on_existing_text(DocumentSlot& slot) {
     caret.anchor = caret.focus = doc::normalize_offset(story->text, caret.anchor);
 }
 
-// Rows that write the document out (its file bytes or an export) end an
-// input-method composition first, though they change nothing: text still
-// being composed must never reach a file.
-bool writes_document_out(std::string_view id) {
-  return id == "file.serialize" || id.starts_with("file.export");
-}
-
 // Counts the engine's command runs in progress. A run function may run
 // another command through `execute_command`; only the outermost run records
 // the undo step and the journal entry, so one user action is one step to
@@ -527,9 +515,8 @@ struct DocumentBefore {
   std::size_t undo_length = 0, redo_length = 0;
 };
 
-// The command that types text: consecutive typing at the keyboard in one
-// story is one undo step.
-constexpr std::string_view kTypingCommand = "text.insert";
+// Typing at the keyboard: consecutive typed text in one story is one undo
+// step.
 thread_local int t_typed_at_keys = 0;
 
 // Text just typed joins the typing step on top of the undo list when it was
@@ -641,27 +628,6 @@ void after_edit(Engine& engine, CommandResult& result) {
 }
 
 // ---- The gate's steps, in the order `run_guarded` takes them ----
-
-// What the gate does otherwise for a command than for others of its kind:
-// a tool's interaction in progress kept while input-method text is
-// composed under it, ended before the document is written out (text still
-// being composed must never reach a file); the data merge preview kept for
-// the command that shows it; typing joined to the typing step; a
-// transform recorded for Transform Again.
-struct GateExceptions {
-  bool keeps_interaction = false;
-  bool writes_out = false;
-  bool keeps_merge_preview = false;
-  bool joins_typing = false;
-  bool transform_again = false;
-};
-GateExceptions gate_exceptions(std::string_view id) {
-  return {.keeps_interaction = id == "text.compose",
-          .writes_out = writes_document_out(id),
-          .keeps_merge_preview = id == "data.preview",
-          .joins_typing = id == kTypingCommand,
-          .transform_again = is_transform_command(id)};
-}
 
 // The refusal of an id the table has no row for, naming the commands like
 // the one asked for, as `describe` lists them.
@@ -778,7 +744,7 @@ struct RunStart {
   std::optional<SelectionState> selection_before;
   bool inside_an_edit = false;
 };
-RunStart note_run_start(Engine& engine, const GateExceptions& gate) {
+RunStart note_run_start(Engine& engine, const GateRules& gate) {
   RunStart start;
   if (auto* slot = active_slot(engine))
     start.before = {slot->document, slot->uid, slot->undo_list.size(), slot->redo_list.size()};
@@ -791,7 +757,7 @@ RunStart note_run_start(Engine& engine, const GateExceptions& gate) {
 
 CommandResult run_handler(Engine& engine, const CommandDescriptor& row, const json::Value& handed) {
   EditingRun editing(row.edits_document);
-  return row.run ? row.run(engine, handed) : CommandResult(fail(CommandError::message("command has no handler")));
+  return row.run ? row.run(engine, DeclaredView(handed)) : CommandResult(fail(CommandError::message("command has no handler")));
 }
 
 // What the handler's answer is held to, each turning it into a refusal
@@ -854,7 +820,7 @@ bool settle_answer(Engine& engine, const CommandDescriptor& row, std::string_vie
 // journal's entry. Where the caption refresh would take the whole change
 // back, `result` becomes the refusal and nothing is recorded.
 void record_run(Engine& engine, const CommandDescriptor& row, std::string_view id, const json::Value& params,
-                const json::Value& handed, const GateExceptions& gate, bool state_changing, RunStart& start,
+                const json::Value& handed, const GateRules& gate, bool state_changing, RunStart& start,
                 CommandResult& result) {
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (gate.transform_again)
@@ -911,7 +877,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   const json::Value& params = call_given.value();
   const std::optional<MissingParameter> missing = missing_parameter(*row, params);
   if (std::optional<CommandResult> refused = refusal_of_form(engine, *row, id, params)) return std::move(*refused);
-  const GateExceptions gate = gate_exceptions(id);
+  const GateRules& gate = row->gate;
   const bool state_changing = row->changes_state || row->edits_document;
   if ((state_changing && !gate.keeps_interaction) || gate.writes_out) abort_pending_interaction(engine);
   if (row->check)

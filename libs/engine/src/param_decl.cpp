@@ -526,7 +526,12 @@ std::optional<bool> DeclaredView::flag(std::string_view key) const {
 
 DeclaredView DeclaredView::record(std::string_view key) const {
   const json::Value* v = value(key);
-  return DeclaredView(v ? v->as_object() : nullptr);
+  return DeclaredView(v && v->is_object() ? v : nullptr);
+}
+
+const json::Value& DeclaredView::call() const {
+  static const json::Value kLeftOut;
+  return call_ ? *call_ : kLeftOut;
 }
 
 std::span<const json::Value> DeclaredView::list(std::string_view key) const {

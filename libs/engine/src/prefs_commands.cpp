@@ -70,33 +70,33 @@ Result<void, CommandError> apply_document_preferences(Engine& engine, doc::DocSe
 
 }  // namespace
 
-CommandResult cmd_prefs_set(Engine& engine, const json::Value& params) {
+CommandResult cmd_prefs_set(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "prefs.set";
-  auto merged = apply_settings_patch(kId, prefs_to_value(engine.prefs), params, std::nullopt);
+  auto merged = apply_settings_patch(kId, prefs_to_value(engine.prefs), params.call(), std::nullopt);
   if (!merged) return fail(merged.error());
   auto prefs = prefs_from_value(*merged);
   if (!prefs)
     return fail(invalid_params_error_owned(
-        kId, naming_the_key(kId, prefs_to_value(engine.prefs), params, prefs.error().message,
+        kId, naming_the_key(kId, prefs_to_value(engine.prefs), params.call(), prefs.error().message,
                             [](const json::Value& v) { return prefs_from_value(v).has_value(); })));
   engine.prefs = std::move(*prefs);
   return std::move(*merged);
 }
 
-CommandResult cmd_document_preferences(Engine& engine, const json::Value& params) {
+CommandResult cmd_document_preferences(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "document.preferences";
   auto slot = get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   std::span<const std::string_view> keys(kDocumentPreferenceKeys);
-  auto merged = apply_settings_patch(kId, doc::doc_settings_to_value(s.document->settings), params, keys);
+  auto merged = apply_settings_patch(kId, doc::doc_settings_to_value(s.document->settings), params.call(), keys);
   if (!merged) return fail(merged.error());
   auto settings = doc::doc_settings_from_value(*merged);
   if (!settings)
     return fail(invalid_params_error_owned(
-        kId, naming_the_key(kId, doc::doc_settings_to_value(s.document->settings), params, settings.error().message,
+        kId, naming_the_key(kId, doc::doc_settings_to_value(s.document->settings), params.call(), settings.error().message,
                             [](const json::Value& v) { return doc::doc_settings_from_value(v).has_value(); })));
-  if (const json::Object* o = params.as_object(); o && !o->empty()) {
+  if (const json::Object* o = params.call().as_object(); o && !o->empty()) {
     auto applied = apply_document_preferences(engine, std::move(*settings));
     if (!applied) return fail(applied.error());
   }
@@ -107,9 +107,9 @@ CommandResult cmd_document_preferences(Engine& engine, const json::Value& params
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_edit_transparency_blend_space(Engine& engine, const json::Value& params) {
+CommandResult cmd_edit_transparency_blend_space(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "edit.transparencyBlendSpace";
-  const json::Value* space = params.find("space");
+  const json::Value* space = params.value("space");
   auto index = space ? json::read_enumeration(*space, doc::EnumTraits<doc::BlendSpace>::names, {})
                      : Result<std::size_t, Error>(fail(Error{}));
   if (!index) return fail(invalid_params_error(kId, "`space`: cmyk or rgb"));

@@ -281,10 +281,10 @@ json::Value serialize_script_report(const ScriptReport& report) {
   return out;
 }
 
-CommandResult cmd_script_run(Engine& engine, const json::Value& params) {
+CommandResult cmd_script_run(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "script.run";
-  std::optional<std::string_view> text = get_json_str_field(params, "text");
-  if (!params.is_object() || !text) return fail(invalid_params_error(kId, "`text` required"));
+  const std::optional<std::string_view> text = params.text("text");
+  if (!text) return fail(invalid_params_error(kId, "`text` required"));
   auto script = parse_script_steps(*text);
   if (!script) return fail(invalid_params_error_owned(kId, std::move(script.error())));
 

@@ -68,7 +68,7 @@ Result<doc::CharFormat, CommandError> char_format_at_selection(const Engine& eng
   return format;
 }
 
-CommandResult cmd_type_selection_attrs(Engine& engine, const json::Value&) {
+CommandResult cmd_type_selection_attrs(Engine& engine, const engine::DeclaredView&) {
   if (!active_slot(engine)) return fail(CommandError::no_active_document());
   const std::vector<TextRange> ranges = collect_selected_text_ranges(engine);
   if (ranges.empty()) return json::Value(nullptr);

@@ -10,10 +10,10 @@ namespace qw::engine {
 namespace {
 using namespace testing;
 
-CommandResult ok(Engine&, const json::Value&) { return json::Value::object({{"ok", true}}); }
+CommandResult ok(Engine&, const engine::DeclaredView&) { return json::Value::object({{"ok", true}}); }
 
-CommandResult move_targets(Engine& e, const json::Value& p) {
-  auto ids = resolve_target_ids(e, DeclaredView(p));
+CommandResult move_targets(Engine& e, const engine::DeclaredView& p) {
+  auto ids = resolve_target_ids(e, p);
   if (!ids) return fail(ids.error());
   json::Array a;
   for (auto id : *ids) a.emplace_back(id);
@@ -26,9 +26,10 @@ const CommandTable& shared_check_table() {
       {"Cmd+O", "file.open", "Open\u2026", kFileMenu, "{path | base64}", always_available, ok, true, false},
       {std::nullopt, "document.inspect", "Inspect", {}, "{} \u2192 pages", require_document, ok, false, false},
       {std::nullopt, "transform.move", "Move", {}, "{dx, dy, copy?: bool, ids?, toSpread?}", require_selection,
-       move_targets, true, true},
+       move_targets, true, true, {}, nullptr, {.transform_again = true}},
       {std::nullopt, "guide.list", "Guides", {}, "{guides?}", require_selection, ok, false, false},
-      {std::nullopt, "text.insert", "Insert", {}, "{text}", require_insertion_point, ok, true, true},
+      {std::nullopt, "text.insert", "Insert", {}, "{text}", require_insertion_point, ok, true, true, {}, nullptr,
+       {.joins_typing = true}},
       {std::nullopt, "type.bold", "Bold", {}, "{}", require_text_target, ok, true, true},
   });
   return table;

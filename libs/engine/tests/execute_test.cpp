@@ -22,25 +22,25 @@ std::optional<std::string> needs_selection(const Engine& e) {
   return std::nullopt;
 }
 
-CommandResult query(Engine& e, const json::Value&) { return json::Value(static_cast<std::uint64_t>(e.slots.size())); }
+CommandResult query(Engine& e, const engine::DeclaredView&) { return json::Value(static_cast<std::uint64_t>(e.slots.size())); }
 
-CommandResult select_first(Engine& e, const json::Value& p) {
+CommandResult select_first(Engine& e, const engine::DeclaredView& p) {
   auto slot = get_active_document_slot(e);
   if (!slot) return fail(slot.error());
-  (*slot)->selection.items = {p["id"].get_u64().value_or(0)};
+  (*slot)->selection.items = {p.integer<std::uint64_t>("id").value_or(0)};
   return json::Value();
 }
 
-CommandResult rename(Engine& e, const json::Value& p) {
+CommandResult rename(Engine& e, const engine::DeclaredView& p) {
   auto slot = get_active_document_slot(e);
   if (!slot) return fail(slot.error());
   doc::Document d = clone_document_snapshot(*(*slot)->document);
-  d.title = std::string(p["title"].get_string().value_or("renamed"));
+  d.title = std::string(p.text("title").value_or("renamed"));
   commit_document(e, **slot, std::move(d));
   return json::Value();
 }
 
-CommandResult boom(Engine& e, const json::Value&) {
+CommandResult boom(Engine& e, const engine::DeclaredView&) {
   auto slot = get_active_document_slot(e);
   if (slot) {
     doc::Document d = clone_document_snapshot(*(*slot)->document);
@@ -50,17 +50,17 @@ CommandResult boom(Engine& e, const json::Value&) {
   throw std::runtime_error("index out of bounds");
 }
 
-CommandResult move(Engine& e, const json::Value& p) { return json::Value::object({{"moved", true}}); }
+CommandResult move(Engine& e, const engine::DeclaredView& p) { return json::Value::object({{"moved", true}}); }
 
-CommandResult refuse(Engine& e, const json::Value&) {
+CommandResult refuse(Engine& e, const engine::DeclaredView&) {
   return fail(CommandError::invalid_params("doc.refuse", "`x` required"));
 }
 
 // Renames the document and selects, then runs a command that refuses, and
 // refuses with its words: as a table drag places the caret and then fails
 // to extend the selection.
-CommandResult rename_then_refuse(Engine& e, const json::Value& p) {
-  if (auto renamed = execute_command(e, "doc.rename", p); !renamed) return renamed;
+CommandResult rename_then_refuse(Engine& e, const engine::DeclaredView& p) {
+  if (auto renamed = execute_command(e, "doc.rename", p.call()); !renamed) return renamed;
   if (auto selected = execute_command(e, "doc.select", json::Value::object({{"id", 7}})); !selected) return selected;
   return execute_command(e, "doc.refuse", json::Value::empty_object());
 }
@@ -71,7 +71,8 @@ const CommandTable& test_table() {
       {std::nullopt, "doc.select", "Select", {}, "{id}", needs_document, select_first, true, false},
       {std::nullopt, "doc.rename", "Rename", {}, "{title}", needs_document, rename, true, true},
       {std::nullopt, "boom", "Boom", {}, "{}", nullptr, boom, true, true},
-      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", needs_selection, move, true, true},
+      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", needs_selection, move, true, true, {}, nullptr,
+       {.transform_again = true}},
       {std::nullopt, "object.noIds", "No ids", {}, "{id}", needs_selection, move, true, true},
       {std::nullopt, "doc.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
       {std::nullopt, "doc.renameThenRefuse", "Rename", {}, "{title}", needs_document, rename_then_refuse, true, true},
@@ -270,6 +271,12 @@ TEST(Execute, TransformAgainReplacesInsideInteraction) {
   ASSERT_TRUE(execute_command(e, "transform.move", p));
   EXPECT_EQ(e.transform_history.size(), 1u);  // new selection starts afresh
   EXPECT_EQ(e.transform_selection, std::vector<std::uint64_t>{2});
+
+  // What Transform Again repeats is what the row declares, not its id: the
+  // same handler under a row that declares nothing records nothing.
+  e.transform_history.clear();
+  ASSERT_TRUE(execute_command(e, "object.noIds", json::Value::object({{"dx", 5}, {"dy", 0}, {"id", 2}})));
+  EXPECT_TRUE(e.transform_history.empty());
 }
 
 TEST(Slots, AddActivateClose) {

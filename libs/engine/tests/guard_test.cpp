@@ -15,7 +15,7 @@
 namespace qw::engine {
 namespace {
 
-CommandResult edit_then_fault(Engine& e, const json::Value&) {
+CommandResult edit_then_fault(Engine& e, const engine::DeclaredView&) {
   auto slot = get_active_document_slot(e);
   doc::Document d = clone_document_snapshot(*(*slot)->document);
   d.title = "half-done";
@@ -24,7 +24,7 @@ CommandResult edit_then_fault(Engine& e, const json::Value&) {
   located_fault("offset inside a character");
 }
 
-CommandResult throw_nothing(Engine&, const json::Value&) { throw 42; }
+CommandResult throw_nothing(Engine&, const engine::DeclaredView&) { throw 42; }
 
 const CommandTable& guard_table() {
   static const CommandTable table({

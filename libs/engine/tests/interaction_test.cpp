@@ -9,17 +9,17 @@ namespace qw::engine {
 namespace {
 
 // Moves "the document" by writing dx into its title.
-CommandResult move(Engine& e, const json::Value& p) {
+CommandResult move(Engine& e, const engine::DeclaredView& p) {
   auto slot = get_active_document_slot(e);
   if (!slot) return fail(slot.error());
   doc::Document d = clone_document_snapshot(*(*slot)->document);
-  d.title = "moved " + std::to_string(p["dx"].get_i64().value_or(0));
+  d.title = "moved " + std::to_string(p.integer<std::int64_t>("dx").value_or(0));
   commit_document(e, **slot, std::move(d));
   return json::Value();
 }
 
-CommandResult refuse(Engine&, const json::Value&) { return fail(CommandError::message("refused")); }
-CommandResult title(Engine& e, const json::Value&) {
+CommandResult refuse(Engine&, const engine::DeclaredView&) { return fail(CommandError::message("refused")); }
+CommandResult title(Engine& e, const engine::DeclaredView&) {
   auto slot = get_active_document_slot(e);
   if (!slot) return fail(slot.error());
   return json::Value((*slot)->document->title);
@@ -27,7 +27,8 @@ CommandResult title(Engine& e, const json::Value&) {
 
 const CommandTable& table() {
   static const CommandTable t({
-      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", nullptr, move, true, true},
+      {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", nullptr, move, true, true, {}, nullptr,
+       {.transform_again = true}},
       {std::nullopt, "x.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
       {std::nullopt, "x.title", "Title", {}, "{}", nullptr, title, false, false},
   });

@@ -149,14 +149,14 @@ TEST(RequiredParameters, ThoseListedWithoutAQuestionMark) {
 // A command run without a parameter it needs is refused, and what it did
 // is taken back; its own refusal of that parameter keeps its words.
 TEST(RequiredParameters, AreRefusedByTheEngineWithNothingKept) {
-  auto rename = [](Engine& e, const json::Value&) -> CommandResult {
+  auto rename = [](Engine& e, const engine::DeclaredView&) -> CommandResult {
     doc::Document d = clone_document_snapshot(*active_slot(e)->document);
     d.settings.track_changes = !d.settings.track_changes;
     active_slot(e)->document = std::make_shared<doc::Document>(std::move(d));
     return json::Value();
   };
-  auto own_words = [](Engine&, const json::Value& p) -> CommandResult {
-    if (!p.find("story")) return fail(invalid_params_error("story.setText", "missing story"));
+  auto own_words = [](Engine&, const engine::DeclaredView& p) -> CommandResult {
+    if (!p.value("story")) return fail(invalid_params_error("story.setText", "missing story"));
     return fail(invalid_params_error("story.setText", "no such frame"));
   };
   auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
@@ -184,7 +184,7 @@ TEST(RequiredParameters, AreRefusedByTheEngineWithNothingKept) {
 }
 
 TEST(UnknownParameterWarnings, OnePerKeyTheDescriptionDoesNotList) {
-  auto run = [](Engine&, const json::Value&) -> CommandResult { return json::Value(); };
+  auto run = [](Engine&, const engine::DeclaredView&) -> CommandResult { return json::Value(); };
   auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
   CommandTable table({
       {std::nullopt, "file.exportPdf", "Export PDF", {}, "{path?, standard?: \"x4\"} \u2192 {path}", always, run},
@@ -208,9 +208,9 @@ TEST(UnknownParameterWarnings, OnePerKeyTheDescriptionDoesNotList) {
 // not called ignored; one nothing looks up is. A command that fails may
 // not have read its parameters: then the description alone decides.
 TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
-  auto reads_zoom = [](Engine&, const json::Value& params) -> CommandResult {
-    if (params.find("fail")) return fail(CommandError::message("failed"));
-    (void)params["zoom"];
+  auto reads_zoom = [](Engine&, const engine::DeclaredView& params) -> CommandResult {
+    if (params.value("fail")) return fail(CommandError::message("failed"));
+    (void)params.value("zoom");
     return json::Value();
   };
   auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
@@ -242,8 +242,8 @@ TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
 // ("type.para {align}" with nothing to format warned it was ignored).
 TEST(ParameterCheck, ACommandThatDidNotRunIgnoredNothing) {
   auto never = [](const Engine&) -> std::optional<std::string> { return std::string("select text"); };
-  auto reads_zoom = [](Engine&, const json::Value& params) -> CommandResult {
-    (void)params["zoom"];
+  auto reads_zoom = [](Engine&, const engine::DeclaredView& params) -> CommandResult {
+    (void)params.value("zoom");
     return json::Value();
   };
   CommandTable table({{std::nullopt, "view.set", "View", {}, "{path?}", never, reads_zoom}});
@@ -267,10 +267,10 @@ TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
   CommandTable table({
       {std::nullopt, "type.char", "Character", {}, "{attrs?: {size?, \u2026}} (or those attributes at the top level)",
        always,
-       [](Engine& e, const json::Value& params) { return apply_char_attrs_to_selection(e, params); }},
+       [](Engine& e, const engine::DeclaredView& params) { return apply_char_attrs_to_selection(e, params.call()); }},
       {std::nullopt, "type.para", "Paragraph", {}, "{attrs?: {align?, \u2026}} (or those attributes at the top level)",
        always,
-       [](Engine& e, const json::Value& params) { return apply_para_attrs_to_selection(e, params); }},
+       [](Engine& e, const engine::DeclaredView& params) { return apply_para_attrs_to_selection(e, params.call()); }},
       {std::nullopt, "document.preferences", "Document Preferences", {}, "{horizontalUnits?, grid?}", always,
        cmd_document_preferences},
       {std::nullopt, "prefs.set", "Preferences", {}, "{recoveryMinutes?}", always, cmd_prefs_set},

@@ -20,19 +20,19 @@
 
 namespace qw::engine::test {
 
-inline CommandResult fuzz_rename(Engine& e, const json::Value& p) {
+inline CommandResult fuzz_rename(Engine& e, const engine::DeclaredView& p) {
   auto slot = get_active_document_slot(e);
   if (!slot) return fail(slot.error());
   doc::Document d = clone_document_snapshot(*(*slot)->document);
-  d.title = std::string(p["title"].get_string().value_or("renamed"));
+  d.title = std::string(p.text("title").value_or("renamed"));
   SelectionState selection = (*slot)->selection;
   commit_document(e, **slot, std::move(d), selection);
   return json::Value::object({{"title", (*slot)->document->title}, {"ids", json::Value::array({1, 2})}});
 }
 
-inline CommandResult fuzz_echo(Engine&, const json::Value& p) { return p; }
+inline CommandResult fuzz_echo(Engine&, const engine::DeclaredView& p) { return p.call(); }
 
-inline CommandResult fuzz_refuse(Engine&, const json::Value&) { return fail(CommandError::message("refused")); }
+inline CommandResult fuzz_refuse(Engine&, const engine::DeclaredView&) { return fail(CommandError::message("refused")); }
 
 inline const CommandTable& fuzz_script_table() {
   static const CommandTable table({

@@ -120,18 +120,18 @@ TEST(Script, References) {
   EXPECT_TRUE(utf8::is_valid(shown));
 }
 
-CommandResult rename(Engine& e, const json::Value& p) {
+CommandResult rename(Engine& e, const engine::DeclaredView& p) {
   auto slot = get_active_document_slot(e);
   if (!slot) return fail(slot.error());
   doc::Document d = clone_document_snapshot(*(*slot)->document);
-  d.title = std::string(p["title"].get_string().value_or("renamed"));
+  d.title = std::string(p.text("title").value_or("renamed"));
   SelectionState sel = (*slot)->selection;
   sel.items = {42};
   commit_document(e, **slot, std::move(d), sel);
   return json::Value::object({{"title", (*slot)->document->title}});
 }
 
-CommandResult refuse(Engine&, const json::Value&) { return fail(CommandError::message("nope")); }
+CommandResult refuse(Engine&, const engine::DeclaredView&) { return fail(CommandError::message("nope")); }
 
 const CommandTable& script_table() {
   static const CommandTable table({

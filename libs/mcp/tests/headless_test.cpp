@@ -174,12 +174,12 @@ TEST_F(Headless, WritesStayInsideTheWriteRoot) {
 }
 
 // A command that needs a file chosen by the user leaves a pick request.
-engine::CommandResult wants_a_file(engine::Engine& engine, const json::Value&) {
+engine::CommandResult wants_a_file(engine::Engine& engine, const engine::DeclaredView&) {
   engine.interface_requests.push_back(json::Value::object({{"kind", "pick"}, {"purpose", "place"}, {"params", json::Value()}}));
   engine.interface_requests.push_back(json::Value::object({{"kind", "view"}, {"params", json::Value()}}));
   return json::Value();
 }
-engine::CommandResult opens_a_dialog(engine::Engine& engine, const json::Value&) {
+engine::CommandResult opens_a_dialog(engine::Engine& engine, const engine::DeclaredView&) {
   engine.interface_requests.push_back(json::Value::object({{"kind", "dialog"}, {"id", "x"}, {"params", json::Value()}}));
   return json::Value(1);
 }

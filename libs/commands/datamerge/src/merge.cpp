@@ -393,9 +393,8 @@ void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
 
 }  // namespace
 
-CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_data_merge(engine::Engine& engine, const engine::DeclaredView& view) {
   // Given at all, null too, the spread the merge once took is refused.
-  const engine::DeclaredView view(params);
   if (view.has("spread") || view.given_as_null("spread"))
     return fail(invalid(kMerge, "the spread parameter has been removed"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -479,7 +478,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
                               {"warnings", json::Value(std::move(warning_list))}});
 }
 
-CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_data_preview(engine::Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "data.preview";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -488,7 +487,7 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   const doc::DataSource& source = merge.sources.front();
   if (source.rows.empty()) return fail(invalid(kId, "no records"));
   std::uint64_t record = 1;
-  if (const std::optional<std::uint64_t> n = engine::DeclaredView(params).integer<std::uint64_t>("record"))
+  if (const std::optional<std::uint64_t> n = params.integer<std::uint64_t>("record"))
     record = std::min<std::uint64_t>(*n, source.rows.size());
   const engine::DocumentRef base = slot->merge_preview_original ? *slot->merge_preview_original : slot->document;
   doc::Document filled = *base;
@@ -512,7 +511,7 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   return json::Value::object({{"record", record}});
 }
 
-CommandResult cmd_data_preview_stop(engine::Engine&, const json::Value&) { return json::Value(); }
+CommandResult cmd_data_preview_stop(engine::Engine&, const engine::DeclaredView&) { return json::Value(); }
 
 }  // namespace qw::commands::datamerge
 
@@ -623,7 +622,7 @@ std::vector<engine::CommandDescriptor> data_merge_commands() {
        require_document, cmd_data_options, true, true, {}, &kDataOptions},
       {std::nullopt, "data.preview", "Preview Record", {},
        "{record?: n} \u2192 fill the template with that record (session only)", require_document, cmd_data_preview,
-       false, false, {}, &kPreview},
+       false, false, {}, &kPreview, {.keeps_merge_preview = true}},
       {std::nullopt, "data.preview.stop", "Stop Preview", {}, "{} \u2192 restore the unfilled template",
        require_document, cmd_data_preview_stop, true, false, {}, &engine::kNoParams},
       {std::nullopt, "data.merge", "Create Merged Document\u2026", {},

@@ -112,15 +112,15 @@ std::optional<std::string> merge_memory_refusal(const doc::Document& templ, std:
                                                 std::uint64_t records, bool grid, std::uint64_t budget);
 
 // The engine rows of each area, in table order within their part.
-engine::CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_source_remove(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_preview_stop(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_data_source_select(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_source_update(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_source_remove(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_fields(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_options(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_placeholder_add(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_preview(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_preview_stop(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_data_merge(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands::datamerge

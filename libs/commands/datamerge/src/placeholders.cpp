@@ -87,27 +87,23 @@ engine::CommandError invalid(std::string message) {
   return engine::invalid_params_error_owned("data.placeholder.add", std::move(message));
 }
 
-std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
-  return engine::DeclaredView(params).integer<std::uint64_t>(key);
-}
-
 Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d, engine::SelectionState& selection,
-                                                                const json::Value& params, const std::string& field) {
+                                                                const engine::DeclaredView& params, const std::string& field) {
   if (d.data_merge.sources.empty()) return fail(invalid("select a data source"));
   const doc::DataSource& source = d.data_merge.sources.front();
   auto f = std::ranges::find_if(source.fields, [&](const doc::DataField& x) { return x.name == field; });
   if (f == source.fields.end()) return fail(invalid(fmt::format("unknown field \"{}\"", field)));
   const doc::DataFieldKind kind = f->kind;
   const std::uint64_t source_id = source.id;
-  const std::optional<std::uint64_t> item = uint_member(params, "item");
+  const std::optional<std::uint64_t> item = params.integer<std::uint64_t>("item");
   bool frame = false;
   if (item) frame = true;
-  else if (engine::DeclaredView(params).has("story")) frame = false;
+  else if (params.has("story")) frame = false;
   else if (selection.text) frame = false;
   else if (!selection.items.empty()) frame = true;
 
   doc::PlaceholderRole role = doc::PlaceholderRole::kText;
-  if (const std::optional<std::string_view> r = engine::text_member(engine::DeclaredView(params), "role")) {
+  if (const std::optional<std::string_view> r = engine::text_member(params, "role")) {
     const std::string_view name = *r;
     if (name == "text") {
       if (frame) return fail(invalid("text placeholders go in a story"));
@@ -142,10 +138,10 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
   } else {
     StoryId story;
     std::uint64_t start = 0, end = 0;
-    if (auto s = uint_member(params, "story")) {
+    if (auto s = params.integer<std::uint64_t>("story")) {
       story = StoryId{*s};
-      start = uint_member(params, "at").value_or(0);
-      end = std::max(uint_member(params, "end").value_or(start), start);
+      start = params.integer<std::uint64_t>("at").value_or(0);
+      end = std::max(params.integer<std::uint64_t>("end").value_or(start), start);
     } else if (selection.text) {
       // A cell's text is the table's own, which a placeholder's range in the
       // story cannot name: the marker would land in the story's text.
@@ -206,7 +202,7 @@ namespace {
 
 // The edit of "data.placeholder.add": on a snapshot and a copy of the
 // selection, both kept only when the placeholder was made.
-CommandResult apply_data_placeholder_add(engine::Engine& engine, const json::Value& params, const std::string& field) {
+CommandResult apply_data_placeholder_add(engine::Engine& engine, const engine::DeclaredView& params, const std::string& field) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -248,15 +244,15 @@ CommandResult apply_data_placeholder_remove(engine::Engine& engine, std::uint64_
 
 }  // namespace
 
-CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params) {
-  const std::optional<std::string_view> field = engine::DeclaredView(params).text("field");
+CommandResult cmd_data_placeholder_add(engine::Engine& engine, const engine::DeclaredView& params) {
+  const std::optional<std::string_view> field = params.text("field");
   if (!field) return fail(invalid("missing `field`"));
   return apply_data_placeholder_add(engine, params, std::string(*field));
 }
 
-CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const engine::DeclaredView& params) {
   // Required: the declaration refuses a call without it.
-  return apply_data_placeholder_remove(engine, uint_member(params, "id").value_or(0));
+  return apply_data_placeholder_remove(engine, params.integer<std::uint64_t>("id").value_or(0));
 }
 
 }  // namespace datamerge

@@ -281,9 +281,8 @@ json::Value merge_options_to_value(const doc::MergeOptions& o) {
   return out;
 }
 
-CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& call) {
+CommandResult cmd_data_source_select(engine::Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "data.source.select";
-  const engine::DeclaredView params(call);
   const std::optional<std::string> sheet = text_string(params, "sheet");
   auto delimiter = parse_delimiter_param(params);
   if (!delimiter) return fail(invalid(kId, std::move(delimiter.error())));
@@ -304,7 +303,7 @@ CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& 
   return apply_data_source_select(engine, std::move(source), std::move(result));
 }
 
-CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value&) {
+CommandResult cmd_data_source_update(engine::Engine& engine, const engine::DeclaredView&) {
   constexpr std::string_view kId = "data.source.update";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -321,13 +320,12 @@ CommandResult cmd_data_source_update(engine::Engine& engine, const json::Value&)
   return apply_data_source_update(engine, std::move(*parsed), fingerprint, std::move(result));
 }
 
-CommandResult cmd_data_source_remove(engine::Engine& engine, const json::Value&) {
+CommandResult cmd_data_source_remove(engine::Engine& engine, const engine::DeclaredView&) {
   return apply_data_source_remove(engine);
 }
 
-CommandResult cmd_data_fields(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_data_fields(engine::Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "data.fields";
-  const engine::DeclaredView view(params);
   json::Array out;
   if (params_name_a_source(view)) {
     auto data = read_merge_data_param(view);
@@ -366,8 +364,8 @@ CommandResult apply_data_options(engine::Engine& engine, const engine::DeclaredV
 
 }  // namespace
 
-CommandResult cmd_data_options(engine::Engine& engine, const json::Value& params) {
-  return apply_data_options(engine, engine::DeclaredView(params));
+CommandResult cmd_data_options(engine::Engine& engine, const engine::DeclaredView& params) {
+  return apply_data_options(engine, params);
 }
 
 }  // namespace qw::commands::datamerge

@@ -139,7 +139,7 @@ CommandResult apply_index_add_reference(Engine& engine, const engine::TextCaret&
   return json::Value::object({{"pos", at}});
 }
 
-CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params) {
+CommandResult cmd_index_add_reference(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "index.addReference";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -155,7 +155,6 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
     selected = clean_story_text(std::string_view(text).substr(lo, hi - lo));
   }
 
-  const engine::DeclaredView view(params);
   std::vector<std::string> levels;
   if (const json::Value* topics = view.value("topics")) {
     levels = engine::collect_json_string_items(*topics->as_array());
@@ -194,7 +193,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   return apply_index_add_reference(engine, caret, std::move(ref));
 }
 
-CommandResult cmd_index_list(Engine& engine, const json::Value&) {
+CommandResult cmd_index_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   compose::CompositionCache fresh;
@@ -291,11 +290,10 @@ CommandResult run_index_generation(Engine& engine, doc::IndexSpec spec, const Pl
   return apply_index_generate(engine, existing, placement, paragraphs, std::move(spec));
 }
 
-CommandResult cmd_index_generate(Engine& engine, const json::Value& params) {
+CommandResult cmd_index_generate(Engine& engine, const engine::DeclaredView& view) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   doc::IndexSpec spec = slot->document->index.value_or(doc::default_index_spec());
-  const engine::DeclaredView view(params);
   if (auto title = view.text("title")) spec.title = *title;
   if (auto b = view.flag("sectionHeadings")) spec.section_headings = *b;
   if (auto b = view.flag("runIn")) spec.run_in = *b;
@@ -306,7 +304,7 @@ CommandResult cmd_index_generate(Engine& engine, const json::Value& params) {
   return run_index_generation(engine, std::move(spec), placement);
 }
 
-CommandResult cmd_index_update(Engine& engine, const json::Value&) {
+CommandResult cmd_index_update(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   if (!slot->document->index) return fail(engine::invalid_params_error("index.update", "no index"));

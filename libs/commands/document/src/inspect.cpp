@@ -67,7 +67,7 @@ json::Value selection_to_json(const engine::SelectionState& selection) {
   return out;
 }
 
-engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_document_inspect(engine::Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   const doc::Document& d = *slot->document;
@@ -114,13 +114,13 @@ json::Value project_links() {
 
 }  // namespace
 
-engine::CommandResult cmd_app_links(engine::Engine&, const json::Value&) { return project_links(); }
+engine::CommandResult cmd_app_links(engine::Engine&, const engine::DeclaredView&) { return project_links(); }
 
-engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_document_list(engine::Engine& engine, const engine::DeclaredView&) {
   return array_of(engine::document_rows(engine));
 }
 
-engine::CommandResult cmd_document_history(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_document_history(engine::Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   return json::Value::object({{"undo", labels(slot->undo_list)}, {"redo", labels(slot->redo_list)}});

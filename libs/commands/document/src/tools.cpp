@@ -27,10 +27,10 @@ class NamedTool final : public engine::Tool {
 
 }  // namespace
 
-engine::CommandResult cmd_tool_list(engine::Engine&, const json::Value&) { return engine::tool_groups_json(); }
+engine::CommandResult cmd_tool_list(engine::Engine&, const engine::DeclaredView&) { return engine::tool_groups_json(); }
 
-engine::CommandResult cmd_tool_select(engine::Engine& engine, const json::Value& params) {
-  std::string id(engine::DeclaredView(params).text("tool").value_or("selection"));
+engine::CommandResult cmd_tool_select(engine::Engine& engine, const engine::DeclaredView& params) {
+  std::string id(params.text("tool").value_or("selection"));
   if (!engine::is_selectable_tool(id))
     return fail(engine::invalid_params_error_owned("tool.select", fmt::format("unknown tool `{}`", id)));
   // Without a tool maker the engine starts with no tool object; the

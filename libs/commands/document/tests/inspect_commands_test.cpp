@@ -84,8 +84,8 @@ TEST(DocumentInspect, RefusedWithoutADocument) {
   Fixture f;
   EXPECT_EQ(f.error("document.inspect"), "command `document.inspect` is not available right now: no document open");
   EXPECT_EQ(f.error("document.history"), "command `document.history` is not available right now: no document open");
-  EXPECT_FALSE(cmd_document_inspect(f.engine, json::Value()));
-  EXPECT_EQ(cmd_document_history(f.engine, json::Value()).error(), engine::CommandError::no_active_document());
+  EXPECT_FALSE(cmd_document_inspect(f.engine, qw::engine::DeclaredView(json::Value())));
+  EXPECT_EQ(cmd_document_history(f.engine, qw::engine::DeclaredView(json::Value())).error(), engine::CommandError::no_active_document());
   EXPECT_EQ(f.ok("document.list"), json::Value::empty_array());
 }
 

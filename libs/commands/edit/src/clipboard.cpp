@@ -330,18 +330,18 @@ engine::CommandResult apply_edit_clear(Engine& engine, DocumentSlot& s, const st
 
 }  // namespace
 
-engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_clear(Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
-  bool ids_given = engine::DeclaredView(params).has("ids");
+  bool ids_given = params.has("ids");
   if (s.selection.text && !ids_given) return apply_edit_clear_2(engine, s);
-  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
+  auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
   return apply_edit_clear(engine, s, *ids, s.selection.content && !ids_given);
 }
 
-engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
+engine::CommandResult cmd_edit_copy(Engine& engine, const engine::DeclaredView&) {
   if (auto* slot = engine::active_slot(engine); slot && cells_selected(slot->selection))
     if (std::optional<Engine::TextClipboard> cells = copy_of_cells(*slot)) {
       std::string plain = cells->plain;
@@ -358,7 +358,7 @@ engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {
   return json::Value();
 }
 
-engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_cut(Engine& engine, const engine::DeclaredView& params) {
   // Cut cells keep their place in the table and lose their contents.
   if (auto* slot = engine::active_slot(engine); slot && cells_selected(slot->selection))
     if (std::optional<Engine::TextClipboard> cells = copy_of_cells(*slot)) {
@@ -382,7 +382,7 @@ engine::CommandResult cmd_edit_cut(Engine& engine, const json::Value& params) {
   engine.clipboard_document = std::move(*clip);
   // Unlike a copy of items, a cut of items leaves the text clipboard as it
   // was: a later paste at an insertion point still gives that text.
-  return run_nested(engine, "edit.clear", params);
+  return run_nested(engine, "edit.clear", params.call());
 }
 
 namespace {
@@ -475,14 +475,14 @@ std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, 
 // leave, centred on `at` or on that area, then only as high as its text
 // needs (never below 12 points).
 engine::CommandResult apply_edit_paste_2(Engine& engine, DocumentSlot& slot, doc::SpreadRef spread,
-                                         const json::Value& params, const std::string& text,
+                                         const engine::DeclaredView& params, const std::string& text,
                                          const doc::StorySlice* formatted) {
   constexpr double kMinSide = 12;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   const doc::Spread* target = doc::spread_by_ref(edited, spread);
   if (!target) return fail(engine::invalid_params_error("edit.paste", "no such spread"));
   std::optional<Point> at;
-  if (auto p = engine::read_point_param(engine::DeclaredView(params), "at"); p && std::isfinite(p->x) && std::isfinite(p->y))
+  if (auto p = engine::read_point_param(params, "at"); p && std::isfinite(p->x) && std::isfinite(p->y))
     at = Point{std::clamp(p->x, -100000.0, 100000.0), std::clamp(p->y, -100000.0, 100000.0)};
   std::optional<std::size_t> page = target->pages.empty() ? std::nullopt : std::optional<std::size_t>(0);
   if (at && page) page = doc::spread_page_at_x(*target, at->x);
@@ -574,11 +574,10 @@ engine::CommandResult apply_edit_paste(Engine& engine, DocumentSlot& s, const do
 
 }  // namespace
 
-engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_paste(Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
-  const engine::DeclaredView view(params);
   std::optional<std::string> text;
   if (auto t = view.text("text"); t && !t->empty()) text = std::string(*t);
   // The engine's copy when the text given is its plain text, or none is.
@@ -606,10 +605,10 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
     if (!spread) return fail(spread.error());
     auto clip_text = engine.clipboard_text;
     if (clip_text && replace_crlf(*text) == clip_text->plain)
-      return apply_edit_paste_2(engine, s, *spread, params, clip_text->plain, clip_text->slice.get());
+      return apply_edit_paste_2(engine, s, *spread, view, clip_text->plain, clip_text->slice.get());
     auto plain = plain_text_for_paste(*text);
     if (!plain) return fail(plain.error());
-    return apply_edit_paste_2(engine, s, *spread, params, *plain, nullptr);
+    return apply_edit_paste_2(engine, s, *spread, view, *plain, nullptr);
   }
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
@@ -635,15 +634,15 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   return apply_edit_paste(engine, s, *clip, ids, *spread, dx, dy);
 }
 
-engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const engine::DeclaredView& params) {
   json::Value nested = json::Value::object({{"inPlace", true}});
-  if (const json::Value* spread = engine::DeclaredView(params).value("spread")) nested.set("spread", *spread);
+  if (const json::Value* spread = params.value("spread")) nested.set("spread", *spread);
   return run_nested(engine, "edit.paste", std::move(nested));
 }
 
-engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const engine::DeclaredView& params) {
   std::optional<std::string> text;
-  if (auto t = engine::DeclaredView(params).text("text")) text = std::string(*t);
+  if (auto t = params.text("text")) text = std::string(*t);
   return paste_at_insertion_point(engine, std::move(text), false);
 }
 
@@ -708,14 +707,14 @@ engine::CommandResult apply_edit_paste_into(Engine& engine, DocumentSlot& s, Ite
 
 }  // namespace
 
-engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_paste_into(Engine& engine, const engine::DeclaredView& params) {
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error(kPasteIntoId, "the clipboard holds no objects"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   ItemId frame_id;
-  if (const std::optional<std::uint64_t> id = engine::DeclaredView(params).integer<std::uint64_t>("id")) {
+  if (const std::optional<std::uint64_t> id = params.integer<std::uint64_t>("id")) {
     frame_id = ItemId{*id};
   } else {
     if (s.selection.items.size() != 1)

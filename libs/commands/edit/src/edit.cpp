@@ -45,7 +45,7 @@ engine::CommandResult walk_history(engine::Engine& engine, std::string_view id, 
 // Copies of the selected items, 12 points right and down, made by the
 // transform module's move; the move records no step of its own here, so
 // undo takes the copies away in one step.
-engine::CommandResult cmd_edit_duplicate(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_edit_duplicate(engine::Engine& engine, const engine::DeclaredView&) {
   return engine::execute_command(engine, "transform.move",
                                  json::Value::object({{"dx", 12.0}, {"dy", 12.0}, {"copy", true}}));
 }
@@ -64,11 +64,11 @@ std::optional<std::string> check_redo_available(const engine::Engine& engine) {
   return std::nullopt;
 }
 
-engine::CommandResult cmd_edit_undo(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_edit_undo(engine::Engine& engine, const engine::DeclaredView&) {
   return walk_history(engine, "edit.undo", History::kUndo);
 }
 
-engine::CommandResult cmd_edit_redo(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_edit_redo(engine::Engine& engine, const engine::DeclaredView&) {
   return walk_history(engine, "edit.redo", History::kRedo);
 }
 

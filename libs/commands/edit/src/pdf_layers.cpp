@@ -37,12 +37,12 @@ std::vector<engine::PdfLayer> list_pdf_layers(const std::vector<std::uint8_t>& p
 
 }  // namespace
 
-engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
   ItemId id;
-  if (const std::optional<std::uint64_t> given = engine::DeclaredView(params).integer<std::uint64_t>("id")) {
+  if (const std::optional<std::uint64_t> given = params.integer<std::uint64_t>("id")) {
     id = ItemId{*given};
   } else if (!(*slot)->selection.items.empty()) {
     id = ItemId{(*slot)->selection.items.front()};
@@ -56,12 +56,12 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
   return json::Value(engine::pdf_layer_rows(list_pdf_layers(*bytes), hidden));
 }
 
-engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
+  auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
-  const std::vector<std::string> hidden = engine::collect_json_string_items(engine::DeclaredView(params).list("hidden"));
+  const std::vector<std::string> hidden = engine::collect_json_string_items(params.list("hidden"));
   const doc::Document& d = *(*slot)->document;
   const bool any_pdf = std::any_of(ids->begin(), ids->end(), [&](std::uint64_t raw) {
     auto item = doc::item_by_id(d, ItemId{raw});

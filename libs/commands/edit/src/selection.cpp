@@ -52,11 +52,10 @@ std::vector<doc::SpreadRef> select_all_spread_refs(std::size_t doc_spreads, std:
 
 }  // namespace
 
-engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_selection_set(engine::Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
-  const engine::DeclaredView view(params);
   std::vector<std::uint64_t> kept;
   if (const json::Value* ids = view.value("ids"))
     for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
@@ -75,8 +74,8 @@ engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Valu
   return json::Value();
 }
 
-engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::Value& params) {
-  const std::optional<std::uint64_t> id = engine::DeclaredView(params).integer<std::uint64_t>("id");
+engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const engine::DeclaredView& params) {
+  const std::optional<std::uint64_t> id = params.integer<std::uint64_t>("id");
   if (!id) return fail(engine::invalid_params_error("selection.toggle", "missing id"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -98,7 +97,7 @@ engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::V
   return json::Value();
 }
 
-engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
@@ -116,9 +115,9 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
     for (const auto& item : spread.items)
       if (selectable(d, *item)) items.push_back(item->id.value);
   };
-  if (engine::DeclaredView(params).has("spread")) {
+  if (params.has("spread")) {
     // One spread: the one in view, for the desktop.
-    auto ref = engine::read_spread_param(engine::DeclaredView(params), "edit.selectAll");
+    auto ref = engine::read_spread_param(params, "edit.selectAll");
     if (!ref) return fail(ref.error());
     const doc::Spread* spread = doc::spread_by_ref(d, *ref);
     if (!spread) return fail(engine::invalid_params_error("edit.selectAll", "no such spread"));
@@ -131,7 +130,7 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
   return json::Value();
 }
 
-engine::CommandResult cmd_edit_deselect_all(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_edit_deselect_all(engine::Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   select_items(**slot, {}, false);

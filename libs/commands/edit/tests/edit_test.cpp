@@ -14,7 +14,7 @@ using engine::Engine;
 
 // An editing command for the tests: a new document record whose title
 // counts the edits, and a selection naming the count.
-engine::CommandResult cmd_test_edit(Engine& e, const json::Value&) {
+engine::CommandResult cmd_test_edit(Engine& e, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(e);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -26,29 +26,30 @@ engine::CommandResult cmd_test_edit(Engine& e, const json::Value&) {
 }
 
 // A command that changes state without editing the document.
-engine::CommandResult cmd_test_select(Engine& e, const json::Value&) {
+engine::CommandResult cmd_test_select(Engine& e, const engine::DeclaredView&) {
   engine::active_slot(e)->selection.items = {7};
   return json::Value();
 }
 
 // An editing command that runs "test.edit" twice through the entry point.
-engine::CommandResult cmd_test_twice(Engine& e, const json::Value&) {
+engine::CommandResult cmd_test_twice(Engine& e, const engine::DeclaredView&) {
   for (int i = 0; i < 2; ++i)
     if (auto r = engine::execute_command(e, "test.edit", json::Value::empty_object()); !r) return r;
   return json::Value();
 }
 
 // Stands in for the transform module's move: an edit that echoes its params.
-engine::CommandResult cmd_test_move(Engine& e, const json::Value& params) {
+engine::CommandResult cmd_test_move(Engine& e, const engine::DeclaredView& params) {
   if (auto r = cmd_test_edit(e, params); !r) return r;
-  return params;
+  return params.call();
 }
 
 std::vector<engine::CommandDescriptor> test_commands() {
   return {
       {std::nullopt, "test.edit", "Nudge", {}, "{}", engine::require_document, cmd_test_edit, true, true},
       {std::nullopt, "test.twice", "Nudge Twice", {}, "{}", engine::require_document, cmd_test_twice, true, true},
-      {std::nullopt, "transform.move", "Move", {}, "{}", engine::require_document, cmd_test_move, true, true},
+      {std::nullopt, "transform.move", "Move", {}, "{}", engine::require_document, cmd_test_move, true, true, {}, nullptr,
+       {.transform_again = true}},
       {std::nullopt, "test.select", "Select", {}, "{}", engine::require_document, cmd_test_select, true, false},
   };
 }
@@ -125,12 +126,12 @@ TEST(EditUndo, RefusalsWithoutADocumentOrSteps) {
   Engine e = engine::create_engine(engine::build_command_table(groups));
   EXPECT_EQ(check_undo_available(e), "nothing to undo");
   EXPECT_EQ(check_redo_available(e), "nothing to redo");
-  auto direct = cmd_edit_undo(e, json::Value());
+  auto direct = cmd_edit_undo(e, qw::engine::DeclaredView(json::Value()));
   ASSERT_FALSE(direct);
   EXPECT_EQ(direct.error().display(), "no active document");
 
   e = engine_with_document();
-  auto empty = cmd_edit_redo(e, json::Value());
+  auto empty = cmd_edit_redo(e, qw::engine::DeclaredView(json::Value()));
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().display(), "invalid parameters for `edit.redo`: nothing to redo");
 }

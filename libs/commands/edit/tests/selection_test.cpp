@@ -123,12 +123,12 @@ TEST(Selection, ToggleAddsOrRemovesOneId) {
   EXPECT_EQ(slot.selection.items, (Ids{6, 5}));
 
   for (json::Value bad : {json::Value(-1), json::Value(1.5), json::Value("5"), json::Value()}) {
-    auto r = cmd_selection_toggle(e, json::Value::object({{"id", bad}}));
+    auto r = cmd_selection_toggle(e, qw::engine::DeclaredView(json::Value::object({{"id", bad}})));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid parameters for `selection.toggle`: missing id");
   }
   Engine empty = engine::create_engine(engine::CommandTable{});
-  EXPECT_EQ(cmd_selection_toggle(empty, json::Value()).error().display(),
+  EXPECT_EQ(cmd_selection_toggle(empty, qw::engine::DeclaredView(json::Value())).error().display(),
             "invalid parameters for `selection.toggle`: missing id");
 }
 

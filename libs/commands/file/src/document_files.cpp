@@ -71,9 +71,8 @@ std::optional<std::string> check_revert_available(const Engine& engine) {
   return std::nullopt;
 }
 
-CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_new(Engine& engine, const engine::DeclaredView& declared) {
   doc::NewDocumentOptions o;
-  const engine::DeclaredView declared(params);
   if (auto name = declared.text("preset")) {
     auto preset = preset_options(*name);
     if (!preset) return fail(engine::invalid_params_error_owned("file.new", fmt::format("unknown preset `{}`", *name)));
@@ -123,20 +122,20 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   return json::Value::object({{"index", index}});
 }
 
-CommandResult cmd_file_new_sample(Engine& engine, const json::Value&) {
+CommandResult cmd_file_new_sample(Engine& engine, const engine::DeclaredView&) {
   std::size_t index = open_in_new_slot(engine, new_sample_document(), std::nullopt, nullptr);
   return json::Value::object({{"index", index}});
 }
 
-CommandResult cmd_file_presets(Engine&, const json::Value&) {
+CommandResult cmd_file_presets(Engine&, const engine::DeclaredView&) {
   json::Array rows;
   for (const doc::DocumentPreset& p : document_presets()) rows.push_back(doc::document_preset_to_value(p));
   return json::Value(std::move(rows));
 }
 
-CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_open(Engine& engine, const engine::DeclaredView& params) {
   // Required: the declaration refuses a call without it.
-  const std::string path(engine::DeclaredView(params).text("path").value_or(""));
+  const std::string path(params.text("path").value_or(""));
   if (auto refusal = indd_refusal(path)) return fail(CommandError::message(fmt::format("{}: {}", path, *refusal)));
   if (has_idml_extension(path)) return open_idml_document(engine, params, idml_reader());
 
@@ -161,14 +160,13 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
       {{"index", index}, {"documentFonts", fonts.faces}, {"warnings", json::Value(std::move(warnings))}});
 }
 
-CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView declared(params);
+CommandResult cmd_file_open_bytes(Engine& engine, const engine::DeclaredView& declared) {
   auto name = declared.text("name");
   if (name)
     if (auto refusal = indd_refusal(*name)) return fail(CommandError::message(fmt::format("{}: {}", *name, *refusal)));
   engine::Bytes content;
   if (auto base64 = declared.text("base64")) content = engine::decode_base64(*base64);
-  if (is_idml_content(content)) return open_idml_document(engine, params, idml_reader());
+  if (is_idml_content(content)) return open_idml_document(engine, declared, idml_reader());
 
   std::vector<std::string> repairs;
   auto loaded = load_document_bytes(content, &repairs);
@@ -183,12 +181,12 @@ CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
   return json::Value::object({{"index", index}, {"warnings", json::Value(std::move(warnings))}});
 }
 
-CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_save(Engine& engine, const engine::DeclaredView& params) {
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));
   DocumentSlot& slot = **slot_result;
   std::string target;
-  if (auto path = engine::DeclaredView(params).text("path"))
+  if (auto path = params.text("path"))
     target = std::string(*path);
   else if (slot.path)
     target = *slot.path;
@@ -213,9 +211,9 @@ CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
   return json::Value::object({{"path", target}, {"bytes", bytes->size()}});
 }
 
-CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_save_acopy(Engine& engine, const engine::DeclaredView& params) {
   // Required: the declaration refuses a call without it.
-  const std::string_view path = engine::DeclaredView(params).text("path").value_or("");
+  const std::string_view path = params.text("path").value_or("");
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));
   engine::DocumentRef to_write = document_for_file((*slot_result)->document, path);
@@ -227,7 +225,7 @@ CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params) {
   return json::Value::object({{"path", std::string(path)}, {"bytes", bytes->size()}});
 }
 
-CommandResult cmd_file_revert(Engine& engine, const json::Value&) {
+CommandResult cmd_file_revert(Engine& engine, const engine::DeclaredView&) {
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));
   const DocumentSlot& old = **slot_result;
@@ -261,7 +259,7 @@ CommandResult cmd_file_revert(Engine& engine, const json::Value&) {
   return json::Value::object({{"path", path}});
 }
 
-CommandResult cmd_file_serialize(Engine& engine, const json::Value&) {
+CommandResult cmd_file_serialize(Engine& engine, const engine::DeclaredView&) {
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));
   const DocumentSlot& slot = **slot_result;
@@ -272,9 +270,9 @@ CommandResult cmd_file_serialize(Engine& engine, const json::Value&) {
   return json::Value::object({{"base64", engine::encode_base64(*bytes)}, {"bytes", bytes->size()}});
 }
 
-CommandResult cmd_file_close(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_close(Engine& engine, const engine::DeclaredView& params) {
   std::size_t index = 0;
-  if (auto given = read_id_param(engine::DeclaredView(params), "index"))
+  if (auto given = read_id_param(params, "index"))
     index = *given > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
                                                               : static_cast<std::size_t>(*given);
   else if (engine.active)
@@ -283,8 +281,8 @@ CommandResult cmd_file_close(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_file_activate(Engine& engine, const json::Value& params) {
-  std::uint64_t index = read_id_param(engine::DeclaredView(params), "index").value_or(0);
+CommandResult cmd_file_activate(Engine& engine, const engine::DeclaredView& params) {
+  std::uint64_t index = read_id_param(params, "index").value_or(0);
   if (index >= engine.slots.size() || engine.active == index) return json::Value();
   if (DocumentSlot* slot = engine::active_slot(engine); slot && slot->interaction) {
     // Leaving a document ends its live interaction where it began.

@@ -100,7 +100,7 @@ std::vector<engine::CommandDescriptor> file_commands() {
        "{dir?} \u2014 reopen documents left in the recovery folder (unsaved)", always_available,
        cmd_file_recovery_open, true, false, {}, &kRecovery},
       {std::nullopt, "file.serialize", "Serialize", {}, "{} \u2192 {base64, bytes} the .quirewright file",
-       require_document, cmd_file_serialize, false, false, {}, &engine::kNoParams},
+       require_document, cmd_file_serialize, false, false, {}, &engine::kNoParams, {.writes_out = true}},
       {"Cmd+W", "file.close", "Close", kFileMenu, "{index?}", require_document, cmd_file_close, true, false, {}, &kCloseIndex},
       {std::nullopt, "file.activate", "Activate Document", {}, "{index}", require_document, cmd_file_activate, true,
        false, "index", &kActivate},

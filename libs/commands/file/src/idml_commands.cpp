@@ -50,20 +50,19 @@ Result<IdmlImport, engine::CommandError> import_idml_document(const IdmlReader& 
   return std::move(*imported);
 }
 
-engine::CommandResult open_idml_document(engine::Engine& engine, const json::Value& call, const IdmlReader& reader) {
-  const engine::DeclaredView params(call);
+engine::CommandResult open_idml_document(engine::Engine& engine, const engine::DeclaredView& call, const IdmlReader& reader) {
   engine::Bytes bytes;
   std::optional<std::string> base_folder;
   std::optional<std::string> title;
   std::optional<std::string_view> path;
-  if (auto base64 = engine::text_member(params, "base64")) {
+  if (auto base64 = engine::text_member(call, "base64")) {
     bytes = engine::decode_base64(*base64);
-    if (auto name = engine::text_member(params, "name")) {
+    if (auto name = engine::text_member(call, "name")) {
       std::string_view t = *name;
       while (t.size() >= 5 && t.substr(t.size() - 5) == ".idml") t.remove_suffix(5);
       title = std::string(t);
     }
-  } else if ((path = engine::text_member(params, "path"))) {
+  } else if ((path = engine::text_member(call, "path"))) {
     auto read = engine::read_file_checked(*path);
     if (!read) return fail(engine::CommandError::message(std::move(read.error())));
     bytes = std::move(*read);
@@ -113,13 +112,12 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
        {"warnings", json::Value(std::move(warnings))}});
 }
 
-engine::CommandResult export_idml_document(engine::Engine& engine, const json::Value& call,
+engine::CommandResult export_idml_document(engine::Engine& engine, const engine::DeclaredView& call,
                                            const IdmlWriter& writer) {
-  const engine::DeclaredView params(call);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(std::move(slot.error()));
   // Only a boolean false turns embedding off.
-  const bool embed = engine::bool_member(params, "embedImages") != std::optional<bool>(false);
+  const bool embed = engine::bool_member(call, "embedImages") != std::optional<bool>(false);
   if (!writer) return fail(engine::CommandError::message("IDML export is not available"));
   // The writer and the missing glyphs' check read one composition.
   const engine::ExportCache cache(engine);
@@ -130,7 +128,7 @@ engine::CommandResult export_idml_document(engine::Engine& engine, const json::V
   for (std::string& w : idml::export_warnings(*(*slot)->document)) warnings.emplace_back(std::move(w));
   for (std::string& w : compose::missing_glyph_warnings(*cache.cache, *(*slot)->document))
     warnings.emplace_back(std::move(w));
-  if (auto path = engine::text_member(params, "path")) {
+  if (auto path = engine::text_member(call, "path")) {
     if (auto written = engine::write_file_checked(*path, *bytes); !written)
       return fail(engine::CommandError::message(std::move(written.error())));
     return json::Value::object(

@@ -44,11 +44,11 @@ const IdmlReader& build_idml_reader() {
   return reader;
 }
 
-engine::CommandResult cmd_file_open_idml(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_open_idml(engine::Engine& engine, const engine::DeclaredView& params) {
   return open_idml_document(engine, params, build_idml_reader());
 }
 
-engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const engine::DeclaredView& params) {
   return export_idml_document(engine, params, write_idml);
 }
 
@@ -64,7 +64,7 @@ std::vector<engine::CommandDescriptor> idml_exchange_commands() {
   return {
       {std::nullopt, "file.exportIdml", "Export IDML\u2026", {},
        "{path?, embedImages?: true} \u2014 writes an IDML package to `path`, or returns {base64} without a path",
-       engine::require_document, cmd_file_export_idml, false, false, {}, &kExportIdml},
+       engine::require_document, cmd_file_export_idml, false, false, {}, &kExportIdml, {.writes_out = true}},
       {std::nullopt, "file.openIdml", "Open IDML", {},
        "{path | base64, name?} \u2014 opens an IDML package as a new document (linked images are read next to the "
        "file or from its Links/ folder; the fonts in a `Document Fonts` folder beside it load first) \u2192 {index, "

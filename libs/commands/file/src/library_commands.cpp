@@ -25,8 +25,8 @@ CommandError invalid(std::string_view id, std::string message) {
 }
 
 // `index` as a non-negative integer below `count`.
-Result<std::size_t, CommandError> read_item_index(const json::Value& params, std::size_t count, std::string_view id) {
-  const std::optional<std::uint64_t> index = read_id_param(engine::DeclaredView(params), "index");
+Result<std::size_t, CommandError> read_item_index(const engine::DeclaredView& params, std::size_t count, std::string_view id) {
+  const std::optional<std::uint64_t> index = read_id_param(params, "index");
   if (!index) return fail(invalid(id, "`index` required"));
   if (*index >= count) return fail(invalid(id, fmt::format("no item {}", *index)));
   return static_cast<std::size_t>(*index);
@@ -40,8 +40,8 @@ Result<void, CommandError> commit_library(Engine& engine, Engine::OpenLibrary ch
   return {};
 }
 
-std::optional<std::string> string_field(const json::Value& params, std::string_view key) {
-  return engine::DeclaredView(params).text(key).transform([](std::string_view s) { return std::string(s); });
+std::optional<std::string> string_field(const engine::DeclaredView& params, std::string_view key) {
+  return params.text(key).transform([](std::string_view s) { return std::string(s); });
 }
 
 // The name a new library item gets without `name`.
@@ -57,8 +57,9 @@ std::string default_item_name(const engine::DocumentSlot& slot) {
 // The run of "snippet.place" with the stored snippet as `base64`: called
 // directly, so its availability check does not run again and its errors
 // keep its own id.
-CommandResult place_snippet_text(Engine& engine, const json::Value& params, std::string base64) {
-  return cmd_snippet_place(engine, engine::clone_params_with_field(params, "base64", json::Value(std::move(base64))));
+CommandResult place_snippet_text(Engine& engine, const engine::DeclaredView& params, std::string base64) {
+  const json::Value call = engine::clone_params_with_field(params.call(), "base64", json::Value(std::move(base64)));
+  return cmd_snippet_place(engine, engine::DeclaredView(call));
 }
 
 }  // namespace
@@ -109,13 +110,13 @@ json::Value library_item_entries(const doc::Library& library) {
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_library_new(Engine& engine, const json::Value& params) {
+CommandResult cmd_library_new(Engine& engine, const engine::DeclaredView& params) {
   Engine::OpenLibrary library{doc::Library{}, string_field(params, "path")};
   if (auto saved = commit_library(engine, std::move(library)); !saved) return fail(saved.error());
   return json::Value();
 }
 
-CommandResult cmd_library_open(Engine& engine, const json::Value& params) {
+CommandResult cmd_library_open(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "library.open";
   std::optional<std::string> path;
   std::string text;
@@ -135,17 +136,17 @@ CommandResult cmd_library_open(Engine& engine, const json::Value& params) {
   return json::Value::object({{"items", count}});
 }
 
-CommandResult cmd_library_list(Engine& engine, const json::Value&) {
+CommandResult cmd_library_list(Engine& engine, const engine::DeclaredView&) {
   if (!engine.library) return fail(invalid("library.list", "no library open"));
   return library_item_entries(engine.library->library);
 }
 
-CommandResult cmd_library_json(Engine& engine, const json::Value&) {
+CommandResult cmd_library_json(Engine& engine, const engine::DeclaredView&) {
   if (!engine.library) return fail(invalid("library.json", "no library open"));
   return json::Value::object({{"json", doc::library_to_compact_text(engine.library->library)}});
 }
 
-CommandResult cmd_library_add(Engine& engine, const json::Value& params) {
+CommandResult cmd_library_add(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "library.add";
   if (!engine.library) return fail(invalid(kId, "no library open"));
   auto snippet = selection_snippet_bytes(engine);
@@ -164,7 +165,7 @@ CommandResult cmd_library_add(Engine& engine, const json::Value& params) {
   return json::Value::object({{"index", index}});
 }
 
-CommandResult cmd_library_place(Engine& engine, const json::Value& params) {
+CommandResult cmd_library_place(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "library.place";
   if (!engine.library) return fail(invalid(kId, "no library open"));
   auto index = read_item_index(params, engine.library->library.items.size(), kId);
@@ -172,7 +173,7 @@ CommandResult cmd_library_place(Engine& engine, const json::Value& params) {
   return place_snippet_text(engine, params, engine.library->library.items[*index].snippet);
 }
 
-CommandResult cmd_library_remove(Engine& engine, const json::Value& params) {
+CommandResult cmd_library_remove(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "library.remove";
   if (!engine.library) return fail(invalid(kId, "no library open"));
   auto index = read_item_index(params, engine.library->library.items.size(), kId);
@@ -183,13 +184,13 @@ CommandResult cmd_library_remove(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_library_close(Engine& engine, const json::Value&) {
+CommandResult cmd_library_close(Engine& engine, const engine::DeclaredView&) {
   engine.library.reset();
   return json::Value();
 }
 
-CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
+CommandResult cmd_conveyor_collect(Engine& engine, const engine::DeclaredView& params) {
+  auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -215,28 +216,28 @@ CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
   return json::Value::object({{"count", std::uint64_t{engine.conveyor.size()}}});
 }
 
-CommandResult cmd_conveyor_place(Engine& engine, const json::Value& params) {
-  const std::size_t index = static_cast<std::size_t>(read_id_param(engine::DeclaredView(params), "index").value_or(0));
+CommandResult cmd_conveyor_place(Engine& engine, const engine::DeclaredView& params) {
+  const std::size_t index = static_cast<std::size_t>(read_id_param(params, "index").value_or(0));
   if (engine.conveyor.empty()) return fail(invalid("conveyor.place", "the conveyor is empty"));
   // Past the end of a conveyor that holds entries: the range, by name.
   if (index >= engine.conveyor.size())
     return fail(invalid("conveyor.place", fmt::format("the conveyor is empty past index {0}: `index` must be from 0 "
                                                       "to {0}, not {1}",
                                                       engine.conveyor.size() - 1, index)));
-  const bool keep = engine::DeclaredView(params).flag("keep").value_or(false);
+  const bool keep = params.flag("keep").value_or(false);
   auto placed = place_snippet_text(engine, params, engine::encode_base64(*engine.conveyor[index].snippet));
   if (!placed) return placed;
   if (!keep) engine.conveyor.erase(engine.conveyor.begin() + static_cast<std::ptrdiff_t>(index));
   return placed;
 }
 
-CommandResult cmd_conveyor_list(Engine& engine, const json::Value&) {
+CommandResult cmd_conveyor_list(Engine& engine, const engine::DeclaredView&) {
   json::Array names;
   for (const Engine::ConveyorEntry& entry : engine.conveyor) names.emplace_back(entry.name);
   return json::Value(std::move(names));
 }
 
-CommandResult cmd_conveyor_clear(Engine& engine, const json::Value&) {
+CommandResult cmd_conveyor_clear(Engine& engine, const engine::DeclaredView&) {
   engine.conveyor.clear();
   return json::Value();
 }

@@ -92,10 +92,9 @@ doc::AssetId intern(doc::Document& d, doc::Asset asset) {
 // The given frame, else the first selected item that is empty or holds a
 // graphic. A point given (a drop, a script's x/y) asks for a new frame
 // there: the selected frame keeps its picture.
-std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, const json::Value& params) {
-  if (std::optional<std::uint64_t> frame = read_id_param(engine::DeclaredView(params), "frame")) return ItemId{*frame};
-  const engine::DeclaredView declared(params);
-  if (declared.has("x") || declared.has("y")) return std::nullopt;
+std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, const engine::DeclaredView& params) {
+  if (std::optional<std::uint64_t> frame = read_id_param(params, "frame")) return ItemId{*frame};
+  if (params.has("x") || params.has("y")) return std::nullopt;
   for (std::uint64_t raw : slot.selection.items) {
     auto item = doc::item_by_id(*slot.document, ItemId{raw});
     if (!item) continue;
@@ -231,26 +230,25 @@ struct MediaPlacement {
   LayerId layer;
 };
 
-Result<MediaPlacement, CommandError> read_media_placement(Engine& engine, const json::Value& params,
+Result<MediaPlacement, CommandError> read_media_placement(Engine& engine, const engine::DeclaredView& params,
                                                           const std::string& name, std::string_view mime,
                                                           std::vector<std::uint8_t> bytes,
                                                           const std::optional<std::string>& path) {
   const bool video = mime.starts_with("video/");
-  const engine::DeclaredView declared(params);
   MediaPlacement placement{.bytes = std::move(bytes), .name = name, .mime = std::string(mime), .path = path};
-  placement.width = engine::read_number_param(declared, "width", video ? 320 : 200);
-  placement.height = engine::read_number_param(declared, "height", video ? 180 : 48);
+  placement.width = engine::read_number_param(params, "width", video ? 320 : 200);
+  placement.height = engine::read_number_param(params, "height", video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   placement.layer = LayerId((*slot)->active_layer);
   placement.frame = resolve_place_frame(**slot, params);
-  auto spread = engine::read_spread_param(declared, kPlace);
+  auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
   placement.spread = *spread;
   // Into a frame, the place on the spread is not read.
   if (!placement.frame) {
-    placement.x = declared.number("x");
-    placement.y = declared.number("y");
+    placement.x = params.number("x");
+    placement.y = params.number("y");
   }
   return placement;
 }
@@ -299,7 +297,7 @@ CommandResult apply_file_place_4(Engine& engine, MediaPlacement placement) {
 
 // A video or sound file onto the page: its placement read from the
 // parameters, then placed as one edit.
-CommandResult place_media_file(Engine& engine, const json::Value& params, const std::string& name,
+CommandResult place_media_file(Engine& engine, const engine::DeclaredView& params, const std::string& name,
                                std::string_view mime, std::vector<std::uint8_t> bytes,
                                const std::optional<std::string>& path) {
   auto placement = read_media_placement(engine, params, name, mime, std::move(bytes), path);
@@ -370,7 +368,7 @@ Result<images::PixelSize, CommandError> measure_graphic(const std::vector<std::u
 
 // The content's natural extent: an EPS's preview size, the page's own
 // size, or its pixels; the PDF box the parameters crop it to (pdfCrop).
-Result<Extent, CommandError> graphic_extent(const json::Value& params, const std::vector<std::uint8_t>& bytes,
+Result<Extent, CommandError> graphic_extent(const engine::DeclaredView& params, const std::vector<std::uint8_t>& bytes,
                                             bool pdf, std::uint32_t page, const images::PixelSize& pixels,
                                             const std::optional<images::NaturalSize>& eps_size) {
   Extent extent{static_cast<double>(pixels.width), static_cast<double>(pixels.height), std::nullopt};
@@ -382,7 +380,7 @@ Result<Extent, CommandError> graphic_extent(const json::Value& params, const std
     extent.height = natural->height;
   }
   if (pdf) {
-    if (const json::Value* c = engine::typed_member(engine::DeclaredView(params), "pdfCrop", engine::ParamType::String); c) {
+    if (const json::Value* c = engine::typed_member(params, "pdfCrop", engine::ParamType::String); c) {
       std::string_view box = *c->as_string();
       if (box != "crop" && box != "trim" && box != "bleed" && box != "media" && box != "art")
         return fail(invalid(kPlace, fmt::format("unknown pdfCrop `{}` (crop, trim, bleed, art, media)", box)));
@@ -450,7 +448,7 @@ CommandResult apply_file_place_3(Engine& engine, GraphicPlacement placement) {
 
 }  // namespace
 
-CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
+CommandResult place_graphic_file(Engine& engine, const engine::DeclaredView& params, const std::string& name,
                                  std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
   if (name.size() >= 12 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 12), ".quirewright"))
     return place_layout_page(engine, params, bytes);
@@ -468,7 +466,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   const bool pdf = starts_with_pdf(bytes);
   std::uint32_t page = 0;
   if (pdf) {
-    auto asked = pdf_page_param(engine::DeclaredView(params), bytes);
+    auto asked = pdf_page_param(params, bytes);
     if (!asked) return fail(asked.error());
     page = *asked;
   }
@@ -482,11 +480,10 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   auto frame = resolve_place_frame(**slot, params);
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kPlace);
+  auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
-  const engine::DeclaredView declared(params);
-  const std::optional<double> x = declared.number("x"), y = declared.number("y"), width = declared.number("width");
-  if (!frame && !x && !y && declared.flag("loadCursor").value_or(false)) {
+  const std::optional<double> x = params.number("x"), y = params.number("y"), width = params.number("width");
+  if (!frame && !x && !y && params.flag("loadCursor").value_or(false)) {
     std::string mime(images::sniff_mime_type(bytes));
     return load_place_cursor(engine, make_asset(name, std::move(mime), std::move(bytes), path, pixels, page), extent);
   }
@@ -504,8 +501,8 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
                                                      .layer = LayerId((*slot)->active_layer)});
 }
 
-CommandResult cmd_place_load(Engine& engine, const json::Value& params) {
-  auto source = read_source_param(engine::DeclaredView(params));
+CommandResult cmd_place_load(Engine& engine, const engine::DeclaredView& params) {
+  auto source = read_source_param(params);
   if (!source) return fail(source.error());
   auto pixels = images::measure_placed_content(source->bytes);
   if (!pixels) return fail(invalid(kLoad, "unsupported or corrupt image"));
@@ -574,7 +571,7 @@ CommandResult apply_place_drop(Engine& engine, const PlaceDrop& drop) {
 
 }  // namespace
 
-CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
+CommandResult cmd_place_drop(Engine& engine, const engine::DeclaredView& declared) {
   if (!engine.place_cursor) return fail(invalid(kDrop, "nothing loaded in the place cursor"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -583,7 +580,6 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
     engine.place_cursor.reset();
     return fail(invalid(kDrop, "the loaded graphic is no longer in the document"));
   }
-  const engine::DeclaredView declared(params);
   auto spread = engine::read_spread_param(declared, kDrop);
   if (!spread) return fail(spread.error());
   PlaceDrop drop{.width = cursor.width,

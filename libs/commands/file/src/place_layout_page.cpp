@@ -40,14 +40,14 @@ std::optional<PageAt> find_page(const doc::Document& document, std::uint64_t num
 
 }  // namespace
 
-engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params,
+engine::CommandResult place_layout_page(engine::Engine& engine, const engine::DeclaredView& params,
                                         std::span<const std::uint8_t> bytes) {
   auto loaded = load_document_bytes(bytes);
   if (!loaded) return fail(loaded.error());
   return place_layout_page(engine, params, std::move(*loaded));
 }
 
-engine::CommandResult place_idml_layout_page(engine::Engine& engine, const json::Value& params,
+engine::CommandResult place_idml_layout_page(engine::Engine& engine, const engine::DeclaredView& params,
                                              std::span<const std::uint8_t> bytes,
                                              const std::optional<std::string>& path) {
   std::optional<std::string> base_folder;
@@ -58,12 +58,12 @@ engine::CommandResult place_idml_layout_page(engine::Engine& engine, const json:
   return place_layout_page(engine, params, std::move(imported->document));
 }
 
-engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params, doc::Document source) {
+engine::CommandResult place_layout_page(engine::Engine& engine, const engine::DeclaredView& params, doc::Document source) {
   // Placing never reads data-merge rows or placeholders.
   source.data_merge.sources.clear();
   source.data_merge.placeholders.clear();
   const std::uint64_t count = doc::total_pages(source);
-  const std::uint64_t number = read_id_param(engine::DeclaredView(params), "layoutPage").value_or(1);
+  const std::uint64_t number = read_id_param(params, "layoutPage").value_or(1);
   const std::optional<PageAt> at = number == 0 ? std::nullopt : find_page(source, number);
   if (!at)
     return fail(engine::invalid_params_error_owned(kPlace, fmt::format("the document has {} page(s)", count)));
@@ -73,12 +73,11 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
   if (ids.empty())
     return fail(engine::invalid_params_error_owned(kPlace, fmt::format("page {} has no objects", number)));
 
-  auto target = engine::read_spread_param(engine::DeclaredView(params), kPlace);
+  auto target = engine::read_spread_param(params, kPlace);
   if (!target) return fail(target.error());
   // The page's top-left corner lands on (x, y), or on the spread's origin.
   const double page_x = spread.pages[at->page].x;
-  const engine::DeclaredView declared(params);
-  const std::optional<double> x = declared.number("x"), y = declared.number("y");
+  const std::optional<double> x = params.number("x"), y = params.number("y");
   const double dx = (x && y ? *x : 0) - page_x, dy = x && y ? *y : 0;
 
   auto placed = apply_file_place(engine, source, ids, *target, dx, dy);

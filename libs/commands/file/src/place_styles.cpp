@@ -12,9 +12,9 @@
 
 namespace qw::commands {
 
-CommandResult cmd_place_styles(Engine& engine, const json::Value& params) {
+CommandResult cmd_place_styles(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "place.styles";
-  auto source = read_source_param(engine::DeclaredView(params));
+  auto source = read_source_param(params);
   if (!source) return fail(source.error());
   // Only a file that holds styles answers: a Word package (a zip), an RTF
   // or a tagged text file. Other bytes would be read as plain text and

@@ -6,22 +6,22 @@
 
 namespace qw::commands {
 
-engine::CommandResult cmd_file_recovery_list(engine::Engine& engine, const json::Value& params) {
-  auto dir = recovery_dir_param(engine, engine::DeclaredView(params), FolderAccess::kRead);
+engine::CommandResult cmd_file_recovery_list(engine::Engine& engine, const engine::DeclaredView& params) {
+  auto dir = recovery_dir_param(engine, params, FolderAccess::kRead);
   if (!dir) return fail(dir.error());
   return engine::recovery_listing(*dir);
 }
 
-engine::CommandResult cmd_file_recovery_save(engine::Engine& engine, const json::Value& params) {
-  auto dir = recovery_dir_param(engine, engine::DeclaredView(params), FolderAccess::kWrite);
+engine::CommandResult cmd_file_recovery_save(engine::Engine& engine, const engine::DeclaredView& params) {
+  auto dir = recovery_dir_param(engine, params, FolderAccess::kWrite);
   if (!dir) return fail(dir.error());
   auto saved = engine::save_recovery_data(engine, *dir);
   if (!saved) return fail(saved.error());
   return json::Value::object({{"saved", *saved}});
 }
 
-engine::CommandResult cmd_file_recovery_open(engine::Engine& engine, const json::Value& params) {
-  auto dir = recovery_dir_param(engine, engine::DeclaredView(params), FolderAccess::kReadWrite);
+engine::CommandResult cmd_file_recovery_open(engine::Engine& engine, const engine::DeclaredView& params) {
+  auto dir = recovery_dir_param(engine, params, FolderAccess::kReadWrite);
   if (!dir) return fail(dir.error());
   // The fonts beside a reopened document's file load with it; their
   // warnings are not reported here.

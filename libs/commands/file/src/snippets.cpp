@@ -53,13 +53,13 @@ Result<engine::Bytes, CommandError> selection_snippet_bytes(const Engine& engine
   return std::move(*bytes);
 }
 
-CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
+CommandResult cmd_snippet_export(Engine& engine, const engine::DeclaredView& params) {
   auto clip = engine::build_clipboard_document(engine);
   if (!clip) return fail(clip.error());
   auto bytes = package_document_bytes(**clip);
   if (!bytes) return fail(CommandError::message(bytes.error()));
   const std::uint64_t size = bytes->size();
-  if (const std::optional<std::string_view> path = engine::DeclaredView(params).text("path")) {
+  if (const std::optional<std::string_view> path = params.text("path")) {
     std::string where(*path);
     if (auto written = engine::write_file_checked(where, *bytes); !written)
       return fail(CommandError::message(fmt::format("can't write {}: {}", where, written.error())));
@@ -69,8 +69,8 @@ CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
   return json::Value::object({{"base64", engine::encode_base64(*bytes)}, {"bytes", size}});
 }
 
-CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
-  auto source = read_source_param(engine::DeclaredView(params));
+CommandResult cmd_snippet_place(Engine& engine, const engine::DeclaredView& declared) {
+  auto source = read_source_param(declared);
   if (!source) return fail(source.error());
   std::vector<std::string> warnings;
   auto loaded = load_document_bytes(source->bytes, &warnings);
@@ -81,7 +81,7 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   snippet.data_merge.placeholders.clear();
   if (snippet.spreads.empty() || snippet.spreads.front()->items.empty())
     return fail(engine::invalid_params_error(kPlace, "the snippet is empty"));
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kPlace);
+  auto spread = engine::read_spread_param(declared, kPlace);
   if (!spread) return fail(spread.error());
   std::vector<ItemId> ids;
   double left = std::numeric_limits<double>::infinity(), top = left;
@@ -94,7 +94,6 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   if (!std::isfinite(left)) left = 0;
   if (!std::isfinite(top)) top = 0;
   double dx = 0, dy = 0;
-  const engine::DeclaredView declared(params);
   const std::optional<double> x = declared.number("x"), y = declared.number("y");
   if (x && y) {
     dx = *x - left;

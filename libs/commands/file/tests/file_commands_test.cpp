@@ -251,7 +251,7 @@ TEST_F(FileCommands, SaveSaveAsAndRevert) {
   auto never = run("file.save");
   ASSERT_FALSE(never);
   EXPECT_EQ(never.error(), engine::invalid_params_error("file.save", "missing `path` (document has never been saved)"));
-  auto revert_new = cmd_file_revert(engine_, json::Value());
+  auto revert_new = cmd_file_revert(engine_, qw::engine::DeclaredView(json::Value()));
   ASSERT_FALSE(revert_new);
   EXPECT_EQ(revert_new.error(), engine::invalid_params_error("file.revert", "the document has never been saved"));
 

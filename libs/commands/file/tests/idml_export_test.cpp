@@ -44,7 +44,7 @@ class IdmlExport : public ::testing::Test {
 
 TEST_F(IdmlExport, WritesThePackage) {
   std::string path = (dir_ / "out.idml").string();
-  auto r = cmd_file_export_idml(engine_, json::Value::object({{"path", path}}));
+  auto r = cmd_file_export_idml(engine_, qw::engine::DeclaredView(json::Value::object({{"path", path}})));
   ASSERT_TRUE(r) << r.error().display();
   std::ifstream in(path, std::ios::binary);
   std::string head(38, '\0');
@@ -58,7 +58,7 @@ TEST_F(IdmlExport, TellsThatEndnoteReferencesAreLeftOut) {
   // The package has no place for an endnote reference: the export says so
   // where it would otherwise drop them without a word.
   const auto endnotes_result = [&](const json::Value& params) {
-    auto r = cmd_file_export_idml(engine_, params);
+    auto r = cmd_file_export_idml(engine_, qw::engine::DeclaredView(params));
     EXPECT_TRUE(r) << r.error().display();
     return r ? json::to_compact((*r)["warnings"]).value_or("") : "";
   };
@@ -82,7 +82,7 @@ TEST_F(IdmlExport, TellsThatEditorialNotesAreLeftOut) {
   // Editorial notes have no place in the package either; one note and two
   // (beside an endnote, told on its own) are counted over all stories.
   const auto warnings = [&] {
-    auto r = cmd_file_export_idml(engine_, json::Value::empty_object());
+    auto r = cmd_file_export_idml(engine_, qw::engine::DeclaredView(json::Value::empty_object()));
     EXPECT_TRUE(r) << r.error().display();
     return r ? json::to_compact((*r)["warnings"]).value_or("") : "";
   };
@@ -132,7 +132,7 @@ TEST_F(IdmlExport, TellsOfFormFieldsHyperlinksAndMissingGlyphs) {
   d.hyperlinks.push_back({1, "Site", {doc::HyperlinkSource::Item{field_id}}, {doc::HyperlinkDest::Url{"https://x.org"}}});
   d.hyperlinks.push_back({2, "Back", {doc::HyperlinkSource::Item{field_id}}, {doc::HyperlinkDest::Page{0}}});
   engine_.slots[0] = engine::make_document_slot(std::move(d), std::nullopt);
-  auto r = cmd_file_export_idml(engine_, json::Value::empty_object());
+  auto r = cmd_file_export_idml(engine_, qw::engine::DeclaredView(json::Value::empty_object()));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(json::to_compact((*r)["warnings"]).value_or(""),
             R"(["1 form field can't be written to IDML and is left out; its frame is exported as a plain frame",)"
@@ -150,7 +150,7 @@ TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {
     return std::move(*bytes);
   };
   std::string path = (dir_ / "refused.idml").string();
-  auto r = export_idml_document(engine_, json::Value::object({{"path", path}}), writer);
+  auto r = export_idml_document(engine_, qw::engine::DeclaredView(json::Value::object({{"path", path}})), writer);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "zip writer: no room for Resources/Styles.xml");
   EXPECT_FALSE(fs::exists(path));

@@ -101,7 +101,7 @@ class PlaceGraphics : public ::testing::Test {
     engine::add_document_slot(engine_, engine::make_document_slot(doc::new_document(a4), std::nullopt));
   }
   engine::CommandResult place(std::string name, Bytes bytes, json::Value params = json::Value::empty_object()) {
-    return place_graphic_file(engine_, params, name, std::move(bytes), std::nullopt);
+    return place_graphic_file(engine_, qw::engine::DeclaredView(params), name, std::move(bytes), std::nullopt);
   }
   engine::CommandResult run(std::string_view id, json::Value params = json::Value::empty_object()) {
     return engine::execute_command(engine_, id, params);

@@ -24,8 +24,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A stand-in for "object.group" that remembers what it was asked to group.
 json::Value g_group_params;
-engine::CommandResult record_group(engine::Engine&, const json::Value& params) {
-  g_group_params = params;
+engine::CommandResult record_group(engine::Engine&, const engine::DeclaredView& params) {
+  g_group_params = params.call();
   return json::Value::object({{"id", 4242}});
 }
 
@@ -76,7 +76,7 @@ class LayoutPages : public ::testing::Test {
     engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
   }
   engine::CommandResult place(json::Value params, std::string name = "layout.quirewright") {
-    return place_graphic_file(engine_, params, name, source_, std::nullopt);
+    return place_graphic_file(engine_, qw::engine::DeclaredView(params), name, source_, std::nullopt);
   }
   const doc::Document& document() const { return *engine_.slots[0].document; }
   Box bounds(std::uint64_t id) const { return doc::item_bounds(**doc::item_by_id(document(), ItemId{id})); }
@@ -104,7 +104,7 @@ TEST_F(LayoutPages, RefusedPagesLeaveTheDocumentAlone) {
     EXPECT_EQ(r.error().display(), c.error) << c.params;
     EXPECT_EQ(engine_.slots[0].document, before) << c.params;
   }
-  auto junk = place_graphic_file(engine_, json::Value::empty_object(), "junk.quirewright", Bytes{1, 2, 3}, std::nullopt);
+  auto junk = place_graphic_file(engine_, qw::engine::DeclaredView(json::Value::empty_object()), "junk.quirewright", Bytes{1, 2, 3}, std::nullopt);
   ASSERT_FALSE(junk);
   EXPECT_EQ(engine_.slots[0].document, before);
 }
@@ -165,7 +165,7 @@ TEST_F(LayoutPages, AnIdmlPageIsPlacedAsANativeOneIs) {
   ASSERT_TRUE(idml);
   const Bytes idml_bytes(idml->begin(), idml->end());
 
-  auto r = place_graphic_file(engine_, *json::parse(R"({"layoutPage": 3, "x": 10, "y": 20})"), "Layout.IDML",
+  auto r = place_graphic_file(engine_, qw::engine::DeclaredView(*json::parse(R"({"layoutPage": 3, "x": 10, "y": 20})")), "Layout.IDML",
                               idml_bytes, std::nullopt);
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["items"], json::Value(2));
@@ -181,11 +181,11 @@ TEST_F(LayoutPages, AnIdmlPageIsPlacedAsANativeOneIs) {
   // error, and neither changes the document.
   reset();
   const auto before = engine_.slots[0].document;
-  auto past = place_graphic_file(engine_, *json::parse(R"({"layoutPage": 4})"), "layout.idml", idml_bytes,
+  auto past = place_graphic_file(engine_, qw::engine::DeclaredView(*json::parse(R"({"layoutPage": 4})")), "layout.idml", idml_bytes,
                                  std::nullopt);
   ASSERT_FALSE(past);
   EXPECT_EQ(past.error().display(), "invalid parameters for `file.place`: the document has 3 page(s)");
-  auto junk = place_graphic_file(engine_, json::Value::empty_object(), "junk.idml", Bytes{1, 2, 3}, std::nullopt);
+  auto junk = place_graphic_file(engine_, qw::engine::DeclaredView(json::Value::empty_object()), "junk.idml", Bytes{1, 2, 3}, std::nullopt);
   ASSERT_FALSE(junk);
   EXPECT_NE(junk.error().display().find("not an IDML package"), std::string::npos) << junk.error().display();
   EXPECT_EQ(engine_.slots[0].document, before);

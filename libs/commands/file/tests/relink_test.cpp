@@ -107,7 +107,7 @@ TEST_F(Relink, IdmlOpenRelinksWhatTheReaderLoaded) {
   std::string package = (dir_ / "project" / "issue.final.idml").string();
   std::ofstream(package) << "zip";
   engine::Engine e = engine::create_engine(engine::CommandTable{});
-  auto opened = open_idml_document(e, json::Value::object({{"path", package}}), stand_in_reader("Links/photo.png"));
+  auto opened = open_idml_document(e, qw::engine::DeclaredView(json::Value::object({{"path", package}})), stand_in_reader("Links/photo.png"));
   ASSERT_TRUE(opened) << opened.error().display();
   EXPECT_EQ((*opened)["warnings"], json::Value::array({"designmap.xml lists a missing part"}));
   const engine::DocumentSlot& slot = e.slots.at(0);
@@ -116,22 +116,22 @@ TEST_F(Relink, IdmlOpenRelinksWhatTheReaderLoaded) {
   EXPECT_EQ(slot.document->assets.at(50)->link, (dir_ / "project" / "Links" / "photo.png").string());
 
   // Base64: no base folder, so only the reference itself is tried.
-  auto bytes = open_idml_document(e, json::Value::object({{"base64", engine::encode_base64(std::string_view("zip"))},
-                                                          {"name", "a.idml.idml"}}),
+  auto bytes = open_idml_document(e, qw::engine::DeclaredView(json::Value::object({{"base64", engine::encode_base64(std::string_view("zip"))},
+                                                          {"name", "a.idml.idml"}})),
                                   stand_in_reader("Links/photo.png"));
   ASSERT_FALSE(bytes);
   EXPECT_EQ(bytes.error(), engine::CommandError::message("invalid IDML document: no picture"));
-  auto part = open_idml_document(e, json::Value::object({{"base64", ""}}), stand_in_reader("x"));
+  auto part = open_idml_document(e, qw::engine::DeclaredView(json::Value::object({{"base64", ""}})), stand_in_reader("x"));
   ASSERT_FALSE(part);
   EXPECT_EQ(part.error(), engine::CommandError::message("IDML part Spreads/a.xml: truncated"));
-  auto missing = open_idml_document(e, json::Value::empty_object(), stand_in_reader("x"));
+  auto missing = open_idml_document(e, qw::engine::DeclaredView(json::Value::empty_object()), stand_in_reader("x"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), engine::invalid_params_error("file.openIdml", "missing `path` or `base64`"));
   EXPECT_EQ(e.slots.size(), 1u);
 
   std::string absolute = (dir_ / "project" / "Links" / "photo.png").string();
   auto named = open_idml_document(
-      e, json::Value::object({{"base64", engine::encode_base64(std::string_view("zip"))}, {"name", "a.idml.idml"}}),
+      e, qw::engine::DeclaredView(json::Value::object({{"base64", engine::encode_base64(std::string_view("zip"))}, {"name", "a.idml.idml"}})),
       stand_in_reader(absolute));
   ASSERT_TRUE(named) << named.error().display();
   EXPECT_EQ(e.slots.back().document->title, "a");
@@ -144,7 +144,7 @@ TEST_F(Relink, IdmlExportWritesOrAnswersBase64) {
     embeds.push_back(embed);
     return engine::Bytes{'P', 'K'};
   };
-  auto none = export_idml_document(e, json::Value::empty_object(), writer);
+  auto none = export_idml_document(e, qw::engine::DeclaredView(json::Value::empty_object()), writer);
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error(), engine::CommandError::no_active_document());
   e.slots.push_back(engine::make_document_slot(doc::new_document({}), std::nullopt));
@@ -161,13 +161,13 @@ TEST_F(Relink, IdmlExportWritesOrAnswersBase64) {
       {json::Value::object({{"embedImages", false}, {"path", 42}}), false},
   };
   for (const Case& c : cases) {
-    auto r = export_idml_document(e, c.params, writer);
+    auto r = export_idml_document(e, qw::engine::DeclaredView(c.params), writer);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, json::Value::object({{"base64", "UEs="}, {"bytes", 2}, {"warnings", json::Value(json::Array{})}}));
     EXPECT_EQ(embeds.back(), c.embed);
   }
   std::string path = (dir_ / "out.idml").string();
-  auto written = export_idml_document(e, json::Value::object({{"path", path}}), writer);
+  auto written = export_idml_document(e, qw::engine::DeclaredView(json::Value::object({{"path", path}})), writer);
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, json::Value::object({{"path", path}, {"bytes", 2}, {"warnings", json::Value(json::Array{})}}));
   EXPECT_EQ(fs::file_size(path), 2u);

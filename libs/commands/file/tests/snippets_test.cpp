@@ -135,7 +135,7 @@ TEST_F(Snippets, EmptyOrForeignBytesAreRefused) {
   ASSERT_FALSE(refused_export);
   EXPECT_NE(refused_export.error().display().find("nothing selected"), std::string::npos);
   // The body itself writes an empty snippet, which placing refuses.
-  auto empty = cmd_snippet_export(engine_, json::Value::empty_object());
+  auto empty = cmd_snippet_export(engine_, qw::engine::DeclaredView(json::Value::empty_object()));
   ASSERT_TRUE(empty);
   auto refused = run("snippet.place", json::Value::object({{"base64", *(*empty)["base64"].as_string()}}));
   ASSERT_FALSE(refused);

@@ -64,7 +64,7 @@ CommandResult edit_returning_null(Engine& engine, Apply&& apply) {
   });
 }
 
-CommandResult cmd_article_list(Engine& engine, const json::Value&) {
+CommandResult cmd_article_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
@@ -72,8 +72,7 @@ CommandResult cmd_article_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_article_new(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_article_new(Engine& engine, const engine::DeclaredView& view) {
   auto ids = ids_or_selection(engine, view);
   auto name = string_param(view, "name");
   if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
@@ -84,22 +83,19 @@ CommandResult cmd_article_new(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_article_add(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_article_add(Engine& engine, const engine::DeclaredView& view) {
   auto ids = ids_or_selection(engine, view);
   std::string name = string_param(view, "name").value_or("");
   return edit_returning_null(engine, [&](doc::Document& d) { return apply_article_add(d, name, ids); });
 }
 
-CommandResult cmd_article_remove(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_article_remove(Engine& engine, const engine::DeclaredView& view) {
   auto ids = ids_or_selection(engine, view);
   std::string name = string_param(view, "name").value_or("");
   return edit_returning_null(engine, [&](doc::Document& d) { return apply_article_remove(d, name, ids); });
 }
 
-CommandResult cmd_article_options(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_article_options(Engine& engine, const engine::DeclaredView& view) {
   std::string name = string_param(view, "name").value_or("");
   auto to = string_param(view, "to");
   if (to && !engine::check_found_name("to", *to)) return fail(engine::CommandError::message("bad name"));
@@ -110,8 +106,7 @@ CommandResult cmd_article_options(Engine& engine, const json::Value& params) {
                              [&](doc::Document& d) { return apply_article_options(d, name, to, export_, order); });
 }
 
-CommandResult cmd_article_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_article_delete(Engine& engine, const engine::DeclaredView& view) {
   std::string name = string_param(view, "name").value_or("");
   return edit_returning_null(engine, [&](doc::Document& d) { return apply_article_delete(d, name); });
 }

@@ -74,18 +74,17 @@ struct GuideRef {
   std::size_t index = 0;
 };
 
-Result<GuideRef, CommandError> read_guide_ref_params(const json::Value& params, std::string_view id) {
-  const engine::DeclaredView view(params);
+Result<GuideRef, CommandError> read_guide_ref_params(const engine::DeclaredView& params, std::string_view id) {
   GuideRef ref;
   for (std::string_view key : {"page", "index"}) {
-    const json::Value* v = view.value(key);
+    const json::Value* v = params.value(key);
     if (!v) return fail(invalid(id, fmt::format("missing {}", key)));
     auto n = v->is_integer() ? v->get_u64() : std::nullopt;
     if (!n) return fail(invalid(id, fmt::format("`{}` must be a non-negative integer", key)));
     const std::size_t value = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
     (key == "page" ? ref.page : ref.index) = value;
   }
-  auto spread = engine::read_spread_param(view, id);
+  auto spread = engine::read_spread_param(params, id);
   if (!spread) return fail(spread.error());
   ref.spread = *spread;
   return ref;
@@ -164,9 +163,8 @@ CommandResult apply_guide_delete_all(Engine& engine, doc::SpreadRef ref) {
   });
 }
 
-CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
+CommandResult cmd_guide_add(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "guide.add";
-  const engine::DeclaredView view(params);
   const std::optional<std::string> orientation_text = string_param(view, "orientation");
   if (orientation_text != "horizontal" && orientation_text != "vertical")
     return fail(engine::invalid_params_error(kId, "orientation: horizontal|vertical"));
@@ -202,35 +200,35 @@ CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
                                     liquid && !spread_guide});
 }
 
-CommandResult cmd_guide_move(Engine& engine, const json::Value& params) {
+CommandResult cmd_guide_move(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "guide.move";
   auto ref = read_guide_ref_params(params, kId);
   if (!ref) return fail(ref.error());
-  auto position = read_finite_number_param(engine::DeclaredView(params), "position", kId);
+  auto position = read_finite_number_param(params, "position", kId);
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
   return apply_guide_move(engine, *ref, **position);
 }
 
-CommandResult cmd_guide_delete(Engine& engine, const json::Value& params) {
+CommandResult cmd_guide_delete(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "guide.delete";
   auto ref = read_guide_ref_params(params, kId);
   if (!ref) return fail(ref.error());
   return apply_guide_delete(engine, *ref);
 }
 
-CommandResult cmd_guide_delete_all(Engine& engine, const json::Value& params) {
+CommandResult cmd_guide_delete_all(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "guide.deleteAll";
-  auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto ref = engine::read_spread_param(params, kId);
   if (!ref) return fail(ref.error());
   return apply_guide_delete_all(engine, *ref);
 }
 
-CommandResult cmd_guide_list(Engine& engine, const json::Value& params) {
+CommandResult cmd_guide_list(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "guide.list";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto ref = engine::read_spread_param(params, kId);
   if (!ref) return fail(ref.error());
   const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref);
   if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
@@ -348,8 +346,7 @@ Result<std::size_t, CommandError> apply_layout_create_guides(doc::Spread& spread
   return created;
 }
 
-CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_create_guides(Engine& engine, const engine::DeclaredView& view) {
   GuideGridRequest request;
   auto rows = read_guide_count_param(view, "rows");
   if (!rows) return fail(rows.error());

@@ -44,9 +44,8 @@ std::optional<CommandError> missing_page(std::string_view command, const doc::Do
   return engine::invalid_params_error_owned(command, fmt::format("no page {}", page->value + 1));
 }
 
-CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_hyperlink_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "hyperlink.create";
-  const engine::DeclaredView view(params);
   auto dest = read_hyperlink_destination(view);
   if (!dest) return fail(engine::invalid_params_error(kId, "give `url`, `email` or `page`"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -75,8 +74,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_hyperlink_delete(Engine& engine, const engine::DeclaredView& view) {
   auto id = uint_param(view, "id");
   if (!id) return fail(engine::invalid_params_error("hyperlink.delete", "missing id"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
@@ -87,8 +85,7 @@ CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_hyperlink_edit(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_hyperlink_edit(Engine& engine, const engine::DeclaredView& view) {
   auto id = uint_param(view, "id");
   if (!id) return fail(engine::invalid_params_error("hyperlink.edit", "missing id"));
   auto dest = read_hyperlink_destination(view);
@@ -100,7 +97,7 @@ CommandResult cmd_hyperlink_edit(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_hyperlink_list(Engine& engine, const json::Value&) {
+CommandResult cmd_hyperlink_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
@@ -108,9 +105,8 @@ CommandResult cmd_hyperlink_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& params) {
+CommandResult cmd_hyperlink_go_to_source(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "hyperlink.goToSource";
-  const engine::DeclaredView view(params);
   auto id = uint_param(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -134,8 +130,7 @@ CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& para
   return json::Value();
 }
 
-CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_bookmark_add(Engine& engine, const engine::DeclaredView& view) {
   std::uint64_t page = page_index_param(view).value_or(0);
   auto name = string_param(view, "name");
   // A bookmark is addressed by its place in the list: an empty name is
@@ -149,9 +144,8 @@ CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
+CommandResult cmd_bookmark_rename(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "bookmark.rename";
-  const engine::DeclaredView view(params);
   auto index = uint_param(view, "index");
   if (!index) return fail(engine::invalid_params_error(kId, "missing index"));
   auto given = string_param(view, "name");
@@ -164,8 +158,7 @@ CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_bookmark_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_bookmark_delete(Engine& engine, const engine::DeclaredView& view) {
   auto index = uint_param(view, "index");
   if (!index) return fail(engine::invalid_params_error("bookmark.delete", "missing index"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
@@ -176,7 +169,7 @@ CommandResult cmd_bookmark_delete(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_bookmark_list(Engine& engine, const json::Value&) {
+CommandResult cmd_bookmark_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;

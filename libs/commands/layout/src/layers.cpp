@@ -112,15 +112,14 @@ Result<std::uint64_t, CommandError> apply_layer_new(Engine& engine, const std::o
 }
 
 // The layer's name, visibility, lock, printing and colour from `params`.
-CommandResult apply_layer_set(Engine& engine, std::uint64_t id, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult apply_layer_set(Engine& engine, std::uint64_t id, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   doc::Layer* layer = find_layer(edited, id);
   if (!layer) return fail(engine::invalid_params_error("layer.set", "no such layer"));
   {
-    if (const std::optional<std::string> given = string_param(view, "name")) {
+    if (const std::optional<std::string> given = string_param(params, "name")) {
       // Find/change of objects names layers by name, as a user does in the
       // Layers panel: two layers of one name could not be told apart.
       const std::string& wanted = *given;
@@ -129,10 +128,10 @@ CommandResult apply_layer_set(Engine& engine, std::uint64_t id, const json::Valu
         return fail(engine::invalid_params_error_owned("layer.set", fmt::format("can't rename to `{}`", wanted)));
       layer->name = wanted;
     }
-    if (auto b = bool_param(view, "visible")) layer->visible = *b;
-    if (auto b = bool_param(view, "locked")) layer->locked = *b;
-    if (auto b = bool_param(view, "printable")) layer->printable = *b;
-    if (auto color = read_layer_color(view)) layer->color = *color;
+    if (auto b = bool_param(params, "visible")) layer->visible = *b;
+    if (auto b = bool_param(params, "locked")) layer->locked = *b;
+    if (auto b = bool_param(params, "printable")) layer->printable = *b;
+    if (auto color = read_layer_color(params)) layer->color = *color;
   }
   engine::commit_document(engine, **slot, std::move(edited));
   return json::Value();
@@ -242,8 +241,8 @@ CommandResult apply_layer_others(Engine& engine, std::uint64_t id, bool hide, bo
 
 }  // namespace
 
-CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
-  const std::optional<std::string> name = string_param(engine::DeclaredView(params), "name");
+CommandResult cmd_layer_new(Engine& engine, const engine::DeclaredView& params) {
+  const std::optional<std::string> name = string_param(params, "name");
   if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
   auto id = apply_layer_new(engine, name);
   if (!id) return fail(id.error());
@@ -251,21 +250,19 @@ CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
   return json::Value::object({{"id", *id}});
 }
 
-CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
-  return apply_layer_set(engine, uint_param(engine::DeclaredView(params), "id").value_or(0), params);
+CommandResult cmd_layer_set(Engine& engine, const engine::DeclaredView& params) {
+  return apply_layer_set(engine, uint_param(params, "id").value_or(0), params);
 }
 
-CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
-  return apply_layer_delete(engine, uint_param(engine::DeclaredView(params), "id").value_or(0));
+CommandResult cmd_layer_delete(Engine& engine, const engine::DeclaredView& params) {
+  return apply_layer_delete(engine, uint_param(params, "id").value_or(0));
 }
 
-CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_layer_move(Engine& engine, const engine::DeclaredView& view) {
   return apply_layer_move(engine, uint_param(view, "id").value_or(0), uint_param(view, "to").value_or(0));
 }
 
-CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_layer_merge(Engine& engine, const engine::DeclaredView& view) {
   const std::vector<std::uint64_t> ids = uint_list_param(view, "ids");
   std::optional<std::uint64_t> into = uint_param(view, "into");
   if (!into && !ids.empty()) into = ids.front();
@@ -273,17 +270,15 @@ CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
   return apply_layer_merge(engine, *into, ids);
 }
 
-CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) { return apply_layer_delete_unused(engine); }
+CommandResult cmd_layer_delete_unused(Engine& engine, const engine::DeclaredView&) { return apply_layer_delete_unused(engine); }
 
-CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_layer_others(Engine& engine, const engine::DeclaredView& view) {
   return apply_layer_others(engine, uint_param(view, "id").value_or(0), bool_param(view, "hide") == true,
                             bool_param(view, "lock") == true, bool_param(view, "show") == true,
                             bool_param(view, "unlock") == true);
 }
 
-CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_layer_activate(Engine& engine, const engine::DeclaredView& view) {
   const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -295,8 +290,7 @@ CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_layer_select_items(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_layer_select_items(Engine& engine, const engine::DeclaredView& view) {
   const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -79,7 +79,7 @@ CommandError unknown_parent(std::string_view command, const engine::DeclaredView
 }
 
 CommandResult apply_layout_pages_delete(Engine& engine, const std::vector<std::uint64_t>& pages);
-CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const json::Value& params);
+CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const engine::DeclaredView& params);
 
 // ---- pages ----
 
@@ -97,11 +97,10 @@ CommandResult apply_layout_pages_insert(Engine& engine, std::uint64_t after, std
   return result;
 }
 
-CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
+CommandResult cmd_pages_insert(Engine& engine, const engine::DeclaredView& view) {
   // A count that is no whole number, none at all or more than one call
   // inserts is refused by name: 0 inserted a page, and 2147483648 quietly
   // inserted 9999.
-  const engine::DeclaredView view(params);
   std::uint64_t count = 1;
   if (const std::optional<std::uint64_t> n = uint_param(view, "count"))
     if (engine::check_number_in_range("count", *view.value("count"), 1, static_cast<double>(kMaxInsertPages)))
@@ -131,8 +130,8 @@ CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
   return apply_layout_pages_insert(engine, after, count, parent);
 }
 
-CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
-  const std::vector<std::uint64_t> pages = uint_list_param(engine::DeclaredView(params), "pages");
+CommandResult cmd_pages_delete(Engine& engine, const engine::DeclaredView& params) {
+  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::size_t total = doc::total_pages(*(*slot)->document);
@@ -174,9 +173,8 @@ CommandResult apply_layout_pages_move(Engine& engine, std::uint64_t from, std::u
   return json::Value();
 }
 
-CommandResult cmd_pages_move(Engine& engine, const json::Value& params) {
+CommandResult cmd_pages_move(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.pages.move";
-  const engine::DeclaredView view(params);
   const auto from = view.integer<std::uint64_t>("from");
   if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
   const auto to = view.integer<std::uint64_t>("to");
@@ -195,8 +193,7 @@ CommandResult apply_layout_pages_apply_parent(Engine& engine, const std::vector<
   return json::Value();
 }
 
-CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_pages_apply_parent(Engine& engine, const engine::DeclaredView& view) {
   const std::vector<std::uint64_t> pages = uint_list_param(view, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -209,13 +206,12 @@ CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) 
 
 // A parent spread of one page under the prefix given or the next free one,
 // with the first page's margins and columns; its id and prefix.
-CommandResult apply_layout_parents_new(Engine& engine, const json::Value& params, std::string name) {
-  const engine::DeclaredView view(params);
+CommandResult apply_layout_parents_new(Engine& engine, const engine::DeclaredView& params, std::string name) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   std::string prefix;
-  if (const std::optional<std::string_view> given = view.text("prefix")) {
+  if (const std::optional<std::string_view> given = params.text("prefix")) {
     // Pages name their parent by its prefix.
     if (!engine::check_found_name("prefix", *given)) return fail(CommandError::message("bad prefix"));
     prefix = *given;
@@ -242,8 +238,8 @@ CommandResult apply_layout_parents_new(Engine& engine, const json::Value& params
   return json::Value::object({{"id", id}, {"prefix", prefix}});
 }
 
-CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
-  std::string name(engine::DeclaredView(params).text("name").value_or("Parent"));
+CommandResult cmd_parents_new(Engine& engine, const engine::DeclaredView& params) {
+  std::string name(params.text("name").value_or("Parent"));
   if (!engine::check_found_name("name", name)) return fail(CommandError::message("bad name"));
   return apply_layout_parents_new(engine, params, std::move(name));
 }
@@ -261,9 +257,8 @@ CommandResult apply_layout_pages_to_spread(Engine& engine, std::uint64_t page, s
   return result;
 }
 
-CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
+CommandResult cmd_pages_to_spread(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.pages.toSpread";
-  const engine::DeclaredView view(params);
   const auto page = uint_param(view, "page");
   if (!page) return fail(engine::invalid_params_error(kId, "missing page"));
   const auto spread = view.integer<std::uint64_t>("spread");
@@ -287,8 +282,7 @@ CommandResult apply_layout_spread_shuffle(Engine& engine, std::uint64_t index, b
   return json::Value();
 }
 
-CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_spread_shuffle(Engine& engine, const engine::DeclaredView& view) {
   return apply_layout_spread_shuffle(engine, view.integer<std::uint64_t>("spread").value_or(0),
                                      view.flag("allow").value_or(true));
 }
@@ -318,9 +312,8 @@ CommandResult apply_layout_page_size(Engine& engine, const std::vector<std::uint
   return json::Value::object({{"pages", pages.size()}});
 }
 
-CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
+CommandResult cmd_page_size(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.pageSize";
-  const engine::DeclaredView view(params);
   const std::vector<std::uint64_t> pages = uint_list_param(view, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -351,9 +344,8 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
 // What a style given as null is read as: no style, which the decoder refuses.
 const json::Value kNullStyle;
 
-CommandResult cmd_section(Engine& engine, const json::Value& params) {
+CommandResult cmd_section(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.section";
-  const engine::DeclaredView view(params);
   const std::optional<std::uint64_t> page = uint_param(view, "page");
   if (!page) return fail(engine::invalid_params_error(kId, "missing page"));
   auto slot = engine::get_active_document_slot(engine);
@@ -361,14 +353,13 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
   const doc::Document& current = *(*slot)->document;
   if (*page == 0 || *page > doc::total_pages(current))
     return fail(engine::invalid_params_error_owned(kId, fmt::format("no page {}", *page)));
-  return apply_layout_section(engine, *page - 1, params);
+  return apply_layout_section(engine, *page - 1, view);
 }
 
 // The section starting at page index `start` made or changed from
 // `params`, or removed; the display numbers of all pages after it.
-CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const json::Value& params) {
+CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "layout.section";
-  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
@@ -379,7 +370,7 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const js
   auto same_start = [&](const doc::Section& s) { return s.start == start; };
   if (auto it = std::ranges::find_if(current.sections, same_start); it != current.sections.end()) section = *it;
   section.start = start;
-  if (view.flag("remove") == true && start != 0) {
+  if (params.flag("remove") == true && start != 0) {
     doc::Document edited = engine::clone_document_snapshot(current);
     std::erase_if(edited.sections, same_start);
     doc::repaginate_spreads(edited);
@@ -387,9 +378,9 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const js
     return json::Value();
   }
   // null goes back to numbering on from the section before.
-  if (view.given_as_null("startNumber")) {
+  if (params.given_as_null("startNumber")) {
     section.start_number.reset();
-  } else if (const json::Value* v = view.value("startNumber")) {
+  } else if (const json::Value* v = params.value("startNumber")) {
     if (!v->is_integer()) {
       engine::note_wrong_param_type("startNumber", "an integer or null");
       section.start_number.reset();
@@ -402,14 +393,14 @@ CommandResult apply_layout_section(Engine& engine, std::uint64_t start, const js
     }
   }
   // A style of null names none and is refused, as the decoder words it.
-  if (const json::Value* v = view.given_as_null("style") ? &kNullStyle : view.value("style")) {
+  if (const json::Value* v = params.given_as_null("style") ? &kNullStyle : params.value("style")) {
     auto style = doc::read_enum<doc::NumberStyle>(*v);
     if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
     section.style = *style;
   }
-  if (const std::optional<std::string_view> prefix = view.text("prefix")) section.prefix = *prefix;
-  if (const std::optional<bool> b = view.flag("includePrefix")) section.include_prefix = *b;
-  if (const std::optional<std::string_view> marker = view.text("marker")) section.marker = *marker;
+  if (const std::optional<std::string_view> prefix = params.text("prefix")) section.prefix = *prefix;
+  if (const std::optional<bool> b = params.flag("includePrefix")) section.include_prefix = *b;
+  if (const std::optional<std::string_view> marker = params.text("marker")) section.marker = *marker;
 
   doc::Document edited = engine::clone_document_snapshot(current);
   std::erase_if(edited.sections, same_start);

@@ -108,26 +108,26 @@ void apply_liquid_rule_after_resize(doc::Document& document, std::size_t spread_
 // ---- handlers of the layout group, by file ----
 
 // layers.cpp
-engine::CommandResult cmd_layer_move(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_select_items(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_new(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_set(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_delete(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_merge(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_delete_unused(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_others(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_layer_activate(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_layer_move(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_select_items(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_new(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_set(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_delete(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_merge(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_delete_unused(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_others(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_layer_activate(engine::Engine& engine, const engine::DeclaredView& params);
 
 // spreads.cpp
-engine::CommandResult cmd_rotate_spread_view(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_duplicate_spread(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_parents_edit(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_page_options(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_select_page(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_rotate_spread_view(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_duplicate_spread(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_parents_edit(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_page_options(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_select_page(engine::Engine& engine, const engine::DeclaredView& params);
 
 // page_setup.cpp
-engine::CommandResult cmd_margins_and_columns(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_document_setup(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_margins_and_columns(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_document_setup(engine::Engine& engine, const engine::DeclaredView& params);
 
 // The slot's selection becomes exactly `ids`; the text selection, the
 // other selection lists and the selected page are cleared.

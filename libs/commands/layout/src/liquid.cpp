@@ -62,8 +62,7 @@ CommandResult apply_liquid_page_rule(Engine& engine, const std::optional<std::ve
   });
 }
 
-CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_liquid_page_rule(Engine& engine, const engine::DeclaredView& view) {
   auto rule = read_liquid_rule_param(view, "liquid.pageRule");
   if (!rule) return fail(rule.error());
   std::optional<std::vector<std::uint64_t>> pages;
@@ -96,10 +95,10 @@ CommandResult apply_liquid_object(Engine& engine, const std::vector<std::uint64_
   return json::Value::object({{"objects", changed}});
 }
 
-CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, engine::DeclaredView(params));
+CommandResult cmd_liquid_object(Engine& engine, const engine::DeclaredView& params) {
+  auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_liquid_object(engine, *ids, engine::DeclaredView(params));
+  return apply_liquid_object(engine, *ids, params);
 }
 
 // The guide's liquid flag.
@@ -116,11 +115,10 @@ CommandResult apply_guide_liquid(Engine& engine, doc::SpreadRef ref, std::uint64
   });
 }
 
-CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
+CommandResult cmd_guide_liquid(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "guide.liquid";
-  auto ref = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto ref = engine::read_spread_param(view, kId);
   if (!ref) return fail(ref.error());
-  const engine::DeclaredView view(params);
   const std::uint64_t page = view.integer<std::uint64_t>("page").value_or(0);
   const std::optional<std::uint64_t> index = view.integer<std::uint64_t>("index");
   if (!index) return fail(engine::invalid_params_error(kId, "`index` required"));
@@ -210,9 +208,8 @@ CommandResult apply_layout_create_alternate(Engine& engine, const std::string& n
   });
 }
 
-CommandResult cmd_layout_create_alternate(Engine& engine, const json::Value& params) {
+CommandResult cmd_layout_create_alternate(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.createAlternate";
-  const engine::DeclaredView view(params);
   std::string name(view.text("name").value_or("Alternate"));
   // At least 1 pt (a side not given as a number is "required").
   auto side = [&](std::string_view key) -> std::optional<double> {

@@ -26,13 +26,13 @@ using engine::Engine;
 
 // `page`, else the page of the first selected item, else page 0; a page
 // past the last is refused.
-Result<std::size_t, CommandError> read_override_page_param(Engine& engine, const json::Value& params,
+Result<std::size_t, CommandError> read_override_page_param(Engine& engine, const engine::DeclaredView& params,
                                                           std::string_view id) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& document = *(*slot)->document;
   std::size_t page = 0;
-  if (auto n = uint_param(engine::DeclaredView(params), "page")) {
+  if (auto n = uint_param(params, "page")) {
     page = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
   } else if (!(*slot)->selection.items.empty()) {
     page = engine::item_page_index(document, ItemId((*slot)->selection.items.front())).value_or(0);
@@ -107,7 +107,7 @@ CommandResult apply_layout_override_parent_items(Engine& engine, std::size_t pag
   return json::Value::object({{"ids", json::Value(std::move(ids))}});
 }
 
-CommandResult cmd_layout_override_parent_items(Engine& engine, const json::Value& params) {
+CommandResult cmd_layout_override_parent_items(Engine& engine, const engine::DeclaredView& params) {
   auto page = read_override_page_param(engine, params, "layout.overrideParentItems");
   if (!page) return fail(page.error());
   std::optional<std::vector<std::uint64_t>> wanted;
@@ -133,7 +133,7 @@ CommandResult apply_layout_remove_overrides(Engine& engine, std::size_t page) {
   return json::Value::object({{"removed", removed.size()}});
 }
 
-CommandResult cmd_layout_remove_overrides(Engine& engine, const json::Value& params) {
+CommandResult cmd_layout_remove_overrides(Engine& engine, const engine::DeclaredView& params) {
   auto page = read_override_page_param(engine, params, "layout.removeOverrides");
   if (!page) return fail(page.error());
   return apply_layout_remove_overrides(engine, *page);
@@ -150,7 +150,7 @@ CommandResult apply_layout_detach_all(Engine& engine, std::size_t page) {
   });
 }
 
-CommandResult cmd_layout_detach_all(Engine& engine, const json::Value& params) {
+CommandResult cmd_layout_detach_all(Engine& engine, const engine::DeclaredView& params) {
   auto page = read_override_page_param(engine, params, "layout.detachAll");
   if (!page) return fail(page.error());
   return apply_layout_detach_all(engine, *page);

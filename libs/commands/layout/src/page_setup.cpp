@@ -263,8 +263,7 @@ CommandResult apply_layout_margins_and_columns(Engine& engine, const std::option
 
 }  // namespace
 
-CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_margins_and_columns(Engine& engine, const engine::DeclaredView& view) {
   std::optional<std::vector<std::uint64_t>> pages;
   if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
   const bool adjust = view.flag("adjustLayout").value_or(false);
@@ -409,9 +408,8 @@ CommandResult apply_layout_document_setup(Engine& engine, const engine::Declared
 
 }  // namespace
 
-CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
+CommandResult cmd_document_setup(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.documentSetup";
-  const engine::DeclaredView view(params);
   // No member given: a query that changes nothing.
   if (std::ranges::none_of(kDocumentSetup.members, [&](const engine::ParamDecl& d) { return view.has(d.name); })) {
     auto slot = engine::get_active_document_slot(engine);

@@ -86,9 +86,8 @@ CommandResult apply_layout_page_options(Engine& engine, const std::vector<std::u
 
 }  // namespace
 
-CommandResult cmd_rotate_spread_view(Engine& engine, const json::Value& params) {
+CommandResult cmd_rotate_spread_view(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "layout.rotateSpreadView";
-  const engine::DeclaredView view(params);
   const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
   std::int64_t angle = 90;
   // Left out, the angle is the declared quarter turn; given as null, it is
@@ -167,25 +166,23 @@ CommandResult apply_layout_pages_duplicate_spread(Engine& engine, std::uint64_t 
   });
 }
 
-CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_duplicate_spread(Engine& engine, const engine::DeclaredView& view) {
   const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
   const bool at_end = view.flag("atEnd").value_or(false);
   return apply_layout_pages_duplicate_spread(engine, index, at_end, view.integer<std::uint64_t>("to"));
 }
 
-CommandResult cmd_parents_edit(Engine& engine, const json::Value& params) {
+CommandResult cmd_parents_edit(Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const std::optional<bool> on = engine::DeclaredView(params).flag("on");
+  const std::optional<bool> on = params.flag("on");
   (*slot)->show_parents = on ? *on : !(*slot)->show_parents;
   select_objects(**slot, {});
   ++(*slot)->generation;
   return json::Value();
 }
 
-CommandResult cmd_page_options(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_page_options(Engine& engine, const engine::DeclaredView& view) {
   const std::vector<std::uint64_t> pages = uint_list_param(view, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -195,11 +192,10 @@ CommandResult cmd_page_options(Engine& engine, const json::Value& params) {
   return apply_layout_page_options(engine, pages, view.flag("showParentOverlay"));
 }
 
-CommandResult cmd_select_page(Engine& engine, const json::Value& params) {
+CommandResult cmd_select_page(Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& document = *(*slot)->document;
-  const engine::DeclaredView view(params);
   const json::Value* v = view.value("page");
   if (!v) {
     (*slot)->selection.page.reset();

@@ -38,8 +38,7 @@ std::vector<std::size_t> spreads_of_pages(const doc::Document& d, const std::vec
   return out;
 }
 
-CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_page_transition(Engine& engine, const engine::DeclaredView& view) {
   const std::string kind_name = string_param(view, "kind").value_or("none");
   std::optional<doc::PageTransition> transition;
   if (kind_name != "none") {
@@ -85,7 +84,7 @@ std::optional<json::Value> transition_entry_json(std::size_t index, const doc::S
                               {"horizontal", t.horizontal}});
 }
 
-CommandResult cmd_page_transitions(Engine& engine, const json::Value&) {
+CommandResult cmd_page_transitions(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;

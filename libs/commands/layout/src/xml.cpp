@@ -113,7 +113,7 @@ std::vector<ItemId> reading_order_ids(const doc::Document& d) {
   return out;
 }
 
-CommandResult cmd_xml_tags(Engine& engine, const json::Value&) {
+CommandResult cmd_xml_tags(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::XmlSettings& x = slot->document->xml;
@@ -131,8 +131,8 @@ json::Value apply_xml_new_tag(doc::Document& d, const std::string& name) {
   return json::Value::object({{"name", name}});
 }
 
-CommandResult cmd_xml_new_tag(Engine& engine, const json::Value& params) {
-  std::string name(engine::trim_white_space(engine::DeclaredView(params).text("name").value_or("")));
+CommandResult cmd_xml_new_tag(Engine& engine, const engine::DeclaredView& params) {
+  std::string name(engine::trim_white_space(params.text("name").value_or("")));
   if (!is_valid_xml_name(name)) return fail(bad_name("xml.newTag", name));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult { return apply_xml_new_tag(d, name); });
 }
@@ -158,8 +158,8 @@ CommandResult apply_xml_delete_tag(doc::Document& d, const std::string& name) {
   return json::Value();
 }
 
-CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
-  const std::string name(engine::DeclaredView(params).text("name").value_or(""));
+CommandResult cmd_xml_delete_tag(Engine& engine, const engine::DeclaredView& params) {
+  const std::string name(params.text("name").value_or(""));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult { return apply_xml_delete_tag(d, name); });
 }
 
@@ -173,9 +173,8 @@ json::Value apply_xml_tag(doc::Document& d, const std::optional<std::string>& ta
   return json::Value();
 }
 
-CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
+CommandResult cmd_xml_tag(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "xml.tag";
-  const engine::DeclaredView view(params);
   auto tag = tag_param(view, kId);
   if (!tag) return fail(tag.error());
   std::vector<std::uint64_t> ids;
@@ -219,9 +218,9 @@ CommandResult apply_xml_tag_text(doc::Document& d, const std::optional<std::stri
   return json::Value();
 }
 
-CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
+CommandResult cmd_xml_tag_text(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "xml.tagText";
-  auto tag = tag_param(engine::DeclaredView(params), kId);
+  auto tag = tag_param(params, kId);
   if (!tag) return fail(tag.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -244,9 +243,8 @@ json::Value apply_xml_map_style(doc::Document& d, const std::string& style, cons
   return json::Value();
 }
 
-CommandResult cmd_xml_map_style(Engine& engine, const json::Value& params) {
+CommandResult cmd_xml_map_style(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "xml.mapStyle";
-  const engine::DeclaredView view(params);
   const std::string style(view.text("style").value_or(""));
   auto tag = tag_param(view, kId);
   if (!tag) return fail(tag.error());
@@ -259,7 +257,7 @@ CommandResult cmd_xml_map_style(Engine& engine, const json::Value& params) {
                               [&](doc::Document& d) -> CommandResult { return apply_xml_map_style(d, style, *tag); });
 }
 
-CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
+CommandResult cmd_xml_structure(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
@@ -295,9 +293,9 @@ json::Value apply_xml_delete_dtd(doc::Document& d) {
   return json::Value();
 }
 
-CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
+CommandResult cmd_xml_load_dtd(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "xml.loadDtd";
-  auto text = read_source_text(engine::DeclaredView(params), kId);
+  auto text = read_source_text(params, kId);
   if (!text) return fail(text.error());
   auto dtd = engine::parse_dtd(*text);
   if (!dtd) return fail(invalid(kId, std::move(dtd.error())));
@@ -307,7 +305,7 @@ CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
                               [&](doc::Document& d) -> CommandResult { return apply_xml_load_dtd(d, names, *text); });
 }
 
-CommandResult cmd_xml_delete_dtd(Engine& engine, const json::Value&) {
+CommandResult cmd_xml_delete_dtd(Engine& engine, const engine::DeclaredView&) {
   return edit_active_document(engine, [](doc::Document& d) -> CommandResult { return apply_xml_delete_dtd(d); });
 }
 
@@ -406,13 +404,13 @@ Result<std::string, CommandError> write_xml_text(const doc::Document& d, std::st
   return std::move(writer.out);
 }
 
-CommandResult cmd_file_export_xml(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_export_xml(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "file.exportXml";
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   auto text = write_xml_text(*slot->document, kId);
   if (!text) return fail(text.error());
-  if (auto path = string_param(engine::DeclaredView(params), "path")) {
+  if (auto path = string_param(params, "path")) {
     auto written = engine::write_file_checked(*path, *text);
     if (!written) return fail(CommandError::message(std::move(written.error())));
     return json::Value::object({{"path", *path}, {"bytes", text->size()}});
@@ -426,7 +424,7 @@ json::Value validation_problem_to_value(engine::ValidationProblem problem) {
   return json::Value::object({{"path", std::move(problem.path)}, {"message", std::move(problem.message)}});
 }
 
-CommandResult cmd_xml_validate(Engine& engine, const json::Value&) {
+CommandResult cmd_xml_validate(Engine& engine, const engine::DeclaredView&) {
   constexpr std::string_view kId = "xml.validate";
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -557,9 +555,9 @@ json::Value apply_file_import_xml(doc::Document& d, const std::vector<XmlRecord>
   return json::Value::object({{"placed", placements.size()}, {"unmatched", unmatched}});
 }
 
-CommandResult cmd_file_import_xml(Engine& engine, const json::Value& params) {
+CommandResult cmd_file_import_xml(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "file.importXml";
-  auto text = read_source_text(engine::DeclaredView(params), kId);
+  auto text = read_source_text(params, kId);
   if (!text) return fail(text.error());
   auto tree = engine::parse_xml_tree(*text);
   std::vector<XmlRecord> records;
@@ -649,7 +647,7 @@ std::vector<engine::CommandDescriptor> xml_commands() {
        false, false, {}, &engine::kNoParams},
       {std::nullopt, "file.exportXml", "Export XML\u2026", kFileMenu,
        "{path?} \u2014 the tagged content in reading order \u2192 {path, bytes} (no path: {text})", require_document,
-       cmd_file_export_xml, true, false, {}, &kPathOnly},
+       cmd_file_export_xml, true, false, {}, &kPathOnly, {.writes_out = true}},
       {std::nullopt, "xml.loadDtd", "Load DTD\u2026", kTagsMenu,
        "{path | text} \u2014 keep the DTD for validation and add a tag for each declared element; the root takes the "
        "first element's name unless already named \u2192 {elements}",

@@ -136,9 +136,9 @@ TEST(HyperlinkCreate, DestinationIsCheckedBeforeTheDocument) {
   EXPECT_EQ(r.error().display(), "command `hyperlink.create` is not available right now: no document open");
   // The handler itself answers the destination error first.
   const engine::CommandDescriptor* row = testing::group_table<hyperlink_commands>().find("hyperlink.create");
-  EXPECT_EQ(row->run(f.engine, json::parse(R"({"page":1.5})").value()).error().display(),
+  EXPECT_EQ(row->run(f.engine, qw::engine::DeclaredView(json::parse(R"({"page":1.5})").value())).error().display(),
             err("hyperlink.create", "give `url`, `email` or `page`"));
-  EXPECT_EQ(row->run(f.engine, json::parse(R"({"page":1})").value()).error(), engine::CommandError::no_active_document());
+  EXPECT_EQ(row->run(f.engine, qw::engine::DeclaredView(json::parse(R"({"page":1})").value())).error(), engine::CommandError::no_active_document());
 }
 
 TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {

@@ -111,8 +111,7 @@ std::string quoted_list(const std::vector<std::string>& paths) {
   return out + "]";
 }
 
-CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_book_new(Engine& engine, const engine::DeclaredView& view) {
   auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.new", "`path` required"));
   if (auto saved = save_book_file(*path, doc::Book{}); !saved) return fail(saved.error());
@@ -120,8 +119,7 @@ CommandResult cmd_book_new(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
-CommandResult cmd_book_open(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_book_open(Engine& engine, const engine::DeclaredView& view) {
   auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.open", "`path` required"));
   auto text = engine::read_text_file_checked(*path);
@@ -133,13 +131,12 @@ CommandResult cmd_book_open(Engine& engine, const json::Value& params) {
   return json::Value::object({{"documents", std::uint64_t{count}}});
 }
 
-CommandResult cmd_book_close(Engine& engine, const json::Value&) {
+CommandResult cmd_book_close(Engine& engine, const engine::DeclaredView&) {
   engine.book.reset();
   return json::Value();
 }
 
-CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_book_add(Engine& engine, const engine::DeclaredView& view) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   auto path = string_member(view, "path");
   if (!path) return fail(invalid("book.add", "`path` required"));
@@ -156,8 +153,7 @@ CommandResult cmd_book_add(Engine& engine, const json::Value& params) {
   return committed;
 }
 
-CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_book_remove(Engine& engine, const engine::DeclaredView& view) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   auto index = uint_member(view, "index");
   if (!index) return fail(invalid("book.remove", "`index` required"));
@@ -171,8 +167,7 @@ CommandResult cmd_book_remove(Engine& engine, const json::Value& params) {
   return commit_book(engine, std::move(book));
 }
 
-CommandResult cmd_book_style_source(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_book_style_source(Engine& engine, const engine::DeclaredView& view) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   const std::uint64_t index = uint_member(view, "index").value_or(0);
   doc::Book book = engine.book->book;
@@ -201,7 +196,7 @@ Result<std::uint64_t, CommandError> number_chapter_from(doc::Document& d, std::u
   return last + 1;
 }
 
-CommandResult cmd_book_list(Engine& engine, const json::Value&) {
+CommandResult cmd_book_list(Engine& engine, const engine::DeclaredView&) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   json::Array rows;
   std::uint64_t first = 1;
@@ -254,7 +249,7 @@ Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_vi
   return count;
 }
 
-CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
+CommandResult cmd_book_paginate(Engine& engine, const engine::DeclaredView&) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   if (engine.book->book.documents.empty()) return json::Value::object({{"pages", std::uint64_t{0}}});
   std::uint64_t next = 1, total = 0;
@@ -273,7 +268,7 @@ CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
   return answer;
 }
 
-CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {
+CommandResult cmd_book_sync_styles(Engine& engine, const engine::DeclaredView&) {
   constexpr std::string_view kId = "book.syncStyles";
   if (!engine.book) return fail(invalid("book", "no book open"));
   const doc::Book& book = engine.book->book;
@@ -449,7 +444,7 @@ Result<void, CommandError> ChapterStage::commit_chapter_stage() && {
   return {};
 }
 
-engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& params, ChapterPdfExport export_chapter) {
+engine::CommandResult run_book_export_pdf(Engine& engine, const engine::DeclaredView& params, ChapterPdfExport export_chapter) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   // A copy: the chapters are read one after another, each export finished
   // and its pages joined before the next chapter is loaded, and let go.
@@ -476,7 +471,7 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
     return std::move(*joined);
   };
   json::Value out = json::Value::empty_object();
-  if (const std::optional<std::string_view> path = engine::DeclaredView(params).text("path")) {
+  if (const std::optional<std::string_view> path = params.text("path")) {
     // The joined file goes to its file as it is made; a failure leaves the
     // old file.
     std::optional<CommandError> join_failed;

@@ -157,8 +157,7 @@ CommandResult apply_links_relink(Engine& engine, doc::AssetId asset, const std::
   return json::Value::object({{"name", name}});
 }
 
-CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_links_relink(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "links.relink";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -203,8 +202,7 @@ CommandResult apply_links_update(Engine& engine, std::vector<std::pair<doc::Asse
                               {"warnings", warning_list(std::move(warnings))}});
 }
 
-CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_links_update(Engine& engine, const engine::DeclaredView& view) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& current = *slot->document;
@@ -254,8 +252,7 @@ CommandResult apply_links_embed(Engine& engine, doc::AssetId asset) {
   return json::Value();
 }
 
-CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_links_embed(Engine& engine, const engine::DeclaredView& view) {
   const auto story = uint_member(view, "story");
   const auto asset = uint_member(view, "asset");
   if (!story && !asset) return fail(invalid("links.embed", "missing asset"));
@@ -287,7 +284,7 @@ json::Value linked_story_entry(const doc::Document& d, StoryId id, const doc::St
   });
 }
 
-CommandResult cmd_links_list(Engine& engine, const json::Value&) {
+CommandResult cmd_links_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
@@ -298,8 +295,7 @@ CommandResult cmd_links_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(rows));
 }
 
-CommandResult cmd_links_go_to(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_links_go_to(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "links.goTo";
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -330,8 +326,7 @@ std::string with_extension(std::string_view name, std::string_view extension) {
   return extension.empty() ? std::string(stem) : fmt::format("{}.{}", stem, extension);
 }
 
-CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_links_relink_folder(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "links.relinkFolder";
   const std::optional<std::string> dir = string_member(view, "dir");
   if (dir)
@@ -369,7 +364,7 @@ CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params)
   // Each relink is an edit of its own: those made before a failure stay.
   std::uint64_t relinked = 0;
   for (const auto& [id, path] : found) {
-    auto made = cmd_links_relink(engine, json::Value::object({{"asset", id}, {"path", path}}));
+    auto made = cmd_links_relink(engine, engine::DeclaredView(json::Value::object({{"asset", id}, {"path", path}})));
     if (!made) return fail(made.error());
     ++relinked;
   }
@@ -386,8 +381,7 @@ Result<void, CommandError> apply_links_copy_to(Engine& engine, const std::map<do
   return {};
 }
 
-CommandResult cmd_links_copy_to(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_links_copy_to(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "links.copyTo";
   const std::optional<std::string> dir = string_member(view, "dir");
   if (!dir) return fail(invalid(kId, "missing `dir`"));

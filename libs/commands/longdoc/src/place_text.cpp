@@ -267,7 +267,7 @@ Placed place_at_caret(doc::Document& edited, const engine::TextCaret& caret, Pla
 // A new text frame for the file on the `page` parameter's page (the first
 // when left out, the last for one past the end), over `rect` or else the
 // page's margins, on the first layer.
-Result<ItemId, CommandError> new_frame_for_place(doc::Document& edited, const json::Value& params) {
+Result<ItemId, CommandError> new_frame_for_place(doc::Document& edited, const engine::DeclaredView& params) {
   std::vector<std::pair<std::size_t, const doc::Page*>> pages;
   for (std::size_t i = 0; i < edited.spreads.size(); ++i)
     for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
@@ -285,7 +285,7 @@ Result<ItemId, CommandError> new_frame_for_place(doc::Document& edited, const js
 
 // The file's text in the frame (a new one where there is none), the frame
 // selected.
-Result<Placed, CommandError> place_in_frame(doc::Document& edited, const json::Value& params,
+Result<Placed, CommandError> place_in_frame(doc::Document& edited, const engine::DeclaredView& params,
                                             std::optional<ItemId> frame, const Placement& p,
                                             engine::SelectionState& selection) {
   if (!frame) {
@@ -311,11 +311,11 @@ void add_placed_links(doc::Document& edited, const textimport::ImportedText& imp
 
 // Places the read file where the selection says (see `place_target`),
 // runs the story on where asked and answers what became of it.
-CommandResult place_in_document(Engine& engine, const json::Value& params, Placement p) {
+CommandResult place_in_document(Engine& engine, const engine::DeclaredView& params, Placement p) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& current = *slot->document;
-  const PlaceTarget target = place_target(current, slot->selection, engine::DeclaredView(params));
+  const PlaceTarget target = place_target(current, slot->selection, params);
 
   doc::Document edited = engine::clone_document_snapshot(current);
   apply_imported_styles(edited, p.imported, p.rule);
@@ -354,14 +354,13 @@ CommandResult place_in_document(Engine& engine, const json::Value& params, Place
                               {"warnings", json::Value(std::move(warnings))}});
 }
 
-CommandResult cmd_file_place(Engine& engine, const json::Value& params) { return run_file_place(engine, params, nullptr); }
+CommandResult cmd_file_place(Engine& engine, const engine::DeclaredView& params) { return run_file_place(engine, params, nullptr); }
 
 }  // namespace
 
-CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAutoflow autoflow) {
-  const engine::DeclaredView declared(params);
-  const std::optional<std::string_view> base64 = declared.text("base64");
-  const std::optional<std::string> path = declared.text("path").transform([](std::string_view p) { return std::string(p); });
+CommandResult run_file_place(Engine& engine, const engine::DeclaredView& params, StoryAutoflow autoflow) {
+  const std::optional<std::string_view> base64 = params.text("base64");
+  const std::optional<std::string> path = params.text("path").transform([](std::string_view p) { return std::string(p); });
   if (!path && !base64) {
     // No file named: the interface action "place" (empty parameters) asks
     // the user for one. It is queued as a pick, the kind of request that a
@@ -374,7 +373,7 @@ CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAut
   std::string bytes;
   std::optional<FileFingerprint> fingerprint;
   if (base64) {
-    name = declared.text("name").value_or("image");
+    name = params.text("name").value_or("image");
     engine::Bytes raw = engine::decode_base64(*base64);
     bytes.assign(raw.begin(), raw.end());
   } else {
@@ -500,21 +499,20 @@ doc::TextFileLink make_text_file_link(const std::string& path, std::string_view 
   return link;
 }
 
-CommandResult place_text_file(Engine& engine, const json::Value& params, std::string_view name,
+CommandResult place_text_file(Engine& engine, const engine::DeclaredView& params, std::string_view name,
                               std::string_view bytes, const std::optional<std::string>& path,
                               const std::optional<FileFingerprint>& fingerprint, StoryAutoflow autoflow) {
   auto imported = textimport::import_text_file(name, textimport::as_bytes(bytes));
   if (!imported) return fail(invalid(imported.error().display()));
   Placement p;
   p.imported = std::move(*imported);
-  const engine::DeclaredView declared(params);
-  p.remove_styles = declared.flag("removeStyles").value_or(false);
+  p.remove_styles = params.flag("removeStyles").value_or(false);
   if (p.remove_styles) strip_styles(p.imported);
-  auto rule = parse_style_conflicts(string_member(declared, "styleConflicts").value_or(""));
+  auto rule = parse_style_conflicts(string_member(params, "styleConflicts").value_or(""));
   if (!rule) return fail(invalid(rule.error()));
   p.rule = *rule;
   StyleMap style_map;
-  if (const json::Object* m = declared.members("styleMap")) {
+  if (const json::Object* m = params.members("styleMap")) {
     for (const json::Member& member : *m) {
       // A member given as null is left out, as a null parameter is; a style
       // named by something other than its name would be dropped without a
@@ -525,7 +523,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
       style_map[member.key] = *member.value.as_string();
     }
   }
-  if (declared.flag("autoflow").value_or(false)) {
+  if (params.flag("autoflow").value_or(false)) {
     if (!autoflow) return fail(invalid("autoflow isn't available here"));
     p.autoflow = autoflow;
   }
@@ -537,7 +535,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   const doc::Styles& styles = *slot->document->styles;
   p.renames = build_style_rename_map(styles, p.imported, keep_mappings_to_existing_styles(std::move(style_map), styles),
                                      p.rule);
-  const bool link = declared.flag("link").value_or(engine.prefs.link_text_files);
+  const bool link = params.flag("link").value_or(engine.prefs.link_text_files);
   if (path && link) {
     if (bytes.size() > kMaxLinkedBytes) {
       p.warnings.emplace_back("not linked: the file is too large to keep linked");

@@ -126,9 +126,8 @@ std::optional<std::string> style_name_param(const engine::DeclaredView& params, 
   return std::string(*name);
 }
 
-CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  auto entries = parse_toc_entry_specs(params);
+CommandResult cmd_toc_generate(Engine& engine, const engine::DeclaredView& view) {
+  auto entries = parse_toc_entry_specs(view);
   if (!entries) return fail(entries.error());
   if (entries->empty()) return fail(invalid(kGenerate, "no entries"));
   std::optional<std::string> title;
@@ -197,7 +196,7 @@ std::optional<std::string> check_toc_update_available(const Engine& engine) {
   return std::string("the document has no table of contents");
 }
 
-CommandResult cmd_toc_update(Engine& engine, const json::Value&) {
+CommandResult cmd_toc_update(Engine& engine, const engine::DeclaredView&) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   if (!slot->document->toc) return fail(invalid("toc.update", "no table of contents"));
@@ -214,7 +213,7 @@ CommandResult cmd_toc_update(Engine& engine, const json::Value&) {
   return json::Value::object({{"entries", std::uint64_t{*written}}, {"story", record.story}});
 }
 
-CommandResult cmd_toc_entries(Engine& engine, const json::Value& params) {
+CommandResult cmd_toc_entries(Engine& engine, const engine::DeclaredView& params) {
   auto entries = parse_toc_entry_specs(params);
   if (!entries) return fail(entries.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -275,11 +274,10 @@ double text_frame_inner_width(const doc::Item& frame) {
   return std::max(0.0, (x1 - inset_right - s) - (x0 + inset_left + s));
 }
 
-Result<std::vector<doc::TocEntry>, CommandError> parse_toc_entry_specs(const json::Value& params) {
+Result<std::vector<doc::TocEntry>, CommandError> parse_toc_entry_specs(const engine::DeclaredView& params) {
   std::vector<doc::TocEntry> entries;
-  const engine::DeclaredView view(params);
-  const json::Value* list = view.value("entries");
-  const json::Value* styles = view.value("styles");
+  const json::Value* list = params.value("entries");
+  const json::Value* styles = params.value("styles");
   if (list) {
     if (list->is_array() && list->as_array()->size() > kMaxEntries) return fail(invalid(kGenerate, "at most 64 entries"));
     auto read = doc::toc_entries_from_array(*list);

@@ -40,7 +40,7 @@ Result<std::vector<std::uint8_t>, std::string> export_plain(doc::Document& chapt
   if (!r) return fail(r.error().display());
   return std::move(r->bytes);
 }
-engine::CommandResult cmd_export_plain(engine::Engine& e, const json::Value& p) {
+engine::CommandResult cmd_export_plain(engine::Engine& e, const engine::DeclaredView& p) {
   return run_book_export_pdf(e, p, export_plain);
 }
 std::vector<engine::CommandDescriptor> book_group() {

@@ -274,7 +274,7 @@ TEST(PlaceText, AutoflowRunsThePlacedStoryOn) {
   const std::string params = fmt::format(R"({{"base64":"{}","name":"a.txt","frame":{},"autoflow":true}})", b64("x"),
                                          f.frame.value);
   EXPECT_EQ(f.run(params), invalid("autoflow isn't available here"));
-  auto r = run_file_place(f.engine, json::parse(params).value(), adds_three);
+  auto r = run_file_place(f.engine, qw::engine::DeclaredView(json::parse(params).value()), adds_three);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->find("pagesAdded")->get_u64(), 3u);
   EXPECT_EQ(g_autoflow.story, f.story);
@@ -282,7 +282,7 @@ TEST(PlaceText, AutoflowRunsThePlacedStoryOn) {
   EXPECT_EQ(g_autoflow.command, "file.place");
 
   const auto before = f.doc();
-  r = run_file_place(f.engine, json::parse(params).value(), fails);
+  r = run_file_place(f.engine, qw::engine::DeclaredView(json::parse(params).value()), fails);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), invalid("too many pages"));
   EXPECT_EQ(f.doc(), before);

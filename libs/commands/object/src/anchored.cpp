@@ -106,11 +106,10 @@ struct AnchoredTarget {
   std::size_t index = 0;
 };
 
-Result<AnchoredTarget, CommandError> resolve_anchored_target(const Engine& engine, const json::Value& params,
+Result<AnchoredTarget, CommandError> resolve_anchored_target(const Engine& engine, const engine::DeclaredView& params,
                                                              std::string_view id) {
-  const DeclaredView view(params);
-  auto story = engine::uint_member(view, "story");
-  auto index = engine::uint_member(view, "index");
+  auto story = engine::uint_member(params, "story");
+  auto index = engine::uint_member(params, "index");
   if (story && index) return AnchoredTarget{StoryId(*story), *index};
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -149,9 +148,8 @@ CommandResult apply_anchored_insert(Engine& engine, const std::vector<ItemId>& i
   return json::Value::object({{"pos", static_cast<std::uint64_t>(*end)}, {"story", story.value}});
 }
 
-CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
+CommandResult cmd_anchored_insert(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "anchored.insert";
-  const DeclaredView view(params);
   const json::Value* list = view.value("ids");
   if (list && !list->is_array()) engine::note_wrong_param_type("ids", "an array");
   if (!list || !list->is_array()) return fail(invalid(kId, "missing ids"));
@@ -206,7 +204,7 @@ CommandResult apply_anchored_options(Engine& engine, const AnchoredTarget& targe
   return json::Value::object({{"position", doc::anchor_position_to_value(position)}});
 }
 
-CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_anchored_options(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "anchored.options";
   auto target = resolve_anchored_target(engine, params, kId);
   if (!target) return fail(target.error());
@@ -214,7 +212,7 @@ CommandResult cmd_anchored_options(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Story* story = doc::story_by_id(*slot->document, target->story);
   if (!story || target->index >= story->extras->objects.size()) return fail(invalid(kId, "no such anchored object"));
-  auto position = read_anchor_position(DeclaredView(params), story->extras->objects[target->index]->position);
+  auto position = read_anchor_position(params, story->extras->objects[target->index]->position);
   if (!position) return fail(position.error());
   return apply_anchored_options(engine, *target, *position);
 }
@@ -242,7 +240,7 @@ CommandResult apply_anchored_release(Engine& engine, const AnchoredTarget& targe
   return json::Value::object({{"id", id.value}});
 }
 
-CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
+CommandResult cmd_anchored_release(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "anchored.release";
   auto target = resolve_anchored_target(engine, params, kId);
   if (!target) return fail(target.error());
@@ -277,11 +275,11 @@ CommandResult cmd_anchored_release(Engine& engine, const json::Value& params) {
   return apply_anchored_release(engine, *target, marker, story->extras->objects[target->index]->item, placement, spread);
 }
 
-CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
+CommandResult cmd_anchored_list(Engine& engine, const engine::DeclaredView& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
-  const auto only = engine::uint_member(DeclaredView(params), "story");
+  const auto only = engine::uint_member(params, "story");
   if (only && !doc::story_by_id(d, StoryId{*only}))
     return fail(invalid("anchored.list", "no such story"));
   json::Array out;

@@ -370,9 +370,8 @@ Result<AnchorParams, CommandError> read_anchor_ref_params(const DeclaredView& pa
 
 double tolerance_param(const DeclaredView& params) { return engine::read_number_param(params, "tolerance", 4); }
 
-CommandResult cmd_add_anchor(Engine& engine, const json::Value& params) {
+CommandResult cmd_add_anchor(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "path.addAnchor";
-  const DeclaredView view(params);
   auto id = read_id(view, kId);
   if (!id) return fail(id.error());
   auto at = engine::read_point_param(view, "at");
@@ -380,14 +379,13 @@ CommandResult cmd_add_anchor(Engine& engine, const json::Value& params) {
   return apply_path_add_anchor(engine, *id, *at, tolerance_param(view));
 }
 
-CommandResult cmd_delete_anchor(Engine& engine, const json::Value& params) {
-  auto ref = read_anchor_ref_params(DeclaredView(params), "path.deleteAnchor");
+CommandResult cmd_delete_anchor(Engine& engine, const engine::DeclaredView& params) {
+  auto ref = read_anchor_ref_params(params, "path.deleteAnchor");
   if (!ref) return fail(ref.error());
   return apply_path_delete_anchor(engine, ref->id, ref->subpath, ref->anchor);
 }
 
-CommandResult cmd_convert_anchor(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_convert_anchor(Engine& engine, const engine::DeclaredView& view) {
   auto ref = read_anchor_ref_params(view, "path.convertAnchor");
   if (!ref) return fail(ref.error());
   return apply_path_convert_anchor(engine, ref->id, ref->subpath, ref->anchor, engine::read_point_param(view, "to"),
@@ -406,30 +404,28 @@ std::vector<Point> drag_points(const DeclaredView& params) {
 // path.erase and path.smooth: the item, the drag's points and the
 // tolerance read alike, then the stretch the drag covers erased or
 // smoothed.
-CommandResult run_drag_path_edit(Engine& engine, const json::Value& params, std::string_view command, bool smooth) {
-  const DeclaredView view(params);
-  auto id = read_id(view, command);
+CommandResult run_drag_path_edit(Engine& engine, const engine::DeclaredView& params, std::string_view command, bool smooth) {
+  auto id = read_id(params, command);
   if (!id) return fail(id.error());
-  return apply_path_erase(engine, *id, command, drag_points(view), tolerance_param(view), smooth);
+  return apply_path_erase(engine, *id, command, drag_points(params), tolerance_param(params), smooth);
 }
 
-CommandResult cmd_erase(Engine& engine, const json::Value& params) {
+CommandResult cmd_erase(Engine& engine, const engine::DeclaredView& params) {
   return run_drag_path_edit(engine, params, "path.erase", false);
 }
 
-CommandResult cmd_smooth(Engine& engine, const json::Value& params) {
+CommandResult cmd_smooth(Engine& engine, const engine::DeclaredView& params) {
   return run_drag_path_edit(engine, params, "path.smooth", true);
 }
 
-CommandResult cmd_join(Engine& engine, const json::Value& params) {
+CommandResult cmd_join(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_path_join(engine, *ids);
 }
 
-CommandResult cmd_convert_points(Engine& engine, const json::Value& params) {
+CommandResult cmd_convert_points(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "path.convertPoints";
-  const DeclaredView view(params);
   const std::string kind = own_string(view, "kind").value_or("plain");
   if (kind != "plain" && kind != "corner" && kind != "smooth" && kind != "symmetrical")
     return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown kind `{}`", kind)));
@@ -440,7 +436,7 @@ CommandResult cmd_convert_points(Engine& engine, const json::Value& params) {
     for (const engine::AnchorRef& a : slot->selection.anchors)
       points.push_back({ItemId(a.item), static_cast<std::size_t>(a.subpath), static_cast<std::size_t>(a.anchor)});
   } else {
-    auto ids = resolve_targets(engine, params);
+    auto ids = resolve_targets(engine, view);
     if (!ids) return fail(ids.error());
     for (ItemId id : *ids) {
       auto item = doc::item_by_id(*slot->document, id);

@@ -363,8 +363,8 @@ constexpr std::string_view kObjectMenu[] = {"Object"};
 constexpr std::string_view kAlignMenu[] = {"Window", "Object & Rodove", "Align"};
 constexpr std::string_view kFittingMenu[] = {"Object", "Fitting"};
 
-CommandResult cmd_object_arrange(Engine& engine, const json::Value& params) {
-  const std::string to = own_string(DeclaredView(params), "to").value_or("front");
+CommandResult cmd_object_arrange(Engine& engine, const engine::DeclaredView& params) {
+  const std::string to = own_string(params, "to").value_or("front");
   if (to != "front" && to != "forward" && to != "backward" && to != "back")
     return fail(engine::invalid_params_error_owned(
         "object.arrange", fmt::format("unknown `to` `{}`: use front, forward, backward or back", to)));
@@ -377,42 +377,41 @@ CommandResult cmd_object_arrange(Engine& engine, const json::Value& params) {
 // they run the arrange body themselves rather than a nested
 // "object.arrange", which would leave an undo entry of its own beside the
 // shortcut's, one of them undoing nothing.
-CommandResult cmd_object_bring_to_front(Engine& engine, const json::Value&) {
-  return cmd_object_arrange(engine, json::Value::object({{"to", "front"}}));
+CommandResult cmd_object_bring_to_front(Engine& engine, const engine::DeclaredView&) {
+  return cmd_object_arrange(engine, engine::DeclaredView(json::Value::object({{"to", "front"}})));
 }
-CommandResult cmd_object_bring_forward(Engine& engine, const json::Value&) {
-  return cmd_object_arrange(engine, json::Value::object({{"to", "forward"}}));
+CommandResult cmd_object_bring_forward(Engine& engine, const engine::DeclaredView&) {
+  return cmd_object_arrange(engine, engine::DeclaredView(json::Value::object({{"to", "forward"}})));
 }
-CommandResult cmd_object_send_backward(Engine& engine, const json::Value&) {
-  return cmd_object_arrange(engine, json::Value::object({{"to", "backward"}}));
+CommandResult cmd_object_send_backward(Engine& engine, const engine::DeclaredView&) {
+  return cmd_object_arrange(engine, engine::DeclaredView(json::Value::object({{"to", "backward"}})));
 }
-CommandResult cmd_object_send_to_back(Engine& engine, const json::Value&) {
-  return cmd_object_arrange(engine, json::Value::object({{"to", "back"}}));
+CommandResult cmd_object_send_to_back(Engine& engine, const engine::DeclaredView&) {
+  return cmd_object_arrange(engine, engine::DeclaredView(json::Value::object({{"to", "back"}})));
 }
 
-CommandResult cmd_object_fit(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_fit(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_fit(engine, *ids, own_string(DeclaredView(params), "mode").value_or("fitProportionally"));
+  return apply_object_fit(engine, *ids, own_string(params, "mode").value_or("fitProportionally"));
 }
 
-CommandResult cmd_object_group(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_group(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   if (ids->size() < 2) return fail(engine::invalid_params_error("object.group", "select at least two objects"));
   return apply_object_group(engine, *ids);
 }
 
-CommandResult cmd_object_ungroup(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_ungroup(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_ungroup(engine, *ids);
 }
 
-CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
-  auto ids = resolve_targets(engine, params);
+CommandResult cmd_object_align(Engine& engine, const engine::DeclaredView& view) {
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   const std::string edge = own_string(view, "edge").value_or("left");
   const std::string to = own_string(view, "to").value_or(ids->size() >= 2 ? "selection" : "page");
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -448,13 +447,12 @@ struct FoundGap {
 
 // The narrower of the gaps across the point on the page under it, between
 // items that are neither hidden nor locked; a point inside an item has none.
-Result<FoundGap, CommandError> find_gap_at_point(Engine& engine, const json::Value& params) {
+Result<FoundGap, CommandError> find_gap_at_point(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "gap.move";
-  auto at = engine::read_point_param(engine::DeclaredView(params), "at");
-  const DeclaredView view(params);
-  const std::optional<double> delta = view.number("delta");
+  auto at = engine::read_point_param(params, "at");
+  const std::optional<double> delta = params.number("delta");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
-  auto spread_ref = engine::read_spread_param(view, kId);
+  auto spread_ref = engine::read_spread_param(params, kId);
   if (!spread_ref) return fail(spread_ref.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -475,10 +473,10 @@ Result<FoundGap, CommandError> find_gap_at_point(Engine& engine, const json::Val
     gap = (across_y->upper - across_y->lower) < (across_x->upper - across_x->lower) ? *across_y : *across_x;
   else
     gap = across_x ? *across_x : *across_y;
-  return FoundGap{gap, delta ? *delta : read_gap_delta(view, gap.axis)};
+  return FoundGap{gap, delta ? *delta : read_gap_delta(params, gap.axis)};
 }
 
-CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
+CommandResult cmd_gap_move(Engine& engine, const engine::DeclaredView& params) {
   auto found = find_gap_at_point(engine, params);
   if (!found) return fail(found.error());
   return apply_gap_move(engine, found->gap, found->distance);

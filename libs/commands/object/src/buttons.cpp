@@ -35,11 +35,10 @@ std::vector<ItemId> document_item_ids(const doc::Document& d) {
   return ids;
 }
 
-CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
+CommandResult cmd_button_set(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "button.set";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   const std::string action = own_string(view, "action").value_or("nextPage");
   std::optional<doc::ButtonAction> chosen;
   if (action == "page") {
@@ -68,21 +67,21 @@ CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
   return apply_button_set(engine, *ids, chosen);
 }
 
-CommandResult cmd_button_clear(Engine& engine, const json::Value& params) {
-  return engine::execute_command(engine, "button.set", engine::clone_params_with_field(params, "action", "none"));
+CommandResult cmd_button_clear(Engine& engine, const engine::DeclaredView& params) {
+  return engine::execute_command(engine, "button.set", engine::clone_params_with_field(params.call(), "action", "none"));
 }
 
-CommandResult cmd_form_set(Engine& engine, const json::Value& params) {
+CommandResult cmd_form_set(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const json::Value* given = DeclaredView(params).value("kind");
+  const json::Value* given = params.value("kind");
   auto kind = given ? read_record<doc::FieldKind>(given) : std::optional(doc::FieldKind::kTextField);
   if (!kind)
     return fail(engine::invalid_params_error("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
   return apply_form_set(engine, *ids, *kind, params);
 }
 
-CommandResult cmd_form_clear(Engine& engine, const json::Value& params) {
+CommandResult cmd_form_clear(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_form_clear(engine, *ids);
@@ -117,7 +116,7 @@ std::optional<json::Value> form_field_summary(const doc::Document& d, ItemId id)
                               {"options", json::Value(std::move(options))}});
 }
 
-CommandResult cmd_form_list(Engine& engine, const json::Value&) {
+CommandResult cmd_form_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
@@ -126,7 +125,7 @@ CommandResult cmd_form_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_button_list(Engine& engine, const json::Value&) {
+CommandResult cmd_button_list(Engine& engine, const engine::DeclaredView&) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   json::Array out;
@@ -151,20 +150,19 @@ CommandResult apply_button_set(Engine& engine, const std::vector<ItemId>& ids,
 }
 
 CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc::FieldKind kind,
-                             const json::Value& params) {
+                             const engine::DeclaredView& params) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
   std::vector<std::string> in_use = form_field_names_of_items(d, document_item_ids(d));
 
-  const DeclaredView view(params);
-  const auto given_name = text_param(view, "name");
-  const auto value = text_param(view, "value");
-  const json::Value* options = view.value("options");
-  const auto multiline = view.flag("multiline");
-  const auto required = view.flag("required");
+  const auto given_name = text_param(params, "name");
+  const auto value = text_param(params, "value");
+  const json::Value* options = params.value("options");
+  const auto multiline = params.flag("multiline");
+  const auto required = params.flag("required");
   // A text size within the largest page (0 is the automatic size).
-  const auto font_size = engine::read_length_param(view, "fontSize");
+  const auto font_size = engine::read_length_param(params, "fontSize");
   for (std::size_t p = 1; p <= ids.size(); ++p) {
     doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
     if (!item) continue;

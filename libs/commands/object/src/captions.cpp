@@ -125,10 +125,9 @@ CommandResult apply_object_caption(Engine& engine, const std::vector<ItemId>& id
   return json::Value::object({{"ids", ids_json(made)}});
 }
 
-CommandResult cmd_object_caption(Engine& engine, const json::Value& params) {
-  auto targets = resolve_targets(engine, params);
+CommandResult cmd_object_caption(Engine& engine, const engine::DeclaredView& view) {
+  auto targets = resolve_targets(engine, view);
   if (!targets) return fail(targets.error());
-  const DeclaredView view(params);
   CaptionSpec s;
   s.text = text_param(view, "text").value_or("{name}");
   s.position = own_string(view, "position").value_or("below");

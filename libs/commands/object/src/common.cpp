@@ -74,8 +74,8 @@ std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {
   return out;
 }
 
-Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params) {
-  auto ids = engine::resolve_target_ids(engine, DeclaredView(params));
+Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const engine::DeclaredView& params) {
+  auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
   return to_item_ids(*ids);
 }

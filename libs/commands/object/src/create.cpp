@@ -420,16 +420,15 @@ namespace {
 constexpr std::string_view kObjectContentMenu[] = {"Object", "Content"};
 constexpr std::string_view kPathsMenu[] = {"Object", "Paths"};
 
-CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_frame_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "frame.create";
-  auto rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
+  auto rect = engine::read_rect_param(view, "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto spread = engine::read_spread_param(view, kId);
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
 
-  const DeclaredView view(params);
   FrameCreateSpec spec;
   spec.spread = *spread;
   spec.shape = own_string(view, "shape").value_or("rectangle");
@@ -453,13 +452,13 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   return apply_frame_create(engine, spec);
 }
 
-CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_line_create(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "line.create";
-  auto a = engine::read_point_param(engine::DeclaredView(params), "a");
+  auto a = engine::read_point_param(params, "a");
   if (!a) return fail(engine::invalid_params_error(kId, "missing a"));
-  auto b = engine::read_point_param(engine::DeclaredView(params), "b");
+  auto b = engine::read_point_param(params, "b");
   if (!b) return fail(engine::invalid_params_error(kId, "missing b"));
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto spread = engine::read_spread_param(params, kId);
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -468,9 +467,8 @@ CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
   return apply_line_create(engine, LayerId(slot->active_layer), *a, *b, *spread);
 }
 
-CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_path_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "path.create";
-  const DeclaredView view(params);
   std::vector<doc::AnchorRepr> anchors;
   if (const json::Value* list = view.value("anchors"); list && !list->is_array())
     engine::note_wrong_param_type("anchors", "an array");
@@ -489,15 +487,14 @@ CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
   return apply_path_create(engine, std::move(anchors), closed, LayerId(slot->active_layer), *spread);
 }
 
-CommandResult cmd_object_content(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_content(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_content(engine, *ids, own_string(DeclaredView(params), "type").value_or("unassigned"));
+  return apply_object_content(engine, *ids, own_string(params, "type").value_or("unassigned"));
 }
 
-CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) {
+CommandResult cmd_path_append_anchor(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "path.appendAnchor";
-  const DeclaredView view(params);
   auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   const json::Value* value = view.value("anchor");
@@ -508,9 +505,8 @@ CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) 
   return apply_path_append_anchor(engine, ItemId(*id), *anchor, engine::uint_member(view, "subpath"));
 }
 
-CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
+CommandResult cmd_path_set_anchor(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "path.setAnchor";
-  const DeclaredView view(params);
   auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   auto p = finite_point_param(view, "p");
@@ -543,11 +539,11 @@ std::vector<ItemId> keep_reversible_path_ids(const doc::Document& d, const std::
 
 }  // namespace
 
-CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
+CommandResult cmd_path_reverse(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "path.reverse";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  const auto subpath = engine::uint_member(DeclaredView(params), "subpath");
+  const auto subpath = engine::uint_member(params, "subpath");
   std::vector<ItemId> targets = *ids;
   if (const engine::DocumentSlot* slot = engine::active_slot(engine); slot && !targets.empty()) {
     const doc::Document& d = *slot->document;
@@ -565,8 +561,7 @@ CommandResult cmd_path_reverse(Engine& engine, const json::Value& params) {
   return apply_path_reverse(engine, targets, subpath);
 }
 
-CommandResult cmd_path_close(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_path_close(Engine& engine, const engine::DeclaredView& view) {
   auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error("path.close", "missing id"));
   return apply_path_close(engine, ItemId(*id), engine::uint_member(view, "subpath"));

@@ -57,11 +57,10 @@ CommandResult apply_object_fitting_options(Engine& engine, const std::vector<Ite
   return changed_json(commit_changed(engine, *edit, ids));
 }
 
-CommandResult cmd_object_fitting_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_fitting_options(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "object.fittingOptions";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   FittingOptions options;
   if (auto name = own_string(view, "fitting")) {
     const auto& names = doc::EnumTraits<doc::Fitting>::names;
@@ -183,11 +182,10 @@ CommandResult apply_object_clipping_path(Engine& engine, std::vector<TracedFrame
   return changed_json(commit_changed(engine, *edit, changed));
 }
 
-CommandResult cmd_object_clipping_path(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_clipping_path(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "object.clippingPath";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   TraceMode mode = TraceMode::kAlpha;
   if (auto type = own_string(view, "type")) {
     if (*type == "edges")

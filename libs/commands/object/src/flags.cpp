@@ -78,36 +78,35 @@ namespace {
 
 constexpr std::string_view kObjectMenu[] = {"Object"};
 
-CommandResult cmd_object_lock(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_lock(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_lock(engine, *ids, true);
 }
 
-CommandResult cmd_object_hide(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_hide(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_hide(engine, *ids, true);
 }
 
-CommandResult cmd_object_unlock_all(Engine& engine, const json::Value&) { return apply_object_unlock_all(engine); }
+CommandResult cmd_object_unlock_all(Engine& engine, const engine::DeclaredView&) { return apply_object_unlock_all(engine); }
 
-CommandResult cmd_object_show_all(Engine& engine, const json::Value&) { return apply_object_show_all(engine); }
+CommandResult cmd_object_show_all(Engine& engine, const engine::DeclaredView&) { return apply_object_show_all(engine); }
 
-CommandResult cmd_object_set_flags(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_object_set_flags(Engine& engine, const engine::DeclaredView& view) {
   const std::optional<bool> hidden = view.flag("hidden");
   const std::optional<bool> locked = view.flag("locked");
   const bool empty = locked.value_or(false) || hidden.value_or(false);
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_object_set_flags(engine, *ids, hidden, locked, empty);
 }
 
-CommandResult cmd_object_set_layer(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_set_layer(Engine& engine, const engine::DeclaredView& params) {
   // A missing or unknown layer is refused rather than stored: an item on
   // no layer would belong to no layer of the document.
-  auto layer = engine::uint_member(DeclaredView(params), "layer");
+  auto layer = engine::uint_member(params, "layer");
   if (!layer) return fail(engine::invalid_params_error("object.setLayer", "missing `layer`"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());

@@ -281,7 +281,7 @@ CommandResult apply_flex_convert(Engine& engine, ItemId id) {
   return commit_selecting(engine, *edit, id);
 }
 
-CommandResult cmd_flex_convert(Engine& engine, const json::Value& params) {
+CommandResult cmd_flex_convert(Engine& engine, const engine::DeclaredView& params) {
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
   if (targets->size() != 1) return fail(invalid("flex.convert", "select one group or rectangle frame"));
@@ -344,7 +344,7 @@ CommandResult apply_flex_add(Engine& engine, const std::vector<ItemId>& ids) {
   return commit_selecting(engine, *edit, id);
 }
 
-CommandResult cmd_flex_add(Engine& engine, const json::Value& params) {
+CommandResult cmd_flex_add(Engine& engine, const engine::DeclaredView& params) {
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
   if (targets->empty()) return fail(invalid("flex.add", "select the objects to put in a Flex Rodove"));
@@ -400,7 +400,7 @@ CommandResult apply_flex_remove(Engine& engine, const std::vector<ItemId>& ids) 
   return json::Value::object({{"ids", ids_json(result)}});
 }
 
-CommandResult cmd_flex_remove(Engine& engine, const json::Value& params) {
+CommandResult cmd_flex_remove(Engine& engine, const engine::DeclaredView& params) {
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
   return apply_flex_remove(engine, *targets);
@@ -555,10 +555,10 @@ std::optional<engine::RuleBreach> container_past_the_reach(const Engine& engine,
   return std::nullopt;
 }
 
-CommandResult cmd_flex_set(Engine& engine, const json::Value& params) {
+CommandResult cmd_flex_set(Engine& engine, const engine::DeclaredView& params) {
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
-  auto settings = read_flex_settings(DeclaredView(params));
+  auto settings = read_flex_settings(params);
   if (!settings) return fail(settings.error());
   return apply_flex_set(engine, *targets, *settings);
 }
@@ -605,8 +605,7 @@ CommandResult apply_flex_reorder(Engine& engine, ItemId id, std::optional<std::i
   return json::Value::object({{"index", static_cast<std::uint64_t>(k)}});
 }
 
-CommandResult cmd_flex_reorder(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_flex_reorder(Engine& engine, const engine::DeclaredView& view) {
   // Required: the declaration refuses a call without it.
   const std::uint64_t id = engine::uint_member(view, "id").value_or(0);
   const auto to = int_param(view, "to"), by = int_param(view, "by");

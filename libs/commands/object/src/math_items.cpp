@@ -34,8 +34,7 @@ Result<std::string, CommandError> latex_param(const DeclaredView& params, std::s
   return fail(engine::invalid_params_error(command, "`latex` required"));
 }
 
-CommandResult cmd_math_svg(Engine&, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_math_svg(Engine&, const engine::DeclaredView& view) {
   auto latex = latex_param(view, "math.svg");
   if (!latex) return fail(latex.error());
   const double size = engine::number_member(view, "size").value_or(12);
@@ -116,8 +115,7 @@ CommandResult apply_math_insert(Engine& engine, const MathRequest& r, std::optio
   return json::Value::object({{"id", id.value}});
 }
 
-CommandResult cmd_math_insert(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_math_insert(Engine& engine, const engine::DeclaredView& view) {
   auto latex = latex_param(view, kInsert);
   if (!latex) return fail(latex.error());
   MathRequest r;

@@ -44,15 +44,14 @@ CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>&
   });
 }
 
-CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
-  const DeclaredView view(params);
-  const std::optional<std::string> align = text_param(view, "align");
+CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
+  const std::optional<std::string> align = text_param(params, "align");
   return change_each(engine, ids, "objects", [&](doc::Item& item) {
-    if (auto v = view.flag("artifact")) item.extras.mut().export_options->artifact = *v;
-    if (auto v = view.flag("rasterize")) item.extras.mut().export_options->rasterize = *v;
+    if (auto v = params.flag("artifact")) item.extras.mut().export_options->artifact = *v;
+    if (auto v = params.flag("rasterize")) item.extras.mut().export_options->rasterize = *v;
     if (align) item.extras.mut().export_options->align = *align;
-    if (auto v = view.flag("pageBreakBefore")) item.extras.mut().export_options->page_break_before = *v;
-    if (auto v = view.text("altText")) item.extras.mut().alt_text = *v;
+    if (auto v = params.flag("pageBreakBefore")) item.extras.mut().export_options->page_break_before = *v;
+    if (auto v = params.text("altText")) item.extras.mut().alt_text = *v;
   });
 }
 
@@ -136,41 +135,40 @@ constexpr std::string_view kAttributesMenu[] = {"Window", "Output", "Attributes"
 constexpr std::string_view kLabelMenu[] = {"Window", "Utilities", "Script Label"};
 constexpr std::string_view kAlignMenu[] = {"Window", "Object & Rodove", "Align"};
 
-CommandResult cmd_object_export_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_export_options(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_export_options(engine, *ids, params);
 }
 
-CommandResult cmd_object_rename(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_rename(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_rename(engine, *ids, text_param(DeclaredView(params), "name").value_or(""));
+  return apply_object_rename(engine, *ids, text_param(params, "name").value_or(""));
 }
 
-CommandResult cmd_object_attributes(Engine& engine, const json::Value& params) {
-  auto ids = resolve_targets(engine, params);
+CommandResult cmd_object_attributes(Engine& engine, const engine::DeclaredView& view) {
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   return apply_object_attributes(engine, *ids,
                                  {view.flag("overprintFill"), view.flag("overprintStroke"), view.flag("overprintGap"),
                                   view.flag("nonprinting")});
 }
 
-CommandResult cmd_object_label(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_label(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_label(engine, *ids, text_param(DeclaredView(params), "label").value_or(""));
+  return apply_object_label(engine, *ids, text_param(params, "label").value_or(""));
 }
 
-CommandResult cmd_object_alt_text(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_alt_text(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
-  return apply_object_alt_text(engine, *ids, text_param(DeclaredView(params), "text").value_or(""));
+  return apply_object_alt_text(engine, *ids, text_param(params, "text").value_or(""));
 }
 
-CommandResult cmd_object_find_by_label(Engine& engine, const json::Value& params) {
-  const std::string label = text_param(DeclaredView(params), "label").value_or("");
+CommandResult cmd_object_find_by_label(Engine& engine, const engine::DeclaredView& params) {
+  const std::string label = text_param(params, "label").value_or("");
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   std::vector<ItemId> found;
@@ -180,7 +178,7 @@ CommandResult cmd_object_find_by_label(Engine& engine, const json::Value& params
   return json::Value::object({{"ids", ids_json(found)}});
 }
 
-CommandResult cmd_object_primary_text_frame(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_primary_text_frame(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -195,12 +193,11 @@ CommandResult cmd_object_primary_text_frame(Engine& engine, const json::Value& p
     }
   if (!story) return fail(engine::invalid_params_error("object.primaryTextFrame", "select a text frame"));
   const std::optional<StoryId> current = slot->document->settings.primary_story;
-  const bool on = DeclaredView(params).flag("on").value_or(current != story);
+  const bool on = params.flag("on").value_or(current != story);
   return apply_object_primary_text_frame(engine, on, *story);
 }
 
-CommandResult cmd_tool_polygon_settings(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_tool_polygon_settings(Engine& engine, const engine::DeclaredView& view) {
   if (auto sides = engine::uint_member(view, "sides"))
     engine.prefs.polygon_sides = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*sides, 3, geom::kMaxPolygonSides));
   if (auto inset = engine::number_member(view, "starInset"); inset && !std::isnan(*inset))
@@ -209,11 +206,10 @@ CommandResult cmd_tool_polygon_settings(Engine& engine, const json::Value& param
       {{"sides", engine.prefs.polygon_sides}, {"starInset", static_cast<double>(std::round(engine.prefs.star_inset))}});
 }
 
-CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
+CommandResult cmd_frame_grid(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "frame.grid";
-  auto rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
+  auto rect = engine::read_rect_param(view, "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
-  const DeclaredView view(params);
   auto count = [&](std::string_view key) { return std::clamp<std::uint64_t>(engine::uint_member(view, key).value_or(1), 1, 100); };
   const std::uint64_t cols = count("cols"), rows = count("rows");
   double gutter = engine::number_member(view, "gutter").value_or(12);
@@ -236,9 +232,9 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
     for (std::uint64_t k = 0; k < cols; ++k) {
       const double x = rect->x0 + static_cast<double>(k) * (w + gutter);
       const double y = rect->y0 + static_cast<double>(r) * (h + gutter);
-      json::Value cell = engine::clone_params_with_field(params, "rect", json::Value::array({x, y, x + w, y + h}));
+      json::Value cell = engine::clone_params_with_field(view.call(), "rect", json::Value::array({x, y, x + w, y + h}));
       cell.set("caret", false);
-      auto made = create->run(engine, cell);
+      auto made = create->run(engine, engine::DeclaredView(cell));
       if (!made) {
         slot->document = document;
         slot->selection = selection;
@@ -251,12 +247,11 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
   return json::Value::object({{"ids", json::Value(std::move(ids))}});
 }
 
-CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_object_distribute(Engine& engine, const engine::DeclaredView& view) {
   const bool horizontal = view.text("axis") != std::optional<std::string_view>("vertical");
   const std::optional<double> spacing = view.number("spacing");
   const bool by_spacing = view.text("by") == std::optional<std::string_view>("spacing") || spacing;
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   if (ids->size() <= 2 && !spacing)
     return fail(engine::invalid_params_error("object.distribute", "select at least three objects"));

@@ -92,7 +92,7 @@ std::optional<T> read_record(const json::Value* v) {
   return *read;
 }
 // The targets of a command: `ids`, else `id`, else the selection.
-Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params);
+Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const engine::DeclaredView& params);
 json::Value ids_json(const std::vector<ItemId>& ids);
 json::Value changed_json(std::size_t n);
 

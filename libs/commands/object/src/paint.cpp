@@ -113,31 +113,30 @@ CommandResult apply_object_default_fill_stroke(Engine& engine, const std::vector
   return change_unlocked(engine, ids, set_default_fill_stroke);
 }
 
-CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params,
+CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params,
                                   bool tint_only) {
-  const DeclaredView p(params);
   // Read once, before anything changes; one that does not read refuses the
   // command with the reader's error.
-  const auto align = engine::read_record_param<doc::StrokeAlign>(p, "align");
+  const auto align = engine::read_record_param<doc::StrokeAlign>(params, "align");
   // A stroke type in either of its record forms, {"kind": "dashed",
   // "pattern": [4, 2]} or ["dashed", [4, 2]].
   std::optional<doc::StrokeType> type;
-  if (const json::Value* t = p.value("type")) {
+  if (const json::Value* t = params.value("type")) {
     if (t->is_object() || t->is_array())
-      type = engine::read_record_param<doc::StrokeType>(p, "type");
+      type = engine::read_record_param<doc::StrokeType>(params, "type");
     else
       engine::note_wrong_param_type("type", "an object or an array");
   }
-  const auto cap = engine::read_record_param<doc::Cap>(p, "cap");
-  const auto join = engine::read_record_param<doc::Join>(p, "join");
-  const auto start = arrowhead_from_json(p, "start");
-  const auto end = arrowhead_from_json(p, "end");
+  const auto cap = engine::read_record_param<doc::Cap>(params, "cap");
+  const auto join = engine::read_record_param<doc::Join>(params, "join");
+  const auto start = arrowhead_from_json(params, "start");
+  const auto end = arrowhead_from_json(params, "end");
   // A stroke's tints, fractions as the fill's (the declaration holds them
   // to 0..1).
-  const std::optional<float> tint = engine::read_f32_param(p, "tint");
-  const std::optional<float> gap_tint = engine::read_f32_param(p, "gapTint");
-  const std::optional<double> weight = engine::read_length_param(p, "weight");
-  const std::optional<double> miter = engine::number_member(p, "miterLimit");
+  const std::optional<float> tint = engine::read_f32_param(params, "tint");
+  const std::optional<float> gap_tint = engine::read_f32_param(params, "gapTint");
+  const std::optional<double> weight = engine::read_length_param(params, "weight");
+  const std::optional<double> miter = engine::number_member(params, "miterLimit");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {
@@ -149,15 +148,15 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     } else if (tint_only) {
       continue;
     } else {
-      stroke = p.has("swatch") ? item->stroke.get() : doc::default_black_stroke();
+      stroke = params.has("swatch") ? item->stroke.get() : doc::default_black_stroke();
     }
-    take(p, "swatch", stroke.swatch);
+    take(params, "swatch", stroke.swatch);
     if (tint) stroke.tint = *tint;
     if (weight) stroke.weight = std::max(*weight, 0.0);
     if (miter) stroke.miter_limit = std::clamp(*miter, 1.0, 500.0);
-    take(p, "gapSwatch", stroke.gap_swatch);
+    take(params, "gapSwatch", stroke.gap_swatch);
     if (gap_tint) stroke.gap_tint = *gap_tint;
-    take(p, "gapOverprint", stroke.gap_overprint);
+    take(params, "gapOverprint", stroke.gap_overprint);
     if (align) stroke.align = *align;
     if (type) stroke.type = *type;
     if (cap) stroke.cap = *cap;
@@ -182,8 +181,7 @@ namespace {
 
 // Applies `change` to the effects of every target, with the parameters.
 template <class F>
-CommandResult change_effect(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params, F change) {
-  const DeclaredView p(params);
+CommandResult change_effect(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& p, F change) {
   return change_each(engine, ids, "changed", [&](doc::Item& item) {
     doc::Effects& e = item.extras.mut().effects;
     change(p, e);
@@ -192,7 +190,7 @@ CommandResult change_effect(Engine& engine, const std::vector<ItemId>& ids, cons
 
 }  // namespace
 
-CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.drop_shadow;
     switch_effect(p, s.on);
@@ -202,7 +200,7 @@ CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>
   });
 }
 
-CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.inner_shadow;
     switch_effect(p, s.on);
@@ -212,7 +210,7 @@ CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId
   });
 }
 
-CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.outer_glow;
     switch_effect(p, s.on);
@@ -221,7 +219,7 @@ CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>&
   });
 }
 
-CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.inner_glow;
     switch_effect(p, s.on);
@@ -230,7 +228,7 @@ CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>&
   });
 }
 
-CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.bevel;
     switch_effect(p, s.on);
@@ -240,7 +238,7 @@ CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids,
   });
 }
 
-CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.satin;
     switch_effect(p, s.on);
@@ -250,7 +248,7 @@ CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids,
 }
 
 CommandResult apply_object_directional_feather(Engine& engine, const std::vector<ItemId>& ids,
-                                               const json::Value& params) {
+                                               const engine::DeclaredView& params) {
   return change_effect(engine, ids, params, [](const DeclaredView& p, doc::Effects& e) {
     auto& s = e.directional_feather;
     switch_effect(p, s.on);
@@ -331,9 +329,8 @@ Result<void, CommandError> check_swatch_key(const Engine& engine, const Declared
   return require_swatch_name(*slot->document, *name, command, key);
 }
 
-CommandResult cmd_object_fill(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_fill(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "object.fill";
-  const DeclaredView view(params);
   std::optional<std::string> swatch(view.text("swatch"));
   std::optional<float> tint;
   if (const json::Value* t = view.value("tint")) {
@@ -343,18 +340,18 @@ CommandResult cmd_object_fill(Engine& engine, const json::Value& params) {
   }
   if (!swatch && !tint) return fail(engine::invalid_params_error(kId, "missing swatch"));
   if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_object_fill(engine, *ids, swatch, tint);
 }
 
-CommandResult cmd_object_swap_fill_stroke(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_swap_fill_stroke(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_swap_fill_stroke(engine, *ids);
 }
 
-CommandResult cmd_object_default_fill_stroke(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_default_fill_stroke(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_default_fill_stroke(engine, *ids);
@@ -370,9 +367,8 @@ std::optional<std::string> require_unlocked_selection(const Engine& engine) {
   return std::string("the selected objects are locked");
 }
 
-CommandResult cmd_object_opacity(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_opacity(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "object.opacity";
-  const DeclaredView view(params);
   double opacity = engine::number_member(view, "opacity").value_or(1);
   if (std::isnan(opacity)) opacity = 1;
   opacity = std::clamp(opacity, 0.0, 1.0);
@@ -383,79 +379,76 @@ CommandResult cmd_object_opacity(Engine& engine, const json::Value& params) {
     blend = color::parse_blend_mode(*name);
     if (!blend) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown blend mode `{}`", *name)));
   }
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_object_opacity(engine, *ids, static_cast<float>(opacity), blend);
 }
 
 // The effect commands' run functions: the targets resolved, the whole
 // parameter value handed to the effect's body.
-using EffectBody = CommandResult (*)(Engine&, const std::vector<ItemId>&, const json::Value&);
-CommandResult run_effect(Engine& engine, const json::Value& params, EffectBody body) {
+using EffectBody = CommandResult (*)(Engine&, const std::vector<ItemId>&, const engine::DeclaredView&);
+CommandResult run_effect(Engine& engine, const engine::DeclaredView& params, EffectBody body) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return body(engine, *ids, params);
 }
-CommandResult cmd_object_drop_shadow(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_drop_shadow(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_drop_shadow);
 }
-CommandResult cmd_object_inner_shadow(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_inner_shadow(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_inner_shadow);
 }
-CommandResult cmd_object_outer_glow(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_outer_glow(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_outer_glow);
 }
-CommandResult cmd_object_inner_glow(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_inner_glow(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_inner_glow);
 }
-CommandResult cmd_object_bevel(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_bevel(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_bevel);
 }
-CommandResult cmd_object_satin(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_satin(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_satin);
 }
-CommandResult cmd_object_directional_feather(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_directional_feather(Engine& engine, const engine::DeclaredView& params) {
   return run_effect(engine, params, apply_object_directional_feather);
 }
 
-CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
-  double width = engine::read_length_param(DeclaredView(params), "width").value_or(9);
+CommandResult cmd_object_feather(Engine& engine, const engine::DeclaredView& params) {
+  double width = engine::read_length_param(params, "width").value_or(9);
   if (!(width > 0)) width = 0;
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_feather(engine, *ids, width);
 }
 
-CommandResult cmd_object_global_light(Engine& engine, const json::Value& params) {
-  auto angle = engine::number_member(DeclaredView(params), "angle");
+CommandResult cmd_object_global_light(Engine& engine, const engine::DeclaredView& params) {
+  auto angle = engine::number_member(params, "angle");
   if (!angle || !std::isfinite(*angle)) return fail(engine::invalid_params_error("object.globalLight", "angle required"));
   double r = std::fmod(*angle + 180.0, 360.0);
   if (r < 0) r += 360.0;
   return apply_object_global_light(engine, r - 180.0);
 }
 
-CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& params) {
-  auto ids = resolve_targets(engine, params);
+CommandResult cmd_object_transparency_group(Engine& engine, const engine::DeclaredView& view) {
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   return apply_object_transparency_group(engine, *ids, view.flag("isolate"), view.flag("knockout"));
 }
 
-CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_object_corner_options(Engine& engine, const engine::DeclaredView& view) {
   const doc::CornerShape shape = engine::read_record_param<doc::CornerShape>(view, "shape").value_or(doc::CornerShape::kRounded);
   // A corner is cut or rounded inward by its size: none below 0.
   const double size = engine::read_number_param(view, "size", 12);
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_object_corner_options(engine, *ids, size, shape);
 }
 
-CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_object_text_wrap(Engine& engine, const engine::DeclaredView& view) {
   const doc::WrapMode mode = engine::read_record_param<doc::WrapMode>(view, "mode").value_or(doc::WrapMode::kBoundingBox);
   const std::optional<SideValues> offsets = read_sides(view, "offset", -engine::kMaxPageSide, engine::kMaxPageSide);
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_object_text_wrap(engine, *ids, mode, offsets, view.flag("invert"));
 }
@@ -524,18 +517,17 @@ const engine::ParamList kStroke{kStrokeParams};
 // A call that gives a tint and nothing else but its `ids` changes the tint
 // of the strokes there are, and gives none to an object without one; a
 // tint for the one object `id` names strokes it.
-CommandResult cmd_object_stroke(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_stroke(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "object.stroke";
-  const DeclaredView view(params);
   if (auto ok = check_swatch_key(engine, view, "swatch", kId); !ok) return fail(ok.error());
   if (auto ok = check_swatch_key(engine, view, "gapSwatch", kId); !ok) return fail(ok.error());
   const bool tint_only = view.has("tint") && !view.has("id") &&
                          std::ranges::none_of(kStrokeMembers, [&](const engine::ParamDecl& d) {
                            return d.name != "tint" && view.has(d.name);
                          });
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  return apply_object_stroke(engine, *ids, params, tint_only);
+  return apply_object_stroke(engine, *ids, view, tint_only);
 }
 
 // An opacity is brought into 0..1; a blend mode the handler does not know

@@ -324,16 +324,15 @@ CommandResult apply_object_release_compound_path(Engine& engine, const std::vect
 }
 
 
-CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params) {
+CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "object.gradientFeather";
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  const DeclaredView view(params);
-  const auto from = engine::read_point_param(view, "from");
-  const auto to = engine::read_point_param(view, "to");
-  const std::optional<double> angle = engine::read_number_in_range(view, "angle", -360, 360, "\u00b0");
-  const std::optional<double> start = engine::number_member(view, "start"), end = engine::number_member(view, "end");
+  const auto from = engine::read_point_param(params, "from");
+  const auto to = engine::read_point_param(params, "to");
+  const std::optional<double> angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0");
+  const std::optional<double> start = engine::number_member(params, "start"), end = engine::number_member(params, "end");
   auto opacity = [](double percent) { return static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0)); };
   for (ItemId id : ids) {
     auto located = locate_item_with_transform(d, id);
@@ -341,8 +340,8 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
     doc::Item* item = doc::item_by_id_mut(d, id);
     if (!item) continue;
     doc::GradientFeather& g = item->extras.mut().effects->gradient_feather;
-    g.on = view.flag("on").value_or(true);
-    if (auto radial = view.flag("radial")) g.radial = *radial;
+    g.on = params.flag("on").value_or(true);
+    if (auto radial = params.flag("radial")) g.radial = *radial;
     if (angle) {
       g.angle = *angle;
       g.vector.reset();
@@ -366,28 +365,28 @@ constexpr std::string_view kPathfinderMenu[] = {"Object", "Pathfinder"};
 constexpr std::string_view kTypeMenu[] = {"Type"};
 constexpr std::string_view kEffectsMenu[] = {"Object", "Effects"};
 
-CommandResult cmd_object_make_compound_path(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_make_compound_path(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   if (ids->size() < 2) return fail(engine::invalid_params_error("object.makeCompoundPath", "select two or more paths"));
   return apply_object_make_compound_path(engine, *ids);
 }
 
-CommandResult cmd_object_release_compound_path(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_release_compound_path(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_release_compound_path(engine, *ids);
 }
 
-CommandResult cmd_type_create_outlines(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_create_outlines(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_type_create_outlines(engine, *ids);
 }
 
-CommandResult cmd_object_pathfinder(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_pathfinder(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "object.pathfinder";
-  const std::string name = own_string(DeclaredView(params), "op").value_or("add");
+  const std::string name = own_string(params, "op").value_or("add");
   auto op = geom::pathfinder_op_from_name(name);
   if (!op) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown op `{}`", name)));
   auto ids = resolve_targets(engine, params);
@@ -396,17 +395,17 @@ CommandResult cmd_object_pathfinder(Engine& engine, const json::Value& params) {
   return apply_object_pathfinder(engine, *ids, *op);
 }
 
-CommandResult cmd_object_gradient_feather(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_gradient_feather(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_gradient_feather(engine, *ids, params);
 }
 
-CommandResult cmd_path_split(Engine& engine, const json::Value& params) {
+CommandResult cmd_path_split(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "path.split";
-  auto id = engine::uint_member(DeclaredView(params), "id");
+  auto id = engine::uint_member(params, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
-  auto at = engine::read_point_param(engine::DeclaredView(params), "at");
+  auto at = engine::read_point_param(params, "at");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
   return apply_path_split(engine, ItemId(*id), *at);
 }

@@ -142,8 +142,7 @@ CommandResult apply_object_qr_code(Engine& engine, const QrRequest& q) {
   return json::Value::object({{"content", q.payload}, {"id", result.value}});
 }
 
-CommandResult cmd_object_qr_code(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_object_qr_code(Engine& engine, const engine::DeclaredView& view) {
   auto payload = build_payload(view);
   if (!payload) return fail(payload.error());
   if (payload->empty()) return fail(invalid("nothing to encode"));

@@ -184,23 +184,23 @@ CommandResult select_in_group(Engine& engine, long step) {
   return select_one(**slot, group->items[static_cast<std::size_t>(next)]->id);
 }
 
-CommandResult cmd_select_first_above(Engine& engine, const json::Value&) {
+CommandResult cmd_select_first_above(Engine& engine, const engine::DeclaredView&) {
   return select_by_stacking(engine, StackMode::kFirstAbove);
 }
-CommandResult cmd_select_next_above(Engine& engine, const json::Value&) {
+CommandResult cmd_select_next_above(Engine& engine, const engine::DeclaredView&) {
   return select_by_stacking(engine, StackMode::kNextAbove);
 }
-CommandResult cmd_select_next_below(Engine& engine, const json::Value&) {
+CommandResult cmd_select_next_below(Engine& engine, const engine::DeclaredView&) {
   return select_by_stacking(engine, StackMode::kNextBelow);
 }
-CommandResult cmd_select_last_below(Engine& engine, const json::Value&) {
+CommandResult cmd_select_last_below(Engine& engine, const engine::DeclaredView&) {
   return select_by_stacking(engine, StackMode::kLastBelow);
 }
 
-CommandResult cmd_select_next_in_group(Engine& engine, const json::Value&) { return select_in_group(engine, 1); }
-CommandResult cmd_select_previous_in_group(Engine& engine, const json::Value&) { return select_in_group(engine, -1); }
+CommandResult cmd_select_next_in_group(Engine& engine, const engine::DeclaredView&) { return select_in_group(engine, 1); }
+CommandResult cmd_select_previous_in_group(Engine& engine, const engine::DeclaredView&) { return select_in_group(engine, -1); }
 
-CommandResult cmd_select_container(Engine& engine, const json::Value&) {
+CommandResult cmd_select_container(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const engine::SelectionState& selection = (*slot)->selection;
@@ -215,7 +215,7 @@ CommandResult cmd_select_container(Engine& engine, const json::Value&) {
   return select_one(**slot, parent->id);
 }
 
-CommandResult cmd_select_content(Engine& engine, const json::Value&) {
+CommandResult cmd_select_content(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if ((*slot)->selection.items.empty()) return json::Value();
@@ -228,8 +228,8 @@ CommandResult cmd_select_content(Engine& engine, const json::Value&) {
   return json::Value();
 }
 
-CommandResult cmd_object_convert_shape(Engine& engine, const json::Value& params) {
-  auto to = own_string(DeclaredView(params), "to");
+CommandResult cmd_object_convert_shape(Engine& engine, const engine::DeclaredView& params) {
+  auto to = own_string(params, "to");
   if (!to) return fail(engine::invalid_params_error("object.convertShape", "`to` required"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());

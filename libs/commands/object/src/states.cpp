@@ -26,8 +26,8 @@ CommandError invalid(std::string_view id, std::string message) {
 
 // The object of every row but "states.create": `id`, else the first
 // selected object.
-Result<ItemId, CommandError> state_object(const Engine& engine, const json::Value& params) {
-  if (auto id = engine::uint_member(DeclaredView(params), "id")) return ItemId(*id);
+Result<ItemId, CommandError> state_object(const Engine& engine, const engine::DeclaredView& params) {
+  if (auto id = engine::uint_member(params, "id")) return ItemId(*id);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || slot->selection.items.empty()) return fail(invalid("states", "select a multi-state object"));
   return ItemId(slot->selection.items.front());
@@ -35,7 +35,7 @@ Result<ItemId, CommandError> state_object(const Engine& engine, const json::Valu
 
 bool is_state_group(const doc::Item& item) { return item.is_group() && item.content.group()->items.size() > 1; }
 
-CommandResult cmd_states_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_states_create(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "states.create";
   auto targets = resolve_targets(engine, params);
   if (!targets) return fail(targets.error());
@@ -66,7 +66,7 @@ CommandResult cmd_states_create(Engine& engine, const json::Value& params) {
   return fail(invalid(kId, "select two or more objects (or a group)"));
 }
 
-CommandResult cmd_states_list(Engine& engine, const json::Value& params) {
+CommandResult cmd_states_list(Engine& engine, const engine::DeclaredView& params) {
   auto id = state_object(engine, params);
   if (!id) return fail(id.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -78,23 +78,21 @@ CommandResult cmd_states_list(Engine& engine, const json::Value& params) {
   return json::Value::object({{"states", json::Value(std::move(names))}, {"active", (*item)->extras->active_state}});
 }
 
-CommandResult cmd_states_show(Engine& engine, const json::Value& params) {
-  auto id = state_object(engine, params);
+CommandResult cmd_states_show(Engine& engine, const engine::DeclaredView& view) {
+  auto id = state_object(engine, view);
   if (!id) return fail(id.error());
-  const DeclaredView view(params);
   return apply_states_show(engine, *id, engine::uint_member(view, "index"), text_param(view, "name"));
 }
 
-CommandResult cmd_states_rename(Engine& engine, const json::Value& params) {
-  auto id = state_object(engine, params);
+CommandResult cmd_states_rename(Engine& engine, const engine::DeclaredView& view) {
+  auto id = state_object(engine, view);
   if (!id) return fail(id.error());
-  const DeclaredView view(params);
   auto index = engine::uint_member(view, "index");
   if (!index) return fail(invalid("states.rename", "`index` required"));
   return apply_states_rename(engine, *id, *index, text_param(view, "name").value_or(""));
 }
 
-CommandResult cmd_states_release(Engine& engine, const json::Value& params) {
+CommandResult cmd_states_release(Engine& engine, const engine::DeclaredView& params) {
   auto id = state_object(engine, params);
   if (!id) return fail(id.error());
   return apply_states_release(engine, *id);

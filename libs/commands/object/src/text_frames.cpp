@@ -101,8 +101,7 @@ std::vector<StoryId> text_frame_story_ids(const doc::Document& d, const std::vec
 }  // namespace
 
 CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<ItemId>& ids,
-                                              const json::Value& params, const ColumnRuleValues& rule) {
-  const DeclaredView view(params);
+                                              const engine::DeclaredView& params, const ColumnRuleValues& rule) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
@@ -111,11 +110,11 @@ CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<
     auto found = doc::item_by_id(d, id);
     if (!found || !(*found)->content.text()) continue;
     doc::TextFrame& frame = *doc::item_by_id_mut(d, id)->content.text();
-    apply_frame_options(frame.options, view, rule);
+    apply_frame_options(frame.options, params, rule);
     frames.emplace_back(id, frame.story);
   }
   std::vector<StoryId> turned;
-  if (auto vertical = view.flag("vertical"))
+  if (auto vertical = params.flag("vertical"))
     for (StoryId story : text_frame_story_ids(d, ids))
       if (const doc::Story* s = doc::story_by_id(d, story); s && s->vertical != *vertical) {
         doc::Story& changed = *doc::story_by_id_mut(d, story);
@@ -205,17 +204,16 @@ std::optional<std::string> require_selection_or_caret(const Engine& engine) {
   return engine::require_selection(engine);
 }
 
-CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_text_frame_options(Engine& engine, const engine::DeclaredView& view) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   std::vector<ItemId> targets = *ids;
   if (targets.empty() && slot->selection.text)
     if (const doc::Story* story = doc::story_by_id(*slot->document, slot->selection.text->story))
       for (std::uint64_t frame : story->frames) targets.emplace_back(frame);
 
-  const DeclaredView view(params);
   ColumnRuleValues rule;
   struct Bound {
     std::string_view key, kind;
@@ -250,11 +248,10 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
   doc::TextFrameOptions probe;
   apply_frame_options(probe, view, rule);
   if (engine::running_command_param_fault()) return changed_json(0);
-  return apply_object_text_frame_options(engine, targets, params, rule);
+  return apply_object_text_frame_options(engine, targets, view, rule);
 }
 
-CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_path_move_anchors(Engine& engine, const engine::DeclaredView& view) {
   auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error("path.moveAnchors", "missing id"));
   std::vector<std::pair<std::size_t, std::size_t>> anchors;

@@ -496,8 +496,7 @@ constexpr std::string_view kEditMenu[] = {"Edit"};
 constexpr std::uint64_t kMaxRepeat = 1000;
 constexpr double kMaxOffset = 1e9;
 
-CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_transform_move(Engine& engine, const engine::DeclaredView& view) {
   const double dx = engine::read_number_param(view, "dx", 0);
   const double dy = engine::read_number_param(view, "dy", 0);
   const bool copy = view.flag("copy").value_or(false);
@@ -516,20 +515,19 @@ CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
       return fail(engine::invalid_params_error_owned("transform.move", fmt::format("`toSpread`: {}", read.error().message)));
     to_spread = *read;
   }
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_transform_move(engine, *ids, copy, to_spread, dx, dy);
 }
 
-CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
+CommandResult cmd_transform_resize(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "transform.resize";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  auto from = engine::read_rect_param(engine::DeclaredView(params), "from");
+  auto from = engine::read_rect_param(view, "from");
   if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
-  auto to = engine::read_rect_param(engine::DeclaredView(params), "to");
+  auto to = engine::read_rect_param(view, "to");
   if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
-  const DeclaredView view(params);
   const bool content = view.flag("content").value_or(false);
   const bool distribute = view.flag("distribute").value_or(false);
   const double fw = from->x1 - from->x0, fh = from->y1 - from->y0;
@@ -542,27 +540,26 @@ CommandResult cmd_transform_resize(Engine& engine, const json::Value& params) {
   return apply_transform_resize(engine, *ids, distribute, *from, content, t, engine.prefs.scale_strokes);
 }
 
-CommandResult cmd_transform_rotate(Engine& engine, const json::Value& params) {
-  const double angle = engine::read_number_param(DeclaredView(params), "angle", 0);
+CommandResult cmd_transform_rotate(Engine& engine, const engine::DeclaredView& params) {
+  const double angle = engine::read_number_param(params, "angle", 0);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   const double th = angle * kDegree;
   return transform_items_about_center(engine, *ids, {std::cos(th), -std::sin(th), std::sin(th), std::cos(th), 0, 0});
 }
 
-CommandResult cmd_transform_scale(Engine& engine, const json::Value& params) {
-  const DeclaredView view(params);
+CommandResult cmd_transform_scale(Engine& engine, const engine::DeclaredView& view) {
   const double sx = engine::read_number_param(view, "sx", 1);
   const double sy = engine::read_number_param(view, "sy", sx);
   if (!(std::abs(sx) >= 0.0001) || !(std::abs(sy) >= 0.0001))
     return fail(engine::invalid_params_error("transform.scale", "scale too small"));
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   return apply_transform_scale(engine, *ids, sx, sy, engine.prefs.scale_strokes);
 }
 
-CommandResult cmd_transform_shear(Engine& engine, const json::Value& params) {
-  double angle = engine::number_member(DeclaredView(params), "angle").value_or(0);
+CommandResult cmd_transform_shear(Engine& engine, const engine::DeclaredView& params) {
+  double angle = engine::number_member(params, "angle").value_or(0);
   if (std::isnan(angle)) angle = 0;
   angle = std::clamp(angle, -85.0, 85.0);
   auto ids = resolve_targets(engine, params);
@@ -570,21 +567,21 @@ CommandResult cmd_transform_shear(Engine& engine, const json::Value& params) {
   return transform_items_about_center(engine, *ids, {1, 0, std::tan(angle * kDegree), 1, 0, 0});
 }
 
-CommandResult cmd_transform_flip(Engine& engine, const json::Value& params) {
-  const bool vertical = DeclaredView(params).text("axis") == std::optional<std::string_view>("vertical");
+CommandResult cmd_transform_flip(Engine& engine, const engine::DeclaredView& params) {
+  const bool vertical = params.text("axis") == std::optional<std::string_view>("vertical");
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return transform_items_about_center(engine, *ids, vertical ? Transform{1, 0, 0, -1, 0, 0} : Transform{-1, 0, 0, 1, 0, 0});
 }
 
-CommandResult cmd_transform_clear(Engine& engine, const json::Value& params) {
+CommandResult cmd_transform_clear(Engine& engine, const engine::DeclaredView& params) {
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_transform_clear(engine, *ids);
 }
 
-CommandResult cmd_object_match_attributes(Engine& engine, const json::Value& params) {
-  auto from = engine::uint_member(DeclaredView(params), "from");
+CommandResult cmd_object_match_attributes(Engine& engine, const engine::DeclaredView& params) {
+  auto from = engine::uint_member(params, "from");
   if (!from) return fail(engine::invalid_params_error("object.matchAttributes", "missing from"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -609,11 +606,10 @@ CommandResult transform_set_scale_rotation(Engine& engine, const std::vector<Ite
                                engine.prefs.transformations_are_totals, engine.prefs.scale_strokes);
 }
 
-CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
+CommandResult cmd_transform_set(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "transform.set";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   // The members the declaration leaves to the handler.
   for (std::string_view key : {"x", "y", "width", "height", "shear"})
     if (auto v = engine::number_member(view, key); v && !std::isfinite(*v))
@@ -629,7 +625,7 @@ CommandResult cmd_transform_set(Engine& engine, const json::Value& params) {
                              view.integer<std::uint64_t>("ref").value_or(0));
 }
 
-CommandResult cmd_transform_info(Engine& engine, const json::Value& params) {
+CommandResult cmd_transform_info(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "transform.info";
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
@@ -649,15 +645,14 @@ CommandResult cmd_transform_info(Engine& engine, const json::Value& params) {
   return result;
 }
 
-CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
+CommandResult cmd_transform_again(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "transform.again";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   if (engine.transform_history.empty()) return fail(engine::invalid_params_error(kId, "no transform to repeat"));
   // The steps run below the entry point, so the history stays as it was.
   const std::vector<engine::TransformAgainEntry> history = engine.transform_history;
   std::vector<engine::TransformAgainEntry> steps;
-  const DeclaredView view(params);
   if (view.flag("sequence").value_or(false))
     steps = history;
   else
@@ -671,7 +666,8 @@ CommandResult cmd_transform_again(Engine& engine, const json::Value& params) {
     const engine::CommandDescriptor* row = engine.table().find(step.id);
     if (!row || !row->run) return fail(engine::invalid_params_error(kId, "unknown transform"));
     for (const std::vector<ItemId>& group : groups) {
-      auto done = row->run(engine, engine::clone_params_with_field(step.params, "ids", ids_json(group)));
+      const json::Value call = engine::clone_params_with_field(step.params, "ids", ids_json(group));
+      auto done = row->run(engine, DeclaredView(call));
       if (!done) return fail(done.error());
     }
     // The step's call as its command's reader let it through.
@@ -745,11 +741,10 @@ std::vector<ItemId> selection_without_nested(const std::vector<LocatedId>& selec
 
 }  // namespace
 
-CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params) {
+CommandResult cmd_edit_step_and_repeat(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "edit.stepAndRepeat";
-  auto ids = resolve_targets(engine, params);
+  auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
-  const DeclaredView view(params);
   auto dx = read_offset_param(view, "dx");
   if (!dx) return fail(dx.error());
   auto dy = read_offset_param(view, "dy");
@@ -904,15 +899,15 @@ std::vector<engine::CommandDescriptor> transform_rows() {
   return {
       {std::nullopt, "transform.move", "Move", kTransformMenu,
        "{dx, dy, copy?: bool, ids?, toSpread?} \u2192 {moved, ids: the objects moved (with copy, the copies)}",
-       require_selection, cmd_transform_move, true, true, "dx dy", &kMove},
+       require_selection, cmd_transform_move, true, true, "dx dy", &kMove, {.transform_again = true}},
       {std::nullopt, "transform.resize", "Resize", {},
        "{from: rect, to: rect, content?: bool (scale content), distribute?: bool (Live Distribute: objects keep "
        "their size, their centres spread with the bounds), ids?}",
        require_selection, cmd_transform_resize, true, true, {}, &kResize},
       {std::nullopt, "transform.rotate", "Rotate", kTransformMenu, "{angle (degrees, CCW), ids?}", require_selection,
-       cmd_transform_rotate, true, true, "angle", &kRotate},
+       cmd_transform_rotate, true, true, "angle", &kRotate, {.transform_again = true}},
       {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy, ids?} (about the selection centre)",
-       require_selection, cmd_transform_scale, true, true, "sx sy", &kScale},
+       require_selection, cmd_transform_scale, true, true, "sx sy", &kScale, {.transform_again = true}},
       {"Cmd+Alt+3", "transform.again", "Transform Again", kTransformAgainMenu,
        "{individually?: bool, sequence?: bool, ids?} \u2014 repeat the last transform (or the whole sequence applied "
        "to this selection), on the selection as a whole or on each object about its own centre",
@@ -921,12 +916,12 @@ std::vector<engine::CommandDescriptor> transform_rows() {
        "{ids?} \u2014 remove rotation, shear and scaling (the object keeps its centre)", require_selection,
        cmd_transform_clear, true, true, {}, &kTargetsOnly},
       {std::nullopt, "transform.shear", "Shear", kTransformMenu, "{angle (degrees), ids?}", require_selection,
-       cmd_transform_shear, true, true, "angle", &kShear},
+       cmd_transform_shear, true, true, "angle", &kShear, {.transform_again = true}},
       {std::nullopt, "object.matchAttributes", "Apply Attributes (Eyedropper)", {},
        "{from: id, ids?} \u2014 copy fill, stroke, corners, opacity, effects, wrap", require_selection,
        cmd_object_match_attributes, true, true, {}, &kMatch},
       {std::nullopt, "transform.flip", "Flip", kTransformMenu, "{axis: horizontal|vertical, ids?}", require_selection,
-       cmd_transform_flip, true, true, "axis", &kFlip},
+       cmd_transform_flip, true, true, "axis", &kFlip, {.transform_again = true}},
       {std::nullopt, "transform.set", "Transform Panel", {},
        "{x?, y?, width?, height?, scaleX? (%), scaleY? (%), rotation? (\u00b0), shear? (\u00b0), ref?: 0..8, ids?} "
        "\u2014 reference-point based geometry; rotation and shear are absolute (Transformations are Totals decides "

@@ -72,7 +72,7 @@ CommandResult apply_type_on_path(Engine& engine, ItemId id, double start, bool f
 }
 
 CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, std::optional<doc::PathAlign> align,
-                                      const json::Value& params) {
+                                      const engine::DeclaredView& params) {
   constexpr std::string_view kId = "type.pathOptions";
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -103,12 +103,11 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
   }
   const double length = path_length((*found)->path);
   doc::PathType settings = *text->options->path;
-  const DeclaredView view(params);
-  if (auto start = engine::number_member(view, "start"); start && std::isfinite(*start))
+  if (auto start = engine::number_member(params, "start"); start && std::isfinite(*start))
     settings.start = std::min(length, std::max(0.0, *start));
   // Null is a value here: the end at the path's.
-  const json::Value* end = view.value("end");
-  const bool end_given = end || view.given_as_null("end");
+  const json::Value* end = params.value("end");
+  const bool end_given = end || params.given_as_null("end");
   if (end_given) {
     if (!end) {
       settings.end.reset();
@@ -128,7 +127,7 @@ CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, st
     else
       settings.start = *settings.end;
   }
-  if (auto flip = view.flag("flip")) settings.flip = *flip;
+  if (auto flip = params.flag("flip")) settings.flip = *flip;
   if (align) settings.align = *align;
   doc::item_by_id_mut(d, id)->content.text()->options->path = settings;
   commit(engine, *edit);
@@ -152,9 +151,8 @@ Result<std::optional<doc::PathAlign>, CommandError> read_path_align_param(const 
   return std::optional<doc::PathAlign>(*read);
 }
 
-CommandResult cmd_type_on_path(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_on_path(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "type.onPath";
-  const DeclaredView view(params);
   auto id = engine::uint_member(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   const std::string text = engine::read_text_param_normalized(view, "text");
@@ -170,9 +168,8 @@ CommandResult cmd_type_on_path(Engine& engine, const json::Value& params) {
   return apply_type_on_path(engine, ItemId(*id), start, flip, align->value_or(doc::PathAlign::kBaseline), text);
 }
 
-CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_path_options(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "type.pathOptions";
-  const DeclaredView view(params);
   std::optional<ItemId> target;
   if (auto id = engine::uint_member(view, "id")) {
     target = ItemId(*id);
@@ -191,7 +188,7 @@ CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
   auto align = read_path_align_param(view, kId);
   if (!align) return fail(align.error());
   const bool remove = view.flag("delete").value_or(false);
-  return apply_type_path_options(engine, *target, remove, *align, params);
+  return apply_type_path_options(engine, *target, remove, *align, view);
 }
 
 constexpr double kLongestPath = engine::kMaxPageSide * engine::kMaxSpreadPages;

@@ -76,7 +76,7 @@ TEST(Anchored, RefusedInsertions) {
                            "command `anchored.insert` is not available right now: no object with id 4242");
   // Called past the engine's check, the handler names the missing item itself.
   const engine::CommandDescriptor* row = special_context()->table->find("anchored.insert");
-  EXPECT_EQ(row->run(f.engine, testing::parse(fmt::format(R"({{"ids":[4242],"story":{}}})", s.value))).error().display(),
+  EXPECT_EQ(row->run(f.engine, qw::engine::DeclaredView(testing::parse(fmt::format(R"({{"ids":[4242],"story":{}}})", s.value)))).error().display(),
             p + "no item 4242");
   expect_refused_unchanged(f, "anchored.insert", fmt::format(R"({{"story":{}}})", s.value), p + "missing ids");
   f.slot().selection.text.reset();

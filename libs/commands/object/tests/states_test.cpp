@@ -112,7 +112,7 @@ TEST(States, RefusalsForTargets) {
   EXPECT_EQ(f.run("states.show", R"({"index":0})"), "command `states.show` is not available right now: nothing selected");
   // The handler names the "states" id when there is neither an id nor a selection.
   const engine::CommandDescriptor* row = states_table().find("states.list");
-  EXPECT_EQ(row->run(f.engine, json::Value::empty_object()).error().display(),
+  EXPECT_EQ(row->run(f.engine, qw::engine::DeclaredView(json::Value::empty_object())).error().display(),
             err("states", "select a multi-state object"));
 }
 

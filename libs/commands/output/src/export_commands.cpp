@@ -46,10 +46,9 @@ std::optional<std::uint64_t> page_number(const json::Value& v, std::uint64_t cou
 }  // namespace
 
 Result<std::optional<std::vector<std::uint64_t>>, engine::CommandError> parse_pages_param(std::string_view command,
-                                                                                         const json::Value& params,
+                                                                                         const engine::DeclaredView& params,
                                                                                          std::uint64_t page_count) {
-  const engine::DeclaredView view(params);
-  const json::Value* pages = view.value("pages");
+  const json::Value* pages = params.value("pages");
   if (pages == nullptr || pages->is_null()) return std::optional<std::vector<std::uint64_t>>{};
   auto invalid = [&](std::string message) {
     return fail(engine::CommandError::invalid_params(std::string(command), std::move(message)));
@@ -90,26 +89,25 @@ std::optional<pdf::PdfStandard> parse_pdf_standard(std::string_view text) {
   return word->contains("x4") ? pdf::PdfStandard::kX4 : pdf::PdfStandard::kNone;
 }
 
-Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Value& params, std::uint64_t page_count) {
-  const engine::DeclaredView view(params);
+Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const engine::DeclaredView& params, std::uint64_t page_count) {
   pdf::PdfOptions o;
   auto pages = parse_pages_param(kExportPdf, params, page_count);
   if (!pages) return fail(pages.error());
   o.pages = std::move(*pages);
-  o.spreads = is_true(engine::typed_member(view, "spreads", engine::ParamType::Bool));
-  o.bleed = is_true(engine::typed_member(view, "bleed", engine::ParamType::Bool));
-  if (view.flag("marks") == std::optional<bool>(true)) {
+  o.spreads = is_true(engine::typed_member(params, "spreads", engine::ParamType::Bool));
+  o.bleed = is_true(engine::typed_member(params, "bleed", engine::ParamType::Bool));
+  if (params.flag("marks") == std::optional<bool>(true)) {
     o.crop_marks = o.bleed_marks = o.page_info = true;
   } else {
     // A record of the marks wanted (none when it is not one).
-    const engine::DeclaredView marks = view.record("marks");
+    const engine::DeclaredView marks = params.record("marks");
     o.crop_marks = marks.flag("crop").value_or(false);
     o.bleed_marks = marks.flag("bleed").value_or(false);
     o.page_info = marks.flag("pageInfo").value_or(false);
     o.mark_weight = marks.number("weight").value_or(o.mark_weight);
     o.mark_offset = marks.number("offset").value_or(o.mark_offset);
   }
-  if (const json::Value* standard = engine::typed_member(view, "standard", engine::ParamType::String); standard) {
+  if (const json::Value* standard = engine::typed_member(params, "standard", engine::ParamType::String); standard) {
     const std::string& text = *standard->as_string();
     const std::optional<pdf::PdfStandard> s = parse_pdf_standard(text);
     if (!s)
@@ -117,18 +115,17 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
                                                        fmt::format("unknown standard `{}` (none, x4, a2b)", text)));
     o.standard = *s;
   }
-  o.compress_images = is_true(engine::typed_member(view, "compressImages", engine::ParamType::Bool));
-  o.tagged = is_true(engine::typed_member(view, "tagged", engine::ParamType::Bool));
-  o.media = is_true(engine::typed_member(view, "media", engine::ParamType::Bool));
-  if (const json::Value* t = engine::typed_member(view, "title", engine::ParamType::String); t) o.title = *t->as_string();
-  if (const json::Value* a = engine::typed_member(view, "author", engine::ParamType::String); a) o.author = *a->as_string();
+  o.compress_images = is_true(engine::typed_member(params, "compressImages", engine::ParamType::Bool));
+  o.tagged = is_true(engine::typed_member(params, "tagged", engine::ParamType::Bool));
+  o.media = is_true(engine::typed_member(params, "media", engine::ParamType::Bool));
+  if (const json::Value* t = engine::typed_member(params, "title", engine::ParamType::String); t) o.title = *t->as_string();
+  if (const json::Value* a = engine::typed_member(params, "author", engine::ParamType::String); a) o.author = *a->as_string();
   o.compress_content = true;
   return o;
 }
 
-Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const json::Value& params,
+Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const engine::DeclaredView& params,
                                                                         std::uint64_t page_count) {
-  const engine::DeclaredView view(params);
   auto pdf_options = parse_pdf_options(params, page_count);
   if (!pdf_options) return fail(pdf_options.error());
   PdfExportOptions o{.pdf = std::move(*pdf_options)};
@@ -136,7 +133,7 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
     return fail(engine::CommandError::invalid_params(std::string(kExportPdf), std::move(message)));
   };
   // Transparency flattening resolution.
-  if (const json::Value* f = view.value("flatten"); f && !f->is_null()) {
+  if (const json::Value* f = params.value("flatten"); f && !f->is_null()) {
     const auto bad = [&] { return invalid("`flatten`: high|medium|low or 36–1200 ppi"); };
     if (const std::optional<bool> b = f->get_bool()) {
       if (*b) o.flatten_ppi = 300;
@@ -154,10 +151,10 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
     }
   }
   // The view options, checked before anything is exported.
-  if (is_true(engine::typed_member(view, "fullScreen", engine::ParamType::Bool))) o.page_mode = "/PageMode/FullScreen";
-  else if (is_true(engine::typed_member(view, "bookmarksPanel", engine::ParamType::Bool)))
+  if (is_true(engine::typed_member(params, "fullScreen", engine::ParamType::Bool))) o.page_mode = "/PageMode/FullScreen";
+  else if (is_true(engine::typed_member(params, "bookmarksPanel", engine::ParamType::Bool)))
     o.page_mode = "/PageMode/UseOutlines";
-  if (const json::Value* layout = engine::typed_member(view, "pageLayout", engine::ParamType::String); layout) {
+  if (const json::Value* layout = engine::typed_member(params, "pageLayout", engine::ParamType::String); layout) {
     const std::string& l = *layout->as_string();
     if (l == "single") o.page_layout = "/PageLayout/SinglePage";
     else if (l == "continuous") o.page_layout = "/PageLayout/OneColumn";
@@ -166,7 +163,7 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
     else if (l == "twoUpContinuous") o.page_layout = "/PageLayout/TwoColumnRight";
     else return invalid(fmt::format("unknown pageLayout `{}`", l));
   }
-  if (const std::optional<std::string_view> open_view = engine::text_member(view, "view")) {
+  if (const std::optional<std::string_view> open_view = engine::text_member(params, "view")) {
     const std::string_view v = *open_view;
     if (v == "fitPage") o.open_view = "/Fit";
     else if (v == "fitWidth") o.open_view = "/FitH null";
@@ -175,10 +172,10 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
   }
   // A page is shown for at most an hour before the next (1e40 was written
   // into every page); zero and below do nothing.
-  if (const json::Value* v = view.value("advanceSeconds");
+  if (const json::Value* v = params.value("advanceSeconds");
       v && !engine::check_number_at_most("advanceSeconds", *v, 3600, " s"))
     return invalid("bad advanceSeconds");
-  if (const std::optional<double> advance = engine::number_member(view, "advanceSeconds"); advance && *advance > 0)
+  if (const std::optional<double> advance = engine::number_member(params, "advanceSeconds"); advance && *advance > 0)
     o.advance_seconds = *advance;
   return o;
 }
@@ -319,14 +316,14 @@ Result<std::vector<std::uint8_t>, std::string> export_pdf_bytes(const doc::Docum
   return std::move(result->bytes);
 }
 
-engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
   // The export and its warnings read every story of the one snapshot.
   const doc::SnapshotScope still(source);
   const std::uint64_t page_count = doc::total_pages(source);
-  auto read = parse_pdf_export_options(params, page_count);
+  auto read = parse_pdf_export_options(view, page_count);
   if (!read) return fail(read.error());
   PdfExportOptions& export_options = *read;
   pdf::PdfOptions* options = &export_options.pdf;
@@ -354,7 +351,6 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
     update_warnings = finish_interactive_pdf(exported, export_options, file);
     return file.store();
   };
-  const engine::DeclaredView view(params);
   const json::Value* path = engine::typed_member(view, "path", engine::ParamType::String);
   std::optional<std::uint64_t> streamed_size;
   if (path) {
@@ -402,17 +398,16 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   json::Value out = json::Value::empty_object();
   out.set("pages", (*result)->pages);
   out.set("warnings", json::Value(std::move(warnings)));
-  if (!streamed_size) return deliver_export(params, (*result)->bytes, std::move(out));
+  if (!streamed_size) return deliver_export(view, (*result)->bytes, std::move(out));
   out.set("bytes", *streamed_size);
   out.set("path", *path->as_string());
   return out;
 }
 
-engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
+engine::CommandResult deliver_export(const engine::DeclaredView& params, const std::vector<std::uint8_t>& bytes, json::Value out,
                                      bool as_text) {
-  const engine::DeclaredView view(params);
   out.set("bytes", static_cast<std::uint64_t>(bytes.size()));
-  if (const json::Value* path = engine::typed_member(view, "path", engine::ParamType::String); path) {
+  if (const json::Value* path = engine::typed_member(params, "path", engine::ParamType::String); path) {
     auto written = engine::write_file_checked(*path->as_string(), bytes);
     if (!written) return fail(engine::CommandError::message(written.error()));
     out.set("path", *path->as_string());
@@ -516,7 +511,7 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "bool, tagged?: bool (structure tree: stories as paragraphs, figures with alt text), media?: bool "
        "(interactive: embed placed video and sound), title?, author?} \u2192 {path, bytes, pages, warnings} (no "
        "path: {base64, \u2026})",
-       engine::require_document, cmd_file_export_pdf, true, false, {}, &kPdfExport},
+       engine::require_document, cmd_file_export_pdf, true, false, {}, &kPdfExport, {.writes_out = true}},
       {std::nullopt, "file.exportEpub", "Export EPUB (Reflowable)\u2026", kFileMenu,
        "{path?, title?, author?, language?: str (the language of the text by default, as \"fr\"), identifier?: str (dc:identifier; a stable urn:uuid by default), "
        "coverImage?: path (a PNG or JPEG as the cover), tocTitle?: str (the table of contents' title; from the language "
@@ -525,12 +520,12 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "\u2192 {path, bytes, warnings} (no path: {base64, bytes, warnings}); warnings name images without alt text, "
        "exported as decorative, fonts that could not be embedded, what is left out (table cell fills, bullets of "
        "paragraphs whose style has no list export tag, hyperlinks) and characters a font lacks",
-       engine::require_document, cmd_file_export_epub, true, false, {}, &kEpub},
+       engine::require_document, cmd_file_export_epub, true, false, {}, &kEpub, {.writes_out = true}},
       {std::nullopt, "file.exportFixedEpub", "Export EPUB (Fixed Rodove)\u2026", kFileMenu,
        "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes, pages, warnings} (no path: "
        "{base64, \u2026}); warnings name what the text layer leaves out (table cells, footnotes) and characters a "
        "font lacks",
-       engine::require_document, cmd_file_export_fixed_epub, true, false, {}, &kFixedEpub},
+       engine::require_document, cmd_file_export_fixed_epub, true, false, {}, &kFixedEpub, {.writes_out = true}},
       {std::nullopt, "file.printBooklet", "Print Booklet\u2026", kFileMenu,
        "{path?, type?: saddleStitch|twoUpConsecutive, spaceBetween? (pt)} \u2014 printer spreads as PDF (pages imposed "
        "in booklet order) \u2192 {path, bytes, sheets} (no path: {base64, \u2026})",
@@ -540,7 +535,7 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "graphics in reading order \u2192 {path, bytes, warnings} (no path: {text, bytes, warnings}); warnings name "
        "what is left out (table cell fills, bullets of paragraphs whose style has no list export tag, hyperlinks) "
        "and characters a font lacks",
-       engine::require_document, cmd_file_export_html, true, false, {}, &kHtml},
+       engine::require_document, cmd_file_export_html, true, false, {}, &kHtml, {.writes_out = true}},
       {std::nullopt, "file.exportPptx", "Export PowerPoint\u2026", kFileMenu,
        "{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), lineBreaks?: keep|reflow (keep: Omvex "
        "Rodove's lines, spacing and leading; reflow: one box per frame, PowerPoint sets the lines), rasterize?: bool "
@@ -548,13 +543,13 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "as 300 ppi images), embedFonts?: bool (default true: the TrueType fonts whose licences allow it), title?, "
        "author?} \u2014 every page as a slide of editable shapes, pictures, text boxes and tables \u2192 {path, bytes, "
        "slides, warnings} (no path: {base64, \u2026})",
-       engine::require_document, cmd_file_export_pptx, true, false, {}, &kPptx},
+       engine::require_document, cmd_file_export_pptx, true, false, {}, &kPptx, {.writes_out = true}},
       {std::nullopt, "file.exportText", "Export Text\u2026", kFileMenu,
        "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
        "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes, warnings} (no path: "
        "{text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, anchored objects, "
        "cross-references; tables in tagged text; paragraph styles and bullets in RTF) and characters a font lacks",
-       check_text_export, cmd_file_export_text, true, false, {}, &kText},
+       check_text_export, cmd_file_export_text, true, false, {}, &kText, {.writes_out = true}},
   };
 }
 

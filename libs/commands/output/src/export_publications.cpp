@@ -44,15 +44,13 @@ constexpr std::string_view kExportPptx = "file.exportPptx";
 constexpr std::uint64_t kCoverCap = 268435456;
 constexpr double kPageScale = 2.0;  // 144 ppi
 
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const engine::DeclaredView view(params);
-  std::optional<std::string_view> text = engine::text_member(view, key);
+std::optional<std::string> string_param(const engine::DeclaredView& params, std::string_view key) {
+  std::optional<std::string_view> text = engine::text_member(params, key);
   return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-bool bool_param(const json::Value& params, std::string_view key, bool fallback) {
-  const engine::DeclaredView view(params);
-  return engine::bool_member(view, key).value_or(fallback);
+bool bool_param(const engine::DeclaredView& params, std::string_view key, bool fallback) {
+  return engine::bool_member(params, key).value_or(fallback);
 }
 
 std::optional<std::int64_t> now_seconds() {
@@ -355,7 +353,7 @@ void warn_of_missing_glyphs(compose::CompositionCache& cache, const doc::Documen
 namespace {
 
 // The options both EPUBs take from the parameters and the document.
-epub::EpubOptions epub_options(const json::Value& params, const doc::Document& source) {
+epub::EpubOptions epub_options(const engine::DeclaredView& params, const doc::Document& source) {
   epub::EpubOptions options;
   options.title = string_param(params, "title");
   options.author = string_param(params, "author");
@@ -450,7 +448,7 @@ class FixedLayoutLinks {
 // The fixed-layout EPUB: a picture of each page over its text layer,
 // which holds the lines of the stories' own frames, and its links; what
 // it leaves out is said in the warnings.
-engine::CommandResult export_fixed_layout_epub(const json::Value& params, const doc::Document& source,
+engine::CommandResult export_fixed_layout_epub(const engine::DeclaredView& params, const doc::Document& source,
                                                compose::CompositionCache& cache, const epub::EpubOptions& options) {
   std::vector<epub::FixedLayoutPage> pages;
   TextLayerLoss lost;
@@ -491,7 +489,7 @@ engine::CommandResult export_fixed_layout_epub(const json::Value& params, const 
 
 // The cover: the `coverImage` file, or with `cover` a picture of the first
 // page; a PNG or a JPEG, else refused. None when neither is asked for.
-Result<std::optional<std::vector<std::uint8_t>>, engine::CommandError> epub_cover(const json::Value& params,
+Result<std::optional<std::vector<std::uint8_t>>, engine::CommandError> epub_cover(const engine::DeclaredView& params,
                                                                                 const doc::Document& source,
                                                                                 compose::CompositionCache& cache) {
   std::optional<std::vector<std::uint8_t>> cover;
@@ -533,7 +531,7 @@ void embed_epub_fonts(const doc::Document& source, epub::EpubOptions& options, j
 
 // The reflowable EPUB: the stories as text, the items marked for
 // rasterising as pictures of themselves.
-engine::CommandResult export_reflowable_epub(const json::Value& params, const doc::Document& source,
+engine::CommandResult export_reflowable_epub(const engine::DeclaredView& params, const doc::Document& source,
                                              compose::CompositionCache& cache, epub::EpubOptions options) {
   const auto candidates = epub_rasterized_items(source);
   std::optional<doc::Document> copy;
@@ -564,7 +562,7 @@ engine::CommandResult export_reflowable_epub(const json::Value& params, const do
 
 // The reflowable EPUB, or with `fixed` the fixed-layout one of pictures of
 // the pages.
-engine::CommandResult export_epub(engine::Engine& engine, const json::Value& params, bool fixed) {
+engine::CommandResult export_epub(engine::Engine& engine, const engine::DeclaredView& params, bool fixed) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
@@ -576,15 +574,15 @@ engine::CommandResult export_epub(engine::Engine& engine, const json::Value& par
 
 }  // namespace
 
-engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const engine::DeclaredView& params) {
   return export_epub(engine, params, bool_param(params, "fixedLayout", false));
 }
 
-engine::CommandResult cmd_file_export_fixed_epub(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_export_fixed_epub(engine::Engine& engine, const engine::DeclaredView& params) {
   return export_epub(engine, params, true);
 }
 
-engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_export_html(engine::Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   epub::HtmlOptions options;
@@ -604,8 +602,7 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   return deliver_export(params, std::vector<std::uint8_t>(page.begin(), page.end()), std::move(out), true);
 }
 
-engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
@@ -619,13 +616,13 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
                                                        fmt::format("unknown lineBreaks `{}` (keep, reflow)", mode)));
   }
   const std::uint64_t page_count = doc::total_pages(source);
-  auto pages = parse_pages_param(kExportPptx, params, page_count);
+  auto pages = parse_pages_param(kExportPptx, view, page_count);
   if (!pages) return fail(pages.error());
   options.pages = *pages;
-  options.title = string_param(params, "title");
-  options.author = string_param(params, "author");
-  options.embed_fonts = bool_param(params, "embedFonts", true);
-  const bool rasterize = bool_param(params, "rasterize", true);
+  options.title = string_param(view, "title");
+  options.author = string_param(view, "author");
+  options.embed_fonts = bool_param(view, "embedFonts", true);
+  const bool rasterize = bool_param(view, "rasterize", true);
 
   ExportCache cache(engine);
   const auto candidates = pptx_rasterized_items(source, rasterize);
@@ -648,7 +645,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   json::Value out = json::Value::empty_object();
   out.set("slides", static_cast<std::uint64_t>(result->slide_count));
   out.set("warnings", json::Value(std::move(warnings)));
-  return deliver_export(params, result->bytes, std::move(out));
+  return deliver_export(view, result->bytes, std::move(out));
 }
 
 }  // namespace qw::commands

@@ -18,8 +18,8 @@ engine::CommandError invalid(std::string message) {
   return engine::CommandError::invalid_params(std::string(kExportText), std::move(message));
 }
 
-const json::Value* member(const json::Value& params, std::string_view key) {
-  return engine::DeclaredView(params).value(key);
+const json::Value* member(const engine::DeclaredView& params, std::string_view key) {
+  return params.value(key);
 }
 
 std::optional<StoryId> story_of_frame(const doc::Document& doc, std::uint64_t id) {
@@ -34,7 +34,7 @@ using textimport::TextExportFormat;
 
 }  // namespace
 
-std::optional<StoryId> resolve_text_target_story(const engine::Engine& engine, const json::Value& params) {
+std::optional<StoryId> resolve_text_target_story(const engine::Engine& engine, const engine::DeclaredView& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
   if (const json::Value* story = member(params, "story"))
@@ -47,11 +47,11 @@ std::optional<StoryId> resolve_text_target_story(const engine::Engine& engine, c
 }
 
 std::optional<std::string> check_text_export(const engine::Engine& engine) {
-  if (resolve_text_target_story(engine, json::Value::empty_object())) return std::nullopt;
+  if (resolve_text_target_story(engine, engine::DeclaredView(json::Value::empty_object()))) return std::nullopt;
   return std::string(kNoTarget);
 }
 
-engine::CommandResult cmd_file_export_text(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_export_text(engine::Engine& engine, const engine::DeclaredView& params) {
   const std::optional<StoryId> id = resolve_text_target_story(engine, params);
   if (!id) return fail(invalid(std::string(kNoTarget)));
   const doc::Document& document = *engine::active_slot(engine)->document;

@@ -15,9 +15,8 @@ namespace {
 constexpr std::string_view kOptions = "media.options";
 constexpr std::string_view kGet = "media.get";
 
-std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const engine::DeclaredView view(params);
-  return engine::bool_member(view, key);
+std::optional<bool> bool_param(const engine::DeclaredView& params, std::string_view key) {
+  return engine::bool_member(params, key);
 }
 
 // A poster image read and measured before anything changes.
@@ -31,7 +30,7 @@ struct NewPoster {
 // none); nothing is kept when no target plays media.
 engine::CommandResult apply_media_options(engine::Engine& engine, const std::vector<std::uint64_t>& ids,
                                           bool set_poster, const std::optional<NewPoster>& poster,
-                                          const json::Value& params) {
+                                          const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -66,8 +65,7 @@ engine::CommandResult apply_media_options(engine::Engine& engine, const std::vec
 
 }  // namespace
 
-engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_media_options(engine::Engine& engine, const engine::DeclaredView& view) {
   auto ids = engine::resolve_target_ids(engine, view);
   if (!ids) return fail(ids.error());
   auto slot = engine::get_active_document_slot(engine);
@@ -84,11 +82,10 @@ engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Valu
     new_poster = NewPoster{std::move(*read), *size};
   }
   const bool set_poster = new_poster.has_value() || view.given_as_null("poster");
-  return apply_media_options(engine, *ids, set_poster, new_poster, params);
+  return apply_media_options(engine, *ids, set_poster, new_poster, view);
 }
 
-engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_media_get(engine::Engine& engine, const engine::DeclaredView& view) {
   std::optional<std::uint64_t> id;
   if (const json::Value* v = engine::typed_member(view, "id", engine::ParamType::Integer); v) id = v->get_u64();
   auto slot = engine::get_active_document_slot(engine);

@@ -167,8 +167,7 @@ void collect_fallback_faces(const compose::ComposedStory& composition, int depth
                        });
 }
 
-CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_file_package(engine::Engine& engine, const engine::DeclaredView& view) {
   // Required: the declaration refuses a call without it.
   const std::string_view dir = engine::text_member(view, "dir").value_or("");
   // Read before anything is written: a flag of another type refuses it all.

@@ -328,8 +328,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
   return std::move(c.issues);
 }
 
-engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_preflight_run(engine::Engine& engine, const engine::DeclaredView& view) {
   double min_ppi = 150;
   if (const json::Value* v = engine::typed_member(view, "minPpi", engine::ParamType::Number); v)
     min_ppi = *v->get_f64();

@@ -23,7 +23,7 @@ const std::string_view kFileMenu[] = {"File"};
 
 }  // namespace
 
-engine::CommandResult cmd_file_printers(engine::Engine&, const json::Value&) {
+engine::CommandResult cmd_file_printers(engine::Engine&, const engine::DeclaredView&) {
   json::Array names;
   json::Value default_name;
   for (const print::PrinterEntry& e : print::list_printers()) {
@@ -36,13 +36,12 @@ engine::CommandResult cmd_file_printers(engine::Engine&, const json::Value&) {
   return out;
 }
 
-engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_file_print(engine::Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
   const std::uint64_t page_count = doc::total_pages(source);
-  auto options = parse_pdf_options(params, page_count);
+  auto options = parse_pdf_options(view, page_count);
   if (!options) return fail(options.error());
 
   // Copies: a whole number, clamped to 1..999; anything else is 1.
@@ -92,8 +91,7 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   return out;
 }
 
-engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const engine::DeclaredView& view) {
   pdf::BookletOptions options;
   if (const json::Value* type = engine::typed_member(view, "type", engine::ParamType::String); type) {
     const std::string& t = *type->as_string();
@@ -149,7 +147,7 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   json::Value out = json::Value::empty_object();
   out.set("sheets", (*booklet)->sheets);
   out.set("warnings", json::Value(std::move(warnings)));
-  if (!streamed_size) return deliver_export(params, (*booklet)->bytes, std::move(out));
+  if (!streamed_size) return deliver_export(view, (*booklet)->bytes, std::move(out));
   out.set("bytes", *streamed_size);
   out.set("path", *path->as_string());
   return out;

@@ -37,7 +37,7 @@ json::Value parse(std::string_view text) { return json::parse(text).value(); }
 
 std::string pages_result(std::string_view pages_json, std::uint64_t n = 6) {
   const json::Value params = parse(fmt::format("{{\"pages\": {}}}", pages_json));
-  auto r = parse_pages_param("file.exportPdf", params, n);
+  auto r = parse_pages_param("file.exportPdf", qw::engine::DeclaredView(params), n);
   if (!r) return r.error().display();
   if (!*r) return "all";
   std::string out = "[";
@@ -116,11 +116,11 @@ TEST(PdfOptions, StandardsMarksAndLenientKeys) {
                                               {"pdfx42010", S::kX4},
                                               {"a2b", S::kA2b},
                                               {"pdfa2b", S::kA2b}}));
-  auto bad = parse_pdf_options(parse(R"({"standard": "x3"})"), 1);
+  auto bad = parse_pdf_options(qw::engine::DeclaredView(parse(R"({"standard": "x3"})")), 1);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "invalid parameters for `file.exportPdf`: unknown standard `x3` (none, x4, a2b)");
 
-  auto crop = parse_pdf_options(parse(R"({"marks": {"crop": true}, "bleed": 1, "spreads": true, "title": 5})"), 1);
+  auto crop = parse_pdf_options(qw::engine::DeclaredView(parse(R"({"marks": {"crop": true}, "bleed": 1, "spreads": true, "title": 5})")), 1);
   ASSERT_TRUE(crop);
   EXPECT_TRUE(crop->crop_marks);
   EXPECT_FALSE(crop->bleed_marks);
@@ -131,17 +131,17 @@ TEST(PdfOptions, StandardsMarksAndLenientKeys) {
   EXPECT_TRUE(crop->spreads);
   EXPECT_FALSE(crop->title) << "a title of the wrong type is absent";
 
-  auto all = parse_pdf_options(parse(R"({"marks": true})"), 1);
+  auto all = parse_pdf_options(qw::engine::DeclaredView(parse(R"({"marks": true})")), 1);
   ASSERT_TRUE(all);
   EXPECT_TRUE(all->crop_marks && all->bleed_marks && all->page_info);
-  auto heavy = parse_pdf_options(parse(R"({"marks": {"bleed": true, "pageInfo": true, "weight": 1, "offset": 9}})"), 1);
+  auto heavy = parse_pdf_options(qw::engine::DeclaredView(parse(R"({"marks": {"bleed": true, "pageInfo": true, "weight": 1, "offset": 9}})")), 1);
   ASSERT_TRUE(heavy);
   EXPECT_FALSE(heavy->crop_marks);
   EXPECT_TRUE(heavy->bleed_marks && heavy->page_info);
   EXPECT_EQ(heavy->mark_weight, 1.0);
   EXPECT_EQ(heavy->mark_offset, 9.0);
   // Parameters that are not an object read as none.
-  EXPECT_TRUE(parse_pdf_options(parse("[1, 2]"), 1));
+  EXPECT_TRUE(parse_pdf_options(qw::engine::DeclaredView(parse("[1, 2]")), 1));
 }
 
 TEST(PdfOptions, FirstPageObjectNumber) {

@@ -79,7 +79,7 @@ TEST_F(MediaCommands, OptionsChangeOnlyMediaFrames) {
   (*engine::get_active_document_slot(*engine_))->selection.items = {kSound, kVideo};
   EXPECT_TRUE(run("media.get", "{}").starts_with(R"({"controls":false,"kind":"audio")"));
   (*engine::get_active_document_slot(*engine_))->selection.items.clear();
-  auto none = cmd_media_get(*engine_, json::Value::empty_object());
+  auto none = cmd_media_get(*engine_, qw::engine::DeclaredView(json::Value::empty_object()));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().display(), "invalid parameters for `media.get`: no selection");
 }

@@ -59,11 +59,11 @@ Result<std::vector<std::uint8_t>, std::string> export_chapter_pdf(doc::Document&
   return export_pdf_bytes(chapter, *cache);
 }
 
-engine::CommandResult cmd_book_export_pdf(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_book_export_pdf(engine::Engine& engine, const engine::DeclaredView& params) {
   return run_book_export_pdf(engine, params, export_chapter_pdf);
 }
 
-engine::CommandResult cmd_file_place(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_file_place(engine::Engine& engine, const engine::DeclaredView& params) {
   return run_file_place(engine, params, autoflow_story);
 }
 

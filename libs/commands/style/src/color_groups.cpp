@@ -19,9 +19,8 @@ using namespace style_detail;
 
 namespace {
 
-std::vector<std::string> swatch_names_param(const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const json::Value* v = engine::typed_member(view, "swatches", engine::ParamType::Array);
+std::vector<std::string> swatch_names_param(const engine::DeclaredView& params) {
+  const json::Value* v = engine::typed_member(params, "swatches", engine::ParamType::Array);
   return v && v->is_array() ? engine::collect_json_string_array(*v->as_array()) : std::vector<std::string>{};
 }
 
@@ -119,31 +118,27 @@ CommandResult apply_swatch_rename_color_group(Engine& engine, const std::string&
 
 }  // namespace
 
-CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& params) {
+CommandResult cmd_swatch_new_color_group(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "swatch.newColorGroup";
-  const engine::DeclaredView view(params);
-  const std::vector<std::string> names = swatch_names_param(params);
+  const std::vector<std::string> names = swatch_names_param(view);
   const std::optional<std::string> given = string_param(view, "name");
   if (given && !engine::check_found_name("name", *given)) return fail(invalid(kId, "bad name"));
   return apply_swatch_new_color_group(engine, names, given);
 }
 
-CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::vector<std::string> names = swatch_names_param(params);
+CommandResult cmd_swatch_move_to_group(Engine& engine, const engine::DeclaredView& view) {
+  const std::vector<std::string> names = swatch_names_param(view);
   const std::optional<std::string> target = string_param(view, "group");
   return apply_swatch_move_to_group(engine, names, target);
 }
 
-CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_swatch_ungroup_color_group(Engine& engine, const engine::DeclaredView& view) {
   const std::string name = string_param(view, "name").value_or("");
   return apply_swatch_ungroup_color_group(engine, name);
 }
 
-CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& params) {
+CommandResult cmd_swatch_rename_color_group(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "swatch.renameColorGroup";
-  const engine::DeclaredView view(params);
   const std::string name = string_param(view, "name").value_or("");
   // Every Unicode white space at either end goes first (a tab or a line
   // feed, a no-break or an ideographic space as well as a blank); what
@@ -153,7 +148,7 @@ CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& p
   return apply_swatch_rename_color_group(engine, name, to);
 }
 
-CommandResult cmd_ink_list(Engine& engine, const json::Value&) {
+CommandResult cmd_ink_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& document = *(*slot)->document;
@@ -202,8 +197,7 @@ CommandResult apply_ink_options(Engine& engine, const InkOptionsChange& change) 
 
 }  // namespace
 
-CommandResult cmd_ink_options(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_ink_options(Engine& engine, const engine::DeclaredView& view) {
   InkOptionsChange change;
   change.all_to_process = view.flag("allToProcess");
   change.to_process = view.flag("toProcess");

@@ -55,9 +55,8 @@ std::string_view intent_name(color::RenderingIntent intent) {
   return "relative";
 }
 
-CommandResult cmd_color_settings(Engine&, const json::Value& params) {
+CommandResult cmd_color_settings(Engine&, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "color.settings";
-  const engine::DeclaredView view(params);
   color::ColorSettings settings = color::get_color_settings();
   if (auto rgb = string_param(view, "rgb")) settings.rgb = *rgb;
   if (auto cmyk = string_param(view, "cmyk")) settings.cmyk = *cmyk;
@@ -80,9 +79,8 @@ CommandResult cmd_color_settings(Engine&, const json::Value& params) {
                               {"profiles", std::move(profiles)}});
 }
 
-CommandResult cmd_color_load_profile(Engine&, const json::Value& params) {
+CommandResult cmd_color_load_profile(Engine&, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "color.loadProfile";
-  const engine::DeclaredView view(params);
   const std::optional<std::string> path = string_param(view, "path");
   if (!path) return fail(invalid(kId, "`path` required"));
   auto bytes = engine::read_file_checked(*path);
@@ -93,9 +91,8 @@ CommandResult cmd_color_load_profile(Engine&, const json::Value& params) {
   return color_profile_entry_to_value(*loaded);
 }
 
-CommandResult cmd_color_convert(Engine&, const json::Value& params) {
+CommandResult cmd_color_convert(Engine&, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "color.convert";
-  const engine::DeclaredView view(params);
   const json::Value* given = view.value("color");
   auto colour = json::read_from_value<color::Color>(given ? *given : json::Value());
   if (!colour) return fail(invalid(kId, colour.error().message));

@@ -171,13 +171,12 @@ engine::CommandResult apply_object_color_2(Engine& engine, const ObjectColorRequ
   return json::Value::object({{"swatch", std::move(name)}});
 }
 
-engine::CommandResult apply_color_to_selection(Engine& engine, const color::Color& color, const json::Value& params) {
+engine::CommandResult apply_color_to_selection(Engine& engine, const color::Color& color, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "object.color";
-  const engine::DeclaredView view(params);
-  const bool stroke = string_param(view, "target") == "stroke";
+  const bool stroke = string_param(params, "target") == "stroke";
   bool text_route = false;
-  if (!view.value("ids") && !view.value("id")) {
-    if (true_param(view, "text")) {
+  if (!params.value("ids") && !params.value("id")) {
+    if (true_param(params, "text")) {
       text_route = true;
     } else {
       const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -191,7 +190,7 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
     ranges = engine::collect_selected_text_ranges(engine);
     if (ranges.empty()) return fail(invalid(kId, "select the text to colour"));
   } else {
-    auto resolved = engine::resolve_target_ids(engine, view);
+    auto resolved = engine::resolve_target_ids(engine, params);
     if (!resolved) return fail(resolved.error());
     ids = std::move(*resolved);
   }
@@ -204,19 +203,18 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
     const std::string name(swatch ? swatch->get_string().value_or("") : "");
     json::Value attrs = stroke ? json::Value::object({{"stroke", name}, {"strokeTint", 1.0}})
                                : json::Value::object({{"fill", name}, {"fillTint", 1.0}});
-    auto typed = engine::run_type_char(engine, attrs);
+    auto typed = engine::run_type_char(engine, engine::DeclaredView(attrs));
     if (!typed) return fail(typed.error());
   }
   return applied;
 }
 
-CommandResult cmd_object_color(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_object_color(Engine& engine, const engine::DeclaredView& view) {
   const json::Value* given = view.value("color");
   if (!given) return fail(invalid("object.color", "missing or bad color"));
   auto color = read_color_param_checked(*given);
   if (!color) return fail(invalid("object.color", with_reason("missing or bad color", color.error())));
-  return apply_color_to_selection(engine, *color, params);
+  return apply_color_to_selection(engine, *color, view);
 }
 
 }  // namespace qw::commands

@@ -60,6 +60,6 @@ engine::CommandResult apply_object_color_2(engine::Engine& engine, const ObjectC
 // The shared route of "object.color" and "color.sample": `params` holds
 // `target`, `ids`/`id` and `text`.
 engine::CommandResult apply_color_to_selection(engine::Engine& engine, const color::Color& color,
-                                               const json::Value& params);
+                                               const engine::DeclaredView& params);
 
 }  // namespace qw::commands

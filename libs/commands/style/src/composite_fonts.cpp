@@ -11,7 +11,7 @@ namespace qw::commands {
 
 using namespace style_detail;
 
-CommandResult cmd_style_composite_font_list(Engine& engine, const json::Value&) {
+CommandResult cmd_style_composite_font_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   json::Array fonts;
@@ -52,11 +52,10 @@ CommandResult apply_style_composite_font_set(Engine& engine, doc::CompositeFont 
 
 }  // namespace
 
-CommandResult cmd_style_composite_font_set(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_composite_font_set(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.compositeFont.set";
   // The record from its declared members, each entry by the stored
   // entry's codec (the declared reader filled in what an entry left out).
-  const engine::DeclaredView view(params);
   doc::CompositeFont font;
   font.name = std::string(view.text("name").value_or(""));
   for (const json::Value& given : view.list("entries")) {

@@ -73,7 +73,7 @@ void count_all_story_fonts(const doc::Styles& styles, const doc::Story& story, F
   for (const auto& note : story.extras->notes) count_story_fonts(styles, note->text, usage);
 }
 
-CommandResult cmd_font_list(Engine& engine, const json::Value&) {
+CommandResult cmd_font_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& document = *(*slot)->document;
@@ -168,9 +168,8 @@ CommandResult apply_font_replace(Engine& engine, const FontReplace& replace, boo
   return json::Value::object({{"changed", changed}});
 }
 
-CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
+CommandResult cmd_font_replace(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "font.replace";
-  const engine::DeclaredView view(params);
   FontReplace replace;
   auto family = string_param(view, "family");
   if (!family) return fail(invalid(kId, "missing family"));

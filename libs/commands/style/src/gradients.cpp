@@ -87,10 +87,9 @@ std::optional<Transform> spread_to_item(const doc::Document& document, ItemId id
   return item->xf.then(doc::item_parent_transform(document, *location)).invert();
 }
 
-Result<GradientRequest, CommandError> read_request(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+Result<GradientRequest, CommandError> read_request(Engine& engine, const engine::DeclaredView& params) {
   GradientRequest request;
-  if (auto kind = string_param(view, "kind")) {
+  if (auto kind = string_param(params, "kind")) {
     if (*kind == "linear")
       request.kind = color::GradientKind::kLinear;
     else if (*kind == "radial")
@@ -98,10 +97,10 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     else
       return fail(invalid(kId, fmt::format("unknown kind {}", *kind)));
   }
-  if (view.has("stops")) {
+  if (params.has("stops")) {
     std::vector<color::GradientStop> list;
     // Each stop's numbers come brought into their declared ranges.
-    for (const json::Value& given : view.list("stops")) {
+    for (const json::Value& given : params.list("stops")) {
       const engine::DeclaredView stop(given);
       const json::Value* c = given.is_object() ? stop.value("color") : nullptr;
       std::optional<color::Color> colour = c ? read_color_param(*c) : std::nullopt;
@@ -116,19 +115,19 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     });
     request.stops = std::move(list);
   }
-  request.reverse = true_param(view, "reverse");
+  request.reverse = true_param(params, "reverse");
   // Degrees within a turn either way (1e40 was kept: no sine of it is a
   // direction).
-  request.angle = engine::read_number_in_range(view, "angle", -360, 360, "\u00b0");
-  if (auto target = string_param(view, "target")) {
+  request.angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0");
+  if (auto target = string_param(params, "target")) {
     if (*target == "stroke")
       request.stroke = true;
     else if (*target != "fill")
       return fail(invalid(kId, fmt::format("unknown target {}", *target)));
   }
-  request.from = engine::read_point_param(view, "from");
-  request.to = engine::read_point_param(view, "to");
-  auto ids = engine::resolve_target_ids(engine, view);
+  request.from = engine::read_point_param(params, "from");
+  request.to = engine::read_point_param(params, "to");
+  auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
   request.ids = std::move(*ids);
   return request;
@@ -233,7 +232,7 @@ CommandResult apply_object_gradient(Engine& engine, const GradientRequest& reque
 
 }  // namespace
 
-CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
+CommandResult cmd_object_gradient(Engine& engine, const engine::DeclaredView& params) {
   auto request = read_request(engine, params);
   if (!request) return fail(request.error());
   return apply_object_gradient(engine, *request);

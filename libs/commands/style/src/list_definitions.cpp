@@ -21,8 +21,7 @@ json::Value lists_result(const doc::Document& document) {
   return json::Value::object({{"lists", std::move(lists)}});
 }
 
-CommandResult cmd_list_define(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_list_define(Engine& engine, const engine::DeclaredView& view) {
   const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid("list.define", "missing name"));
   const std::optional<std::string> renamed = string_param(view, "rename");
@@ -32,8 +31,7 @@ CommandResult cmd_list_define(Engine& engine, const json::Value& params) {
   return apply_list_define(engine, *name, flag ? flag->get_bool() : std::nullopt, renamed);
 }
 
-CommandResult cmd_list_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_list_delete(Engine& engine, const engine::DeclaredView& view) {
   const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid("list.delete", "missing name"));
   return apply_list_delete(engine, *name);

@@ -19,8 +19,7 @@ namespace qw::commands {
 
 using namespace style_detail;
 
-CommandResult cmd_style_object_create(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_style_object_create(Engine& engine, const engine::DeclaredView& view) {
   doc::ObjectStyle style;
   style.name = string_param(view, "name").value_or("Object Style 1");
   if (!engine::check_found_name("name", style.name)) return fail(engine::CommandError::message("bad name"));
@@ -45,9 +44,8 @@ CommandResult cmd_style_object_create(Engine& engine, const json::Value& params)
   return json::Value::object({{"name", std::move(name)}});
 }
 
-CommandResult cmd_style_object_apply(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_object_apply(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.object.apply";
-  const engine::DeclaredView view(params);
   const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(kId, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
@@ -142,9 +140,8 @@ CommandResult apply_style_export_tag(Engine& engine, const std::string& name, bo
 
 }  // namespace
 
-CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_group(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.group";
-  const engine::DeclaredView view(params);
   TextStyleKind kind = TextStyleKind::kParagraph;
   if (auto k = string_param(view, "kind")) {
     if (*k == "character")
@@ -172,9 +169,8 @@ CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
   return apply_style_group(engine, kind, names, trimmed);
 }
 
-CommandResult cmd_style_export_tag(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_export_tag(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.exportTag";
-  const engine::DeclaredView view(params);
   const std::optional<std::string> name = string_param(view, "style");
   if (!name) return fail(invalid(kId, "`style` required"));
   const bool character = true_param(view, "character");

@@ -75,11 +75,11 @@ std::optional<Sample> sample_item_color(const doc::Document& document, const doc
 
 }  // namespace
 
-CommandResult cmd_color_sample(Engine& engine, const json::Value& params) {
+CommandResult cmd_color_sample(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "color.sample";
-  const std::optional<Point> at = engine::read_point_param(engine::DeclaredView(params), "at");
+  const std::optional<Point> at = engine::read_point_param(params, "at");
   if (!at) return fail(invalid(kId, "missing at"));
-  auto spread_ref = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto spread_ref = engine::read_spread_param(params, kId);
   if (!spread_ref) return fail(spread_ref.error());
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -107,9 +107,9 @@ CommandResult cmd_color_sample(Engine& engine, const json::Value& params) {
   if (!sample) return fail(invalid(kId, "no placed image under the point"));
 
   const std::string hex = color::format_color_hex(sample->color);
-  json::Value forwarded = engine::clone_params_with_field(params, "color", hex);
+  json::Value forwarded = engine::clone_params_with_field(params.call(), "color", hex);
   std::optional<color::Color> colour = read_color_param(json::Value(hex));
-  auto result = apply_color_to_selection(engine, *colour, forwarded);
+  auto result = apply_color_to_selection(engine, *colour, engine::DeclaredView(forwarded));
   if (!result) return fail(result.error());
   result->set("color", hex);
   result->set("from", sample->item.value);

@@ -24,15 +24,14 @@ namespace {
 
 constexpr std::string_view kNewId = "strokeStyle.new";
 
-Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params) {
-  const engine::DeclaredView view(params);
-  const std::string type = string_param(view, "type").value_or("stripes");
+Result<doc::StrokeType, CommandError> read_stroke_kind(const engine::DeclaredView& params) {
+  const std::string type = string_param(params, "type").value_or("stripes");
   doc::StrokeType kind;
   if (type == "dot") {
     kind.value = doc::StrokeType::Unit<doc::StrokeKind::kDotted>{};
   } else if (type == "dash") {
     std::vector<double> pattern{12, 4};
-    if (const json::Value* given = view.value("pattern")) {
+    if (const json::Value* given = params.value("pattern")) {
       pattern.clear();
       // Each entry a length in points, from 0 to the largest page: one that
       // is not ("12", -5, 1e40) is refused by name rather than left out of
@@ -51,7 +50,7 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
     kind.value = doc::StrokeType::Dashed{std::move(pattern)};
   } else if (type == "stripes") {
     std::vector<doc::StrokeBand> bands;
-    const json::Value* given = engine::typed_member(view, "bands", engine::ParamType::Array);
+    const json::Value* given = engine::typed_member(params, "bands", engine::ParamType::Array);
     if (given && given->is_array())
       for (const auto& [start, width] : engine::collect_stroke_bands(*given->as_array())) bands.push_back({start, width});
     const bool fits = !bands.empty() && std::ranges::all_of(bands, [](const doc::StrokeBand& b) {
@@ -65,7 +64,7 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
   return kind;
 }
 
-CommandResult cmd_stroke_style_list(Engine& engine, const json::Value&) {
+CommandResult cmd_stroke_style_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   json::Array styles;
@@ -95,20 +94,18 @@ CommandResult apply_stroke_style_delete(Engine& engine, const std::string& name)
   return json::Value();
 }
 
-CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_stroke_style_new(Engine& engine, const engine::DeclaredView& view) {
   const std::string name = std::string(trim_ascii_space(string_param(view, "name").value_or("")));
   if (name.empty()) return fail(invalid(kNewId, "`name` required"));
   // A style is found again by its name (strokeStyle.delete, a stroke's
   // style): one holding a NUL could never be named.
   if (!engine::check_found_name("name", name)) return fail(invalid(kNewId, "bad name"));
-  auto kind = read_stroke_kind(params);
+  auto kind = read_stroke_kind(view);
   if (!kind) return fail(kind.error());
   return apply_stroke_style_new(engine, name, std::move(*kind));
 }
 
-CommandResult cmd_stroke_style_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_stroke_style_delete(Engine& engine, const engine::DeclaredView& view) {
   return apply_stroke_style_delete(engine, string_param(view, "name").value_or(""));
 }
 

@@ -60,9 +60,8 @@ CommandResult apply_swatch_load(Engine& engine, std::vector<doc::Swatch> loaded,
 
 }  // namespace
 
-CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
+CommandResult cmd_swatch_load(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "swatch.load";
-  const engine::DeclaredView view(params);
   engine::Bytes bytes;
   if (auto text = string_param(view, "base64")) {
     bytes = engine::decode_base64(*text);
@@ -87,9 +86,8 @@ CommandResult cmd_swatch_load(Engine& engine, const json::Value& params) {
   return apply_swatch_load(engine, std::move(*loaded), true_param(view, "replace"));
 }
 
-CommandResult cmd_swatch_save(Engine& engine, const json::Value& params) {
+CommandResult cmd_swatch_save(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "swatch.save";
-  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::vector<doc::Swatch>& all = (*slot)->document->swatches;

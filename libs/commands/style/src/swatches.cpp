@@ -235,9 +235,8 @@ CommandResult apply_swatch_add_to_swatches(Engine& engine, const std::string& wa
 
 }  // namespace
 
-CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_swatch_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "swatch.create";
-  const engine::DeclaredView view(params);
   const json::Value* given = view.value("color");
   if (!given) return fail(invalid(kId, "missing color"));
   auto color = read_color_param_checked(*given);
@@ -248,15 +247,14 @@ CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
   return apply_swatch_create(engine, wanted, *color, spot);
 }
 
-CommandResult cmd_swatch_delete(Engine& engine, const json::Value& params) {
-  return apply_swatch_delete(engine, string_param(engine::DeclaredView(params), "name").value_or(""));
+CommandResult cmd_swatch_delete(Engine& engine, const engine::DeclaredView& params) {
+  return apply_swatch_delete(engine, string_param(params, "name").value_or(""));
 }
 
-CommandResult cmd_swatch_add_unnamed(Engine& engine, const json::Value&) { return apply_swatch_add_unnamed(engine); }
+CommandResult cmd_swatch_add_unnamed(Engine& engine, const engine::DeclaredView&) { return apply_swatch_add_unnamed(engine); }
 
-CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& params) {
+CommandResult cmd_swatch_add_to_swatches(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "swatch.addToSwatches";
-  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   std::optional<std::string> wanted = string_param(view, "swatch");

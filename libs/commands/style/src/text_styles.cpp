@@ -35,7 +35,7 @@ bool has_style(const std::vector<T>& styles, std::string_view name) {
 // The answer of "type.selectionAttrs": the resolved attributes at the
 // selection; nothing when there is no text there.
 std::optional<json::Value> selection_attrs(Engine& engine) {
-  auto result = engine::cmd_type_selection_attrs(engine, json::Value::empty_object());
+  auto result = engine::cmd_type_selection_attrs(engine, engine::DeclaredView(json::Value::empty_object()));
   if (!result || result->is_null()) return std::nullopt;
   return std::move(*result);
 }
@@ -109,9 +109,8 @@ CommandResult apply_style_paragraph_create(Engine& engine, ParagraphStyleRequest
 
 }  // namespace
 
-CommandResult cmd_style_character_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_character_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.character.create";
-  const engine::DeclaredView view(params);
   const std::string wanted = string_param(view, "name").value_or("Character Style 1");
   if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
   auto chars = read_char_attrs_param(kId, view);
@@ -142,9 +141,8 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
   return apply_style_character_create(engine, {wanted, std::move(based_on), std::move(*chars)});
 }
 
-CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_paragraph_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.paragraph.create";
-  const engine::DeclaredView view(params);
   const std::string wanted = string_param(view, "name").value_or("Paragraph Style 1");
   if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
   auto para = read_para_attrs_object(kId, view);
@@ -240,7 +238,7 @@ CommandResult apply_style_paragraph_edit(Engine& engine, const engine::DeclaredV
   if (renamed && *renamed != name && has_style(styles.paragraph, *renamed))
     return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
   const doc::ResolvedParagraph base = doc::resolve_paragraph_style(styles, name);
-  auto para = engine::read_para_attrs_param(kId, "para", engine::DeclaredView(params), base.para);
+  auto para = engine::read_para_attrs_param(kId, "para", params, base.para);
   if (!para) return fail(para.error());
   doc::Styles& mut = doc::styles_make_mut(edit->document);
   auto style = std::ranges::find_if(mut.paragraph, [&](const auto& s) { return s.name == name; });
@@ -257,9 +255,8 @@ CommandResult apply_style_paragraph_edit(Engine& engine, const engine::DeclaredV
 
 }  // namespace
 
-CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_character_edit(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.character.edit";
-  const engine::DeclaredView view(params);
   const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(kId, "missing name"));
   if (*name == doc::kNoCharacterStyle) return fail(invalid(kId, "[None] can't be edited"));
@@ -292,9 +289,8 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
   return apply_style_character_edit(engine, *name, *patch, cleared, renamed, based_on);
 }
 
-CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_paragraph_edit(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.paragraph.edit";
-  const engine::DeclaredView view(params);
   const std::optional<std::string> name = string_param(view, "name");
   if (!name) return fail(invalid(kId, "missing name"));
   auto patch = read_char_attrs_param(kId, view);
@@ -326,9 +322,8 @@ struct StyleApplication {
 // The style "name" names, which the document must have, and the
 // selection's text ranges it goes to.
 Result<StyleApplication, CommandError> read_style_application(Engine& engine, std::string_view id,
-                                                               const json::Value& params, bool paragraph) {
-  const engine::DeclaredView view(params);
-  const std::optional<std::string> name = string_param(view, "name");
+                                                               const engine::DeclaredView& params, bool paragraph) {
+  const std::optional<std::string> name = string_param(params, "name");
   if (!name) return fail(invalid(id, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -374,14 +369,14 @@ CommandResult apply_style_paragraph_apply(Engine& engine, const std::vector<Text
 
 }  // namespace
 
-CommandResult cmd_style_character_apply(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_character_apply(Engine& engine, const engine::DeclaredView& params) {
   auto application = read_style_application(engine, "style.character.apply", params, false);
   if (!application) return fail(application.error());
   return apply_style_character_apply(engine, application->ranges, application->name);
 }
 
-CommandResult cmd_style_paragraph_apply(Engine& engine, const json::Value& params) {
-  const bool clear = true_param(engine::DeclaredView(params), "clearOverrides");
+CommandResult cmd_style_paragraph_apply(Engine& engine, const engine::DeclaredView& params) {
+  const bool clear = true_param(params, "clearOverrides");
   auto application = read_style_application(engine, "style.paragraph.apply", params, true);
   if (!application) return fail(application.error());
   return apply_style_paragraph_apply(engine, application->ranges, application->name, clear);
@@ -430,14 +425,13 @@ struct StyleDeletion {
 
 // "name" and "replaceWith" (by default the basic paragraph style or no
 // character style); a built-in style can't go, nor take its own place.
-Result<StyleDeletion, CommandError> read_style_deletion(const json::Value& params, TextStyleKind kind) {
-  const engine::DeclaredView view(params);
+Result<StyleDeletion, CommandError> read_style_deletion(const engine::DeclaredView& params, TextStyleKind kind) {
   const bool paragraph = kind == TextStyleKind::kParagraph;
   const std::string_view id = paragraph ? "style.paragraph.delete" : "style.character.delete";
-  const std::optional<std::string> name = string_param(view, "name");
+  const std::optional<std::string> name = string_param(params, "name");
   if (!name || name->empty()) return fail(invalid(id, "missing name"));
   const std::string replacement =
-      string_param(view, "replaceWith")
+      string_param(params, "replaceWith")
           .value_or(std::string(paragraph ? doc::kBasicParagraph : doc::kNoCharacterStyle));
   if (name->starts_with('[')) return fail(invalid(id, "built-in styles can't be deleted"));
   if (replacement == *name) return fail(invalid(id, "`replaceWith` can't be the deleted style"));
@@ -446,13 +440,13 @@ Result<StyleDeletion, CommandError> read_style_deletion(const json::Value& param
 
 }  // namespace
 
-CommandResult cmd_style_character_delete(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_character_delete(Engine& engine, const engine::DeclaredView& params) {
   auto deletion = read_style_deletion(params, TextStyleKind::kCharacter);
   if (!deletion) return fail(deletion.error());
   return apply_style_character_delete(engine, deletion->name, deletion->replacement);
 }
 
-CommandResult cmd_style_paragraph_delete(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_paragraph_delete(Engine& engine, const engine::DeclaredView& params) {
   auto deletion = read_style_deletion(params, TextStyleKind::kParagraph);
   if (!deletion) return fail(deletion.error());
   return apply_style_paragraph_delete(engine, deletion->name, deletion->replacement);
@@ -460,7 +454,7 @@ CommandResult cmd_style_paragraph_delete(Engine& engine, const json::Value& para
 
 // ---- list ----
 
-CommandResult cmd_style_list(Engine& engine, const json::Value&) {
+CommandResult cmd_style_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Styles& styles = *(*slot)->document->styles;

@@ -207,9 +207,8 @@ void propagate_table_styles(doc::Document& doc, const std::vector<std::string>& 
 
 }  // namespace
 
-CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_cell_create(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "style.cell.create";
-  const engine::DeclaredView view(params);
   doc::CellStyle style;
   style.name = std::string(string_member(view, "name").value_or("Cell Style 1"));
   if (!engine::check_found_name("name", style.name)) return fail(invalid(kName, "bad name"));
@@ -232,7 +231,7 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
     if (!cell->text.paras.empty()) style.paragraph_style = cell->text.paras.front().style;
   }
   CommandError error;
-  if (!read_cell_style_params(engine::DeclaredView(params), style, kName, error)) return fail(error);
+  if (!read_cell_style_params(view, style, kName, error)) return fail(error);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
@@ -242,9 +241,9 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
   return finish_table_edit(engine, *edit, std::move(result), false);
 }
 
-CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_cell_edit(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kName = "style.cell.edit";
-  const std::optional<std::string_view> name = string_member(engine::DeclaredView(params), "name");
+  const std::optional<std::string_view> name = string_member(params, "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
@@ -253,14 +252,13 @@ CommandResult cmd_style_cell_edit(Engine& engine, const json::Value& params) {
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   auto it = std::ranges::find_if(styles.cell, [&](const doc::CellStyle& s) { return s.name == *name; });
   CommandError error;
-  if (!read_cell_style_params(engine::DeclaredView(params), *it, kName, error)) return fail(error);
+  if (!read_cell_style_params(params, *it, kName, error)) return fail(error);
   propagate_cell_styles(edit->doc, cell_styles_derived_from(styles, *name));
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
-CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_cell_apply(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "style.cell.apply";
-  const engine::DeclaredView view(params);
   const std::optional<std::string_view> name = string_member(view, "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
@@ -286,11 +284,11 @@ CommandResult cmd_style_cell_apply(Engine& engine, const json::Value& params) {
 
 namespace qw::commands::table {
 
-CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_table_create(Engine& engine, const engine::DeclaredView& params) {
   doc::TableStyle style;
-  style.name = std::string(string_member(engine::DeclaredView(params), "name").value_or("Table Style 1"));
+  style.name = std::string(string_member(params, "name").value_or("Table Style 1"));
   if (!engine::check_found_name("name", style.name)) return fail(invalid("style.table.create", "bad name"));
-  read_table_style_params(engine::DeclaredView(params), style);
+  read_table_style_params(params, style);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
@@ -300,9 +298,9 @@ CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) 
   return finish_table_edit(engine, *edit, std::move(result), false);
 }
 
-CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_table_edit(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kName = "style.table.edit";
-  const std::optional<std::string_view> name = string_member(engine::DeclaredView(params), "name");
+  const std::optional<std::string_view> name = string_member(params, "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
@@ -310,14 +308,13 @@ CommandResult cmd_style_table_edit(Engine& engine, const json::Value& params) {
     return fail(invalid(kName, fmt::format("no table style `{}`", *name)));
   doc::Styles& styles = doc::styles_make_mut(edit->doc);
   auto it = std::ranges::find_if(styles.table, [&](const doc::TableStyle& s) { return s.name == *name; });
-  read_table_style_params(engine::DeclaredView(params), *it);
+  read_table_style_params(params, *it);
   propagate_table_styles(edit->doc, table_styles_derived_from(styles, *name));
   return finish_table_edit(engine, *edit, json::Value(), false);
 }
 
-CommandResult cmd_style_table_apply(Engine& engine, const json::Value& params) {
+CommandResult cmd_style_table_apply(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "style.table.apply";
-  const engine::DeclaredView view(params);
   const std::optional<std::string_view> name = string_member(view, "name");
   if (!name) return fail(invalid(kName, "missing name"));
   auto slot = engine::get_active_document_slot(engine);

@@ -164,8 +164,7 @@ Result<engine::TextCaret, CommandError> caret_outside_cells(Engine& engine, std:
 
 }  // namespace
 
-CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_insert(Engine& engine, const engine::DeclaredView& view) {
   auto caret = caret_outside_cells(engine, "table.insert", "no insertion point", "tables can't be nested in cells");
   if (!caret) return fail(caret.error());
 
@@ -179,8 +178,7 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
   return apply_table_insert(engine, *caret, {rows, cols, header, footer, width});
 }
 
-CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_convert_from_text(Engine& engine, const engine::DeclaredView& view) {
   auto caret = caret_outside_cells(engine, "table.convertFromText", "no text selected", "select text outside tables");
   if (!caret) return fail(caret.error());
   const char separator = string_member(view, "columnSeparator") == "comma" ? ',' : '\t';
@@ -189,8 +187,7 @@ CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& par
   return apply_table_convert_from_text(engine, *caret, separator, width);
 }
 
-CommandResult cmd_table_convert_to_text(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_convert_to_text(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.convertToText";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());

@@ -107,8 +107,7 @@ CommandResult apply_table_drop_cells(Engine& engine, const engine::CellSelection
 
 }  // namespace
 
-CommandResult cmd_table_drop_cells(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_drop_cells(Engine& engine, const engine::DeclaredView& view) {
   const std::optional<std::uint64_t> frame = commands::table::uint_member(view, "frame");
   if (!frame) return fail(invalid(kName, "`frame` required"));
   auto from = read_required_point_param(view, "from");

@@ -65,8 +65,7 @@ CommandResult apply_table_place_graphic(Engine& engine, const TableTarget& targe
 
 }  // namespace
 
-CommandResult cmd_table_place_graphic(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_place_graphic(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.placeGraphic";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());

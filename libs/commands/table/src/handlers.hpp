@@ -4,7 +4,7 @@
 
 namespace qw::commands::table {
 
-#define QW_TABLE_HANDLER(name) CommandResult name(Engine& engine, const json::Value& params)
+#define QW_TABLE_HANDLER(name) CommandResult name(Engine& engine, const engine::DeclaredView& params)
 QW_TABLE_HANDLER(cmd_table_insert);
 QW_TABLE_HANDLER(cmd_table_convert_from_text);
 QW_TABLE_HANDLER(cmd_table_convert_to_text);

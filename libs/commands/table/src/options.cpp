@@ -121,9 +121,8 @@ std::optional<doc::AltFills> read_alt_fills_param(const engine::DeclaredView& pa
 
 }  // namespace
 
-CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
+CommandResult cmd_table_set_cell(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.setCell";
-  const engine::DeclaredView view(params);
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
   const std::optional<std::string_view> fill = string_member(view, "fill");
@@ -214,7 +213,7 @@ std::optional<std::string> unknown_record_member(const engine::DeclaredView& par
   return std::nullopt;
 }
 
-CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_table_options(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.options";
   // The border and the alternating fills are read as strictly as the
   // options: a member they do not have is refused by name with the table
@@ -222,7 +221,6 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   static constexpr std::string_view kBorderKeys[] = {"weight", "color", "tint", "type"};
   static constexpr std::string_view kAltKeys[] = {"first",     "firstColor", "firstTint", "next",
                                                   "nextColor", "nextTint",   "skipFirst", "skipLast"};
-  const engine::DeclaredView view(params);
   for (auto [name, keys] : {std::pair{std::string_view("border"), std::span<const std::string_view>(kBorderKeys)},
                             std::pair{std::string_view("altRows"), std::span<const std::string_view>(kAltKeys)},
                             std::pair{std::string_view("altCols"), std::span<const std::string_view>(kAltKeys)}})
@@ -286,9 +284,9 @@ CommandResult apply_table_text_cell(Engine& engine, const TableTarget& target) {
 
 }  // namespace
 
-CommandResult cmd_table_text_cell(Engine& engine, const json::Value& params) {
+CommandResult cmd_table_text_cell(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kName = "table.textCell";
-  auto target = resolve_table_target(engine, engine::DeclaredView(params), kName);
+  auto target = resolve_table_target(engine, params, kName);
   if (!target) return fail(target.error());
   return apply_table_text_cell(engine, *target);
 }
@@ -315,9 +313,8 @@ CommandResult apply_table_distribute_rows(Engine& engine, const TableTarget& tar
 
 }  // namespace
 
-CommandResult cmd_table_distribute_rows(Engine& engine, const json::Value& params) {
+CommandResult cmd_table_distribute_rows(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.distributeRows";
-  const engine::DeclaredView view(params);
   if (const json::Value* rows = member(view, "rows")) {
     const bool two = rows->is_array() && rows->size() == 2 && (*rows)[0].is_integer() && (*rows)[0].get_u64() &&
                      (*rows)[1].is_integer() && (*rows)[1].get_u64();

@@ -138,8 +138,7 @@ CommandResult move_table_caret(Engine& engine, bool forward) {
 
 }  // namespace
 
-CommandResult cmd_table_get(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_get(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.get";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
@@ -176,19 +175,19 @@ CommandResult cmd_table_get(Engine& engine, const json::Value& params) {
   });
 }
 
-CommandResult cmd_table_select(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::DeclaredView(params), std::nullopt);
+CommandResult cmd_table_select(Engine& engine, const engine::DeclaredView& params) {
+  return run_select(engine, params, std::nullopt);
 }
-CommandResult cmd_table_select_table(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::DeclaredView(params), "table");
+CommandResult cmd_table_select_table(Engine& engine, const engine::DeclaredView& params) {
+  return run_select(engine, params, "table");
 }
-CommandResult cmd_table_select_row(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::DeclaredView(params), "row");
+CommandResult cmd_table_select_row(Engine& engine, const engine::DeclaredView& params) {
+  return run_select(engine, params, "row");
 }
-CommandResult cmd_table_select_column(Engine& engine, const json::Value& params) {
-  return run_select(engine, engine::DeclaredView(params), "column");
+CommandResult cmd_table_select_column(Engine& engine, const engine::DeclaredView& params) {
+  return run_select(engine, params, "column");
 }
-CommandResult cmd_table_next_cell(Engine& engine, const json::Value&) { return move_table_caret(engine, true); }
-CommandResult cmd_table_prev_cell(Engine& engine, const json::Value&) { return move_table_caret(engine, false); }
+CommandResult cmd_table_next_cell(Engine& engine, const engine::DeclaredView&) { return move_table_caret(engine, true); }
+CommandResult cmd_table_prev_cell(Engine& engine, const engine::DeclaredView&) { return move_table_caret(engine, false); }
 
 }  // namespace qw::commands::table

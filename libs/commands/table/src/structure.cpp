@@ -208,30 +208,29 @@ CommandResult run_split_cells(Engine& engine, const engine::DeclaredView& view, 
 
 using View = engine::DeclaredView;
 
-CommandResult cmd_table_insert_row(Engine& e, const json::Value& p) { return run_insert_rows(e, View(p), std::nullopt); }
-CommandResult cmd_table_insert_row_above(Engine& e, const json::Value& p) { return run_insert_rows(e, View(p), Side::kBefore); }
-CommandResult cmd_table_insert_row_below(Engine& e, const json::Value& p) { return run_insert_rows(e, View(p), Side::kAfter); }
-CommandResult cmd_table_insert_column(Engine& e, const json::Value& p) { return run_insert_columns(e, View(p), std::nullopt); }
-CommandResult cmd_table_insert_column_left(Engine& e, const json::Value& p) {
+CommandResult cmd_table_insert_row(Engine& e, const engine::DeclaredView& p) { return run_insert_rows(e, View(p), std::nullopt); }
+CommandResult cmd_table_insert_row_above(Engine& e, const engine::DeclaredView& p) { return run_insert_rows(e, View(p), Side::kBefore); }
+CommandResult cmd_table_insert_row_below(Engine& e, const engine::DeclaredView& p) { return run_insert_rows(e, View(p), Side::kAfter); }
+CommandResult cmd_table_insert_column(Engine& e, const engine::DeclaredView& p) { return run_insert_columns(e, View(p), std::nullopt); }
+CommandResult cmd_table_insert_column_left(Engine& e, const engine::DeclaredView& p) {
   return run_insert_columns(e, View(p), Side::kBefore);
 }
-CommandResult cmd_table_insert_column_right(Engine& e, const json::Value& p) {
+CommandResult cmd_table_insert_column_right(Engine& e, const engine::DeclaredView& p) {
   return run_insert_columns(e, View(p), Side::kAfter);
 }
-CommandResult cmd_table_delete_row(Engine& e, const json::Value& p) { return delete_rows_or_columns(e, View(p), true); }
-CommandResult cmd_table_delete_column(Engine& e, const json::Value& p) { return delete_rows_or_columns(e, View(p), false); }
+CommandResult cmd_table_delete_row(Engine& e, const engine::DeclaredView& p) { return delete_rows_or_columns(e, View(p), true); }
+CommandResult cmd_table_delete_column(Engine& e, const engine::DeclaredView& p) { return delete_rows_or_columns(e, View(p), false); }
 
-CommandResult cmd_table_delete(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_delete(Engine& engine, const engine::DeclaredView& view) {
   auto target = resolve_table_target(engine, view, "table.delete");
   if (!target) return fail(target.error());
   return apply_table_delete(engine, *target);
 }
 
-CommandResult cmd_table_move_row(Engine& e, const json::Value& p) { return run_move_row_or_column(e, View(p), true); }
-CommandResult cmd_table_move_column(Engine& e, const json::Value& p) { return run_move_row_or_column(e, View(p), false); }
-CommandResult cmd_table_split_horizontally(Engine& e, const json::Value& p) { return run_split_cells(e, View(p), true); }
-CommandResult cmd_table_split_vertically(Engine& e, const json::Value& p) { return run_split_cells(e, View(p), false); }
+CommandResult cmd_table_move_row(Engine& e, const engine::DeclaredView& p) { return run_move_row_or_column(e, View(p), true); }
+CommandResult cmd_table_move_column(Engine& e, const engine::DeclaredView& p) { return run_move_row_or_column(e, View(p), false); }
+CommandResult cmd_table_split_horizontally(Engine& e, const engine::DeclaredView& p) { return run_split_cells(e, View(p), true); }
+CommandResult cmd_table_split_vertically(Engine& e, const engine::DeclaredView& p) { return run_split_cells(e, View(p), false); }
 
 namespace {
 
@@ -251,8 +250,7 @@ CommandResult apply_table_merge(Engine& engine, const TableTarget& target) {
 
 }  // namespace
 
-CommandResult cmd_table_merge(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_merge(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.merge";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
@@ -273,8 +271,7 @@ CommandResult apply_table_unmerge(Engine& engine, const TableTarget& target) {
 
 }  // namespace
 
-CommandResult cmd_table_unmerge(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_unmerge(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.unmerge";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
@@ -317,8 +314,7 @@ CommandResult apply_table_sort_rows(Engine& engine, const TableTarget& target, s
 
 }  // namespace
 
-CommandResult cmd_table_sort_rows(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_sort_rows(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.sortRows";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
@@ -342,8 +338,7 @@ CommandResult apply_table_set_column_width(Engine& engine, const TableTarget& ta
 
 }  // namespace
 
-CommandResult cmd_table_set_column_width(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_set_column_width(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.setColumnWidth";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
@@ -369,8 +364,7 @@ CommandResult apply_table_set_row_height(Engine& engine, const TableTarget& targ
 
 }  // namespace
 
-CommandResult cmd_table_set_row_height(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_set_row_height(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.setRowHeight";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
@@ -405,8 +399,7 @@ CommandResult apply_table_distribute_columns(Engine& engine, const TableTarget& 
 
 }  // namespace
 
-CommandResult cmd_table_distribute_columns(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_table_distribute_columns(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kName = "table.distributeColumns";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());

@@ -119,7 +119,7 @@ std::size_t vertical_move(const ComposedStory& text, std::size_t pos, bool down)
 
 }  // namespace
 
-CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_move(Engine& engine, const engine::DeclaredView& view) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
@@ -128,7 +128,6 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
   const doc::TextSubTarget sub = sub_target_of(caret);
   const doc::Story* target = doc::text_target(*slot.document, caret.story, sub);
   if (!target) return fail(no_such_story(caret.story));
-  const engine::DeclaredView view(params);
   const bool extend = view.flag("extend").value_or(false);
   const bool word = view.flag("word").value_or(false);
   const std::optional<std::string_view> dir_name = engine::text_member(view, "dir");

@@ -196,8 +196,8 @@ CommandResult apply_type_change_case(Engine& engine, const std::vector<engine::T
 
 }  // namespace
 
-CommandResult cmd_type_change_case(Engine& engine, const json::Value& params) {
-  const std::string name(engine::text_member(engine::DeclaredView(params), "case").value_or("upper"));
+CommandResult cmd_type_change_case(Engine& engine, const engine::DeclaredView& params) {
+  const std::string name(engine::text_member(params, "case").value_or("upper"));
   const std::optional<TextCase> text_case = text_case_from_name(name);
   if (!text_case) return fail(engine::invalid_params_error_owned("type.changeCase", fmt::format("unknown case `{}`", name)));
   return apply_type_change_case(engine, engine::collect_selected_text_ranges(engine), *text_case);

@@ -8,9 +8,9 @@
 
 namespace qw::commands {
 
-CommandResult cmd_text_compose(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_compose(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "text.compose";
-  const std::string text = engine::read_text_param_normalized(engine::DeclaredView(params), "text");
+  const std::string text = engine::read_text_param_normalized(params, "text");
   engine::abort_pending_interaction(engine);
   if (text.empty()) return json::Value(nullptr);
   const engine::DocumentSlot* slot = engine::active_slot(engine);

@@ -172,9 +172,9 @@ Result<std::vector<FeatureSetting>, engine::CommandError> read_feature_switches(
 
 }  // namespace
 
-CommandResult cmd_type_feature(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_feature(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "type.feature";
-  const json::Object* map = engine::DeclaredView(params).members("features");
+  const json::Object* map = params.members("features");
   if (!map) return fail(engine::invalid_params_error(kId, "missing features: a map of tags to true or false"));
   auto settings = read_feature_switches(*map);
   if (!settings) return fail(settings.error());
@@ -184,7 +184,7 @@ CommandResult cmd_type_feature(Engine& engine, const json::Value& params) {
   return apply_type_feature(engine, ranges, *settings);
 }
 
-CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_open_type(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "type.openType";
   auto chars = selection_chars(engine);
   if (!chars) return fail(chars.error());
@@ -192,7 +192,6 @@ CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
   if (const json::Value* features = chars->find("otfFeatures"); features && features->is_array())
     for (const json::Value& entry : *features->as_array())
       if (const std::string* tag = entry.as_string()) list.push_back(*tag);
-  const engine::DeclaredView view(params);
   if (const std::optional<std::string_view> feature = engine::text_member(view, "feature")) {
     const std::string tag(*feature);
     if (!is_plain_tag(tag)) return fail(engine::invalid_params_error_owned(kId, fmt::format("bad feature tag `{}`", tag)));
@@ -220,7 +219,7 @@ CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
   return json::Value::object({{"features", std::move(written)}, {"figures", doc::figure_style_of(list)}});
 }
 
-CommandResult cmd_type_open_type_features(Engine& engine, const json::Value&) {
+CommandResult cmd_type_open_type_features(Engine& engine, const engine::DeclaredView&) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   const doc::Document& document = *(*found)->document;

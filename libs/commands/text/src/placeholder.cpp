@@ -131,10 +131,9 @@ std::optional<std::string> check_fill_with_placeholder(const Engine& engine) {
   return refused;
 }
 
-CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_fill_with_placeholder(Engine& engine, const engine::DeclaredView& view) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
-  const engine::DeclaredView view(params);
   std::optional<StoryId> story;
   const std::optional<ItemId> frame = frame_to_fill(*slot, view);
   if (!frame && view.has("frame"))

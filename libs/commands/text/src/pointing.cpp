@@ -257,30 +257,29 @@ CommandResult select_range_at_point(Engine& engine, const engine::DeclaredView& 
 
 }  // namespace
 
-CommandResult cmd_text_select_word(Engine& engine, const json::Value& params) {
-  return select_text_unit_at_point(engine, engine::DeclaredView(params), "word");
+CommandResult cmd_text_select_word(Engine& engine, const engine::DeclaredView& params) {
+  return select_text_unit_at_point(engine, params, "word");
 }
 
-CommandResult cmd_text_select_at(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_text_select_at(Engine& engine, const engine::DeclaredView& view) {
   return select_text_unit_at_point(engine, view, engine::text_member(view, "unit").value_or("word"));
 }
 
-CommandResult cmd_text_select_sentence(Engine& engine, const json::Value& params) {
-  return select_range_at_point(engine, engine::DeclaredView(params), "text.selectSentence", sentence_bounds_at);
+CommandResult cmd_text_select_sentence(Engine& engine, const engine::DeclaredView& params) {
+  return select_range_at_point(engine, params, "text.selectSentence", sentence_bounds_at);
 }
 
-CommandResult cmd_text_select_paragraph(Engine& engine, const json::Value& params) {
-  return select_range_at_point(engine, engine::DeclaredView(params), "text.selectParagraph", paragraph_bounds_at);
+CommandResult cmd_text_select_paragraph(Engine& engine, const engine::DeclaredView& params) {
+  return select_range_at_point(engine, params, "text.selectParagraph", paragraph_bounds_at);
 }
 
-CommandResult cmd_text_select_story(Engine& engine, const json::Value& params) {
-  return select_range_at_point(engine, engine::DeclaredView(params), "text.selectStory", [](std::string_view text, std::size_t) {
+CommandResult cmd_text_select_story(Engine& engine, const engine::DeclaredView& params) {
+  return select_range_at_point(engine, params, "text.selectStory", [](std::string_view text, std::size_t) {
     return std::pair<std::size_t, std::size_t>{0, text.size()};
   });
 }
 
-CommandResult cmd_text_exit_to_frame(Engine& engine, const json::Value&) {
+CommandResult cmd_text_exit_to_frame(Engine& engine, const engine::DeclaredView&) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
@@ -298,12 +297,12 @@ CommandResult cmd_text_exit_to_frame(Engine& engine, const json::Value&) {
   return json::Value(nullptr);
 }
 
-CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params) {
-  return place_or_extend_caret(engine, engine::DeclaredView(params), false);
+CommandResult cmd_text_place_caret(Engine& engine, const engine::DeclaredView& params) {
+  return place_or_extend_caret(engine, params, false);
 }
 
-CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params) {
-  return place_or_extend_caret(engine, engine::DeclaredView(params), true);
+CommandResult cmd_text_extend_to(Engine& engine, const engine::DeclaredView& params) {
+  return place_or_extend_caret(engine, params, true);
 }
 
 }  // namespace qw::commands
@@ -337,12 +336,11 @@ CommandResult apply_text_release(Engine& engine, const TextHit& hit, std::size_t
 
 }  // namespace
 
-CommandResult cmd_text_release(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_release(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "text.release";
   const bool pressed_in_selection = engine.press_in_selection;
   engine.press_in_selection = false;
   if (!pressed_in_selection) return json::Value(nullptr);
-  const engine::DeclaredView view(params);
   const std::optional<std::uint64_t> frame = read_frame(view);
   if (!frame) return fail(engine::invalid_params_error(kId, "missing frame"));
   const Point point = engine::read_point_param(view, "point").value_or(Point{0, 0});

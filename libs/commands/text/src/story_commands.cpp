@@ -68,10 +68,10 @@ void keep_caret_in_story(engine::SelectionState& selection, const doc::Document&
   caret.focus = doc::normalize_offset(story->text, caret.focus);
 }
 
-CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
+CommandResult cmd_story_get(Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const std::optional<StoryId> id = story_from_params_or_selection(engine, engine::DeclaredView(params));
+  const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
   if (!id) return fail(engine::invalid_params_error("story.get", "no story"));
   const doc::Document& document = *(*slot)->document;
   std::optional<json::Value> summary = doc::story_summary(document, *id);
@@ -146,11 +146,10 @@ CommandResult apply_story_replace_range(Engine& engine, StoryId id, std::uint64_
 
 }  // namespace
 
-CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params) {
+CommandResult cmd_story_set_direction(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "story.setDirection";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const engine::DeclaredView view(params);
   const std::optional<StoryId> id = story_from_params_or_selection(engine, view);
   if (!id) return fail(engine::invalid_params_error(kId, "no story"));
   const json::Value* given = view.value("direction");
@@ -160,15 +159,13 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
   return apply_story_set_direction(engine, *id, *direction);
 }
 
-CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_story_set_text(Engine& engine, const engine::DeclaredView& view) {
   const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.setText", "missing story"));
   return apply_story_set_text(engine, StoryId{*id}, engine::read_text_param_normalized(view, "text"));
 }
 
-CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_story_replace_range(Engine& engine, const engine::DeclaredView& view) {
   const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
   if (!id) return fail(engine::invalid_params_error("story.replaceRange", "missing story"));
   auto start_given = offset_param(view, "start", "story.replaceRange");

@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::string_view kEditMenu[] = {"Edit"};
 
-std::optional<std::uint64_t> story_param(const json::Value& params) {
-  return engine::uint_member(engine::DeclaredView(params), "story");
+std::optional<std::uint64_t> story_param(const engine::DeclaredView& params) {
+  return engine::uint_member(params, "story");
 }
 
 engine::CommandError no_story(std::uint64_t id) {
@@ -187,18 +187,18 @@ CommandResult apply_story_unlink(Engine& engine, std::uint64_t id) {
 
 }  // namespace
 
-CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params) {
+CommandResult cmd_story_place_and_link(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "story.placeAndLink";
   const std::optional<std::uint64_t> parent = story_param(params);
   if (!parent) return fail(engine::invalid_params_error(kId, "missing story"));
-  const std::optional<Box> rect = engine::read_rect_param(engine::DeclaredView(params), "rect");
+  const std::optional<Box> rect = engine::read_rect_param(params, "rect");
   if (!rect) return fail(engine::invalid_params_error(kId, "missing rect"));
-  auto spread = engine::read_spread_param(engine::DeclaredView(params), kId);
+  auto spread = engine::read_spread_param(params, kId);
   if (!spread) return fail(spread.error());
   return apply_story_place_and_link(engine, *parent, *rect, *spread);
 }
 
-CommandResult cmd_story_links(Engine& engine, const json::Value&) {
+CommandResult cmd_story_links(Engine& engine, const engine::DeclaredView&) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   json::Array out;
@@ -207,7 +207,7 @@ CommandResult cmd_story_links(Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
+CommandResult cmd_story_update_link(Engine& engine, const engine::DeclaredView& params) {
   const std::optional<std::uint64_t> only = story_param(params);
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -216,7 +216,7 @@ CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
   return apply_story_update_link(engine, only);
 }
 
-CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
+CommandResult cmd_story_unlink(Engine& engine, const engine::DeclaredView& params) {
   const std::optional<std::uint64_t> id = story_param(params);
   if (!id) return fail(engine::invalid_params_error("story.unlink", "missing story"));
   return apply_story_unlink(engine, *id);

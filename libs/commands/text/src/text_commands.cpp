@@ -188,11 +188,11 @@ std::vector<engine::CommandDescriptor> text_commands() {
        "counts 2 or 3)",
        require_document, cmd_text_select, true, false, "anchor focus", &kSelect},
       {std::nullopt, "text.insert", "Type", {}, "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text",
-       require_insertion_point, cmd_text_insert, true, true, {}, &kInsert},
+       require_insertion_point, cmd_text_insert, true, true, {}, &kInsert, {.joins_typing = true}},
       {std::nullopt, "text.compose", "Compose Text", {},
        "{text} \u2014 input-method text being composed (a dead key's accent), shown at the caret in the text's format "
        "until text.insert types the result; \"\" drops it",
-       require_document, cmd_text_compose, false, false, {}, &kTextOnly},
+       require_document, cmd_text_compose, false, false, {}, &kTextOnly, {.keeps_interaction = true}},
       {std::nullopt, "text.delete", "Delete Text", {}, "{forward?: bool, word?: bool}", require_insertion_point,
        cmd_text_delete, true, true, {}, &kDelete},
       {std::nullopt, "text.move", "Move Caret", {},

@@ -14,16 +14,16 @@ namespace qw::commands {
 namespace {
 
 // The "attrs" member when the parameters hold one, else the parameters.
-const json::Value& attrs_param(const json::Value& params) {
-  if (const json::Value* attrs = engine::DeclaredView(params).value("attrs")) return *attrs;
-  return params;
+const json::Value& attrs_param(const engine::DeclaredView& params) {
+  if (const json::Value* attrs = params.value("attrs")) return *attrs;
+  return params.call();
 }
 
 // An attribute given beside `attrs`, which would be passed over: refused
 // by name.
-std::optional<engine::CommandError> attribute_beside_attrs(std::string_view command, const json::Value& params) {
-  const json::Object* given = params.as_object();
-  if (!given || !engine::DeclaredView(params).value("attrs")) return std::nullopt;
+std::optional<engine::CommandError> attribute_beside_attrs(std::string_view command, const engine::DeclaredView& params) {
+  const json::Object* given = params.call().as_object();
+  if (!given || !params.value("attrs")) return std::nullopt;
   for (const json::Member& m : *given)
     if (m.key != "attrs" && !m.value.is_null())
       return engine::invalid_params_error_owned(
@@ -57,55 +57,55 @@ std::optional<doc::CharProps> chars_at_selection_start(const Engine& engine) {
 }
 
 // "on" when it is a boolean, else the opposite of the current setting.
-bool toggle_setting(const Engine& engine, const json::Value& params, bool doc::CharProps::*member) {
-  if (const std::optional<bool> on = engine::DeclaredView(params).flag("on")) return *on;
+bool toggle_setting(const Engine& engine, const engine::DeclaredView& params, bool doc::CharProps::*member) {
+  if (const std::optional<bool> on = params.flag("on")) return *on;
   const std::optional<doc::CharProps> now = chars_at_selection_start(engine);
   return !(now && (*now).*member);
 }
 
 }  // namespace
 
-CommandResult cmd_type_char(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_char(Engine& engine, const engine::DeclaredView& params) {
   if (std::optional<engine::CommandError> beside = attribute_beside_attrs("type.char", params)) return fail(std::move(*beside));
   return engine::apply_char_attrs_to_selection(engine, attrs_param(params));
 }
 
-CommandResult cmd_type_para(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_para(Engine& engine, const engine::DeclaredView& params) {
   if (std::optional<engine::CommandError> beside = attribute_beside_attrs("type.para", params)) return fail(std::move(*beside));
   return engine::apply_para_attrs_to_selection(engine, attrs_param(params));
 }
 
-CommandResult cmd_type_align(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_align(Engine& engine, const engine::DeclaredView& params) {
   // Left out, "left", as Align Left.
-  const json::Value* align = engine::DeclaredView(params).value("align");
+  const json::Value* align = params.value("align");
   return engine::apply_para_attrs_to_selection(engine,
                                                json::Value::object({{"align", align ? *align : json::Value("left")}}));
 }
 
-CommandResult cmd_type_align_left(Engine& engine, const json::Value&) { return set_align(engine, "left"); }
-CommandResult cmd_type_align_center(Engine& engine, const json::Value&) { return set_align(engine, "center"); }
-CommandResult cmd_type_align_right(Engine& engine, const json::Value&) { return set_align(engine, "right"); }
-CommandResult cmd_type_justify(Engine& engine, const json::Value&) { return set_align(engine, "leftJustified"); }
+CommandResult cmd_type_align_left(Engine& engine, const engine::DeclaredView&) { return set_align(engine, "left"); }
+CommandResult cmd_type_align_center(Engine& engine, const engine::DeclaredView&) { return set_align(engine, "center"); }
+CommandResult cmd_type_align_right(Engine& engine, const engine::DeclaredView&) { return set_align(engine, "right"); }
+CommandResult cmd_type_justify(Engine& engine, const engine::DeclaredView&) { return set_align(engine, "leftJustified"); }
 
-CommandResult cmd_type_underline(Engine& engine, const json::Value&) { return set_char(engine, "underline", true); }
+CommandResult cmd_type_underline(Engine& engine, const engine::DeclaredView&) { return set_char(engine, "underline", true); }
 
-CommandResult cmd_type_all_caps(Engine& engine, const json::Value&) {
+CommandResult cmd_type_all_caps(Engine& engine, const engine::DeclaredView&) {
   return set_char(engine, "capitalization", "allCaps");
 }
 
-CommandResult cmd_type_tate_chu_yoko(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_tate_chu_yoko(Engine& engine, const engine::DeclaredView& params) {
   return set_char(engine, "tateChuYoko", toggle_setting(engine, params, &doc::CharProps::tate_chu_yoko));
 }
 
-CommandResult cmd_type_ruby(Engine& engine, const json::Value& params) {
-  return set_char(engine, "ruby", std::string(engine::DeclaredView(params).text("text").value_or("")));
+CommandResult cmd_type_ruby(Engine& engine, const engine::DeclaredView& params) {
+  return set_char(engine, "ruby", std::string(params.text("text").value_or("")));
 }
 
-CommandResult cmd_type_kenten(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_kenten(Engine& engine, const engine::DeclaredView& params) {
   return set_char(engine, "kenten", toggle_setting(engine, params, &doc::CharProps::kenten));
 }
 
-CommandResult cmd_type_selection_attrs(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_selection_attrs(Engine& engine, const engine::DeclaredView& params) {
   return engine::cmd_type_selection_attrs(engine, params);
 }
 

@@ -25,7 +25,7 @@ void for_each_paragraph_piece(const doc::Story& text, std::size_t start, std::si
 }
 
 Result<json::Value, engine::CommandError> selection_chars(engine::Engine& engine) {
-  auto answer = engine::cmd_type_selection_attrs(engine, json::Value::empty_object());
+  auto answer = engine::cmd_type_selection_attrs(engine, engine::DeclaredView(json::Value::empty_object()));
   if (!answer) return fail(answer.error());
   const json::Value* chars = answer->find("chars");
   return chars ? *chars : json::Value(nullptr);

@@ -70,7 +70,7 @@ Result<std::uint64_t, engine::CommandError> apply_type_bold(Engine& engine, engi
   return changed;
 }
 
-CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool bold) {
+CommandResult set_bold_or_italic(Engine& engine, const engine::DeclaredView& params, bool bold) {
   const std::string_view id = bold ? "type.bold" : "type.italic";
   auto chars = selection_chars(engine);
   if (!chars) return fail(chars.error());
@@ -86,7 +86,7 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
   const fonts::WeightItalic traits = fonts::lookup_style_traits(faces.resolver, family, style);
 
   bool wanted = bold ? traits.weight < 650 : !traits.italic;
-  if (const std::optional<bool> on = engine::DeclaredView(params).flag("on")) wanted = *on;
+  if (const std::optional<bool> on = params.flag("on")) wanted = *on;
   fonts::StyleRequest request;
   (bold ? request.bold : request.italic) = wanted ? fonts::TraitChoice::set : fonts::TraitChoice::clear;
 
@@ -289,20 +289,20 @@ CommandResult apply_type_swap_fill_stroke(Engine& engine, const std::vector<Swap
 
 }  // namespace
 
-CommandResult cmd_type_bold(Engine& engine, const json::Value& params) { return set_bold_or_italic(engine, params, true); }
-CommandResult cmd_type_italic(Engine& engine, const json::Value& params) {
+CommandResult cmd_type_bold(Engine& engine, const engine::DeclaredView& params) { return set_bold_or_italic(engine, params, true); }
+CommandResult cmd_type_italic(Engine& engine, const engine::DeclaredView& params) {
   return set_bold_or_italic(engine, params, false);
 }
 
-CommandResult cmd_type_size_up(Engine& engine, const json::Value&) { return step_point_size(engine, 2); }
-CommandResult cmd_type_size_down(Engine& engine, const json::Value&) { return step_point_size(engine, -2); }
+CommandResult cmd_type_size_up(Engine& engine, const engine::DeclaredView&) { return step_point_size(engine, 2); }
+CommandResult cmd_type_size_down(Engine& engine, const engine::DeclaredView&) { return step_point_size(engine, -2); }
 
-CommandResult cmd_type_warichu(Engine& engine, const json::Value& params) {
-  return engine::apply_char_attrs_to_selection(engine, warichu_attrs(engine, engine::DeclaredView(params)));
+CommandResult cmd_type_warichu(Engine& engine, const engine::DeclaredView& params) {
+  return engine::apply_char_attrs_to_selection(engine, warichu_attrs(engine, params));
 }
 
-CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params) {
-  const std::optional<bool> vertical = engine::DeclaredView(params).flag("vertical");
+CommandResult cmd_type_story_direction(Engine& engine, const engine::DeclaredView& params) {
+  const std::optional<bool> vertical = params.flag("vertical");
   if (!vertical) return fail(engine::invalid_params_error("type.storyDirection", "missing vertical"));
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -320,7 +320,7 @@ CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params
   return apply_type_story_direction(engine, ids, *vertical);
 }
 
-CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value&) {
+CommandResult cmd_type_swap_fill_stroke(Engine& engine, const engine::DeclaredView&) {
   const std::vector<engine::TextRange> ranges = engine::collect_selected_text_ranges(engine);
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());

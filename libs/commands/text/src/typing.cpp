@@ -86,10 +86,9 @@ void set_text_selection(DocumentSlot& slot, TextCaret caret) {
   slot.generation = engine::saturating_add(slot.generation, 1);
 }
 
-CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_select(Engine& engine, const engine::DeclaredView& view) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const engine::DeclaredView view(params);
   // A story left out is story 0; one the document lacks is refused in the
   // command's own words, whatever its id.
   const std::optional<std::uint64_t> id = engine::uint_member(view, "story");
@@ -313,13 +312,12 @@ CommandResult apply_text_delete(Engine& engine, bool forward, bool word, bool tr
 
 // Reads what is typed and how and turns its quotes; the typing format
 // pending at this selection goes with the text and is dropped once typed.
-CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_insert(Engine& engine, const engine::DeclaredView& view) {
   auto found = slot_with_text(engine, "text.insert", "no insertion point");
   if (!found) return fail(found.error());
   DocumentSlot& slot = **found;
   const TextCaret caret = *slot.selection.text;
   const doc::TextSubTarget sub = sub_target_of(caret);
-  const engine::DeclaredView view(params);
   std::string text = engine::read_text_param_normalized(view, "text");
   // A lone Tab in a table cell moves to the next cell, through the table
   // commands' own row when the table has one.
@@ -327,7 +325,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
     const engine::CommandDescriptor* next_cell = engine.table().find("table.nextCell");
     if (!next_cell || !next_cell->run)
       return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
-    return next_cell->run(engine, json::Value::empty_object());
+    return next_cell->run(engine, engine::DeclaredView(json::Value::empty_object()));
   }
   const bool raw = view.flag("raw").value_or(false);
   const bool track_changes = slot.document->settings.track_changes;
@@ -345,10 +343,9 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   return typed;
 }
 
-CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_delete(Engine& engine, const engine::DeclaredView& view) {
   auto found = slot_with_text(engine, "text.delete", "no text");
   if (!found) return fail(found.error());
-  const engine::DeclaredView view(params);
   return apply_text_delete(engine, view.flag("forward").value_or(false), view.flag("word").value_or(false),
                            (*found)->document->settings.track_changes);
 }

@@ -81,12 +81,11 @@ CommandResult apply_changes_accept(engine::Engine& engine, std::uint64_t story_i
   return json::Value::object({{"end", run_end}, {"start", run_start}});
 }
 
-CommandResult read_change_position(engine::Engine& engine, const json::Value& params, bool accept) {
+CommandResult read_change_position(engine::Engine& engine, const engine::DeclaredView& params, bool accept) {
   const std::string_view id = accept ? "changes.accept" : "changes.reject";
-  const engine::DeclaredView view(params);
-  const std::optional<std::uint64_t> story_id = engine::uint_member(view, "story");
+  const std::optional<std::uint64_t> story_id = engine::uint_member(params, "story");
   if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
-  const std::optional<std::uint64_t> start = engine::uint_member(view, "start");
+  const std::optional<std::uint64_t> start = engine::uint_member(params, "start");
   if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
   return apply_changes_accept(engine, *story_id, id, *start, accept);
 }
@@ -155,15 +154,15 @@ CommandResult apply_changes_track(engine::Engine& engine, bool on) {
 
 }  // namespace
 
-CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_changes_track(engine::Engine& engine, const engine::DeclaredView& params) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   // Without `on` the setting is turned over.
-  const bool on = engine::DeclaredView(params).flag("on").value_or(!(*found)->document->settings.track_changes);
+  const bool on = params.flag("on").value_or(!(*found)->document->settings.track_changes);
   return apply_changes_track(engine, on);
 }
 
-CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
+CommandResult cmd_changes_list(engine::Engine& engine, const engine::DeclaredView&) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   json::Array out;
@@ -184,17 +183,17 @@ CommandResult cmd_changes_list(engine::Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
-CommandResult cmd_changes_accept(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_changes_accept(engine::Engine& engine, const engine::DeclaredView& params) {
   return read_change_position(engine, params, true);
 }
-CommandResult cmd_changes_reject(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_changes_reject(engine::Engine& engine, const engine::DeclaredView& params) {
   return read_change_position(engine, params, false);
 }
-CommandResult cmd_changes_accept_all(engine::Engine& engine, const json::Value& params) {
-  return apply_changes_accept_all(engine, engine::uint_member(engine::DeclaredView(params), "story"), true);
+CommandResult cmd_changes_accept_all(engine::Engine& engine, const engine::DeclaredView& params) {
+  return apply_changes_accept_all(engine, engine::uint_member(params, "story"), true);
 }
-CommandResult cmd_changes_reject_all(engine::Engine& engine, const json::Value& params) {
-  return apply_changes_accept_all(engine, engine::uint_member(engine::DeclaredView(params), "story"), false);
+CommandResult cmd_changes_reject_all(engine::Engine& engine, const engine::DeclaredView& params) {
+  return apply_changes_accept_all(engine, engine::uint_member(params, "story"), false);
 }
 
 namespace {

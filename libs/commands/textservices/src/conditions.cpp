@@ -86,7 +86,7 @@ void rename_in_text(doc::Story& s, std::string_view old_name, const std::optiona
       if (text_uses(note->text, old_name)) rename_in_text(note.mut().text, old_name, new_name);
 }
 
-CommandResult cmd_condition_list(Engine& engine, const json::Value&) {
+CommandResult cmd_condition_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   json::Value out = json::Value::empty_array();
@@ -107,9 +107,8 @@ CommandResult apply_condition_new(Engine& engine, const std::string& name, std::
   return json::Value::object({{"name", name}});
 }
 
-CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
+CommandResult cmd_condition_new(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "condition.new";
-  const engine::DeclaredView view(params);
   const std::string name = trimmed(string_param(view, "name").value_or(""));
   if (name.empty()) return fail(engine::invalid_params_error(kId, "`name` required"));
   if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
@@ -135,9 +134,8 @@ CommandResult apply_condition_options(Engine& engine, const std::string& name, c
   return json::Value();
 }
 
-CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_condition_options(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "condition.options";
-  const engine::DeclaredView view(params);
   const std::string name(string_param(view, "name").value_or(""));
   const std::string to_name = trimmed(string_param(view, "to").value_or(""));
   if (!to_name.empty() && !engine::check_found_name("to", to_name))
@@ -159,8 +157,8 @@ CommandResult apply_condition_delete(Engine& engine, const std::string& name) {
   return json::Value();
 }
 
-CommandResult cmd_condition_delete(Engine& engine, const json::Value& params) {
-  return apply_condition_delete(engine, std::string(string_param(engine::DeclaredView(params), "name").value_or("")));
+CommandResult cmd_condition_delete(Engine& engine, const engine::DeclaredView& params) {
+  return apply_condition_delete(engine, std::string(string_param(params, "name").value_or("")));
 }
 
 CommandResult apply_condition_apply(Engine& engine, const ConditionAction& action) {
@@ -178,9 +176,8 @@ CommandResult apply_condition_apply(Engine& engine, const ConditionAction& actio
   return json::Value();
 }
 
-CommandResult cmd_condition_apply(Engine& engine, const json::Value& params) {
+CommandResult cmd_condition_apply(Engine& engine, const engine::DeclaredView& view) {
   ConditionAction action;
-  const engine::DeclaredView view(params);
   if (auto name = string_param(view, "name")) action.name = std::string(*name);
   action.on = view.flag("on").value_or(true);
   action.only = view.flag("only").value_or(false);

@@ -47,40 +47,38 @@ std::optional<std::string> optional_string(const engine::DeclaredView& params, s
   return std::string(*given);
 }
 
-CommandResult cmd_note_new(Engine& engine, const json::Value& params) {
+CommandResult cmd_note_new(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "note.new";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const auto& caret = (*slot)->selection.text;
   if (!caret) return fail(engine::invalid_params_error(kId, "place the insertion point in text"));
   if (caret->cell) return fail(engine::invalid_params_error(kId, "notes go in story text"));
-  const engine::DeclaredView view(params);
   return apply_note_new(engine, caret->story, std::max(caret->anchor, caret->focus),
                         engine::read_text_param_normalized(view, "text"),
                         optional_string(view, "author", false).value_or(std::string()));
 }
 
-CommandResult cmd_note_edit(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_note_edit(Engine& engine, const engine::DeclaredView& view) {
   auto ref = read_note_ref_params(view);
   if (!ref) return fail(ref.error());
   return apply_note_edit(engine, ref->story, ref->id, optional_string(view, "text", true),
                          optional_string(view, "author", false));
 }
 
-CommandResult cmd_note_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_note_ref_params(engine::DeclaredView(params));
+CommandResult cmd_note_delete(Engine& engine, const engine::DeclaredView& params) {
+  auto ref = read_note_ref_params(params);
   if (!ref) return fail(ref.error());
   return apply_note_delete(engine, ref->story, ref->id);
 }
 
-CommandResult cmd_note_convert_to_text(Engine& engine, const json::Value& params) {
-  auto ref = read_note_ref_params(engine::DeclaredView(params));
+CommandResult cmd_note_convert_to_text(Engine& engine, const engine::DeclaredView& params) {
+  auto ref = read_note_ref_params(params);
   if (!ref) return fail(ref.error());
   return apply_note_convert_to_text(engine, ref->story, ref->id);
 }
 
-CommandResult cmd_note_list(Engine& engine, const json::Value&) {
+CommandResult cmd_note_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   json::Value out = json::Value::empty_array();

@@ -46,7 +46,7 @@ doc::ParaFormat endnote_para_format(const doc::Document& d) {
   return format;
 }
 
-CommandResult cmd_endnote_insert(Engine& engine, const json::Value& params) {
+CommandResult cmd_endnote_insert(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "endnote.insert";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -57,23 +57,22 @@ CommandResult cmd_endnote_insert(Engine& engine, const json::Value& params) {
   if (s.document->endnote_story == caret.story)
     return fail(engine::invalid_params_error(kId, "the endnote frame lists the endnotes"));
   return apply_endnote_insert(engine, caret.story, std::max(caret.anchor, caret.focus),
-                              engine::read_text_param_normalized(engine::DeclaredView(params), "text"));
+                              engine::read_text_param_normalized(params, "text"));
 }
 
-CommandResult cmd_endnote_edit(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_endnote_edit(Engine& engine, const engine::DeclaredView& view) {
   auto ref = read_endnote_ref_params(view);
   if (!ref) return fail(ref.error());
   return apply_endnote_edit(engine, ref->story, ref->id, engine::read_text_param_normalized(view, "text"));
 }
 
-CommandResult cmd_endnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_endnote_ref_params(engine::DeclaredView(params));
+CommandResult cmd_endnote_delete(Engine& engine, const engine::DeclaredView& params) {
+  auto ref = read_endnote_ref_params(params);
   if (!ref) return fail(ref.error());
   return apply_endnote_delete(engine, ref->story, ref->id);
 }
 
-CommandResult cmd_endnote_list(Engine& engine, const json::Value&) {
+CommandResult cmd_endnote_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
@@ -106,12 +105,12 @@ CommandResult cmd_endnote_list(Engine& engine, const json::Value&) {
   return out;
 }
 
-CommandResult cmd_endnote_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_endnote_options(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "endnote.options";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::EndnoteOptions& current = (*slot)->document->endnote_options;
-  auto edit = doc::endnote_options_with(current, params);
+  auto edit = doc::endnote_options_with(current, params.call());
   if (!edit) return fail(engine::invalid_params_error_owned(kId, std::move(edit.error().message)));
   // The endnote story's heading and entries take these styles: a name that
   // names no paragraph style would be kept and applied as nothing.

@@ -186,8 +186,7 @@ void apply_char_attrs_to_story_range(doc::Story& story, std::size_t start, std::
   doc::edit_char_runs_in_range(story, start, end, [&](doc::CharFormat& format) { doc::merge_char_attrs(format.over, attrs); });
 }
 
-engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_find_next(engine::Engine& engine, const engine::DeclaredView& view) {
   auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
   auto planned = plan_text_search(engine, view);
@@ -235,8 +234,7 @@ engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& p
   return json::Value(nullptr);
 }
 
-engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_find_change(engine::Engine& engine, const engine::DeclaredView& view) {
   auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
   const std::string_view change_text = engine::text_member(view, "change").value_or("");

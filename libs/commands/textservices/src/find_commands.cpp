@@ -59,8 +59,7 @@ std::vector<engine::CommandDescriptor> find_change_commands() {
   };
 }
 
-engine::CommandResult cmd_find_find(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_find_find(engine::Engine& engine, const engine::DeclaredView& view) {
   auto matcher = compile_search_pattern(view);
   if (!matcher) return fail(matcher.error());
   auto cursor = plan_text_search(engine, view);

@@ -43,16 +43,16 @@ std::optional<std::string> check_caret_in_footnote(const Engine& engine) {
   return std::nullopt;
 }
 
-CommandResult cmd_footnote_insert(Engine& engine, const json::Value& params) {
-  return apply_footnote_insert(engine, engine::read_text_param_normalized(engine::DeclaredView(params), "text"));
+CommandResult cmd_footnote_insert(Engine& engine, const engine::DeclaredView& params) {
+  return apply_footnote_insert(engine, engine::read_text_param_normalized(params, "text"));
 }
 
-CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
+CommandResult cmd_footnote_options(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "footnote.options";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::FootnoteOptions& current = (*slot)->document->footnote_options;
-  auto options = doc::footnote_options_with(current, params);
+  auto options = doc::footnote_options_with(current, params.call());
   if (!options) return fail(engine::invalid_params_error_owned(kId, std::move(options.error().message)));
   // The rule's tint clamps to 0..1 as every other tint does (2147483648 was
   // kept).
@@ -65,11 +65,11 @@ CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
   return result;
 }
 
-CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
+CommandResult cmd_footnote_list(Engine& engine, const engine::DeclaredView& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
-  const std::optional<std::uint64_t> filter = uint_param(engine::DeclaredView(params), "story");
+  const std::optional<std::uint64_t> filter = uint_param(params, "story");
   if (filter && !doc::story_by_id(d, StoryId{*filter}))
     return fail(engine::invalid_params_error("footnote.list", "no such story"));
   json::Value out = json::Value::empty_array();
@@ -89,20 +89,19 @@ CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
   return out;
 }
 
-CommandResult cmd_footnote_set_text(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_footnote_set_text(Engine& engine, const engine::DeclaredView& view) {
   auto ref = read_story_note_ref(view, {"footnote.setText", "missing story", "missing id"});
   if (!ref) return fail(ref.error());
   return apply_footnote_set_text(engine, ref->story, ref->id, engine::read_text_param_normalized(view, "text"));
 }
 
-CommandResult cmd_footnote_delete(Engine& engine, const json::Value& params) {
-  auto ref = read_story_note_ref(engine::DeclaredView(params), {"footnote.delete", "missing story", "missing id"});
+CommandResult cmd_footnote_delete(Engine& engine, const engine::DeclaredView& params) {
+  auto ref = read_story_note_ref(params, {"footnote.delete", "missing story", "missing id"});
   if (!ref) return fail(ref.error());
   return apply_footnote_delete(engine, ref->story, ref->id);
 }
 
-CommandResult cmd_footnote_go_to_reference(Engine& engine, const json::Value&) {
+CommandResult cmd_footnote_go_to_reference(Engine& engine, const engine::DeclaredView&) {
   constexpr std::string_view kId = "footnote.goToReference";
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -38,11 +38,10 @@ std::string_view item_kind(const doc::Item& item) {
   return "shape";
 }
 
-CommandResult cmd_find_objects(Engine& engine, const json::Value& params) {
+CommandResult cmd_find_objects(Engine& engine, const engine::DeclaredView& view) {
   engine.find_state.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
-  const engine::DeclaredView view(params);
   const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, view);
   const bool keep_selection = !view.flag("select").value_or(true);
   if (!keep_selection && !ids.empty()) {
@@ -85,11 +84,10 @@ CommandResult apply_find_change_objects(Engine& engine, const std::vector<std::u
   return json::Value::object({{"changed", changed}});
 }
 
-CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params) {
+CommandResult cmd_find_change_objects(Engine& engine, const engine::DeclaredView& view) {
   engine.find_state.reset();
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
-  const engine::DeclaredView view(params);
   const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, view);
   if (!view.members("change")) return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
   const engine::DeclaredView change = view.record("change");

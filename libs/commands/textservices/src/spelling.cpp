@@ -207,11 +207,10 @@ std::vector<std::pair<std::size_t, std::size_t>> find_misspelled_words(const doc
   return out;
 }
 
-engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Value& params) {
+engine::CommandResult cmd_spelling_check(engine::Engine& engine, const engine::DeclaredView& view) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   const doc::Document& document = *(*found)->document;
-  const engine::DeclaredView view(params);
   const bool with_suggestions = view.flag("suggestions").value_or(true);
   std::vector<StoryId> ids;
   if (const std::optional<std::uint64_t> only = read_id(view, "story")) {
@@ -265,8 +264,7 @@ engine::CommandResult apply_spelling_change(engine::Engine& engine, StoryId id, 
 
 }  // namespace
 
-engine::CommandResult cmd_spelling_change(engine::Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+engine::CommandResult cmd_spelling_change(engine::Engine& engine, const engine::DeclaredView& view) {
   const std::optional<std::uint64_t> id = read_id(view, "story");
   if (!id) return fail(engine::invalid_params_error("spelling.change", "missing story"));
   return apply_spelling_change(engine, StoryId{*id}, read_id(view, "start").value_or(0),

@@ -31,8 +31,8 @@ void remove_word_from_list(std::vector<std::string>& list, const std::string& ke
   std::erase_if(list, [&](const std::string& entry) { return exception_key(entry) == key; });
 }
 
-std::optional<std::string_view> word_param(const json::Value& params) {
-  return engine::text_member(engine::DeclaredView(params), "word");
+std::optional<std::string_view> word_param(const engine::DeclaredView& params) {
+  return engine::text_member(params, "word");
 }
 
 // Clones the active document, lets `edit` change its word lists and commits
@@ -89,8 +89,8 @@ CommandResult apply_hyphenation_remove_exception(engine::Engine& engine, const s
 
 }  // namespace
 
-CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params) {
-  const json::Value* given = engine::DeclaredView(params).value("words");
+CommandResult cmd_spelling_set_words(engine::Engine& engine, const engine::DeclaredView& params) {
+  const json::Value* given = params.value("words");
   if (given && !given->is_array()) engine::note_wrong_param_type("words", "an array");
   if (!given || !given->is_array()) return fail(engine::invalid_params_error("spelling.setWords", "`words` required"));
   std::vector<std::string> words = engine::collect_dictionary_words(*given->as_array());
@@ -99,19 +99,19 @@ CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& 
   return apply_spelling_set_words(engine, words);
 }
 
-CommandResult cmd_spelling_words(engine::Engine& engine, const json::Value&) {
+CommandResult cmd_spelling_words(engine::Engine& engine, const engine::DeclaredView&) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   return string_array((*found)->document->user_words);
 }
 
-CommandResult cmd_spelling_add_word(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_spelling_add_word(engine::Engine& engine, const engine::DeclaredView& params) {
   const std::optional<std::string_view> given = word_param(params);
   if (!given) return fail(engine::invalid_params_error("spelling.addWord", "missing word"));
   return apply_spelling_add_word(engine, engine::to_lower_full(*given));
 }
 
-CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const engine::DeclaredView& params) {
   const std::optional<std::string_view> given = word_param(params);
   const std::string word = given ? std::string(engine::trim_white_space(*given)) : std::string();
   const std::string key = exception_key(word);
@@ -120,12 +120,12 @@ CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::
   return apply_hyphenation_add_exception(engine, key, word);
 }
 
-CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const json::Value& params) {
+CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const engine::DeclaredView& params) {
   const std::optional<std::string_view> given = word_param(params);
   return apply_hyphenation_remove_exception(engine, exception_key(std::string(given.value_or(""))));
 }
 
-CommandResult cmd_hyphenation_list(engine::Engine& engine, const json::Value&) {
+CommandResult cmd_hyphenation_list(engine::Engine& engine, const engine::DeclaredView&) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   return string_array((*found)->document->hyphenation_exceptions);

@@ -113,8 +113,7 @@ CommandResult apply_text_thread(Engine& engine, const std::optional<Box>& rect, 
   return result;
 }
 
-CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_text_thread(Engine& engine, const engine::DeclaredView& view) {
   std::optional<ItemId> from, to;
   if (auto id = uint_param(view, "from")) from = ItemId{*id};
   if (auto id = uint_param(view, "to")) to = ItemId{*id};
@@ -159,9 +158,8 @@ CommandResult apply_text_remove_from_thread(Engine& engine, ItemId frame) {
   return json::Value::empty_object();
 }
 
-CommandResult cmd_text_unthread(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_unthread(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "text.unthread";
-  const engine::DeclaredView view(params);
   auto frame = resolve_thread_frame(engine, view, kId);
   if (!frame) return fail(frame.error());
   const doc::Document& d = *engine::active_slot(engine)->document;
@@ -182,9 +180,9 @@ CommandResult cmd_text_unthread(Engine& engine, const json::Value& params) {
   return apply_text_unthread(engine, p);
 }
 
-CommandResult cmd_text_remove_from_thread(Engine& engine, const json::Value& params) {
+CommandResult cmd_text_remove_from_thread(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "text.removeFromThread";
-  auto frame = resolve_thread_frame(engine, engine::DeclaredView(params), kId);
+  auto frame = resolve_thread_frame(engine, params, kId);
   if (!frame) return fail(frame.error());
   const doc::Document& d = *engine::active_slot(engine)->document;
   for (auto neighbour : {doc::previous_frame_in_thread(d, *frame), doc::next_frame_in_thread(d, *frame)})

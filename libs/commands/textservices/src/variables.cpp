@@ -77,7 +77,7 @@ std::optional<std::size_t> variable_index(const doc::Document& d, std::string_vi
   return static_cast<std::size_t>(it - d.text_variables.begin());
 }
 
-CommandResult cmd_variables_list(Engine& engine, const json::Value&) {
+CommandResult cmd_variables_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
@@ -95,8 +95,7 @@ CommandResult cmd_variables_list(Engine& engine, const json::Value&) {
   return out;
 }
 
-CommandResult cmd_variables_define(Engine& engine, const json::Value& params) {
-  const engine::DeclaredView view(params);
+CommandResult cmd_variables_define(Engine& engine, const engine::DeclaredView& view) {
   auto name = string_param(view, "name");
   if (!name) return fail(engine::invalid_params_error("variables.define", "missing name"));
   auto var = read_definition(view, std::string(*name));
@@ -104,15 +103,15 @@ CommandResult cmd_variables_define(Engine& engine, const json::Value& params) {
   return apply_variables_define(engine, *name, std::move(*var));
 }
 
-CommandResult cmd_variables_delete(Engine& engine, const json::Value& params) {
-  auto name = string_param(engine::DeclaredView(params), "name");
+CommandResult cmd_variables_delete(Engine& engine, const engine::DeclaredView& params) {
+  auto name = string_param(params, "name");
   if (!name) return fail(engine::invalid_params_error("variables.delete", "missing name"));
   return apply_variables_delete(engine, *name);
 }
 
-CommandResult cmd_variables_insert(Engine& engine, const json::Value& params) {
+CommandResult cmd_variables_insert(Engine& engine, const engine::DeclaredView& params) {
   constexpr std::string_view kId = "variables.insert";
-  auto name = string_param(engine::DeclaredView(params), "name");
+  auto name = string_param(params, "name");
   if (!name) return fail(engine::invalid_params_error(kId, "missing name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -128,7 +127,7 @@ CommandResult cmd_variables_insert(Engine& engine, const json::Value& params) {
   if (!typing || !typing->run) return fail(CommandError::unknown_command("text.insert"));
   if (typing->check)
     if (auto refusal = typing->check(engine)) return fail(CommandError::not_available("text.insert", *refusal));
-  return typing->run(engine, json::Value::object({{"text", marker}}));
+  return typing->run(engine, engine::DeclaredView(json::Value::object({{"text", marker}})));
 }
 
 // Variable index of the marker starting at `text[at]`, if it is one.

@@ -59,18 +59,18 @@ Rc<compose::AnchorPageMap> anchor_pages(const Engine& engine, const doc::Documen
   return compose::get_anchor_page_map(*cache, d);
 }
 
-CommandResult cmd_xref_insert(Engine& engine, const json::Value& params) {
-  return apply_xref_insert(engine, engine::DeclaredView(params));
+CommandResult cmd_xref_insert(Engine& engine, const engine::DeclaredView& params) {
+  return apply_xref_insert(engine, params);
 }
 
-CommandResult cmd_anchor_create(Engine& engine, const json::Value& params) {
-  auto name = string_param(engine::DeclaredView(params), "name");
+CommandResult cmd_anchor_create(Engine& engine, const engine::DeclaredView& params) {
+  auto name = string_param(params, "name");
   if (!name) return fail(engine::invalid_params_error("anchor.create", "missing name"));
   if (!engine::check_found_name("name", *name)) return fail(engine::invalid_params_error("anchor.create", "bad name"));
   return apply_anchor_create(engine, *name);
 }
 
-CommandResult cmd_xref_list(Engine& engine, const json::Value&) {
+CommandResult cmd_xref_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
@@ -91,7 +91,7 @@ CommandResult cmd_xref_list(Engine& engine, const json::Value&) {
   return out;
 }
 
-CommandResult cmd_anchor_list(Engine& engine, const json::Value&) {
+CommandResult cmd_anchor_list(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
@@ -113,7 +113,7 @@ CommandResult cmd_anchor_list(Engine& engine, const json::Value&) {
   return out;
 }
 
-CommandResult cmd_xref_formats(Engine& engine, const json::Value&) {
+CommandResult cmd_xref_formats(Engine& engine, const engine::DeclaredView&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   json::Value out = json::Value::empty_array();
@@ -122,9 +122,8 @@ CommandResult cmd_xref_formats(Engine& engine, const json::Value&) {
   return out;
 }
 
-CommandResult cmd_xref_define_format(Engine& engine, const json::Value& params) {
+CommandResult cmd_xref_define_format(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "xref.defineFormat";
-  const engine::DeclaredView view(params);
   auto name = string_param(view, "name");
   if (!name) return fail(engine::invalid_params_error(kId, "missing name"));
   if (!engine::check_found_name("name", *name)) return fail(engine::invalid_params_error(kId, "bad name"));
@@ -133,9 +132,8 @@ CommandResult cmd_xref_define_format(Engine& engine, const json::Value& params) 
   return apply_xref_define_format(engine, *name, *definition);
 }
 
-CommandResult cmd_xref_set_format(Engine& engine, const json::Value& params) {
+CommandResult cmd_xref_set_format(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "xref.setFormat";
-  const engine::DeclaredView view(params);
   auto story = uint_param(view, "story");
   if (!story) return fail(engine::invalid_params_error(kId, "missing story"));
   auto index = uint_param(view, "index");

@@ -28,14 +28,14 @@ namespace qw::commands::services_test {
 
 // Types the text at the caret, as the text module's row does in the
 // program, so "variables.insert" can run through the table.
-inline engine::CommandResult stand_in_text_insert(engine::Engine& engine, const json::Value& params) {
+inline engine::CommandResult stand_in_text_insert(engine::Engine& engine, const engine::DeclaredView& params) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
   engine::SelectionState selection = slot->selection;
   engine::TextCaret& caret = *selection.text;
   doc::Story& story = *doc::story_by_id_mut(edited, caret.story);
   const std::size_t start = std::min(caret.anchor, caret.focus), end = std::max(caret.anchor, caret.focus);
-  const std::string text(*params["text"].as_string());
+  const std::string text(params.text("text").value_or(""));
   doc::replace_range_with_text(story, start, end, text);
   caret.anchor = caret.focus = start + text.size();
   engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
@@ -44,7 +44,7 @@ inline engine::CommandResult stand_in_text_insert(engine::Engine& engine, const 
 
 inline std::vector<engine::CommandDescriptor> stand_in_text_rows() {
   return {{std::nullopt, "text.insert", "Insert Text", {}, "{text}", engine::require_insertion_point,
-           stand_in_text_insert, true, true}};
+           stand_in_text_insert, true, true, {}, nullptr, {.joins_typing = true}}};
 }
 
 inline std::shared_ptr<const engine::EngineContext> services_context() {

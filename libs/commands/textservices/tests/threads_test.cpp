@@ -13,7 +13,7 @@ namespace qw::commands::services_test {
 namespace {
 
 // "test.cut" stands for an edit that takes most of story 11's text away.
-engine::CommandResult cmd_test_cut(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_test_cut(engine::Engine& engine, const engine::DeclaredView&) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   doc::Document d = engine::clone_document_snapshot(*slot->document);
   doc::Story& s = d.stories.at(StoryId{11}).mut();

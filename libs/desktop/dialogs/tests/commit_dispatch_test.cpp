@@ -9,10 +9,10 @@
 namespace qw::desktop::testing {
 namespace {
 
-engine::CommandResult refuse(engine::Engine&, const json::Value&) {
+engine::CommandResult refuse(engine::Engine&, const engine::DeclaredView&) {
   return fail(engine::CommandError::message("nothing selected"));
 }
-engine::CommandResult warn_twice(engine::Engine&, const json::Value&) {
+engine::CommandResult warn_twice(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"warnings": ["the file changed", "another"]})");
 }
 

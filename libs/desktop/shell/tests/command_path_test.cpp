@@ -18,17 +18,17 @@ namespace qw::desktop::testing {
 namespace {
 
 std::optional<std::string> always(const engine::Engine&) { return std::nullopt; }
-engine::CommandResult echo(engine::Engine&, const json::Value& params) { return params; }
-engine::CommandResult broken(engine::Engine&, const json::Value&) {
+engine::CommandResult echo(engine::Engine&, const engine::DeclaredView& params) { return params.call(); }
+engine::CommandResult broken(engine::Engine&, const engine::DeclaredView&) {
   return fail(engine::CommandError::message("the file is damaged"));
 }
-engine::CommandResult refused(engine::Engine&, const json::Value&) {
+engine::CommandResult refused(engine::Engine&, const engine::DeclaredView&) {
   return fail(engine::CommandError::invalid_params("file.openFolder", "unsupported or corrupt image"));
 }
-engine::CommandResult warned(engine::Engine&, const json::Value&) {
+engine::CommandResult warned(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"warnings": ["a font is missing", 5, "an image is missing"]})");
 }
-engine::CommandResult missing_fonts(engine::Engine&, const json::Value&) {
+engine::CommandResult missing_fonts(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"warnings": ["a part is missing"], "missingFonts": ["Nowhere Slab", 7, "Absent Sans"]})");
 }
 

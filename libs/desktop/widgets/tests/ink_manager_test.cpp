@@ -25,8 +25,8 @@ TEST(InkManager, ReadsTheListWithDefaults) {
 
 json::Value g_inks;
 std::optional<std::string> always(const engine::Engine&) { return std::nullopt; }
-engine::CommandResult list_inks(engine::Engine&, const json::Value&) { return g_inks; }
-engine::CommandResult echo(engine::Engine&, const json::Value& params) { return params; }
+engine::CommandResult list_inks(engine::Engine&, const engine::DeclaredView&) { return g_inks; }
+engine::CommandResult echo(engine::Engine&, const engine::DeclaredView& params) { return params.call(); }
 
 struct InkDriver {
   AppState state;

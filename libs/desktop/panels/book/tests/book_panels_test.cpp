@@ -208,11 +208,11 @@ TEST(ScriptsPanel, LoadAppendsOrSaysScripts) {
   EXPECT_EQ(title->value, std::optional<std::string>("pages"));
 }
 
-engine::CommandResult canned_book(engine::Engine&, const json::Value&) {
+engine::CommandResult canned_book(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"styleSource": 1, "documents": [{"path": "/b/One.quirewright", "firstPage": 1, "pages": 2},
                                                    {"path": "/b/Two.quirewright", "firstPage": 3, "pages": 1}]})");
 }
-engine::CommandResult refuse(engine::Engine&, const json::Value&) {
+engine::CommandResult refuse(engine::Engine&, const engine::DeclaredView&) {
   return fail(engine::CommandError::message("the book is read-only"));
 }
 
@@ -328,7 +328,7 @@ TEST(BookPanel, TheBookActionsSayWhatTheyDidOrWhyNot) {
                                              " ist geöffnet; schließen Sie es, bevor Sie das Buch aktualisieren");
 }
 
-engine::CommandResult canned_library(engine::Engine&, const json::Value&) {
+engine::CommandResult canned_library(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"([{"name": "Logo", "index": 0}, {"other": 1}])");
 }
 
@@ -363,7 +363,7 @@ TEST(LibraryPanel, ItemsConveyorAndFailures) {
 TEST(LibraryPanel, NamesShowAsStored) {
   static const std::vector<engine::CommandDescriptor> rows = {
       {std::nullopt, "library.list", "Library", {}, "{}", always,
-       [](engine::Engine&, const json::Value&) -> engine::CommandResult {
+       [](engine::Engine&, const engine::DeclaredView&) -> engine::CommandResult {
          return parse(R"([{"name": "<text frame>", "index": 0}])");
        }},
   };
@@ -415,7 +415,7 @@ TEST(LibraryPanel, RefusedOpenIsPrefixedRefusedNewIsNot) {
 TEST(LibraryPanel, LongSentencesWrapInANarrowPanel) {
   static const std::vector<engine::CommandDescriptor> rows = {
       {std::nullopt, "library.list", "Library", {}, "{}", always,
-       [](engine::Engine&, const json::Value&) -> engine::CommandResult { return parse("[]"); }},
+       [](engine::Engine&, const engine::DeclaredView&) -> engine::CommandResult { return parse("[]"); }},
   };
   AppState state = stub_state(rows);
   PanelDriver d(state, library_body(), 220, 600);

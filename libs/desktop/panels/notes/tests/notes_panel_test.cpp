@@ -120,8 +120,8 @@ TEST(NotesPanel, CardActionsNameTheirNote) {
   EXPECT_FALSE(d.shown("notes_delete_" + suffix));
 }
 
-engine::CommandResult no_notes(engine::Engine&, const json::Value&) { return json::Value::empty_array(); }
-engine::CommandResult refuse(engine::Engine&, const json::Value&) {
+engine::CommandResult no_notes(engine::Engine&, const engine::DeclaredView&) { return json::Value::empty_array(); }
+engine::CommandResult refuse(engine::Engine&, const engine::DeclaredView&) {
   return fail(engine::CommandError::message("place the insertion point in text"));
 }
 

@@ -252,7 +252,7 @@ TEST(TablePanel, CountsSizesAndCellControls) {
                                                     R"(table.merge {})"}));
 }
 
-engine::CommandResult short_insets_table(engine::Engine&, const json::Value&) {
+engine::CommandResult short_insets_table(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"rows": [{"height": 20}], "columns": [{"width": 50}], "range": {"r0": 0, "c0": 0}, "table": 3,
                    "cells": [{"row": 0, "col": 0, "insets": [2, 2]}]})");
 }
@@ -291,7 +291,7 @@ TEST(TablePanel, ShortInsetsAndTheColumnWidthUnderTheHeight) {
   EXPECT_GT(narrow.widget("tp_cols")->min.y, narrow.widget("tp_rows")->max.y);
 }
 
-engine::CommandResult long_lengths_table(engine::Engine&, const json::Value&) {
+engine::CommandResult long_lengths_table(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"rows": [{"height": 100.25}], "columns": [{"width": 142.667}], "range": {"r0": 0, "c0": 0},
                    "table": 3, "cells": [{"row": 0, "col": 0}]})");
 }
@@ -361,7 +361,7 @@ TEST(TablePanel, AnInsetTypedForSeveralCellsKeepsEachCellsOthers) {
   EXPECT_EQ(insets_of(1, 0), (std::array<double, 4>{2, 2, 6, 2}));
 }
 
-engine::CommandResult long_insets_table(engine::Engine&, const json::Value&) {
+engine::CommandResult long_insets_table(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"rows": [{"height": 20}], "columns": [{"width": 50}], "range": {"r0": 0, "c0": 0}, "table": 3,
                    "cells": [{"row": 0, "col": 0, "insets": [1, 2, 3, 4, 5]}]})");
 }
@@ -427,10 +427,10 @@ TEST(TablePanel, ANarrowPanelKeepsEveryControlWholeInEachLongLanguage) {
   }
 }
 
-engine::CommandResult canned_table(engine::Engine&, const json::Value&) {
+engine::CommandResult canned_table(engine::Engine&, const engine::DeclaredView&) {
   return parse(R"({"rows": [{}, {}], "columns": [{}], "range": {"r0": 0, "c0": 0}, "table": 3})");
 }
-engine::CommandResult refuse(engine::Engine&, const json::Value&) {
+engine::CommandResult refuse(engine::Engine&, const engine::DeclaredView&) {
   return fail(engine::CommandError::message("the table is locked"));
 }
 

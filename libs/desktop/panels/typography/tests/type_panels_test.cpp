@@ -180,11 +180,11 @@ TEST(TypographyPanel, AnswerAndSetLabels) {
 
 // The availability of "liga" that the stand-in engine below reports.
 std::string_view liga_available = "all";
-engine::CommandResult liga_answer(engine::Engine&, const json::Value&) {
+engine::CommandResult liga_answer(engine::Engine&, const engine::DeclaredView&) {
   return parsed(liga_available == "all" ? R"({"features": [{"tag": "liga", "applied": "none", "available": "all"}]})"
                                         : R"({"features": [{"tag": "liga", "applied": "none", "available": "some"}]})");
 }
-engine::CommandResult some_text(engine::Engine&, const json::Value&) { return parsed(R"({"chars": {}})"); }
+engine::CommandResult some_text(engine::Engine&, const engine::DeclaredView&) { return parsed(R"({"chars": {}})"); }
 
 // How far the label's ink leans: the slope of x over y of the vertices drawn
 // right of the row's box.

@@ -59,7 +59,24 @@ using CommandResult = Result<json::Value, CommandError>;
 // Reads the engine, never changes it: nothing when available, else the
 // refusal text.
 using AvailabilityCheck = std::optional<std::string> (*)(const Engine&);
-using CommandHandler = CommandResult (*)(Engine&, const json::Value& params);
+// The handler reads its call through the view of what the gate checked
+// against the command's declaration, completed with its defaults.
+using CommandHandler = CommandResult (*)(Engine&, const DeclaredView& params);
+
+// What the gate does for a command otherwise than for others of its kind,
+// declared in the command's row: a tool's interaction in progress kept
+// while input-method text is composed under it; the interaction ended
+// before the document is written out, though nothing changes (text still
+// being composed must never reach a file); the data merge preview kept for
+// the command that shows it; typing joined to the typing step; a transform
+// recorded for Transform Again.
+struct GateRules {
+  bool keeps_interaction = false;
+  bool writes_out = false;
+  bool keeps_merge_preview = false;
+  bool joins_typing = false;
+  bool transform_again = false;
+};
 
 // One row of the command table: constant data that owns nothing.
 struct CommandDescriptor {
@@ -81,6 +98,7 @@ struct CommandDescriptor {
   // reader checks every call against them before the handler runs, and
   // the handler reads the call completed with their defaults.
   const ParamList* declared = nullptr;
+  GateRules gate = {};
 };
 
 }  // namespace qw::engine

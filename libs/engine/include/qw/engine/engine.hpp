@@ -277,7 +277,7 @@ struct EngineHooks {
   // Places a file that is not text (image, PDF page, SVG, EPS, video or
   // sound) for "file.place": the parameters, the source name, its bytes
   // and the path it was read from (none for inline content).
-  std::function<Result<json::Value, CommandError>(Engine&, const json::Value& params, const std::string& name,
+  std::function<Result<json::Value, CommandError>(Engine&, const DeclaredView& params, const std::string& name,
                                                   std::vector<std::uint8_t> bytes,
                                                   const std::optional<std::string>& path)>
       place_graphic_file;

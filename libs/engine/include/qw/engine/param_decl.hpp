@@ -218,7 +218,12 @@ inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::
 // a handler keeps no re-check of what its declaration refuses.
 class DeclaredView {
  public:
-  explicit DeclaredView(const json::Value& checked) : values_(checked.as_object()) {}
+  explicit DeclaredView(const json::Value& checked) : call_(&checked), values_(checked.as_object()) {}
+
+  // The whole call, as checked: for a command whose parameters are one
+  // record its own reader takes (a preferences patch, an attribute set by
+  // its setter keys), and for a call handed on to another command.
+  const json::Value& call() const;
 
   // The value as given (a member the handler reads in its several forms);
   // null counts as left out.
@@ -256,7 +261,8 @@ class DeclaredView {
   const json::Object* members(std::string_view key) const;
 
  private:
-  explicit DeclaredView(const json::Object* values) : values_(values) {}
+  explicit DeclaredView(const json::Value* record) : call_(record), values_(record ? record->as_object() : nullptr) {}
+  const json::Value* call_ = nullptr;
   const json::Object* values_ = nullptr;
 };
 

@@ -22,8 +22,8 @@ Result<json::Value, CommandError> apply_settings_patch(std::string_view command,
                                                        const json::Value& patch,
                                                        std::optional<std::span<const std::string_view>> allowed);
 
-CommandResult cmd_prefs_set(Engine& engine, const json::Value& params);
-CommandResult cmd_document_preferences(Engine& engine, const json::Value& params);
-CommandResult cmd_edit_transparency_blend_space(Engine& engine, const json::Value& params);
+CommandResult cmd_prefs_set(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_document_preferences(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_edit_transparency_blend_space(Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::engine

@@ -54,6 +54,6 @@ json::Value serialize_script_report(const ScriptReport& report);
 
 // The handler of "script.run": all of the script's effects on the active
 // document become one undo step, or, when a step fails, none.
-CommandResult cmd_script_run(Engine& engine, const json::Value& params);
+CommandResult cmd_script_run(Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::engine

@@ -77,8 +77,8 @@ void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextR
 // recorded as the pending typing format at a caret inside text. Errors are
 // those of "type.char".
 CommandResult apply_char_attrs_to_selection(Engine& engine, const json::Value& attrs);
-inline CommandResult run_type_char(Engine& engine, const json::Value& attrs) {
-  return apply_char_attrs_to_selection(engine, attrs);
+inline CommandResult run_type_char(Engine& engine, const engine::DeclaredView& attrs) {
+  return apply_char_attrs_to_selection(engine, attrs.call());
 }
 
 // The body of "type.para" and the alignment commands: an object of
@@ -94,7 +94,7 @@ Result<doc::CharFormat, CommandError> char_format_at_selection(const Engine& eng
 // "type.selectionAttrs": the resolved attributes at the start of the first
 // selected range, its styles, override counts and a one-line summary of
 // the selected text; null when nothing stands for text.
-CommandResult cmd_type_selection_attrs(Engine& engine, const json::Value& params);
+CommandResult cmd_type_selection_attrs(Engine& engine, const engine::DeclaredView& params);
 
 // At most 60 characters of `text` on one line, without leading controls
 // and white space.

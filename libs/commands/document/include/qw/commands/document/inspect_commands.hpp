@@ -16,12 +16,12 @@ namespace qw::commands {
 // The rows of the group, in table order.
 std::vector<engine::CommandDescriptor> inspect_commands();
 
-engine::CommandResult cmd_document_inspect(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_app_links(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_document_list(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_tool_select(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_tool_list(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_document_history(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_document_inspect(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_app_links(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_document_list(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_tool_select(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_tool_list(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_document_history(engine::Engine& engine, const engine::DeclaredView& params);
 
 // A slot's selection as scripts read it: items, content, and anchors, text
 // and cells when there are any.

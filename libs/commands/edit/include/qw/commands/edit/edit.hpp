@@ -24,18 +24,18 @@ std::optional<std::string> check_undo_available(const engine::Engine& engine);
 std::optional<std::string> check_redo_available(const engine::Engine& engine);
 
 // {"undone": label} / {"redone": label}.
-engine::CommandResult cmd_edit_undo(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_edit_redo(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_undo(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_edit_redo(engine::Engine& engine, const engine::DeclaredView& params);
 
 // Selection commands; each raises the slot's generation and answers null.
 // `ids` (items of the document only), `add`, `content`.
-engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_selection_set(engine::Engine& engine, const engine::DeclaredView& params);
 // `id` joins the selection or leaves it.
-engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const engine::DeclaredView& params);
 // All text of the text selection's target, else every selectable top-level
 // item of the spreads shown (document or parent spreads).
-engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_edit_deselect_all(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_edit_deselect_all(engine::Engine& engine, const engine::DeclaredView& params);
 
 // ---- clipboard ----
 
@@ -64,27 +64,27 @@ engine::CommandResult paste_at_insertion_point(engine::Engine& engine, std::opti
 
 // `ids` or the selection: items deleted, {"deleted": n}; with selected text
 // and no `ids`, the text (null).
-engine::CommandResult cmd_edit_clear(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_clear(engine::Engine& engine, const engine::DeclaredView& params);
 // Text: {"text": plain}; items: null.
-engine::CommandResult cmd_edit_copy(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_edit_cut(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_copy(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_edit_cut(engine::Engine& engine, const engine::DeclaredView& params);
 // At an insertion point: the copied text; else copies of the copied items
 // 12 pt right and down ({"ids": [...]}), or in place with `inPlace`.
-engine::CommandResult cmd_edit_paste(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_paste(engine::Engine& engine, const engine::DeclaredView& params);
 // `id` or the one selected frame (graphic or empty) takes copies of the
 // copied items as its content, clipped by it: {"id", "items"}.
-engine::CommandResult cmd_edit_paste_into(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_edit_paste_in_place(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_edit_paste_without_formatting(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_edit_paste_into(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_edit_paste_in_place(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_edit_paste_without_formatting(engine::Engine& engine, const engine::DeclaredView& params);
 
 // ---- layers of placed PDF files ----
 
 // `id` or the first selected item, a placed PDF: [{name, visible, default}]
 // in the file's order; with hidden names set, every other layer shows.
-engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const engine::DeclaredView& params);
 // `hidden` (its strings) stored on every target item: {"hidden": [...]};
 // "select a placed PDF" unless one target is one.
-engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const engine::DeclaredView& params);
 // The body: every target id naming an item gets `hidden` as its hidden
 // layers, whether or not it shows a PDF; ids naming no item are passed over.
 engine::CommandResult apply_object_layer_options(engine::Engine& engine, const std::vector<std::uint64_t>& ids,

@@ -25,19 +25,19 @@ const std::array<doc::DocumentPreset, 17>& document_presets();
 // document has never been saved", "no changes since the last save".
 std::optional<std::string> check_revert_available(const Engine& engine);
 
-CommandResult cmd_file_new(Engine& engine, const json::Value& params);
-CommandResult cmd_file_new_sample(Engine& engine, const json::Value& params);
-CommandResult cmd_file_presets(Engine& engine, const json::Value& params);
-CommandResult cmd_file_open(Engine& engine, const json::Value& params);
-CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params);
+CommandResult cmd_file_new(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_new_sample(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_presets(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_open(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_open_bytes(Engine& engine, const engine::DeclaredView& params);
 // "file.save" and "file.saveAs".
-CommandResult cmd_file_save(Engine& engine, const json::Value& params);
-CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params);
-CommandResult cmd_file_revert(Engine& engine, const json::Value& params);
-CommandResult cmd_file_serialize(Engine& engine, const json::Value& params);
-CommandResult cmd_file_close(Engine& engine, const json::Value& params);
-CommandResult cmd_file_activate(Engine& engine, const json::Value& params);
+CommandResult cmd_file_save(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_save_acopy(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_revert(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_serialize(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_close(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_file_activate(Engine& engine, const engine::DeclaredView& params);
 // {paragraph, character, conflicts}: the styles a text file brings.
-CommandResult cmd_place_styles(Engine& engine, const json::Value& params);
+CommandResult cmd_place_styles(Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

@@ -48,7 +48,7 @@ Result<IdmlImport, engine::CommandError> import_idml_document(const IdmlReader& 
 // opened as a new unsaved document, fonts of a `Document Fonts` folder
 // beside a path loaded first → {index, documentFonts, warnings}. Without a
 // reader the open fails with a plain message.
-engine::CommandResult open_idml_document(engine::Engine& engine, const json::Value& params, const IdmlReader& reader);
+engine::CommandResult open_idml_document(engine::Engine& engine, const engine::DeclaredView& params, const IdmlReader& reader);
 
 // The IDML writer: the document, whether images are embedded and the
 // composition cache the stories' compositions come from.
@@ -59,17 +59,17 @@ using IdmlWriter = std::function<Result<engine::Bytes, std::string>(const doc::D
 // → {path, bytes, warnings} written through the write confinement, or
 // {base64, bytes, warnings} without a path; the warnings tell what the
 // package leaves out. Nothing in the document changes.
-engine::CommandResult export_idml_document(engine::Engine& engine, const json::Value& params,
+engine::CommandResult export_idml_document(engine::Engine& engine, const engine::DeclaredView& params,
                                            const IdmlWriter& writer);
 
 // "file.exportIdml" with this build's IDML writer.
-engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const engine::DeclaredView& params);
 
 // This build's IDML reader.
 const IdmlReader& build_idml_reader();
 
 // "file.openIdml" with this build's IDML reader.
-engine::CommandResult cmd_file_open_idml(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_open_idml(engine::Engine& engine, const engine::DeclaredView& params);
 
 // The IDML exchange group of the command table: "file.openIdml" and
 // "file.exportIdml".

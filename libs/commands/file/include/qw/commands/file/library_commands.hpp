@@ -35,18 +35,18 @@ Result<doc::Library, std::string> parse_library_json(std::string_view text);
 // answers and what library items are shown by.
 json::Value library_item_entries(const doc::Library& library);
 
-engine::CommandResult cmd_library_new(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_open(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_list(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_json(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_add(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_place(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_remove(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_library_close(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_library_new(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_open(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_list(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_json(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_add(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_place(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_remove(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_library_close(engine::Engine& engine, const engine::DeclaredView& params);
 
-engine::CommandResult cmd_conveyor_collect(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_conveyor_place(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_conveyor_list(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_conveyor_clear(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_conveyor_collect(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_conveyor_place(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_conveyor_list(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_conveyor_clear(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

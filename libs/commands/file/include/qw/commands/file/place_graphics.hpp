@@ -24,23 +24,23 @@ std::vector<engine::CommandDescriptor> place_cursor_commands();
 // file the bytes came from (none for inline content). Answers {"id",
 // "asset"} (plus "media": true for video and sound), or the place cursor's
 // record when loaded.
-engine::CommandResult place_graphic_file(engine::Engine& engine, const json::Value& params, const std::string& name,
+engine::CommandResult place_graphic_file(engine::Engine& engine, const engine::DeclaredView& params, const std::string& name,
                                          std::vector<std::uint8_t> bytes, const std::optional<std::string>& path);
 
 // The native-document branch of "file.place": the visible objects of page
 // `layoutPage` (counted from 1 over all spreads, default 1) copied onto
 // `spread` with that page's top-left corner at (`x`, `y`), else at the
 // spread's origin; several are grouped. {"id", "items"}.
-engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params,
+engine::CommandResult place_layout_page(engine::Engine& engine, const engine::DeclaredView& params,
                                         std::span<const std::uint8_t> bytes);
 // The same for an IDML package (its linked images looked for beside `path`)
 // and for a document already read.
-engine::CommandResult place_idml_layout_page(engine::Engine& engine, const json::Value& params,
+engine::CommandResult place_idml_layout_page(engine::Engine& engine, const engine::DeclaredView& params,
                                              std::span<const std::uint8_t> bytes,
                                              const std::optional<std::string>& path);
-engine::CommandResult place_layout_page(engine::Engine& engine, const json::Value& params, doc::Document source);
+engine::CommandResult place_layout_page(engine::Engine& engine, const engine::DeclaredView& params, doc::Document source);
 
-engine::CommandResult cmd_place_load(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_place_drop(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_place_load(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_place_drop(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

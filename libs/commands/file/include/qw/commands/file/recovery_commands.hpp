@@ -8,10 +8,10 @@
 namespace qw::commands {
 
 // [{uid, path, title, saved}] of the folder; problems with the folder give [].
-engine::CommandResult cmd_file_recovery_list(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_recovery_list(engine::Engine& engine, const engine::DeclaredView& params);
 // {saved: the number of unsaved documents written}.
-engine::CommandResult cmd_file_recovery_save(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_recovery_save(engine::Engine& engine, const engine::DeclaredView& params);
 // {opened: the indices of the reopened documents}.
-engine::CommandResult cmd_file_recovery_open(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_recovery_open(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

@@ -19,9 +19,9 @@ std::vector<engine::CommandDescriptor> snippet_commands();
 Result<engine::Bytes, engine::CommandError> selection_snippet_bytes(const engine::Engine& engine);
 
 // {path?}: {"path", "bytes", "items"} after writing, else {"base64", "bytes"}.
-engine::CommandResult cmd_snippet_export(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_snippet_export(engine::Engine& engine, const engine::DeclaredView& params);
 // {path | base64, spread?, x?, y?}: {"ids": [...]}; the objects keep their
 // positions unless x and y give the new top-left corner.
-engine::CommandResult cmd_snippet_place(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_snippet_place(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

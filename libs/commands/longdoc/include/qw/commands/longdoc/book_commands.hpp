@@ -34,7 +34,7 @@ using ChapterPdfExport = Result<std::vector<std::uint8_t>, std::string> (*)(doc:
 // "book.exportPdf": every chapter, loaded from its file in book order,
 // exported with `export_chapter` and joined page by page into one PDF,
 // written to "path" or returned as Base64.
-engine::CommandResult run_book_export_pdf(engine::Engine& engine, const json::Value& params,
+engine::CommandResult run_book_export_pdf(engine::Engine& engine, const engine::DeclaredView& params,
                                           ChapterPdfExport export_chapter);
 // The "book.exportPdf" row running `run`, which passes its exporter on to
 // run_book_export_pdf; it follows the rows of book_commands().

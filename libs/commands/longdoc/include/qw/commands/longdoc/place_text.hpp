@@ -32,7 +32,7 @@ using StoryAutoflow = Result<std::uint64_t, engine::CommandError> (*)(doc::Docum
 // own it refuses `autoflow`.
 std::vector<engine::CommandDescriptor> place_commands();
 // "file.place" whose text placing autoflows with `autoflow`.
-engine::CommandResult run_file_place(engine::Engine& engine, const json::Value& params, StoryAutoflow autoflow);
+engine::CommandResult run_file_place(engine::Engine& engine, const engine::DeclaredView& params, StoryAutoflow autoflow);
 // The "file.place" row running `run`, which passes its autoflow on.
 engine::CommandDescriptor file_place_row(engine::CommandHandler run);
 
@@ -78,7 +78,7 @@ doc::TextFileLink make_text_file_link(const std::string& path, std::string_view 
 
 // The text-file body of "file.place": `name` picks the reader, `path` is
 // the file it came from (none for Base64 content).
-engine::CommandResult place_text_file(engine::Engine& engine, const json::Value& params, std::string_view name,
+engine::CommandResult place_text_file(engine::Engine& engine, const engine::DeclaredView& params, std::string_view name,
                                       std::string_view bytes, const std::optional<std::string>& path,
                                       const std::optional<FileFingerprint>& fingerprint,
                                       StoryAutoflow autoflow = nullptr);

@@ -24,7 +24,7 @@ namespace qw::commands {
 std::vector<engine::CommandDescriptor> toc_commands();
 
 // The `entries` or `styles` parameter, checked and normalised.
-Result<std::vector<doc::TocEntry>, engine::CommandError> parse_toc_entry_specs(const json::Value& params);
+Result<std::vector<doc::TocEntry>, engine::CommandError> parse_toc_entry_specs(const engine::DeclaredView& params);
 
 // One collected entry: its text and page, where it stands, and its level.
 struct TocRow {

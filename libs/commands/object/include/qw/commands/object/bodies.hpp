@@ -131,22 +131,22 @@ CommandResult apply_object_default_fill_stroke(Engine& engine, const std::vector
 // {"changed"}: the stroke parameters applied to each visible stroke, or to
 // the default black stroke; a tint-only request leaves objects without a
 // stroke alone.
-CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params,
+CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params,
                                   bool tint_only);
 CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& ids, float opacity,
                                    std::optional<doc::BlendMode> blend);
 
 // One body per effect, each {"changed"}: `on` sets the effect (else it is
 // toggled); the effect's other parameters are stored as given, unclamped.
-CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
-CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
-CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
-CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
-CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
-CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_drop_shadow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
+CommandResult apply_object_inner_shadow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
+CommandResult apply_object_outer_glow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
+CommandResult apply_object_inner_glow(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
+CommandResult apply_object_bevel(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
+CommandResult apply_object_satin(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
 // Widths below 0 count as 0; switched on with no width, all four are 9.
 CommandResult apply_object_directional_feather(Engine& engine, const std::vector<ItemId>& ids,
-                                               const json::Value& params);
+                                               const engine::DeclaredView& params);
 CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width);
 // {"angle"}: the document's light angle, already normalised.
 CommandResult apply_object_global_light(Engine& engine, double angle);
@@ -171,7 +171,7 @@ struct OutputAttributes {
 };
 CommandResult apply_object_attributes(Engine& engine, const std::vector<ItemId>& ids, const OutputAttributes& values);
 // {"objects"}: artifact, rasterize, align, pageBreakBefore and altText.
-CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_export_options(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
 // {"primary", "story"}.
 CommandResult apply_object_primary_text_frame(Engine& engine, bool on, StoryId story);
 // null: the objects spread evenly between the first and the last along
@@ -194,6 +194,6 @@ struct ColumnRuleValues {
   std::optional<double> bottom_inset;
 };
 CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<ItemId>& ids,
-                                              const json::Value& params, const ColumnRuleValues& rule);
+                                              const engine::DeclaredView& params, const ColumnRuleValues& rule);
 
 }  // namespace qw::commands

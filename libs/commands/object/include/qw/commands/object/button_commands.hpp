@@ -21,7 +21,7 @@ engine::CommandResult apply_button_set(engine::Engine& engine, const std::vector
 // Makes or changes the form field of every target object; generated names
 // are never in use. {"fields": number of ids}.
 engine::CommandResult apply_form_set(engine::Engine& engine, const std::vector<ItemId>& ids, doc::FieldKind kind,
-                                     const json::Value& params);
+                                     const engine::DeclaredView& params);
 engine::CommandResult apply_form_clear(engine::Engine& engine, const std::vector<ItemId>& ids);
 
 }  // namespace qw::commands

@@ -36,7 +36,7 @@ CommandResult apply_object_make_compound_path(Engine& engine, const std::vector<
 CommandResult apply_object_release_compound_path(Engine& engine, const std::vector<ItemId>& ids);
 // null: the gradient feather of each item set from the parameters (the
 // tool's drag given in spread coordinates).
-CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params);
+CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<ItemId>& ids, const engine::DeclaredView& params);
 // {"ids"}: text frames replaced by the outlines of their glyphs.
 CommandResult apply_type_create_outlines(Engine& engine, const std::vector<ItemId>& ids);
 
@@ -68,6 +68,6 @@ doc::AnchorRepr auto_smooth_anchor_handles(const std::vector<doc::AnchorRepr>& a
 CommandResult apply_type_on_path(Engine& engine, ItemId id, double start, bool flip, doc::PathAlign align,
                                  const std::string& text);
 CommandResult apply_type_path_options(Engine& engine, ItemId id, bool remove, std::optional<doc::PathAlign> align,
-                                      const json::Value& params);
+                                      const engine::DeclaredView& params);
 
 }  // namespace qw::commands

@@ -22,7 +22,7 @@ namespace qw::commands {
 // The "file.package" row (it stands before "links.copyTo").
 std::vector<engine::CommandDescriptor> package_commands();
 
-engine::CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_file_package(engine::Engine& engine, const engine::DeclaredView& params);
 
 // The folder joined with "{stem}.{extension}", refused when that is not a
 // direct child of the folder.

@@ -39,7 +39,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
                                                       PreflightMemo* memo = nullptr);
 
 // "preflight.run": {errors, issues, warnings}.
-engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_preflight_run(engine::Engine& engine, const engine::DeclaredView& params);
 
 // The preflight group of the command table.
 std::vector<engine::CommandDescriptor> preflight_commands();

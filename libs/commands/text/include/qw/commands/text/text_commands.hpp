@@ -98,22 +98,22 @@ std::vector<CaseReplacement> case_replacements(std::string_view text, TextCase t
 
 // ---- handlers ----
 
-CommandResult cmd_text_place_caret(Engine& engine, const json::Value& params);
-CommandResult cmd_text_release(Engine& engine, const json::Value& params);
-CommandResult cmd_text_compose(Engine& engine, const json::Value& params);
-CommandResult cmd_text_extend_to(Engine& engine, const json::Value& params);
-CommandResult cmd_text_select_word(Engine& engine, const json::Value& params);
-CommandResult cmd_text_select_at(Engine& engine, const json::Value& params);
-CommandResult cmd_text_select_sentence(Engine& engine, const json::Value& params);
-CommandResult cmd_text_select_paragraph(Engine& engine, const json::Value& params);
-CommandResult cmd_text_select_story(Engine& engine, const json::Value& params);
-CommandResult cmd_text_exit_to_frame(Engine& engine, const json::Value& params);
-CommandResult cmd_text_select(Engine& engine, const json::Value& params);
-CommandResult cmd_text_insert(Engine& engine, const json::Value& params);
-CommandResult cmd_text_delete(Engine& engine, const json::Value& params);
-CommandResult cmd_text_move(Engine& engine, const json::Value& params);
-CommandResult cmd_story_get(Engine& engine, const json::Value& params);
-CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& params);
+CommandResult cmd_text_place_caret(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_release(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_compose(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_extend_to(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_select_word(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_select_at(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_select_sentence(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_select_paragraph(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_select_story(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_exit_to_frame(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_select(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_insert(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_delete(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_text_move(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_get(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_fill_with_placeholder(Engine& engine, const engine::DeclaredView& params);
 // The check of "type.fillWithPlaceholder": a caret, a selected text frame,
 // or a selected empty frame, which the command makes a text frame first.
 std::optional<std::string> check_fill_with_placeholder(const Engine& engine);
@@ -122,37 +122,37 @@ std::optional<std::string> check_fill_with_placeholder(const Engine& engine);
 // selected item's story. A story or frame that is no id is refused
 // (noted), not read as the selection's story.
 std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const engine::DeclaredView& params);
-CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params);
-CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
-CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);
-CommandResult cmd_type_char(Engine& engine, const json::Value& params);
-CommandResult cmd_type_para(Engine& engine, const json::Value& params);
-CommandResult cmd_type_align(Engine& engine, const json::Value& params);
-CommandResult cmd_type_align_left(Engine& engine, const json::Value& params);
-CommandResult cmd_type_align_center(Engine& engine, const json::Value& params);
-CommandResult cmd_type_align_right(Engine& engine, const json::Value& params);
-CommandResult cmd_type_justify(Engine& engine, const json::Value& params);
-CommandResult cmd_type_underline(Engine& engine, const json::Value& params);
-CommandResult cmd_type_all_caps(Engine& engine, const json::Value& params);
-CommandResult cmd_type_tate_chu_yoko(Engine& engine, const json::Value& params);
-CommandResult cmd_type_ruby(Engine& engine, const json::Value& params);
-CommandResult cmd_type_kenten(Engine& engine, const json::Value& params);
-CommandResult cmd_type_selection_attrs(Engine& engine, const json::Value& params);
-CommandResult cmd_type_bold(Engine& engine, const json::Value& params);
-CommandResult cmd_type_italic(Engine& engine, const json::Value& params);
-CommandResult cmd_type_swap_fill_stroke(Engine& engine, const json::Value& params);
-CommandResult cmd_type_warichu(Engine& engine, const json::Value& params);
-CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params);
-CommandResult cmd_type_size_up(Engine& engine, const json::Value& params);
-CommandResult cmd_type_size_down(Engine& engine, const json::Value& params);
-CommandResult cmd_type_change_case(Engine& engine, const json::Value& params);
-CommandResult cmd_type_open_type(Engine& engine, const json::Value& params);
-CommandResult cmd_style_break_link(Engine& engine, const json::Value& params);
-CommandResult cmd_type_open_type_features(Engine& engine, const json::Value& params);
-CommandResult cmd_type_feature(Engine& engine, const json::Value& params);
-CommandResult cmd_story_place_and_link(Engine& engine, const json::Value& params);
-CommandResult cmd_story_links(Engine& engine, const json::Value& params);
-CommandResult cmd_story_update_link(Engine& engine, const json::Value& params);
-CommandResult cmd_story_unlink(Engine& engine, const json::Value& params);
+CommandResult cmd_story_set_direction(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_set_text(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_replace_range(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_char(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_para(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_align(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_align_left(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_align_center(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_align_right(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_justify(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_underline(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_all_caps(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_tate_chu_yoko(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_ruby(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_kenten(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_selection_attrs(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_bold(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_italic(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_swap_fill_stroke(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_warichu(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_story_direction(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_size_up(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_size_down(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_change_case(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_open_type(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_style_break_link(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_open_type_features(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_type_feature(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_place_and_link(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_links(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_update_link(Engine& engine, const engine::DeclaredView& params);
+CommandResult cmd_story_unlink(Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

@@ -26,11 +26,11 @@ void clear_change_marks(doc::Story& story, std::size_t start, std::size_t end);
 // changes settled.
 std::uint64_t resolve_story_changes(doc::Story& story, bool accept);
 
-engine::CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_changes_list(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_changes_accept(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_changes_reject(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_changes_accept_all(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_changes_reject_all(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_changes_track(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_changes_list(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_changes_accept(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_changes_reject(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_changes_accept_all(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_changes_reject_all(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

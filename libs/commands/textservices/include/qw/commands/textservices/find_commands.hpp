@@ -58,8 +58,8 @@ std::string expand_grep_replacement(std::string_view replacement, const compose:
 void apply_char_attrs_to_story_range(doc::Story& story, std::size_t start, std::size_t end,
                                      const doc::CharAttrs& attrs);
 
-engine::CommandResult cmd_find_find(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_find_find(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_find_change(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_find_next(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

@@ -34,13 +34,13 @@ std::vector<std::pair<std::size_t, std::size_t>> find_misspelled_words(const doc
                                                                        const doc::Story& story,
                                                                        const std::vector<std::string>& user_words);
 
-engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_spelling_change(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_spelling_words(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_spelling_add_word(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const json::Value& params);
-engine::CommandResult cmd_hyphenation_list(engine::Engine& engine, const json::Value& params);
+engine::CommandResult cmd_spelling_check(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_spelling_change(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_spelling_set_words(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_spelling_words(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_spelling_add_word(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_hyphenation_add_exception(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_hyphenation_remove_exception(engine::Engine& engine, const engine::DeclaredView& params);
+engine::CommandResult cmd_hyphenation_list(engine::Engine& engine, const engine::DeclaredView& params);
 
 }  // namespace qw::commands

@@ -146,7 +146,7 @@ inline AppState stub_state(const std::vector<engine::CommandDescriptor>& rows) {
   return state;
 }
 inline std::optional<std::string> always(const engine::Engine&) { return std::nullopt; }
-inline engine::CommandResult echo(engine::Engine&, const json::Value& params) { return params; }
+inline engine::CommandResult echo(engine::Engine&, const engine::DeclaredView& params) { return params.call(); }
 
 inline void run(AppState& state, std::string_view id, std::string_view params) {
   auto r = engine::execute_command(state.engine, id, parse(params));
