@@ -245,9 +245,10 @@ void shrink_story(doc::Document& d, StoryId id, const std::vector<std::uint64_t>
   }
 }
 
-// A batch is estimated from the frames filled so far; frames larger than
-// those leave the last new pages empty. They go again, each with its frame,
-// from the end back to the first new frame that holds text. `composed` is
+// A batch is estimated from the frames filled so far, with some pages to
+// spare; those and frames larger than the ones filled leave the last new
+// pages empty. They go again, each with its frame, from the end back to
+// the first new frame that holds text. `composed` is
 // the story's composition in `d` as it is (removing a trailing empty frame
 // changes nothing before it). Returns how many pages went.
 std::uint64_t drop_empty_added_pages(doc::Document& d, StoryId id, std::uint64_t added,
@@ -337,7 +338,11 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
     if (state.filled_frames > 0) {
       const std::size_t capacity = std::max<std::size_t>(1, state.laid_out / state.filled_frames);
       const std::uint64_t needed = (remaining + capacity - 1) / capacity;
-      batch = needed == 0 ? 1 : std::min<std::uint64_t>(needed, limit - added);
+      // A batch one page short composes the whole story again for that
+      // page, where a page too many costs only its empty frame, which goes
+      // again at the end: a batch of more than a few pages takes an eighth
+      // more than the estimate.
+      batch = needed == 0 ? 1 : std::min<std::uint64_t>(needed + needed / 8, limit - added);
     }
     const std::size_t total = doc::total_pages(d);
     const std::size_t anchor = doc::item_page_index(d, last).value_or(total > 0 ? total - 1 : 0);

@@ -215,6 +215,28 @@ TEST(Autoflow, AddsPagesUntilTheStoryFitsAndStopsAtItsLimit) {
 // such pages, which go again, where it composed the story once for each
 // page up to the limit and the reflow kept hundreds of empty pages after
 // every edit.
+// A first frame denser than the pages after it (full lines, then a word a
+// paragraph) makes the first estimate short, and the flow takes more
+// rounds; a uniform text makes it long. Either way the pages taken to
+// spare go again: every page the flow adds holds text, in page order.
+TEST(Autoflow, PagesTakenToSpareGoAgain) {
+  std::string sparse = words(60);
+  for (int i = 0; i < 400; ++i) sparse += "\nword";
+  for (const std::string& text : {sparse, words(6000)}) {
+    ThreadFixture f(text, false, false, 300);
+    doc::Document d = engine::clone_document_snapshot(f.doc());
+    const std::uint64_t added = autoflow_story(d, StoryId{11}, kAutoflowPageLimit, "text.thread").value();
+    ASSERT_GT(added, 8u);
+    EXPECT_EQ(doc::total_pages(d), 1 + added);
+    const OversetState state = story_overset_state(d, StoryId{11});
+    EXPECT_FALSE(state.overset);
+    const std::vector<std::uint64_t>& thread = doc::story_by_id(d, StoryId{11})->frames;
+    ASSERT_EQ(thread.size(), 1 + added);
+    EXPECT_EQ(state.filled_frames, thread.size());
+    for (std::uint64_t i = 1; i <= added; ++i) EXPECT_EQ(doc::item_page_index(d, ItemId{thread[i]}), i);
+  }
+}
+
 TEST(Autoflow, PagesThatTakeNoTextStopTheFlow) {
   ThreadFixture f(words(300), false, false, 32);
   doc::Document d = engine::clone_document_snapshot(f.doc());
