@@ -91,7 +91,7 @@ check "run --cmd: listed names, the PDF written" test -s t.pdf
 check "run --pdf-options: the key named" grep -qF 'unknown parameter `standart`' err
 check "run --pdf-options: nothing written" absent p.pdf
 "$cli" run --sample --pdf-options '{"advanceSeconds":1e40}' --export d.pdf >out 2>err
-check "run --pdf-options: a page shown past an hour refused" grep -qF '`advanceSeconds` must be at most 3600 s' err
+check "run --pdf-options: a page shown past an hour refused" grep -qF '`advanceSeconds` must be from 0 to 3600 s' err
 check "run --pdf-options: no PDF with a 44-digit /Dur" absent d.pdf
 printf '%s\n' '# one step' 'file.exportPdf {"path":"s.pdf","standart":"x4"}' | "$cli" script --sample >out 2>err
 status=$?

@@ -27,12 +27,12 @@ struct DataFile {
   std::string name;
   std::optional<std::string> path;
 };
-Result<DataFile, std::string> read_data_file_param(const json::Value& params);
+Result<DataFile, std::string> read_data_file_param(const engine::DeclaredView& params);
 // The folder a data file or document was named in, against which the image
 // paths of its records are resolved: a bare file name's is the working
 // folder, "."; none without a path.
 std::optional<std::string> folder_of_file(const std::optional<std::string>& path);
-Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const json::Value& params);
+Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const engine::DeclaredView& params);
 Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, const std::string& name,
                                                     std::optional<doc::Delimiter> delimiter,
                                                     const std::optional<std::string>& sheet);

@@ -53,14 +53,7 @@ std::string read_target_param(const engine::DeclaredView& params) { return strin
 // The paragraphs a range spans: as many as a story could hold, where one
 // more was kept as its remainder (4294967297 as 1).
 std::optional<std::uint32_t> paragraph_count(const engine::DeclaredView& params) {
-  const json::Value* v = params.value("paragraphs");
-  if (!v) return std::nullopt;
-  if (!v->is_u64()) {
-    engine::note_wrong_param_type("paragraphs", "a non-negative integer");
-    return std::nullopt;
-  }
-  if (!engine::check_number_in_range("paragraphs", *v, 0, 4294967295.0)) return std::nullopt;
-  return static_cast<std::uint32_t>(*v->get_u64());
+  return params.integer<std::uint32_t>("paragraphs");
 }
 
 // Marker characters dropped, tabs and line separators as spaces, white
@@ -393,10 +386,8 @@ const engine::ParamDecl kAddReferenceMembers[] = {
      .hint = "Level 1 > Level 2; default: the selected text"},
     {.name = "sort", .type = T::kArray, .hint = "keys, parted by commas"},
     {.name = "range", .type = T::kString, .values = kRanges, .own_check = true},
-    // As many paragraphs as a story could hold (read by the handler, in its
-    // words).
-    {.name = "paragraphs", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .fallback = "1",
-     .own_check = true},
+    // As many paragraphs as a story could hold.
+    {.name = "paragraphs", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .fallback = "1"},
     {.name = "target", .type = T::kString, .length = engine::kHeadingLength, .hint = "topic for see/seeAlso"},
 };
 const engine::ParamList kAddReference{kAddReferenceMembers};

@@ -82,7 +82,7 @@ TEST(IndexAddReference, TopicsRangesAndRefusals) {
       {R"({"topic":"Animals > > Cats "})", R"({"pos":0})", {"Animals", "Cats"}, R"({"type":"currentPage"})"},
       {R"({"topics":["A",7,"B"],"sort":["a",1]})", R"({"pos":0})", {"A", "B"}, R"({"type":"currentPage"})"},
       {R"({"topic":"x","range":"nextParagraphs"})", R"({"pos":0})", {"x"}, R"({"type":"nextParagraphs","value":1})"},
-      {R"({"topic":"x","range":"nextParagraphs","paragraphs":2.5})", err("`paragraphs` must be a non-negative integer"),
+      {R"({"topic":"x","range":"nextParagraphs","paragraphs":2.5})", err("`paragraphs` must be an integer, not 2.5"),
        {}, nullptr},
       {R"({"topic":"x","range":"nextParagraphs","paragraphs":3})", R"({"pos":0})", {"x"},
        R"({"type":"nextParagraphs","value":3})"},

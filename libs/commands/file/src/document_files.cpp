@@ -80,10 +80,10 @@ CommandResult cmd_file_new(Engine& engine, const engine::DeclaredView& declared)
   }
   if (auto w = engine::number_member(declared, "width")) o.page_width = *w;
   if (auto h = engine::number_member(declared, "height")) o.page_height = *h;
-  if (auto pages = read_id_param(declared, "pages")) o.pages = std::clamp<std::uint64_t>(*pages, 1, 9999);
+  // A count of 0 is one; the declaration brought one past its range to it.
+  if (auto pages = declared.integer<std::uint64_t>("pages")) o.pages = std::max<std::uint64_t>(*pages, 1);
   if (auto facing = declared.flag("facingPages")) o.facing_pages = *facing;
-  if (auto columns = read_id_param(declared, "columns"))
-    o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
+  if (auto columns = declared.integer<std::uint32_t>("columns")) o.columns = std::max<std::uint32_t>(*columns, 1);
   if (auto gutter = declared.number("gutter")) o.gutter = *gutter;
   o.primary_text_frame = declared.flag("primaryTextFrame").value_or(false);
   if (auto margins = engine::read_margins_param(declared, "margins")) o.margins = *margins;

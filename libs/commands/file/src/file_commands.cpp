@@ -26,11 +26,11 @@ const engine::ParamDecl kNewMembers[] = {
     {.name = "preset", .type = T::kString, .length = engine::kNameLength, .hint = "Letter or A4 or …"},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .fallback = "1", .own_check = true,
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = 9999, .fallback = "1",
      .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one page"},
     {.name = "facingPages", .type = T::kBool},
     {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .fallback = "1",
-     .own_check = true, .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one column"},
+     .clamp = engine::Clamp::kAbove, .special = 0, .special_words = "one column"},
     {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12"},
     {.name = "primaryTextFrame", .type = T::kBool, .fallback = "false"},
     // A number for every side, or {top, bottom, inside, outside}.
@@ -54,7 +54,7 @@ const engine::ParamDecl kIndexMembers[] = {kIndex};
 const engine::ParamList kCloseIndex{kIndexMembers};
 // Left out, the first document.
 const engine::ParamDecl kActivateMembers[] = {
-    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true}};
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0"}};
 const engine::ParamList kActivate{kActivateMembers};
 
 }  // namespace

@@ -21,11 +21,9 @@ inline constexpr engine::ParamDecl kBase64{.name = "base64", .type = T::kString}
 inline constexpr engine::ParamDecl kName{.name = "name", .type = T::kString, .length = engine::kNameLength};
 inline constexpr engine::ParamDecl kX{.name = "x", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"};
 inline constexpr engine::ParamDecl kY{.name = "y", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"};
-// An index read by read_id_param, which refuses one that is no whole
-// number from 0 in its words.
-inline constexpr engine::ParamDecl kIndex{.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true};
-inline constexpr engine::ParamDecl kRequiredIndex{.name = "index", .type = T::kInteger, .required = true, .minimum = 0,
-                                                  .own_check = true};
+// An index, a whole number from 0.
+inline constexpr engine::ParamDecl kIndex{.name = "index", .type = T::kInteger, .minimum = 0};
+inline constexpr engine::ParamDecl kRequiredIndex{.name = "index", .type = T::kInteger, .required = true, .minimum = 0};
 
 // A path or the file's bytes with its name.
 inline constexpr engine::ParamDecl kSourceMembers[] = {kPath, kBase64, kName};

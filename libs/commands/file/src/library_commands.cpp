@@ -258,7 +258,7 @@ const engine::ParamList kRemove{kRemoveMembers};
 const engine::ParamDecl kCollectMembers[] = {engine::kIdsParam};
 const engine::ParamList kCollect{kCollectMembers};
 const engine::ParamDecl kConveyorPlaceMembers[] = {
-    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0"},
     engine::kSpreadParam,
     kX,
     kY,

@@ -612,8 +612,8 @@ const engine::ParamDecl kDropMembers[] = {
     kY,
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true, .hint = "x0, y0, x1, y1"},
-    // A frame to place into, by its id (read by read_id_param, in its words).
-    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true, .hint = "id; place into"},
+    // A frame to place into, by its id.
+    {.name = "frame", .type = T::kInteger, .minimum = 0, .hint = "id; place into"},
 };
 const engine::ParamList kDropCall{kDropMembers};
 

@@ -224,10 +224,12 @@ TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
   // A count of pages that is no whole number of zero or more opens nothing;
   // nor do margins that do not read.
   const std::size_t open = engine_.slots.size();
-  for (json::Value pages : {json::Value(2.5), json::Value(-3), json::Value("3")}) {
+  for (auto [pages, error] : {std::pair{json::Value(2.5), "`pages` must be an integer, not 2.5"},
+                               std::pair{json::Value(-3), "`pages` must be from 1 to 9999, not -3"},
+                               std::pair{json::Value("3"), "`pages` must be an integer"}}) {
     auto r = run("file.new", json::Value::object({{"pages", pages}}));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), "invalid parameters for `file.new`: `pages` must be a non-negative integer");
+    EXPECT_EQ(r.error().display(), std::string("invalid parameters for `file.new`: ") + error);
     EXPECT_EQ(engine_.slots.size(), open);
   }
   const struct {

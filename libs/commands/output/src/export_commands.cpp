@@ -172,10 +172,7 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const en
   }
   // A page is shown for at most an hour before the next (1e40 was written
   // into every page); zero and below do nothing.
-  if (const json::Value* v = params.value("advanceSeconds");
-      v && !engine::check_number_at_most("advanceSeconds", *v, 3600, " s"))
-    return invalid("bad advanceSeconds");
-  if (const std::optional<double> advance = engine::number_member(params, "advanceSeconds"); advance && *advance > 0)
+  if (const std::optional<double> advance = params.number("advanceSeconds"); advance && *advance > 0)
     o.advance_seconds = *advance;
   return o;
 }
@@ -443,7 +440,7 @@ constexpr engine::ParamDecl kPdfExportOwnParams[] = {
     {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_check = true},
     {.name = "view", .type = T::kString, .values = kViews, .own_check = true},
     // Zero and below show each page until the reader turns it.
-    {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s", .own_check = true,
+    {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s",
      .clamp = engine::Clamp::kBelow, .hint = "in seconds; interactive PDF"},
 };
 constexpr auto kPdfExportMembers = engine::joined<kPdfOptionParams, kPdfExportOwnParams>();
@@ -491,9 +488,9 @@ const engine::ParamDecl kTextMembers[] = {
     kPath,
     {.name = "format", .type = T::kString, .values = kTextFormats, .own_check = true},
     // -1 stands for the story being edited or selected.
-    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
+    {.name = "story", .type = T::kInteger, .minimum = 0, .special = -1,
      .special_words = "the story being edited or of the selected frame"},
-    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
+    {.name = "frame", .type = T::kInteger, .minimum = 0, .special = -1,
      .special_words = "the story being edited or of the selected frame"},
 };
 const engine::ParamList kText{kTextMembers};

@@ -15,9 +15,6 @@ namespace {
 constexpr std::string_view kOptions = "media.options";
 constexpr std::string_view kGet = "media.get";
 
-std::optional<bool> bool_param(const engine::DeclaredView& params, std::string_view key) {
-  return engine::bool_member(params, key);
-}
 
 // A poster image read and measured before anything changes.
 struct NewPoster {
@@ -45,9 +42,9 @@ engine::CommandResult apply_media_options(engine::Engine& engine, const std::vec
     asset.data = doc::AssetBytes(std::vector<std::uint8_t>(poster->source.bytes.begin(), poster->source.bytes.end()));
     edited.assets[asset.id] = doc::AssetRef(std::move(asset));
   }
-  const std::optional<bool> play = bool_param(params, "playOnPageLoad");
-  const std::optional<bool> loop = bool_param(params, "loop");
-  const std::optional<bool> controls = bool_param(params, "controls");
+  const std::optional<bool> play = params.flag("playOnPageLoad");
+  const std::optional<bool> loop = params.flag("loop");
+  const std::optional<bool> controls = params.flag("controls");
   bool any = false;
   for (std::uint64_t id : ids) {
     doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
@@ -122,8 +119,7 @@ namespace {
 
 using namespace output_params;
 // An image read from a file or from its bytes (base64) and name; null
-// shows the placeholder again. The flags are read by the handler, in its
-// words.
+// shows the placeholder again.
 constexpr engine::ParamDecl kPosterMembers[] = {
     kPath,
     {.name = "base64", .type = T::kString},
@@ -132,9 +128,9 @@ constexpr engine::ParamDecl kPosterMembers[] = {
 const engine::ParamDecl kMediaOptionMembers[] = {
     engine::kIdsParam,
     engine::kIdParam,
-    {.name = "playOnPageLoad", .type = T::kBool, .own_check = true},
-    {.name = "loop", .type = T::kBool, .own_check = true},
-    {.name = "controls", .type = T::kBool, .own_check = true},
+    {.name = "playOnPageLoad", .type = T::kBool},
+    {.name = "loop", .type = T::kBool},
+    {.name = "controls", .type = T::kBool},
     {.name = "poster", .type = T::kObject, .members = kPosterMembers, .nullable = true,
      .hint = "{path or base64+name}, or empty to placeholder"},
 };

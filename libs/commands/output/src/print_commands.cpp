@@ -44,14 +44,11 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const engine::Decla
   auto options = parse_pdf_options(view, page_count);
   if (!options) return fail(options.error());
 
-  // Copies: a whole number, clamped to 1..999; anything else is 1.
+  // Copies: a whole number, brought into 1..999 by the declaration.
   std::uint32_t copies = 1;
   const json::Value* printer = nullptr;
   bool dry_run = false;
-  if (const json::Value* c = engine::typed_member(view, "copies", engine::ParamType::Integer); c) {
-    if (const std::optional<std::uint64_t> n = c->get_u64())
-      copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 999));
-  }
+  if (const std::optional<std::uint32_t> n = view.integer<std::uint32_t>("copies")) copies = *n;
   if (const json::Value* p = engine::typed_member(view, "printer", engine::ParamType::String); p) printer = p;
   dry_run = engine::bool_member(view, "dryRun").value_or(false);
 
@@ -159,7 +156,7 @@ using namespace output_params;
 // A copy count past its range is brought into it.
 constexpr engine::ParamDecl kPrintOwnParams[] = {
     {.name = "printer", .type = T::kString, .nullable = true},
-    {.name = "copies", .type = T::kInteger, .minimum = 1, .maximum = 999, .fallback = "1", .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "copies", .type = T::kInteger, .minimum = 1, .maximum = 999, .fallback = "1", .clamp = engine::Clamp::kBoth},
     {.name = "dryRun", .type = T::kBool, .fallback = "false"},
 };
 constexpr auto kPrintMembers = engine::joined<kPdfOptionParams, kPrintOwnParams>();

@@ -50,9 +50,9 @@ TEST(DeclaredParams, FilesAndOutput) {
       {"", "file.new", R"({"gutter": 15553})", "`gutter` must be from 0 to 15552 pt, not 15553"},
       {"", "file.new", R"({"gutter": 15552, "bleed": 0})", ""},
       {"", "file.saveAs", "{}", "missing `path`"},
-      {"", "file.close", R"({"index": -1})", "`index` must be a non-negative integer"},
+      {"", "file.close", R"({"index": -1})", "`index` must be at least 0, not -1"},
       // A page shown for more than an hour wrote a 44-digit /Dur.
-      {"", "file.exportPdf", R"({"advanceSeconds": 1e40})", "`advanceSeconds` must be at most 3600 s, not 1e+40"},
+      {"", "file.exportPdf", R"({"advanceSeconds": 1e40})", "`advanceSeconds` must be from 0 to 3600 s, not 1e+40"},
       {"", "file.exportPdf", R"({"advanceSeconds": 3600, "pages": [1]})", ""},
       {"", "file.exportPdf", R"({"marks": {"crop": true, "offset": 1e40}})", "`marks.offset` must be from 0 to 15552 pt"},
       // The marks' record is held to its members, where a mark of another

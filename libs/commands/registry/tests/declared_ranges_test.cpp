@@ -301,7 +301,7 @@ TEST(DeclaredRanges, IdsAndIndexesOfMinusOne) {
       {"", "layout.marginsAndColumns", R"({"pages": [-1], "margins": 36})", "`pages` must hold whole numbers from 0, not -1"},
       {"", "layout.pages.applyParent", R"({"pages": [-1], "parent": "A"})", "`pages` must hold whole numbers from 0, not -1"},
       {"", "page.transition", R"({"pages": [-1], "kind": "dissolve"})", "`pages` must hold whole numbers from 0, not -1"},
-      {kCellsSelected, "table.select", R"({"rows": [-1, 0]})", "`rows` must hold whole numbers from 0, not -1"},
+      {kCellsSelected, "table.select", R"({"rows": [-1, 0]})", "`rows[0]` must be at least 0, not -1"},
       {"", "links.relinkFolder", R"({"dir": "/tmp", "assets": [-1]})", "`assets` must hold whole numbers from 0, not -1"},
   };
   run_call_cases(cases);

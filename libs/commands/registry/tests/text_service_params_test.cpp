@@ -57,7 +57,7 @@ TEST(TextServiceParams, NotesAndTheirOptions) {
       {"", "endnote.options", R"({"heading": "Notes", "colour": "x"})", "unknown option colour"},
       {"", "endnote.list", R"({"story": 26})", "unknown parameter `story` (none)"},
       {"", "footnote.list", R"({"stroy": 26})", "unknown parameter `stroy` (story)"},
-      {"", "footnote.list", R"({"story": "26"})", "`story` must be a non-negative integer"},
+      {"", "footnote.list", R"({"story": "26"})", "`story` must be an integer"},
       {kCaret, "footnote.insert", R"({"text": 5})", "`text` must be a string"},
       {"", "note.edit", R"({"story": 26, "id": 1, "txt": "a"})", "unknown parameter `txt` (story, id, text, author)"},
       {"", "note.delete", R"({"story": 26})", "`id` required"},
@@ -100,9 +100,10 @@ TEST(TextServiceParams, ConditionsVariablesAndChanges) {
 
 TEST(TextServiceParams, FindChangeSpellingAndThreads) {
   const Call calls[] = {
-      // A scope outside its words is the whole document; a story that is no
-      // id is refused.
-      {"", "find.find", R"({"find": "Grid", "scope": "page"})", ""},
+      // A scope outside its words and a story that is no id are refused,
+      // where they searched the whole document.
+      {"", "find.find", R"({"find": "Grid", "scope": "page"})", "`scope` must be one of document, story, selection, not \"page\""},
+      {"", "find.change", R"({"find": "Grid", "change": "G", "story": "26"})", "`story` must be an integer"},
       {"", "find.find", R"({"find": "Grid", "story": -1})", "`story` must be at least 0, not -1"},
       {"", "find.find", R"({"find": "Grid", "change": "x"})", "unknown parameter `change`"},
       {"", "find.find", R"({"find": "Grid", "scope": "document", "story": 26})", ""},
@@ -111,7 +112,7 @@ TEST(TextServiceParams, FindChangeSpellingAndThreads) {
       {"", "find.objects", R"({"kind": "frame"})", "`kind` must be one of text, graphic, shape, line, group"},
       {"", "find.objects", R"({"opacity": 2})", "`opacity` must be from 0 to 1, not 2"},
       {"", "find.changeObjects", R"({"change": {"fill": "[Paper]"}, "knd": "text"})", "unknown parameter `knd`"},
-      {"", "find.changeObjects", R"({"kind": "text", "change": {"strokeWeight": 15553}})", "`strokeWeight`"},
+      {"", "find.changeObjects", R"({"kind": "text", "change": {"strokeWeight": 15553}})", "`change.strokeWeight`"},
       {"", "spelling.setWords", R"({"words": ["grid", 3]})", ""},
       // Offsets left out are the story's start, where they were refused as
       // missing.

@@ -56,7 +56,7 @@ const WrongType kWrongTypes[] = {
     // did something else than asked before.
     {"", "story.replaceRange", R"({"story": 26, "start": 0, "end": 5, "text": 5})", "`text` must be a string"},
     {kSelectGrids, "text.insert", R"({"text": 5})", "`text` must be a string"},
-    {"", "changes.acceptAll", R"({"story": "26"})", "`story` must be a non-negative integer"},
+    {"", "changes.acceptAll", R"({"story": "26"})", "`story` must be an integer"},
     {kSelectFrame, "form.clear", R"({"ids": "49"})", "`ids` must be an array of object ids"},
     {kSelectFrame, "object.fill", R"({"id": "25", "swatch": "[Black]"})", "`id` must be a non-negative integer"},
     {kCaretInTable, "table.insertRowBelow", R"({"count": "2"})", "`count` must be an integer"},
@@ -80,7 +80,7 @@ const WrongType kWrongTypes[] = {
     {kSelectFrame, "object.opacity", R"({"opacity": "50"})", "`opacity` must be a number"},
     {kSelectGrids, "find.change", R"({"find": "Grids", "change": 7})", "`change` must be a string"},
     {"", "layout.pages.delete", R"({"pages": 2})", "`pages` must be an array"},
-    {"", "file.new", R"({"pages": "3"})", "`pages` must be a non-negative integer"},
+    {"", "file.new", R"({"pages": "3"})", "`pages` must be an integer"},
     {"", "file.new", R"({"facingPages": "no"})", "`facingPages` must be true or false"},
 };
 

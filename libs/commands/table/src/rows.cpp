@@ -29,50 +29,62 @@ constexpr double kCounts = doc::kMaxAlternatingCount;
 constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 
 // The cells a command acts on when they are not the selection's: a table
-// (and its story), narrowed by rows and columns. The target reader checks
+// (and its story), narrowed by rows and columns. The target reader finds
 // them in its own words ("no table 7", "cell range out of bounds"); a
 // table of -1 is the selection's.
 constexpr engine::ParamDecl kTargetMembers[] = {
+    {.name = "story", .type = T::kInteger, .minimum = 0},
+    {.name = "table", .type = T::kInteger, .minimum = 0, .special = -1, .special_words = "the table of the selection"},
+    {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .hint = "a, b"},
+    {.name = "row", .type = T::kInteger, .minimum = 0},
+    {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger},
+    {.name = "col", .type = T::kInteger, .minimum = 0},
+};
+const engine::ParamList kTargetOnly{kTargetMembers};
+// Distributing rows refuses a target that is no row index in its own words
+// ("story must be a non-negative integer", "rows must be two non-negative
+// row indices") before it looks for the table.
+constexpr engine::ParamDecl kRowsTargetMembers[] = {
     {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "table", .type = T::kInteger, .minimum = 0, .own_check = true, .special = -1,
      .special_words = "the table of the selection"},
     {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true, .hint = "a, b"},
     {.name = "row", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
-    {.name = "col", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger},
+    {.name = "col", .type = T::kInteger, .minimum = 0},
 };
-const engine::ParamList kTargetOnly{kTargetMembers};
+const engine::ParamList kRowsTarget{kRowsTargetMembers};
 // A table wider than its column is set scaled down to it: columns wider in
 // all than the largest page are kept and said.
 constexpr std::string_view kColumnsRule =
     "the table's columns in all <= 15552 pt, the largest page (kept: the table is set scaled down to its column)";
 
-// The handler reads these in its own words: a count past its range is
-// brought to the end of it, a tint into 0..1, the header rows to 100; the
-// records refuse a member they lack themselves.
+// A count past its range is brought to the end of it, a tint into 0..1, the
+// header rows to 100; the border and the alternating fills are records
+// whose reader refuses a member they lack in its own words.
 constexpr engine::ParamDecl kTableBorderMembers[] = {
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
+    {.name = "color", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "type", .type = T::kAny},
 };
 constexpr engine::ParamDecl kAltFillMembers[] = {
-    {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "firstColor", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "nextColor", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true, .clamp = engine::Clamp::kAbove},
+    {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .clamp = engine::Clamp::kAbove},
+    {.name = "firstColor", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
+    {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
+    {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .clamp = engine::Clamp::kAbove},
+    {.name = "nextColor", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
+    {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
+    {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .clamp = engine::Clamp::kAbove},
+    {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .clamp = engine::Clamp::kAbove},
 };
 constexpr engine::ParamDecl kTableOptionOwn[] = {
     {.name = "direction", .type = T::kAny, .values = doc::EnumTraits<doc::TextDirection>::names},
     {.name = "border", .type = T::kObject, .members = kTableBorderMembers, .own_check = true},
-    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kAbove},
+    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .clamp = engine::Clamp::kAbove},
+    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .clamp = engine::Clamp::kAbove},
     {.name = "repeatHeader", .type = T::kBool},
     {.name = "repeatFooter", .type = T::kBool},
     {.name = "altRows", .type = T::kObject, .members = kAltFillMembers, .nullable = true, .own_check = true},
@@ -85,43 +97,42 @@ const engine::ParamList kTableOptions{kTableOptionMembers};
 // brought to its end, none to one; a width past the largest page is
 // refused by name.
 constexpr engine::ParamDecl kTableInsertMembers[] = {
-    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 500, .fallback = "4", .own_check = true, .clamp = engine::Clamp::kBoth,
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = 500, .fallback = "4", .clamp = engine::Clamp::kBoth,
      .hint = "body rows; default 4"},
     // Left out, the columns are read under their longer name (4 without
     // either).
-    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth,
+    {.name = "cols", .type = T::kInteger, .minimum = 1, .maximum = 200, .clamp = engine::Clamp::kBoth,
      .hint = "default 4"},
-    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 200, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .own_check = true, .clamp = engine::Clamp::kAbove},
-    {.name = "width", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 200, .clamp = engine::Clamp::kBoth},
+    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .clamp = engine::Clamp::kAbove},
+    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .fallback = "0", .clamp = engine::Clamp::kAbove},
+    {.name = "width", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
 };
 const engine::ParamList kTableInsert{kTableInsertMembers};
 
 constexpr std::string_view kSeparators[] = {"tab", "comma"};
 constexpr engine::ParamDecl kConvertFromTextMembers[] = {
     {.name = "columnSeparator", .type = T::kString, .fallback = "\"tab\"", .values = kSeparators},
-    {.name = "width", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
 };
 const engine::ParamList kConvertFromText{kConvertFromTextMembers};
 
 // At most 1000 rows or columns at once; none counts as one. A new
-// column's width is held to the range every column width keeps. A side
-// other than "above" ("left") is below (right), as it always was.
+// column's width is held to the range every column width keeps.
 constexpr std::string_view kRowSides[] = {"above", "below"};
 constexpr std::string_view kColumnSides[] = {"left", "right"};
 constexpr engine::ParamDecl kCountMembers[] = {
-    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 1000, .fallback = "1", .own_check = true,
+    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 1000, .fallback = "1",
      .clamp = engine::Clamp::kBoth},
 };
 constexpr engine::ParamDecl kRowSideMembers[] = {
-    {.name = "where", .type = T::kString, .fallback = "\"below\"", .values = kRowSides, .own_check = true},
+    {.name = "where", .type = T::kString, .fallback = "\"below\"", .values = kRowSides},
 };
 constexpr engine::ParamDecl kColumnSideMembers[] = {
-    {.name = "where", .type = T::kString, .fallback = "\"right\"", .values = kColumnSides, .own_check = true},
+    {.name = "where", .type = T::kString, .fallback = "\"right\"", .values = kColumnSides},
 };
 constexpr engine::ParamDecl kNewColumnWidthMembers[] = {
-    {.name = "width", .type = T::kNumber, .minimum = 3, .maximum = 10000, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = 3, .maximum = 10000, .unit = "pt"},
 };
 constexpr auto kInsertRowMembers = joined<kTargetMembers, kRowSideMembers, kCountMembers>();
 const engine::ParamList kInsertRow{kInsertRowMembers};
@@ -137,6 +148,7 @@ constexpr engine::ValueRule kInsertColumnRightRules[] = {{kColumnsRule, columns_
 const engine::ParamList kInsertColumnRight{.members = kInsertColumnCountMembers, .rules = kInsertColumnRightRules};
 
 constexpr engine::ParamDecl kDropCellsMembers[] = {
+    // Refused in the drag's words when it is no frame id ("`frame` required").
     {.name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "from", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
      .element = T::kNumber, .own_check = true, .hint = "x, y"},
@@ -146,27 +158,27 @@ constexpr engine::ParamDecl kDropCellsMembers[] = {
 const engine::ParamList kDropCells{kDropCellsMembers};
 
 // The image comes from a file or from its bytes; the source reader says
-// which is missing. A fit other than "fill" is proportional.
+// which is missing.
 constexpr std::string_view kGraphicFits[] = {"proportional", "fill"};
 constexpr engine::ParamDecl kPlaceGraphicOwn[] = {
-    {.name = "path", .type = T::kString, .own_check = true},
-    {.name = "base64", .type = T::kString, .own_check = true},
+    {.name = "path", .type = T::kString},
+    {.name = "base64", .type = T::kString},
     {.name = "name", .type = T::kString, .length = engine::kNameLength},
-    {.name = "fit", .type = T::kString, .fallback = "\"proportional\"", .values = kGraphicFits, .own_check = true},
+    {.name = "fit", .type = T::kString, .fallback = "\"proportional\"", .values = kGraphicFits},
 };
 constexpr auto kPlaceGraphicMembers = joined<kTargetMembers, kPlaceGraphicOwn>();
 const engine::ParamList kPlaceGraphic{kPlaceGraphicMembers};
 
-// `to` is refused in the handler's words when missing or no index.
+// `to` is refused in the handler's words when missing.
 constexpr engine::ParamDecl kMoveOwn[] = {
-    {.name = "from", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "to", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "from", .type = T::kInteger, .minimum = 0},
+    {.name = "to", .type = T::kInteger, .required = true, .minimum = 0},
 };
 constexpr auto kMoveMembers = joined<kTargetMembers, kMoveOwn>();
 const engine::ParamList kMove{kMoveMembers};
 
 constexpr engine::ParamDecl kSortOwn[] = {
-    {.name = "column", .type = T::kInteger, .minimum = 0, .own_check = true,
+    {.name = "column", .type = T::kInteger, .minimum = 0,
      .hint = "counted from 0; default: the target cell's"},
     {.name = "descending", .type = T::kBool, .fallback = "false"},
 };
@@ -179,15 +191,15 @@ constexpr std::string_view kJustifications[] = {"top", "center", "bottom", "just
 constexpr std::string_view kCellStrokeTypes[] = {"solid", "dashed", "dotted"};
 constexpr std::string_view kCellEdges[] = {"all", "outer", "inner", "top", "left", "bottom", "right"};
 constexpr engine::ParamDecl kCellStrokeMembers[] = {
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "color", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
+    {.name = "color", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "type", .type = T::kString, .values = kCellStrokeTypes},
     {.name = "edges", .type = T::kString, .fallback = "\"all\"", .values = kCellEdges},
 };
 constexpr engine::ParamDecl kSetCellOwn[] = {
-    {.name = "fill", .type = T::kString, .own_check = true, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "vj", .type = T::kString, .values = kJustifications, .own_check = true},
     // The justification under its longer name, read when `vj` is left out.
@@ -206,7 +218,7 @@ const engine::ParamList kSetCell{.members = kSetCellMembers, .rules = kSetCellRu
 // keeps; a row height may be left out when the mode is given.
 constexpr std::string_view kRowHeightModes[] = {"atLeast", "exactly"};
 constexpr engine::ParamDecl kRowHeightOwn[] = {
-    {.name = "height", .type = T::kNumber, .minimum = 0, .maximum = 10000, .unit = "pt", .own_check = true,
+    {.name = "height", .type = T::kNumber, .minimum = 0, .maximum = 10000, .unit = "pt",
      .clamp = engine::Clamp::kBoth},
     {.name = "mode", .type = T::kString, .values = kRowHeightModes, .own_check = true},
 };
@@ -232,15 +244,15 @@ const engine::ParamList kSelect{kSelectMembers};
 // free. A base of null is none.
 // A weight below 0 is none and a tint is brought into 0..1, as a cell's.
 constexpr engine::ParamDecl kStyleStrokeMembers[] = {
-    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .clamp = engine::Clamp::kBelow},
     {.name = "color", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
 };
 // A base and a region's cell style are names that find a style (null: none).
 constexpr engine::ParamDecl kCellStyleMembers[] = {
     {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
     {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
-    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "vj", .type = T::kAny, .values = kJustifications},
     {.name = "stroke", .type = T::kObject, .members = kStyleStrokeMembers},
@@ -249,16 +261,16 @@ constexpr engine::ParamDecl kCellStyleMembers[] = {
 };
 // A new style's name is found by again; a style's name finds one.
 constexpr engine::ParamDecl kNewCellStyleMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Cell Style 1\"", .own_check = true,
+    {.name = "name", .type = T::kString, .fallback = "\"Cell Style 1\"",
         .length = engine::kFoundNameLength},
-    {.name = "fromSelection", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "fromSelection", .type = T::kBool, .fallback = "false"},
 };
 constexpr engine::ParamDecl kCellStyleNameMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength,
+    {.name = "name", .type = T::kString, .required = true, .length = engine::kNameLength,
      .lookup = engine::Lookup::kCellStyle},
 };
 constexpr engine::ParamDecl kTableStyleNameMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength,
+    {.name = "name", .type = T::kString, .required = true, .length = engine::kNameLength,
      .lookup = engine::Lookup::kTableStyle},
 };
 constexpr auto kCellStyleCreateMembers = joined<kNewCellStyleMembers, kCellStyleMembers, kTargetMembers>();
@@ -279,11 +291,11 @@ constexpr engine::ParamDecl kTableStyleMembers[] = {
     {.name = "rightColumn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
     {.name = "border", .type = T::kObject, .members = kStyleStrokeMembers},
     {.name = "altRows", .type = T::kObject, .members = kAltFillMembers},
-    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
-    {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
 };
 constexpr engine::ParamDecl kNewTableStyleMembers[] = {
-    {.name = "name", .type = T::kString, .fallback = "\"Table Style 1\"", .own_check = true,
+    {.name = "name", .type = T::kString, .fallback = "\"Table Style 1\"",
         .length = engine::kFoundNameLength},
 };
 constexpr auto kTableStyleCreateMembers = joined<kNewTableStyleMembers, kTableStyleMembers>();
@@ -382,7 +394,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.distributeRows", "Distribute Rows Evenly", kTableMenu,
        "{story?, table?, rows?: [a,b]} \u2014 equal fixed heights preserving the selected rows' composed total "
        "height; may overset cell text; unmerge row-spanning cells first",
-       check_in_table, cmd_table_distribute_rows, true, true, {}, &kTargetOnly},
+       check_in_table, cmd_table_distribute_rows, true, true, {}, &kRowsTarget},
       {none, "table.options", "Table Options", {},
        "{direction?: leftToRight|rightToLeft, border?: {weight?, color?, tint?, type?}, spaceBefore?, spaceAfter?, "
        "headerRows?, footerRows?, repeatHeader?, repeatFooter?, altRows?: {first, firstColor, firstTint, next, "

@@ -174,11 +174,8 @@ CommandResult run_move_row_or_column(Engine& engine, const engine::DeclaredView&
   constexpr std::string_view kName = "table.move";
   auto target = resolve_table_target(engine, view, kName);
   if (!target) return fail(target.error());
-  // A `from` or `to` that is no index (-5) is refused by name (noted by the
-  // readers), not taken for one left out.
-  const std::uint64_t from = engine::uint_member(view, "from").value_or(rows ? target->r0 : target->c0);
-  const std::optional<std::uint64_t> to = engine::uint_member(view, "to");
-  if (!to && view.has("to")) return fail(invalid(kName, "`to` must be a non-negative integer"));
+  const std::uint64_t from = view.integer<std::uint64_t>("from").value_or(rows ? target->r0 : target->c0);
+  const std::optional<std::uint64_t> to = view.integer<std::uint64_t>("to");
   if (!to) return fail(invalid(kName, "`to` required"));
   return apply_table_move_row(engine, *target, from, *to, rows);
 }

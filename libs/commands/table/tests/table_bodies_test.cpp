@@ -163,12 +163,20 @@ TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 0}})), json::Value::object({{"columns", 5}}));
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 4u);
   caret_in_cell(id, 1, 0);
-  const RefusedCase fraction[] = {{"table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 2.5}}),
-                                   "invalid parameters for `table.insertColumn`: `count` must be an integer"}};
+  // A side is one of its words: "Left" is refused, where it put the column
+  // on the other side.
+  const RefusedCase fraction[] = {
+      {"table.insertColumn", json::Value::object({{"where", "left"}, {"count", 2.5}}),
+       "invalid parameters for `table.insertColumn`: `count` must be an integer, not 2.5"},
+      {"table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 1}}),
+       "invalid parameters for `table.insertColumn`: `where` must be one of left, right, not \"Left\""},
+      {"table.insertRow", json::Value::object({{"where", "Above"}}),
+       "invalid parameters for `table.insertRow`: `where` must be one of above, below, not \"Above\""},
+  };
   expect_refused(fraction);
-  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 1}})),
+  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"where", "right"}, {"count", 1}})),
             json::Value::object({{"columns", 6}}));
-  EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 5u);  // "Left" is not left: after column 0
+  EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 5u);  // after column 0
   // A new column narrower than any column may be is refused; a count past
   // 1000 is 1000.
   const RefusedCase narrow[] = {{"table.insertColumn", json::Value::object({{"count", 2}, {"width", -4}}),
@@ -335,12 +343,12 @@ TEST_F(TableBodies, MovingRowsAndColumns) {
   EXPECT_EQ(text(id, 2, 1), "first");
   const RefusedCase refused[] = {
       {"table.moveRow", json::Value::object({{"to", "1"}}),
-       "invalid parameters for `table.moveRow`: `to` must be a non-negative integer"},
+       "invalid parameters for `table.moveRow`: `to` must be an integer"},
       {"table.moveRow", json::Value::object({{"to", 3}}), "invalid parameters for `table.move`: no such row"},
       {"table.moveRow", json::Value::object({{"to", -5}}),
-       "invalid parameters for `table.moveRow`: `to` must be a non-negative integer"},
+       "invalid parameters for `table.moveRow`: `to` must be at least 0, not -5"},
       {"table.moveRow", json::Value::object({{"from", -1}, {"to", 1}}),
-       "invalid parameters for `table.moveRow`: `from` must be a non-negative integer"},
+       "invalid parameters for `table.moveRow`: `from` must be at least 0, not -1"},
       {"table.moveColumn", json::Value::object({{"to", 2}}), "invalid parameters for `table.move`: no such column"},
   };
   expect_refused(refused);

@@ -31,7 +31,7 @@ TEST_F(TableDeclared, BoundsUnknownKeysAndMissingOnes) {
       {"table.insertRowAbove", R"({"count": 1, "where": "below"})", "unknown parameter `where`"},
       {"table.insertColumnRight", R"({"count": "2"})", "`count` must be an integer"},
       // Targets: a row of -1 names none.
-      {"table.deleteRow", R"({"rows": [-1, 0]})", "`rows` must hold whole numbers from 0, not -1"},
+      {"table.deleteRow", R"({"rows": [-1, 0]})", "`rows[0]` must be at least 0, not -1"},
       {"table.merge", R"({"rows": [0, 1], "cols": [0, 1], "colums": [0, 1]})", "unknown parameter `colums`"},
       {"table.get", R"({"table": 99})", "no table 99"},
       // Moving and sorting.

@@ -166,7 +166,7 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   EXPECT_FALSE(table(id).options.alt_rows);
   EXPECT_EQ(ok("table.get")["headerRows"], json::Value(0));
   const RefusedCase fraction[] = {{"table.options", json::Value::object({{"footerRows", 2}, {"headerRows", 1.5}}),
-                                   "invalid parameters for `table.options`: `headerRows` must be an integer"}};
+                                   "invalid parameters for `table.options`: `headerRows` must be an integer, not 1.5"}};
   expect_refused(fraction);
   ok("table.options", json::Value::object({{"footerRows", 2}}));
   EXPECT_EQ(ok("table.get")["footerRows"], json::Value(2));
@@ -282,7 +282,7 @@ TEST_F(TableGraphic, ImageFittedAndCentredInTheCellsInnerBox) {
   struct Case {
     json::Value fit;
     double scale, tx, ty;
-  } cases[] = {{json::Value(), 0.25, 0, 25}, {json::Value("Fill"), 0.25, 0, 25}, {json::Value("fill"), 0.5, -50, 0}};
+  } cases[] = {{json::Value(), 0.25, 0, 25}, {json::Value("proportional"), 0.25, 0, 25}, {json::Value("fill"), 0.5, -50, 0}};
   std::optional<std::uint64_t> asset;
   for (const Case& c : cases) {
     json::Value params = source;
@@ -314,6 +314,10 @@ TEST_F(TableGraphic, ImageFittedAndCentredInTheCellsInnerBox) {
        json::Value::object({{"base64", engine::encode_base64(std::string("not an image"))}, {"name", "x.png"}}),
        "invalid parameters for `table.placeGraphic`: unsupported or corrupt image"},
       {"table.placeGraphic", json::Value::empty_object(), "invalid parameters for `place`: missing `path` or `base64`"},
+      // A fit is one of its words: "Fill" is refused, where it fitted
+      // proportionally.
+      {"table.placeGraphic", json::Value::object({{"base64", engine::encode_base64(svg)}, {"name", "wide.svg"}, {"fit", "Fill"}}),
+       "invalid parameters for `table.placeGraphic`: `fit` must be one of proportional, fill, not \"Fill\""},
   };
   expect_refused(refused);
   EXPECT_EQ(slot().document->assets.size(), 1u);  // a refused source adds no asset

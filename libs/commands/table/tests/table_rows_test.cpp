@@ -124,10 +124,6 @@ TEST_F(TableTargeting, RectangleOverrides) {
   } cases[] = {
       {json::Value::object({{"rows", json::Value::array({3, 1})}}), 1, 1, 3, 1},
       {json::Value::object({{"rows", json::Value::array({2})}}), 2, 1, 2, 1},
-      // A second element that is no whole number leaves the first alone.
-      {json::Value::object({{"rows", json::Value::array({1, "x"})}}), 1, 1, 1, 1},
-      {json::Value::object({{"rows", json::Value::array({3, 1.5})}}), 3, 1, 3, 1},
-      {json::Value::object({{"rows", json::Value::array({"x", 1})}}), 2, 1, 2, 1},
       {json::Value::object({{"rows", json::Value::empty_array()}, {"row", 1}}), 2, 1, 2, 1},
       {json::Value::object({{"row", 1}}), 1, 1, 1, 1},
       {json::Value::object({{"cols", json::Value::array({0, 2})}}), 2, 0, 2, 2},
@@ -135,8 +131,16 @@ TEST_F(TableTargeting, RectangleOverrides) {
       {json::Value::object({{"table", id}}), 0, 0, 3, 2},
   };
   const RefusedCase wrong_type[] = {
-      {"table.get", json::Value::object({{"table", 1.5}}), "invalid parameters for `table.get`: `table` must be an integer"},
+      {"table.get", json::Value::object({{"table", 1.5}}), "invalid parameters for `table.get`: `table` must be an integer, not 1.5"},
       {"table.get", json::Value::object({{"table", "7"}}), "invalid parameters for `table.get`: `table` must be an integer"},
+      // A row that is no whole number is refused, where the target's row
+      // stood for it.
+      {"table.get", json::Value::object({{"rows", json::Value::array({1, "x"})}}),
+       "invalid parameters for `table.get`: `rows[1]` must be an integer"},
+      {"table.get", json::Value::object({{"rows", json::Value::array({3, 1.5})}}),
+       "invalid parameters for `table.get`: `rows[1]` must be an integer, not 1.5"},
+      {"table.get", json::Value::object({{"cols", json::Value::array({"x", 1})}}),
+       "invalid parameters for `table.get`: `cols[0]` must be an integer"},
   };
   expect_refused(wrong_type);
   for (const Case& c : cases) {

@@ -36,7 +36,7 @@ TEST_F(CellStyles, FreeNamesAndTheTargetCellsLook) {
   EXPECT_EQ(look.fill, "Red");
   EXPECT_EQ(look.insets, (doc::Insets{7, 7, 7, 7}));
   EXPECT_EQ(look.vj, doc::VerticalJustification::kCenter);
-  ok("style.cell.create", json::Value::object({{"name", "Plain"}, {"fromSelection", 1},
+  ok("style.cell.create", json::Value::object({{"name", "Plain"}, {"fromSelection", false},
                                                {"stroke", json::Value::object({{"weight", 2}})}}));
   EXPECT_FALSE(style("Plain")->fill);
   EXPECT_EQ(style("Plain")->stroke, (doc::CellStroke{.weight = 2}));
@@ -49,6 +49,10 @@ TEST_F(CellStyles, FreeNamesAndTheTargetCellsLook) {
       {"style.cell.edit", json::Value::object({{"name", "Nobody"}}),
        "invalid parameters for `style.cell.edit`: no cell style `Nobody`"},
       {"style.cell.edit", json::Value::empty_object(), "invalid parameters for `style.cell.edit`: missing name"},
+      // Taking the selection's look is a switch: 1 is refused, where it was
+      // passed over.
+      {"style.cell.create", json::Value::object({{"name", "Other"}, {"fromSelection", 1}}),
+       "invalid parameters for `style.cell.create`: `fromSelection` must be true or false"},
       {"style.cell.apply", json::Value::object({{"name", "Nobody"}}),
        "invalid parameters for `style.cell.apply`: no cell style `Nobody`"},
   };

@@ -202,12 +202,12 @@ using T = engine::DeclaredType;
 
 // A story and a position in it, read in the handlers' words ("`story`
 // required").
-constexpr engine::ParamDecl kChangeStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kChangeStory{.name = "story", .type = T::kInteger, .minimum = 0};
 const engine::ParamDecl kTrackMembers[] = {{.name = "on", .type = T::kBool}};
 const engine::ParamList kTrack{kTrackMembers};
 const engine::ParamDecl kAtMembers[] = {
-    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "start", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0},
+    {.name = "start", .type = T::kInteger, .required = true, .minimum = 0},
 };
 const engine::ParamList kAt{kAtMembers};
 const engine::ParamDecl kStoryMembers[] = {kChangeStory};

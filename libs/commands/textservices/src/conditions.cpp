@@ -227,27 +227,27 @@ using T = engine::DeclaredType;
 
 // A condition is found by its name, which the handlers check as a name a
 // list can show again; a colour's parts past 0..255 are brought into it.
-constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true, .own_check = true,
+constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true,
                                            .length = engine::kNameLength, .lookup = engine::Lookup::kCondition};
 constexpr engine::ParamDecl kConditionColor{
-    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true,
+    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber,
     .clamp = engine::Clamp::kBoth, .hint = "r, g, b"};
 constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool};
 
 // A new condition's name, and a new name, are held to the names rule.
 constexpr engine::ParamDecl kNewConditionName{
-    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength};
+    .name = "name", .type = T::kString, .required = true, .length = engine::kFoundNameLength};
 const engine::ParamDecl kNewMembers[] = {kNewConditionName, kConditionColor, kVisible};
 const engine::ParamList kNew{kNewMembers};
 const engine::ParamDecl kOptionMembers[] = {
-    kConditionName, {.name = "to", .type = T::kString, .own_check = true,
+    kConditionName, {.name = "to", .type = T::kString,
         .length = engine::kNameLength, .hint = "new name"}, kConditionColor, kVisible};
 const engine::ParamList kOptions{kOptionMembers};
 const engine::ParamDecl kNameMembers[] = {kConditionName};
 const engine::ParamList kNameOnly{kNameMembers};
 // `name: null` with `only` takes every condition off.
 const engine::ParamDecl kApplyMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .nullable = true, .own_check = true,
+    {.name = "name", .type = T::kString, .required = true, .nullable = true,
         .length = engine::kNameLength, .lookup = engine::Lookup::kCondition},
     {.name = "on", .type = T::kBool, .fallback = "true"},
     {.name = "only", .type = T::kBool, .fallback = "false"},

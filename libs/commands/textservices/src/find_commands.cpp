@@ -19,22 +19,21 @@ using T = engine::DeclaredType;
 // Find/Change fields are for.
 constexpr std::string_view kScopes[] = {"document", "story", "selection"};
 constexpr engine::ParamDecl kFind{
-    .name = "find", .type = T::kString, .required = true, .own_check = true, .length = engine::kHeadingLength};
+    .name = "find", .type = T::kString, .required = true, .length = engine::kHeadingLength};
 constexpr engine::ParamDecl kGrep{.name = "grep", .type = T::kBool, .fallback = "false"};
 constexpr engine::ParamDecl kCaseSensitive{.name = "caseSensitive", .type = T::kBool, .fallback = "false"};
 constexpr engine::ParamDecl kWholeWord{.name = "wholeWord", .type = T::kBool, .fallback = "false"};
-// A story given by a non-negative integer is searched alone; else a scope
-// that is neither "story" nor "selection" is the whole document.
+// A story given by its id is searched alone; else the scope says where.
 constexpr engine::ParamDecl kScope{
-    .name = "scope", .type = T::kString, .fallback = "\"document\"", .values = kScopes, .own_check = true};
-constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+    .name = "scope", .type = T::kString, .fallback = "\"document\"", .values = kScopes};
+constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0};
 const engine::ParamDecl kSearchMembers[] = {kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory};
 const engine::ParamList kSearch{kSearchMembers};
 // The attributes are set by their keys, each held to its range by the
 // attribute reader. Without a replacement, the matches are deleted.
 const engine::ParamDecl kChangeMembers[] = {
     kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory,
-    {.name = "change", .type = T::kString, .fallback = "\"\"", .own_check = true, .length = engine::kHeadingLength},
+    {.name = "change", .type = T::kString, .fallback = "\"\"", .length = engine::kHeadingLength},
     {.name = "first", .type = T::kBool, .fallback = "false"},
     {.name = "attrs", .type = T::kObject, .members = engine::char_attr_params(), .open = true, .own_check = true},
 };

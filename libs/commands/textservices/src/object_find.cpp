@@ -161,8 +161,8 @@ const engine::ParamDecl kChangeToMembers[] = {
     kFill,
     kStroke,
     {.name = "strokeWeight", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
-     .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true, .clamp = engine::Clamp::kBoth},
+     .clamp = engine::Clamp::kBelow},
+    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamDecl kChangeMembers[] = {
     kFill, kStroke, kStrokeWeight, kOpacity, kKind, kLayer, kLabel,

@@ -1,18 +1,17 @@
 #pragma once
 // The parameters the note, anchor and cross-reference rows share, declared
-// once: a story and a note in it, read in their handlers' own words
-// ("missing story", "`story` must be a non-negative integer"), and the text
-// a note is given.
+// once: a story and a note in it, whose handlers name what is left out in
+// their own words ("missing story"), and the text a note is given.
 #include "qw/engine/param_decl.hpp"
 
 namespace qw::commands::services {
 
 inline constexpr engine::ParamDecl kStoryParam{
-    .name = "story", .type = engine::DeclaredType::kInteger, .minimum = 0, .own_check = true};
+    .name = "story", .type = engine::DeclaredType::kInteger, .minimum = 0};
 inline constexpr engine::ParamDecl kStoryRequired{
-    .name = "story", .type = engine::DeclaredType::kInteger, .required = true, .minimum = 0, .own_check = true};
+    .name = "story", .type = engine::DeclaredType::kInteger, .required = true, .minimum = 0};
 inline constexpr engine::ParamDecl kNoteIdRequired{
-    .name = "id", .type = engine::DeclaredType::kInteger, .required = true, .minimum = 0, .own_check = true};
+    .name = "id", .type = engine::DeclaredType::kInteger, .required = true, .minimum = 0};
 
 // {story?}: one story, or all.
 inline constexpr engine::ParamDecl kStoryOnlyMembers[] = {kStoryParam};

@@ -138,16 +138,16 @@ using T = engine::DeclaredType;
 // A word and a story are read in the handlers' own words ("missing word");
 // a dictionary's word is as long as a name.
 constexpr engine::ParamDecl kWord{
-    .name = "word", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength};
+    .name = "word", .type = T::kString, .required = true, .length = engine::kNameLength};
 constexpr engine::ParamDecl kWordMembers[] = {kWord};
 const engine::ParamList kWordOnly{kWordMembers};
 // Removing reads a word left out as the empty word, which names no exception.
 constexpr engine::ParamDecl kOptionalWordMembers[] = {
-    {.name = "word", .type = T::kString, .own_check = true, .length = engine::kNameLength,
+    {.name = "word", .type = T::kString, .length = engine::kNameLength,
      .hint = "ex~am~ple; breaks only at ~; or a word with no ~; never hyphenated"}};
 const engine::ParamList kOptionalWord{kOptionalWordMembers};
 const engine::ParamDecl kCheckMembers[] = {
-    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "story", .type = T::kInteger, .minimum = 0},
     {.name = "suggestions", .type = T::kBool, .fallback = "true"},
 };
 const engine::ParamList kCheck{kCheckMembers};
@@ -158,9 +158,9 @@ const engine::ParamDecl kSetWordsMembers[] = {
 const engine::ParamList kSetWords{kSetWordsMembers};
 // Offsets past the story's text are its end; left out, they are 0.
 const engine::ParamDecl kChangeMembers[] = {
-    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
-    {.name = "end", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0},
+    {.name = "start", .type = T::kInteger, .minimum = 0, .fallback = "0"},
+    {.name = "end", .type = T::kInteger, .minimum = 0, .fallback = "0"},
     {.name = "to", .type = T::kString, .required = true, .length = engine::kHeadingLength},
 };
 constexpr engine::ValueRule kChangeRules[] = {engine::kStoryRangeBetweenCharacters};

@@ -418,12 +418,12 @@ namespace {
 using T = engine::DeclaredType;
 constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
 
-// Frames by id, read in the handlers' words; a rectangle's corners lie
-// within the widest spread, and a spread is an index or {kind, index}.
-constexpr engine::ParamDecl kFrame{.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true};
+// Frames by id; a rectangle's corners lie within the widest spread, and a
+// spread is an index or {kind, index}.
+constexpr engine::ParamDecl kFrame{.name = "frame", .type = T::kInteger, .minimum = 0};
 const engine::ParamDecl kThreadMembers[] = {
-    {.name = "from", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "to", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "from", .type = T::kInteger, .minimum = 0},
+    {.name = "to", .type = T::kInteger, .minimum = 0},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true, .hint = "x0, y0, x1, y1; spread coordinates"},
     {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},

@@ -239,16 +239,15 @@ using T = engine::DeclaredType;
 constexpr std::string_view kVariableTypes[] = {"custom",       "lastPageNumber",   "chapterNumber", "fileName",
                                                "creationDate", "modificationDate", "outputDate",    "runningHeader"};
 constexpr std::string_view kHeaderUses[] = {"firstOnPage", "lastOnPage"};
-constexpr engine::ParamDecl kVariableName{.name = "name", .type = T::kString, .required = true, .own_check = true,
+constexpr engine::ParamDecl kVariableName{.name = "name", .type = T::kString, .required = true,
                                           .length = engine::kNameLength, .lookup = engine::Lookup::kVariable};
 
 // Each type reads the options it has and passes over the others; the
-// handler names a type it does not know, and a use other than lastOnPage
-// is the first on the page.
+// handler names a type it does not know.
 // The name a definition gives is held to the names rule (a name is
 // trimmed, and collides with the one it then equals).
 constexpr engine::ParamDecl kDefinedName{
-    .name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength};
+    .name = "name", .type = T::kString, .required = true, .length = engine::kFoundNameLength};
 const engine::ParamDecl kDefineMembers[] = {
     kDefinedName,
     {.name = "type", .type = T::kString, .fallback = "\"custom\"", .values = kVariableTypes, .own_check = true},
@@ -257,7 +256,7 @@ const engine::ParamDecl kDefineMembers[] = {
     {.name = "text", .type = T::kString, .length = engine::kHeadingLength},
     {.name = "format", .type = T::kString, .length = engine::kAffixLength},
     {.name = "style", .type = T::kString, .length = engine::kNameLength},
-    {.name = "use", .type = T::kString, .values = kHeaderUses, .own_check = true},
+    {.name = "use", .type = T::kString, .values = kHeaderUses},
     {.name = "character", .type = T::kBool},
     {.name = "section", .type = T::kBool},
     {.name = "extension", .type = T::kBool},

@@ -247,29 +247,29 @@ namespace {
 
 using T = engine::DeclaredType;
 const engine::ParamDecl kAnchorCreateMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength}};
+    {.name = "name", .type = T::kString, .required = true, .length = engine::kFoundNameLength}};
 const engine::ParamList kAnchorCreate{kAnchorCreateMembers};
 const engine::ParamDecl kDefineFormatMembers[] = {
-    {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength},
-    {.name = "definition", .type = T::kString, .required = true, .own_check = true, .length = engine::kHeadingLength},
+    {.name = "name", .type = T::kString, .required = true, .length = engine::kFoundNameLength},
+    {.name = "definition", .type = T::kString, .required = true, .length = engine::kHeadingLength},
 };
 const engine::ParamList kDefineFormat{kDefineFormatMembers};
 // The destination is an anchor, a paragraph found by its text or a story's
 // paragraph by number; the handler names what it lacks.
 const engine::ParamDecl kXrefInsertMembers[] = {
-    {.name = "anchor", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "paragraph", .type = T::kString, .own_check = true, .length = engine::kHeadingLength,
+    {.name = "anchor", .type = T::kInteger, .minimum = 0},
+    {.name = "paragraph", .type = T::kString, .length = engine::kHeadingLength,
      .hint = "text to find; first paragraph containing it"},
     kStoryParam,
-    {.name = "para", .type = T::kInteger, .minimum = 0, .own_check = true},
-    {.name = "format", .type = T::kString, .fallback = "\"Full Paragraph & Page Number\"", .own_check = true,
+    {.name = "para", .type = T::kInteger, .minimum = 0},
+    {.name = "format", .type = T::kString, .fallback = "\"Full Paragraph & Page Number\"",
      .length = engine::kNameLength},
 };
 const engine::ParamList kXrefInsert{kXrefInsertMembers};
 const engine::ParamDecl kSetFormatMembers[] = {
     kStoryRequired,
-    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
-    {.name = "format", .type = T::kString, .required = true, .own_check = true, .length = engine::kNameLength},
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0},
+    {.name = "format", .type = T::kString, .required = true, .length = engine::kNameLength},
 };
 const engine::ParamList kSetFormat{kSetFormatMembers};
 

@@ -154,7 +154,7 @@ TEST_F(ChangesFixture, RefusalsChangeNothing) {
   open({{"ab", std::nullopt}, {"cd", ChangeMark::kInserted}});
   const Refusal cases[] = {
       {"changes.accept", q({{"start", 0}}), "invalid parameters for `changes.accept`: `story` required"},
-      {"changes.reject", q({{"story", 1}, {"start", -1}}), "invalid parameters for `changes.reject`: `start` must be a non-negative integer"},
+      {"changes.reject", q({{"story", 1}, {"start", -1}}), "invalid parameters for `changes.reject`: `start` must be at least 0, not -1"},
       {"changes.accept", q({{"story", 7}, {"start", 0}}), "invalid parameters for `changes.accept`: no such story"},
       {"changes.accept", q({{"story", 1}, {"start", 1}}), "invalid parameters for `changes.accept`: no change there"},
       {"changes.reject", q({{"story", 1}, {"start", 4}}), "invalid parameters for `changes.reject`: no change there"},

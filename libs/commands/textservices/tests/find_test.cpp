@@ -73,7 +73,6 @@ TEST_F(FindFixture, LiteralGrepCaseWordsAndCodes) {
       {"page break code", "a\uE004\nb", q({{"find", "~P"}, {"grep", true}}), {{1, 1, 4, "\uE004"}}},
       {"offsets count bytes", "\u00E1\u2014x", q({{"find", "x"}}), {{1, 5, 6, "x"}}},
       {"astral characters", "a\U0001F600b", q({{"find", "\U0001F600b"}}), {{1, 1, 6, "\U0001F600b"}}},
-      {"string story id is not read", "The", q({{"find", "the"}, {"story", "9"}}), {{1, 0, 3, "The"}}},
       {"nothing found", "abc", q({{"find", "z"}}), {}},
   };
   for (const Case& c : cases) {

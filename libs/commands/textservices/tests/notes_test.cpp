@@ -76,7 +76,7 @@ TEST(Footnotes, SetTextDeleteAndTheCaretInADeletedNote) {
   expect_refused(f, {
                         {"footnote.setText", R"({"story":1})", invalid("footnote.setText", "missing id")},
                         {"footnote.setText", R"({"id":1})", invalid("footnote.setText", "missing story")},
-                        {"footnote.delete", R"({"story":"1","id":1})", invalid("footnote.delete", "`story` must be a non-negative integer")},
+                        {"footnote.delete", R"({"story":"1","id":1})", invalid("footnote.delete", "`story` must be an integer")},
                         {"footnote.setText", R"({"story":9,"id":1,"text":"x"})", "no such story s9"},
                         {"footnote.setText", R"({"story":2,"id":1,"text":"x"})", invalid("footnote.setText", "no footnote 1")},
                         {"footnote.delete", R"({"story":1,"id":7})", invalid("footnote.delete", "no footnote 7")},
@@ -98,7 +98,7 @@ TEST(Footnotes, ListFiltersAndMissingMarkers) {
   s.extras.mut().notes.mut().push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
   EXPECT_EQ(f.run("footnote.list", R"({"story":5})"), "invalid parameters for `footnote.list`: no such story");
   EXPECT_EQ(f.run("footnote.list", R"({"story":"1"})"),
-            invalid("footnote.list", "`story` must be a non-negative integer"));
+            invalid("footnote.list", "`story` must be an integer"));
   EXPECT_EQ(f.run("footnote.list", R"({})"),
             R"([{"anchor":1,"id":1,"index":0,"story":2,"text":""},{"anchor":null,"id":4,"index":1,"story":2,"text":""}])");
 }

@@ -100,7 +100,7 @@ TEST(Threads, ThreadFramesAndRectangles) {
   {
     ThreadFixture f("abc", false);
     EXPECT_EQ(f.run("text.thread", R"({"from":"11","to":12,"rect":[0,0,0,0]})"),
-              "invalid parameters for `text.thread`: `from` must be a non-negative integer");
+              "invalid parameters for `text.thread`: `from` must be an integer");
   }
   for (const Case& c : cases) {
     ThreadFixture f("abc", false);

@@ -38,15 +38,20 @@ TEST(Variables, ListDefineAndTheirErrors) {
   EXPECT_EQ(now[7]["value"], json::Value("<" + f.doc().title + ".quirewright"));
   EXPECT_EQ(now[7]["extension"], json::Value(true));
 
-  ASSERT_EQ(f.run("variables.define", R"({"name":"D","type":"creationDate","use":"lastonpage"})"), R"({"index":8})");
+  ASSERT_EQ(f.run("variables.define", R"({"name":"D","type":"creationDate","use":"lastOnPage"})"), R"({"index":8})");
   EXPECT_EQ(f.doc().text_variables[8].kind, (doc::VarKind{doc::CreationDate{"MM/dd/yy"}}));
   // A running header's style must be one of the document's.
-  EXPECT_EQ(f.run("variables.define", R"({"name":"H","type":"runningHeader","style":"Head","use":"lastonpage"})"),
+  EXPECT_EQ(f.run("variables.define", R"({"name":"H","type":"runningHeader","style":"Head","use":"lastOnPage"})"),
             invalid("variables.define", "`style`: no paragraph style `Head`"));
-  ASSERT_EQ(f.run("variables.define",
+  // A use is one of its words: "lastonpage" is refused, where it was read
+  // as the first on the page.
+  EXPECT_EQ(f.run("variables.define",
                   R"({"name":"H","type":"runningHeader","style":"[Basic Paragraph]","use":"lastonpage"})"),
+            invalid("variables.define", "`use` must be one of firstOnPage, lastOnPage, not \"lastonpage\""));
+  ASSERT_EQ(f.run("variables.define",
+                  R"({"name":"H","type":"runningHeader","style":"[Basic Paragraph]","use":"lastOnPage"})"),
             R"({"index":9})");
-  EXPECT_EQ(std::get<doc::RunningHeader>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::FirstOnPage);
+  EXPECT_EQ(std::get<doc::RunningHeader>(f.doc().text_variables[9].kind).use, doc::RunningHeaderUse::LastOnPage);
 
   struct Case {
     const char* id;
