@@ -3,12 +3,42 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_failed_member.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "json_keys.hpp"
 
 namespace qw::json {
+
+namespace {
+
+// The members a failure was handed out through, innermost first, and
+// whether it is being handed out still (no member has been read since).
+thread_local std::vector<std::string> failed_members;
+thread_local bool failure_unwinding = false;
+
+void note_failed_member(const std::string& key) {
+  if (!failure_unwinding) {
+    failed_members.clear();
+    failure_unwinding = true;
+  }
+  if (!key.empty()) failed_members.push_back(key);
+}
+
+}  // namespace
+
+std::string failed_member_path() {
+  if (!failure_unwinding) return {};
+  std::string out;
+  for (auto it = failed_members.rbegin(); it != failed_members.rend(); ++it) {
+    if (!out.empty()) out += '.';
+    out += *it;
+  }
+  return out;
+}
 
 std::string describe(const Value& v, const ReadContext& ctx) {
   if (v.is_null() && ctx.null_as_unit_value) return "unit value";
@@ -292,6 +322,8 @@ std::vector<std::string_view> field_keys(const RecordState& s) {
 
 Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& ctx,
                    const std::string& struct_text) {
+  // A reading begun: what failed before was handed out, or passed over.
+  failure_unwinding = false;
   SeenFields seen(s.fields.size());
   std::vector<Member> rest_members;
   IndexEntry from = s.index.begin();
@@ -305,7 +337,11 @@ Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& 
     const Field& f = s.fields[*i];
     if (seen[*i]) return fail(duplicate_field(f.key));
     seen[*i] = 1;
-    if (auto r = f.read(f, m.value, t, ctx); !r) return r;
+    if (auto r = f.read(f, m.value, t, ctx); !r) {
+      note_failed_member(f.key);
+      return r;
+    }
+    failure_unwinding = false;
   }
   if (s.flatten) {
     // The outer record's missing members are reported first.
@@ -321,6 +357,7 @@ Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& 
 
 Status read_array(const RecordState& s, Array& a, void* t, const ReadContext& ctx,
                   const std::string& struct_text) {
+  failure_unwinding = false;
   if (s.earlier_array && a.size() == s.earlier_array->length && s.earlier_array->from < a.size())
     std::rotate(a.begin() + static_cast<std::ptrdiff_t>(s.earlier_array->from),
                 a.begin() + static_cast<std::ptrdiff_t>(s.earlier_array->from) + 1, a.end());
@@ -333,7 +370,11 @@ Status read_array(const RecordState& s, Array& a, void* t, const ReadContext& ct
     }
     seen[i] = 1;
     const Field& f = s.fields[i];
-    if (auto r = f.read(f, a[i], t, ctx); !r) return r;
+    if (auto r = f.read(f, a[i], t, ctx); !r) {
+      note_failed_member(f.key);
+      return r;
+    }
+    failure_unwinding = false;
   }
   if (a.size() > s.fields.size()) return fail(surplus_elements(a.size(), s.fields.size(), ctx));
   return ok();

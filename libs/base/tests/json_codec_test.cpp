@@ -10,6 +10,7 @@
 #include <random>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_failed_member.hpp"
 #include "qw/base/json_cursor.hpp"
 
 namespace qw::json::test {
@@ -289,6 +290,21 @@ TEST(JsonCodecRecord, ObjectFormErrors) {
   EXPECT_EQ(read_error<Layer>(R"({"id": 1, "Name": "A", "color": [0, 0, 0]})"), "missing field `name`");
   EXPECT_EQ(read_error<Layer>(R"({"id": -1, "name": "A", "color": [0, 0, 0]})"),
             "invalid value: integer `-1`, expected u64");
+}
+
+// The member a failed reading stood in is kept for the file readers that
+// name it; a reading that fails in no member (a record's own missing
+// member) or a member read since leaves none.
+TEST(JsonCodecRecord, TheMemberAFailureStoodInIsKept) {
+  EXPECT_NE(read_error<Condition>(R"({"name": "A", "color": [0, 0, 0], "visible": 0})"), "ok");
+  EXPECT_EQ(failed_member_path(), "visible");
+  EXPECT_EQ(read_error<Condition>(R"({"name": "A", "color": [0, 0, 256], "visible": true})"),
+            "invalid value: integer `256`, expected u8");
+  EXPECT_EQ(failed_member_path(), "color");
+  EXPECT_EQ(read_error<Condition>(R"({"visible": true})"), "missing field `name`");
+  EXPECT_EQ(failed_member_path(), "");
+  EXPECT_EQ(read_error<Condition>(R"({"name": "A", "color": [0, 0, 0], "visible": true})"), "ok");
+  EXPECT_EQ(failed_member_path(), "");
 }
 
 TEST(JsonCodecRecord, ObjectFormReading) {

@@ -26,6 +26,7 @@
 #include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/base/json_cursor.hpp"
+#include "qw/base/json_failed_member.hpp"
 #include "qw/base/json_taker.hpp"
 #include "qw/doc/data_merge_json.hpp"
 #include "qw/doc/doc_lookups.hpp"
@@ -391,7 +392,13 @@ Result<Document, DocumentTextError> read_document_value(j::Value tree, std::stri
   MemoryBudget budget(what, text_bytes);
   auto d = deserialize_document(std::move(tree), &budget);
   if (!d && budget.exceeded()) return text_error(DocumentTextError::Kind::kBudget, budget.refusal());
-  if (!d) return text_error(DocumentTextError::Kind::kRecords, d.error().message);
+  if (!d) {
+    // The reader's message says what it found and what it expected; the
+    // member it was reading says which field of the file that is.
+    const std::string member = j::failed_member_path();
+    return text_error(DocumentTextError::Kind::kRecords,
+                      member.empty() ? d.error().message : fmt::format("{} (in `{}`)", d.error().message, member));
+  }
   return std::move(*d);
 }
 

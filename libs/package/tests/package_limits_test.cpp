@@ -175,6 +175,25 @@ TEST(PackageLimits, DuplicateNamesAndBrokenArchives) {
   EXPECT_EQ(load_error(Bytes{'P'}), "not a Quirewright document: expected value at line 1 column 1");
 }
 
+// A member of the wrong type is refused naming the member it stood in, in
+// the package and as bare JSON alike (the reader's own message names only
+// what it found and what it expected).
+TEST(PackageLimits, AMemberOfTheWrongTypeIsRefusedByItsPlace) {
+  json::Value tree = json::parse(small_document()).value();
+  json::Value& page = (*(*tree.find("spreads")->as_array())[0].find("pages")->as_array())[0];
+  page.set("width", "wide");
+  const std::string text = json::to_compact(tree).value();
+  const std::string said =
+      "not a Quirewright document: invalid type: string \"wide\", expected f64 (in `spreads.pages.width`)";
+  EXPECT_EQ(load_error(raw_zip({{"document.json", text, true}})), said);
+  EXPECT_EQ(load_error(Bytes(text.begin(), text.end())), said);
+  // A record's own missing member says which it is, as it did.
+  json::Value top = json::parse(small_document()).value();
+  top.as_object()->erase("nextId");
+  EXPECT_EQ(load_error(raw_zip({{"document.json", json::to_compact(top).value()}})),
+            "not a Quirewright document: missing field `nextId`");
+}
+
 // A 100 MB document.json of one array of zeros deflates to about 100 KB;
 // read into a value tree it would take some 3 GB. The reader refuses it
 // near its start, in the package and as bare JSON alike.

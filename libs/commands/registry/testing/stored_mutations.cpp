@@ -1,6 +1,7 @@
 // The package mutator: each stored number with a declared range written
 // just past each end of it into the sample's records, saved as a package
 // and read back as a user opens it.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "qw/doc/table_json.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/package/package.hpp"
+#include "qw/package/zip_writer.hpp"
 
 namespace qw::commands::harness {
 
@@ -140,6 +142,10 @@ json::Value* number_at(json::Value& record, std::string_view path) {
 // Just past a bound: a whole number one past it, another half the bound's
 // size past it (at least one).
 json::Value past(double bound, bool above, bool whole) {
+  // A whole bound from 2^53 on: the next number a double tells apart from
+  // it (one past it reads as the bound).
+  if (whole && above && bound >= 9007199254740992.0 && bound < 1.8e19)
+    return json::Value(static_cast<std::uint64_t>(std::nextafter(bound, 2e19)));
   const double step = whole ? 1 : std::max(1.0, std::abs(bound) / 2);
   const double n = above ? bound + step : bound - step;
   if (whole && n >= 0) return json::Value(static_cast<std::uint64_t>(n));
@@ -186,16 +192,112 @@ Read read_package(const doc::Document& d) {
   return {std::move(loaded->document), std::move(loaded->warnings), {}};
 }
 
+// ---- document.json edited by hand ----
+
+// A number and a text no document holds, put where a field is so that the
+// field is found again in the document's JSON text.
+constexpr double kMarkNumber = 987654.3125;
+constexpr std::uint64_t kMarkWhole = 987654321;
+constexpr std::string_view kMarkText = "qw-marked-field";
+
+// Where the marked value stands in the document's tree: a member of a
+// record, or an element of a list that a record's member holds.
+struct MarkedSite {
+  json::Object* record = nullptr;
+  std::string key;
+  std::optional<std::size_t> element;
+};
+
+bool find_mark(json::Value& v, const json::Value& mark, MarkedSite& site, int depth) {
+  if (depth > 64) return false;
+  if (json::Array* list = v.as_array()) {
+    for (json::Value& e : *list)
+      if (find_mark(e, mark, site, depth + 1)) return true;
+    return false;
+  }
+  json::Object* record = v.as_object();
+  if (!record) return false;
+  for (json::Member& m : record->members_for_move()) {
+    if (m.value == mark) {
+      site = {record, m.key, std::nullopt};
+      return true;
+    }
+    if (json::Array* list = m.value.as_array())
+      for (std::size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i] == mark) {
+          site = {record, m.key, i};
+          return true;
+        }
+    if (find_mark(m.value, mark, site, depth + 1)) return true;
+  }
+  return false;
+}
+
+// A package as a person leaves it after editing its document.json: the
+// text given, the document's pictures beside it.
+std::optional<package::Bytes> package_of_text(const doc::Document& d, const std::string& text) {
+  package::ZipWriter zip;
+  const std::string meta = fmt::format(R"({{"format":"quirewright","generator":"{}","version":{}}})",
+                                       package::kGenerator, package::kFormatVersion);
+  if (!zip.add_text("mimetype", package::kMimeType, true)) return std::nullopt;
+  if (!zip.add_text("meta.json", meta, false)) return std::nullopt;
+  if (!zip.add_text("document.json", text, false)) return std::nullopt;
+  std::vector<std::string> names;
+  names.reserve(d.assets.size());
+  for (const auto& [id, asset] : d.assets) {
+    const std::vector<std::uint8_t>& bytes = *asset->data;
+    if (bytes.empty()) continue;
+    names.push_back(package::asset_entry_name(*asset));
+    if (!zip.add(names.back(), bytes, false)) return std::nullopt;
+  }
+  auto bytes = zip.finish();
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// Puts `to` in place of the first value equal to `from`; false when none is.
+bool replace_first(json::Value& v, const json::Value& from, const json::Value& to, int depth = 0) {
+  if (v == from) {
+    v = to;
+    return true;
+  }
+  if (depth > 64) return false;
+  if (json::Array* list = v.as_array())
+    for (json::Value& e : *list)
+      if (replace_first(e, from, to, depth + 1)) return true;
+  if (json::Object* record = v.as_object())
+    for (json::Member& m : record->members_for_move())
+      if (replace_first(m.value, from, to, depth + 1)) return true;
+  return false;
+}
+
+const char* edit_words(HandEdit edit) {
+  switch (edit) {
+    case HandEdit::kPastItsRange: return "past its range";
+    case HandEdit::kWrongType: return "of the wrong type";
+    case HandEdit::kMissing: return "left out";
+  }
+  return "?";
+}
+
+// The sample document the stored fields are written into; none, said in
+// `found`, when there is no sample.
+std::optional<doc::Document> sample_document(std::vector<Failure>& found) {
+  engine::Engine engine = make_engine();
+  if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
+    found.push_back({Invariant::kStoredValuesInRange, "file.newSample", "no sample", ""});
+    return std::nullopt;
+  }
+  return *engine::active_slot(engine)->document;
+}
+
 }  // namespace
 
 std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t every) {
   std::vector<Failure> found;
-  engine::Engine engine = make_engine();
-  if (!engine::execute_command(engine, "file.newSample", json::Value::empty_object())) {
-    found.push_back({Invariant::kStoredValuesInRange, "file.newSample", "no sample", ""});
-    return found;
-  }
-  const doc::Document base = *engine::active_slot(engine)->document;
+  const std::optional<doc::Document> sample = sample_document(found);
+  if (!sample) return found;
+  const doc::Document& base = *sample;
 
   // The case on the sample's first record of its kind that holds `path`:
   // `change` writes the number or text into the record's JSON.
@@ -326,6 +428,172 @@ std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t ev
       at->set(std::string(path), own ? *own : edit.value);
       return true;
     }, edit.heard);
+  return found;
+}
+
+std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t every) {
+  std::vector<Failure> found;
+  std::size_t tried = 0;
+  const std::optional<doc::Document> sample = sample_document(found);
+  if (!sample) return found;
+  const auto fault = [&](std::string what) {
+    found.push_back({Invariant::kStoredValuesInRange, "package reader", std::move(what), ""});
+  };
+
+  // One field: `mark_at` puts the mark of the field's kind (a whole number,
+  // a real one or a text) where the field stands in a record's JSON and
+  // gives it back (none when the record holds no such field); `beyond`
+  // gives a value past its range for that mark.
+  struct Field {
+    std::string_view record;
+    std::string path;
+    std::string_view key;  // the member a message about the field names
+    std::function<std::optional<json::Value>(json::Value&)> mark_at;
+    std::function<json::Value(const json::Value& mark)> beyond;
+  };
+  const json::Value number_mark(kMarkNumber), whole_mark(kMarkWhole), text_mark{std::string(kMarkText)};
+
+  // The field in the sample's first record of its kind that holds it, in
+  // the document's JSON, or none.
+  const auto marked_tree = [&](const Field& field, doc::Document& d, json::Value& mark) -> std::optional<json::Value> {
+    for (Slot& slot : slots_of(field.record, d)) {
+      json::Value value = slot.get();
+      std::optional<json::Value> used = field.mark_at(value);
+      if (!used) continue;
+      if (slot.set(std::move(value))) continue;  // the record's reader takes no such value there
+      mark = std::move(*used);
+      auto text = doc::document_to_json_pretty(d);
+      if (!text) return std::nullopt;
+      auto tree = json::parse(*text);
+      if (!tree) return std::nullopt;
+      return std::move(*tree);
+    }
+    return std::nullopt;
+  };
+
+  const auto try_field = [&](const Field& field) {
+    if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
+    doc::Document d = *sample;
+    json::Value mark;
+    const std::optional<json::Value> marked = marked_tree(field, d, mark);
+    json::Value probe_tree = marked ? *marked : json::Value();
+    MarkedSite probe;
+    if (!marked || !find_mark(probe_tree, mark, probe, 0)) {
+      ++counts.no_site;
+      return;
+    }
+    for (const HandEdit edit : {HandEdit::kPastItsRange, HandEdit::kWrongType, HandEdit::kMissing}) {
+      json::Value tree = *marked;
+      MarkedSite site;
+      if (!find_mark(tree, mark, site, 0)) continue;
+      ++counts.cases;
+      const std::string what = fmt::format("{} {} {}", field.record, field.path, edit_words(edit));
+      json::Value* member = site.record->find(site.key);
+      json::Value* at = site.element ? &(*member->as_array())[*site.element] : member;
+      switch (edit) {
+        case HandEdit::kPastItsRange: *at = field.beyond(mark); break;
+        // A text where a number belongs, a number where a text does.
+        case HandEdit::kWrongType: *at = mark.is_string() ? json::Value(7.0) : json::Value("wide"); break;
+        case HandEdit::kMissing: site.record->erase(site.key); break;
+      }
+      const std::optional<package::Bytes> bytes = package_of_text(d, json::to_compact(tree).value_or(""));
+      if (!bytes) {
+        fault(what + ": the edited package was not written");
+        continue;
+      }
+      auto opened = package::load_document_package_report(*bytes);
+      // A refusal names the member it was reading ("… (in `spreads.items.
+      // stroke.weight`)"), a warning the field's path in its record.
+      const auto names_field = [&](std::string_view message) {
+        for (const std::string& named : {fmt::format("{}`", field.key), fmt::format(": {} ", field.key),
+                                         fmt::format(".{} ", field.key)})
+          if (message.find(named) != std::string_view::npos) return true;
+        return false;
+      };
+      if (!opened) {
+        ++counts.refused;
+        const std::string message = package::fmt_package_error(opened.error());
+        if (!names_field(message)) fault(fmt::format("{}: refused without naming `{}`: {}", what, field.key, message));
+        continue;
+      }
+      const bool said = std::ranges::any_of(opened->warnings, [&](const std::string& w) { return names_field(w); });
+      if (edit != HandEdit::kMissing && !said) {
+        fault(what + ": opened without a word about it" +
+              (opened->warnings.empty() ? std::string() : " (said: " + opened->warnings.front() + ")"));
+        continue;
+      }
+      ++(edit == HandEdit::kMissing ? counts.defaulted : counts.held);
+      // What opened is a document a file holds: in range, and saved and
+      // opened again it says nothing.
+      if (std::set<std::string> faults = doc::document_range_faults(opened->document); !faults.empty()) {
+        fault(what + ": opened, it still holds " + *faults.begin());
+        continue;
+      }
+      Read again = read_package(opened->document);
+      if (!again.document) {
+        fault(what + ": opened and saved again, it " + again.refused);
+        continue;
+      }
+      if (!again.warnings.empty()) {
+        fault(what + ": saved and opened again, it says " + again.warnings.front());
+        continue;
+      }
+      // Nor is a later edit of everything refused for what it holds.
+      engine::Engine later = make_engine();
+      engine::add_document_slot(later, engine::make_document_slot(opened->document, std::nullopt));
+      if (engine::execute_command(later, "edit.selectAll", json::Value::empty_object()))
+        if (auto moved = engine::execute_command(later, "transform.move", json::Value::object({{"dx", 1.0}, {"dy", 1.0}}));
+            !moved && moved.error().display().find("a document file does not hold") != std::string::npos)
+          fault(what + ": opened, a move of everything is refused: " + moved.error().display());
+    }
+  };
+
+  for (const doc::RecordRanges* ranges : doc::stored_record_ranges())
+    for (const doc::FieldRange& field : ranges->fields) {
+      const std::string path(field.key);
+      const std::size_t dot = field.key.rfind('.');
+      std::string_view key = field.key.substr(dot == std::string_view::npos ? 0 : dot + 1);
+      if (key.ends_with("[]")) key.remove_suffix(2);
+      const bool above = std::isfinite(field.maximum);
+      const double bound = above ? field.maximum : field.minimum;
+      if (!std::isfinite(bound)) continue;
+      try_field({ranges->record, path, key,
+                 [&, path](json::Value& record) -> std::optional<json::Value> {
+                   json::Value* number = number_at(record, path);
+                   if (!number) return std::nullopt;
+                   *number = number->is_integer() ? whole_mark : number_mark;
+                   return *number;
+                 },
+                 [=](const json::Value& mark) { return past(bound, above, mark.is_integer()); }});
+    }
+
+  const auto attrs = [&](std::string_view record, std::span<const doc::AttrRange> ranges, const json::Value& defaults) {
+    for (const doc::AttrRange& range : ranges) {
+      const json::Value* start = defaults.find(range.key);
+      if (!start) continue;
+      const std::string path = range.member.empty() ? std::string(range.key) : fmt::format("{}.{}", range.key, range.member);
+      try_field({record, path, range.member.empty() ? range.key : range.member,
+                 [&](json::Value& attrs_value) -> std::optional<json::Value> {
+                   if (range.chars) {
+                     attrs_value.set(std::string(range.key), text_mark);
+                     return text_mark;
+                   }
+                   // The attribute's value with its number past the range,
+                   // that number put as the mark.
+                   std::optional<json::Value> value = past_attr(range, *start, true);
+                   const json::Value& mark = range.whole ? whole_mark : number_mark;
+                   if (!value || !replace_first(*value, past(range.maximum, true, range.whole), mark)) return std::nullopt;
+                   attrs_value.set(std::string(range.key), std::move(*value));
+                   return mark;
+                 },
+                 [&](const json::Value&) {
+                   return range.chars ? json::Value(std::string(static_cast<std::size_t>(range.maximum) + 1, 'a'))
+                                      : past(range.maximum, true, range.whole);
+                 }});
+    }
+  };
+  attrs("ParaAttrs", doc::kParaAttrRanges, doc::para_props_to_json(doc::ParaProps{}));
+  attrs("CharAttrs", doc::kCharAttrRanges, doc::char_props_to_json(doc::CharProps{}));
   return found;
 }
 

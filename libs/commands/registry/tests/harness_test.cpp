@@ -208,6 +208,18 @@ TEST(Harness, EveryStoredFieldPastItsRangeForALongRun) {
   mutate_stored_fields_checked(1);
 }
 
+// document.json edited by hand: every stored field with a declared range
+// past it, of the wrong type and left out, each opened as a package.
+TEST(Harness, HandEditedStoredFieldsOpenHeldOrAreRefusedByName) {
+  HandEditCounts counts;
+  for (const Failure& f : hand_edit_stored_fields(counts)) ADD_FAILURE() << f.what;
+  std::printf("hand edits: %zu cases, %zu opened saying so, %zu opened with the default, %zu refused by name, %zu with "
+              "no record to hold them\n",
+              counts.cases, counts.held, counts.defaulted, counts.refused, counts.no_site);
+  EXPECT_GT(counts.held, 0u);
+  EXPECT_GT(counts.defaulted, 0u);
+}
+
 TEST(Harness, EveryRuleBetweenValuesHoldsAtItsEdge) {
   std::size_t cases = 0;
   for (const Failure& f : edge_value_rules(cases)) ADD_FAILURE() << f.command << ": " << f.what << "\n" << f.script;

@@ -206,6 +206,26 @@ struct MutationCounts {
 };
 std::vector<Failure> mutate_stored_fields(MutationCounts& counts, std::size_t every = 1);
 
+// The hand edits of a package's document.json: each stored field whose
+// record declares its range (the attribute sets' too) written past its
+// range, given a value of the wrong type and left out, in the sample's
+// first record of its kind that holds it, the package written again with
+// that text. The reader must refuse it naming the field, or open it (past
+// the range or of the wrong type, saying so by the field's name); what
+// opened holds nothing outside its ranges, saves and opens again the same
+// without a word, and a later edit of it is not refused for what it holds.
+// Each case that does not, in the order of the declarations; `every` takes
+// each every-th case (1: all of them).
+enum class HandEdit : std::uint8_t { kPastItsRange, kWrongType, kMissing };
+struct HandEditCounts {
+  std::size_t cases = 0;
+  std::size_t held = 0;       // opened saying what it brought back
+  std::size_t defaulted = 0;  // left out, opened with the field's default
+  std::size_t refused = 0;    // refused by the reader, naming the field
+  std::size_t no_site = 0;    // no record of the sample holds the field
+};
+std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t every = 1);
+
 // Each rule between values a command declares (and the page's own rules,
 // on the commands that edit pages), at its edge and one past it, each on
 // a document of its own: at the edge the call is taken without a warning;

@@ -1,0 +1,17 @@
+#pragma once
+// Where the reading of a record failed: the members, outermost first, whose
+// values did not read, so that a file's reader can say which field of the
+// file it refused ("stories.paras.chars.skew") beside the reader's message,
+// which names only what was found and what was expected. Kept for the
+// thread that read, by the records read from a value tree.
+#include <string>
+
+namespace qw::json {
+
+// The members of the last reading on this thread that failed, joined by
+// dots ("spreads.items.stroke.weight"; the elements of lists and maps are
+// not counted); empty when a member was read since, or when the failure
+// named no member (a record whose own member is missing says so itself).
+std::string failed_member_path();
+
+}  // namespace qw::json
