@@ -421,9 +421,11 @@ namespace {
 using namespace output_params;
 constexpr std::string_view kPageLayouts[] = {"single", "continuous", "twoUp", "twoUpCover", "twoUpContinuous"};
 constexpr std::string_view kViews[] = {"fitPage", "fitWidth", "actual"};
-constexpr std::string_view kBookletTypes[] = {"saddleStitch", "twoUpConsecutive"};
+// Every word each takes: a booklet two up by its short name too, plain
+// text as "text" too.
+constexpr std::string_view kBookletTypes[] = {"saddleStitch", "twoUpConsecutive", "twoUp"};
 constexpr std::string_view kLineBreaks[] = {"keep", "reflow"};
-constexpr std::string_view kTextFormats[] = {"txt", "rtf", "tagged"};
+constexpr std::string_view kTextFormats[] = {"txt", "text", "rtf", "tagged"};
 
 // The view and the flattener of an exported PDF, checked by the handler in
 // its words.
