@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -49,11 +50,14 @@ std::string pdf_number(double v) {
   if (!std::isfinite(v)) return "0";
   if (std::abs(v) < 5e-5) return "0";
   if (std::abs(v) > 1e9) v = v > 0 ? 1e9 : -1e9;
-  std::string s = fmt::format("{:.4f}", v);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
+  // Four decimals, rounded exactly as printf rounds them, written into a
+  // buffer of the stack: a page of text writes a number for most glyphs.
+  char digits[32];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 4).ptr;
+  while (end > digits && end[-1] == '0') --end;
+  if (end > digits && end[-1] == '.') --end;
+  const std::string_view s(digits, static_cast<std::size_t>(end - digits));
+  return s == "-0" ? std::string("0") : std::string(s);
 }
 
 std::string pdf_literal(std::string_view bytes) {
@@ -537,7 +541,14 @@ class TjArrays {
     if (!in_array_) ops_ += "[";
     if (!in_hex_) ops_ += "<";
     in_array_ = in_hex_ = true;
-    ops_ += fmt::format("{:04X}", cid);
+    if (cid > 0xFFFF) {
+      ops_ += fmt::format("{:04X}", cid);
+      return;
+    }
+    // Four hexadecimal digits by hand: one code a glyph.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char code[4] = {kHex[(cid >> 12) & 15], kHex[(cid >> 8) & 15], kHex[(cid >> 4) & 15], kHex[cid & 15]};
+    ops_.append(code, 4);
   }
   void adjustment(double adjust) {
     if (!in_array_) ops_ += "[";

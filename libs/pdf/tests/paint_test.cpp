@@ -118,6 +118,20 @@ TEST(Paints, ToPdfColorRoundsHalvesAwayAndClamps) {
   EXPECT_EQ(to_pdf_color(doc::Color::cmyk(0, 0, 0, 0), true).space, DeviceColor::Space::kRgb);
 }
 
+// Four decimals rounded as printf rounds them (a half that the binary
+// value holds exactly goes to the even digit), trailing zeros and a bare
+// point dropped, nothing below half the last decimal, no exponent.
+TEST(ContentNumbers, FourDecimalsRoundedTrimmedAndClamped) {
+  const std::pair<double, std::string_view> cases[] = {
+      {0, "0"},           {12, "12"},          {12.5, "12.5"},        {-1.23456, "-1.2346"},
+      {0.03125, "0.0312"}, {0.09375, "0.0938"}, {-0.03125, "-0.0312"}, {2.00004, "2"},
+      {-2.00004, "-2"},   {0.00004, "0"},      {-0.00004, "0"},       {0.00006, "0.0001"},
+      {-0.00006, "-0.0001"}, {1e12, "1000000000"}, {-1e12, "-1000000000"}, {1e-300, "0"},
+      {std::nan(""), "0"}, {-HUGE_VAL, "0"},   {123456.78901, "123456.789"}, {0.1, "0.1"},
+  };
+  for (const auto& [value, written] : cases) EXPECT_EQ(pdf_number(value), written) << value;
+}
+
 TEST(Paints, GradientsMixedSpacesWarnOnce) {
   PaintFixture f;
   doc::SwatchValue g;
