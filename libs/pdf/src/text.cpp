@@ -260,28 +260,43 @@ std::vector<std::pair<std::size_t, std::size_t>> clusters_in_reading_order(const
   return clusters;
 }
 
+// Clusters of a line's glyphs: their glyph indices stand one after
+// another in one list (a line of text has a cluster for nearly every
+// glyph), each cluster ending where `ends` says.
+struct ReadingClusters {
+  std::vector<std::size_t> glyphs;
+  std::vector<std::size_t> ends;
+  std::span<const std::size_t> cluster(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return {glyphs.data() + begin, ends[i] - begin};
+  }
+};
+
 // The glyph indices of each cluster as it reads. A letter the font sets
 // within the one before it, taking no room of its own (the alef of a
 // lam-alef drawn as two glyphs at the lam's place), reads with it: a
 // cluster of the two. So does a kashida set before its letters (in
 // right-to-left text). (Clusters next to each other in the run are merged
 // only: both glyph lists stay as they were set.)
-std::vector<std::vector<std::size_t>> reading_clusters(const ComposedLine& line, const ComposedStory& composition,
-                                                       GlyphRun glyphs) {
-  std::vector<std::vector<std::size_t>> members;
+ReadingClusters reading_clusters(const ComposedLine& line, const ComposedStory& composition, GlyphRun glyphs) {
+  ReadingClusters members;
   const std::vector<std::pair<std::size_t, std::size_t>> clusters = clusters_in_reading_order(line, glyphs);
-  members.reserve(clusters.size());
+  members.glyphs.reserve(glyphs.size());
+  members.ends.reserve(clusters.size());
   std::uint64_t previous_end = std::numeric_limits<std::uint64_t>::max();
   bool kashida_before = false;
   for (const auto& [from, to] : clusters) {
     const std::uint64_t start = compose::glyph_text_start(line, glyphs[from]);
-    const bool inside = !members.empty() && start == previous_end && glyphs[from].text_length > 0 &&
+    const bool inside = !members.ends.empty() && start == previous_end && glyphs[from].text_length > 0 &&
                         std::all_of(glyphs.begin() + static_cast<std::ptrdiff_t>(from),
                                     glyphs.begin() + static_cast<std::ptrdiff_t>(to),
                                     [](const PlacedGlyph& g) { return !(g.advance > 0); });
-    const bool after_kashida = kashida_before && start == compose::glyph_text_start(line, glyphs[members.back().front()]);
-    if (!inside && !after_kashida) members.emplace_back();
-    for (std::size_t k = from; k < to; ++k) members.back().push_back(k);
+    const bool after_kashida =
+        kashida_before &&
+        start == compose::glyph_text_start(line, glyphs[members.cluster(members.ends.size() - 1).front()]);
+    if (!inside && !after_kashida) members.ends.push_back(members.glyphs.size());
+    for (std::size_t k = from; k < to; ++k) members.glyphs.push_back(k);
+    members.ends.back() = members.glyphs.size();
     if (glyphs[from].text_length > 0) previous_end = start + glyphs[from].text_length;
     kashida_before = to - from == 1 && is_kashida(composition.faces, glyphs[from]);
   }
@@ -294,11 +309,18 @@ class RunTextWriter {
  public:
   RunTextWriter(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition, GlyphRun glyphs,
                 std::span<const double> ys, std::string_view text)
-      : ex_(ex), line_(line), composition_(composition), glyphs_(glyphs), ys_(ys), text_(text) {}
+      : ex_(ex), line_(line), composition_(composition), glyphs_(glyphs), ys_(ys), text_(text) {
+    // A glyph each, as most clusters are.
+    run_.glyphs.reserve(glyphs.size());
+    run_.y.reserve(glyphs.size());
+    run_.ranges.reserve(glyphs.size());
+    run_.continues.reserve(glyphs.size());
+    run_.cluster.reserve(glyphs.size());
+  }
 
   // A cluster's kashidas show no text: they come first in it (they stand
   // on its left), and its span takes them in.
-  void add_cluster(const std::vector<std::size_t>& all) {
+  void add_cluster(std::span<const std::size_t> all) {
     kashidas_.clear();
     letters_.clear();
     for (std::size_t k : all) (is_kashida(composition_.faces, glyphs_[k]) ? kashidas_ : letters_).push_back(k);
@@ -469,7 +491,8 @@ class RunTextWriter {
 RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
                     GlyphRun glyphs, std::span<const double> ys, std::string_view text, std::string_view lead) {
   RunTextWriter writer(ex, line, composition, glyphs, ys, text);
-  for (const std::vector<std::size_t>& cluster : reading_clusters(line, composition, glyphs)) writer.add_cluster(cluster);
+  const ReadingClusters clusters = reading_clusters(line, composition, glyphs);
+  for (std::size_t c = 0; c < clusters.ends.size(); ++c) writer.add_cluster(clusters.cluster(c));
   RunText run = writer.take();
   if (lead.empty() || run.glyphs.empty()) return run;
   run.text.insert(0, lead);

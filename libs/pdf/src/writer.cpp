@@ -878,6 +878,8 @@ std::vector<GlyphCluster> gapped_words(std::vector<GlyphCluster> clusters, const
   };
   std::vector<GlyphCluster> out;
   out.reserve(clusters.size());
+  // The boxes of one word at a time, in one list kept for the run.
+  std::vector<std::pair<double, double>> boxes;
   for (std::size_t i = 0; i < clusters.size();) {
     const bool rtl = glyphs[clusters[i].begin].rtl;
     auto in_word = [&](std::size_t c) {
@@ -893,7 +895,7 @@ std::vector<GlyphCluster> gapped_words(std::vector<GlyphCluster> clusters, const
     }
     // The boxes readers give the word's text: a span's from its first
     // glyph to its last, a glyph's own, none for a span of no text.
-    std::vector<std::pair<double, double>> boxes;
+    boxes.clear();
     for (std::size_t c = i; c < end; ++c) {
       const GlyphCluster& cl = clusters[c];
       auto box = [&](std::size_t k) { return std::pair{pen[k], pen[k] + widths[k] * scale(k)}; };
