@@ -332,9 +332,17 @@ void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region,
   ImGui::Begin("##welcome", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // What is scrolled out of it is recorded where it shows, none of it
+  // below the window's foot, so that a click is aimed only at what shows.
+  mark_scroll_area(window.widget_store());
   uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, translate_ui_text(state.ui.language, "Home"));
-  const UiRegion area{ImVec2(region.min.x + kWelcomeInset, region.min.y + kWelcomeInset),
-                      ImVec2(region.max.x - kWelcomeInset, region.max.y - kWelcomeInset)};
+  // The rows are placed at points of the screen, so they are moved up by
+  // what the window has scrolled: placed where they stand unscrolled, the
+  // wheel moved the bar and not the presets, and the content grew by each
+  // turn.
+  const float scrolled = ImGui::GetScrollY();
+  const UiRegion area{ImVec2(region.min.x + kWelcomeInset, region.min.y + kWelcomeInset - scrolled),
+                      ImVec2(region.max.x - kWelcomeInset, region.max.y - kWelcomeInset - scrolled)};
   if (area.width() > 0 && area.height() > 0) show_welcome_screen(state, window, area, palette);
   ImGui::End();
   ImGui::PopStyleColor();

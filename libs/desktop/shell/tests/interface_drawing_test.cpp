@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/welcome_screen.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/new_document.hpp"
 #include "qw/uikit/window.hpp"
 #include "shell_test_support.hpp"
 
@@ -171,6 +172,42 @@ TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePresetsInOrderAndItsButtonsRunThe
   ASSERT_EQ(state.engine.slots.size(), 1u);
   const std::vector<std::string> parts = frame();
   EXPECT_NE(std::find(parts.begin(), parts.end(), "canvas"), parts.end());
+}
+
+// On a window too short for them, the presets are recorded as far as they
+// show above its foot, the wheel brings the last row up whole, and a click
+// where its card then stands makes its document. The wheel moved the
+// scroll bar and left the presets where they were, and they were recorded
+// whole below the window's foot, where a click aimed at them missed.
+TEST_F(DrawFixture, TheWelcomeScreenScrollsToThePresetsBelowTheWindowsFoot) {
+  window = nullptr;
+  window = std::move(uikit::Window::open_offscreen(900, 600).value());
+  (void)frame();
+  (void)frame();
+  auto card = [&] { return find_widget_rect(window->widget_store(), "welcome.preset.Postcard"); };
+  ASSERT_TRUE(card());
+  const float foot = static_cast<float>(window->height_points());
+  ASSERT_GT(card()->drawn_max.y, foot) << "the window holds every preset";
+  EXPECT_LE(card()->max.y, foot) << "recorded past the window's foot";
+  const float unscrolled = card()->drawn_min.y;
+  for (int step = 0; step < 40 && card()->max.y - card()->min.y < 149; ++step) {
+    window->inject({uikit::mouse_move(300, 300), uikit::Event{uikit::EventKind::wheel, 0, -1}});
+    (void)frame();
+  }
+  const std::optional<WidgetRect> postcard = card();
+  ASSERT_TRUE(postcard);
+  EXPECT_LT(postcard->drawn_min.y, unscrolled) << "the wheel left the presets where they were";
+  ASSERT_NEAR(postcard->max.y - postcard->min.y, 150, 0.01) << "the last row never showed whole";
+  EXPECT_LE(postcard->max.y, foot);
+
+  const float x = (postcard->min.x + postcard->max.x) / 2, y = (postcard->min.y + postcard->max.y) / 2;
+  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+  for (int i = 0; i < 4 && state.engine.slots.empty(); ++i) (void)frame();
+  ASSERT_EQ(state.engine.slots.size(), 1u);
+  const auto preset = std::find_if(doc::page_presets.begin(), doc::page_presets.end(),
+                                   [](const doc::DocumentPreset& p) { return p.name == "Postcard"; });
+  ASSERT_NE(preset, doc::page_presets.end());
+  EXPECT_DOUBLE_EQ(state.engine.slots[0].document->settings.page_width, preset->width);
 }
 
 TEST_F(DrawFixture, ASecondWindowToReturnToSwitchesTheCanvasStateForTheNextFrame) {
