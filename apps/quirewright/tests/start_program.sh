@@ -402,3 +402,81 @@ until_story() {
   done
   return 1
 }
+
+# press KEYS...: real key presses in the program's window, nothing waited
+# for (the caller waits on what they do).
+press() { xdotool key --window "$wid" "$@"; }
+# focused_widgets: the widgets that ui.inspect (kept in $t/now.json) says
+# hold the keyboard focus.
+focused_widgets() { jq -c '[.widgetStates | to_entries[] | select(.value | index("focused")) | .key]' "$t/now.json"; }
+# click_shown NAME [BUTTON]: waits until the named widget is drawn where it
+# shows (not in notShown), then a real click at its centre.
+click_shown() {
+  until_ui "(.widgets[\"$1\"] != null) and ((.notShown // []) | index(\"$1\") == null)" ||
+    fail "no widget $1 shown: $(jq -c '.widgets | keys' "$t/now.json")"
+  local at
+  at=$(jq -r --arg n "$1" '.widgets[$n] | "\((.[0] + .[2] / 2) | floor) \((.[1] + .[3] / 2) | floor)"' "$t/now.json")
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$wid" $at sleep 0.2 click "${2:-1}"
+}
+# pick_menu MENU ENTRY...: the menu bar's MENU (its name in ui.inspect,
+# the same in every language) opened by a real click, then each entry in
+# turn (a submenu, then its entry) clicked once it shows.
+pick_menu() {
+  local path="menu:$1"
+  shift
+  click_shown "$path"
+  for entry in "$@"; do
+    path="$path/$entry"
+    click_shown "$path"
+  done
+}
+# type_field NAME TEXT: a real click on the named field, Ctrl+A and TEXT
+# typed over what it held, waited for until the field shows it.
+type_field() {
+  click_shown "$1"
+  until_ui ".widgetStates[\"$1\"] // [] | index(\"focused\")" || fail "a click on $1 left the focus on $(focused_widgets)"
+  press ctrl+a
+  xdotool type --window "$wid" --delay 40 -- "$2"
+  wait_typed "$1" "$2"
+}
+# dialog_fits WHAT: the open dialog's controls, in the ui.inspect kept in
+# $t/now.json, each stand whole within the window, and no two of them
+# overlap (a field's own step buttons and a list's entries aside).
+dialog_fits() {
+  app --method ui.inspect >"$t/now.json"
+  local cut covered
+  cut=$(jq -r '.window as [$w, $h] | .notShown as $hidden | .widgets | to_entries[]
+      | .key as $k | select(($k | startswith("dialog_")) and (($hidden // []) | index($k)) == null)
+      | select(.value[0] < 0 or .value[1] < 0 or .value[0] + .value[2] > $w + 0.5 or .value[1] + .value[3] > $h + 0.5)
+      | "\(.key) \(.value | map(floor))"' "$t/now.json")
+  [ -z "$cut" ] || fail "$1: controls cut by the window's $(jq -c .window "$t/now.json") edge: $cut"
+  covered=$(jq -r '.notShown as $hidden | [.widgets | to_entries[]
+      | .key as $k | select(($k | test("^dialog_")) and ($k | test("^dialog_(body|section_body)$") | not)
+               and (($hidden // []) | index($k)) == null and .value[2] >= 1 and .value[3] >= 1)] as $all
+      | [$all[] as $a | $all[] as $b | select($a.key < $b.key)
+         | select(($b.key | startswith($a.key + ".")) | not) | select(($b.key | startswith($a.key + "_")) | not)
+         | select(($a.key | startswith($b.key + ".")) | not) | select(($a.key | startswith($b.key + "_")) | not)
+         | select($a.value[0] + 0.5 < $b.value[0] + $b.value[2] and $b.value[0] + 0.5 < $a.value[0] + $a.value[2]
+                  and $a.value[1] + 0.5 < $b.value[1] + $b.value[3] and $b.value[1] + 0.5 < $a.value[1] + $a.value[3])
+         | "\($a.key) \($a.value | map(floor)) over \($b.key) \($b.value | map(floor))"] | .[]' "$t/now.json")
+  [ -z "$covered" ] || fail "$1: controls that overlap: $covered"
+}
+# wheel_to NAME: the wheel turned down, a notch at a time over the middle
+# of the window's height in the named widget's column, until that widget
+# shows (its rectangle inside the window and not in notShown); each notch
+# waited for until the widget has moved.
+wheel_to() {
+  local y x
+  for _ in $(seq 1 40); do
+    app --method ui.inspect >"$t/now.json"
+    jq -e --arg n "$1" '.widgets[$n] as $r | $r != null and ((.notShown // []) | index($n)) == null
+        and $r[3] >= 1 and $r[1] + $r[3] <= .window[1]' "$t/now.json" >/dev/null && return 0
+    read -r x y < <(jq -r --arg n "$1" '"\((.widgets[$n][0] + .widgets[$n][2] / 2) | floor) \(.window[1] / 2 | floor) \(.widgets[$n][1])"' "$t/now.json")
+    local top
+    top=$(jq -r --arg n "$1" '.widgets[$n][1]' "$t/now.json")
+    xdotool mousemove --window "$wid" "$x" "$y" click 5
+    until_ui ".widgets[\"$1\"][1] != $top" || fail "a turn of the wheel left $1 where it was, at $top"
+  done
+  fail "$1 never showed: $(jq -c --arg n "$1" '.widgets[$n]' "$t/now.json")"
+}
