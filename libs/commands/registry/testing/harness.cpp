@@ -25,6 +25,7 @@
 #include "qw/base/resident_peak.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/asset_ops.hpp"
+#include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/record_ranges.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
@@ -225,19 +226,36 @@ std::string first_difference(std::string_view a, std::string_view b) {
 
 // ---- what invariant 4 looks for in a document ----
 
+// How far from zero each member's declared range reaches (an attribute's,
+// or a stored record's), by the member's key, the widest where several
+// declare it: a number of such a member is held by its declaration, as
+// document_range_faults checks, to however far past a page it reaches (a
+// nested style's count, an endnote's first number).
+double declared_reach(std::string_view key) {
+  static const std::map<std::string, double, std::less<>> reach = [] {
+    std::map<std::string, double, std::less<>> out;
+    const auto add = [&](std::string_view leaf, double minimum, double maximum) {
+      if (leaf.ends_with("[]")) leaf.remove_suffix(2);
+      double& far = out[std::string(leaf)];
+      far = std::max({far, std::abs(minimum), std::abs(maximum)});
+    };
+    for (std::span<const doc::AttrRange> ranges : {std::span<const doc::AttrRange>(doc::kCharAttrRanges),
+                                                   std::span<const doc::AttrRange>(doc::kParaAttrRanges)})
+      for (const doc::AttrRange& r : ranges)
+        if (!r.chars) add(r.member.empty() ? r.key : r.member, r.minimum, r.maximum);
+    for (const doc::RecordRanges* record : doc::stored_record_ranges())
+      for (const doc::FieldRange& f : record->fields)
+        add(f.key.substr(f.key.rfind('.') == std::string_view::npos ? 0 : f.key.rfind('.') + 1), f.minimum,
+            f.maximum);
+    return out;
+  }();
+  const auto it = reach.find(key);
+  return it == reach.end() ? 0 : it->second;
+}
+
 // Keys whose numbers are ids, counters, times or sizes in bytes or pixels,
-// not lengths: they may be large. The counts the file keeps in 32 bits
-// (from the first note number to the lines of a drop cap) take any value
-// of that range.
+// not lengths: they may be large.
 bool counts_not_lengths(std::string_view key) {
-  static const std::set<std::string_view> counts = {
-      "jidori",      "warichuLines", "warichuCharsBeforeBreak", "warichuCharsAfterBreak", "dropCapLines",
-      "dropCapChars", "hyphMinWord", "hyphAfterFirst",          "hyphBeforeLast",         "hyphLimit",
-      "keepWithNext", "keepFirst",   "keepLast",                "limit",                  "startNumber",
-      "first",        "next",        "skipFirst",               "skipLast",               "count",
-      "lines",        "columns",     "startAt",                 "polygonSides",           "chapterNumber",
-      "subdivisions", "one"};
-  if (counts.contains(key)) return true;
   static const std::set<std::string_view> keys = {
       "id",       "ids",      "nextId",        "rev",          "created",  "modified",      "story",
       "stories",  "frames",   "items",         "asset",        "assets",   "parent",        "basedOn",
@@ -289,7 +307,7 @@ void far_numbers(const json::Value& v, std::string& path, std::string_view key, 
                                  : engine::kMaxPageSide;
     const doc::FieldRange* factor = item_factor_at(path);
     // An index reference's range over the next paragraphs holds their count.
-    const bool count = counts_not_lengths(key) || (key == "value" && path.ends_with(".range.value") &&
+    const bool count = counts_not_lengths(key) || declared_reach(key) > bound || (key == "value" && path.ends_with(".range.value") &&
                                                    path.find(".indexRefs[") != std::string::npos);
     const bool far = !std::isfinite(n) || (factor ? n < factor->minimum || n > factor->maximum : !count && a > bound);
     if (subnormal || far || (n < 0 && never_negative(path))) out.emplace(path, json::to_compact(v).value_or("?"));
@@ -815,6 +833,26 @@ struct Harness::Impl {
   // pages takes some 0.05 s a page on a loaded one).
   static constexpr double kPageSeconds = 0.1;
 
+  // The open documents a step changed besides the active one (a chapter a
+  // book command saved into, the one left behind when another became
+  // active, one opened or made behind it): each held to what it stores and
+  // saved and opened again, as the active one is.
+  std::optional<Failure> other_documents(const Engine& engine, const StateShot& before, const std::string& command) {
+    for (std::size_t i = 0; i < engine.slots.size(); ++i) {
+      const DocumentSlot& now = engine.slots[i];
+      if ((engine.active && i == *engine.active) || !now.document) continue;
+      const auto was = std::ranges::find(before.slots, now.uid, &StateShot::Slot::uid);
+      const doc::Document* old = was == before.slots.end() ? nullptr : was->document.get();
+      if (old == now.document.get() || (old && content_text(*old) == content_text(*now.document))) continue;
+      const std::string which = fmt::format("open document {} (not the active one): ", i);
+      if (std::optional<std::string> stored = stored_out_of_range(*now.document, old))
+        return failure(Invariant::kStoredValuesInRange, command, which + *stored);
+      if (std::optional<std::string> broken = check_saves_and_opens(*now.document))
+        return failure(Invariant::kSavesAndOpens, command, which + *broken);
+    }
+    return std::nullopt;
+  }
+
   std::optional<Failure> run_step(Engine& engine, std::vector<json::Value>& results, const Step& step,
                                   engine::DocumentRef& checked) {
     const StateShot before = shoot(engine);
@@ -871,12 +909,13 @@ struct Harness::Impl {
       // Another document (made, opened, or the one left when this closed):
       // held to what it stores, from nothing.
       checked = slot ? slot->document : nullptr;
-      if (!slot || !checked || (doc_before && checked.get() == doc_before.get())) return std::nullopt;
+      if (!slot || !checked || (doc_before && checked.get() == doc_before.get()))
+        return other_documents(engine, before, step.command);
       if (std::optional<std::string> stored = stored_out_of_range(*checked, nullptr))
         return failure(Invariant::kStoredValuesInRange, step.command, *stored);
       if (std::optional<std::string> broken = check_saves_and_opens(*checked))
         return failure(Invariant::kSavesAndOpens, step.command, *broken);
-      return std::nullopt;
+      return other_documents(engine, before, step.command);
     }
     if (committed && !engine.pending_composition) doc_before = committed;
     const engine::DocumentRef doc_after = slot->document;
@@ -893,7 +932,7 @@ struct Harness::Impl {
     if (std::optional<std::string> lie = answer_mismatch(step, *r, *doc_before, *doc_after, changed))
       return failure(Invariant::kAnswerShowsChange, step.command, *lie);
 
-    if (!changed) return std::nullopt;
+    if (!changed) return other_documents(engine, before, step.command);
     // 4. Nothing stored out of range; names found again; id lists as sets.
     if (std::optional<std::string> stored = stored_out_of_range(*doc_after, doc_before.get()))
       return failure(Invariant::kStoredValuesInRange, step.command, *stored);
@@ -910,7 +949,7 @@ struct Harness::Impl {
       if (std::optional<std::string> broken = check_saves_and_opens(*doc_after))
         return failure(Invariant::kSavesAndOpens, step.command, *broken);
     }
-    return std::nullopt;
+    return other_documents(engine, before, step.command);
   }
 };
 

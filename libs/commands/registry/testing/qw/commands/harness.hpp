@@ -9,8 +9,9 @@
 // each, repeated ids, ids and names that name nothing, wrong types, left
 // out parameters, nested records with a key nobody reads). After every
 // step it checks what users rely on:
-//   1. what saves, opens: the document saved and opened again is the one
-//      saved, and it exports to PDF, PNG and IDML;
+//   1. what saves, opens: each document the step changed (the active one
+//      and any other open one) saved and opened again is the one saved,
+//      and it exports to PDF, PNG and IDML;
 //   2. a refusal changes nothing: the documents, the selection and caret,
 //      the conveyor, the clipboard, the undo lists and the modified flags;
 //   3. a success shows what its answer names (the ids it gives exist, a
@@ -19,7 +20,8 @@
 //      modified flag;
 //   4. nothing stored lies outside the range its record declares (the
 //      attribute sets' and the stored records' ranges, qw/doc/attr_ranges.hpp
-//      and qw/doc/record_ranges.hpp), far past any page (kMaxPageSide) or is
+//      and qw/doc/record_ranges.hpp), far past any page (kMaxPageSide)
+//      where no declaration reaches farther, or is
 //      a number no one meant (1e-320); no name that must be found again
 //      could not be typed or shown again, or names two objects of a kind;
 //      and an id list holds each id once;
