@@ -49,4 +49,10 @@ inline ActionOutcome hand_over(AppState& state, std::string_view id, const json:
   return intercept_interface_action(state, id, params);
 }
 
+// The screen mode a text names exactly as ui.json names it ("normal",
+// "preview", "bleed", "slug", "presentation"); none for any other value.
+std::optional<ScreenMode> screen_mode_named(const json::Value& mode);
+// "unknown screen mode `Preview` (normal, preview, bleed, slug or presentation)"
+std::string unknown_screen_mode(const json::Value& mode);
+
 }  // namespace qw::desktop::action_support

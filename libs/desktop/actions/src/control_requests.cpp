@@ -143,6 +143,11 @@ Outcome menu_invoke_request(AppState& state, const json::Value& params) {
     return execute_request(state, params);
   std::optional<std::string> id = command_id(params);
   if (!id) return fail(std::string("missing `command`"));
+  // What the action's run says is not reported, as from a menu; an id that
+  // names neither a command nor an interface action is refused, as
+  // engine.execute refuses it, where it was answered as run.
+  if (!state.engine.table().find(*id) && !find_interface_action(*id))
+    return fail(fmt::format("unknown command `{}`", *id));
   run_gui_action(state, *id, json::Value());
   return json::Value::object({{"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()}});
 }
@@ -222,6 +227,8 @@ std::optional<std::string> refused_setting(const AppState& state, const json::Va
   }
   if (std::optional<std::string> fit = string_param(params, "fit"); fit && *fit != "page" && *fit != "spread")
     return fmt::format("unknown fit `{}` (page or spread)", *fit);
+  if (const json::Value* mode = params.find("screenMode"); mode && mode->is_string())
+    if (!action_support::screen_mode_named(*mode)) return action_support::unknown_screen_mode(*mode);
   if (const json::Value* page = params.find("page"); page && page->is_u64())
     if (const engine::DocumentSlot* slot = active_document_slot(state)) {
       const std::size_t pages = doc::total_pages(*slot->document);

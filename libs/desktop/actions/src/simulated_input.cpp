@@ -192,6 +192,11 @@ Outcome click_request(AppState& state, uikit::Window* window, const json::Value&
     return fail(fmt::format("pointer input would exceed the {} pending-event limit", kPendingInputLimit));
 
   std::string button_name = string_param(params, "button").value_or("");
+  // A button the pointer does not have is refused before anything is
+  // queued, where it was pressed as the primary one.
+  constexpr std::string_view kButtons[] = {"", "primary", "left", "secondary", "right", "middle"};
+  if (std::ranges::find(kButtons, button_name) == std::end(kButtons))
+    return fail(fmt::format("unknown button `{}` (primary, secondary or middle)", button_name));
   uikit::MouseButton button = button_name == "secondary" || button_name == "right" ? uikit::MouseButton::right
                               : button_name == "middle"                             ? uikit::MouseButton::middle
                                                                                     : uikit::MouseButton::left;

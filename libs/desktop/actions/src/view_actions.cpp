@@ -150,13 +150,6 @@ ActionOutcome snap_preferences(AppState& state, const json::Value& params) {
                                    {"zone", ui.snap_zone}}));
 }
 
-// The mode named exactly as ui.json names it; any other text, or none,
-// gives normal.
-ScreenMode screen_mode_named(std::optional<std::string> mode) {
-  if (!mode) return ScreenMode::normal;
-  Res<ScreenMode> named = json::read_from_value<ScreenMode>(json::Value(std::move(*mode)));
-  return named ? *named : ScreenMode::normal;
-}
 
 }  // namespace
 
@@ -186,7 +179,16 @@ ActionOutcome run_view_action(AppState& state, std::string_view id, const json::
     return done();
   }
   if (id == "view.screenMode") {
-    state.ui.screen_mode = screen_mode_named(text_member(params, "mode"));
+    // No mode is the normal one; a mode that names none is refused, the
+    // mode kept, where it was taken for normal and answered as done.
+    const json::Value* mode = member(params, "mode");
+    if (!mode || mode->is_null()) {
+      state.ui.screen_mode = ScreenMode::normal;
+      return done();
+    }
+    std::optional<ScreenMode> named = screen_mode_named(*mode);
+    if (!named) return failed(unknown_screen_mode(*mode));
+    state.ui.screen_mode = *named;
     return done();
   }
   if (id == "view.togglePreview") {
@@ -219,6 +221,21 @@ ActionOutcome run_view_action(AppState& state, std::string_view id, const json::
   if (id == "view.separations") return separations(state, params);
   if (id == "view.snapPreferences") return snap_preferences(state, params);
   return std::nullopt;
+}
+
+std::optional<ScreenMode> action_support::screen_mode_named(const json::Value& mode) {
+  if (!mode.is_string()) return std::nullopt;
+  Res<ScreenMode> named = json::read_from_value<ScreenMode>(json::Value(mode));
+  return named ? std::optional(*named) : std::nullopt;
+}
+
+std::string action_support::unknown_screen_mode(const json::Value& mode) {
+  const std::span<const std::string_view> names = describe_json(json::Of<ScreenMode>{});
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    listed += fmt::format("{}{}", i == 0 ? "" : i + 1 == names.size() ? " or " : ", ", names[i]);
+  const std::string given = mode.is_string() ? *mode.as_string() : json::to_compact(mode).value_or("?");
+  return fmt::format("unknown screen mode `{}` ({})", given, listed);
 }
 
 }  // namespace qw::desktop

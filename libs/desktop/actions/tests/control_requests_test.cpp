@@ -4,9 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <limits>
 
+#include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/actions/menu_model.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/new_document.hpp"
@@ -97,16 +100,71 @@ TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
     EXPECT_EQ((*state.command_record)[i].params, parse(expected[i].second)) << expected[i].first;
   }
 
-  // A menu invocation without parameters reports the dialog left open; an
-  // id that names nothing still succeeds (it ran, as from a menu, with {}).
+  // A menu invocation without parameters reports the dialog left open, not
+  // what the command's run said (it ran, as from a menu, with {}); an id
+  // that names nothing is refused (ANameThatNamesNothingIsRefused).
   state.command_record->clear();
-  EXPECT_EQ(run(state, "ui.menu.invoke", R"({"id": "nothing.at.all"})"), parse(R"({"dialog": null})"));
+  EXPECT_EQ(run(state, "ui.menu.invoke", R"({"id": "edit.undo"})"), parse(R"({"dialog": null})"));
   EXPECT_EQ(state.command_record->front().params, json::Value::empty_object());
   state.dialog = new_dialog(state, "alert", {});
-  EXPECT_EQ(run(state, "ui.menu.invoke", R"({"command": "nothing.at.all", "params": null})"), parse(R"({"dialog": "alert"})"));
+  EXPECT_EQ(run(state, "ui.menu.invoke", R"({"command": "edit.undo", "params": null})"), parse(R"({"dialog": "alert"})"));
   EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"params": {}})")), "missing `command`");
   // With parameters it is engine.execute.
   EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"command": "no.such", "params": {}})")), "unknown command `no.such`");
+}
+
+// Each request that names something the interface or the document holds
+// (a command, an action, a tool, a panel, a setting's value, a dialog, a
+// dialog's field, a key, a button, a pointer event, a page, a file's kind)
+// refuses a name that names nothing, and never answers it with success.
+TEST(ControlRequests, ANameThatNamesNothingIsRefused) {
+  struct Case {
+    const char* method;
+    const char* params;
+    const char* refusal;  // a part of the refusal
+  };
+  const Case cases[] = {
+      {"engine.execute", R"({"command": "no.such"})", "unknown command `no.such`"},
+      {"ui.menu.invoke", R"({"id": "nothing.at.all"})", "unknown command `nothing.at.all`"},
+      {"ui.menu.invoke", R"({"command": "nothing.at.all", "params": null})", "unknown command `nothing.at.all`"},
+      {"ui.tool.select", R"({"tool": "noSuchTool"})", "noSuchTool"},
+      {"ui.set", R"({"panel": "noSuchPanel"})", "unknown panel `noSuchPanel`"},
+      {"ui.set", R"({"brightness": "noSuch"})", "unknown brightness `noSuch`"},
+      {"ui.set", R"({"fit": "noSuch"})", "unknown fit `noSuch`"},
+      {"ui.set", R"({"screenMode": "noSuch"})", "noSuch"},
+      {"ui.set", R"({"page": 99})", "no page 99"},
+      {"ui.set", R"({"noSuchSetting": 1})", "`noSuchSetting`: not a setting of ui.set"},
+      {"ui.dialog.open", R"({"id": "noSuchDialog"})", "unknown dialog `noSuchDialog`"},
+      {"ui.key", R"({"key": "NoSuchKey"})", "unknown or missing `key`"},
+      {"ui.click", R"({"x": 5, "y": 5, "button": "noSuch"})", "unknown button `noSuch`"},
+      {"ui.drag", R"({"x": 5, "y": 5, "toX": 9, "toY": 9, "button": "noSuch"})", "unknown button `noSuch`"},
+      {"ui.pointer", R"({"events": [{"kind": "noSuch", "x": 1, "y": 1}]})", "unknown pointer kind `noSuch`"},
+      {"ui.render", R"({"page": 99})", "99"},
+      {"app.export", R"({"path": "page.nosuch"})", "nosuch"},
+      {"app.open", R"({"path": "/nonexistent-folder/none.quirewright"})", "none.quirewright"},
+      {"ui.no.such", "{}", "unknown method `ui.no.such`"},
+  };
+  for (const Case& c : cases) {
+    AppState state = state_with_pages(1);
+    const auto r = run(state, c.method, c.params);
+    EXPECT_NE(error_of(r).find(c.refusal), std::string::npos) << c.method << " " << c.params << ": " << error_of(r);
+    EXPECT_TRUE(state.control_input.empty()) << c.method << " " << c.params << ": input was queued";
+  }
+  // Every entry of the menus names a command or an action: none is refused.
+  AppState state = state_with_pages(1);
+  std::function<void(const std::vector<MenuNode>&)> walk = [&](const std::vector<MenuNode>& nodes) {
+    for (const MenuNode& node : nodes) {
+      if (const auto* sub = std::get_if<MenuSubmenu>(&node.node)) walk(sub->children);
+      if (const auto* item = std::get_if<MenuItem>(&node.node)) {
+        EXPECT_TRUE(state.engine.table().find(item->id) || find_interface_action(item->id)) << item->id;
+      }
+    }
+  };
+  for (const Menu& menu : *menus_for(state)) walk(menu.nodes);
+  // A field the open dialog does not hold.
+  ASSERT_TRUE(run(state, "ui.dialog.open", R"({"id": "documentSetup"})"));
+  EXPECT_NE(error_of(run(state, "ui.dialog.set", R"({"field": "noSuchField", "value": 1})")).find("no field `noSuchField`"),
+            std::string::npos);
 }
 
 // Asked to, the program names the parameters a command did not read, by

@@ -76,7 +76,6 @@ TEST(InterfaceActions, DisplaySwitchesAndDisplayQuality) {
       {ScreenMode::normal, "view.togglePreview", "{}", ScreenMode::preview},
       {ScreenMode::bleed, "view.togglePreview", "{}", ScreenMode::normal},
       {ScreenMode::normal, "view.screenMode", R"({"mode": "slug"})", ScreenMode::slug},
-      {ScreenMode::slug, "view.screenMode", R"({"mode": "Preview"})", ScreenMode::normal},
       {ScreenMode::slug, "view.screenMode", "{}", ScreenMode::normal},
   };
   for (const Mode& m : modes) {
@@ -84,6 +83,15 @@ TEST(InterfaceActions, DisplaySwitchesAndDisplayQuality) {
     EXPECT_TRUE(run(state, m.id, m.params));
     EXPECT_EQ(state.ui.screen_mode, m.to) << m.id << " " << m.params;
   }
+  // A mode named by no screen mode (the names are exact) is refused, the
+  // mode kept.
+  for (const char* params : {R"({"mode": "Preview"})", R"({"mode": 2})"}) {
+    state.ui.screen_mode = ScreenMode::slug;
+    EXPECT_EQ(error_of(run(state, "view.screenMode", params)).find("unknown screen mode `"), 0u) << params;
+    EXPECT_EQ(state.ui.screen_mode, ScreenMode::slug) << params;
+  }
+  EXPECT_EQ(error_of(run(state, "view.screenMode", R"({"mode": "Preview"})")),
+            "unknown screen mode `Preview` (normal, preview, bleed, slug or presentation)");
 }
 
 TEST(InterfaceActions, ZoomAndPages) {

@@ -197,7 +197,8 @@ TEST(SimulatedInput, ClicksAndDragsQueueTheirEventsInOrder) {
         release(1, 2, MouseButton::right, uikit::kModShift | uikit::kModCtrl)}},
       {"ui.click", R"({"x": 0, "y": 0, "button": "middle"})",
        {move(0, 0), press(0, 0, MouseButton::middle), release(0, 0, MouseButton::middle)}},
-      {"ui.click", R"({"x": 0, "y": 0, "button": "left-ish"})", {move(0, 0), press(0, 0), release(0, 0)}},
+      {"ui.click", R"({"x": 0, "y": 0, "button": "primary"})", {move(0, 0), press(0, 0), release(0, 0)}},
+      {"ui.click", R"({"x": 0, "y": 0, "button": "left"})", {move(0, 0), press(0, 0), release(0, 0)}},
       {"ui.drag", R"({"x": 0, "y": 0, "toX": 100, "toY": 0, "steps": 4})",
        {move(0, 0), press(0, 0), move(25, 0), move(50, 0), move(75, 0), move(100, 0), release(100, 0)}},
       // A second click of a drag lands on its end point.
