@@ -396,32 +396,45 @@ class StoredWalk {
   // The records every document holds one of (or a few, small), walked
   // whole in either walk; the sections first, since pages are named by
   // their numbering.
-  void small_records(Document& d) {
+  // The small records of `d`; with `was`, only those that differ from
+  // its own: a record as it was holds the faults it held, which the check
+  // of what an edit changed leaves out (and a keystroke wrote each of them
+  // as JSON to find that out).
+  void small_records(Document& d, const Document* was = nullptr) {
+    auto changed = [&](auto member) { return !was || !(d.*member == was->*member); };
     // The title, of the characters a title shows and no longer than
     // Document Setup takes it.
-    if (const std::optional<char32_t> c = first_name_control(d.title)) {
-      out.push_back(fmt::format("document: title holds a control character (U+{:04X}){}", static_cast<unsigned>(*c),
-                                repair_ ? ", taken out" : ""));
-      if (repair_) d.title = without_name_controls(d.title);
+    if (changed(&Document::title)) {
+      if (const std::optional<char32_t> c = first_name_control(d.title)) {
+        out.push_back(fmt::format("document: title holds a control character (U+{:04X}){}", static_cast<unsigned>(*c),
+                                  repair_ ? ", taken out" : ""));
+        if (repair_) d.title = without_name_controls(d.title);
+      }
+      if (const std::size_t chars = utf8::count_chars(d.title); chars > kMaxTitleChars) {
+        out.push_back(fmt::format("document: title of {} characters is longer than {}{}", chars, kMaxTitleChars,
+                                  repair_ ? fmt::format(", cut to its first {}", kMaxTitleChars) : std::string()));
+        if (repair_) d.title.resize(utf8::offset_of_char(d.title, kMaxTitleChars));
+      }
     }
-    if (const std::size_t chars = utf8::count_chars(d.title); chars > kMaxTitleChars) {
-      out.push_back(fmt::format("document: title of {} characters is longer than {}{}", chars, kMaxTitleChars,
-                                repair_ ? fmt::format(", cut to its first {}", kMaxTitleChars) : std::string()));
-      if (repair_) d.title.resize(utf8::offset_of_char(d.title, kMaxTitleChars));
-    }
-    for (Section& s : d.sections)
-      record(fmt::format("section at {}", s.start), kSectionRanges, s, [&]() -> Section& { return s; });
-    record("document settings", kDocSettingsRanges, d.settings, [&]() -> DocSettings& { return d.settings; });
-    for (Swatch& s : d.swatches)
-      if (const auto* value = std::get_if<color::SwatchColor>(&s.value.value))
-        record("swatch " + s.name, kColorRanges, value->color,
-               [&]() -> color::Color& { return std::get_if<color::SwatchColor>(&s.value.value)->color; });
-    record("footnote options", kFootnoteOptionsRanges, d.footnote_options,
-           [&]() -> FootnoteOptions& { return d.footnote_options; });
-    record("endnote options", kEndnoteOptionsRanges, d.endnote_options,
-           [&]() -> EndnoteOptions& { return d.endnote_options; });
-    record("data merge options", kMergeOptionsRanges, d.data_merge.options,
-           [&]() -> MergeOptions& { return d.data_merge.options; });
+    if (changed(&Document::sections))
+      for (Section& s : d.sections)
+        record(fmt::format("section at {}", s.start), kSectionRanges, s, [&]() -> Section& { return s; });
+    if (changed(&Document::settings))
+      record("document settings", kDocSettingsRanges, d.settings, [&]() -> DocSettings& { return d.settings; });
+    if (changed(&Document::swatches))
+      for (Swatch& s : d.swatches)
+        if (const auto* value = std::get_if<color::SwatchColor>(&s.value.value))
+          record("swatch " + s.name, kColorRanges, value->color,
+                 [&]() -> color::Color& { return std::get_if<color::SwatchColor>(&s.value.value)->color; });
+    if (changed(&Document::footnote_options))
+      record("footnote options", kFootnoteOptionsRanges, d.footnote_options,
+             [&]() -> FootnoteOptions& { return d.footnote_options; });
+    if (changed(&Document::endnote_options))
+      record("endnote options", kEndnoteOptionsRanges, d.endnote_options,
+             [&]() -> EndnoteOptions& { return d.endnote_options; });
+    if (!was || !(d.data_merge.options == was->data_merge.options))
+      record("data merge options", kMergeOptionsRanges, d.data_merge.options,
+             [&]() -> MergeOptions& { return d.data_merge.options; });
   }
 
   void document(Document& d) {
@@ -433,9 +446,9 @@ class StoredWalk {
 
   // What `d` holds that `was` does not hold as it is: its spreads and
   // stories by their records, the styles when they changed, the small
-  // records whole.
+  // records that differ.
   void changes(Document& d, const Document& was) {
-    small_records(d);
+    small_records(d, &was);
     spreads(d, d.spreads, &was.spreads);
     spreads(d, d.parents, &was.parents);
     for (auto& [id, story] : d.stories) {

@@ -356,6 +356,46 @@ TEST(RecordRanges, AnEditPastWhatAFileHoldsIsFound) {
   EXPECT_EQ(total_pages(more), 10000u);
 }
 
+// The document-wide records (title, settings, swatches, note and merge
+// options) are checked where an edit changed them: a fault an edit puts
+// into one is found, one a record held before is not the edit's, whatever
+// else the edit changes.
+TEST(RecordRanges, AnEditPastWhatAFileHoldsInADocumentWideRecordIsFound) {
+  const Document before = new_document(NewDocumentOptions{});
+  struct Case {
+    const char* name;
+    void (*edit)(Document&);
+    const char* fault_starts;
+  };
+  const Case cases[] = {
+      {"title", [](Document& d) { d.title = "Book\x07"; }, "document: title holds a control character (U+0007)"},
+      {"settings", [](Document& d) { d.settings.page_width = 1e40; }, "document settings: "},
+      {"swatch",
+       [](Document& d) {
+         for (Swatch& s : d.swatches)
+           if (auto* c = std::get_if<color::SwatchColor>(&s.value.value)) {
+             c->color = color::Color::rgb(7, 0, 0);
+             return;
+           }
+       },
+       "swatch "},
+      {"footnote options", [](Document& d) { d.footnote_options.space_before = 1e40; }, "footnote options: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document after = before;
+    c.edit(after);
+    const std::optional<std::string> fault = new_stored_fault(before, after);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_TRUE(fault->starts_with(c.fault_starts)) << *fault;
+    // Held before, the fault is not that of a later edit, of the settings
+    // (the record that holds it, for the settings' own) or of a story.
+    Document later = after;
+    later.settings.keyboard_increment = 9;
+    EXPECT_EQ(new_stored_fault(after, later), std::nullopt);
+  }
+}
+
 // Each attribute number past its declared range is refused by name, at
 // its bound it is kept; a tint and a point size are brought into theirs.
 TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
