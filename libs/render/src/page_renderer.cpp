@@ -36,6 +36,26 @@ std::uint64_t now_us() {
                                         .count());
 }
 
+// Whether the box seen through `unplace` (the inverse of a spread's
+// placement) meets `area` in the spread's space. Asked of every spread of a
+// document for each picture, a thousand for a small patch of a book: an
+// unrotated placement (a pure move or scale) maps the box's two sides
+// apart, where the general case maps and orders its four corners; the two
+// differ at most in the sign of a zero, which no comparison sees.
+bool seen_through(const Box& box, const Transform& unplace, const Box& area) {
+  if (unplace.b == 0 && unplace.c == 0 && std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) &&
+      std::isfinite(box.y1)) {
+    // Each corner's coordinate as Transform::apply works it out: the zero
+    // term of the other axis moves nothing.
+    const double xa = unplace.a * box.x0 + unplace.c * box.y0 + unplace.e;
+    const double xb = unplace.a * box.x1 + unplace.c * box.y0 + unplace.e;
+    const double ya = unplace.b * box.x0 + unplace.d * box.y0 + unplace.f;
+    const double yb = unplace.b * box.x0 + unplace.d * box.y1 + unplace.f;
+    return Box{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)}.intersects(area);
+  }
+  return box.transformed(unplace).intersects(area);
+}
+
 std::uint32_t clamp_side(std::uint32_t v) {
   if (v == 0) return 1;
   return std::min(v, kMaxRenderSide);
@@ -199,8 +219,7 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
       if (spread == nullptr) continue;
       const std::optional<Transform> unplace = target.placement.invert();
       if (!unplace) continue;
-      const Box in_spread = visible.transformed(*unplace);
-      if (!in_spread.intersects(doc::spread_pages_bounds(*spread).expanded(kPasteboardReach))) continue;
+      if (!seen_through(visible, *unplace, doc::spread_pages_bounds(*spread).expanded(kPasteboardReach))) continue;
       PageDrawParams params;
       params.paint = make_paint_params(document, options, target.placement.then(transform),
                                        static_cast<int>(width), static_cast<int>(height));
