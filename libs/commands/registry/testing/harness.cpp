@@ -1120,6 +1120,24 @@ void declared_records(const std::string& prefix, std::span<const engine::ParamDe
   }
 }
 
+// The texts a declaration holds to its words (an enumeration), each by its
+// path as set_at_declared_path takes them.
+void declared_words(const std::string& prefix, std::span<const engine::ParamDecl> members,
+                    std::vector<std::pair<std::string, const engine::ParamDecl*>>& out) {
+  using engine::DeclaredType;
+  for (const engine::ParamDecl& m : members) {
+    const std::string path = prefix + std::string(m.name);
+    if (!m.values.empty() && (m.type == DeclaredType::kString || m.type == DeclaredType::kAny))
+      out.emplace_back(path, &m);
+    else if (!m.values.empty() && m.type == DeclaredType::kArray && m.element == DeclaredType::kString)
+      out.emplace_back(path + "[]", &m);
+    if (m.members.empty()) continue;
+    if (m.type == DeclaredType::kObject || m.type == DeclaredType::kAny) declared_words(path + ".", m.members, out);
+    else if (m.type == DeclaredType::kArray && m.element == DeclaredType::kObject)
+      declared_words(path + "[].", m.members, out);
+  }
+}
+
 }  // namespace
 
 std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Drawn& drawn) {
@@ -1181,6 +1199,23 @@ std::vector<Failure> Harness::Impl::check_names_repeats_and_records(Harness::Dra
         add(Invariant::kNamesNameSomething, *row,
             fmt::format("`{}` names no {}, yet the command answered {}", bound.path,
                         engine::lookup_words(bound.decl->lookup), json::to_compact(*r).value_or("?")));
+    }
+
+    // Each enumeration given a word that is none of its words.
+    std::vector<std::pair<std::string, const engine::ParamDecl*>> words;
+    declared_words({}, row->declared->members, words);
+    for (const auto& [path, decl] : words) {
+      json::Value params = call;
+      if (!set_at_declared_path(params, path, json::Value("NoSuch Zq"))) continue;
+      ++drawn.words;
+      Engine engine = ready(*row, results);
+      if (engine::CommandResult r = run_line(engine, results, std::string(row->id), params)) {
+        std::string listed;
+        for (std::string_view w : decl->values) listed += fmt::format("{}{}", listed.empty() ? "" : ", ", w);
+        add(Invariant::kNamesNameSomething, *row,
+            fmt::format("`{}` is none of its words ({}), yet the command answered {}", path, listed,
+                        json::to_compact(*r).value_or("?")));
+      }
     }
 
     // Each record given a key it lacks.

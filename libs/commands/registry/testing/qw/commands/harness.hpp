@@ -174,14 +174,16 @@ class Harness {
   // sides tried).
   std::vector<Failure> check_declared_ranges(std::size_t& checked);
   // Each row's call (the one it takes) drawn three ways on the fixture:
-  // each declared lookup given a name that names nothing, which must be
-  // refused; the call given twice, whose second run, where it changes
+  // each declared lookup given a name that names nothing, and each declared
+  // enumeration a word that is none of its words, which must be refused;
+  // the call given twice, whose second run, where it changes
   // nothing but ids, must keep the ids and add no undo step; and each
   // record the declaration holds (not an open one) given a key it lacks,
   // which must be refused or named in a warning. Every failure, in table
   // order; `drawn` counts the calls of each kind.
   struct Drawn {
     std::size_t names = 0, repeats = 0, records = 0;
+    std::size_t words = 0;  // enumerations given a word that is none of theirs
   };
   std::vector<Failure> check_names_repeats_and_records(Drawn& drawn);
   const Counts& counts() const;
