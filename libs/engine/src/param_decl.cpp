@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "declared_reading.hpp"
+#include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/name_params.hpp"
@@ -56,6 +57,69 @@ bool clamps_below(const ParamDecl& d) {
 bool clamps_below_at(const ParamDecl& d, double) { return clamps_below(d); }
 bool clamps_above(const ParamDecl& d) {
   return std::isfinite(d.maximum) && (d.clamp == Clamp::kAbove || d.clamp == Clamp::kBoth);
+}
+
+// The words of the forms a value read in several forms takes ("a number
+// or an object"), and whether a value is of one of them.
+std::string forms_words(std::span<const DeclaredType> forms) {
+  std::string out;
+  for (std::size_t i = 0; i < forms.size(); ++i)
+    out += fmt::format("{}{}", i == 0 ? "" : i + 1 == forms.size() ? " or " : ", ", type_words(forms[i]));
+  return out;
+}
+bool of_form(DeclaredType form, const json::Value& v) {
+  switch (form) {
+    case DeclaredType::kBool: return v.is_bool();
+    case DeclaredType::kInteger: return v.is_integer();
+    case DeclaredType::kNumber: return v.is_number();
+    case DeclaredType::kString: return v.is_string();
+    case DeclaredType::kArray: return v.is_array();
+    case DeclaredType::kObject: return v.is_object();
+    case DeclaredType::kAny: return true;
+  }
+  return true;
+}
+bool of_forms(std::span<const DeclaredType> forms, const json::Value& v) {
+  return forms.empty() || std::ranges::any_of(forms, [&](DeclaredType f) { return of_form(f, v); });
+}
+std::string_view schema_type_name(DeclaredType type) {
+  switch (type) {
+    case DeclaredType::kBool: return "boolean";
+    case DeclaredType::kInteger: return "integer";
+    case DeclaredType::kNumber: return "number";
+    case DeclaredType::kString: return "string";
+    case DeclaredType::kArray: return "array";
+    case DeclaredType::kObject: return "object";
+    case DeclaredType::kAny: break;
+  }
+  return {};
+}
+
+// The schema's type of the forms declared: one, or the list of them.
+json::Value forms_schema(const ParamDecl& d) {
+  if (d.forms.size() == 1 && !d.nullable) return json::Value(std::string(schema_type_name(d.forms[0])));
+  json::Array types;
+  for (DeclaredType f : d.forms) types.emplace_back(schema_type_name(f));
+  if (d.nullable) types.emplace_back("null");
+  return json::Value(std::move(types));
+}
+
+// The number a value read in several forms is given as: a whole one where
+// the forms declared take no other.
+DeclaredType numeric_form(const ParamDecl& d) {
+  const bool whole = std::ranges::find(d.forms, DeclaredType::kInteger) != d.forms.end() &&
+                     std::ranges::find(d.forms, DeclaredType::kNumber) == d.forms.end();
+  return whole ? DeclaredType::kInteger : DeclaredType::kNumber;
+}
+
+// An enumeration refused as the readers of records word it, by the path
+// of the record that holds the member ("`type`: unknown variant `Solid`,
+// ..."), or the member's own at the top of the call.
+std::string variant_refusal(const std::string& path, const ParamDecl& d, const std::string& words) {
+  std::string_view at = path;
+  if (at.size() > d.name.size() + 1 && at.ends_with(d.name) && at[at.size() - d.name.size() - 1] == '.')
+    at.remove_suffix(d.name.size() + 1);
+  return fmt::format("`{}`: {}", at, words);
 }
 
 std::string range_words(const ParamDecl& d) {
@@ -210,8 +274,20 @@ struct Reader {
           if (const json::Object* o = v.as_object(); o && o->size() == 1 && o->begin()->value.is_null())
             return value(path, d, type, json::Value(o->begin()->key));
         const std::string* s = v.as_string();
+        if (!s && d.variant_words) {
+          // The map form's own faults, as the enumeration readers word them.
+          if (const json::Object* o = v.as_object(); o && d.map_form) {
+            if (o->size() != 1)
+              return refuse(variant_refusal(path, d, json::invalid_value(v, "map with a single key").message));
+            return refuse(variant_refusal(path, d, json::invalid_type(o->begin()->value, "unit").message));
+          }
+          return refuse(variant_refusal(
+              path, d, json::invalid_type(v, d.map_form ? "string or map" : "variant identifier").message));
+        }
         if (!s) return wrong("a string");
         if (!d.values.empty() && std::ranges::find(d.values, *s) == d.values.end()) {
+          if (d.variant_words) return refuse(variant_refusal(path, d, json::unknown_variant(*s, d.values).message));
+          if (!d.own_words.empty()) return refuse(fmt::format(fmt::runtime(d.own_words), *s));
           std::string words;
           for (std::string_view w : d.values) words += (words.empty() ? "" : ", ") + std::string(w);
           refuse(fmt::format("`{}` must be one of {}, not {}", path, words, json::to_compact(v).value_or("?")));
@@ -239,9 +315,11 @@ struct Reader {
         if (!v.is_object()) return wrong(d.array_form ? "an object or an array" : "an object");
         return record(path, d, v);
       case DeclaredType::kAny:
-        // Read by the handler in its several forms; a range holds for the
-        // number it is given, or each number of an array, a length for
-        // the text, and a record given is held to the members declared.
+        // Read by the handler in its several forms (those declared, when
+        // it declares them); a range holds for the number it is given, or
+        // each number of an array, a length for the text, and a record
+        // given is held to the members declared.
+        if (!of_forms(d.forms, v)) return wrong(forms_words(d.forms));
         if (v.is_string()) return length(path, d, v);
         if (v.is_object() && !d.members.empty()) return record(path, d, v);
         if (!has_range(d)) return;
@@ -376,7 +454,9 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
       else if (d.element != DeclaredType::kAny) out.set("items", schema_of(element, d.element));
       if (!d.fallback.empty())
         if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
-      return d.nullable ? json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}}) : out;
+      if (!d.nullable) return out;
+      return json::Value::object(
+          {{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}});
     }
     case DeclaredType::kObject: out = record_schema(d.members, d.open); break;
     case DeclaredType::kAny:
@@ -388,7 +468,7 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
         number.fallback = {};
         number.nullable = false;
         json::Value record = record_schema(d.members, d.open);
-        json::Value forms = json::Value::array({schema_of(number, DeclaredType::kNumber), std::move(record)});
+        json::Value forms = json::Value::array({schema_of(number, numeric_form(d)), std::move(record)});
         if (d.nullable) forms.push(json::Value::object({{"type", "null"}}));
         out = json::Value::object({{"anyOf", std::move(forms)}});
         if (!d.fallback.empty())
@@ -400,6 +480,8 @@ json::Value schema_of(const ParamDecl& d, DeclaredType type) {
         out = record_schema(d.members, d.open);
         if (json::Object* o = out.as_object()) o->erase("type");
       }
+      // The forms it takes, when it declares them.
+      if (!d.forms.empty()) out.set("type", forms_schema(d));
       break;
   }
   if (type == DeclaredType::kInteger || type == DeclaredType::kNumber || type == DeclaredType::kAny) {

@@ -181,5 +181,62 @@ TEST(DeclaredParams, TextsOfADeclaredLength) {
   EXPECT_EQ(counts.lengthed, 5u);
 }
 
+
+// An enumeration refused in the command's own words, or as the readers of
+// records word a name that is no variant; a value read in several forms
+// held to the forms it declares. The schema lists the same forms.
+TEST(DeclaredParams, EnumerationsAndFormsAreRefusedInTheirDeclaredWords) {
+  static constexpr std::string_view kTo[] = {"front", "back"};
+  static constexpr std::string_view kCaps[] = {"butt", "round", "projecting"};
+  static constexpr std::string_view kKinds[] = {"solid", "dashed"};
+  static constexpr DeclaredType kIndexOrRecord[] = {T::kInteger, T::kObject};
+  static constexpr ParamDecl kSpreadMembers[] = {{.name = "kind", .type = T::kString, .values = kKinds},
+                                                 {.name = "index", .type = T::kInteger, .minimum = 0}};
+  static constexpr ParamDecl kTypeMembers[] = {
+      {.name = "kind", .type = T::kString, .values = kKinds, .variant_words = true}};
+  static constexpr ParamDecl kBandMembers[] = {
+      {.name = "kind", .type = T::kString, .values = kKinds, .variant_words = true}};
+  const ParamDecl members[] = {
+      {.name = "to", .type = T::kString, .values = kTo, .own_words = "unknown `to` `{}`: use front or back"},
+      {.name = "cap", .type = T::kString, .values = kCaps, .map_form = true, .variant_words = true},
+      {.name = "type", .type = T::kObject, .members = kTypeMembers},
+      {.name = "bands", .type = T::kArray, .members = kBandMembers, .element = T::kObject},
+      {.name = "spread", .type = T::kAny, .minimum = 0, .members = kSpreadMembers, .forms = kIndexOrRecord},
+      {.name = "at", .type = T::kAny, .nullable = true, .forms = std::span(kIndexOrRecord).first(1)},
+  };
+  const ParamList list{members};
+  struct Case {
+    const char* call;
+    const char* answer;  // the refusal, or empty when taken
+  };
+  const Case cases[] = {
+      {R"({"to": "back", "cap": {"round": null}, "type": {"kind": "dashed"}, "spread": 2})", ""},
+      {R"({"to": "top"})", "unknown `to` `top`: use front or back"},
+      {R"({"to": 3})", "`to` must be a string"},
+      {R"({"cap": "Round"})", "`cap`: unknown variant `Round`, expected one of `butt`, `round`, `projecting`"},
+      {R"({"cap": 3})", "`cap`: invalid type: integer `3`, expected string or map"},
+      {R"({"cap": {}})", "`cap`: invalid value: map, expected map with a single key"},
+      {R"({"cap": {"round": 1}})", "`cap`: invalid type: integer `1`, expected unit"},
+      // A record's tag is named by the record, as its reader names it.
+      {R"({"type": {"kind": "Solid"}})", "`type`: unknown variant `Solid`, expected `solid` or `dashed`"},
+      {R"({"type": {"kind": 3}})", "`type`: invalid type: integer `3`, expected variant identifier"},
+      {R"({"bands": [{"kind": "solid"}, {"kind": true}]})",
+       "`bands[1]`: invalid type: boolean `true`, expected variant identifier"},
+      {R"({"spread": {"kind": "solid", "index": 0}})", ""},
+      {R"({"spread": "1"})", "`spread` must be an integer or an object"},
+      {R"({"spread": 1.5})", "`spread` must be an integer or an object"},
+      {R"({"spread": -1})", "`spread` must be at least 0, not -1"},
+      {R"({"at": null})", ""},
+      {R"({"at": [1]})", "`at` must be an integer or null"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_declared_params(list, json::parse(c.call).value());
+    EXPECT_EQ(read ? std::string() : read.error(), c.answer) << c.call;
+  }
+  const json::Value p = declared_params_schema(list)["properties"];
+  EXPECT_EQ(json::to_compact(p["spread"]["anyOf"][0]["type"]).value(), R"("integer")");
+  EXPECT_EQ(json::to_compact(p["at"]["type"]).value(), R"(["integer","null"])");
+}
+
 }  // namespace
 }  // namespace qw::engine

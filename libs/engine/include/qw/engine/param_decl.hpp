@@ -114,10 +114,11 @@ struct ParamDecl {
   // handler's words are about its form, not its length).
   TextLength length = {};
   // The refusal, in the command's own words, of a number below `minimum`
-  // ("record {} is out of range", "limit must be at least 1") or of a text
-  // longer than its length ("the title is at most 1024 characters"): the
-  // side of the range the command words itself, "{}" standing for the
-  // number or the length given; empty: the declaration's words.
+  // ("record {} is out of range", "limit must be at least 1"), of a text
+  // longer than its length ("the title is at most 1024 characters") or of
+  // a text not among `values` ("unknown `to` `{}`: use front or back"):
+  // "{}" standing for the number, the length or the text given; empty: the
+  // declaration's words.
   std::string_view own_words = {};
   // A record (kObject) its reader also takes as an array of its members'
   // values in declaration order: each element is held to the member of its
@@ -157,6 +158,18 @@ struct ParamDecl {
   // takes no others is `values`.
   std::span<const std::string_view> suggested = {};
   Entry entry = Entry::kByType;
+  // The forms a value read in several forms (kAny) takes (a number or a
+  // record): one of another is refused by name ("`spread` must be a number
+  // or an object"), and `describe` and the schemas list them; empty: any.
+  std::span<const DeclaredType> forms = {};
+  // An enumeration refused as the readers of records word a name that is
+  // no variant ("`cap`: unknown variant `x`, expected one of `butt`,
+  // `round`, `projecting`"), and a value that is no text by the kind found
+  // ("invalid type: integer `3`, expected string or map" where the map form
+  // is taken, "... expected variant identifier" for a record's tag); the
+  // path is the record's that holds the member, as the record's reader
+  // names it, or the member's own at the top.
+  bool variant_words = false;
 };
 
 struct Engine;
@@ -205,9 +218,19 @@ inline constexpr ParamDecl kIdsParam{.name = "ids", .type = DeclaredType::kArray
                                      .element = DeclaredType::kInteger, .hint = "default: the selection"};
 inline constexpr ParamDecl kIdParam{.name = "id", .type = DeclaredType::kInteger, .minimum = 0};
 // A spread, by its index or as {kind: doc|parent, index}: read by
-// read_spread_param (checks.hpp), in its words.
-inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .own_check = true,
-                                        .hint = "a position, counted from 0, or {kind: doc or parent, index}"};
+// read_spread_param (checks.hpp), in its words (null too is refused there,
+// not taken for left out, and a record's other keys passed over); its
+// forms are declared for `describe`.
+inline constexpr std::string_view kSpreadKinds[] = {"doc", "parent"};
+inline constexpr ParamDecl kSpreadRefMembers[] = {
+    {.name = "kind", .type = DeclaredType::kString, .required = true, .values = kSpreadKinds},
+    {.name = "index", .type = DeclaredType::kInteger, .required = true},
+};
+inline constexpr DeclaredType kSpreadForms[] = {DeclaredType::kInteger, DeclaredType::kObject};
+inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .members = kSpreadRefMembers,
+                                        .open = true, .own_check = true,
+                                        .hint = "a position, counted from 0, or {kind: doc or parent, index}",
+                                        .forms = kSpreadForms};
 
 // A call the one reader has checked, read by its keys: what a handler
 // reads its declared parameters through. Each getter gives the value the
