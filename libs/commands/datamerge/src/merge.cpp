@@ -524,22 +524,22 @@ constexpr std::string_view kRecordModes[] = {"all", "one", "range"};
 constexpr std::string_view kPerPage[] = {"single", "multiple"};
 constexpr std::string_view kArrange[] = {"rows", "columns"};
 constexpr std::string_view kFittings[] = {"none", "fitProportionally", "fillProportionally", "fitContentToFrame"};
-// The option words are listed for describe and the schemas and refused by
-// the options' own check, in its words ("unknown perPage value \"many\"").
+// An option word not among its values is refused in the options' own words
+// ("unknown perPage value \"many\"").
 constexpr engine::ParamDecl kDataOptionMembers[] = {
-    {.name = "records", .type = T::kString, .values = kRecordModes, .own_check = true},
+    {.name = "records", .type = T::kString, .values = kRecordModes, .own_words = "unknown records value \"{}\""},
     // Record numbers start at 1: below it, refused in the record
     // selection's words.
     {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords,
      .own_words = "record {} is out of range"},
     {.name = "range", .type = T::kString, .length = engine::kNameLength},
-    {.name = "perPage", .type = T::kString, .values = kPerPage, .own_check = true},
-    {.name = "arrange", .type = T::kString, .values = kArrange, .own_check = true},
+    {.name = "perPage", .type = T::kString, .values = kPerPage, .own_words = "unknown perPage value \"{}\""},
+    {.name = "arrange", .type = T::kString, .values = kArrange, .own_words = "unknown arrange value \"{}\""},
     {.name = "insets", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
      .element = T::kNumber},
     {.name = "columnSpacing", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
     {.name = "rowSpacing", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
-    {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
+    {.name = "fitting", .type = T::kString, .values = kFittings, .own_words = "unknown fitting \"{}\""},
     {.name = "center", .type = T::kBool},
     {.name = "linkImages", .type = T::kBool},
     {.name = "limit", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .nullable = true,
@@ -549,14 +549,15 @@ const engine::ParamList kDataOptions{kDataOptionMembers};
 constexpr std::string_view kDelimiters[] = {"comma", "tab", "semicolon"};
 constexpr std::string_view kRoles[] = {"text", "image", "qr", "hyperlink"};
 // A data source: a file by its path, or its bytes (base64) with its name;
-// for a merge or a look at its fields, text (`csv`) or `rows` too. The
-// delimiter and the role are checked by the handlers in their words.
+// for a merge or a look at its fields, text (`csv`) or `rows` too, which
+// the source reader refuses in its words when they are of another type. A
+// delimiter and a role not among their words are refused in the handlers'.
 constexpr engine::ParamDecl kSourceFileMembers[] = {
     {.name = "path", .type = T::kString},
     {.name = "bytes", .type = T::kString},
     {.name = "base64", .type = T::kString},
     {.name = "name", .type = T::kString, .length = engine::kNameLength},
-    {.name = "delimiter", .type = T::kString, .values = kDelimiters, .own_check = true},
+    {.name = "delimiter", .type = T::kString, .values = kDelimiters, .own_words = "unknown delimiter \"{}\""},
     // A worksheet by its name as the workbook holds it, white space at its
     // ends and all; a spreadsheet names a sheet in at most 31 characters.
     {.name = "sheet", .type = T::kString, .length = {0, 31}},
@@ -576,7 +577,7 @@ constexpr auto kMergeMembers = engine::joined<kFieldsMembers, kDataOptionMembers
 const engine::ParamList kMergeCall{kMergeMembers};
 const engine::ParamDecl kPlaceholderAddMembers[] = {
     {.name = "field", .type = T::kString, .required = true, .length = engine::kNameLength},
-    {.name = "role", .type = T::kString, .values = kRoles, .own_check = true},
+    {.name = "role", .type = T::kString, .values = kRoles, .own_words = "unknown role \"{}\""},
     {.name = "story", .type = T::kInteger, .minimum = 0},
     {.name = "at", .type = T::kInteger, .minimum = 0},
     {.name = "end", .type = T::kInteger, .minimum = 0},

@@ -110,10 +110,8 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
     } else if (name == "image" || name == "qr") {
       if (!frame) return fail(invalid("image and qr placeholders bind to a frame"));
       role = name == "image" ? doc::PlaceholderRole::kImage : doc::PlaceholderRole::kQr;
-    } else if (name == "hyperlink") {
-      role = doc::PlaceholderRole::kHyperlink;
     } else {
-      return fail(invalid(fmt::format("unknown role \"{}\"", name)));
+      role = doc::PlaceholderRole::kHyperlink;
     }
   } else if (frame) {
     if (kind == doc::DataFieldKind::kText) return fail(invalid("say which role to use on this frame"));

@@ -113,8 +113,7 @@ Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const e
   if (!text) return std::optional<doc::Delimiter>();
   if (*text == "comma") return std::optional<doc::Delimiter>(doc::Delimiter::kComma);
   if (*text == "tab") return std::optional<doc::Delimiter>(doc::Delimiter::kTab);
-  if (*text == "semicolon") return std::optional<doc::Delimiter>(doc::Delimiter::kSemicolon);
-  return fail(fmt::format("unknown delimiter \"{}\"", *text));
+  return std::optional<doc::Delimiter>(doc::Delimiter::kSemicolon);
 }
 
 Result<DataFile, std::string> read_data_file_param(const engine::DeclaredView& params) {

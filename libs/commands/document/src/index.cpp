@@ -172,11 +172,9 @@ CommandResult cmd_index_add_reference(Engine& engine, const engine::DeclaredView
     } else if (*kind == "nextParagraphs") {
       range.kind = K::kNextParagraphs;
       range.paragraphs = paragraph_count(view).value_or(1);
-    } else if (*kind == "see" || *kind == "seeAlso") {
+    } else {
       range.kind = *kind == "see" ? K::kSee : K::kSeeAlso;
       range.topic = read_target_param(view);
-    } else {
-      return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown range `{}`", *kind)));
     }
   }
   doc::IndexRef ref;
@@ -385,7 +383,7 @@ const engine::ParamDecl kAddReferenceMembers[] = {
     {.name = "topic", .type = T::kString, .length = engine::kHeadingLength,
      .hint = "Level 1 > Level 2; default: the selected text"},
     {.name = "sort", .type = T::kArray, .hint = "keys, parted by commas"},
-    {.name = "range", .type = T::kString, .values = kRanges, .own_check = true},
+    {.name = "range", .type = T::kString, .values = kRanges, .own_words = "unknown range `{}`"},
     // As many paragraphs as a story could hold.
     {.name = "paragraphs", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .fallback = "1"},
     {.name = "target", .type = T::kString, .length = engine::kHeadingLength, .hint = "topic for see/seeAlso"},

@@ -160,15 +160,13 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const en
     else if (l == "continuous") o.page_layout = "/PageLayout/OneColumn";
     else if (l == "twoUp") o.page_layout = "/PageLayout/TwoPageLeft";
     else if (l == "twoUpCover") o.page_layout = "/PageLayout/TwoPageRight";
-    else if (l == "twoUpContinuous") o.page_layout = "/PageLayout/TwoColumnRight";
-    else return invalid(fmt::format("unknown pageLayout `{}`", l));
+    else o.page_layout = "/PageLayout/TwoColumnRight";  // twoUpContinuous
   }
   if (const std::optional<std::string_view> open_view = engine::text_member(params, "view")) {
     const std::string_view v = *open_view;
     if (v == "fitPage") o.open_view = "/Fit";
     else if (v == "fitWidth") o.open_view = "/FitH null";
-    else if (v == "actual") o.open_view = "/XYZ null null 1";
-    else return invalid(fmt::format("unknown view `{}` (fitPage, fitWidth, actual)", v));
+    else o.open_view = "/XYZ null null 1";  // actual
   }
   // A page is shown for at most an hour before the next (1e40 was written
   // into every page); zero and below do nothing.
@@ -439,8 +437,8 @@ constexpr engine::ParamDecl kPdfExportOwnParams[] = {
      .suggested = kFlattenLevels},
     {.name = "fullScreen", .type = T::kBool, .fallback = "false"},
     {.name = "bookmarksPanel", .type = T::kBool, .fallback = "false"},
-    {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_check = true},
-    {.name = "view", .type = T::kString, .values = kViews, .own_check = true},
+    {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_words = "unknown pageLayout `{}`"},
+    {.name = "view", .type = T::kString, .values = kViews, .own_words = "unknown view `{}` (fitPage, fitWidth, actual)"},
     // Zero and below show each page until the reader turns it.
     {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s",
      .clamp = engine::Clamp::kBelow, .hint = "in seconds; interactive PDF"},
@@ -468,7 +466,8 @@ const engine::ParamList kEpub{kEpubMembers};
 const engine::ParamList& kFixedEpub = kEpub;
 const engine::ParamDecl kBookletMembers[] = {
     kPath,
-    {.name = "type", .type = T::kString, .values = kBookletTypes, .own_check = true},
+    {.name = "type", .type = T::kString, .values = kBookletTypes,
+     .own_words = "unknown type `{}` (saddleStitch, twoUpConsecutive)"},
     // A negative space is no space, as the imposition takes it.
     {.name = "spaceBetween", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
      .clamp = engine::Clamp::kBelow},
@@ -479,7 +478,7 @@ const engine::ParamList kHtml{kHtmlMembers};
 const engine::ParamDecl kPptxMembers[] = {
     kPath,
     kPages,
-    {.name = "lineBreaks", .type = T::kString, .values = kLineBreaks, .own_check = true},
+    {.name = "lineBreaks", .type = T::kString, .values = kLineBreaks, .own_words = "unknown lineBreaks `{}` (keep, reflow)"},
     {.name = "rasterize", .type = T::kBool, .fallback = "true"},
     {.name = "embedFonts", .type = T::kBool, .fallback = "true"},
     kTitle,
@@ -488,7 +487,7 @@ const engine::ParamDecl kPptxMembers[] = {
 const engine::ParamList kPptx{kPptxMembers};
 const engine::ParamDecl kTextMembers[] = {
     kPath,
-    {.name = "format", .type = T::kString, .values = kTextFormats, .own_check = true},
+    {.name = "format", .type = T::kString, .values = kTextFormats, .own_words = "unknown format `{}` (txt, rtf, tagged)"},
     // -1 stands for the story being edited or selected.
     {.name = "story", .type = T::kInteger, .minimum = 0, .special = -1,
      .special_words = "the story being edited or of the selected frame"},

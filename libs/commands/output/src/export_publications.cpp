@@ -609,11 +609,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const engine:
   pptx::PptxOptions options;
   if (const json::Value* v = engine::typed_member(view, "lineBreaks", engine::ParamType::String); v && v->is_string()) {
     const std::string& mode = *v->as_string();
-    if (mode == "reflow")
-      options.line_breaks = pptx::LineBreaks::kReflow;
-    else if (mode != "keep")
-      return fail(engine::CommandError::invalid_params(std::string(kExportPptx),
-                                                       fmt::format("unknown lineBreaks `{}` (keep, reflow)", mode)));
+    if (mode == "reflow") options.line_breaks = pptx::LineBreaks::kReflow;
   }
   const std::uint64_t page_count = doc::total_pages(source);
   auto pages = parse_pages_param(kExportPptx, view, page_count);

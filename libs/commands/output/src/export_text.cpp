@@ -64,9 +64,7 @@ engine::CommandResult cmd_file_export_text(engine::Engine& engine, const engine:
   if (const json::Value* f = member(params, "format"); f && f->as_string()) {
     const std::string& name = *f->as_string();
     if (name == "rtf") format = TextExportFormat::kRtf;
-    else if (name == "txt" || name == "text") format = TextExportFormat::kPlain;
     else if (name == "tagged") format = TextExportFormat::kTagged;
-    else return fail(invalid(fmt::format("unknown format `{}` (txt, rtf, tagged)", name)));
   } else if (path_text && path_text->size() >= 4) {
     std::string end = path_text->substr(path_text->size() - 4);
     for (char& c : end)

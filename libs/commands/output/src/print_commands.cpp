@@ -92,10 +92,7 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const engin
   pdf::BookletOptions options;
   if (const json::Value* type = engine::typed_member(view, "type", engine::ParamType::String); type) {
     const std::string& t = *type->as_string();
-    if (t == "twoUpConsecutive" || t == "twoUp") options.two_up_consecutive = true;
-    else if (t != "saddleStitch")
-      return fail(engine::CommandError::invalid_params(
-          "file.printBooklet", fmt::format("unknown type `{}` (saddleStitch, twoUpConsecutive)", t)));
+    options.two_up_consecutive = t == "twoUpConsecutive" || t == "twoUp";
   }
   if (const json::Value* space = engine::typed_member(view, "spaceBetween", engine::ParamType::Number); space)
     options.space_between = *space->get_f64();

@@ -179,7 +179,7 @@ TEST(Harness, EveryDeclaredRangeHolds) {
 constexpr std::pair<std::string_view, std::string_view> kWordsTakenByTheirHandler[] = {
     {"frame.create", "shape"},          {"frame.create", "content"},         {"object.content", "type"},
     {"object.fit", "mode"},             {"object.align", "to"},              {"frame.grid", "shape"},
-    {"frame.grid", "content"},          {"object.convertShape", "to"},       {"table.setCell", "verticalJustification"},
+    {"frame.grid", "content"},          {"object.convertShape", "to"},
     {"anchored.insert", "xRelative"},   {"anchored.insert", "yRelative"},
 };
 

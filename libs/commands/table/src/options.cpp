@@ -132,10 +132,7 @@ CommandResult cmd_table_set_cell(Engine& engine, const engine::DeclaredView& vie
   std::optional<doc::VerticalJustification> vj;
   std::optional<std::string_view> vj_text = string_member(view, "vj");
   if (!vj_text) vj_text = string_member(view, "verticalJustification");
-  if (vj_text) {
-    vj = vj_from_name(*vj_text);
-    if (!vj) return fail(invalid(kName, fmt::format("unknown vj `{}`", *vj_text)));
-  }
+  if (vj_text) vj = vj_from_name(*vj_text);
   std::optional<std::string> text;
   if (view.has("text")) text = engine::read_text_param_normalized(view, "text");
   const bool stroke = view.members("stroke") != nullptr;

@@ -201,9 +201,9 @@ constexpr engine::ParamDecl kSetCellOwn[] = {
     {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "vj", .type = T::kString, .values = kJustifications, .own_check = true},
+    {.name = "vj", .type = T::kString, .values = kJustifications, .own_words = "unknown vj `{}`"},
     // The justification under its longer name, read when `vj` is left out.
-    {.name = "verticalJustification", .type = T::kString, .values = kJustifications, .own_check = true},
+    {.name = "verticalJustification", .type = T::kString, .values = kJustifications, .own_words = "unknown vj `{}`"},
     {.name = "text", .type = T::kString},
     {.name = "stroke", .type = T::kObject, .members = kCellStrokeMembers},
 };
@@ -220,7 +220,7 @@ constexpr std::string_view kRowHeightModes[] = {"atLeast", "exactly"};
 constexpr engine::ParamDecl kRowHeightOwn[] = {
     {.name = "height", .type = T::kNumber, .minimum = 0, .maximum = 10000, .unit = "pt",
      .clamp = engine::Clamp::kBoth},
-    {.name = "mode", .type = T::kString, .values = kRowHeightModes, .own_check = true},
+    {.name = "mode", .type = T::kString, .values = kRowHeightModes, .own_words = "unknown mode `{}`"},
 };
 constexpr auto kRowHeightMembers = joined<kTargetMembers, kRowHeightOwn>();
 const engine::ParamList kRowHeight{kRowHeightMembers};

@@ -371,10 +371,8 @@ CommandResult cmd_table_set_row_height(Engine& engine, const engine::DeclaredVie
   if (auto m = string_member(view, "mode")) {
     if (*m == "exactly")
       mode = doc::RowHeightMode::kExactly;
-    else if (*m == "atLeast")
-      mode = doc::RowHeightMode::kAtLeast;
     else
-      return fail(invalid(kName, fmt::format("unknown mode `{}`", *m)));
+      mode = doc::RowHeightMode::kAtLeast;
   }
   if (!mode && !height) return fail(invalid(kName, "missing height"));
   return apply_table_set_row_height(engine, *target, height, mode);

@@ -163,10 +163,7 @@ CommandResult cmd_text_unthread(Engine& engine, const engine::DeclaredView& view
   auto frame = resolve_thread_frame(engine, view, kId);
   if (!frame) return fail(frame.error());
   const doc::Document& d = *engine::active_slot(engine)->document;
-  // A side that is no string is "after".
   const std::string_view which = view.text("side").value_or("after");
-  if (which != "after" && which != "before")
-    return fail(invalid(kId, fmt::format("unknown side `{}` (after, before)", which)));
   ItemId p = *frame;
   if (which == "before") {
     auto before = doc::previous_frame_in_thread(d, *frame);
@@ -432,7 +429,9 @@ const engine::ParamDecl kThreadMembers[] = {
 const engine::ParamList kThreadParams{kThreadMembers};
 constexpr std::string_view kSides[] = {"after", "before"};
 const engine::ParamDecl kUnthreadMembers[] = {
-    kFrame, {.name = "side", .type = T::kString, .fallback = "\"after\"", .values = kSides, .own_check = true}};
+    kFrame,
+    {.name = "side", .type = T::kString, .fallback = "\"after\"", .values = kSides,
+     .own_words = "unknown side `{}` (after, before)"}};
 const engine::ParamList kUnthread{kUnthreadMembers};
 const engine::ParamDecl kFrameMembers[] = {kFrame};
 const engine::ParamList kFrameOnly{kFrameMembers};

@@ -55,15 +55,13 @@ Result<doc::TextVariable, CommandError> read_definition(const engine::DeclaredVi
     var.kind = doc::ModificationDate{text_or(params, "format", kDate)};
   } else if (type == "outputDate") {
     var.kind = doc::OutputDate{text_or(params, "format", kDate)};
-  } else if (type == "runningHeader") {
+  } else {  // runningHeader
     auto style = string_param(params, "style");
     if (!style) return fail(engine::invalid_params_error(kId, "runningHeader needs `style`"));
     const bool last = string_param(params, "use") == std::optional<std::string_view>("lastOnPage");
     var.kind = doc::RunningHeader{std::string(*style),
                                   last ? doc::RunningHeaderUse::LastOnPage : doc::RunningHeaderUse::FirstOnPage,
                                   bool_param(params, "character")};
-  } else {
-    return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown type `{}`", type)));
   }
   var.before = text_or(params, "before", "");
   var.after = text_or(params, "after", "");
@@ -250,7 +248,8 @@ constexpr engine::ParamDecl kDefinedName{
     .name = "name", .type = T::kString, .required = true, .length = engine::kFoundNameLength};
 const engine::ParamDecl kDefineMembers[] = {
     kDefinedName,
-    {.name = "type", .type = T::kString, .fallback = "\"custom\"", .values = kVariableTypes, .own_check = true},
+    {.name = "type", .type = T::kString, .fallback = "\"custom\"", .values = kVariableTypes,
+     .own_words = "unknown type `{}`"},
     // What a variable draws where it stands: its text as a heading, the
     // texts around it as the affixes of a number.
     {.name = "text", .type = T::kString, .length = engine::kHeadingLength},

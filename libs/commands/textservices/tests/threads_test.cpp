@@ -153,9 +153,12 @@ TEST(Threads, UnthreadAndRemoveFromThread) {
   EXPECT_EQ(g.run("text.removeFromThread", R"({"frame":12})"),
             "frame i12 is not threaded to another frame");
 
-  // Breaking after the first frame: it keeps the whole text, overset.
+  // Breaking after the first frame: it keeps the whole text, overset. A
+  // side that is no word is refused, where it broke after the frame.
   ThreadFixture h(words(200));
-  ASSERT_EQ(h.run("text.unthread", R"({"frame":11,"side":1})"), R"({"overset":true,"story":1})");
+  EXPECT_EQ(h.run("text.unthread", R"({"frame":11,"side":1})"),
+            "invalid parameters for `text.unthread`: `side` must be a string");
+  ASSERT_EQ(h.run("text.unthread", R"({"frame":11,"side":"after"})"), R"({"overset":true,"story":1})");
   EXPECT_EQ(h.frames(1), std::vector<std::uint64_t>{11});
   const StoryId rest = doc::item_by_id(h.doc(), ItemId{12}).value()->content.text()->story;
   EXPECT_EQ(doc::story_by_id(h.doc(), rest)->frames, (std::vector<std::uint64_t>{12, 13}));
