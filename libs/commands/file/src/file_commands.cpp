@@ -21,7 +21,15 @@ constexpr double kSide = engine::kMaxPageSide;
 // column count past its range is brought into it, and one of 0 is one. The
 // defaults are a new document's (`doc::NewDocumentOptions`), which New
 // Document's dialog reads here for a field left blank; the page size left
-// out is the preset's, so it declares none.
+// out is the preset's, so it declares none. The margins are a number for
+// every side or a record of each, read by the margins' reader in its words.
+constexpr T kMarginForms[] = {T::kNumber, T::kObject};
+constexpr engine::ParamDecl kMarginMembers[] = {
+    {.name = "top", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
+    {.name = "bottom", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
+    {.name = "inside", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
+    {.name = "outside", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt"},
+};
 const engine::ParamDecl kNewMembers[] = {
     {.name = "preset", .type = T::kString, .length = engine::kNameLength, .hint = "Letter or A4 or …"},
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
@@ -35,7 +43,7 @@ const engine::ParamDecl kNewMembers[] = {
     {.name = "primaryTextFrame", .type = T::kBool, .fallback = "false"},
     // A number for every side, or {top, bottom, inside, outside}.
     {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "36",
-     .own_check = true},
+     .members = kMarginMembers, .own_check = true, .forms = kMarginForms},
     {.name = "bleed", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "title", .type = T::kString, .length = engine::kHeadingLength, .given_name = true},
     {.name = "language", .type = T::kString, .length = engine::kNameLength,

@@ -428,13 +428,14 @@ constexpr std::string_view kTextFormats[] = {"txt", "text", "rtf", "tagged"};
 // The view and the flattener of an exported PDF, checked by the handler in
 // its words.
 constexpr std::string_view kFlattenLevels[] = {"high", "medium", "low"};
+constexpr T kFlattenForms[] = {T::kString, T::kBool, T::kNumber};
 constexpr engine::ParamDecl kPdfExportOwnParams[] = {
     kPath,
     // high|medium|low, true, or a resolution from 36 to 1200 ppi.
     {.name = "flatten", .type = T::kAny, .minimum = 36, .maximum = 1200, .unit = "ppi", .own_check = true,
      .hint = "high or medium or low or a resolution in ppi; Transparency Flattener: spreads with transparency are "
              "rasterised",
-     .suggested = kFlattenLevels},
+     .suggested = kFlattenLevels, .forms = kFlattenForms},
     {.name = "fullScreen", .type = T::kBool, .fallback = "false"},
     {.name = "bookmarksPanel", .type = T::kBool, .fallback = "false"},
     {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_words = "unknown pageLayout `{}`"},

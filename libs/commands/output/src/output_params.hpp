@@ -19,8 +19,9 @@ inline constexpr engine::ParamDecl kAuthor{.name = "author", .type = T::kString,
 inline constexpr engine::ParamDecl kLanguage{.name = "language", .type = T::kString, .length = engine::kNameLength};
 // "1-3,5", a page number or a list of them (1-based positions), read by
 // parse_pages_param in its words.
-inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own_check = true,
-                                          .hint = "1-3,5 or 1, 3; counted from 1; default all"};
+inline constexpr T kPagesForms[] = {T::kString, T::kInteger, T::kArray};
+inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .element = T::kInteger, .own_check = true,
+                                          .hint = "1-3,5 or 1, 3; counted from 1; default all", .forms = kPagesForms};
 
 // The words of a PDF's standard: none, PDF/X-4 by its four names, PDF/A-2b
 // by its two. A text is read by its ASCII letters and digits in either

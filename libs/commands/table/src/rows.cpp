@@ -27,6 +27,8 @@ using engine::joined;
 constexpr double kSide = engine::kMaxPageSide;
 constexpr double kCounts = doc::kMaxAlternatingCount;
 constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+// Insets: one number for every side, or [top, left, bottom, right].
+constexpr T kInsetForms[] = {T::kNumber, T::kArray};
 
 // The cells a command acts on when they are not the selection's: a table
 // (and its story), narrowed by rows and columns. The target reader finds
@@ -200,7 +202,8 @@ constexpr engine::ParamDecl kCellStrokeMembers[] = {
 constexpr engine::ParamDecl kSetCellOwn[] = {
     {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
-    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .element = T::kNumber,
+     .own_check = true, .clamp = engine::Clamp::kBelow, .forms = kInsetForms},
     {.name = "vj", .type = T::kString, .values = kJustifications, .own_words = "unknown vj `{}`"},
     // The justification under its longer name, read when `vj` is left out.
     {.name = "verticalJustification", .type = T::kString, .values = kJustifications, .own_words = "unknown vj `{}`"},
@@ -253,7 +256,8 @@ constexpr engine::ParamDecl kCellStyleMembers[] = {
     {.name = "basedOn", .type = T::kAny, .length = engine::kNameLength, .lookup = engine::Lookup::kCellStyle},
     {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
-    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
+    {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .element = T::kNumber,
+     .own_check = true, .clamp = engine::Clamp::kBelow, .forms = kInsetForms},
     {.name = "vj", .type = T::kAny, .values = kJustifications},
     {.name = "stroke", .type = T::kObject, .members = kStyleStrokeMembers},
     {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength,

@@ -423,7 +423,7 @@ const engine::ParamDecl kThreadMembers[] = {
     {.name = "to", .type = T::kInteger, .minimum = 0},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true, .hint = "x0, y0, x1, y1; spread coordinates"},
-    {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
+    engine::kSpreadParam,
     {.name = "autoflow", .type = T::kBool, .fallback = "false"},
 };
 const engine::ParamList kThreadParams{kThreadMembers};
