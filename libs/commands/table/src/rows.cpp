@@ -203,7 +203,7 @@ constexpr engine::ParamDecl kSetCellOwn[] = {
     {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .clamp = engine::Clamp::kBelow, .forms = kInsetForms},
+     .clamp = engine::Clamp::kBelow, .forms = kInsetForms},
     {.name = "vj", .type = T::kString, .values = kJustifications, .own_words = "unknown vj `{}`"},
     // The justification under its longer name, read when `vj` is left out.
     {.name = "verticalJustification", .type = T::kString, .values = kJustifications, .own_words = "unknown vj `{}`"},
@@ -257,7 +257,7 @@ constexpr engine::ParamDecl kCellStyleMembers[] = {
     {.name = "fill", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .clamp = engine::Clamp::kBoth},
     {.name = "insets", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .element = T::kNumber,
-     .own_check = true, .clamp = engine::Clamp::kBelow, .forms = kInsetForms},
+     .clamp = engine::Clamp::kBelow, .forms = kInsetForms},
     {.name = "vj", .type = T::kAny, .values = kJustifications},
     {.name = "stroke", .type = T::kObject, .members = kStyleStrokeMembers},
     {.name = "paragraphStyle", .type = T::kString, .length = engine::kNameLength,

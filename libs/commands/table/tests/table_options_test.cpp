@@ -78,6 +78,11 @@ TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
        "invalid parameters for `table.setCell`: `fill`: no swatch `Nowhere`"},
       {"table.setCell", json::Value::object({{"fill", "[Paper]"}, {"vj", "middle"}}),
        "invalid parameters for `table.setCell`: unknown vj `middle`"},
+      // Insets of another form are refused, where they were passed over.
+      {"table.setCell", json::Value::object({{"insets", "wide"}}),
+       "invalid parameters for `table.setCell`: `insets` must be a number or an array"},
+      {"style.cell.create", json::Value::object({{"name", "Wide"}, {"insets", true}}),
+       "invalid parameters for `style.cell.create`: `insets` must be a number or an array"},
   };
   expect_refused(refused);
 }
