@@ -443,7 +443,7 @@ const engine::ParamDecl kDocumentSetupMembers[] = {
     {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .own_check = true,
      .special = 0, .special_words = "the first page numbered 1", .hint = "a page number"},
     {.name = "facingPages", .type = T::kBool},
-    {.name = "binding", .type = T::kString, .values = kBindings, .own_check = true},
+    {.name = "binding", .type = T::kString, .values = kBindings, .own_words = "`binding` must be \"leftToRight\" or \"rightToLeft\", not \"{}\""},
     {.name = "intent", .type = T::kAny, .values = kIntents},
     {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true,
      .clamp = engine::Clamp::kBelow},

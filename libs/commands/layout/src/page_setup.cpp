@@ -422,13 +422,7 @@ CommandResult cmd_document_setup(Engine& engine, const engine::DeclaredView& vie
   // taken as the default.
   const std::optional<doc::Intent> intent = engine::read_record_param<doc::Intent>(view, "intent");
   std::optional<bool> right_to_left;
-  if (std::optional<std::string> binding = string_param(view, "binding")) {
-    if (*binding == "rightToLeft" || *binding == "leftToRight")
-      right_to_left = *binding == "rightToLeft";
-    else
-      engine::note_param_fault(
-          fmt::format("`binding` must be \"leftToRight\" or \"rightToLeft\", not \"{}\"", *binding));
-  }
+  if (std::optional<std::string> binding = string_param(view, "binding")) right_to_left = *binding == "rightToLeft";
   std::optional<std::uint64_t> wanted_pages;
   if (auto n = uint_param(view, "pages")) wanted_pages = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
   const bool adjust = view.flag("adjustLayout").value_or(false);

@@ -117,7 +117,7 @@ const engine::ParamDecl kTransitionMembers[] = {
     {.name = "pages", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
     {.name = "spread", .type = T::kInteger, .minimum = 0},
     {.name = "all", .type = T::kBool, .fallback = "false"},
-    {.name = "kind", .type = T::kString, .fallback = "\"none\"", .values = kKinds, .own_check = true},
+    {.name = "kind", .type = T::kString, .fallback = "\"none\"", .values = kKinds, .own_words = "unknown kind `{}`"},
     {.name = "duration", .type = T::kNumber, .minimum = 0, .maximum = 60, .unit = "s", .fallback = "1",
      .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "horizontal", .type = T::kBool, .fallback = "false"},

@@ -616,7 +616,7 @@ const engine::ParamDecl kPlaceMembers[] = {
     // From 1, within the PDF's pages (said with their count).
     {.name = "pdfPage", .type = T::kInteger, .minimum = 1, .own_check = true,
      .hint = "a page number; counted from 1, Image Import Options"},
-    {.name = "pdfCrop", .type = T::kString, .values = kCropBoxes, .own_check = true},
+    {.name = "pdfCrop", .type = T::kString, .values = kCropBoxes, .own_words = "unknown pdfCrop `{}` (crop, trim, bleed, art, media)"},
     {.name = "loadCursor", .type = T::kBool, .fallback = "false"},
     // From 1, within the placed document's pages (said with their count).
     {.name = "layoutPage", .type = T::kInteger, .minimum = 1, .fallback = "1", .own_check = true,

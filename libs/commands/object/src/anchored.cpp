@@ -54,6 +54,13 @@ std::string_view kind_name(const doc::AnchorPosition& p) {
 }
 
 Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredView& p, const doc::AnchorPosition& c) {
+  // An alignment or a reference is refused when it names none whatever the
+  // position it goes with, where one a position does not read was taken
+  // without a word.
+  if (auto align = own_string(p, "align"); align && *align != "left" && *align != "center" && *align != "right")
+    return fail(invalid("anchored", fmt::format("unknown align `{}`", *align)));
+  for (std::string_view key : {"xRelative", "yRelative"})
+    if (auto read = read_anchor_relative_param(p, key, doc::AnchorRelative::kAnchor); !read) return fail(read.error());
   const std::string kind = own_string(p, "position").value_or(std::string(kind_name(c)));
   const bool same = kind == kind_name(c);
   if (kind == "inline") {
@@ -67,7 +74,6 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const DeclaredVie
       if (*align == "left") out.align = doc::AnchorAlign::kLeft;
       else if (*align == "center") out.align = doc::AnchorAlign::kCenter;
       else if (*align == "right") out.align = doc::AnchorAlign::kRight;
-      else return fail(invalid("anchored", fmt::format("unknown align `{}`", *align)));
     }
     if (auto v = p.number("spaceBefore")) out.space_before = *v;
     if (auto v = p.number("spaceAfter")) out.space_after = *v;

@@ -425,10 +425,7 @@ CommandResult cmd_join(Engine& engine, const engine::DeclaredView& params) {
 }
 
 CommandResult cmd_convert_points(Engine& engine, const engine::DeclaredView& view) {
-  constexpr std::string_view kId = "path.convertPoints";
   const std::string kind = own_string(view, "kind").value_or("plain");
-  if (kind != "plain" && kind != "corner" && kind != "smooth" && kind != "symmetrical")
-    return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown kind `{}`", kind)));
   std::vector<AnchorPoint> points;
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -484,7 +481,7 @@ const engine::ParamList kDrag{kDragMembers};
 constexpr std::string_view kPointKinds[] = {"plain", "corner", "smooth", "symmetrical"};
 // Left out, the points are made plain (their handles retracted).
 constexpr engine::ParamDecl kConvertPointsMembers[] = {
-    {.name = "kind", .type = T::kString, .fallback = "\"plain\"", .values = kPointKinds, .own_check = true},
+    {.name = "kind", .type = T::kString, .fallback = "\"plain\"", .values = kPointKinds, .own_words = "unknown kind `{}`"},
 };
 constexpr auto kConvertPointsParams = joined<kConvertPointsMembers, kTargetIdMembers>();
 const engine::ParamList kConvertPoints{kConvertPointsParams};

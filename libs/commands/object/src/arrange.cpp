@@ -365,9 +365,6 @@ constexpr std::string_view kFittingMenu[] = {"Object", "Fitting"};
 
 CommandResult cmd_object_arrange(Engine& engine, const engine::DeclaredView& params) {
   const std::string to = own_string(params, "to").value_or("front");
-  if (to != "front" && to != "forward" && to != "backward" && to != "back")
-    return fail(engine::invalid_params_error_owned(
-        "object.arrange", fmt::format("unknown `to` `{}`: use front, forward, backward or back", to)));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_arrange(engine, *ids, to);
@@ -484,7 +481,7 @@ CommandResult cmd_gap_move(Engine& engine, const engine::DeclaredView& params) {
 
 constexpr std::string_view kArrangeTo[] = {"front", "forward", "backward", "back"};
 constexpr engine::ParamDecl kArrangeMembers[] = {
-    {.name = "to", .type = T::kString, .fallback = "\"front\"", .values = kArrangeTo, .own_check = true},
+    {.name = "to", .type = T::kString, .fallback = "\"front\"", .values = kArrangeTo, .own_words = "unknown `to` `{}`: use front, forward, backward or back"},
 };
 constexpr auto kArrangeParams = joined<kArrangeMembers, kTargetIdMembers>();
 const engine::ParamList kArrange{kArrangeParams};
@@ -492,7 +489,7 @@ const engine::ParamList kArrange{kArrangeParams};
 constexpr std::string_view kFitModes[] = {"fillProportionally", "fitProportionally", "fitContentToFrame",
                                           "centerContent", "fitFrameToContent"};
 constexpr engine::ParamDecl kFitMembers[] = {
-    {.name = "mode", .type = T::kString, .fallback = "\"fitProportionally\"", .values = kFitModes, .own_check = true},
+    {.name = "mode", .type = T::kString, .fallback = "\"fitProportionally\"", .values = kFitModes, .own_words = "unknown mode `{}`"},
 };
 constexpr auto kFitParams = joined<kFitMembers, kTargetIdMembers>();
 const engine::ParamList kFit{kFitParams};
@@ -502,8 +499,8 @@ const engine::ParamList kFit{kFitParams};
 constexpr std::string_view kAlignEdges[] = {"left", "hcenter", "right", "top", "vcenter", "bottom"};
 constexpr std::string_view kAlignTo[] = {"selection", "keyObject", "margins", "page", "spread"};
 constexpr engine::ParamDecl kAlignMembers[] = {
-    {.name = "edge", .type = T::kString, .fallback = "\"left\"", .values = kAlignEdges, .own_check = true},
-    {.name = "to", .type = T::kString, .values = kAlignTo, .own_check = true},
+    {.name = "edge", .type = T::kString, .fallback = "\"left\"", .values = kAlignEdges, .own_words = "unknown edge `{}`"},
+    {.name = "to", .type = T::kString, .suggested = kAlignTo},
 };
 constexpr auto kAlignParams = joined<kAlignMembers, kTargetIdMembers>();
 const engine::ParamList kAlign{kAlignParams};

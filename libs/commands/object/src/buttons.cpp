@@ -61,8 +61,6 @@ CommandResult cmd_button_set(Engine& engine, const engine::DeclaredView& view) {
     auto url = own_string(view, "url");
     if (!url) return fail(engine::invalid_params_error(kId, "`url` required"));
     chosen = doc::ButtonAction{doc::ButtonAction::GoToUrl{std::move(*url)}};
-  } else if (action != "none") {
-    return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown action `{}`", action)));
   }
   return apply_button_set(engine, *ids, chosen);
 }
@@ -206,7 +204,7 @@ namespace {
 constexpr std::string_view kButtonActions[] = {"page",         "firstPage", "lastPage", "nextPage",
                                                "previousPage", "url",       "none"};
 constexpr engine::ParamDecl kButtonMembers[] = {
-    {.name = "action", .type = T::kString, .fallback = "\"nextPage\"", .values = kButtonActions, .own_check = true},
+    {.name = "action", .type = T::kString, .fallback = "\"nextPage\"", .values = kButtonActions, .own_words = "unknown action `{}`"},
     {.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true},
     {.name = "url", .type = T::kString, .own_check = true, .length = engine::kAddressLength},
 };

@@ -131,8 +131,6 @@ CommandResult cmd_object_caption(Engine& engine, const engine::DeclaredView& vie
   CaptionSpec s;
   s.text = text_param(view, "text").value_or("{name}");
   s.position = own_string(view, "position").value_or("below");
-  if (s.position != "left" && s.position != "below" && s.position != "above" && s.position != "right")
-    return fail(invalid(fmt::format("unknown position `{}`", s.position)));
   s.offset = engine::read_number_param(view, "offset", 0);
   if (auto h = engine::read_length_param(view, "height")) s.height = std::max(*h, 1.0);
   s.style = text_param(view, "style");
@@ -238,7 +236,7 @@ constexpr std::string_view kCaptionPositions[] = {"below", "above", "left", "rig
 constexpr engine::ParamDecl kCaptionMembers[] = {
     {.name = "text", .type = T::kString, .fallback = "\"{name}\"",
      .hint = "template; default \"{name}\"; variables {name} {path} {altText} {label} {ppi} {dimensions} {format}"},
-    {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_check = true},
+    {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_words = "unknown position `{}`"},
     {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0"},
     {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
     {.name = "style", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kParagraphStyle},

@@ -569,15 +569,15 @@ CommandResult cmd_path_close(Engine& engine, const engine::DeclaredView& view) {
 
 // A frame's look as the frame tools and the Gridify gesture give it: a
 // shape or content the handler does not know makes a rectangle or an
-// unassigned frame, sides are brought into 3..100 and a star inset into
+// unassigned frame (so the names are offered, not the only ones taken), sides are brought into 3..100 and a star inset into
 // 0..100 %. The spread is read by its own reader (an index or a
 // reference).
 constexpr std::string_view kFrameShapes[] = {"rectangle", "ellipse", "polygon"};
 constexpr std::string_view kFrameContents[] = {"graphic", "text", "unassigned"};
 constexpr engine::ParamDecl kFrameLookMembers[] = {
     engine::kSpreadParam,
-    {.name = "shape", .type = T::kString, .fallback = "\"rectangle\"", .values = kFrameShapes, .own_check = true},
-    {.name = "content", .type = T::kString, .fallback = "\"graphic\"", .values = kFrameContents, .own_check = true},
+    {.name = "shape", .type = T::kString, .fallback = "\"rectangle\"", .suggested = kFrameShapes},
+    {.name = "content", .type = T::kString, .fallback = "\"graphic\"", .suggested = kFrameContents},
     {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "text", .type = T::kString},
@@ -608,7 +608,7 @@ const engine::ParamList kPathCreate{kPathCreateMembers};
 
 constexpr engine::ParamDecl kContentMembers[] = {
     // Left out, the frames' content is unassigned.
-    {.name = "type", .type = T::kString, .fallback = "\"unassigned\"", .values = kFrameContents, .own_check = true},
+    {.name = "type", .type = T::kString, .fallback = "\"unassigned\"", .values = kFrameContents},
 };
 constexpr auto kContentParams = joined<kContentMembers, kTargetIdMembers>();
 const engine::ParamList kContent{kContentParams};

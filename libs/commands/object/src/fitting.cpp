@@ -65,8 +65,7 @@ CommandResult cmd_object_fitting_options(Engine& engine, const engine::DeclaredV
   if (auto name = own_string(view, "fitting")) {
     const auto& names = doc::EnumTraits<doc::Fitting>::names;
     const auto fitting = std::find(std::begin(names), std::end(names), *name);
-    if (fitting == std::end(names)) return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown fitting `{}`", *name)));
-    options.fitting = static_cast<doc::Fitting>(fitting - std::begin(names));
+    if (fitting != std::end(names)) options.fitting = static_cast<doc::Fitting>(fitting - std::begin(names));
   }
   if (const json::Value* crop = view.value("crop")) {
     const json::Array* sides = crop->as_array();
@@ -183,16 +182,10 @@ CommandResult apply_object_clipping_path(Engine& engine, std::vector<TracedFrame
 }
 
 CommandResult cmd_object_clipping_path(Engine& engine, const engine::DeclaredView& view) {
-  constexpr std::string_view kId = "object.clippingPath";
   auto ids = resolve_targets(engine, view);
   if (!ids) return fail(ids.error());
   TraceMode mode = TraceMode::kAlpha;
-  if (auto type = own_string(view, "type")) {
-    if (*type == "edges")
-      mode = TraceMode::kEdges;
-    else if (*type != "alpha")
-      return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown type `{}` (alpha, edges)", *type)));
-  }
+  if (own_string(view, "type") == "edges") mode = TraceMode::kEdges;
   double threshold = engine::number_member(view, "threshold").value_or(25);
   threshold = std::isnan(threshold) ? 25 : std::clamp(threshold, 0.0, 255.0);
   double tolerance = engine::number_member(view, "tolerance").value_or(2);
@@ -214,7 +207,7 @@ constexpr std::string_view kFittings[] = {"none", "fillProportionally", "fitProp
                                           "centerContent"};
 constexpr engine::ParamDecl kFittingMembers[] = {
     {.name = "autoFit", .type = T::kBool},
-    {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
+    {.name = "fitting", .type = T::kString, .values = kFittings, .own_words = "unknown fitting `{}`"},
     {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true, .clamp = engine::Clamp::kAbove,
      .hint = "0..8; reference point, 4 = centre"},
     {.name = "crop", .type = T::kAny, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true,
@@ -225,7 +218,7 @@ const engine::ParamList kFittingOptions{kFittingParams};
 
 constexpr std::string_view kTraceTypes[] = {"alpha", "edges"};
 constexpr engine::ParamDecl kClippingMembers[] = {
-    {.name = "type", .type = T::kString, .fallback = "\"alpha\"", .values = kTraceTypes, .own_check = true},
+    {.name = "type", .type = T::kString, .fallback = "\"alpha\"", .values = kTraceTypes, .own_words = "unknown type `{}` (alpha, edges)"},
     {.name = "threshold", .type = T::kNumber, .minimum = 0, .maximum = 255, .fallback = "25", .own_check = true,
      .clamp = engine::Clamp::kBoth,
      .hint = "0–255; alpha: opaque above; edges: darker than 255 − threshold counts; default 25"},

@@ -473,40 +473,39 @@ constexpr engine::ParamDecl fraction(std::string_view name) {
 }
 
 // The Stroke panel's fields: a weight within the largest page (below 0 is
-// none), tints from 0 to 1 and a miter limit brought into 1..500; the
-// kinds of end, cap, join and alignment are read by their records' readers.
-constexpr std::string_view kStrokeAligns[] = {"center", "inside", "outside"};
-constexpr std::string_view kCaps[] = {"butt", "round", "projecting"};
-constexpr std::string_view kJoins[] = {"miter", "round", "bevel"};
-constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWide", "triangle", "triangleWide",
-                                            "barbed",       "curved", "circle",     "circleSolid", "square",
-                                            "squareSolid", "bar"};
-// A stroke type is a record of its kind and what that kind takes (a dash
-// pattern, stripes, a stroke style's name), or the same as an array.
-constexpr std::string_view kStrokeKinds[] = {"solid",      "dashed",        "dotted",         "thickThin", "thinThick",
-                                             "thinThin",   "thickThick",    "thinThickThin",  "thickThinThick",
-                                             "wavy",       "hashed",        "stripes",        "style"};
+// none), tints from 0 to 1 and a miter limit brought into 1..500. The
+// kinds of end, cap, join and alignment, and a stroke type's kind, are
+// names of their enumerations, refused as their records' readers word a
+// name that is no variant.
 constexpr engine::ParamDecl kStrokeBandMembers[] = {
     {.name = "offset", .type = T::kNumber},
     {.name = "width", .type = T::kNumber},
 };
 constexpr engine::ParamDecl kStrokeTypeMembers[] = {
-    {.name = "kind", .type = T::kString, .values = kStrokeKinds},
+    {.name = "kind", .type = T::kString, .values = doc::EnumTraits<doc::StrokeKind>::names, .variant_words = true},
     {.name = "pattern", .type = T::kArray, .unit = "pt", .element = T::kNumber},
     {.name = "bands", .type = T::kArray, .members = kStrokeBandMembers, .element = T::kObject},
     {.name = "name", .type = T::kString, .length = engine::kNameLength},
 };
+// A stroke type is a record of its kind and what that kind takes (a dash
+// pattern, stripes, a stroke style's name), or the same as an array.
+constexpr engine::DeclaredType kRecordOrArray[] = {T::kObject, T::kArray};
 constexpr engine::ParamDecl kStrokeMembers[] = {
     {.name = "swatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("tint"),
     {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBelow},
-    {.name = "align", .type = T::kAny, .values = kStrokeAligns},
-    {.name = "type", .type = T::kAny, .members = kStrokeTypeMembers},
-    {.name = "cap", .type = T::kAny, .values = kCaps},
-    {.name = "join", .type = T::kAny, .values = kJoins},
+    {.name = "align", .type = T::kString, .values = doc::EnumTraits<doc::StrokeAlign>::names, .map_form = true,
+     .variant_words = true},
+    {.name = "type", .type = T::kAny, .members = kStrokeTypeMembers, .forms = kRecordOrArray},
+    {.name = "cap", .type = T::kString, .values = doc::EnumTraits<doc::Cap>::names, .map_form = true,
+     .variant_words = true},
+    {.name = "join", .type = T::kString, .values = doc::EnumTraits<doc::Join>::names, .map_form = true,
+     .variant_words = true},
     {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "start", .type = T::kAny, .values = kArrowheads},
-    {.name = "end", .type = T::kAny, .values = kArrowheads},
+    {.name = "start", .type = T::kString, .values = doc::EnumTraits<doc::Arrowhead>::names, .map_form = true,
+     .variant_words = true},
+    {.name = "end", .type = T::kString, .values = doc::EnumTraits<doc::Arrowhead>::names, .map_form = true,
+     .variant_words = true},
     {.name = "gapSwatch", .type = T::kString, .length = engine::kNameLength, .lookup = engine::Lookup::kSwatch},
     fraction("gapTint"),
     {.name = "gapOverprint", .type = T::kBool},

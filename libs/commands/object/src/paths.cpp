@@ -413,7 +413,7 @@ CommandResult cmd_path_split(Engine& engine, const engine::DeclaredView& params)
 // An operation the handler does not know is refused in its words.
 constexpr std::string_view kPathfinderOps[] = {"add", "subtract", "intersect", "exclude", "minusBack"};
 constexpr engine::ParamDecl kPathfinderMembers[] = {
-    {.name = "op", .type = T::kString, .fallback = "\"add\"", .values = kPathfinderOps, .own_check = true},
+    {.name = "op", .type = T::kString, .fallback = "\"add\"", .values = kPathfinderOps, .own_words = "unknown op `{}`"},
 };
 constexpr auto kPathfinderParams = joined<kPathfinderMembers, kTargetIdMembers>();
 const engine::ParamList kPathfinder{kPathfinderParams};

@@ -183,7 +183,7 @@ namespace {
 // content, is refused in its words; each field is text of its code.
 constexpr std::string_view kQrTypes[] = {"url", "text", "sms", "email", "vcard"};
 constexpr engine::ParamDecl kQrCodeMembers[] = {
-    {.name = "type", .type = T::kString, .fallback = "\"url\"", .values = kQrTypes, .own_check = true},
+    {.name = "type", .type = T::kString, .fallback = "\"url\"", .values = kQrTypes, .own_words = "unknown type `{}` (url, text, sms, email, vcard)"},
     {.name = "content", .type = T::kString, .own_check = true, .hint = "url/text"},
     {.name = "number", .type = T::kString},
     {.name = "message", .type = T::kString},

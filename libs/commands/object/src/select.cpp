@@ -245,7 +245,7 @@ constexpr std::string_view kShapes[] = {"rectangle", "roundedRectangle", "bevele
                                         "ellipse",   "triangle",         "polygon",          "line",
                                         "orthogonalLine", "openPath",    "closedPath"};
 constexpr engine::ParamDecl kConvertShapeMembers[] = {
-    {.name = "to", .type = T::kString, .required = true, .values = kShapes, .own_check = true},
+    {.name = "to", .type = T::kString, .required = true, .values = kShapes, .own_words = "unknown shape `{}`"},
 };
 constexpr auto kConvertShapeParams = joined<kConvertShapeMembers, kTargetIdMembers>();
 const engine::ParamList kConvertShape{kConvertShapeParams};

@@ -104,6 +104,14 @@ TEST(Anchored, OptionsTakeTheObjectAfterTheCaret) {
   expect_refused_unchanged(f, "anchored.options",
                            fmt::format(R"({{"story":{},"index":0,"position":"custom","xRelative":"page"}})", s.value),
                            p + "anchored`: `xRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge");
+  // A reference or an alignment the position does not read is refused all
+  // the same, where it was taken as done.
+  expect_refused_unchanged(f, "anchored.options",
+                           fmt::format(R"({{"story":{},"index":0,"position":"inline","yRelative":"page"}})", s.value),
+                           p + "anchored`: `yRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge");
+  expect_refused_unchanged(f, "anchored.options",
+                           fmt::format(R"({{"story":{},"index":0,"position":"custom","align":"middle"}})", s.value),
+                           p + "anchored`: unknown align `middle`");
   expect_refused_unchanged(f, "anchored.options", fmt::format(R"({{"story":{},"index":0,"position":"floating"}})", s.value),
                            p + "anchored`: unknown position `floating`");
   expect_refused_unchanged(f, "anchored.options", fmt::format(R"({{"story":{},"index":5}})", s.value),

@@ -154,9 +154,11 @@ TEST(Align, ToPageSelectionAndKeyObject) {
   EXPECT_EQ(box_text(f.bounds(b)), "200 300 220 310");
   testing::expect_refused_unchanged(f, "object.align", fmt::format(R"({{"edge":"middle","ids":[{}]}})", a.value),
                                     "invalid parameters for `object.align`: unknown edge `middle`");
-  // Only locked targets: the misspelt edge is never looked at.
+  // Only locked targets: the misspelt edge is refused all the same, where
+  // it was taken as done.
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, a)->locked = true; });
-  EXPECT_EQ(f.run("object.align", fmt::format(R"({{"edge":"middle","ids":[{}]}})", a.value)), "null");
+  EXPECT_EQ(f.run("object.align", fmt::format(R"({{"edge":"middle","ids":[{}]}})", a.value)),
+            "invalid parameters for `object.align`: unknown edge `middle`");
 }
 
 TEST(GapMove, ResizesBothSidesOfTheGutter) {
@@ -245,7 +247,10 @@ TEST(Fit, GraphicsFitTheirFramesAndFramesTheirGraphics) {
   EXPECT_EQ(f.item(frame).content.graphic()->xf, (Transform{2, 0, 0, 2, 0, 50}));
   testing::expect_refused_unchanged(f, "object.fit", R"({"mode":"stretch",)" + ids + "}",
                                     "invalid parameters for `object.fit`: unknown mode `stretch`");
-  EXPECT_EQ(f.run("object.fit", fmt::format(R"({{"mode":"stretch","ids":[{}]}})", empty.value)), "null");
+  // An empty frame alone: the mode that is none is refused all the same,
+  // where it was taken as done.
+  EXPECT_EQ(f.run("object.fit", fmt::format(R"({{"mode":"stretch","ids":[{}]}})", empty.value)),
+            "invalid parameters for `object.fit`: unknown mode `stretch`");
 
   f.edit([&](doc::Document& d) {
     doc::item_by_id_mut(d, frame)->content.graphic()->xf = Transform{0, 1, -1, 0, 0, 0};  // a quarter turn

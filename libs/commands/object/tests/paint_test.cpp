@@ -92,9 +92,19 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
       // A member the stroke type does not have, where it was passed over.
       {R"({"type":{"kind":"dashed","pattern":[4,2],"gap":1}})", "unknown key `type.gap` (kind, pattern, bands, name)"},
       {R"({"type":["dashed"]})", "`type`: invalid length 0, expected struct variant StrokeType::Dashed with 1 element"},
+      // A kind is refused as the stroke type's reader words a name that is
+      // no variant, in either form of the record.
       {R"({"type":{"kind":"Dashed","pattern":[4,2]}})",
-       "`type.kind` must be one of solid, dashed, dotted, thickThin, thinThick, thinThin, thickThick, thinThickThin, "
-       "thickThinThick, wavy, hashed, stripes, style, not \"Dashed\""},
+       "`type`: unknown variant `Dashed`, expected one of `solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, "
+       "`thinThin`, `thickThick`, `thinThickThin`, `thickThinThick`, `wavy`, `hashed`, `stripes`, `style`"},
+      {R"({"type":["Dashed",[4,2]]})",
+       "`type`: unknown variant `Dashed`, expected one of `solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, "
+       "`thinThin`, `thickThick`, `thinThickThin`, `thickThinThick`, `wavy`, `hashed`, `stripes`, `style`"},
+      {R"({"type":{"kind":3}})", "`type`: invalid type: integer `3`, expected variant identifier"},
+      {R"({"type":[3]})", "`type`: invalid type: integer `3`, expected variant identifier"},
+      {R"({"type":"dashed"})", "`type` must be an object or an array"},
+      {R"({"cap":2})", "`cap`: invalid type: integer `2`, expected string or map"},
+      {R"({"join":{"round":1}})", "`join`: invalid type: integer `1`, expected unit"},
       {R"({"type":{"kind":"stripes","bands":[[0,0.3,0.5]]}})",
        "`type`: invalid length 3, expected 2 elements in sequence"},
       {R"({"cap":"rounded"})", "`cap`: unknown variant `rounded`, expected one of `butt`, `round`, `projecting`"},

@@ -3,19 +3,15 @@
 // A failure prints the sequence as a script to run with quirewright-cli.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "qw/base/testing/fuzz_smoke.hpp"
 #include "qw/commands/harness.hpp"
@@ -172,17 +168,6 @@ TEST(Harness, EveryDeclaredRangeHolds) {
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 
-// The enumerations whose handler checks the word itself (the member is its
-// own check) and takes a word that is none of its words, each as the
-// failure names it: known, to be refused by its handler. One that is
-// refused now is said, so that it leaves this list.
-constexpr std::pair<std::string_view, std::string_view> kWordsTakenByTheirHandler[] = {
-    {"frame.create", "shape"},          {"frame.create", "content"},         {"object.content", "type"},
-    {"object.fit", "mode"},             {"object.align", "to"},              {"frame.grid", "shape"},
-    {"frame.grid", "content"},          {"object.convertShape", "to"},
-    {"anchored.insert", "xRelative"},   {"anchored.insert", "yRelative"},
-};
-
 // Each row's call with each lookup naming nothing, each enumeration given
 // a word of none, given twice, and with each record given a key it lacks.
 // The counts are the closing note's.
@@ -193,20 +178,8 @@ TEST(Harness, NamesRepeatsAndRecordsHold) {
   Harness harness(options);
   Harness::Drawn drawn;
   const std::vector<Failure> found = harness.check_names_repeats_and_records(drawn);
-  std::set<std::pair<std::string_view, std::string_view>> known_seen;
-  for (const Failure& f : found) {
-    const auto known = std::ranges::find_if(kWordsTakenByTheirHandler, [&](const auto& k) {
-      return f.command == k.first && f.what.starts_with(fmt::format("`{}` is none of its words", k.second));
-    });
-    if (known != std::end(kWordsTakenByTheirHandler)) {
-      known_seen.insert(*known);
-      continue;
-    }
+  for (const Failure& f : found)
     ADD_FAILURE() << invariant_name(f.invariant) << ": " << f.command << ": " << f.what << "\n" << f.script;
-  }
-  for (const auto& k : kWordsTakenByTheirHandler)
-    EXPECT_TRUE(known_seen.contains(k)) << k.first << " `" << k.second
-                                        << "` now refuses a word that is none of its words: take it off the list";
   engine::DeclarationCounts declared;
   for (const engine::CommandDescriptor& row : get_command_table().rows())
     if (row.declared) engine::count_declaration(*row.declared, declared);

@@ -80,7 +80,7 @@ TEST(NameLookups, ANestedRecordRefusesAKeyItLacks) {
   const CallCase cases[] = {
       {"", "object.stroke", R"({"ids":[25],"weight":3,"type":{"kind":"solid","bogusNested":1}})",
        "unknown key `type.bogusNested`"},
-      {"", "object.stroke", R"({"ids":[25],"weight":3,"type":{"kind":"wobbly"}})", "`type.kind` must be one of"},
+      {"", "object.stroke", R"({"ids":[25],"weight":3,"type":{"kind":"wobbly"}})", "`type`: unknown variant `wobbly`"},
       {"", "object.stroke", R"({"ids":[25],"weight":3,"type":{"kind":"dashed","pattern":[4,2]}})", ""},
       {"", "object.stroke", R"({"ids":[25],"weight":3,"type":["dashed",[4,2]]})", ""},
   };

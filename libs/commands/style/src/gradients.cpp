@@ -89,14 +89,8 @@ std::optional<Transform> spread_to_item(const doc::Document& document, ItemId id
 
 Result<GradientRequest, CommandError> read_request(Engine& engine, const engine::DeclaredView& params) {
   GradientRequest request;
-  if (auto kind = string_param(params, "kind")) {
-    if (*kind == "linear")
-      request.kind = color::GradientKind::kLinear;
-    else if (*kind == "radial")
-      request.kind = color::GradientKind::kRadial;
-    else
-      return fail(invalid(kId, fmt::format("unknown kind {}", *kind)));
-  }
+  if (auto kind = string_param(params, "kind"))
+    request.kind = *kind == "radial" ? color::GradientKind::kRadial : color::GradientKind::kLinear;
   if (params.has("stops")) {
     std::vector<color::GradientStop> list;
     // Each stop's numbers come brought into their declared ranges.
@@ -119,12 +113,7 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const engine:
   // Degrees within a turn either way (1e40 was kept: no sine of it is a
   // direction).
   request.angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0");
-  if (auto target = string_param(params, "target")) {
-    if (*target == "stroke")
-      request.stroke = true;
-    else if (*target != "fill")
-      return fail(invalid(kId, fmt::format("unknown target {}", *target)));
-  }
+  request.stroke = string_param(params, "target") == "stroke";
   request.from = engine::read_point_param(params, "from");
   request.to = engine::read_point_param(params, "to");
   auto ids = engine::resolve_target_ids(engine, params);

@@ -143,12 +143,7 @@ CommandResult apply_style_export_tag(Engine& engine, const std::string& name, bo
 CommandResult cmd_style_group(Engine& engine, const engine::DeclaredView& view) {
   constexpr std::string_view kId = "style.group";
   TextStyleKind kind = TextStyleKind::kParagraph;
-  if (auto k = string_param(view, "kind")) {
-    if (*k == "character")
-      kind = TextStyleKind::kCharacter;
-    else if (*k != "paragraph")
-      return fail(invalid(kId, fmt::format("unknown kind `{}`", *k)));
-  }
+  if (string_param(view, "kind") == "character") kind = TextStyleKind::kCharacter;
   std::vector<std::string> names;
   if (const json::Value* v = engine::typed_member(view, "names", engine::ParamType::Array); v && v->is_array())
     names = engine::collect_json_string_array(*v->as_array());

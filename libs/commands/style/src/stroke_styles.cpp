@@ -115,7 +115,7 @@ using T = engine::DeclaredType;
 constexpr std::string_view kStrokeStyleTypes[] = {"stripes", "dash", "dot"};
 const engine::ParamDecl kStrokeStyleNewMembers[] = {
     {.name = "name", .type = T::kString, .required = true, .own_check = true, .length = engine::kFoundNameLength},
-    {.name = "type", .type = T::kString, .fallback = "\"stripes\"", .values = kStrokeStyleTypes, .own_check = true},
+    {.name = "type", .type = T::kString, .fallback = "\"stripes\"", .values = kStrokeStyleTypes, .own_words = "unknown type `{}` (stripes, dash, dot)"},
     {.name = "bands", .type = T::kArray, .own_check = true, .hint = "[start, width] (fractions of the weight)"},
     {.name = "pattern", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
      .element = T::kNumber, .own_check = true, .hint = "dash, gap, …; in points"},

@@ -167,7 +167,7 @@ constexpr engine::ParamDecl kGradientStopMembers[] = {
      .own_check = true, .clamp = engine::Clamp::kBoth},
 };
 const engine::ParamDecl kGradientMembers[] = {
-    {.name = "kind", .type = T::kString, .values = kGradientKinds, .own_check = true},
+    {.name = "kind", .type = T::kString, .values = kGradientKinds, .own_words = "unknown kind {}"},
     {.name = "stops", .type = T::kArray, .members = kGradientStopMembers, .element = T::kObject},
     {.name = "reverse", .type = T::kBool, .fallback = "false"},
     {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
@@ -175,7 +175,7 @@ const engine::ParamDecl kGradientMembers[] = {
      .own_check = true, .hint = "x, y"},
     {.name = "to", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true, .hint = "x, y; spread coordinates: the Gradient Swatch tool's drag"},
-    {.name = "target", .type = T::kString, .values = kPaintTargets, .own_check = true},
+    {.name = "target", .type = T::kString, .values = kPaintTargets, .own_words = "unknown target {}"},
     engine::kIdsParam,
     engine::kIdParam,
 };
@@ -183,7 +183,7 @@ const engine::ParamList kGradient{kGradientMembers};
 // Left out, the styles are paragraph styles, the names none and the group
 // none (out of any group).
 const engine::ParamDecl kStyleGroupMembers[] = {
-    {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_check = true},
+    {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_words = "unknown kind `{}`"},
     {.name = "names", .type = T::kArray, .fallback = "[]", .element = T::kString, .length = engine::kNameLength,
      .hint = "style names, parted by commas"},
     {.name = "group", .type = T::kString, .fallback = "\"\"", .length = engine::kNameLength,

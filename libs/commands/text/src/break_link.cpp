@@ -59,8 +59,6 @@ CommandResult apply_style_break_link(Engine& engine, const std::vector<engine::T
 
 CommandResult cmd_style_break_link(Engine& engine, const engine::DeclaredView& params) {
   const std::string kind(engine::text_member(params, "kind").value_or("paragraph"));
-  if (kind != "paragraph" && kind != "character")
-    return fail(engine::invalid_params_error_owned("style.breakLink", fmt::format("unknown kind `{}`", kind)));
   return apply_style_break_link(engine, engine::collect_selected_text_ranges(engine), kind);
 }
 

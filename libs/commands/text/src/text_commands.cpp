@@ -53,7 +53,7 @@ const engine::ParamDecl kReleaseMembers[] = {
 const engine::ParamList kRelease{kReleaseMembers};
 constexpr std::string_view kUnits[] = {"word", "line", "paragraph", "story"};
 const engine::ParamDecl kSelectAtMembers[] = {
-    kFrame, kPoint, {.name = "unit", .type = T::kString, .fallback = "\"word\"", .values = kUnits, .own_check = true}};
+    kFrame, kPoint, {.name = "unit", .type = T::kString, .fallback = "\"word\"", .values = kUnits, .own_words = "unknown unit `{}` (word, line, paragraph or story)"}};
 const engine::ParamList kSelectAt{kSelectAtMembers};
 // Offsets left out are the story's start; past its end, its end.
 const engine::ParamDecl kSelectMembers[] = {kStory, offset("anchor", false), offset("focus", false)};
@@ -67,7 +67,7 @@ const engine::ParamList kDelete{kDeleteMembers};
 constexpr std::string_view kDirections[] = {"left",      "right",   "up",         "down",
                                             "lineStart", "lineEnd", "storyStart", "storyEnd"};
 const engine::ParamDecl kMoveMembers[] = {
-    {.name = "dir", .type = T::kString, .fallback = "\"right\"", .values = kDirections, .own_check = true},
+    {.name = "dir", .type = T::kString, .fallback = "\"right\"", .values = kDirections, .own_words = "unknown dir `{}`"},
     flag("extend"),
     flag("word")};
 const engine::ParamList kMove{kMoveMembers};
@@ -101,8 +101,11 @@ const engine::ParamList kReplaceRange{.members = kReplaceRangeMembers, .rules = 
 const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
 const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};
 // Left out, left aligned.
+// The name is refused as the attributes' reader words one that is no
+// alignment.
 const engine::ParamDecl kAlignMembers[] = {{.name = "align", .type = T::kString, .fallback = "\"left\"",
-                                            .values = doc::EnumTraits<doc::Align>::names, .own_check = true}};
+                                            .values = doc::EnumTraits<doc::Align>::names, .map_form = true,
+                                            .variant_words = true}};
 const engine::ParamList kAlign{kAlignMembers};
 // Left out, the setting toggles.
 const engine::ParamDecl kOnMembers[] = {kOn};
@@ -118,7 +121,7 @@ const engine::ParamDecl kWarichuMembers[] = {
     {.name = "lines", .type = T::kInteger, .minimum = 2, .maximum = 16, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "size", .type = T::kNumber, .minimum = 1, .maximum = 1000, .unit = "%", .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "lineSpacing", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "pt", .own_check = true, .clamp = engine::Clamp::kBoth},
-    {.name = "align", .type = T::kString, .values = doc::EnumTraits<doc::WarichuAlignment>::names, .own_check = true},
+    {.name = "align", .type = T::kString, .values = doc::EnumTraits<doc::WarichuAlignment>::names},
     {.name = "charsBeforeBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kBoth},
     {.name = "charsAfterBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true, .clamp = engine::Clamp::kBoth},
 };
@@ -128,7 +131,7 @@ const engine::ParamDecl kStoryDirectionMembers[] = {
 const engine::ParamList kStoryDirection{kStoryDirectionMembers};
 constexpr std::string_view kCases[] = {"upper", "lower", "title", "sentence"};
 const engine::ParamDecl kChangeCaseMembers[] = {
-    {.name = "case", .type = T::kString, .fallback = "\"upper\"", .values = kCases, .own_check = true}};
+    {.name = "case", .type = T::kString, .fallback = "\"upper\"", .values = kCases, .own_words = "unknown case `{}`"}};
 const engine::ParamList kChangeCase{kChangeCaseMembers};
 constexpr std::string_view kFigureStyles[] = {"tabularLining", "proportionalOldstyle", "proportionalLining",
                                               "tabularOldstyle", "default"};
@@ -137,14 +140,14 @@ const engine::ParamDecl kOpenTypeMembers[] = {
     {.name = "feature", .type = T::kString, .own_check = true, .length = engine::kNameLength,
      .hint = "dlig or frac or ordn or swsh or titl or calt or zero or ssNN or any tag"},
     kOn,
-    {.name = "figures", .type = T::kString, .values = kFigureStyles, .own_check = true},
+    {.name = "figures", .type = T::kString, .values = kFigureStyles, .own_words = "unknown figure style `{}`"},
     {.name = "stylisticSets", .type = T::kArray, .minimum = 1, .maximum = 20, .element = T::kInteger,
      .own_check = true, .hint = "1–20, parted by commas"},
 };
 const engine::ParamList kOpenType{kOpenTypeMembers};
 constexpr std::string_view kStyleKinds[] = {"paragraph", "character"};
 const engine::ParamDecl kBreakLinkMembers[] = {
-    {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_check = true}};
+    {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_words = "unknown kind `{}`"}};
 const engine::ParamList kBreakLink{kBreakLinkMembers};
 // The features by their tags, each on or off.
 const engine::ParamDecl kFeatureMembers[] = {
