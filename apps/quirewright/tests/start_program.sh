@@ -465,18 +465,29 @@ dialog_fits() {
 # wheel_to NAME: the wheel turned down, a notch at a time over the middle
 # of the window's height in the named widget's column, until that widget
 # shows (its rectangle inside the window and not in notShown); each notch
-# waited for until the widget has moved.
+# waited for until what the window shows has moved (a widget wholly out of
+# view keeps its place at the edge it is beyond).
 wheel_to() {
-  local y x
+  local x y drawn
   for _ in $(seq 1 40); do
     app --method ui.inspect >"$t/now.json"
     jq -e --arg n "$1" '.widgets[$n] as $r | $r != null and ((.notShown // []) | index($n)) == null
         and $r[3] >= 1 and $r[1] + $r[3] <= .window[1]' "$t/now.json" >/dev/null && return 0
-    read -r x y < <(jq -r --arg n "$1" '"\((.widgets[$n][0] + .widgets[$n][2] / 2) | floor) \(.window[1] / 2 | floor) \(.widgets[$n][1])"' "$t/now.json")
-    local top
-    top=$(jq -r --arg n "$1" '.widgets[$n][1]' "$t/now.json")
+    read -r x y < <(jq -r --arg n "$1" '"\((.widgets[$n][0] + .widgets[$n][2] / 2) | floor) \(.window[1] / 2 | floor)"' "$t/now.json")
+    drawn=$(jq -c '.widgets' "$t/now.json" | sha256sum)
     xdotool mousemove --window "$wid" "$x" "$y" click 5
-    until_ui ".widgets[\"$1\"][1] != $top" || fail "a turn of the wheel left $1 where it was, at $top"
+    until_drawn_differs "$drawn" || fail "a turn of the wheel moved nothing, and $1 does not show"
   done
   fail "$1 never showed: $(jq -c --arg n "$1" '.widgets[$n]' "$t/now.json")"
+}
+# until_drawn_differs SUM polls ui.inspect (kept in $t/now.json) until the
+# widgets' rectangles are no longer those whose SHA-256 is SUM, for up to
+# 30 s; fails (status 1) if they never change.
+until_drawn_differs() {
+  for _ in $(seq 1 600); do
+    app --method ui.inspect >"$t/now.json"
+    [ "$(jq -c '.widgets' "$t/now.json" | sha256sum)" != "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
 }
