@@ -10,7 +10,8 @@
 # panel by a double click on its row and a name typed; a page added by
 # the Pages panel's button and two more from a thumbnail's menu; the
 # control bar shown from the Window menu and a position typed into its X
-# field, undone by Ctrl+Z. The keys typed into the panels and dialogs
+# field (Ctrl+Z while it is typed into taking back its text alone), then
+# undone by Ctrl+Z. The keys typed into the panels and dialogs
 # never reach the story or the tools.
 #   panel_paths_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
@@ -136,6 +137,13 @@ ok "the Pages panel: a page by its button, two from a thumbnail's Insert Pagesâ€
 pick_menu Window Control
 until_ui '.ui.controlBar == true and .widgets.cx != null' || fail "Window > Control showed no control bar"
 x_before=$(item | jq -c '.bounds[0]')
+# Ctrl+Z in a field takes back what was typed there, never a step of the
+# document.
+steps=$(undo_steps)
+type_field cx 9p
+press ctrl+z
+until_ui '.widgetValues.cx != "9p"' || fail "Ctrl+Z in the X field left it showing 9p"
+[ "$(undo_steps)" = "$steps" ] || fail "Ctrl+Z in the X field undid a step of the document"
 type_field cx 12p
 press Return
 until_doc "[.spreads[].items[] | select(.id == $frame)][0].bounds[0] == 144" || fail "12p typed into X put the frame at $(item | jq -c .bounds)"
@@ -144,5 +152,5 @@ shot control-bar
 press ctrl+z
 until_doc "[.spreads[].items[] | select(.id == $frame)][0].bounds[0] == $x_before" || fail "Ctrl+Z after the X field left the frame at $(item | jq -c .bounds)"
 story_is "$text"
-ok "Window > Control: 12p typed into X and Enter move the frame, Ctrl+Z moves it back"
+ok "Window > Control: Ctrl+Z in the X field takes back its text, 12p typed and Enter move the frame, Ctrl+Z then moves it back"
 quit
