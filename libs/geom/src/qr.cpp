@@ -14,7 +14,18 @@ struct QrDeleter {
 };
 using QrPtr = std::unique_ptr<QRcode, QrDeleter>;
 
+struct QrInputDeleter {
+  void operator()(QRinput* input) const { QRinput_free(input); }
+};
+
 QrPtr encode(const std::string& text, int version, QRecLevel level) {
+  // The empty text fits the smallest symbol (no data, the terminator and
+  // padding alone), but both of the generator's text entry points refuse a
+  // length of 0: its input of no segments is encoded instead.
+  if (text.empty()) {
+    const std::unique_ptr<QRinput, QrInputDeleter> input(QRinput_new2(version, level));
+    return QrPtr(input ? QRcode_encodeInput(input.get()) : nullptr);
+  }
   // A text holding NUL cannot go through the C-string entry point; it is
   // encoded as 8-bit data instead.
   if (text.find('\0') != std::string::npos)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <qrencode.h>
 
@@ -80,35 +81,60 @@ TEST(QrCode, TooLongGivesNone) {
   EXPECT_FALSE(encode_qr_symbol(text));
 }
 
+TEST(QrCode, EmptyTextFitsTheSmallestSymbol) {
+  // No data at all: version 1, and level H, as the data fits there too.
+  auto symbol = encode_qr_symbol("");
+  ASSERT_TRUE(symbol);
+  EXPECT_EQ(symbol->version, 1);
+  EXPECT_EQ(symbol->size, 21);
+  QRinput* input = QRinput_new2(1, QR_ECLEVEL_H);
+  ASSERT_NE(input, nullptr);
+  QRcode* code = QRcode_encodeInput(input);
+  QRinput_free(input);
+  ASSERT_NE(code, nullptr);
+  std::vector<bool> reference;
+  for (int i = 0; i < code->width * code->width; ++i) reference.push_back(code->data[i] & 1);
+  QRcode_free(code);
+  EXPECT_EQ(symbol->dark, reference);
+  auto path = build_qr_code_paths("", Box{0, 0, 100, 100});
+  ASSERT_TRUE(path);
+  // The top-left finder pattern's first row, in a 21-module symbol.
+  EXPECT_NEAR(path->subpaths.at(0).anchors[1].p.x, 9 * 100.0 / 25, 1e-9);
+}
+
 // Rasterises the path into a PGM image and reads it back with zbarimg.
 TEST(QrCode, ADecoderReadsTheSymbolBack) {
   if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "zbarimg is not installed";
-  const std::string text = "https://example.com/quire?x=1&y=\xc3\xa9t\xc3\xa9";
-  const int size = 300;
-  auto path = build_qr_code_paths(text, Box{0, 0, double(size), double(size)});
-  ASSERT_TRUE(path);
-  std::string pixels(std::size_t(size) * size, char(255));
-  for (const auto& sub : path->subpaths) {
-    int x0 = int(std::lround(sub.anchors[0].p.x)), y0 = int(std::lround(sub.anchors[0].p.y));
-    int x1 = int(std::lround(sub.anchors[2].p.x)), y1 = int(std::lround(sub.anchors[2].p.y));
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) pixels[std::size_t(y) * size + x] = 0;
+  for (const std::string& text : {std::string("https://example.com/quire?x=1&y=\xc3\xa9t\xc3\xa9"), std::string()}) {
+    SCOPED_TRACE(text);
+    const int size = 300;
+    auto path = build_qr_code_paths(text, Box{0, 0, double(size), double(size)});
+    ASSERT_TRUE(path);
+    std::string pixels(std::size_t(size) * size, char(255));
+    for (const auto& sub : path->subpaths) {
+      int x0 = int(std::lround(sub.anchors[0].p.x)), y0 = int(std::lround(sub.anchors[0].p.y));
+      int x1 = int(std::lround(sub.anchors[2].p.x)), y1 = int(std::lround(sub.anchors[2].p.y));
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) pixels[std::size_t(y) * size + x] = 0;
+    }
+    std::string file = testing::TempDir() + "qw_geom_qr.pgm";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "P5\n" << size << " " << size << "\n255\n" << pixels;
+    }
+    std::string command = "zbarimg --raw -q -Sbinary '" + file + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string decoded;
+    char buf[256];
+    while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) decoded.append(buf, n);
+    // The decoder's status tells a symbol read as empty from none found.
+    const int status = pclose(pipe);
+    std::remove(file.c_str());
+    EXPECT_EQ(status, 0);
+    while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
+    EXPECT_EQ(decoded, text);
   }
-  std::string file = testing::TempDir() + "qw_geom_qr.pgm";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "P5\n" << size << " " << size << "\n255\n" << pixels;
-  }
-  std::string command = "zbarimg --raw -q -Sbinary '" + file + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string decoded;
-  char buf[256];
-  while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) decoded.append(buf, n);
-  pclose(pipe);
-  std::remove(file.c_str());
-  while (!decoded.empty() && decoded.back() == '\n') decoded.pop_back();
-  EXPECT_EQ(decoded, text);
 }
 
 }  // namespace

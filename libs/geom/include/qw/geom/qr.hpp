@@ -18,7 +18,8 @@ struct QrSymbol {
 };
 
 // Level M or higher while the version stays the smallest that holds the
-// text at M; none when the text fits in no version.
+// text at M; none when the text fits in no version (the empty text fits
+// version 1).
 std::optional<QrSymbol> encode_qr_symbol(std::string_view text);
 
 // None when the text does not fit in a symbol. The symbol is centred in
