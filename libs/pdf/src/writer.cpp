@@ -228,6 +228,9 @@ struct Surface::Impl {
 
   explicit Impl(PdfWriter& w) : writer(w) {}
 
+  // The glyphs of one show_glyphs call as they are written.
+  struct GlyphRun;
+
   // The tagged text content open on this stream that glyphs shown now
   // belong to, if any: spans of their own are set beside it.
   OpenMark* open_text_mark() {
@@ -1022,95 +1025,112 @@ void append_glyph_outline(std::string& ops, const PdfFont& font, std::uint32_t g
   append_path(ops, path);
 }
 
-void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& given,
-                          std::string_view text, const Paint* fill, const Paint* stroke, const StrokeStyle& stroke_style) {
-  if (!font || given.empty() || (!fill && !stroke)) return;
-  std::vector<std::optional<PdfFont::Use>> made;
-  double lead = 0;
-  const std::vector<PdfGlyph> glyphs = join_unread_clusters(*font, given, text, made, lead);
-  const std::string fname = impl_->resource("Font", "F", fmt::format("font{}", font->object),
-                                            fmt::format("{} 0 R", font->object));
-  Impl::OpenMark* mark = impl_->open_text_mark();
-  bool mark_unused = mark && mark->painted == impl_->painted && !mark->suspended;
-  ++impl_->painted;
-  impl_->begin_text(fname, size, fill, stroke, stroke_style);
-  std::vector<double> widths(glyphs.size());
-  std::vector<std::uint32_t> cids(glyphs.size());
-  std::vector<bool> apart(glyphs.size(), false);
-  const std::vector<GlyphCluster> clusters =
-      gapped_words(glyph_pieces(glyph_clusters(*font, glyphs, text, made, widths, cids, apart), glyphs, widths), glyphs,
-                   text, widths, *font, cids);
-  const char* paint_op = fill && stroke ? "B" : fill ? "f" : "S";
-  std::string& ops = impl_->ops;
-  TjArrays tj(ops);
-  // A text object begun again starts at the origin: the pen goes to the
-  // glyph by the advances before it.
+// One run of glyphs written into the text object show_glyphs opened: the
+// pen's rise and horizontal scale as the operators last set them, and the
+// steps that write a cluster at a time.
+struct Surface::Impl::GlyphRun {
+  Impl& impl;
+  const PdfFont& font;
+  double size = 0;
+  const std::vector<PdfGlyph>& glyphs;
+  double lead = 0;           // the pen's move before the first glyph, in ems
+  const char* paint_op = "f";  // how a glyph drawn as an outline is painted
+  OpenMark* mark = nullptr;  // the tagged content the glyphs belong to
+  bool mark_unused = false;  // that content has shown nothing yet
+  std::vector<double> widths;
+  std::vector<std::uint32_t> cids;
+  std::vector<bool> apart;
+  TjArrays tj;
   double current_rise = 0, current_scale = 1;
+
+  GlyphRun(Impl& owner, const PdfFont& run_font, double run_size, const std::vector<PdfGlyph>& run_glyphs,
+           double run_lead, const char* op)
+      : impl(owner), font(run_font), size(run_size), glyphs(run_glyphs), lead(run_lead), paint_op(op),
+        widths(run_glyphs.size()), cids(run_glyphs.size()), apart(run_glyphs.size(), false), tj(owner.ops) {}
+
+  double scale_of(std::size_t k) const { return horizontal_scale(glyphs[k]); }
+
   // A glyph drawn wider than the others (a kashida) is scaled by the
   // horizontal scaling, which also scales the pen's moves until it ends.
-  auto set_scale = [&](double h) {
+  void set_scale(double h) {
     if (std::abs(h - current_scale) < 1e-6) return;
     tj.close();
-    ops += " " + pdf_number(h * 100) + " Tz ";
+    impl.ops += " " + pdf_number(h * 100) + " Tz ";
     current_scale = h;
-  };
-  auto scale_of = [&](std::size_t k) { return horizontal_scale(glyphs[k]); };
+  }
+
+  // A glyph off the run's baseline (a mark the font placed above or below
+  // its letter) is raised by the text rise.
+  void set_rise_for(std::size_t k) {
+    const double rise = -static_cast<double>(glyphs[k].y_offset) * size;
+    if (std::abs(rise - current_rise) < 0.0005) return;
+    tj.close();
+    impl.ops += " " + pdf_number(rise) + " Ts ";
+    current_rise = rise;
+  }
+
   // The move after glyph k to the next one, at its scale.
-  auto adjust_after = [&](std::size_t k) {
+  double adjust_after(std::size_t k) const {
     return widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0 / scale_of(k);
-  };
+  }
+
   // The pen's place at glyph k in text space units (points at the size).
-  auto pen_at = [&](std::size_t to) {
+  double pen_at(std::size_t to) const {
     double at = lead;
     for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance);
     return at * size;
-  };
-  auto move_from_origin = [&](std::size_t to) {
+  }
+
+  // A text object begun again starts at the origin: the pen goes to the
+  // glyph by the advances before it.
+  void move_from_origin(std::size_t to) {
     double at = lead * 1000.0;
     for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance) * 1000.0;
     set_scale(1);
     if (std::abs(at) >= 0.0005) tj.adjustment(-at);
-  };
-  // One span a cluster: readers that lay text out by position spread a
-  // span's text evenly over its glyphs, which tracked letters would break
-  // into words.
-  for (std::size_t c = 0; c < clusters.size(); ++c) {
-    const GlyphCluster& cl = clusters[c];
+  }
+
+  // The span of a cluster with text of its own, or the tagged content a
+  // span set aside opened again; whether the text object began afresh.
+  bool open_cluster(const GlyphCluster& cl) {
     bool from_origin = false;
     if (cl.own) {
       tj.close();
       if (mark)
-        from_origin = impl_->open_cluster_span(*mark, mark_unused, *cl.own);
+        from_origin = impl.open_cluster_span(*mark, mark_unused, *cl.own);
       else
-        ops += "/Span<</ActualText " + pdf_text_string(*cl.own) + ">>BDC ";
+        impl.ops += "/Span<</ActualText " + pdf_text_string(*cl.own) + ">>BDC ";
     } else if (mark && mark->suspended) {
-      impl_->resume_mark(*mark);
+      impl.resume_mark(*mark);
       from_origin = true;
     }
     mark_unused = false;
-    if (from_origin)
+    return from_origin;
+  }
+
+  // Glyph k as an outline out of the text object, at the pen, then back in
+  // it at the glyph after it.
+  void draw_apart(std::size_t k) {
+    tj.close();
+    impl.ops += " ET\n";
+    append_glyph_outline(impl.ops, font, glyphs[k].id & 0xFFFF, pen_at(k), size, scale_of(k), current_rise);
+    impl.ops += paint_op;
+    impl.ops += "\nBT 1 0 0 -1 0 0 Tm ";
+    move_from_origin(k + 1);
+  }
+
+  // The glyphs of cluster c, then the pen's move to the next cluster.
+  void write_cluster(const std::vector<GlyphCluster>& clusters, std::size_t c) {
+    const GlyphCluster& cl = clusters[c];
+    if (open_cluster(cl))
       move_from_origin(cl.begin);
     else if (c == 0 && std::abs(lead) >= 0.0000005)
       tj.adjustment(-lead * 1000.0);
     for (std::size_t k = cl.begin; k < cl.end; ++k) {
-      // A glyph off the run's baseline (a mark the font placed above or
-      // below its letter) is raised by the text rise.
-      const double rise = -static_cast<double>(glyphs[k].y_offset) * size;
-      if (std::abs(rise - current_rise) >= 0.0005) {
-        tj.close();
-        ops += " " + pdf_number(rise) + " Ts ";
-        current_rise = rise;
-      }
+      set_rise_for(k);
       set_scale(scale_of(k));
       if (apart[k]) {
-        // Out of the text object, at the pen, then back in it at the
-        // glyph after it.
-        tj.close();
-        ops += " ET\n";
-        append_glyph_outline(ops, *font, glyphs[k].id & 0xFFFF, pen_at(k), size, scale_of(k), current_rise);
-        ops += paint_op;
-        ops += "\nBT 1 0 0 -1 0 0 Tm ";
-        move_from_origin(k + 1);
+        draw_apart(k);
         continue;
       }
       tj.code(cids[k]);
@@ -1119,17 +1139,44 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     }
     if (cl.own) {
       tj.close();
-      ops += mark ? " ET EMC " : " EMC ";
+      impl.ops += mark ? " ET EMC " : " EMC ";
       if (mark) mark->suspended = true;
     }
     // The pen goes on to the next glyph, unless a span beside tagged
     // content comes between (its text object starts afresh).
-    const bool apart = mark && (mark->suspended || (c + 1 < clusters.size() && clusters[c + 1].own));
+    const bool fresh = mark && (mark->suspended || (c + 1 < clusters.size() && clusters[c + 1].own));
     const double adjust = adjust_after(cl.end - 1);
-    if (cl.end < glyphs.size() && !apart && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);
+    if (cl.end < glyphs.size() && !fresh && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);
   }
-  tj.close();
-  ops += mark && mark->suspended ? "\nQ\n" : " ET\nQ\n";
+
+  // The text object and the graphics state show_glyphs opened, closed.
+  void finish() {
+    tj.close();
+    impl.ops += mark && mark->suspended ? "\nQ\n" : " ET\nQ\n";
+  }
+};
+
+void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& given,
+                          std::string_view text, const Paint* fill, const Paint* stroke, const StrokeStyle& stroke_style) {
+  if (!font || given.empty() || (!fill && !stroke)) return;
+  std::vector<std::optional<PdfFont::Use>> made;
+  double lead = 0;
+  const std::vector<PdfGlyph> glyphs = join_unread_clusters(*font, given, text, made, lead);
+  const std::string fname = impl_->resource("Font", "F", fmt::format("font{}", font->object),
+                                            fmt::format("{} 0 R", font->object));
+  Impl::GlyphRun run(*impl_, *font, size, glyphs, lead, fill && stroke ? "B" : fill ? "f" : "S");
+  run.mark = impl_->open_text_mark();
+  run.mark_unused = run.mark && run.mark->painted == impl_->painted && !run.mark->suspended;
+  ++impl_->painted;
+  impl_->begin_text(fname, size, fill, stroke, stroke_style);
+  // One span a cluster: readers that lay text out by position spread a
+  // span's text evenly over its glyphs, which tracked letters would break
+  // into words.
+  const std::vector<GlyphCluster> clusters = gapped_words(
+      glyph_pieces(glyph_clusters(*font, glyphs, text, made, run.widths, run.cids, run.apart), glyphs, run.widths),
+      glyphs, text, run.widths, *font, run.cids);
+  for (std::size_t c = 0; c < clusters.size(); ++c) run.write_cluster(clusters, c);
+  run.finish();
 }
 
 void Surface::begin_artifact(std::string_view type) {
