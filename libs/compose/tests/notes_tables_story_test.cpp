@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "qw/compose/caret.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
@@ -249,6 +250,18 @@ TEST(TablesInStories, CaretInACell) {
   EXPECT_EQ(empty->position, (Point{empty_cell.text_origin.x, empty_cell.text_origin.y + 10}));
   EXPECT_EQ(empty->ascent, 9);
   EXPECT_EQ(empty->descent, 3);
+
+  // An empty cell composes its empty paragraph's line, and the caret at its
+  // start stands on that line, as tall as the paragraph's font.
+  ASSERT_TRUE(empty_cell.text);
+  const std::optional<CaretLocation> line = locate_caret_in_layout(*empty_cell.text, 0);
+  ASSERT_TRUE(line);
+  std::optional<InnerCaret> blank = locate_caret_in_table_cell(c, 5, 0, 1, 0);
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(blank->position, (Point{empty_cell.text_origin.x + line->x, empty_cell.text_origin.y + line->baseline}));
+  EXPECT_EQ(blank->ascent, line->ascent);
+  EXPECT_EQ(blank->descent, line->descent);
+  EXPECT_NE(blank->ascent, 9);
 
   // A table that is not composed anywhere, a cell that does not exist.
   EXPECT_FALSE(locate_caret_in_table_cell(c, 6, 0, 0, 0));
