@@ -62,24 +62,53 @@ std::string_view unit_words(std::string_view unit) {
   return {};
 }
 
+// A default as its hint says it: "default {value}" with the value.
+HintPart default_part(std::string value) { return {.text = "default {value}", .value = std::move(value)}; }
+
 // What a declaration says of a value to type, where it declares no hint:
 // a number's kind or unit, and the default a field left empty takes
-// ("in points; default 12", "default 1").
-std::string derived_hint(const engine::ParamDecl& decl, FormEditor editor) {
-  if (decl.entry == engine::Entry::kColour) return std::string(kColourHint);
-  std::string hint;
+// ("in points", then "default {value}" with 12), each a text of the
+// catalogue.
+std::vector<HintPart> derived_hint(const engine::ParamDecl& decl, FormEditor editor) {
+  if (decl.entry == engine::Entry::kColour) return {{.text = std::string(kColourHint)}};
+  std::vector<HintPart> parts;
   const bool number = editor == FormEditor::number || editor == FormEditor::number_or_list ||
                       (editor == FormEditor::suggested && has_range(decl));
-  if (number) hint = unit_words(decl.unit);
+  if (number && !unit_words(decl.unit).empty()) parts.push_back({.text = std::string(unit_words(decl.unit))});
   if (!decl.fallback.empty() && editor != FormEditor::boolean) {
     std::string fallback(decl.fallback);
     if (fallback.size() >= 2 && fallback.front() == '"' && fallback.back() == '"')
       fallback = fallback.substr(1, fallback.size() - 2);
-    if (!fallback.empty()) hint += (hint.empty() ? "default " : "; default ") + fallback;
+    if (!fallback.empty()) parts.push_back(default_part(std::move(fallback)));
   }
-  if (hint.empty() && editor == FormEditor::number)
-    hint = decl.type == engine::DeclaredType::kInteger ? "a whole number" : "a number";
-  return hint;
+  if (parts.empty() && editor == FormEditor::number)
+    parts.push_back({.text = decl.type == engine::DeclaredType::kInteger ? "a whole number" : "a number"});
+  return parts;
+}
+
+// A declared hint's parts, as a declaration writes them: parted by "; ",
+// a default with its value as "default 2" (a default in words, "default:
+// all colour swatches", is a text of its own).
+std::vector<HintPart> declared_hint(std::string_view hint) {
+  std::vector<HintPart> parts;
+  for (std::size_t start = 0; start < hint.size();) {
+    const std::size_t end = std::min(hint.find("; ", start), hint.size());
+    const std::string_view part = hint.substr(start, end - start);
+    if (part.starts_with("default ") && !part.starts_with("default: "))
+      parts.push_back(default_part(std::string(part.substr(8))));
+    else
+      parts.push_back({.text = std::string(part)});
+    start = end + 2;
+  }
+  return parts;
+}
+
+// The hint in English, its parts joined.
+std::string english_hint(const std::vector<HintPart>& parts) {
+  std::string out;
+  for (const HintPart& part : parts)
+    out += (out.empty() ? "" : "; ") + (part.value ? fill_placeholder(part.text, "value", *part.value) : part.text);
+  return out;
 }
 
 // The editor of a value the handler reads in several forms: as the
@@ -131,7 +160,8 @@ CommandFormField command_form_field(const engine::ParamDecl& decl) {
   }
   field.is_bool = field.editor == FormEditor::boolean;
   field.default_on = field.is_bool && decl.fallback == "true";
-  field.hint = decl.hint.empty() ? derived_hint(decl, field.editor) : std::string(decl.hint);
+  field.hint_parts = decl.hint.empty() ? derived_hint(decl, field.editor) : declared_hint(decl.hint);
+  field.hint = english_hint(field.hint_parts);
   return field;
 }
 
@@ -142,21 +172,23 @@ std::vector<CommandFormField> command_form_fields(const engine::CommandDescripto
   return fields;
 }
 
-std::string shown_command_form_hint(std::string_view language, std::string_view hint) {
-  // Asked first whether the catalogue holds the whole hint or a part, so a
-  // hint shown by its parts is not taken for a text left in English.
-  if (has_translation(language, hint)) return std::string(translate_ui_text(language, hint));
+std::string shown_command_form_hint(std::string_view language, const CommandFormField& field) {
+  // Whole where the catalogue holds the whole hint, else a part at a time;
+  // a default is shown whole where the catalogue holds it ("default
+  // Alternate"), else by "default {value}" with its value.
+  if (has_translation(language, field.hint)) return std::string(translate_ui_text(language, field.hint));
   std::string out;
-  for (std::size_t start = 0; start <= hint.size();) {
-    const std::size_t end = std::min(hint.find("; ", start), hint.size());
-    const std::string_view part = hint.substr(start, end - start);
+  for (const HintPart& part : field.hint_parts) {
     std::string shown;
-    if (!has_translation(language, part) && part.starts_with("default ") && !part.starts_with("default: "))
-      shown = fill_placeholder(std::string(translate_ui_text(language, "default {value}")), "value", part.substr(8));
-    else
-      shown = translate_ui_text(language, part);
+    if (!part.value) {
+      shown = translate_ui_text(language, part.text);
+    } else if (const std::string whole = fill_placeholder(part.text, "value", *part.value);
+               has_translation(language, whole)) {
+      shown = translate_ui_text(language, whole);
+    } else {
+      shown = fill_placeholder(std::string(translate_ui_text(language, part.text)), "value", *part.value);
+    }
     out += (out.empty() ? "" : "; ") + shown;
-    start = end + 2;
   }
   return out;
 }
@@ -317,7 +349,7 @@ std::string number_range(const DialogFrame& frame, const CommandFormField& field
 // field can hold where none is declared): the hint says what its
 // declaration says of it, the tooltip its range.
 void number_field(DialogFrame& frame, const CommandFormField& field) {
-  edit_json_ranged_number_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field.hint),
+  edit_json_ranged_number_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field),
                                 std::isfinite(field.minimum) ? field.minimum : -1e9,
                                 std::isfinite(field.maximum) ? field.maximum : 1e9);
   if (const std::string range = number_range(frame, field); !range.empty())
@@ -379,7 +411,7 @@ std::vector<DialogChoice> lookup_choices(const AppState& state, engine::Lookup l
 void suggested_field(DialogFrame& frame, const CommandFormField& field, std::string_view label) {
   const float button = ImGui::GetFrameHeight();
   edit_json_text_field(frame, field.key, 240 - button - ImGui::GetStyle().ItemInnerSpacing.x,
-                       shown_command_form_hint(frame.state.ui.language, field.hint));
+                       shown_command_form_hint(frame.state.ui.language, field));
   ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
   const std::string name = "dialog_" + field.key + "_suggested";
   ImGui::SetNextItemWidth(button);
@@ -424,7 +456,7 @@ void show_command_form_fields(DialogFrame& frame, const std::vector<CommandFormF
       case FormEditor::number_or_list:
       case FormEditor::colour:
       case FormEditor::text:
-        edit_json_text_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field.hint));
+        edit_json_text_field(frame, field.key, 240, shown_command_form_hint(frame.state.ui.language, field));
         break;
     }
   }

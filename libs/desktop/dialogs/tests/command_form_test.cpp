@@ -79,24 +79,34 @@ TEST(CommandForm, AFieldIsWhatItsDeclarationSays) {
 }
 
 // A hint is shown in the interface's language whole where the catalogue
-// has it, else by its parts, a default with its value.
+// has it, else by its parts, a default with its value: the parts a
+// declaration's unit and default make, or those its own hint writes.
 TEST(CommandForm, AHintIsTranslatedWholeOrByItsParts) {
   struct Case {
-    std::string_view language, hint, shown;
+    std::string_view language;
+    engine::ParamDecl decl;
+    std::string_view shown;
   };
+  const engine::ParamDecl points_9{.name = "size", .type = T::kNumber, .unit = "pt", .fallback = "9"};
   const Case cases[] = {
-      {"en", "in points; default 9", "in points; default 9"},
-      {"de", "a page number; starts a section there", "eine Seitenzahl; dort beginnt ein Abschnitt"},
-      {"de", "in points; default 12", "in Punkt; Standard 12"},
-      {"de", "in points; default 9", "in Punkt; Standard 9"},
-      {"fr", "in points; default 9", "en points; 9 par d\u00e9faut"},
-      {"de", "a whole number", "eine ganze Zahl"},
+      {"en", points_9, "in points; default 9"},
+      {"de", {.name = "page", .type = T::kInteger, .hint = "a page number; starts a section there"},
+       "eine Seitenzahl; dort beginnt ein Abschnitt"},
+      {"de", {.name = "size", .type = T::kNumber, .unit = "pt", .fallback = "12"}, "in Punkt; Standard 12"},
+      {"de", points_9, "in Punkt; Standard 9"},
+      {"fr", points_9, "en points; 9 par d\u00e9faut"},
+      {"de", {.name = "n", .type = T::kInteger}, "eine ganze Zahl"},
       // A default named in words is a part of its own.
-      {"de", "a position, counted from 0; default: the object at the insertion point",
+      {"de",
+       {.name = "at", .type = T::kInteger,
+        .hint = "a position, counted from 0; default: the object at the insertion point"},
        "eine Position, ab 0 gez\u00e4hlt; Standard: das Objekt an der Einf\u00fcgemarke"},
-      {"de", "", ""},
+      {"de", {.name = "name", .type = T::kString}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(shown_command_form_hint(c.language, c.hint), c.shown) << c.language << ": " << c.hint;
+  for (const Case& c : cases) {
+    const CommandFormField field = command_form_field(c.decl);
+    EXPECT_EQ(shown_command_form_hint(c.language, field), c.shown) << c.language << ": " << field.hint;
+  }
 }
 
 // A list field takes its items typed without the brackets too; a number

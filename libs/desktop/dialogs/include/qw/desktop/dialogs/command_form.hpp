@@ -5,6 +5,7 @@
 // kind is "cmd:" and the command id.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +33,23 @@ namespace qw::desktop {
 // suggests or any other).
 enum class FormEditor : std::uint8_t { text, number, list, boolean, choice, number_or_list, colour, lookup, suggested };
 
+// One part of a field's hint: a text of the catalogue ("in points"), or
+// "default {value}" with the value its placeholder stands for.
+struct HintPart {
+  std::string text;
+  std::optional<std::string> value;
+  bool operator==(const HintPart&) const = default;
+};
+
 struct CommandFormField {
   std::string key;
   // The declared words of an enumeration (`choice`), or the values a
   // `suggested` field offers.
   std::vector<std::string> choices;
-  std::string hint;  // the text field's hint, in English (translated when drawn)
+  // The text field's hint, in English, and its parts, which are
+  // translated when it is drawn.
+  std::string hint;
+  std::vector<HintPart> hint_parts;
   bool optional = false;
   bool is_bool = false;
   FormEditor editor = FormEditor::text;
@@ -62,7 +74,7 @@ std::vector<CommandFormField> command_form_fields(const engine::CommandDescripto
 // A field's hint in the interface's `language`: whole where the catalogue
 // has it, else each of its parts ("in points; default 9": "in points",
 // then the default and its value).
-std::string shown_command_form_hint(std::string_view language, std::string_view hint);
+std::string shown_command_form_hint(std::string_view language, const CommandFormField& field);
 // What the command is sent: texts read as JSON where they are (12 → 12,
 // true → true), a list field's text also without its brackets ("1, 2" →
 // [1, 2]), else as typed; blank texts and untouched fields not at all.
