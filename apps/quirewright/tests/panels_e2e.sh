@@ -6,7 +6,9 @@
 # Layers panel's eye and new-layer button pressed with real X input leave
 # the document that layer.set and layer.new give; a page's thumbnail cut
 # from a screenshot matches the command line's render of that page at the
-# thumbnail's scale, also after an edit. Screenshots are left in OUT-FOLDER.
+# thumbnail's scale, also after an edit; a frame marked nonprinting and one
+# on a layer that does not print are drawn in the thumbnail, as on the
+# canvas. Screenshots are left in OUT-FOLDER.
 #   panels_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -106,4 +108,45 @@ app object.fill '{"swatch": "[Black]"}' >/dev/null
 compare_thumbnail thumbnail-edited
 changed=$(compare -metric AE -fuzz 2% "$t/work/thumbnail-cut.png" "$t/work/thumbnail-edited-cut.png" null: 2>&1 || true)
 [ "${changed%%.*}" -gt $((w * h / 20)) ] 2>/dev/null || fail "the edit did not reach the thumbnail ($changed pixels changed)"
+
+# --- what does not print is still in the thumbnails ------------------------------
+# The second page's left half holds a black frame marked nonprinting, its
+# right half one on a layer that does not print: the canvas shows both, and
+# so does the thumbnail of the Pages panel, opened with a real click on its
+# tab.
+app file.new '{"pages": 3}' >/dev/null
+app layout.pages.applyParent '{"pages": [0, 1, 2], "parent": null}' >/dev/null
+read -r pw ph <<<"$(app document.inspect | jq -r '.spreads[1].pages[0].bounds | "\(.[2] - .[0]) \(.[3] - .[1])"')"
+app frame.create "{\"spread\": 1, \"rect\": [0, 0, $((${pw%.*} / 2)), ${ph%.*}], \"content\": \"unassigned\"}" >/dev/null
+app object.fill '{"swatch": "[Black]"}' >/dev/null
+app object.attributes '{"nonprinting": true}' >/dev/null
+layer=$(app layer.new '{}' | jq -r .id)
+app layer.set "{\"id\": $layer, \"printable\": false}" >/dev/null
+app frame.create "{\"spread\": 1, \"rect\": [$((${pw%.*} / 2)), 0, ${pw%.*}, ${ph%.*}], \"content\": \"unassigned\"}" >/dev/null
+app object.fill '{"swatch": "[Black]"}' >/dev/null
+app document.inspect | jq -e "[.spreads[1].items[] | select(.layer == $layer)] | length == 1" >/dev/null ||
+  fail "the second frame is not on the new layer: $(app document.inspect | jq -c '[.spreads[1].items[] | {id, layer}]')"
+app window.panel.activate '{"panel": "layers"}' >/dev/null
+wait_for dock.tab.pages
+click dock.tab.pages
+wait_for pages.page.1
+# half_mean SIDE: the mean brightness (0 black, 1 white) of that half of
+# the second page's thumbnail in a fresh screenshot.
+half_mean() {
+  read -r x y w h <<<"$(jq -r '.widgets["pages.page.1"] | "\(.[0] | ceil + 1) \(.[1] | ceil + 1) \(.[2] | floor - 2) \(.[3] | floor - 2)"' "$t/inspect.json")"
+  local half=$((w / 2)) from=$x
+  [ "$1" = left ] || from=$((x + w - w / 2))
+  /usr/bin/convert "$t/work/nonprinting-panel.png" -crop "$((half - 2))x$((h - 2))+$((from + 1))+$((y + 1))" +repage \
+    -colorspace gray -format '%[fx:mean]' info:
+}
+dark=""
+for _ in $(seq 1 60); do
+  shot nonprinting-panel
+  widget pages.page.1 >/dev/null
+  left=$(half_mean left) right=$(half_mean right)
+  if awk "BEGIN { exit !($left < 0.3 && $right < 0.3) }"; then dark=yes; break; fi
+  sleep 0.5
+done
+[ -n "$dark" ] || fail "the thumbnail leaves out what does not print: its left half (a nonprinting frame) has the mean brightness $left, its right half (a layer that does not print) $right"
+ok "a nonprinting frame and a layer that does not print are drawn in the page's thumbnail ($left, $right)"
 quit

@@ -22,9 +22,9 @@ std::optional<images::Pixmap> render_with_renderer(render::PageRenderer& rendere
                                                    compose::CompositionCache* cache) {
   const render::StoryComposer composer =
       cache ? render::cached_story_composer(*cache) : render::uncached_story_composer();
-  render::RenderOptions options;
-  options.output = true;
-  return render::render_page_to_pixmap(renderer, document, composer, page, false, scale, options);
+  // The page as the canvas shows it: nonprinting items and layers that do
+  // not print are part of the layout, so the thumbnail keeps them.
+  return render::render_page_to_pixmap(renderer, document, composer, page, false, scale, render::RenderOptions{});
 }
 
 }  // namespace
