@@ -4,8 +4,9 @@
 # tool's flyout opened by a right click shows each tool's name whole; a
 # note typed into the Notes panel and added by its button gets a card
 # whose buttons stand inside the panel; a hyperlink made from a typed
-# address gets a row whose Delete stands whole beside its name; Step and
-# Repeat with its grid box ticked by a click keeps OK and Cancel whole,
+# address gets a row whose Delete stands whole beside its name; the Links
+# panel shows a picture's status and uses whole, also at 900 × 600; Step
+# and Repeat with its grid box ticked by a click keeps OK and Cancel whole,
 # before any other input reaches the program.
 #   cut_controls_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER LANGUAGE
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
@@ -99,6 +100,39 @@ ok "a hyperlink from a typed address gets a row, its name and Delete whole insid
 click icon_hyperlinks
 until_ui '.widgets["panel_body:hyperlinks"] == null' || key Escape
 
+# --- a picture used three times in the Links panel ---------------------------------
+# 300 pixels across 200 points: 108 ppi, on page 1 three times, so its row
+# reads "1 · 108 ppi (+2)", the longest use text a page of one digit gives.
+/usr/bin/convert -size 300x200 xc:'#3070b0' "$t/work/wide.png"
+app file.place "{\"path\": \"$t/work/wide.png\", \"x\": 60, \"y\": 60, \"width\": 200}" >/dev/null
+app edit.duplicate '{}' >/dev/null
+app edit.duplicate '{}' >/dev/null
+# links_cells_whole WHAT: with the Links panel open by a click on its icon,
+# each row's status and use stand whole inside the panel, clear of its
+# edge (ui.inspect records what shows of a cell, so a cut one ends at the
+# edge itself); then the panel is closed again.
+links_cells_whole() {
+  click icon_links
+  until_ui '.widgets["panel_body:links"] != null and ([.widgets | keys[] | select(startswith("link_row"))] | length > 0)' ||
+    fail "$1: the Links icon opened no panel with rows"
+  xdotool mousemove --window "$wid" 400 400
+  sleep 0.5
+  app --method ui.inspect >"$t/now.json"
+  shot "links-$1"
+  local body=panel_body:links cell
+  jq -e '.widgets | keys | any(startswith("link_row") and endswith("_use:1 \u00b7 108 ppi (+2)"))' "$t/now.json" >/dev/null ||
+    fail "$1: no row shows 1 · 108 ppi (+2): $(jq -c '[.widgets | keys[] | select(contains("_use:"))]' "$t/now.json")"
+  while IFS= read -r cell; do
+    inside "$cell" "$body" || fail "$1: $cell $(rect_of "$cell") runs past the Links panel $(rect_of "$body")"
+    jq -e --arg a "$cell" --arg b "$body" '.widgets[$a][0] + .widgets[$a][2] <= .widgets[$b][0] + .widgets[$b][2] - 2' \
+      "$t/now.json" >/dev/null || fail "$1: $cell $(rect_of "$cell") is cut at the Links panel's edge $(rect_of "$body")"
+  done < <(jq -r '.widgets | keys[] | select(startswith("link_row") and (contains("_use:") or contains("_status:")))' "$t/now.json")
+  click icon_links
+  until_ui '.widgets["panel_body:links"] == null' || key Escape
+  ok "$1: the Links panel shows each link's status and its use text 1 · 108 ppi (+2) whole"
+}
+links_cells_whole "$(jq -r '.window | map(tostring) | join("x")' "$t/now.json")"
+
 # --- Step and Repeat with its grid box ticked ---------------------------------------
 app selection.set '{"ids": [43]}' >/dev/null
 click menu:Edit
@@ -152,6 +186,7 @@ for panel in paragraph trackChanges; do
     | [.widgetRoles | to_entries[] | select(.value == "check box") | .key | {(.): $u.widgets[.]}]' "$t/now.json")"
 done
 ok "at 900 × 600 each check box of the Paragraph and Track Changes panels stands whole inside its panel"
+links_cells_whole 900x600
 
 # Each "more" row's button is named by its row's top edge; a real click on
 # Transform's, the first, opens the Info panel.

@@ -284,6 +284,33 @@ struct LinkColumns {
   float use_x = 0;
 };
 
+// A use cell's text as shown: "unused" translated, the page and the
+// resolution as they are.
+std::string shown_use_text(const AppState& state, const LinkCell& use) {
+  return use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
+}
+
+// The columns of the links table in a region `available` wide: the status
+// and the use column each as wide as the widest text it shows, its head's
+// among them ("1 · 108 ppi (+2)", "Too large to check", their
+// translations), and never narrower than they were drawn before; the name
+// gives up width first, as it ends with "…".
+LinkColumns link_columns(const AppState& state, uikit::Window& window, const json::Value& list, float available) {
+  constexpr float kNameGap = 18, kStatusGap = 10;
+  const uikit::TextFormat format = text_format(11, 0);
+  float status_width = std::max(70.0f, laid_width(window, tr(state, "Status"), format) + 2);
+  float use_width = std::max(62.0f, laid_width(window, tr(state, "Page \u00B7 PPI"), format) + 2);
+  for (const json::Value& e : *list.as_array()) {
+    status_width = std::max(status_width, laid_width(window, tr(state, link_status_cell(e).text), format) + 2);
+    use_width = std::max(use_width, laid_width(window, shown_use_text(state, link_use_cell(e)), format) + 2);
+  }
+  LinkColumns columns;
+  columns.name_width = std::max(available - kNameGap - status_width - kStatusGap - use_width, 36.0f);
+  columns.status_x = columns.name_width + kNameGap;
+  columns.use_x = columns.status_x + status_width + kStatusGap;
+  return columns;
+}
+
 // A cell's text against its column's reading start; gives the cell's
 // bottom.
 float link_cell(uikit::Window& window, const RowBlock& block, float x, std::string_view text,
@@ -381,7 +408,7 @@ void draw_link_rows(AppState& state, uikit::Window& window, const LinkRowsView& 
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text),
                                         text_format(11, tone_colour(status.tone, weak, text)), widget + "_status:" + status.text));
-    const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
+    const std::string use_text = shown_use_text(state, use);
     bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak, text)),
                                         widget + "_use:" + use.text));
     dl->ChannelsSetCurrent(0);
@@ -441,16 +468,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   const ImGuiID sel_key = ImGui::GetID("links_panel_sel");
   std::optional<std::uint64_t> selected;
   if (const int stored = storage->GetInt(sel_key, -1); stored >= 0) selected = static_cast<std::uint64_t>(stored);
-  // The use column is as wide as its head: "Page · PPI" in Arabic is half
-  // as wide again as the 62 points it had, and its end was cut away.
-  const float use_width =
-      std::max(62.0f, laid_width(window, tr(state, "Page \u00B7 PPI"), text_format(11, weak)) + 2);
-  // The name gives up width first, as it ends with "…": held to 50 points,
-  // the Arabic head of the use column ran past the flyout's far edge.
-  LinkColumns columns;
-  columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 98 - use_width, 36.0f);
-  columns.status_x = columns.name_width + 18;
-  columns.use_x = columns.name_width + 98;
+  const LinkColumns columns = link_columns(state, window, list, ImGui::GetContentRegionAvail().x);
   draw_link_rows(state, window, {.links = list, .columns = columns, .dim = weak, .selected = selected});
   if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
   ImGui::Dummy(ImVec2(1, 6));
