@@ -50,4 +50,11 @@ const std::vector<std::span<const std::uint8_t>>& builtin_font_files() {
   return files;
 }
 
+std::string_view builtin_font_family(std::size_t file) {
+  if (file < 4) return "Source Sans 3";
+  if (file < 9) return "Source Serif 4";
+  if (file < 12) return "Inter";
+  return "JetBrains Mono";
+}
+
 }  // namespace qw::fonts

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "builtin_fonts.hpp"
 #include "file_io.hpp"
 #include "qw/fonts/document_fonts.hpp"
 #include "sfnt.hpp"
@@ -181,7 +182,7 @@ std::optional<FontFileInfo> describe_font_for_export(const FontResolver& resolve
     if (s.style == "Regular") style = "Regular";
 
   auto has_family = [&](const FontFaceRef& f) { return equal_ignoring_ascii_case(f->family, family); };
-  auto loaded = resolver.database->loaded_faces();
+  auto loaded = loaded_faces_with_family(*resolver.database, family);
   bool known = std::any_of(loaded->begin(), loaded->end(), has_family) ||
                (resolver.document_faces &&
                 std::any_of(resolver.document_faces->begin(), resolver.document_faces->end(), has_family));

@@ -35,8 +35,85 @@ void stop_scan(FontDatabase& db) {
 FontDatabase::~FontDatabase() { stop_scan(*this); }
 
 std::shared_ptr<const std::vector<FontFaceRef>> FontDatabase::loaded_faces() const {
+  read_every_compiled_in_file(*this);
   std::shared_lock lock(faces_lock);
   return faces;
+}
+
+namespace {
+
+// What the process-wide database has read of the compiled-in files. Its
+// lock is taken before the database's `faces_lock`.
+struct CompiledInReading {
+  std::atomic<const FontDatabase*> db{nullptr};
+  std::atomic<bool> all_read{false};
+  std::mutex lock;
+  std::vector<std::vector<FontFaceRef>> faces = std::vector<std::vector<FontFaceRef>>(builtin_font_files().size());
+  std::vector<bool> read = std::vector<bool>(builtin_font_files().size(), false);
+};
+
+CompiledInReading& compiled_in_reading() {
+  // Never destroyed, as the database it belongs to.
+  static CompiledInReading* reading = new CompiledInReading;
+  return *reading;
+}
+
+std::vector<FontFaceRef> build_compiled_in_file(std::size_t file) {
+  return build_all_faces(FontData::compiled_in(builtin_font_files().at(file)),
+                         FontOrigin{FontOriginKind::compiled_in, {}});
+}
+
+// Reads the compiled-in files `wanted` picks that are not read yet; their
+// faces join the others read before the rest of the list, in file order.
+template <class Wanted>
+void read_compiled_in(const FontDatabase& db, Wanted&& wanted) {
+  CompiledInReading& r = compiled_in_reading();
+  if (&db != r.db.load(std::memory_order_acquire) || r.all_read.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(r.lock);
+  std::size_t in_list = 0;
+  for (const auto& f : r.faces) in_list += f.size();
+  bool any = false;
+  for (std::size_t i = 0; i < r.read.size(); ++i) {
+    if (r.read[i] || !wanted(i)) continue;
+    r.faces[i] = build_compiled_in_file(i);
+    r.read[i] = true;
+    any = true;
+  }
+  if (any) {
+    // The process-wide database is made without const; only its list of
+    // faces changes, under its lock.
+    FontDatabase& target = const_cast<FontDatabase&>(db);
+    std::unique_lock faces_lock(target.faces_lock);
+    auto next = std::make_shared<std::vector<FontFaceRef>>();
+    for (const auto& f : r.faces) next->insert(next->end(), f.begin(), f.end());
+    next->insert(next->end(), target.faces->begin() + static_cast<std::ptrdiff_t>(in_list), target.faces->end());
+    target.faces = std::move(next);
+  }
+  if (std::all_of(r.read.begin(), r.read.end(), [](bool b) { return b; }))
+    r.all_read.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+void read_compiled_in_family(const FontDatabase& db, std::string_view family) {
+  read_compiled_in(db, [&](std::size_t file) { return equal_ignoring_ascii_case(builtin_font_family(file), family); });
+}
+
+void read_every_compiled_in_file(const FontDatabase& db) {
+  read_compiled_in(db, [](std::size_t) { return true; });
+}
+
+std::shared_ptr<const std::vector<FontFaceRef>> loaded_faces_with_family(const FontDatabase& db,
+                                                                         std::string_view family) {
+  read_compiled_in_family(db, family);
+  std::shared_lock lock(db.faces_lock);
+  return db.faces;
+}
+
+FontDatabase* make_process_font_database() {
+  auto* db = new FontDatabase(list_font_folders());
+  compiled_in_reading().db.store(db, std::memory_order_release);
+  return db;
 }
 
 std::shared_ptr<const std::vector<CatalogEntry>> FontDatabase::catalogue() const {
@@ -80,7 +157,7 @@ FontDatabase& font_database() {
   // objects it reads are destroyed (a program quitting during the scan
   // crashed).
   static FontDatabase* db = [] {
-    FontDatabase* made = build_font_database(list_font_folders()).release();
+    FontDatabase* made = make_process_font_database();
     std::atexit([] { stop_scan(font_database()); });
     return made;
   }();
@@ -116,6 +193,9 @@ bool face_in_list(const std::vector<FontFaceRef>& list, std::string_view family,
 
 std::size_t add_loaded_faces(FontDatabase& db, const std::vector<FontFaceRef>& faces) {
   if (faces.empty()) return 0;
+  // A compiled-in face of the same family and style keeps its place first.
+  for (const auto& f : faces)
+    if (f) read_compiled_in_family(db, f->family);
   std::unique_lock lock(db.faces_lock);
   auto next = std::make_shared<std::vector<FontFaceRef>>(*db.faces);
   std::size_t added = 0;
@@ -134,10 +214,9 @@ std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, std::vector
 }
 
 std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, const FontData& data, const FontOrigin& origin) {
-  auto loaded = db.loaded_faces();
   std::vector<FontFaceRef> out;
   for (auto& d : enumerate_font_faces(data.bytes())) {
-    if (face_in_list(*loaded, d.family, d.style)) continue;
+    if (face_in_list(*loaded_faces_with_family(db, d.family), d.family, d.style)) continue;
     if (auto f = build_font_face(data, d.face_index, d.family, d.style, d.coordinates, origin))
       out.push_back(std::move(f));
   }
@@ -174,7 +253,7 @@ std::vector<StyleTraits> list_family_style_traits(const FontResolver& resolver, 
   };
   if (resolver.document_faces)
     for (const auto& f : *resolver.document_faces) take_face(f);
-  for (const auto& f : *resolver.database->loaded_faces()) take_face(f);
+  for (const auto& f : *loaded_faces_with_family(*resolver.database, family)) take_face(f);
 
   ensure_font_catalogue(*resolver.database);
   for (const auto& e : *resolver.database->catalogue()) {

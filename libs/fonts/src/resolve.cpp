@@ -8,6 +8,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include "builtin_fonts.hpp"
 #include "face_access.hpp"
 #include "file_io.hpp"
 #include "qw/base/ascii.hpp"
@@ -29,6 +30,9 @@ constexpr std::string_view kBuiltinFamily = "Source Sans 3";
 class AllFaces {
  public:
   explicit AllFaces(const FontResolver& r) : document_(r.document_faces), loaded_(r.database->loaded_faces()) {}
+  // For a search of `family` alone (by its name or WWS name).
+  AllFaces(const FontResolver& r, std::string_view family)
+      : document_(r.document_faces), loaded_(loaded_faces_with_family(*r.database, family)) {}
 
   // Composition asks for the same family and style on every run it shapes,
   // and each search compares every face's names. A thread remembers its last
@@ -165,7 +169,7 @@ std::string base_style_name(std::string_view style) { return std::string(trim_as
 
 FontFaceRef find_font_face(const FontResolver& resolver, std::string_view family, std::string_view style) {
   if (style.find('{') != std::string_view::npos) return find_variation_instance(resolver, family, style);
-  AllFaces faces(resolver);
+  AllFaces faces(resolver, family);
   if (const std::optional<FontFaceRef> known = faces.found(family, style)) return *known;
   FontFaceRef face = search_font_face(faces, family, style);
   faces.remember(family, style, face);
@@ -228,7 +232,7 @@ FontFaceRef resolve_font_face(const FontResolver& resolver, std::string_view fam
 }
 
 bool is_font_family_loaded(const FontDatabase& db, std::string_view name) {
-  auto loaded = db.loaded_faces();
+  auto loaded = loaded_faces_with_family(db, name);
   return std::any_of(loaded->begin(), loaded->end(), [&](const FontFaceRef& f) {
     return equal_ignoring_ascii_case(f->family, name) || (f->wws && equal_ignoring_ascii_case(f->wws->family, name));
   });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "builtin_fonts.hpp"
 #include "font_builder.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
@@ -51,6 +52,61 @@ TEST(BuiltinFaces, AreLoadedInOrder) {
     EXPECT_GT(f.x_height, 0);
     EXPECT_LT(f.x_height, f.cap_height);
   }
+}
+
+// The family each compiled-in file is read for is the one its faces are
+// found by, their WWS family too.
+TEST(BuiltinFaces, EachFileIsReadForTheFamilyItHolds) {
+  TempDir dir;
+  auto db = isolated_database(dir);
+  auto faces = db->loaded_faces();
+  ASSERT_EQ(faces->size(), builtin_font_files().size());
+  for (std::size_t i = 0; i < faces->size(); ++i) {
+    const FontFace& f = *faces->at(i);
+    EXPECT_EQ(f.data.bytes().data(), builtin_font_files()[i].data()) << i;
+    EXPECT_EQ(f.family, builtin_font_family(i)) << i;
+    if (f.wws) {
+      EXPECT_EQ(f.wws->family, builtin_font_family(i)) << i;
+    }
+  }
+}
+
+// The program's database reads a compiled-in family when it is asked for:
+// a face found by its family or its style list, the whole list read in
+// the order every file read at once gives, and an installed face of a
+// compiled-in family and style never taking the compiled-in one's place,
+// whichever is asked for first.
+TEST(BuiltinFaces, TheProgramsDatabaseReadsEachFamilyWhenAskedFor) {
+  FontDatabase& db = font_database();
+  const FontResolver resolver = get_font_resolver(db, 0);
+  // Copies of compiled-in files, as installed files of the same families.
+  auto installed_copy = [](std::size_t file) {
+    const std::span<const std::uint8_t> bytes = builtin_font_files().at(file);
+    return FontData::buffer({bytes.begin(), bytes.end()});
+  };
+  const FontOrigin installed{FontOriginKind::installed, "copy.ttf"};
+  EXPECT_TRUE(load_faces_from_font_data(db, installed_copy(4), installed).empty());  // Source Serif 4 Regular
+  EXPECT_EQ(add_loaded_faces(db, build_all_faces(installed_copy(12), installed)), 0u);  // JetBrains Mono
+
+  const FontFaceRef mono = find_font_face(resolver, "jetbrains mono", "Regular");
+  ASSERT_TRUE(mono);
+  EXPECT_EQ(mono->origin.kind, FontOriginKind::compiled_in);
+  EXPECT_EQ(find_font_face(resolver, "Source Serif 4", "Regular")->origin.kind, FontOriginKind::compiled_in);
+  EXPECT_TRUE(is_font_family_loaded(db, "Inter"));
+  EXPECT_EQ(list_font_family_styles(resolver, "Source Sans 3").size(), 4u);
+
+  TempDir dir;
+  auto isolated = isolated_database(dir);
+  auto names = [](std::span<const FontFaceRef> faces) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& f : faces) out.emplace_back(f->family, f->style);
+    return out;
+  };
+  auto all = db.loaded_faces();
+  auto every = isolated->loaded_faces();
+  ASSERT_GE(all->size(), every->size());
+  EXPECT_EQ(names(std::span(*all).first(every->size())), names(*every));
+  for (std::size_t i = 0; i < every->size(); ++i) EXPECT_EQ(all->at(i)->origin.kind, FontOriginKind::compiled_in);
 }
 
 TEST(BuiltinFaces, LastResortIsSourceSans3Regular) {
