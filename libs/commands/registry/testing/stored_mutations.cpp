@@ -208,6 +208,14 @@ struct MarkedSite {
   std::optional<std::size_t> element;
 };
 
+// Whether `v` is the mark as the file writes it back: a number kept in 32
+// bits is written as the float it holds.
+bool is_mark(const json::Value& v, const json::Value& mark) {
+  if (v == mark) return true;
+  if (!mark.is_f64() || !v.is_number()) return false;
+  return static_cast<float>(*v.get_f64()) == static_cast<float>(*mark.get_f64());
+}
+
 bool find_mark(json::Value& v, const json::Value& mark, MarkedSite& site, int depth) {
   if (depth > 64) return false;
   if (json::Array* list = v.as_array()) {
@@ -218,13 +226,13 @@ bool find_mark(json::Value& v, const json::Value& mark, MarkedSite& site, int de
   json::Object* record = v.as_object();
   if (!record) return false;
   for (json::Member& m : record->members_for_move()) {
-    if (m.value == mark) {
+    if (is_mark(m.value, mark)) {
       site = {record, m.key, std::nullopt};
       return true;
     }
     if (json::Array* list = m.value.as_array())
       for (std::size_t i = 0; i < list->size(); ++i)
-        if ((*list)[i] == mark) {
+        if (is_mark((*list)[i], mark)) {
           site = {record, m.key, i};
           return true;
         }
@@ -455,21 +463,42 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
 
   // The field in the sample's first record of its kind that holds it, in
   // the document's JSON, or none.
+  // The first record where the file holds the field: a record may leave
+  // it out as written (a tint beside no swatch).
   const auto marked_tree = [&](const Field& field, doc::Document& d, json::Value& mark) -> std::optional<json::Value> {
-    for (Slot& slot : slots_of(field.record, d)) {
+    const std::size_t records = slots_of(field.record, d).size();
+    for (std::size_t k = 0; k < records; ++k) {
+      d = *sample;
+      Slot slot = slots_of(field.record, d)[k];
       json::Value value = slot.get();
       std::optional<json::Value> used = field.mark_at(value);
       if (!used) continue;
       if (slot.set(std::move(value))) continue;  // the record's reader takes no such value there
-      mark = std::move(*used);
       auto text = doc::document_to_json_pretty(d);
-      if (!text) return std::nullopt;
+      if (!text) continue;
       auto tree = json::parse(*text);
-      if (!tree) return std::nullopt;
+      MarkedSite site;
+      if (!tree || !find_mark(*tree, *used, site, 0)) continue;
+      mark = std::move(*used);
       return std::move(*tree);
     }
     return std::nullopt;
   };
+  // The whole numbers the sample holds anywhere: a mark within a small
+  // range is one of none of them.
+  std::set<std::int64_t> held;
+  {
+    const std::function<void(const json::Value&, int)> gather = [&](const json::Value& v, int depth) {
+      if (depth > 64) return;
+      if (const std::optional<std::int64_t> n = v.is_integer() ? v.get_i64() : std::nullopt) held.insert(*n);
+      if (const json::Array* list = v.as_array())
+        for (const json::Value& e : *list) gather(e, depth + 1);
+      if (const json::Object* record = v.as_object())
+        for (const json::Member& m : *record) gather(m.value, depth + 1);
+    };
+    if (auto text = doc::document_to_json_pretty(*sample))
+      if (auto tree = json::parse(*text)) gather(*tree, 0);
+  }
 
   const auto try_field = [&](const Field& field) {
     if (tried++ % std::max<std::size_t>(every, 1) != 0) return;
@@ -557,11 +586,27 @@ std::vector<Failure> hand_edit_stored_fields(HandEditCounts& counts, std::size_t
       const bool above = std::isfinite(field.maximum);
       const double bound = above ? field.maximum : field.minimum;
       if (!std::isfinite(bound)) continue;
+      // The mark lies within the range where the record's reader holds the
+      // field to it (a tint, a colour's component, a count of columns).
+      const double lo = std::isfinite(field.minimum) ? field.minimum : -1e9,
+                   hi = std::isfinite(field.maximum) ? field.maximum : 1e9;
+      const double inside = lo + (hi - lo) * 0.318359375;
       try_field({ranges->record, path, key,
-                 [&, path](json::Value& record) -> std::optional<json::Value> {
+                 [&, path, inside, lo, hi](json::Value& record) -> std::optional<json::Value> {
                    json::Value* number = number_at(record, path);
                    if (!number) return std::nullopt;
-                   *number = number->is_integer() ? whole_mark : number_mark;
+                   const bool whole = number->is_integer();
+                   const double far = whole ? double(kMarkWhole) : kMarkNumber;
+                   if (far >= lo && far <= hi) {
+                     *number = whole ? whole_mark : number_mark;
+                   } else if (!whole) {
+                     *number = json::Value(inside);
+                   } else {
+                     std::int64_t n = static_cast<std::int64_t>(std::floor(inside));
+                     while (held.contains(n) && double(n) < hi) ++n;
+                     if (held.contains(n)) return std::nullopt;
+                     *number = json::Value(n);
+                   }
                    return *number;
                  },
                  [=](const json::Value& mark) { return past(bound, above, mark.is_integer()); }});
