@@ -76,6 +76,10 @@ struct WidgetRects {
   std::unordered_map<ImGuiID, ItemName> item_names;
   int item_names_frame = -1;
   std::vector<NameClash> clashes;
+  // The controls made with a name that has no words (see
+  // `unnamed_controls`), in the frame given.
+  std::vector<std::string> unnamed;
+  int unnamed_frame = -1;
   // The plain texts of this frame and the last (`texts_frame` is the
   // frame the first list was drawn in), while they are kept.
   bool keep_texts = false;

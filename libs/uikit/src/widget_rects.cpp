@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "qw/base/utf8.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "widget_records.hpp"
 
@@ -156,6 +157,25 @@ LabelParts label_parts(std::string_view label) {
   if (mark == std::string_view::npos) return {label, label};
   const std::size_t name_at = label.substr(mark, 3) == "###" ? mark + 3 : mark + 2;
   return {label.substr(name_at), label.substr(0, mark)};
+}
+
+AccessibleName::AccessibleName(std::string_view words)
+    : words_(utf8::trim_white_space(label_parts(words).caption)) {}
+
+void record_unnamed_control(WidgetStore& store, std::string_view name) {
+  WidgetRects& all = rects_of(store);
+  const int frame = ImGui::GetFrameCount();
+  if (all.unnamed_frame != frame) {
+    all.unnamed.clear();
+    all.unnamed_frame = frame;
+  }
+  all.unnamed.push_back(recorded_name(all, name));
+}
+
+std::vector<std::string> unnamed_controls(const WidgetStore& store) {
+  const WidgetRects* all = find_rects(store);
+  if (!all || !recent_frame(all->unnamed_frame)) return {};
+  return all->unnamed;
 }
 
 void record_last_item(std::string_view label, std::optional<std::string_view> value, const Access& access) {

@@ -31,32 +31,6 @@ void text_wrapped(std::string_view shown) {
   if (unwrapped) ImGui::PopTextWrapPos();
 }
 
-bool button(const char* label, ImVec2 size) {
-  const bool clicked = ImGui::Button(label, size);
-  record_last_item(label, std::nullopt, {.role = AccessRole::button});
-  return clicked;
-}
-
-bool small_button(const char* label) {
-  const bool clicked = ImGui::SmallButton(label);
-  record_last_item(label, std::nullopt, {.role = AccessRole::button});
-  return clicked;
-}
-
-bool checkbox(const char* label, bool* ticked) {
-  const bool clicked = ImGui::Checkbox(label, ticked);
-  record_last_item(label, *ticked ? "true" : "false");
-  return clicked;
-}
-
-bool radio_button(const char* label, bool active) {
-  const bool clicked = ImGui::RadioButton(label, active);
-  record_last_item(label, std::nullopt,
-                   {.role = AccessRole::radio,
-                    .states = static_cast<std::uint16_t>(access_state::checkable | (active ? access_state::checked : 0))});
-  return clicked;
-}
-
 namespace {
 
 // No role of its own: what it stands in gives it one (see `build_access_tree`).
@@ -104,11 +78,15 @@ void record_as(const RecordedAs& as, std::optional<std::string_view> value, Acce
     if (WidgetStore* store = current_widget_store()) record_widget_label(*store, as.name, *as.label);
 }
 
-// `as`, named by the caption of the toolkit label when it gives no name.
-RecordedAs captioned(const RecordedAs& as, const char* label) {
+// `as`, named by what a person hears it as. A control made to be known
+// (`as` names it) with a name that has no words is listed as unnamed.
+RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard) {
   RecordedAs named = as;
-  if (const std::string_view caption = label_parts(label).caption; !named.label && !caption.empty())
-    named.label = caption;
+  if (heard.unheard()) {
+    if (WidgetStore* store = current_widget_store(); store && !as.name.empty()) record_unnamed_control(*store, as.name);
+  } else {
+    named.label = heard.words();
+  }
   return named;
 }
 
@@ -121,38 +99,39 @@ Access check_access(bool checked, bool mixed) {
 
 }  // namespace
 
-bool button(const RecordedAs& as, const char* label, ImVec2 size) {
+bool button(const RecordedAs& as, const AccessibleName& heard, const char* label, ImVec2 size) {
   const bool clicked = ImGui::Button(label, size);
-  record_as(captioned(as, label), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
-bool small_button(const RecordedAs& as, const char* label) {
+bool small_button(const RecordedAs& as, const AccessibleName& heard, const char* label) {
   const bool clicked = ImGui::SmallButton(label);
-  record_as(captioned(as, label), std::nullopt, {.role = AccessRole::button});
+  record_as(heard_as(as, heard), std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
-bool checkbox(const RecordedAs& as, const char* label, bool* ticked) {
+bool checkbox(const RecordedAs& as, const AccessibleName& heard, const char* label, bool* ticked) {
   const bool clicked = ImGui::Checkbox(label, ticked);
-  record_as(captioned(as, label), *ticked ? "true" : "false", check_access(*ticked, false));
+  record_as(heard_as(as, heard), *ticked ? "true" : "false", check_access(*ticked, false));
   return clicked;
 }
 
-bool radio_button(const RecordedAs& as, const char* label, bool active) {
+bool radio_button(const RecordedAs& as, const AccessibleName& heard, const char* label, bool active) {
   const bool clicked = ImGui::RadioButton(label, active);
-  record_as(captioned(as, label), std::nullopt,
+  record_as(heard_as(as, heard), std::nullopt,
             {.role = AccessRole::radio,
              .states = static_cast<std::uint16_t>(access_state::checkable | (active ? access_state::checked : 0))});
   return clicked;
 }
 
-bool three_state_checkbox(const RecordedAs& as, const char* label, bool checked, bool mixed) {
+bool three_state_checkbox(const RecordedAs& as, const AccessibleName& heard, const char* label, bool checked,
+                          bool mixed) {
   bool shown = checked && !mixed;
   if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
   const bool clicked = ImGui::Checkbox(label, &shown);
   if (mixed) ImGui::PopItemFlag();
-  record_as(captioned(as, label), mixed ? "mixed" : shown ? "true" : "false", check_access(shown, mixed));
+  record_as(heard_as(as, heard), mixed ? "mixed" : shown ? "true" : "false", check_access(shown, mixed));
   return clicked;
 }
 
@@ -246,18 +225,6 @@ bool open_combo(const char* label, const char* face, ImGuiComboFlags flags, cons
 
 }  // namespace
 
-bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
-  const FrameAt at = next_frame();
-  const bool open = open_combo(label, face, flags, at);
-  if (face) note_widget_characters(face);
-  record_combo([&] {
-    record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
-    record_combo_face(label_parts(label).name, face, at, flags);
-  },
-               open, label_parts(label).name);
-  return open;
-}
-
 bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags) {
   const bool clicked = ImGui::InvisibleButton(id, size, flags);
   record_as(as, std::nullopt, {.role = AccessRole::button});
@@ -282,7 +249,10 @@ bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& 
 
 bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
-  record_as(captioned(as, label), std::nullopt, selectable_access(selected));
+  RecordedAs named = as;
+  if (const std::string_view caption = label_parts(label).caption; !named.label && !caption.empty())
+    named.label = caption;
+  record_as(named, std::nullopt, selectable_access(selected));
   return clicked;
 }
 
@@ -381,12 +351,13 @@ bool button(const RecordedAs& as, const Caption& caption, ImVec2 size) {
   return clicked;
 }
 
-bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags) {
+bool begin_combo(const RecordedAs& as, const AccessibleName& heard, const char* label, const char* face,
+                 ImGuiComboFlags flags) {
   const FrameAt at = next_frame();
   const bool open = open_combo(label, face, flags, at);
   if (face) note_widget_characters(face);
   record_combo([&] {
-    record_as(as, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
+    record_as(heard_as(as, heard), face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open));
     record_combo_face(as.name, face, at, flags);
   },
                open, as.name);
@@ -431,15 +402,6 @@ bool shaped_button(Window& window, const RecordedAs& as, const char* id, const L
   RecordedAs named = as;
   if (!named.label) named.label = caption.text;
   record_as(named, std::nullopt, {.role = AccessRole::button});
-  return clicked;
-}
-
-bool three_state_checkbox(const char* label, bool checked, bool mixed) {
-  bool shown = checked && !mixed;
-  if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
-  const bool clicked = ImGui::Checkbox(label, &shown);
-  if (mixed) ImGui::PopItemFlag();
-  record_last_item(label, mixed ? "mixed" : shown ? "true" : "false");
   return clicked;
 }
 
@@ -506,20 +468,21 @@ bool take_number_requests(const RecordedAs& as, std::string& text) {
 
 }  // namespace
 
-bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags) {
+bool input_text(const RecordedAs& as, const AccessibleName& heard, const char* label, std::string& text,
+                ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
   const FrameAt at = next_frame();
   bool changed = ImGui::InputText(label, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
                                   grow_string, &text);
   changed = take_number_requests(as, text) || changed;
   note_widget_characters(text);
-  record_as(captioned(as, label), field_text(text), field_access(as));
+  record_as(heard_as(as, heard), field_text(text), field_access(as));
   record_entry_text(as, flags, field_text(text), at);
   return changed;
 }
 
-bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
-                          ImGuiInputTextFlags flags) {
+bool input_text_with_hint(const RecordedAs& as, const AccessibleName& heard, const char* label, const char* hint,
+                          std::string& text, ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
   const FrameAt at = next_frame();
   bool changed = ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
@@ -527,20 +490,18 @@ bool input_text_with_hint(const RecordedAs& as, const char* label, const char* h
   changed = take_number_requests(as, text) || changed;
   note_widget_characters(text);
   if (hint) note_widget_characters(hint);
-  RecordedAs named = captioned(as, label);
-  if (!named.label && hint && *hint) named.label = hint;
-  record_as(named, field_text(text), field_access(as));
+  record_as(heard_as(as, heard), field_text(text), field_access(as));
   record_entry_text(as, flags, field_text(text), at);
   return changed;
 }
 
-bool input_text_multiline(const RecordedAs& as, const char* label, std::string& text, ImVec2 size,
-                          ImGuiInputTextFlags flags) {
+bool input_text_multiline(const RecordedAs& as, const AccessibleName& heard, const char* label, std::string& text,
+                          ImVec2 size, ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
   const bool changed = ImGui::InputTextMultiline(label, text.data(), text.capacity() + 1, size,
                                                  flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
   note_widget_characters(text);
-  record_as(captioned(as, label), field_text(text), field_access(as));
+  record_as(heard_as(as, heard), field_text(text), field_access(as));
   return changed;
 }
 
@@ -557,18 +518,18 @@ RecordedAs with_range(const RecordedAs& as, int value, int minimum, int maximum)
 
 }  // namespace
 
-bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, int minimum, int maximum,
-              const char* format, ImGuiSliderFlags flags) {
+bool drag_int(const RecordedAs& as, const AccessibleName& heard, const char* label, int* value, float speed,
+              int minimum, int maximum, const char* format, ImGuiSliderFlags flags) {
   const FrameAt at = next_frame();
   const bool changed = ImGui::DragInt(label, value, speed, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
   const std::string shown = std::to_string(*value);
-  record_as(captioned(with_range(as, *value, minimum, maximum), label), shown, {.role = AccessRole::spin_field});
+  record_as(heard_as(with_range(as, *value, minimum, maximum), heard), shown, {.role = AccessRole::spin_field});
   return changed;
 }
 
-bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, float speed, std::uint32_t minimum,
-              std::uint32_t maximum, const char* format, ImGuiSliderFlags flags) {
+bool drag_u32(const RecordedAs& as, const AccessibleName& heard, const char* label, std::uint32_t* value, float speed,
+              std::uint32_t minimum, std::uint32_t maximum, const char* format, ImGuiSliderFlags flags) {
   const FrameAt at = next_frame();
   const bool changed = ImGui::DragScalar(label, ImGuiDataType_U32, value, speed, &minimum, &maximum, format, flags);
   record_number_text(as.name, format, *value, at);
@@ -577,11 +538,11 @@ bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, flo
     ranged.range = AccessRange{.value = static_cast<double>(*value), .minimum = static_cast<double>(minimum),
                                .maximum = static_cast<double>(maximum), .step = 1};
   const std::string shown = std::to_string(*value);
-  record_as(captioned(ranged, label), shown, {.role = AccessRole::spin_field});
+  record_as(heard_as(ranged, heard), shown, {.role = AccessRole::spin_field});
   return changed;
 }
 
-bool drag_double(const RecordedAs& as, const char* label, double* value, float speed,
+bool drag_double(const RecordedAs& as, const AccessibleName& heard, const char* label, double* value, float speed,
                  std::optional<std::pair<double, double>> bounds, const char* format, ImGuiSliderFlags flags) {
   double lo = bounds ? bounds->first : 0, hi = bounds ? bounds->second : 0;
   const FrameAt at = next_frame();
@@ -592,7 +553,7 @@ bool drag_double(const RecordedAs& as, const char* label, double* value, float s
   if (!ranged.range && bounds && lo < hi) ranged.range = AccessRange{.value = *value, .minimum = lo, .maximum = hi};
   char shown[64];
   std::snprintf(shown, sizeof shown, "%g", *value);
-  record_as(captioned(ranged, label), shown, {.role = AccessRole::spin_field});
+  record_as(heard_as(ranged, heard), shown, {.role = AccessRole::spin_field});
   return changed;
 }
 
@@ -600,43 +561,43 @@ namespace {
 
 // A float widget's record: its number as `format` writes it, within its
 // bounds unless `as` says them.
-void record_float(const RecordedAs& as, const char* label, float value, float minimum, float maximum,
+void record_float(const RecordedAs& as, const AccessibleName& heard, float value, float minimum, float maximum,
                   const char* format, AccessRole role) {
   RecordedAs ranged = as;
   if (!ranged.range && minimum <= maximum)
     ranged.range = AccessRange{.value = value, .minimum = minimum, .maximum = maximum};
   char shown[64];
   ImFormatString(shown, sizeof shown, format, value);
-  record_as(captioned(ranged, label), shown, {.role = role});
+  record_as(heard_as(ranged, heard), shown, {.role = role});
 }
 
 }  // namespace
 
-bool drag_float(const RecordedAs& as, const char* label, float* value, float speed, float minimum, float maximum,
-                const char* format, ImGuiSliderFlags flags) {
+bool drag_float(const RecordedAs& as, const AccessibleName& heard, const char* label, float* value, float speed,
+                float minimum, float maximum, const char* format, ImGuiSliderFlags flags) {
   const FrameAt at = next_frame();
   const bool changed = ImGui::DragFloat(label, value, speed, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
-  record_float(as, label, *value, minimum, maximum, format, AccessRole::spin_field);
+  record_float(as, heard, *value, minimum, maximum, format, AccessRole::spin_field);
   return changed;
 }
 
-bool slider_float(const RecordedAs& as, const char* label, float* value, float minimum, float maximum,
-                  const char* format, ImGuiSliderFlags flags) {
+bool slider_float(const RecordedAs& as, const AccessibleName& heard, const char* label, float* value, float minimum,
+                  float maximum, const char* format, ImGuiSliderFlags flags) {
   const FrameAt at = next_frame();
   const bool changed = ImGui::SliderFloat(label, value, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
-  record_float(as, label, *value, minimum, maximum, format, AccessRole::slider);
+  record_float(as, heard, *value, minimum, maximum, format, AccessRole::slider);
   return changed;
 }
 
-bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum, const char* format,
-                ImGuiSliderFlags flags) {
+bool slider_int(const RecordedAs& as, const AccessibleName& heard, const char* label, int* value, int minimum,
+                int maximum, const char* format, ImGuiSliderFlags flags) {
   const FrameAt at = next_frame();
   const bool changed = ImGui::SliderInt(label, value, minimum, maximum, format, flags);
   record_number_text(as.name, format, *value, at);
   const std::string shown = std::to_string(*value);
-  record_as(captioned(with_range(as, *value, minimum, maximum), label), shown, {.role = AccessRole::slider});
+  record_as(heard_as(with_range(as, *value, minimum, maximum), heard), shown, {.role = AccessRole::slider});
   return changed;
 }
 
@@ -652,15 +613,17 @@ std::string colour_text(const float rgb[3]) {
 
 }  // namespace
 
-bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags) {
+bool color_picker3(const RecordedAs& as, const AccessibleName& heard, const char* label, float rgb[3],
+                   ImGuiColorEditFlags flags) {
   const bool changed = ImGui::ColorPicker3(label, rgb, flags);
-  record_as(captioned(as, label), colour_text(rgb), {.role = AccessRole::button});
+  record_as(heard_as(as, heard), colour_text(rgb), {.role = AccessRole::button});
   return changed;
 }
 
-bool color_edit3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags) {
+bool color_edit3(const RecordedAs& as, const AccessibleName& heard, const char* label, float rgb[3],
+                 ImGuiColorEditFlags flags) {
   const bool changed = ImGui::ColorEdit3(label, rgb, flags);
-  record_as(captioned(as, label), colour_text(rgb), {.role = AccessRole::button});
+  record_as(heard_as(as, heard), colour_text(rgb), {.role = AccessRole::button});
   return changed;
 }
 

@@ -56,13 +56,13 @@ struct Fixture {
 };
 
 void tool_widgets(bool& grid, char* text, std::size_t size) {
-  button("Save##save");
-  checkbox("Grid##grid", &grid);
+  button({.name = "save"}, AccessibleName("Save"), "Save##save");
+  checkbox({.name = "grid"}, AccessibleName("Grid"), "Grid##grid", &grid);
   ImGui::InputText("##size", text, size);
   record_last_item_as("size", text);
   selectable("Black##swatch", true);
   ImGui::BeginDisabled();
-  button("Delete##delete");
+  button({.name = "delete"}, AccessibleName("Delete"), "Delete##delete");
   ImGui::EndDisabled();
   ImGui::TextUnformatted("Units");
   record_last_item_as("units");
@@ -143,7 +143,7 @@ TEST(AccessibleTree, WhatTheLastFrameNoLongerDrewIsGone) {
     record_last_item_as("frame_w", text);
   });
   EXPECT_EQ(f.node("frame_w").role, AccessRole::text_field);
-  f.frames([&](Window&) { button("Paragraph Styles##styles"); }, 1);
+  f.frames([&](Window&) { button({.name = "styles"}, AccessibleName("Paragraph Styles"), "Paragraph Styles##styles"); }, 1);
   EXPECT_TRUE(std::none_of(f.tree.nodes.begin(), f.tree.nodes.end(), [](const AccessNode& n) { return n.id == "frame_w"; }))
       << "a field the last frame did not draw is in the tree";
   EXPECT_EQ(f.node("styles").name, "Paragraph Styles");
@@ -178,7 +178,7 @@ TEST(AccessibleTree, AnOpenMenusEntriesAreItsChildren) {
       ImGui::EndPopup();
     }
     end_access_group(w.widget_store());
-    button("After##after");
+    button({.name = "after"}, AccessibleName("After"), "After##after");
   });
   EXPECT_EQ(f.node("menu_bar").role, AccessRole::menu_bar);
   EXPECT_EQ(f.node("menu_bar").name, "Menu Bar");
@@ -207,13 +207,13 @@ TEST(AccessibleTree, AnOpenMenusEntriesAreItsChildren) {
 TEST(AccessibleTree, AChildWindowDescribedAsAPaneIsThatPane) {
   Fixture f;
   f.frames([&](Window& w) {
-    button("Before##before");
+    button({.name = "before"}, AccessibleName("Before"), "Before##before");
     ImGui::BeginChild("body_newDocument", ImVec2(300, 200));
     describe_window_as(w.widget_store(), "body");
-    button("Pages##pages");
+    button({.name = "pages"}, AccessibleName("Pages"), "Pages##pages");
     ImGui::EndChild();
     region({.name = "body", .label = "New Document", .role = AccessRole::panel});
-    button("OK##ok");
+    button({.name = "ok"}, AccessibleName("OK"), "OK##ok");
   });
   const AccessNode& body = f.node("body");
   EXPECT_EQ(body.role, AccessRole::panel);
@@ -252,7 +252,7 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
     const ImGuiID face = ImGui::GetID("##unit");
     if (open && !ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, face), 0))
       ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, face));
-    if (begin_combo({.name = "units"}, "##unit", "Points")) {
+    if (begin_combo({.name = "units"}, AccessibleName("Units"), "##unit", "Points")) {
       selectable({.name = "units:pt"}, "Points", true);
       selectable({.name = "units:mm"}, "Millimetres", false);
       ImGui::EndCombo();
@@ -279,7 +279,7 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
       // In a tab list, selectables are its tabs.
       {"mode:text", AccessRole::tab, "Text", st::selectable | st::selected, act::press | act::focus},
       {"mode:grep", AccessRole::tab, "GREP", st::selectable, act::press | act::focus},
-      {"units", AccessRole::combo_box, "", st::expandable, act::press | act::focus},
+      {"units", AccessRole::combo_box, "Units", st::expandable, act::press | act::focus},
   };
   for (const Case& c : cases) {
     const AccessNode& n = f.node(c.id);
@@ -331,10 +331,10 @@ TEST(AccessibleTree, TheBuildersRecordTheirWidgetsWithRolesAndNames) {
     ImGui::Dummy(ImVec2(16, 16));
     button_at({.name = "dock.tab", .label = "Pages", .role = AccessRole::tab, .states = st::selectable | st::selected},
               ImGui::GetID("tab"), ImVec2(at.x + 20, at.y), ImVec2(at.x + 60, at.y + 16));
-    input_text({.name = "size", .label = "Size", .range = AccessRange{12, 1, 100, 1}}, "##size", size);
-    input_text_with_hint({.name = "note"}, "##note", "Search", note);
-    slider_int({.name = "tint", .label = "Tint"}, "##tint", &tint, 0, 100);
-    drag_int({.name = "count", .label = "Count"}, "##count", &count, 0.2f, 1, 999);
+    input_text({.name = "size", .range = AccessRange{12, 1, 100, 1}}, AccessibleName("Size"), "##size", size);
+    input_text_with_hint({.name = "note"}, AccessibleName("Search"), "##note", "Search", note);
+    slider_int({.name = "tint"}, AccessibleName("Tint"), "##tint", &tint, 0, 100);
+    drag_int({.name = "count"}, AccessibleName("Count"), "##count", &count, 0.2f, 1, 999);
     text({.name = "message", .value = "Saved"}, "Saved");
     if (begin_child({.name = "list", .label = "Styles", .role = AccessRole::list}, "##list", ImVec2(100, 40))) {
       menu_entry({.name = "list:Body", .label = "Body"}, "##body", true);
@@ -424,9 +424,9 @@ TEST(AccessibleTree, DialogsAndTheFocusedWidget) {
     if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
     if (ImGui::BeginPopupModal("dialog", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
       describe_window(w.widget_store(), AccessRole::dialog, "New Document");
-      button("OK##ok");
+      button({.name = "ok"}, AccessibleName("OK"), "OK##ok");
       ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
-      button("Cancel##cancel");
+      button({.name = "cancel"}, AccessibleName("Cancel"), "Cancel##cancel");
       ImGui::EndPopup();
     }
   });
@@ -569,7 +569,7 @@ TEST(AccessibleTree, PlainTextsAreLabels) {
     ImGui::SetNextItemWidth(60);
     ImGui::InputText("##size", size, sizeof size);
     record_last_item_as("size", size);
-    button("Apply##apply");
+    button({.name = "apply"}, AccessibleName("Apply"), "Apply##apply");
     // Drawn over the button: its caption, not a label.
     const ImVec2 at = ImGui::GetItemRectMin();
     record_text(w.widget_store(), "Apply", at, ImVec2(at.x + 20, at.y + 10));
@@ -615,9 +615,9 @@ TEST(AccessibleTree, AWidgetsTooltipIsItsDescription) {
   bool kept = true;
   auto draw = [&](Window& w) {
     keep_texts(w.widget_store(), kept);
-    button("Chain##chain");
+    button({.name = "chain"}, AccessibleName("Chain"), "Chain##chain");
     describe_last_widget(w.widget_store(), "Make all settings the same");
-    button("Close##close");
+    button({.name = "close"}, AccessibleName("Close"), "Close##close");
     // A place recorded under no name: the description is not the close
     // button's.
     ImGui::Dummy(ImVec2(20, 20));
@@ -643,13 +643,13 @@ std::string_view marked_text(const WidgetStore&, std::string_view english) {
 
 TEST(AccessibleTree, TheActionsWordsComeThroughTheRegisteredLookup) {
   Fixture f;
-  f.frames([](Window&) { button("Save##save"); });
+  f.frames([](Window&) { button({.name = "save"}, AccessibleName("Save"), "Save##save"); });
   // Without a lookup, the English.
   EXPECT_EQ(f.tree.action_titles[static_cast<std::size_t>(AccessAction::press)], "Press");
   EXPECT_EQ(f.tree.action_descriptions[static_cast<std::size_t>(AccessAction::increment)],
             "Increase the value by a step");
   register_access_text_lookup(marked_text);
-  f.frames([](Window&) { button("Save##save"); });
+  f.frames([](Window&) { button({.name = "save"}, AccessibleName("Save"), "Save##save"); });
   register_access_text_lookup(nullptr);
   for (std::size_t a = 0; a < kAccessActions; ++a) {
     const auto action = static_cast<AccessAction>(a);

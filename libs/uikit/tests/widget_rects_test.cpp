@@ -191,20 +191,25 @@ TEST(WidgetRects, ALabelGivesTheNameAfterItsMarksAndItsCaptionBefore) {
   }
 }
 
-// The toolkit's widgets record themselves: under their label's name, with
-// its caption as their accessible name and, for a check box or a drop-down,
-// what they show; in a scroll area cut as a hand record is.
+// The toolkit's widgets record themselves: under the name given, with the
+// name they are heard by and, for a check box or a drop-down, what they
+// show; in a scroll area cut as a hand record is. A name given as a
+// toolkit label is heard as its caption; one that leaves no words (a hidden
+// id, a text of spaces) names nothing, and the control is listed as
+// unnamed.
 TEST(WidgetRects, TheToolkitsWidgetsRecordThemselves) {
   Fixture f;
   bool ticked = true;
-  f.frames(true, 0, 10, [&](Window&) {
-    uikit::button("Apply##apply", ImVec2(100, 30));
-    checkbox("Hyphenate##hyphenate", &ticked);
-    three_state_checkbox("Bold##bold", false, true);
-    if (begin_combo("##unit", "Points")) ImGui::EndCombo();
+  std::vector<std::string> unnamed;
+  f.frames(true, 0, 10, [&](Window& w) {
+    uikit::button({.name = "apply"}, AccessibleName("Apply"), "Apply##apply", ImVec2(100, 30));
+    checkbox({.name = "hyphenate"}, AccessibleName("Hyphenate##hyphenate"), "Hyphenate##hyphenate", &ticked);
+    three_state_checkbox({.name = "bold"}, AccessibleName(" Bold "), "Bold##bold", false, true);
+    if (begin_combo({.name = "unit"}, AccessibleName("##unit"), "##unit", "Points")) ImGui::EndCombo();
     ImGui::SetCursorPosY(85);
     selectable("Half shown", false, 0, ImVec2(100, 30));
-    small_button("##");
+    small_button({.name = "blank"}, AccessibleName("  "), "##");
+    unnamed = unnamed_controls(w.widget_store());
   });
   const WidgetRect apply = f.rect("apply");
   EXPECT_FLOAT_EQ(apply.min.y, 60);
@@ -214,8 +219,11 @@ TEST(WidgetRects, TheToolkitsWidgetsRecordThemselves) {
   EXPECT_EQ(f.rect("hyphenate").value, "true");
   EXPECT_EQ(f.rect("hyphenate").label, "Hyphenate");
   EXPECT_EQ(f.rect("bold").value, "mixed");
+  EXPECT_EQ(f.rect("bold").label, "Bold");
   EXPECT_EQ(f.rect("unit").value, "Points");
-  EXPECT_FALSE(f.rect("unit").label) << "a label of marks alone names nothing";
+  EXPECT_FALSE(f.rect("unit").label) << "a hidden id is never heard as a name";
+  EXPECT_FALSE(f.rect("blank").label);
+  EXPECT_EQ(unnamed, (std::vector<std::string>{"unit", "blank"}));
   const WidgetRect half = f.rect("Half shown");
   EXPECT_FLOAT_EQ(half.max.y, 150) << "not cut to the scroll area";
   EXPECT_EQ(half.label, "Half shown");
@@ -233,7 +241,7 @@ TEST(WidgetRects, ADrawnAreaRecordsWhatIsGivenOfIt) {
       record_drawn(w.widget_store(), {.name = "ramp",
                                       .rect = {{ImVec2(60, 60), ImVec2(160, 200)}},
                                       .label = labelled ? std::optional<std::string_view>("Color ramp") : std::nullopt});
-      uikit::button("Apply##apply", ImVec2(100, 30));
+      uikit::button({.name = "apply"}, AccessibleName("Apply"), "Apply##apply", ImVec2(100, 30));
       record_drawn(w.widget_store(), {.name = "apply", .value = "on"});
       ImGui::TextUnformatted("3 lines overset");
       record_last_item_as("note", "3");

@@ -107,7 +107,9 @@ void show_menu_visibility_rows(DialogFrame& frame, std::string_view lower_query)
       const std::string item = "##dialog_menu_item:" + row.key;
       // Shaped beside its box in Arabic, the row's text still names the box.
       if (dialog_check_box(frame, std::string_view(item).substr(2), text,
-                           [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
+                           [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+                           return uikit::checkbox(as, heard, id.c_str(), &on);
+                         }))
         toggled = row;
       ImGui::PopID();
     }

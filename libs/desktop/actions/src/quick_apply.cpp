@@ -57,8 +57,9 @@ void show_search_result_rows(const AppState& state, uikit::Window& window, const
 // a chosen match goes into `pick`, Escape sets `close`.
 void show_quick_apply_body(AppState& state, uikit::Window& window, std::string& query, std::optional<Pick>& pick,
                            bool& close) {
-  kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
-                           tr(state, "Search styles and commands…"), {.name = "quickApply:query"});
+  const std::string_view hint = tr(state, "Search styles and commands…");
+  kit::input_text_in_place(window, {.name = "quickApply:query"}, uikit::AccessibleName(hint), "##quick_apply_query",
+                           query, kBodyWidth, hint);
   // The field takes the keyboard on the next frame: draw it without
   // waiting for input, so the first key typed is not spent on the focus.
   if (!ImGui::IsItemActive()) {

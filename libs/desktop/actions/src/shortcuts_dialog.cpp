@@ -92,13 +92,16 @@ std::optional<std::string> shortcut_table_rows(DialogFrame& frame, const std::ve
       else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
       // Named by the command whose shortcut it shows; its face is its value.
       const std::string command = shortcut_list_name(frame.state.ui.language, e.label);
-      if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {
+      if (uikit::button({.name = "dialog_shortcut_" + id}, uikit::AccessibleName(command), (face + "##key").c_str(),
+                        ImVec2(110, 0))) {
         fields.set("recording", id);
         fields.set("message", "");
       }
       dialog_grid_cell();
       if (frame.state.ui.shortcuts.contains(id)) {
-        if (uikit::small_button({.name = "dialog_shortcut_default_" + id}, (tr(frame, "Default") + "##default").c_str()))
+        if (const std::string reset_caption = tr(frame, "Default");
+            uikit::small_button({.name = "dialog_shortcut_default_" + id}, uikit::AccessibleName(reset_caption),
+                                (reset_caption + "##default").c_str()))
           reset = id;
       }
       end_dialog_grid_row();

@@ -147,8 +147,8 @@ void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldConte
                                     std::string_view label) {
   const json::Value shown = shown_value(frame, context, name);
   const bool mixed = context.unset_allowed && shown.is_null();
-  if (dialog_check_box(frame, widget_name(name), tr(frame, label), [&](const uikit::RecordedAs& as, const std::string& id) {
-        return uikit::three_state_checkbox(as, id.c_str(), shown == json::Value(true), mixed);
+  if (dialog_check_box(frame, widget_name(name), tr(frame, label), [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+        return uikit::three_state_checkbox(as, heard, id.c_str(), shown == json::Value(true), mixed);
       }))
     set_dialog_char_attr(frame.dialog, name, next_char_checkbox_value(shown, context.unset_allowed));
 }
@@ -403,7 +403,9 @@ void show_opentype_feature_toggles(DialogFrame& frame, doc::FeatureList& list, b
     const FeatureToggle& f = kFeatureToggles[i];
     bool on = doc::is_feature_enabled(list, f.tag);
     if (dialog_check_box(frame, "dialog_otf_" + std::string(f.tag), tr(frame, f.label),
-                         [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); })) {
+                         [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+                           return uikit::checkbox(as, heard, id.c_str(), &on);
+                         })) {
       doc::set_feature_setting(list, f.tag, on);
       changed = true;
     }
@@ -424,10 +426,9 @@ void show_stylistic_sets(DialogFrame& frame, std::uint32_t mask, doc::FeatureLis
         // A toggle named for the set it turns on, pressed while on.
         const bool clicked = uikit::button(
             {.name = "dialog_otf_ss" + std::to_string(n),
-             .label = fmt::format("{} {}", tr(frame, "Stylistic Set"), n),
              .role = uikit::AccessRole::toggle_button,
              .states = on ? uikit::access_state::checked : std::uint16_t{0}},
-            id.c_str(), ImVec2(28, 20));
+            uikit::AccessibleName(fmt::format("{} {}", tr(frame, "Stylistic Set"), n)), id.c_str(), ImVec2(28, 20));
         if (on) ImGui::PopStyleColor();
         if (clicked) {
           list = feature_list(toggle_stylistic_set(feature_json(list), n));

@@ -157,14 +157,17 @@ using LabelledLine = std::function<void(std::string_view text, float y, const st
 
 // The R, G and B fields from the line `y` down, dragged from 0 to 255 on
 // the colour's bytes; gives the line after them.
-float show_rgb_component_fields(const LabelledLine& labelled, PickerRgb& now, float y, float line, float field) {
+float show_rgb_component_fields(const DialogFrame& frame, const LabelledLine& labelled, PickerRgb& now, float y,
+                                float line, float field) {
   static constexpr std::string_view kChannels[] = {"R", "G", "B"};
+  static constexpr std::string_view kChannelNames[] = {"Red", "Green", "Blue"};
   for (std::size_t i = 0; i < 3; ++i, y += line) {
     const std::string letter(kChannels[i]);
     labelled(letter, y, "dialog_cp_" + letter + "_label");
     int v = now[i];
     ImGui::SetNextItemWidth(field);
-    if (uikit::drag_int({.name = "dialog_cp_" + letter}, ("##cp_" + letter).c_str(), &v, 1, 0, 255))
+    if (uikit::drag_int({.name = "dialog_cp_" + letter}, uikit::AccessibleName(tr(frame, kChannelNames[i])),
+                        ("##cp_" + letter).c_str(), &v, 1, 0, 255))
       now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
   }
   return y;
@@ -187,7 +190,7 @@ float show_color_picker_values(DialogFrame& frame, PickerRgb& now, float width) 
     uikit::text({.name = name}, text);
     values.at(field_at, y, kField);
   };
-  float y = show_rgb_component_fields(labelled, now, 0, line, kField);
+  float y = show_rgb_component_fields(frame, labelled, now, 0, line, kField);
   y += 6;
   const std::array<int, 4> cmyk = cmyk_readout(now);
   const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +
@@ -224,7 +227,7 @@ void show_color_picker_dialog_body(DialogFrame& frame) {
   block.at(0, 0, kPicker);
   float rgb[3] = {now[0] / 255.f, now[1] / 255.f, now[2] / 255.f};
   ImGui::SetNextItemWidth(kPicker);
-  if (uikit::color_picker3({.name = "dialog_picker", .label = tr(frame, "Color Picker")}, "##picker", rgb,
+  if (uikit::color_picker3({.name = "dialog_picker"}, uikit::AccessibleName(tr(frame, "Color Picker")), "##picker", rgb,
                            ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
     now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
   const float picker_height = ImGui::GetItemRectSize().y;

@@ -318,11 +318,10 @@ void boolean_field(DialogFrame& frame, const CommandFormField& field, std::strin
   const json::Value* v = frame.dialog.fields.find(field.key);
   bool on = v && *v == json::Value(true);
   // Drawn without a caption of its own: named by the row's label.
-  if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const uikit::RecordedAs& as, const std::string& id) {
-        uikit::RecordedAs named = as;
-        named.label = label;
-        return uikit::checkbox(named, id.c_str(), &on);
-      }))
+  if (dialog_check_box(frame, "dialog_" + field.key, "",
+                       [&](const uikit::RecordedAs& as, const uikit::AccessibleName&, const std::string& id) {
+                         return uikit::checkbox(as, uikit::AccessibleName(label), id.c_str(), &on);
+                       }))
     frame.dialog.fields.set(field.key, on);
 }
 

@@ -192,12 +192,12 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text, float size, 
 std::string tr(const DialogFrame& frame, std::string_view english) { return std::string(tr(frame.state, english)); }
 
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
-                      const std::function<bool(const uikit::RecordedAs& as, const std::string& id)>& box) {
+                      const std::function<bool(const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                                               const std::string& id)>& box) {
   const std::string hidden = "##" + std::string(name);
-  // Named by its label however the label is drawn (an empty one names
-  // nothing: the box is then named by the label beside it).
-  const uikit::RecordedAs as{.name = name,
-                             .label = label.empty() ? std::nullopt : std::optional<std::string_view>(label)};
+  // Heard as its label however the label is drawn.
+  const uikit::RecordedAs as{.name = name};
+  const uikit::AccessibleName heard(label);
   if (!frame.mirrored) {
     // A label wider than the room left beside the box goes on as many
     // lines as it needs (a long German or Georgian one ran past the page);
@@ -205,8 +205,8 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
     // one line.
     const float room = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemInnerSpacing.x;
     const bool fits = ImGui::GetCurrentTable() || text_width(frame, label) <= room;
-    if (!needs_bidi(label) && fits) return box(as, std::string(label) + hidden);
-    const bool toggled = box(as, hidden);
+    if (!needs_bidi(label) && fits) return box(as, heard, std::string(label) + hidden);
+    const bool toggled = box(as, heard, hidden);
     ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
     if (fits) bidi_text(frame, label, false);
     else dialog_wrapped_text(frame, label);
@@ -217,20 +217,22 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
   ImGui::AlignTextToFramePadding();
   dialog_text(frame, label);
   ImGui::SameLine(0, gap);
-  return box(as, hidden);
+  return box(as, heard, hidden);
 }
 
 bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected) {
-  return dialog_check_box(frame, name, label, [&](const uikit::RecordedAs& as, const std::string& id) {
-    return uikit::radio_button(as, id.c_str(), selected);
+  return dialog_check_box(frame, name, label,
+                          [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+    return uikit::radio_button(as, heard, id.c_str(), selected);
   });
 }
 
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
   bool on = get_json_field_as_bool(frame.dialog.fields, key);
-  if (dialog_check_box(frame, widget_name(key), label, [&](const uikit::RecordedAs& as, const std::string& id) {
-        return uikit::checkbox(as, id.c_str(), &on);
-      }))
+  if (dialog_check_box(frame, widget_name(key), label,
+                       [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+                         return uikit::checkbox(as, heard, id.c_str(), &on);
+                       }))
     frame.dialog.fields.set(std::string(key), on);
 }
 
@@ -275,11 +277,12 @@ void edit_json_number_field(DialogFrame& frame, std::string_view key, float widt
   const double most = bounds ? bounds->max / per_unit : (kind == FieldNumber::length ? kMostPoints : kMostCount) / per_unit;
   std::string text = json_field_text(frame.dialog.fields, key);
   if (frame.mirrored && width > 0) place_from_right(width);
-  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, {},
+  if (kit::input_text_in_place(frame.window,
                                {.name = widget_name(key),
-                                .label = label,
                                 .range = uikit::AccessRange{.value = std::clamp(value, least, most), .minimum = least,
-                                                            .maximum = most, .step = 1}}))
+                                                            .maximum = most, .step = 1}},
+                               uikit::AccessibleName(label.value_or(std::string_view())), "##" + std::string(key), text,
+                               width))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
@@ -289,10 +292,11 @@ void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, flo
   const double value = std::clamp(read && std::isfinite(*read) ? *read : std::clamp(0.0, minimum, maximum), minimum, maximum);
   std::string text = json_field_text(frame.dialog.fields, key);
   if (frame.mirrored && width > 0) place_from_right(width);
-  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint,
+  if (kit::input_text_in_place(frame.window,
                                {.name = widget_name(key),
                                 .range = uikit::AccessRange{.value = value, .minimum = minimum, .maximum = maximum,
-                                                            .step = 1}}))
+                                                            .step = 1}},
+                               uikit::AccessibleName(hint), "##" + std::string(key), text, width, hint))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
@@ -302,8 +306,8 @@ void edit_json_text_field(DialogFrame& frame, std::string_view key, float width,
   // Alone on its line in a mirrored page, it ends at the right edge.
   if (frame.mirrored && width > 0) place_from_right(width);
   // What it shows, for control clients and assistive technology alike.
-  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint,
-                               {.name = widget_name(key), .label = label}))
+  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)},
+                               uikit::AccessibleName(label.value_or(hint)), "##" + std::string(key), text, width, hint))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
@@ -311,7 +315,8 @@ void edit_json_name_field(DialogFrame& frame, std::string_view key, float width,
   const std::string_view language = frame.state.ui.language;
   std::string text(shown_name(language, json_field_text(frame.dialog.fields, key), kind));
   if (frame.mirrored && width > 0) place_from_right(width);
-  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, {}, {.name = widget_name(key)}))
+  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)}, uikit::AccessibleName(std::string_view()),
+                               "##" + std::string(key), text, width))
     frame.dialog.fields.set(std::string(key), std::string(stored_name(language, text.c_str(), kind)));
 }
 
@@ -484,7 +489,9 @@ void record_painted_face(DialogFrame& frame, std::string_view name, std::string_
 
 bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face) {
   const std::string label(id);
-  if (!dialog_reads_right_to_left(frame)) return uikit::begin_combo(as, label.c_str(), std::string(face).c_str());
+  const uikit::AccessibleName heard(as.label.value_or(std::string_view()));
+  if (!dialog_reads_right_to_left(frame))
+    return uikit::begin_combo(as, heard, label.c_str(), std::string(face).c_str());
   // The toolkit's box, empty, reflected across its middle: its arrow and
   // the arrow's square at the left end, its corners as they were. The
   // face is painted over it, shaped, ending at the right end inside the
@@ -499,7 +506,7 @@ bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::stri
   const int first = painter->VtxBuffer.Size;
   uikit::RecordedAs shown = as;
   shown.value = face;
-  const bool open = uikit::begin_combo(shown, label.c_str(), "");
+  const bool open = uikit::begin_combo(shown, heard, label.c_str(), "");
   const ImGuiLastItemData& box = open ? GImGui->CurrentWindowStack.back().ParentLastItemDataBackup : GImGui->LastItemData;
   const ImVec2 min = box.Rect.Min, max = box.Rect.Max;
   kit::reflect_box(painter, first, min, max);
@@ -528,10 +535,10 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
   // However narrow its caller made it, the box shows its value whole.
   ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(frame, face)));
   if (dialog_reads_right_to_left(frame)) return begin_face_combo(frame, {.name = name, .label = named}, label, face);
-  if (!needs_bidi(face))
-    return uikit::begin_combo({.name = name, .label = named}, label.c_str(), std::string(face).c_str());
+  const uikit::AccessibleName heard(named.value_or(std::string_view()));
+  if (!needs_bidi(face)) return uikit::begin_combo({.name = name}, heard, label.c_str(), std::string(face).c_str());
   // What it shows is the face painted over it.
-  const bool open = uikit::begin_combo({.name = name, .label = named, .value = face}, label.c_str(), "");
+  const bool open = uikit::begin_combo({.name = name, .value = face}, heard, label.c_str(), "");
   // The face is painted over the closed box, inside its frame padding.
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   uikit::BidiTextRef laid = bidi_widget_text_from_str(frame.window, face);
@@ -570,8 +577,9 @@ float room_to_dialog_end(const DialogFrame& frame) {
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label) {
   bool clicked = false;
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
-  // Named by its caption, however the caption is drawn.
+  // Heard as its caption, however the caption is drawn.
   const uikit::RecordedAs as{.name = name, .label = label};
+  const uikit::AccessibleName heard(label);
   // A caption wider than the room left in the window goes on two lines, as
   // the panels' caption buttons do (a window that scrolls sideways or takes
   // the size of what it holds gives no bound).
@@ -582,7 +590,7 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
     if (laid.lines.size() > 1) {
       const ImVec2 size(std::ceil(laid.width) + 2 * pad.x, std::max(ImGui::GetFrameHeight(), std::ceil(laid.height) + 2 * pad.y));
       if (frame.mirrored) place_from_right(size.x);
-      clicked = uikit::button(as, uikit::hidden_label(name).c_str(), size);
+      clicked = uikit::button(as, heard, uikit::hidden_label(name).c_str(), size);
       const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
       float y = (min.y + max.y - laid.height) / 2;
       for (const uikit::BidiTextRef& line : laid.lines) {
@@ -597,7 +605,7 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
   if (needs_bidi(label)) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
-    clicked = uikit::button(as, uikit::hidden_label(name).c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
+    clicked = uikit::button(as, heard, uikit::hidden_label(name).c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
     const ImVec2 min = ImGui::GetItemRectMin();
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));

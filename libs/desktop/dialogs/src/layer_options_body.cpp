@@ -29,8 +29,8 @@ void show_layer_options_body(DialogFrame& frame) {
     bool on = !(visible && visible->is_bool()) || *visible->get_bool();
     ImGui::PushID(static_cast<int>(i));
     if (dialog_check_box(frame, "dialog_layer_" + std::to_string(i), label,
-                         [&](const uikit::RecordedAs& as, const std::string& id) {
-                           return uikit::checkbox(as, id.c_str(), &on);
+                         [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+                           return uikit::checkbox(as, heard, id.c_str(), &on);
                          }) &&
         layer.is_object())
       layer.set("visible", on);

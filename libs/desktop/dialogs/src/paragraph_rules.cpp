@@ -210,7 +210,9 @@ bool show_rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
       },
       [&] {
         if (dialog_check_box(frame, "dialog_" + shown.key("on"), tr(frame, "Rule On"),
-                             [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
+                             [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+                           return uikit::checkbox(as, heard, id.c_str(), &on);
+                         }))
           fields.set(shown.key("on"), on);
       }};
   dialog_line(frame, "rule_selector", selector, 12);

@@ -228,7 +228,7 @@ constexpr PrefRow kGuidesRows[] = {
 constexpr PrefRow kDictionaryRows[] = {
     {.kind = Heading, .label = "User Dictionary (this document)"},
     {.kind = Note, .label = "Words, one per line:"},
-    {.kind = Lines, .key = "userWords", .width = 170},
+    {.kind = Lines, .key = "userWords", .label = "Words, one per line:", .width = 170},
 };
 constexpr PrefRow kSpellingRows[] = {
     {.kind = Heading, .label = "Dynamic Spelling"},
@@ -239,7 +239,7 @@ constexpr PrefRow kAutocorrectRows[] = {
     {.kind = Check, .key = "autocorrect", .label = "Enable Autocorrect"},
     {.kind = Space},
     {.kind = Note, .label = "Misspelled word \u2192 Correction (one per line):"},
-    {.kind = Lines, .key = "autocorrectText", .width = 150},
+    {.kind = Lines, .key = "autocorrectText", .label = "Misspelled word \u2192 Correction (one per line):", .width = 150},
 };
 constexpr PrefRow kNotesRows[] = {
     {.kind = Heading, .label = "Options"},
@@ -300,13 +300,15 @@ struct Page {
     // A value no choice stands for reads as the first (Points).
     edit_json_choice_combo(frame, key, choices, 140, options.front().first);
   }
-  void color(std::string_view key) {
+  // Each heard as its row's label, `label` in English.
+  void color(std::string_view key, std::string_view label) {
     // Mid-grey unless the field is a colour: a value out of range is none.
     float rgb[3] = {128 / 255.f, 128 / 255.f, 128 / 255.f};
     if (is_rgb_colour(fields[key]))
       for (std::size_t i = 0; i < 3; ++i) rgb[i] = static_cast<float>(*fields[key][i].get_i64()) / 255.f;
     const std::string id = "##" + std::string(key);
-    if (uikit::color_edit3({.name = recorded(key)}, id.c_str(), rgb, ImGuiColorEditFlags_NoInputs)) {
+    if (uikit::color_edit3({.name = recorded(key)}, uikit::AccessibleName(tr(frame, label)), id.c_str(), rgb,
+                           ImGuiColorEditFlags_NoInputs)) {
       json::Value out = json::Value::empty_array();
       for (float c : rgb) out.push(static_cast<std::uint64_t>(std::clamp(std::lround(c * 255), 0L, 255L)));
       fields.set(std::string(key), std::move(out));
@@ -316,7 +318,7 @@ struct Page {
   // ("150", as OK reads it); the range's `otherwise` when the field holds
   // no number. It showed the default for a number given as text, which OK
   // then committed.
-  void number(std::string_view key, const NumberRange& range, bool slider) {
+  void number(std::string_view key, std::string_view label, const NumberRange& range, bool slider) {
     const std::optional<double> given = json_field_number(fields, key);
     float n = static_cast<float>(given && std::isfinite(*given) ? *given : range.otherwise);
     const std::string id = "##" + std::string(key);
@@ -327,18 +329,21 @@ struct Page {
     const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorScreenPos().x;
     ImGui::SetNextItemWidth(frame.mirrored ? 220.0f : std::clamp(room, 80.0f, 220.0f));
     const std::string name = recorded(key);
-    const bool changed = slider ? uikit::slider_float({.name = name}, id.c_str(), &n, range.min, range.max, fmt.c_str())
-                                : uikit::drag_float({.name = name}, id.c_str(), &n, range.step, range.min, range.max,
-                                                    fmt.c_str());
+    const uikit::AccessibleName heard(tr(frame, label));
+    const bool changed = slider ? uikit::slider_float({.name = name}, heard, id.c_str(), &n, range.min, range.max,
+                                                      fmt.c_str())
+                                : uikit::drag_float({.name = name}, heard, id.c_str(), &n, range.step, range.min,
+                                                    range.max, fmt.c_str());
     if (changed) fields.set(std::string(key), json::finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
   }
   // A multi-line box, one entry a line: Enter types a line break here.
-  void lines(std::string_view key, float height) {
+  void lines(std::string_view key, std::string_view label, float height) {
     std::string text = json_field_text(fields, key);
     text.reserve(text.size() + 64);
     const std::string id = "##" + std::string(key);
     if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - 280));
-    if (uikit::input_text_multiline({.name = recorded(key)}, id.c_str(), text, ImVec2(280, height)))
+    if (uikit::input_text_multiline({.name = recorded(key)}, uikit::AccessibleName(tr(frame, label)), id.c_str(), text,
+                                    ImVec2(280, height)))
       fields.set(std::string(key), std::string(text.c_str()));
     if (ImGui::IsItemActive()) frame.enter_taken = true;
   }
@@ -359,9 +364,9 @@ struct Page {
       case Choice: choice(row.key, row.choices); break;
       // Without a width of its own, as wide as its longest entry.
       case Listed: option_list_combo(frame, row.list, row.width); break;
-      case Color: color(row.key); break;
-      case Slider: number(row.key, row.number, true); break;
-      case Drag: number(row.key, row.number, false); break;
+      case Color: color(row.key, row.label); break;
+      case Slider: number(row.key, row.label, row.number, true); break;
+      case Drag: number(row.key, row.label, row.number, false); break;
       default: break;
     }
   }
@@ -376,7 +381,7 @@ struct Page {
       case Space: ImGui::Dummy(ImVec2(0, 6)); break;
       case Check: edit_json_bool_checkbox(frame, row.key, tr(frame, row.label)); break;
       case Note: dialog_label(frame, row.label); break;
-      case Lines: lines(row.key, row.width); break;
+      case Lines: lines(row.key, row.label, row.width); break;
       default: break;
     }
   }

@@ -193,7 +193,9 @@ struct ParagraphPage {
     const json::Value v = shown(attr);
     bool on = v.is_bool() ? *v.get_bool() : unset_shows;
     if (dialog_check_box(frame, "dialog_p." + std::string(attr), tr(frame, label),
-                         [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
+                         [&](const uikit::RecordedAs& as, const uikit::AccessibleName& heard, const std::string& id) {
+                           return uikit::checkbox(as, heard, id.c_str(), &on);
+                         }))
       store(attr, on);
   }
   // A box of the document's character styles, its face `current`: true
@@ -391,7 +393,8 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
     row(context);
     items.emplace_back([&, i] {
       const std::string remove_label = tr(page.frame, "Delete");
-      if (uikit::small_button({.name = "dialog_" + prefix + "_remove", .label = remove_label}, "\u00d7")) removed = i;
+      if (uikit::small_button({.name = "dialog_" + prefix + "_remove"}, uikit::AccessibleName(remove_label), "\u00d7"))
+        removed = i;
       control_tooltip(page.frame.window, remove_label, ImGui::IsItemHovered());
     });
     dialog_line(page.frame, prefix + "_line", items);
@@ -411,12 +414,15 @@ void append_entry(ParagraphPage& page, std::string_view attr, json::Value entry)
   page.store(attr, json::Value(std::move(entries)));
 }
 
-// A whole number from 1 to 999 dragged in a row.
-bool edit_nested_count(DialogFrame& frame, const std::string& name, json::Value& entry, std::string_view member) {
+// A whole number from 1 to 999 dragged in a row, heard as `english` in the
+// dialog's language.
+bool edit_nested_count(DialogFrame& frame, const std::string& name, json::Value& entry, std::string_view member,
+                       std::string_view english) {
   const json::Value& v = entry[member];
   int n = v.is_integer() && v.get_i64().value_or(-1) >= 0 ? static_cast<int>(std::min<std::int64_t>(*v.get_i64(), 999)) : 1;
   ImGui::SetNextItemWidth(50);
-  const bool changed = uikit::drag_int({.name = "dialog_" + name}, ("##" + name).c_str(), &n, 0.2f, 1, 999);
+  const bool changed = uikit::drag_int({.name = "dialog_" + name}, uikit::AccessibleName(tr(frame, english)),
+                                       ("##" + name).c_str(), &n, 0.2f, 1, 999);
   if (changed) entry.set(std::string(member), static_cast<std::uint64_t>(std::clamp(n, 1, 999)));
   return changed;
 }
@@ -502,7 +508,7 @@ void show_nested_style_row(const RuleListRow& row) {
   };
   if (uk) row.items.emplace_back(until_choice);
   row.items.emplace_back([&row] {
-    if (edit_nested_count(row.page.frame, row.name + "_count", row.entry, "count")) row.changed = true;
+    if (edit_nested_count(row.page.frame, row.name + "_count", row.entry, "count", "Count")) row.changed = true;
   });
   if (!uk) row.items.emplace_back(until_choice);
   if (kind == "chars")
@@ -544,7 +550,7 @@ void show_nested_line_style_row(const RuleListRow& row) {
     dialog_text(frame, uk ? tr(frame, "lines") + ":" : tr(frame, "for"));
   });
   row.items.emplace_back([&row] {
-    if (edit_nested_count(row.page.frame, row.name + "_lines", row.entry, "lines")) row.changed = true;
+    if (edit_nested_count(row.page.frame, row.name + "_lines", row.entry, "lines", "lines")) row.changed = true;
   });
   if (!uk)
     row.items.emplace_back([&row] {

@@ -170,7 +170,9 @@ void show_toc_entry_section(DialogFrame& frame, const std::vector<std::string>& 
 
   dialog_grid_row();
   dialog_label_cell(frame, "Between Entry and Number:");
-  kit::input_text_in_place(frame.window, "##toc_separator", row.separator, 80, {}, {.name = "toc_separator"});
+  kit::input_text_in_place(frame.window, {.name = "toc_separator"},
+                           uikit::AccessibleName(tr(frame, "Between Entry and Number:")), "##toc_separator",
+                           row.separator, 80);
 
   dialog_grid_row();
   dialog_label_cell(frame, "Level:");

@@ -114,8 +114,10 @@ void show_control_bar_paragraph_style_controls(AppState& state, uikit::Window& w
   show_paragraph_style_combo(state, window, text_member(summary, "paragraphStyle"), selection_has_overrides(summary),
                              170, "cb_paragraph_style");
   bool on = hyphenate_shown(para);
-  const std::string label = std::string(tr(state, "Hyphenate")) + "##cb_hyphenate";
-  if (uikit::checkbox(label.c_str(), &on)) (void)run_command_from_gui(state, "type.para", hyphenate_params(on));
+  const std::string_view caption = tr(state, "Hyphenate");
+  const std::string label = std::string(caption) + "##cb_hyphenate";
+  if (uikit::checkbox({.name = "cb_hyphenate"}, uikit::AccessibleName(caption), label.c_str(), &on))
+    (void)run_command_from_gui(state, "type.para", hyphenate_params(on));
   ImGui::EndGroup();
 }
 

@@ -163,7 +163,7 @@ TEST(InterfaceFonts, EachLanguageTypesItsOwnScriptIntoAFieldWithNoGlyphMissing) 
       ImGui::Begin("typing", nullptr, ImGuiWindowFlags_NoDecoration);
       if (std::exchange(focus, false)) ImGui::SetKeyboardFocusHere();
       ImGui::SetNextItemWidth(460);
-      (void)uikit::input_text({.name = "typed"}, "##typed", typed);
+      (void)uikit::input_text({.name = "typed"}, uikit::AccessibleName("Typed"), "##typed", typed);
       ImGui::End();
     };
     w->frame(draw);

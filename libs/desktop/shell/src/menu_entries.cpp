@@ -209,6 +209,7 @@ bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::stri
   const SpokenMenuText spoken = spoken_menu_text(label);
   const uikit::RecordedAs as{
       .name = name, .label = spoken.words, .role = uikit::AccessRole::menu_item, .states = spoken.states};
+  const uikit::AccessibleName heard(spoken.words);
   // A direction mark set before the label for the shaped layout is not
   // the toolkit's to draw.
   std::string_view caption = label;
@@ -216,7 +217,7 @@ bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::stri
     if (caption.starts_with(mark)) caption.remove_prefix(mark.size());
   const std::string shown(caption);
   switch (look) {
-    case MenuEntryLook::small_button: return uikit::small_button(as, shown.c_str());
+    case MenuEntryLook::small_button: return uikit::small_button(as, heard, shown.c_str());
     case MenuEntryLook::row_kept_open:
       return uikit::menu_entry(as, uikit::Caption{shown, name}, selected, ImGuiSelectableFlags_DontClosePopups);
     case MenuEntryLook::row: break;

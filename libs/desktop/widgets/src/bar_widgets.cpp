@@ -194,10 +194,10 @@ uikit::BidiTextRef bidi_widget_text_from_str(uikit::Window& window, std::string_
                                          text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
 }
 
-bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
-                       std::optional<std::string_view> label) {
+bool sized_bidi_button(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                       std::string_view text, float width, float height) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height, {.label = label.value_or(text)});
+  WidgetResponse r = allocate(id_text(id), width, height, {.label = heard.words()});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
   dl->AddRectFilled(r.min, r.max, fill, 2.0f);
@@ -335,10 +335,10 @@ void paint_flat_button(ImDrawList* dl, const WidgetResponse& r, const BarColors&
 
 }  // namespace
 
-WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                std::optional<std::string_view> label) {
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                                std::string_view text, float width) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, 20, {.label = label.value_or(text)});
+  WidgetResponse r = allocate(id_text(id), width, 20, {.label = heard.words()});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
   uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, text, text_format(11, c.at(7)));
@@ -385,13 +385,13 @@ float room_to_window_end() {
   return ImGui::GetContentRegionAvail().x;
 }
 
-WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
-                                        float width) {
+WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id,
+                                        const uikit::AccessibleName& heard, std::string_view text, float width) {
   const BarColors c = bar_colors(window);
   const uikit::TextFormat format = text_format(11, c.at(7));
   const std::vector<std::string> lines = lines_within(window, text, format, width - 8);
-  if (lines.size() < 2) return flat_text_button(window, id, text, width);
-  WidgetResponse r = allocate(id_text(id), width, 32);
+  if (lines.size() < 2) return flat_text_button(window, id, heard, text, width);
+  WidgetResponse r = allocate(id_text(id), width, 32, {.label = heard.words()});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
   const uikit::BidiTextRef first = uikit::layout_bidi_text(window, lines[0], format);

@@ -55,10 +55,10 @@ std::vector<Notice> build_notices() {
 
 // A label whose text the reader can select and copy: a read-only text field
 // without its frame, as tall as its lines, in `font` (the current one when
-// null) and `color` (the text colour when none). A label out of view is only
-// its space.
-void selectable_label(const std::string& name, const char* id, const std::string& text, ImFont* font,
-                      std::optional<ImU32> color = std::nullopt) {
+// null) and `color` (the text colour when none), heard as `heard`. A label
+// out of view is only its space.
+void selectable_label(const std::string& name, const uikit::AccessibleName& heard, const char* id,
+                      const std::string& text, ImFont* font, std::optional<ImU32> color = std::nullopt) {
   if (font) ImGui::PushFont(font);
   if (color) ImGui::PushStyleColor(ImGuiCol_Text, *color);
   const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
@@ -68,7 +68,7 @@ void selectable_label(const std::string& name, const char* id, const std::string
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     std::string shown = text;
-    uikit::input_text_multiline({.name = name, .role = uikit::AccessRole::label}, id, shown, size,
+    uikit::input_text_multiline({.name = name, .role = uikit::AccessRole::label}, heard, id, shown, size,
                                 ImGuiInputTextFlags_ReadOnly);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
@@ -142,8 +142,11 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
     for (std::size_t i = 0; i < notices.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       ImGui::Dummy(ImVec2(0, 8));
-      selectable_label(fmt::format("om_licences_title_{}", i), "##title", notices[i].title, nullptr, strong);
-      selectable_label(fmt::format("om_licences_text_{}", i), "##text", notices[i].text, small);
+      // Heard as the page's heading: a notice's title is a file's name or a
+      // component's, which the interface does not translate.
+      const uikit::AccessibleName heard(heading);
+      selectable_label(fmt::format("om_licences_title_{}", i), heard, "##title", notices[i].title, nullptr, strong);
+      selectable_label(fmt::format("om_licences_text_{}", i), heard, "##text", notices[i].text, small);
       ImGui::Separator();
       ImGui::PopID();
     }

@@ -94,7 +94,8 @@ void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions
   const std::string_view name = page_size_preset_name(page.width, page.height);
   const std::string shown(tr(state, name));
   ImGui::SetNextItemWidth(130);
-  if (uikit::begin_combo({.name = "ctl_page_preset"}, "##ctl_page_preset", shown.c_str())) {
+  if (uikit::begin_combo({.name = "ctl_page_preset"}, uikit::AccessibleName(tr(state, "Page Size")), "##ctl_page_preset",
+                         shown.c_str())) {
     for (const PagePreset& preset : kPagePresets) {
       // Every pick runs, the current one too: it squares a size that is
       // only near the preset.
@@ -126,7 +127,8 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
   ImGui::SameLine();
   const std::string shown(tr(state, liquid_rule_label(page.rule)));
   ImGui::SetNextItemWidth(150);
-  if (uikit::begin_combo({.name = "ctl_page_rule"}, "##ctl_page_rule", shown.c_str())) {
+  if (uikit::begin_combo({.name = "ctl_page_rule"}, uikit::AccessibleName(tr(state, "Liquid Page Rule:")), "##ctl_page_rule",
+                         shown.c_str())) {
     for (doc::LiquidRule rule : kListedRules)
       if (uikit::selectable({.name = "ctl_page_rule:" + std::string(doc::enum_name(rule))},
                             std::string(tr(state, liquid_rule_label(rule))).c_str(), rule == page.rule))
@@ -138,8 +140,10 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
 
 void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page) {
   bool on = page.show_parent_overlay;
-  const std::string label = std::string(tr(state, "Show Parent Page Overlay")) + "##ctl_parent_overlay";
-  if (uikit::checkbox(label.c_str(), &on)) send(state, "layout.pageOptions", parent_overlay_params(page, on));
+  const std::string_view caption = tr(state, "Show Parent Page Overlay");
+  const std::string label = std::string(caption) + "##ctl_parent_overlay";
+  if (uikit::checkbox({.name = "ctl_parent_overlay"}, uikit::AccessibleName(caption), label.c_str(), &on))
+    send(state, "layout.pageOptions", parent_overlay_params(page, on));
 }
 
 std::optional<PageOptions> page_options_at(const doc::Document& document, std::size_t page_index) {

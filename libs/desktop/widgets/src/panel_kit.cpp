@@ -108,8 +108,8 @@ void reflect_box(ImDrawList* painter, int first, ImVec2 min, ImVec2 max) {
   }
 }
 
-bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const char* label, std::string_view face,
-                        bool mirrored) {
+bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                        const char* label, std::string_view face, bool mirrored) {
   const float pad = ImGui::GetStyle().FramePadding.x, arrow = ImGui::GetFrameHeight();
   const uikit::TextFormat format = text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text));
   // A face wider than its box ends with "…" (the toolkit cut a Japanese
@@ -118,12 +118,12 @@ bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, cons
   // short of it.
   const bool fits = uikit::layout_bidi_text(window, face, format)->width <= ImGui::CalcItemWidth() - arrow - 2 * pad;
   if (!mirrored && !uikit::holds_right_to_left(face) && fits)
-    return uikit::begin_combo(as, label, std::string(face).c_str());
+    return uikit::begin_combo(as, heard, label, std::string(face).c_str());
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const int first = painter->VtxBuffer.Size;
   uikit::RecordedAs shown = as;
   shown.value = face;
-  const bool open = uikit::begin_combo(shown, label, "");
+  const bool open = uikit::begin_combo(shown, heard, label, "");
   // Open, the list's window is current: the box is the last item of the
   // window before it.
   const ImGuiLastItemData& box =
@@ -167,8 +167,8 @@ std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::str
   return out;
 }
 
-bool input_text_in_place(uikit::Window& window, const std::string& label, std::string& text, float width,
-                         std::string_view hint, const uikit::RecordedAs& as) {
+bool input_text_in_place(uikit::Window& window, const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                         const std::string& label, std::string& text, float width, std::string_view hint) {
   ImGui::SetNextItemWidth(width);
   if (text.capacity() < 16) text.reserve(16);
   const std::string hint_text(hint);
@@ -181,8 +181,8 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(0, 0, 0, 0));
   }
-  const bool changed = hint.empty() ? uikit::input_text(as, label.c_str(), text)
-                                    : uikit::input_text_with_hint(as, label.c_str(), hint_text.c_str(), text);
+  const bool changed = hint.empty() ? uikit::input_text(as, heard, label.c_str(), text)
+                                    : uikit::input_text_with_hint(as, heard, label.c_str(), hint_text.c_str(), text);
   if (shaped) {
     ImGui::PopStyleColor(2);
     const ImU32 colour = ImGui::GetColorU32(text.empty() ? ImGuiCol_TextDisabled : ImGuiCol_Text);
@@ -200,7 +200,7 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
 
 bool text_field(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string& buffer,
                 float width, std::string_view hint) {
-  return input_text_in_place(window, "##" + std::string(id), buffer, width, hint, {.name = id, .label = heard.words()});
+  return input_text_in_place(window, {.name = id}, heard, "##" + std::string(id), buffer, width, hint);
 }
 
 bool text_box(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string& buffer,
@@ -227,7 +227,7 @@ bool text_box(uikit::Window& window, std::string_view id, const uikit::Accessibl
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   }
   const bool changed =
-      uikit::input_text_multiline({.name = id, .label = heard.words(), .value = value}, label.c_str(), buffer, size);
+      uikit::input_text_multiline({.name = id, .value = value}, heard, label.c_str(), buffer, size);
   if (hinted) ImGui::PopStyleColor();
   return changed;
 }

@@ -251,7 +251,7 @@ uikit::LayoutJob shaped_caption(uikit::Window& window, const std::string& shown)
 bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption,
                        std::string_view name) {
   const std::string shown(translate_ui_text(language, caption));
-  if (!uikit::holds_right_to_left(shown)) return uikit::button({.name = name}, shown.c_str());
+  if (!uikit::holds_right_to_left(shown)) return uikit::button({.name = name}, uikit::AccessibleName(shown), shown.c_str());
   const std::string id = "##" + text_of(caption);
   return uikit::shaped_button(window, {.name = name}, id.c_str(), shaped_caption(window, shown));
 }

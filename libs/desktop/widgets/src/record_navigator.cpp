@@ -52,8 +52,8 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
   constexpr float kFieldWidth = 64;
   room_for(kFieldWidth);
   ImGui::SetNextItemWidth(kFieldWidth);
-  if (uikit::drag_u32({.name = "record_field", .label = translate_ui_text(language, "Record")}, "##record", &shown,
-                      1.0f, low, high, "%u", ImGuiSliderFlags_AlwaysClamp) &&
+  if (uikit::drag_u32({.name = "record_field"}, uikit::AccessibleName(translate_ui_text(language, "Record")), "##record",
+                      &shown, 1.0f, low, high, "%u", ImGuiSliderFlags_AlwaysClamp) &&
       shown != current)
     picked = record_pick(RecordControl::field, current, count, shown);
   // Shaped and ordered as the buttons' captions are (Arabic came out as

@@ -47,7 +47,8 @@ void show_font_style_combo(AppState& state, uikit::Window& window, std::string_v
   std::optional<std::string> picked;
   ImGui::PushID("font_style");
   ImGui::SetNextItemWidth(width);
-  if (uikit::begin_combo({.name = name}, "##font_style", font_style_face(current).c_str())) {
+  if (uikit::begin_combo({.name = name}, uikit::AccessibleName(tr(state, "Font Style")), "##font_style",
+                         font_style_face(current).c_str())) {
     for (const std::string& s : styles) {
       const std::string entry = std::string(name) + ":" + s;
       if (uikit::selectable({.name = entry}, uikit::Caption{s, entry}, s == current)) picked = s;

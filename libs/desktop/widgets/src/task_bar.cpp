@@ -147,7 +147,7 @@ void task_bar_object_controls(AppState& state, uikit::Window& window) {
   });
   if (summary->count >= 2)
     controls.push_back([&] {
-      if (flat_text_button(window, "tb_group", tr(state, "Group"), 52).clicked)
+      if (flat_text_button(window, "tb_group", uikit::AccessibleName(tr(state, "Group")), tr(state, "Group"), 52).clicked)
         send(state, "object.group", json::Value::empty_object());
     });
   place_controls(controls, rtl);

@@ -55,9 +55,10 @@ TEST(DocumentNames, ARowAndADropDownShowTheNameWhole) {
       row = vertices_of([&] { kit::named_selectable(w, "row:" + c.name, c.name, false); });
       plain_row = vertices_of([&] { kit::named_selectable(w, "row:" + c.plain, c.plain, false); });
       ImGui::SetNextItemWidth(200);
-      face = vertices_of([&] { uikit::begin_combo({.name = "face:" + c.name}, "##face", c.name.c_str()); });
+      face = vertices_of([&] { uikit::begin_combo({.name = "face:" + c.name}, uikit::AccessibleName("Face"), "##face", c.name.c_str()); });
       ImGui::SetNextItemWidth(200);
-      plain_face = vertices_of([&] { uikit::begin_combo({.name = "face:" + c.plain}, "##plain", c.plain.c_str()); });
+      plain_face = vertices_of([&] { uikit::begin_combo({.name = "face:" + c.plain}, uikit::AccessibleName("Face"), "##plain",
+                                            c.plain.c_str()); });
     });
     EXPECT_EQ(row, 4 * static_cast<int>(c.name.size())) << c.name;
     EXPECT_EQ(row, plain_row) << c.name;

@@ -69,9 +69,9 @@ void paint_kind_glyph(uikit::Window& window, ImVec2 at, std::string_view kind, I
 // or Hebrew words would read backwards and unjoined there: those stand
 // beside the number instead, laid out as every label, on the field's
 // right where the row reads from the right.
-bool number_field(uikit::Window& window, std::string_view id, std::string_view prefix, double& value, float speed,
-                  std::optional<std::pair<double, double>> range = std::nullopt, bool whole = false) {
-  // Named by the words the field shows before its number ("Limit").
+bool number_field(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard, std::string_view prefix,
+                  double& value, float speed, std::optional<std::pair<double, double>> range = std::nullopt,
+                  bool whole = false) {
   const std::string_view words = utf8::trim_white_space(prefix);
   const bool beside = !words.empty() && uikit::text_has_bidi(words);
   const uikit::TextFormat caption = text_format(11, palette_color(window, kPaletteText, 0xD8D8D8));
@@ -80,8 +80,7 @@ bool number_field(uikit::Window& window, std::string_view id, std::string_view p
   ImGui::SetNextItemWidth(width);
   const std::string format = (beside ? std::string() : std::string(prefix)) + (whole ? "%.0f" : "%.2f");
   const std::string label = "##" + std::string(id);
-  const bool changed = uikit::drag_double({.name = id, .label = words.empty() ? std::nullopt : std::optional(words)},
-                                          label.c_str(), &value, speed, range, format.c_str(),
+  const bool changed = uikit::drag_double({.name = id}, heard, label.c_str(), &value, speed, range, format.c_str(),
                                           range ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
   if (beside) {
     ImGui::SameLine();
@@ -101,7 +100,7 @@ std::string merge_choice_face(std::string_view value, std::span<const MergeChoic
 
 std::optional<std::string> merge_option_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                               std::span<const MergeChoice> choices, std::string_view language,
-                                              std::optional<std::string_view> named) {
+                                              const uikit::AccessibleName& heard) {
   std::optional<std::string> chosen;
   std::string face = merge_choice_face(current, choices);
   bool known = false;
@@ -109,7 +108,7 @@ std::optional<std::string> merge_option_combo(uikit::Window& window, std::string
   if (known) face = std::string(translate_ui_text(language, face));
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   const std::string label = "##" + std::string(id);
-  if (begin_shaped_combo(window, {.name = id, .label = named}, label.c_str(), face, right_to_left_language(language))) {
+  if (begin_shaped_combo(window, {.name = id}, heard, label.c_str(), face, right_to_left_language(language))) {
     for (const MergeChoice& c : choices)
       if (named_selectable(window, std::string(id) + ":" + c.value, std::string(translate_ui_text(language, c.label)),
                            current == c.value))
@@ -214,7 +213,8 @@ void preview_rows(AppState& state, uikit::Window& window, std::optional<std::uin
 void multiple_per_page_rows(AppState& state, uikit::Window& window, const doc::MergeOptions& options) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const std::string_view language = state.ui.language;
-  if (std::optional<std::string> v = merge_option_combo(window, "dm_arrange", options.arrange, kArrangeChoices, language))
+  if (std::optional<std::string> v = merge_option_combo(window, "dm_arrange", options.arrange, kArrangeChoices, language,
+                                                        uikit::AccessibleName(tr(state, "Arrange"))))
     send_option(state, "arrange", *v);
   std::array<double, 4> insets = options.insets;
   bool any = false;
@@ -225,21 +225,23 @@ void multiple_per_page_rows(AppState& state, uikit::Window& window, const doc::M
     // Arabic and Hebrew read the row from the right: the side's name
     // stands right of its field, as beside the other number fields.
     if (uikit::text_has_bidi(side)) {
-      any = number_field(window, id, std::string(side) + " ", insets[i], 1.0f) || any;
+      any = number_field(window, id, uikit::AccessibleName(side), std::string(side) + " ", insets[i], 1.0f) || any;
       continue;
     }
     caption_label(window, side, 11, text);
     ImGui::SameLine(70);
-    any = number_field(window, id, "", insets[i], 1.0f) || any;
+    any = number_field(window, id, uikit::AccessibleName(side), "", insets[i], 1.0f) || any;
   }
   if (any)
     send_option(state, "insets",
                 json::Value::array({finite_or_null(insets[0]), finite_or_null(insets[1]), finite_or_null(insets[2]),
                                     finite_or_null(insets[3])}));
   double column = options.column_spacing, row = options.row_spacing;
-  if (number_field(window, "dm_column_spacing", std::string(tr(state, "Column spacing")) + " ", column, 1.0f))
+  if (const std::string_view words = tr(state, "Column spacing");
+      number_field(window, "dm_column_spacing", uikit::AccessibleName(words), std::string(words) + " ", column, 1.0f))
     send_option(state, "columnSpacing", finite_or_null(column));
-  if (number_field(window, "dm_row_spacing", std::string(tr(state, "Row spacing")) + " ", row, 1.0f))
+  if (const std::string_view words = tr(state, "Row spacing");
+      number_field(window, "dm_row_spacing", uikit::AccessibleName(words), std::string(words) + " ", row, 1.0f))
     send_option(state, "rowSpacing", finite_or_null(row));
 }
 
@@ -250,11 +252,13 @@ void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeO
   const ImU32 strong = palette_color(window, kPaletteStrongText, 0xF2F2F2);
   const std::string_view language = state.ui.language;
   caption_label(window, tr(state, "Merge options"), 11.5f, strong);
-  if (std::optional<std::string> v = merge_option_combo(window, "dm_records", options.records, kRecordRangeChoices, language))
+  if (std::optional<std::string> v = merge_option_combo(window, "dm_records", options.records, kRecordRangeChoices, language,
+                                                        uikit::AccessibleName(tr(state, "Merge options"))))
     send_option(state, "records", *v);
   if (options.records == "one") {
     double one = std::clamp<double>(std::max<std::uint32_t>(options.one, 1), 1, count);
-    if (number_field(window, "dm_one", std::string(tr(state, "Record")) + " ", one, 0.25f,
+    if (const std::string_view words = tr(state, "Record");
+        number_field(window, "dm_one", uikit::AccessibleName(words), std::string(words) + " ", one, 0.25f,
                      std::pair<double, double>(1, count), true))
       send_option(state, "one", static_cast<std::uint32_t>(one));
   } else if (options.records == "range") {
@@ -265,17 +269,20 @@ void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeO
       send_option(state, "range", range);
   }
   caption_label(window, tr(state, "Records per page"), 11, text);
-  if (std::optional<std::string> v = merge_option_combo(window, "dm_per_page", options.per_page, kPerPageChoices, language))
+  if (std::optional<std::string> v = merge_option_combo(window, "dm_per_page", options.per_page, kPerPageChoices, language,
+                                                        uikit::AccessibleName(tr(state, "Records per page"))))
     send_option(state, "perPage", *v);
   if (options.per_page == "multiple") multiple_per_page_rows(state, window, options);
   if (std::optional<std::string> v =
-          merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language, tr(state, "Fitting")))
+          merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language,
+                             uikit::AccessibleName(tr(state, "Fitting"))))
     send_option(state, "fitting", *v);
   bool center = options.center, link = options.link_images;
   if (panel_common::line_check_box(state, window, "dm_center", center, tr(state, "Center in frame")).changed) send_option(state, "center", center);
   if (panel_common::line_check_box(state, window, "dm_link_images", link, tr(state, "Link images")).changed) send_option(state, "linkImages", link);
   double limit = options.limit.value_or(0);
-  if (number_field(window, "dm_limit", std::string(tr(state, "Limit")) + " ", limit, 0.25f,
+  if (const std::string_view words = tr(state, "Limit");
+      number_field(window, "dm_limit", uikit::AccessibleName(words), std::string(words) + " ", limit, 0.25f,
                    std::pair<double, double>(0, 100000), true))
     send_option(state, "limit", limit == 0 ? json::Value() : json::Value(static_cast<std::uint32_t>(limit)));
 }

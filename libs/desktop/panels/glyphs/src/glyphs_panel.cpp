@@ -113,8 +113,8 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
   }
   ImGui::PushID("glyph_style");
   ImGui::SetNextItemWidth(kStyleWidth);
-  if (kit::begin_shaped_combo(window, {.name = "glyph_style", .label = tr(state, "Font Style")}, "##style", panel.style,
-                              right_to_left_language(state.ui.language))) {
+  if (kit::begin_shaped_combo(window, {.name = "glyph_style"}, uikit::AccessibleName(tr(state, "Font Style")), "##style",
+                              panel.style, right_to_left_language(state.ui.language))) {
     const std::vector<std::string> styles = style_names(view, panel.family);
     for (std::size_t i = 0; i < styles.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));

@@ -157,7 +157,8 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   const float column = field_column(state, window, {"On Release", "Page"}, 80);
   caption_label(window, tr(state, "On Release"), 11, text);
   place_list_after_label(state, column, std::span<const ButtonActionRow>(kButtonActions));
-  if (begin_shaped_combo(window, {.name = "button_action"}, "##button_action", tr(state, kButtonActions[action].label),
+  if (begin_shaped_combo(window, {.name = "button_action"}, uikit::AccessibleName(tr(state, "On Release")),
+                         "##button_action", tr(state, kButtonActions[action].label),
                          right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 7; ++i)
       if (named_selectable(window, std::string("button_action:") + kButtonActions[i].action,
@@ -180,8 +181,8 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
     // A document without pages has no page to go to: the field is off.
     ImGui::BeginDisabled(pages < 1);
     ImGui::SetNextItemWidth(90);
-    if (uikit::drag_int({.name = "button_page"}, "##button_page", &shown, 0.25f, 1, std::max(1, pages), "%d",
-                        ImGuiSliderFlags_AlwaysClamp) &&
+    if (uikit::drag_int({.name = "button_page"}, uikit::AccessibleName(tr(state, "Page")), "##button_page", &shown,
+                        0.25f, 1, std::max(1, pages), "%d", ImGuiSliderFlags_AlwaysClamp) &&
         pages >= 1)
       pending = json::Value::object({{"action", "page"}, {"page", std::clamp(shown, 1, pages) - 1}});
     ImGui::EndDisabled();
@@ -203,8 +204,8 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   caption_label(window, tr(state, "Form Field"), 11, text);
   place_list_after_label(state, field_column(state, window, {"Form Field"}, 80), std::span<const FormKindRow>(kFormKinds));
-  if (begin_shaped_combo(window, {.name = "form_kind"}, "##form_kind", tr(state, kFormKinds[kind].label),
-                         right_to_left_language(state.ui.language))) {
+  if (begin_shaped_combo(window, {.name = "form_kind"}, uikit::AccessibleName(tr(state, "Form Field")), "##form_kind",
+                         tr(state, kFormKinds[kind].label), right_to_left_language(state.ui.language))) {
     for (std::size_t i = 0; i < 6; ++i) {
       const json::Value sent = i == 0 ? json::Value("none") : form_kind_to_json(static_cast<doc::FieldKind>(i - 1));
       if (named_selectable(window, "form_kind:" + *sent.as_string(), std::string(tr(state, kFormKinds[i].label)),

@@ -64,8 +64,8 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   const float kind_width = std::min(200.0f, ImGui::GetContentRegionAvail().x);
   RowBlock(state).at(0, 0, kind_width);
   ImGui::SetNextItemWidth(kind_width);
-  if (begin_shaped_combo(window, {.name = "transition_kind"}, "##transition_kind", face,
-                         right_to_left_language(state.ui.language))) {
+  if (begin_shaped_combo(window, {.name = "transition_kind"}, uikit::AccessibleName(tr(state, "Page Transition")),
+                         "##transition_kind", face, right_to_left_language(state.ui.language))) {
     if (named_selectable(window, "transition_kind:none", std::string(tr(state, "None")), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
       if (named_selectable(window,
@@ -96,8 +96,8 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
         RowItem{panel_common::laid_width(window, speed, speed_format), [&] { bidi_label(window, speed, speed_format); }},
         RowItem{90, [&] {
                   ImGui::SetNextItemWidth(90);
-                  if (uikit::drag_double({.name = "transition_speed"}, "##transition_speed", &duration, 0.1f,
-                                         std::nullopt, "%.1f s")) {
+                  if (uikit::drag_double({.name = "transition_speed"}, uikit::AccessibleName(speed),
+                                         "##transition_speed", &duration, 0.1f, std::nullopt, "%.1f s")) {
                     duration = std::clamp(duration, 0.1, 10.0);
                     changed = true;
                   }

@@ -199,8 +199,8 @@ void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::I
   ImGui::PushID(static_cast<int>(key("rename", item.id.value)));
   if (!rename.had_focus) ImGui::SetKeyboardFocusHere();
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-  kit::input_text_in_place(f.window, "##name", rename.text, width, {},
-                           {.name = "layers.rename", .label = tr(f.state, "Name")});
+  kit::input_text_in_place(f.window, {.name = "layers.rename"}, uikit::AccessibleName(tr(f.state, "Name")), "##name",
+                           rename.text, width);
   const bool active = ImGui::IsItemActive();
   const bool lost = ImGui::IsItemDeactivated();
   ImGui::PopID();

@@ -389,13 +389,16 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
         break;
       case PageMenuEntry::Kind::shuffle: {
         bool ticked = e.checked;
+        const std::string caption(tr(state, e.label));
         const bool toggled =
-            uikit::checkbox({.name = "page_menu." + e.label}, std::string(tr(state, e.label)).c_str(), &ticked);
+            uikit::checkbox({.name = "page_menu." + e.label}, uikit::AccessibleName(caption), caption.c_str(), &ticked);
         if (toggled) act(e);
         break;
       }
       case PageMenuEntry::Kind::add_to_previous: {
-        const bool pressed = uikit::button({.name = "page_menu." + e.label}, std::string(tr(state, e.label)).c_str());
+        const std::string caption(tr(state, e.label));
+        const bool pressed =
+            uikit::button({.name = "page_menu." + e.label}, uikit::AccessibleName(caption), caption.c_str());
         if (pressed) act(e);
         control_tooltip(window, tr(state, "Spreads of up to 10 pages"), ImGui::IsItemHovered());
         break;

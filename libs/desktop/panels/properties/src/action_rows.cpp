@@ -110,7 +110,7 @@ void show_change_case_menu(AppState& state, uikit::Window& window, std::string_v
 // gets the popup's name.
 template <class Body>
 void menu_button(AppState& state, uikit::Window& window, const char* id, const char* label, float width, Body body) {
-  WidgetResponse r = flat_text_button(window, id, tr(state, label), width);
+  WidgetResponse r = flat_text_button(window, id, uikit::AccessibleName(tr(state, label)), tr(state, label), width);
   const std::string popup = std::string(id) + "_menu";
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, rtl(state));
@@ -318,9 +318,9 @@ void arrange_group_lock_row(AppState& state, uikit::Window& window, float width,
               [&](const std::string& popup) { arrange_menu(state, window, popup); });
   const float other = pair.second();
   if (count >= 2) {
-    if (flat_text_button(window, "quick_group", tr(state, second), other).clicked)
+    if (flat_text_button(window, "quick_group", uikit::AccessibleName(tr(state, second)), tr(state, second), other).clicked)
       send(state, "object.group", json::Value::empty_object());
-  } else if (flat_text_button(window, "quick_lock", tr(state, second), other).clicked) {
+  } else if (flat_text_button(window, "quick_lock", uikit::AccessibleName(tr(state, second)), tr(state, second), other).clicked) {
     send(state, "object.lock", json::Value::empty_object());
   }
   pair.end();
@@ -348,8 +348,8 @@ struct PairButton {
 // clicked.
 std::pair<bool, bool> button_pair(AppState& state, uikit::Window& window, float width, PairButton a, PairButton b) {
   QuickPair pair(state, window, width, a.label, b.label);
-  const bool first = flat_text_button(window, a.id, tr(state, a.label), pair.first()).clicked;
-  const bool second = flat_text_button(window, b.id, tr(state, b.label), pair.second()).clicked;
+  const bool first = flat_text_button(window, a.id, uikit::AccessibleName(tr(state, a.label)), tr(state, a.label), pair.first()).clicked;
+  const bool second = flat_text_button(window, b.id, uikit::AccessibleName(tr(state, b.label)), tr(state, b.label), pair.second()).clicked;
   pair.end();
   return {first, second};
 }
@@ -369,7 +369,7 @@ void change_case_story_editor_row(AppState& state, uikit::Window& window, float 
   menu_button(state, window, "quick_case", "Change Case", first,
               [&](const std::string& popup) { show_change_case_menu(state, window, popup); });
   const float second = pair.second();
-  if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), second).clicked)
+  if (flat_text_button(window, "quick_story_editor", uikit::AccessibleName(tr(state, "Story Editor")), tr(state, "Story Editor"), second).clicked)
     send(state, "app.storyEditor", json::Value::empty_object());
   pair.end();
 }
@@ -388,7 +388,7 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
   auto full = [&](const char* id, const char* label, const char* command) {
     ImGui::Dummy(ImVec2(1, 0));
     RowBlock(state).at(0, 0, w);
-    if (flat_text_button_wrapped(window, id, tr(state, label), w).clicked)
+    if (flat_text_button_wrapped(window, id, uikit::AccessibleName(tr(state, label)), tr(state, label), w).clicked)
       send(state, command, json::Value::empty_object());
   };
   switch (which) {
@@ -457,7 +457,7 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   SpinFieldSpec space = spin_spec("tfgut", gutter, LengthFormat{unit}, 0, 1440, 54);
   if (auto v = committed(spin_field(window, space, uikit::AccessibleName(tr(state, "Gutter"))))) params = json::Value::object({{"gutter", finite_or_null(*v)}});
   block.at(kOptionsX, 0.5f, options_width);
-  if (flat_text_button(window, "tf_options", options, options_width).clicked)
+  if (flat_text_button(window, "tf_options", uikit::AccessibleName(options), options, options_width).clicked)
     state.dialog = new_dialog(state, "textFrameOptions", json::Value::empty_object());
   block.end(21);
   if (params) send(state, "object.textFrameOptions", std::move(*params));

@@ -255,7 +255,7 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
 WidgetResponse wide_button(const AppState& state, uikit::Window& window, std::string_view id, std::string_view text) {
   const float width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
   RowBlock(state).at(0, 0, width);
-  return flat_text_button(window, id, text, width);
+  return flat_text_button(window, id, uikit::AccessibleName(text), text, width);
 }
 
 void page_row(AppState& state, uikit::Window& window, const doc::Document& d, std::uint64_t p) {

@@ -147,13 +147,13 @@ void link_action_row(AppState& state, uikit::Window& window, const json::Value& 
     return width;
   };
   const std::string relink_caption(tr(state, "Relink\u2026"));
-  if (flat_text_button(window, "link_relink", relink_caption, place(relink_caption, 70)).clicked)
+  if (flat_text_button(window, "link_relink", uikit::AccessibleName(relink_caption), relink_caption, place(relink_caption, 70)).clicked)
     relink_to_chosen(state, target);
   const std::string goto_caption(tr(state, "Go To"));
-  if (flat_text_button(window, "link_goto", goto_caption, place(goto_caption, 60)).clicked)
+  if (flat_text_button(window, "link_goto", uikit::AccessibleName(goto_caption), goto_caption, place(goto_caption, 60)).clicked)
     send(state, "links.goTo", target);
   const std::string update_caption(tr(state, "Update"));
-  WidgetResponse update = flat_text_button(window, "link_update", update_caption, place(update_caption, 60));
+  WidgetResponse update = flat_text_button(window, "link_update", uikit::AccessibleName(update_caption), update_caption, place(update_caption, 60));
   for (const json::Value& e : *list.as_array())
     if (text_file && link_row_id(e) == selected && e.find("edited") &&
         e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
@@ -162,7 +162,7 @@ void link_action_row(AppState& state, uikit::Window& window, const json::Value& 
   // Its command's refusal reaches the status line.
   if (update.clicked) (void)update_link(state, target);
   const std::string embed_caption(tr(state, text_file ? "Unlink" : "Embed"));
-  if (flat_text_button(window, "link_embed", embed_caption, place(embed_caption, 60)).clicked)
+  if (flat_text_button(window, "link_embed", uikit::AccessibleName(embed_caption), embed_caption, place(embed_caption, 60)).clicked)
     send(state, "links.embed", target);
   row.end(20);
 }
@@ -263,7 +263,7 @@ void linked_story_row(AppState& state, uikit::Window& window, const json::Value&
     row.next(laid_width(window, stale, orange), 6);
     bidi_label(window, stale, orange);
     row.next(60, 6);
-    if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60).clicked)
+    if (flat_text_button(window, "story_update_" + json_text(story), uikit::AccessibleName(tr(state, "Update")), tr(state, "Update"), 60).clicked)
       send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
     bottom = std::max(bottom, last_item_bottom());
   }
@@ -427,7 +427,7 @@ void relink_to_folder_button(AppState& state, uikit::Window& window) {
   const float folder_width = std::clamp(laid_width(window, folder_caption, text_format(11, 0)) + 12, 130.0f,
                                         std::max(ImGui::GetContentRegionAvail().x, 130.0f));
   RowBlock(state).at(0, 0, folder_width);
-  WidgetResponse folder = flat_text_button_wrapped(window, "link_relink_folder", folder_caption, folder_width);
+  WidgetResponse folder = flat_text_button_wrapped(window, "link_relink_folder", uikit::AccessibleName(folder_caption), folder_caption, folder_width);
   control_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"), folder.hovered);
   if (folder.clicked) relink_folder_of_chosen(state);
 }

@@ -339,7 +339,7 @@ void align_edge_buttons(AppState& state, uikit::Window& window) {
     if (i) ImGui::SameLine(0, 4);
     const Edge& e = kEdges[i];
     const std::string id = std::string("align_") + e.edge;
-    if (sized_bidi_button(window, id, e.glyph, 28, 22, tr(state, e.tip)))
+    if (sized_bidi_button(window, id, uikit::AccessibleName(tr(state, e.tip)), e.glyph, 28, 22))
       send(state, "object.align", json::Value::object({{"edge", e.edge}}));
     control_tooltip(window, tr(state, e.tip), ImGui::IsItemHovered());
   }
@@ -351,10 +351,10 @@ void distribute_buttons(AppState& state, uikit::Window& window) {
   const std::string h = std::string(tr(state, "Distribute \u2194")), v = std::string(tr(state, "Distribute \u2195"));
   RowCursor distribute(state);
   distribute.next(100);
-  if (flat_text_button(window, "distribute_h", h, 100).clicked)
+  if (flat_text_button(window, "distribute_h", uikit::AccessibleName(h), h, 100).clicked)
     send(state, "object.distribute", json::Value::object({{"axis", "horizontal"}}));
   distribute.next(100, 6);
-  if (flat_text_button(window, "distribute_v", v, 100).clicked)
+  if (flat_text_button(window, "distribute_v", uikit::AccessibleName(v), v, 100).clicked)
     send(state, "object.distribute", json::Value::object({{"axis", "vertical"}}));
   distribute.end(20);
 }

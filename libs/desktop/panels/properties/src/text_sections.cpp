@@ -218,7 +218,7 @@ void paragraph_options_button(AppState& state, uikit::Window& window, RowCursor&
   const float widest = std::max(66.0f, std::ceil(uikit::layout_bidi_text(window, caption, text_format(11, 0))->width) + 12);
   const float options = std::clamp(room - 18, 48.0f, widest);
   row.next(options, std::clamp(room - options, 6.0f, 18.0f));
-  if (flat_text_button(window, "list_options", caption, options).clicked) open_panel(state, "paragraph");
+  if (flat_text_button(window, "list_options", uikit::AccessibleName(caption), caption, options).clicked) open_panel(state, "paragraph");
 }
 
 }  // namespace

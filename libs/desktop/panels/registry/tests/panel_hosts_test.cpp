@@ -226,7 +226,7 @@ class Hosts : public ::testing::Test {
 // 2 points right of the dock's edge, and had no menu button.
 void Hosts::first_panel_floats_in_place() {
   docking::register_panel_body(state, "properties", [](AppState&, uikit::Window&, std::string_view) {
-    uikit::button({.name = "test.field"}, "field", ImVec2(120, 22));
+    uikit::button({.name = "test.field"}, uikit::AccessibleName("Field"), "field", ImVec2(120, 22));
   });
   frame();
   frame();
@@ -296,7 +296,7 @@ TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
 // a style row's menu in the Paragraph Styles flyout.
 TEST_F(Hosts, AContextMenuInTheFlyoutStandsInFrontOfIt) {
   docking::register_panel_body(state, "notes", [](AppState&, uikit::Window& win, std::string_view) {
-    uikit::button({.name = "test.row"}, "row", ImVec2(200, 22));
+    uikit::button({.name = "test.row"}, uikit::AccessibleName("Row"), "row", ImVec2(200, 22));
     if (ImGui::BeginPopupContextItem("row_menu")) {
       ImGui::Selectable("An entry");
       ImGui::EndPopup();

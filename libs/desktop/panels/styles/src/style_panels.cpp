@@ -63,8 +63,9 @@ void show_style_group_menu(AppState& state, uikit::Window& window, bool paragrap
   }
   ImGui::Separator();
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
-  kit::input_text_in_place(window, "##new_group", typed.text, 140, tr(state, "New group\u2026"),
-                           {.name = "style_menu.new_group"});
+  const std::string_view hint = tr(state, "New group\u2026");
+  kit::input_text_in_place(window, {.name = "style_menu.new_group"}, uikit::AccessibleName(hint), "##new_group",
+                           typed.text, 140, hint);
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   if (ImGui::IsItemDeactivated() && enter) {

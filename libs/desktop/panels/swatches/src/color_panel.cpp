@@ -208,8 +208,8 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   block.at(field_at, 0, field_width);
   ImGui::SetNextItemWidth(field_width);
   int shown = nearest(static_cast<double>(values[row.channel]) * row.scale);
-  if (uikit::drag_int({.name = std::string("color_value_") + row.letter, .label = name}, "##value", &shown, 1, 0,
-                      static_cast<int>(row.scale), row.format))
+  if (uikit::drag_int({.name = std::string("color_value_") + row.letter}, uikit::AccessibleName(name), "##value", &shown,
+                      1, 0, static_cast<int>(row.scale), row.format))
     values[row.channel] = static_cast<float>(shown) / row.scale;
   if (ImGui::IsItemDeactivatedAfterEdit()) changed = true;
   block.end(ImGui::GetFrameHeight(), field_at + field_width);
@@ -238,7 +238,8 @@ std::optional<float> color_tint_row(const AppState& state, uikit::Window& window
   const float slider_at = letter_width + 6, slider_width = std::max(block.across.width - slider_at - 60, 60.0f);
   block.at(slider_at, 0, slider_width);
   ImGui::SetNextItemWidth(slider_width);
-  uikit::slider_int({.name = "color_tint_slider", .label = tr(state, "Tint")}, "##tint", &percent, 0, 100, "");
+  uikit::slider_int({.name = "color_tint_slider"}, uikit::AccessibleName(tr(state, "Tint")), "##tint", &percent, 0, 100,
+                    "");
   if (ImGui::IsItemDeactivatedAfterEdit()) out = static_cast<float>(percent) / 100;
   const float field_at = slider_at + slider_width + 4;
   block.at(field_at, 0, 44);
@@ -293,7 +294,7 @@ void add_to_swatches_row(AppState& state, uikit::Window& window, const color::Sw
   if (right_to_left_language(state.ui.language))
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
   const WidgetResponse add =
-      flat_text_button(window, "color_add_swatch", tr(state, "Add to Swatches"), 120);
+      flat_text_button(window, "color_add_swatch", uikit::AccessibleName(tr(state, "Add to Swatches")), tr(state, "Add to Swatches"), 120);
   ImGui::EndDisabled();
   if (add.clicked && addable)
     run_panel_command(state, "swatch.addToSwatches", Value::object({{"swatch", name}, {"target", target}}));

@@ -91,7 +91,7 @@ void draw_gradient_kind_row(AppState& state, uikit::Window& window, color::Gradi
       {{}, 0, 64,
        [&](float width) {
          const WidgetResponse reverse =
-             flat_text_button(window, "grad_reverse", tr(state, "Reverse"), width);
+             flat_text_button(window, "grad_reverse", uikit::AccessibleName(tr(state, "Reverse")), tr(state, "Reverse"), width);
          control_tooltip(window, tr(state, "Reverse the gradient"), reverse.hovered);
          if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
        }},
@@ -215,8 +215,8 @@ void draw_gradient_stop_color_row(AppState& state, uikit::Window& window, std::s
     const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
     auto byte = [](float v) { return std::floor(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
     float rgb[3] = {byte(d.r) / 255, byte(d.g) / 255, byte(d.b) / 255};
-    if (uikit::color_edit3({.name = "grad_stop_color", .label = tr(state, "Stop Color")}, "##grad_stop_color", rgb,
-                           ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
+    if (uikit::color_edit3({.name = "grad_stop_color"}, uikit::AccessibleName(tr(state, "Stop Color")),
+                           "##grad_stop_color", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
       auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       send(state, target,
            Value::object({{"stops", stops_with(stops, selected, "color",
@@ -304,7 +304,7 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
     const float caption_width = uikit::layout_bidi_text(window, caption, text_format(11, 0))->width + 16;
     const float width = std::min(std::max(120.0f, std::ceil(caption_width)), ImGui::GetContentRegionAvail().x);
     if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - width));
-    const WidgetResponse apply = flat_text_button_wrapped(window, "grad_apply", caption, width);
+    const WidgetResponse apply = flat_text_button_wrapped(window, "grad_apply", uikit::AccessibleName(caption), caption, width);
     if (apply.clicked) send(state, target, Value::empty_object());
     return;
   }

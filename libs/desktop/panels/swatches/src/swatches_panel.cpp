@@ -374,7 +374,7 @@ void show_swatch_panel_toolbar(const std::optional<std::string>& picked, AppStat
   const WidgetResponse group = new_color_group_button(window, tr(state, "New Color Group"));
   if (group.clicked) run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
   row.next(24, 2);
-  const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24, tr(state, "Panel Menu"));
+  const WidgetResponse menu = flat_text_button(window, "swatches_menu", uikit::AccessibleName(tr(state, "Panel Menu")), "\u2630", 24);
   if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
   if (uikit::begin_context_menu(window, "swatches-panel-menu")) {
     show_swatch_panel_menu(state, window);

@@ -133,8 +133,9 @@ void table_style_row(AppState& state, uikit::Window& window, const TablePanelMod
   // The names are the document's own, shown as stored; the built-in ones
   // in the interface's language.
   const std::string face(shown_name(state.ui.language, current, NameList::kTableStyles));
-  const bool open = kit::begin_shaped_combo(window, {.name = table ? "tp_style_table" : "tp_style_cell"}, "##style",
-                                            face, right_to_left_language(state.ui.language));
+  const bool open = kit::begin_shaped_combo(window, {.name = table ? "tp_style_table" : "tp_style_cell"},
+                                            uikit::AccessibleName(tr(state, table ? "Table Style" : "Cell Style")),
+                                            "##style", face, right_to_left_language(state.ui.language));
   if (open) {
     table_style_list(state, window, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();

@@ -196,7 +196,7 @@ void show_type_style_buttons(AppState& state, uikit::Window& window, const json:
   const float group = button_group_width(6, kToggleGap, 24);
   const float opentype = std::clamp(ImGui::GetContentRegionAvail().x - group - 8, 60.0f, 70.0f);
   row.next(opentype, 8);
-  if (flat_text_button(window, "char_opentype", tr(state, "OpenType"), opentype).clicked) open_typography_panel(state);
+  if (flat_text_button(window, "char_opentype", uikit::AccessibleName(tr(state, "OpenType")), tr(state, "OpenType"), opentype).clicked) open_typography_panel(state);
   control_tooltip(window, tr(state, "Show the Typography panel"), ImGui::IsItemHovered());
   row.end(22);
 }
@@ -401,8 +401,8 @@ void draw_font_axes_grid(AppState& state, uikit::Window& window, const FontAxesV
     // Whole steps from the axis's minimum, named by its axis as the label
     // before it says, showing the setting as it stands.
     const std::string shown = fmt::format("{}", settings[i].value);
-    if (uikit::slider_float({.name = id, .label = name, .value = shown}, ("##" + id).c_str(), &v, axes[i].min,
-                            axes[i].max, "%g")) {
+    if (uikit::slider_float({.name = id, .value = shown}, uikit::AccessibleName(name), ("##" + id).c_str(), &v,
+                            axes[i].min, axes[i].max, "%g")) {
       settings[i].value = axis_slider_value(v, axes[i].min, axes[i].max);
       view.changed = true;
     }

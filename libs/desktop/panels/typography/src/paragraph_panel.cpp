@@ -203,7 +203,7 @@ void show_paragraph_panel_menu(AppState& state, uikit::Window& window) {
 
 // The "☰" button and the panel menu it opens.
 void paragraph_panel_menu_button(AppState& state, uikit::Window& window) {
-  if (flat_text_button(window, "para_menu", "\u2630", 24, tr(state, "Panel Menu")).clicked)
+  if (flat_text_button(window, "para_menu", uikit::AccessibleName(tr(state, "Panel Menu")), "\u2630", 24).clicked)
     ImGui::OpenPopup("para_menu_popup");
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
     show_paragraph_panel_menu(state, window);

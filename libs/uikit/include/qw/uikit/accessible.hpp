@@ -51,12 +51,17 @@ enum class AccessRole : std::uint8_t {
 // The words assistive technology says for a control: the label beside
 // it, its caption, its tooltip or the name its panel gives it, in the
 // interface's language. It has no empty default, so a control cannot be
-// made without one: each control its caller names takes it as a required
-// argument.
+// made without one: each control a person can focus or press takes it as
+// a required argument. Only what a person hears is kept: given a toolkit
+// label ("Apply##apply") the caption, so that a hidden id ("##csx") is
+// never heard as a name; a name left with no words is `unheard`, and the
+// control made with it is listed among the frame's unnamed controls (see
+// `unnamed_controls` in widget_rects.hpp).
 class AccessibleName {
  public:
-  explicit AccessibleName(std::string_view words) : words_(words) {}
+  explicit AccessibleName(std::string_view words);
   const std::string& words() const { return words_; }
+  bool unheard() const { return words_.empty(); }
 
  private:
   std::string words_;

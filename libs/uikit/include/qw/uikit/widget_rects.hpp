@@ -192,6 +192,14 @@ struct NameClash {
 // The clashes of the frame being drawn, or of the last one drawn.
 std::vector<NameClash> widget_name_clashes(const WidgetStore& store);
 
+// A control a person can focus or press made with an accessible name that
+// has no words (a hidden id, an empty text: see `AccessibleName`): a
+// screen reader's user hears nothing for it. Listed by its recorded name
+// for the frame being drawn, or the last one drawn; the whole interface's
+// checks walk every panel and dialog for none.
+void record_unnamed_control(WidgetStore& store, std::string_view name);
+std::vector<std::string> unnamed_controls(const WidgetStore& store);
+
 // The widgets drawn in the last two frames, by name.
 std::map<std::string, WidgetRect> recent_widget_rects(const WidgetStore& store);
 std::optional<WidgetRect> find_widget_rect(const WidgetStore& store, std::string_view name);

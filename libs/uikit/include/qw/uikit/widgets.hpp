@@ -20,17 +20,11 @@ namespace qw::uikit {
 
 class Window;
 
-// Dear ImGui's widgets of the same names and arguments, recorded. A check
-// box records "true" or "false" as what it shows, a drop-down its face
-// (which is drawn whole, "##" and all: it is a value, never a label). (An
-// invisible button shows no caption to be named by: it is made only as
-// `RecordedAs` says, below.)
-bool button(const char* label, ImVec2 size = ImVec2(0, 0));
-bool small_button(const char* label);
-bool checkbox(const char* label, bool* ticked);
-bool radio_button(const char* label, bool active);
+// Dear ImGui's widgets of the same names and arguments, recorded: a row
+// and a menu's item, named by the caption they show. (The controls below
+// that a person focuses or presses are made only as `RecordedAs` says,
+// with the name they are heard by.)
 bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
-bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags = 0);
 bool menu_item(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
 
 // How a widget is known when its id does not say it: the name it is
@@ -50,15 +44,25 @@ struct RecordedAs {
   // The number it edits within its bounds, for a number field or a slider.
   std::optional<AccessRange> range = std::nullopt;
 };
-// The same widgets recorded as `as` says, named by the caption the toolkit
-// shows unless `as` gives the name. An open drop-down's list is the
-// drop-down's own: its entries are the drop-down's children to assistive
-// technology, as a menu's are its title's.
-bool button(const RecordedAs& as, const char* label, ImVec2 size = ImVec2(0, 0));
-bool small_button(const RecordedAs& as, const char* label);
-bool checkbox(const RecordedAs& as, const char* label, bool* ticked);
-bool radio_button(const RecordedAs& as, const char* label, bool active);
-bool three_state_checkbox(const RecordedAs& as, const char* label, bool checked, bool mixed);
+// Dear ImGui's controls of the same names and arguments recorded as `as`
+// says, heard as `heard` (the caption they show, the label beside them or
+// a name in the interface's language: never the toolkit label's hidden
+// id). A check box records "true" or "false" as what it shows, a
+// drop-down its face (which is drawn whole, "##" and all: it is a value,
+// never a label). An open drop-down's list is the drop-down's own: its
+// entries are the drop-down's children to assistive technology, as a
+// menu's are its title's.
+bool button(const RecordedAs& as, const AccessibleName& heard, const char* label, ImVec2 size = ImVec2(0, 0));
+bool small_button(const RecordedAs& as, const AccessibleName& heard, const char* label);
+bool checkbox(const RecordedAs& as, const AccessibleName& heard, const char* label, bool* ticked);
+bool radio_button(const RecordedAs& as, const AccessibleName& heard, const char* label, bool active);
+// A check box that can also show a mixed state (a value not set, or set
+// differently across a selection): drawn with the toolkit's mixed mark when
+// `mixed`, else ticked when `checked`, its mixed state recorded as
+// "mixed". True on the frame it is clicked; what a click means is the
+// caller's.
+bool three_state_checkbox(const RecordedAs& as, const AccessibleName& heard, const char* label, bool checked,
+                          bool mixed);
 bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
 // An invisible button its caller paints as a check box: a click (a
 // release of the primary button over it) flips `ticked`, and it is
@@ -71,7 +75,8 @@ bool check_button(const RecordedAs& as, const char* id, ImVec2 size, bool& ticke
 bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& open, ImGuiButtonFlags flags = 0);
 bool selectable(const RecordedAs& as, const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
                 ImVec2 size = ImVec2(0, 0));
-bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags = 0);
+bool begin_combo(const RecordedAs& as, const AccessibleName& heard, const char* label, const char* face,
+                 ImGuiComboFlags flags = 0);
 
 // A caption shown as it is written, whatever it holds: a name from the
 // document ("Head##2", "A###x") that the toolkit's own label would end at
@@ -111,38 +116,41 @@ bool menu_entry(const RecordedAs& as, const char* id, bool checked = false, ImGu
 bool begin_menu(const RecordedAs& as, const char* id, bool enabled, ImVec2 min, ImVec2 max);
 
 // Dear ImGui's text fields, on a string that grows as it is typed into,
-// recorded as `as` says with the text as what they show: a text field (a
-// number field where `as` gives its range) made to be typed into. A field
-// with a hint is known by the hint while `as` gives no name. A number
-// field takes what assistive technology asks of it: a value is typed over
-// its text, a step moves its number (true then, as for typing).
-bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags = 0);
-bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
-                          ImGuiInputTextFlags flags = 0);
-bool input_text_multiline(const RecordedAs& as, const char* label, std::string& text, ImVec2 size,
-                          ImGuiInputTextFlags flags = 0);
+// recorded as `as` says with the text as what they show and heard as
+// `heard`: a text field (a number field where `as` gives its range) made
+// to be typed into. A number field takes what assistive technology asks
+// of it: a value is typed over its text, a step moves its number (true
+// then, as for typing).
+bool input_text(const RecordedAs& as, const AccessibleName& heard, const char* label, std::string& text,
+                ImGuiInputTextFlags flags = 0);
+bool input_text_with_hint(const RecordedAs& as, const AccessibleName& heard, const char* label, const char* hint,
+                          std::string& text, ImGuiInputTextFlags flags = 0);
+bool input_text_multiline(const RecordedAs& as, const AccessibleName& heard, const char* label, std::string& text,
+                          ImVec2 size, ImGuiInputTextFlags flags = 0);
 
 // Dear ImGui's number widgets of the same arguments, recorded as `as` says
-// with the number and its bounds: a dragged field as a number field, a
-// slider as a slider. The colour picker and the colour button are
-// recorded as buttons showing the colour they pick ("#RRGGBB").
-bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, int minimum, int maximum,
-              const char* format = "%d", ImGuiSliderFlags flags = 0);
-bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, float speed, std::uint32_t minimum,
-              std::uint32_t maximum, const char* format = "%u", ImGuiSliderFlags flags = 0);
+// with the number and its bounds and heard as `heard`: a dragged field as
+// a number field, a slider as a slider. The colour picker and the colour
+// button are recorded as buttons showing the colour they pick ("#RRGGBB").
+bool drag_int(const RecordedAs& as, const AccessibleName& heard, const char* label, int* value, float speed,
+              int minimum, int maximum, const char* format = "%d", ImGuiSliderFlags flags = 0);
+bool drag_u32(const RecordedAs& as, const AccessibleName& heard, const char* label, std::uint32_t* value, float speed,
+              std::uint32_t minimum, std::uint32_t maximum, const char* format = "%u", ImGuiSliderFlags flags = 0);
 // A dragged field over a double, clamped to `bounds` where given.
-bool drag_double(const RecordedAs& as, const char* label, double* value, float speed,
+bool drag_double(const RecordedAs& as, const AccessibleName& heard, const char* label, double* value, float speed,
                  std::optional<std::pair<double, double>> bounds, const char* format = "%.3f",
                  ImGuiSliderFlags flags = 0);
 // These two show their number as `format` writes it.
-bool drag_float(const RecordedAs& as, const char* label, float* value, float speed, float minimum, float maximum,
-                const char* format = "%.3f", ImGuiSliderFlags flags = 0);
-bool slider_float(const RecordedAs& as, const char* label, float* value, float minimum, float maximum,
-                  const char* format = "%.3f", ImGuiSliderFlags flags = 0);
-bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum,
-                const char* format = "%d", ImGuiSliderFlags flags = 0);
-bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags = 0);
-bool color_edit3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags = 0);
+bool drag_float(const RecordedAs& as, const AccessibleName& heard, const char* label, float* value, float speed,
+                float minimum, float maximum, const char* format = "%.3f", ImGuiSliderFlags flags = 0);
+bool slider_float(const RecordedAs& as, const AccessibleName& heard, const char* label, float* value, float minimum,
+                  float maximum, const char* format = "%.3f", ImGuiSliderFlags flags = 0);
+bool slider_int(const RecordedAs& as, const AccessibleName& heard, const char* label, int* value, int minimum,
+                int maximum, const char* format = "%d", ImGuiSliderFlags flags = 0);
+bool color_picker3(const RecordedAs& as, const AccessibleName& heard, const char* label, float rgb[3],
+                   ImGuiColorEditFlags flags = 0);
+bool color_edit3(const RecordedAs& as, const AccessibleName& heard, const char* label, float rgb[3],
+                 ImGuiColorEditFlags flags = 0);
 
 // What the user did with a button the interface paints itself.
 struct Press {
@@ -193,12 +201,5 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption);
 // The same recorded as `as` says, a button named by its caption unless
 // `as` names it.
 bool shaped_button(Window& window, const RecordedAs& as, const char* id, const LayoutJob& caption);
-
-// A checkbox that can also show a mixed state (a value not set, or set
-// differently across a selection): drawn with the toolkit's mixed mark when
-// `mixed`, else ticked when `checked`. True on the frame it is clicked; what
-// a click means is the caller's.
-// Recorded as `checkbox` is, its mixed state as "mixed".
-bool three_state_checkbox(const char* label, bool checked, bool mixed);
 
 }  // namespace qw::uikit

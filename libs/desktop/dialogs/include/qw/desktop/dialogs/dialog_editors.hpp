@@ -32,12 +32,14 @@ bool dialog_reads_right_to_left(const DialogFrame& frame);
 // comes first; in a mirrored page the label stands left of the box and
 // both end at the right edge of the space. Arabic goes through the
 // right-to-left layout. `box` draws the box with the toolkit's recording
-// widget (uikit::checkbox, uikit::radio_button) as `as` says, under the
-// toolkit id it is given (its label there when the toolkit can show it),
-// and tells whether it was toggled; a click on a separately drawn label
-// toggles it as well. The box is recorded under `name`, named by the label.
+// widget (uikit::checkbox, uikit::radio_button) as `as` says and heard as
+// `heard` (the label), under the toolkit id it is given (its label there
+// when the toolkit can show it), and tells whether it was toggled; a click
+// on a separately drawn label toggles it as well. The box is recorded
+// under `name`.
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
-                      const std::function<bool(const uikit::RecordedAs& as, const std::string& id)>& box);
+                      const std::function<bool(const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                                               const std::string& id)>& box);
 // A radio button and its label (already translated), laid out as the
 // check box is; true when clicked.
 bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected);

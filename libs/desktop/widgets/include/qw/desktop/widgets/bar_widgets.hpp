@@ -94,10 +94,10 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
 // The label before a bar's spin field: 11 points in the bar's label colour,
 // centred in a cell as high as the field (21 points).
 void field_label(uikit::Window& window, std::string_view text);
-// A button of exactly width × height with the text centred.
-// Named `label` where given (a glyph's meaning), else by its text.
-bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
-                       std::optional<std::string_view> label = std::nullopt);
+// A button of exactly width × height with the text centred, heard as
+// `heard` (its text, or a glyph's meaning).
+bool sized_bidi_button(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                       std::string_view text, float width, float height);
 
 // A drop-down's closed face: its text from the reading start, the chevron
 // in a segment of 18 at the far end (the left one when `mirrored`). Faces
@@ -159,9 +159,10 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
 // rows at different heights are different buttons, two at the same top
 // edge in one layout the same one. What a click opens is the caller's.
 WidgetResponse overflow_menu_button(uikit::Window& window, std::string_view language, bool mirrored);
-// Named `label` where given (what a glyph stands for), else by its text.
-WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                std::optional<std::string_view> label = std::nullopt);
+// A flat button 20 high showing `text`, heard as `heard` (its text, or
+// what a glyph stands for).
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, const uikit::AccessibleName& heard,
+                                std::string_view text, float width);
 // `text` as the lines it is drawn in within `room` points: one, or where it
 // is wider and holds a space, two, broken at the space that leaves the
 // wider line narrowest.
@@ -182,8 +183,8 @@ LaidLines laid_lines_within(uikit::Window& window, std::string_view text, const 
 float room_to_window_end();
 // A flat_text_button as high as its text needs: 20, or 32 where the text,
 // too wide for the button, goes on two lines (a narrow panel).
-WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
-                                        float width);
+WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id,
+                                        const uikit::AccessibleName& heard, std::string_view text, float width);
 // An icon button that is on or off (bold, a link chain, a direction),
 // drawn pressed in while `on`: a toggle button, checked while on, named by
 // its tooltip.

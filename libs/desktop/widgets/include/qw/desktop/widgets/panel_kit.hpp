@@ -57,9 +57,9 @@ bool named_selectable(uikit::Window& window, std::string_view name, const std::s
 // is open. A face that holds right-to-left text is shaped and painted over
 // the box, and in a `mirrored` panel the box is reflected: its arrow at the
 // left end, the face ending at the right one. A face wider than the box
-// ends with "…".
-bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const char* label, std::string_view face,
-                        bool mirrored);
+// ends with "…". Heard as `heard`: the label beside it, or what it picks.
+bool begin_shaped_combo(uikit::Window& window, const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                        const char* label, std::string_view face, bool mirrored);
 // Reflects across the box from `min` to `max` what `painter` drew there
 // from its vertex `first` on, with the anti-aliased fringes and shadow
 // that reach a point and a half past the box's edges: a fringe left where
@@ -90,9 +90,9 @@ bool text_box(uikit::Window& window, std::string_view id, const uikit::Accessibl
 // Arabic or Hebrew is shown as shaped_field_text lays it out; while the
 // caret is in it the toolkit shows and edits the stored text. Recorded as
 // `as` says where it gives a name (see uikit::input_text: a field showing
-// its text, known by its hint where nothing else names it).
-bool input_text_in_place(uikit::Window& window, const std::string& label, std::string& text, float width,
-                         std::string_view hint = {}, const uikit::RecordedAs& as = {});
+// its text), heard as `heard`.
+bool input_text_in_place(uikit::Window& window, const uikit::RecordedAs& as, const uikit::AccessibleName& heard,
+                         const std::string& label, std::string& text, float width, std::string_view hint = {});
 
 // How a field from `min` to `max` shows a text holding right-to-left
 // script that is not being edited: shaped and in visual order through the

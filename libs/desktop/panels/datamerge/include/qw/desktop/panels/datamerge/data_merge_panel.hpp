@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -35,12 +36,11 @@ extern const MergeChoice kFittingChoices[4];
 // value itself when no row has it.
 std::string merge_choice_face(std::string_view value, std::span<const MergeChoice> choices);
 
-// One drop-down over an option: the newly chosen value, only when it
-// differs from the current one. Named `label` where given, else by the
-// label beside it.
+// One drop-down over an option, heard as `heard`: the newly chosen value,
+// only when it differs from the current one.
 std::optional<std::string> merge_option_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                               std::span<const MergeChoice> choices, std::string_view language,
-                                              std::optional<std::string_view> label = std::nullopt);
+                                              const uikit::AccessibleName& heard);
 
 // The record count the panel works with: the first source's rows, at
 // least 1.
