@@ -10,6 +10,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_glyphs.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 #include "widget_records.hpp"
@@ -38,9 +39,9 @@ Access selectable_access(bool selected) {
   return {.states = static_cast<std::uint16_t>(access_state::selectable | (selected ? access_state::selected : 0))};
 }
 
-Access combo_access(bool open) {
-  return {.role = AccessRole::combo_box, .states = open ? access_state::expanded : std::uint16_t{0}};
-}
+Access access_of_kind(const WidgetKind& kind) { return {.role = kind.role, .states = kind.states}; }
+
+Access combo_access(bool open) { return access_of_kind(kind::drop_down(open)); }
 
 // Records the drop-down's face, which `BeginCombo` made: while the list is
 // open the list's window is current, so the face is recorded as drawn in
@@ -90,12 +91,7 @@ RecordedAs heard_as(const RecordedAs& as, const AccessibleName& heard) {
   return named;
 }
 
-Access check_access(bool checked, bool mixed) {
-  return {.role = AccessRole::check_box,
-          .states = static_cast<std::uint16_t>(access_state::checkable | (mixed     ? access_state::mixed
-                                                                          : checked ? access_state::checked
-                                                                                    : 0))};
-}
+Access check_access(bool checked, bool mixed) { return access_of_kind(kind::check_box(checked, mixed)); }
 
 }  // namespace
 
@@ -119,9 +115,7 @@ bool checkbox(const RecordedAs& as, const AccessibleName& heard, const char* lab
 
 bool radio_button(const RecordedAs& as, const AccessibleName& heard, const char* label, bool active) {
   const bool clicked = ImGui::RadioButton(label, active);
-  record_as(heard_as(as, heard), std::nullopt,
-            {.role = AccessRole::radio,
-             .states = static_cast<std::uint16_t>(access_state::checkable | (active ? access_state::checked : 0))});
+  record_as(heard_as(as, heard), std::nullopt, access_of_kind(kind::radio(active)));
   return clicked;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -608,6 +609,51 @@ TEST(AccessibleTree, PlainTextsAreLabels) {
     text("Pick a size for the grid.");
   });
   EXPECT_FALSE(std::ranges::any_of(f.tree.nodes, [](const AccessNode& n) { return n.id.starts_with("text:"); }));
+}
+
+// A widget painted by hand says what it is by its kind, and is heard so:
+// the kind's role, the states that go with what it shows, and the actions
+// of that role (a row, a tab or a toggle is pressed; an icon that labels a
+// field, a pane and a list are read; a slider steps).
+TEST(AccessibleTree, AWidgetMadeByItsKindIsHeardAsThatKind) {
+  Fixture f;
+  namespace st = access_state;
+  namespace act = access_action;
+  struct Case {
+    const char* id;
+    WidgetKind kind;
+    AccessRole role;
+    std::uint16_t states;  // beyond focusable and focused
+    std::uint8_t actions;
+  } const cases[] = {
+      {"row", kind::list_row(true), AccessRole::list_item, st::selectable | st::selected, act::press | act::focus},
+      {"tab", kind::tab(false), AccessRole::tab, st::selectable, act::press | act::focus},
+      {"layer", kind::tree_row(true, false), AccessRole::tree_item, st::selectable | st::selected | st::expandable,
+       act::press | act::focus},
+      {"open_layer", kind::tree_row(false, true), AccessRole::tree_item, st::selectable | st::expandable | st::expanded,
+       act::press | act::focus},
+      {"object", kind::tree_row(false), AccessRole::tree_item, st::selectable, act::press | act::focus},
+      {"tick", kind::check_box(true), AccessRole::check_box, st::checkable | st::checked, act::press | act::focus},
+      {"some", kind::check_box(true, true), AccessRole::check_box, st::checkable | st::mixed, act::press | act::focus},
+      {"bold", kind::toggle(false), AccessRole::toggle_button, st::checkable, act::press | act::focus},
+      {"centre", kind::radio(true), AccessRole::radio, st::checkable | st::checked, act::press | act::focus},
+      {"tool", kind::choice_button(true), AccessRole::button, st::selectable | st::selected, act::press | act::focus},
+      {"strip", kind::slider(true), AccessRole::slider, st::vertical, act::focus},
+      {"menu:File", kind::menu_title(), AccessRole::menu, st::expandable, act::press | act::focus},
+      {"pad_icon", kind::icon_label(), AccessRole::label, 0, 0},
+      {"justify", kind::drop_down(true), AccessRole::combo_box, st::expandable | st::expanded, act::press | act::focus},
+      {"body", kind::pane(), AccessRole::panel, 0, 0},
+  };
+  f.frames([&](Window&) {
+    for (const Case& c : cases) invisible_button(made_as({.name = c.id, .label = "Words"}, c.kind), c.id, ImVec2(20, 8));
+  });
+  for (const Case& c : cases) {
+    const AccessNode& n = f.node(c.id);
+    EXPECT_EQ(n.role, c.role) << c.id;
+    EXPECT_EQ(n.states & ~(st::focusable | st::focused), c.states) << c.id;
+    EXPECT_EQ(n.actions, c.actions) << c.id;
+    EXPECT_EQ(n.name, "Words") << c.id;
+  }
 }
 
 TEST(AccessibleTree, AWidgetsTooltipIsItsDescription) {

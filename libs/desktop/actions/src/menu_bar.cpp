@@ -21,6 +21,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/text.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -168,7 +169,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     uikit::BidiTextRef laid = bidi_widget_text_from_rich_text(window, tr(state, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
     WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22,
-                                {.label = tr(state, title), .role = uikit::AccessRole::menu});
+                                {.label = tr(state, title), .kind = uikit::kind::menu_title()});
     if (open_now || r.held || r.hovered)
       ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,

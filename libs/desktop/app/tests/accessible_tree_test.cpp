@@ -52,8 +52,9 @@ struct Interface : WholeInterface {
     return false;
   }
   // The tree as the last frame left it, with the plain texts when asked
-  // for them (as while a client of the accessibility bus listens), and
-  // the states the painters said they drew in that frame.
+  // for them (as while a client of the accessibility bus listens), the
+  // states the painters said they drew in that frame and the controls made
+  // in it with a name of no words.
   uikit::AccessTree tree(bool texts = false) {
     uikit::AccessTree out;
     window->frame([&](uikit::Window& w) {
@@ -62,10 +63,12 @@ struct Interface : WholeInterface {
       draw_interface(state, w);
       out = uikit::build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(1440, 900));
       drawn = uikit::drawn_states(w.widget_store());
+      unnamed = uikit::unnamed_controls(w.widget_store());
     });
     return out;
   }
   std::map<std::string, std::uint16_t, std::less<>> drawn;
+  std::vector<std::string> unnamed;
 };
 
 const uikit::AccessNode* node_of(const uikit::AccessTree& tree, std::string_view id) {
@@ -402,7 +405,9 @@ void set_scene(Interface& ui, Scene scene) {
 // sample open, a frame selected and text selected, says what it is and is
 // named for its purpose, as a screen reader reads it while its client
 // listens (the window then keeps the texts it draws, which name the fields
-// beside them); no pane is named by its id.
+// beside them); no pane is named by its id; and no control of a panel was
+// made with a name that leaves nothing to hear (a hidden id, an empty
+// text), whatever the tree found to name it by.
 TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
   std::vector<std::string> faults;
   for (const Scene scene : {Scene::no_document, Scene::sample, Scene::frame, Scene::text}) {
@@ -410,7 +415,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
     set_scene(ui, scene);
     int looked_at = 0;
     int icons = 0;
-    auto check = [&](std::string_view where) {
+    auto check = [&](std::string_view where, bool panel) {
       ui.tree(true);
       const uikit::AccessTree tree = ui.tree(true);
       for (const uikit::AccessNode& n : tree.nodes) {
@@ -431,6 +436,9 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       for (const auto& [name, shown] : ui.drawn)
         if (const std::string why = unreported(tree, name, shown); !why.empty())
           faults.push_back(std::string(scene_name(scene)) + ", " + std::string(where) + ": " + name + ": " + why);
+      for (const std::string& name : panel ? ui.unnamed : std::vector<std::string>{})
+        faults.push_back(std::string(scene_name(scene)) + ", " + std::string(where) + ": " + name +
+                         ": made with no name to be heard by");
     };
     for (const docking::PanelDescriptor& panel : docking::panel_registry()) {
       ui.state.ui.docking.reset();
@@ -441,7 +449,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       else
         ui.state.ui.dock_tab = std::string(panel.id);
       ui.frames();
-      check(panel.id);
+      check(panel.id, true);
     }
     ui.state.ui.open_panel.reset();
     for (std::string kind : dialog_kind_names(ui.state)) {
@@ -450,7 +458,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
       open_dialog(ui.state, kind,
                   kind.ends_with("StyleOptions") ? json::Value::object({{"new", true}}) : json::Value::empty_object());
       ui.frames(4);
-      check(kind);
+      check(kind, false);
       // Each section of a dialog of sections, as its list picks it.
       std::vector<std::string> sections;
       for (const uikit::AccessNode& n : ui.tree().nodes)
@@ -459,7 +467,7 @@ TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
         if (!ui.state.dialog) break;
         ui.state.dialog->fields.set("section", section);
         ui.frames(2);
-        check(kind + " " + section);
+        check(kind + " " + section, false);
       }
       cancel_dialog(ui.state);
       ui.frames(1);

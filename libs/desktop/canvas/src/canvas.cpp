@@ -26,6 +26,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -272,14 +273,13 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     const double room = std::max((bar.vertical ? extent.y1 - extent.y0 : extent.x1 - extent.x0) - view_length, 0.0);
     const double step = std::max(view_length / 10, 1.0);
     uikit::invisible_button(
-        {.name = bar.id,
-         .label = tr(state, bar.label),
-         .role = uikit::AccessRole::slider,
-         .states = bar.vertical ? uikit::access_state::vertical : uikit::access_state::horizontal,
-         .range = uikit::AccessRange{.value = std::clamp(scrolled, 0.0, room),
-                                     .minimum = 0,
-                                     .maximum = room,
-                                     .step = step}},
+        uikit::made_as({.name = bar.id,
+                        .label = tr(state, bar.label),
+                        .range = uikit::AccessRange{.value = std::clamp(scrolled, 0.0, room),
+                                                    .minimum = 0,
+                                                    .maximum = room,
+                                                    .step = step}},
+                       uikit::kind::slider(bar.vertical)),
         bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
     float start = bar.vertical ? bar.strip.y0 : bar.strip.x0;
     ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -451,7 +451,8 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   ImGui::SetCursorScreenPos(ImVec2(l.widget.x0, l.widget.y0));
   // The canvas is one node to assistive technology, named by what is
   // selected on it.
-  uikit::invisible_button({.name = "canvas", .label = canvas_selection_description(state.ui.language, slot), .role = uikit::AccessRole::canvas},
+  uikit::invisible_button(uikit::made_as({.name = "canvas", .label = canvas_selection_description(state.ui.language, slot)},
+                                         uikit::kind::canvas()),
                           "canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
                               ImGuiButtonFlags_MouseButtonRight);

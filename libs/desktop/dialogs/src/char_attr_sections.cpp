@@ -19,6 +19,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/doc/otf_features.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -425,9 +426,7 @@ void show_stylistic_sets(DialogFrame& frame, std::uint32_t mask, doc::FeatureLis
         if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
         // A toggle named for the set it turns on, pressed while on.
         const bool clicked = uikit::button(
-            {.name = "dialog_otf_ss" + std::to_string(n),
-             .role = uikit::AccessRole::toggle_button,
-             .states = on ? uikit::access_state::checked : std::uint16_t{0}},
+            uikit::made_as({.name = "dialog_otf_ss" + std::to_string(n)}, uikit::kind::toggle(on)),
             uikit::AccessibleName(fmt::format("{} {}", tr(frame, "Stylistic Set"), n)), id.c_str(), ImVec2(28, 20));
         if (on) ImGui::PopStyleColor();
         if (clicked) {

@@ -88,6 +88,8 @@ struct DialogLayoutState {
   // one, widgets keep the place the line gives them.
   int line_depth = 0;
   std::vector<GridLayout> grids;  // innermost last
+  // The label of the row or line being drawn (see say_row_label).
+  std::string row_label;
   // The right ends of the space taken in by the blocks being drawn, and
   // the line depths outside them, innermost last.
   struct Block {
@@ -107,6 +109,14 @@ DialogLayoutState& layout_state() {
 }
 
 std::vector<GridLayout>& grids() { return layout_state().grids; }
+
+// The row's label, once: the first field without a name of its own takes it.
+std::string take_row_label() { return std::exchange(layout_state().row_label, {}); }
+
+// `heard`, or `otherwise` where it has no words.
+std::string heard_or(std::string heard, std::string_view otherwise) {
+  return heard.empty() ? std::string(otherwise) : heard;
+}
 
 // Moves the cursor so that `width` ends at the right edge of the space.
 void place_from_right(float width) {
@@ -281,8 +291,8 @@ void edit_json_number_field(DialogFrame& frame, std::string_view key, float widt
                                {.name = widget_name(key),
                                 .range = uikit::AccessRange{.value = std::clamp(value, least, most), .minimum = least,
                                                             .maximum = most, .step = 1}},
-                               uikit::AccessibleName(label.value_or(std::string_view())), "##" + std::string(key), text,
-                               width))
+                               uikit::AccessibleName(label ? std::string(*label) : take_row_label()),
+                               "##" + std::string(key), text, width))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
@@ -296,7 +306,8 @@ void edit_json_ranged_number_field(DialogFrame& frame, std::string_view key, flo
                                {.name = widget_name(key),
                                 .range = uikit::AccessRange{.value = value, .minimum = minimum, .maximum = maximum,
                                                             .step = 1}},
-                               uikit::AccessibleName(hint), "##" + std::string(key), text, width, hint))
+                               uikit::AccessibleName(heard_or(take_row_label(), hint)), "##" + std::string(key), text,
+                               width, hint))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
@@ -307,7 +318,8 @@ void edit_json_text_field(DialogFrame& frame, std::string_view key, float width,
   if (frame.mirrored && width > 0) place_from_right(width);
   // What it shows, for control clients and assistive technology alike.
   if (kit::input_text_in_place(frame.window, {.name = widget_name(key)},
-                               uikit::AccessibleName(label.value_or(hint)), "##" + std::string(key), text, width, hint))
+                               uikit::AccessibleName(label ? std::string(*label) : heard_or(take_row_label(), hint)),
+                               "##" + std::string(key), text, width, hint))
     frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
@@ -315,7 +327,7 @@ void edit_json_name_field(DialogFrame& frame, std::string_view key, float width,
   const std::string_view language = frame.state.ui.language;
   std::string text(shown_name(language, json_field_text(frame.dialog.fields, key), kind));
   if (frame.mirrored && width > 0) place_from_right(width);
-  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)}, uikit::AccessibleName(std::string_view()),
+  if (kit::input_text_in_place(frame.window, {.name = widget_name(key)}, uikit::AccessibleName(take_row_label()),
                                "##" + std::string(key), text, width))
     frame.dialog.fields.set(std::string(key), std::string(stored_name(language, text.c_str(), kind)));
 }
@@ -489,7 +501,7 @@ void record_painted_face(DialogFrame& frame, std::string_view name, std::string_
 
 bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face) {
   const std::string label(id);
-  const uikit::AccessibleName heard(as.label.value_or(std::string_view()));
+  const uikit::AccessibleName heard(as.label ? std::string(*as.label) : take_row_label());
   if (!dialog_reads_right_to_left(frame))
     return uikit::begin_combo(as, heard, label.c_str(), std::string(face).c_str());
   // The toolkit's box, empty, reflected across its middle: its arrow and
@@ -535,7 +547,7 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
   // However narrow its caller made it, the box shows its value whole.
   ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(frame, face)));
   if (dialog_reads_right_to_left(frame)) return begin_face_combo(frame, {.name = name, .label = named}, label, face);
-  const uikit::AccessibleName heard(named.value_or(std::string_view()));
+  const uikit::AccessibleName heard(named ? std::string(*named) : take_row_label());
   if (!needs_bidi(face)) return uikit::begin_combo({.name = name}, heard, label.c_str(), std::string(face).c_str());
   // What it shows is the face painted over it.
   const bool open = uikit::begin_combo({.name = name, .value = face}, heard, label.c_str(), "");
@@ -656,7 +668,10 @@ bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int column
   return begin_grid(id, columns, frame.mirrored, row_gap, column_gap);
 }
 
+void say_row_label(std::string_view shown) { layout_state().row_label = shown; }
+
 void dialog_grid_row() {
+  say_row_label({});
   if (!grids().empty()) {
     GridLayout& grid = grids().back();
     close_cell(grid);
@@ -718,6 +733,7 @@ void dialog_grid_overflowing(const std::function<void()>& contents) {
 }
 
 void end_dialog_grid() {
+  say_row_label({});
   if (grids().empty()) {
     ImGui::EndTable();
     ImGui::PopStyleVar();

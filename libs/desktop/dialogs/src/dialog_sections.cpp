@@ -111,8 +111,13 @@ bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view e
 
 void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english,
                        const std::function<void()>& field, std::string_view name) {
-  const std::array<std::function<void()>, 2> items = {[&] { dialog_label(frame, english, name); }, field};
+  const std::array<std::function<void()>, 2> items = {[&] {
+                                                         dialog_label(frame, english, name);
+                                                         say_row_label(tr(frame, english));
+                                                       },
+                                                       field};
   dialog_line(frame, id, items);
+  say_row_label({});
 }
 
 void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,
@@ -127,6 +132,7 @@ void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_vie
 void dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name) {
   dialog_grid_cell();
   dialog_label(frame, english, name);
+  say_row_label(tr(frame, english));
   dialog_grid_cell();
 }
 

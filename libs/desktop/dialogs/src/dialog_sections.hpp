@@ -69,7 +69,8 @@ std::optional<std::string> show_entry_choices(DialogFrame& frame, std::string_vi
 bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english);
 
 // A translated label before its field, on a line (mirrored, the label
-// stands right of its field); the label recorded under `name` where given.
+// stands right of its field), the field heard by it where it names nothing
+// itself; the label recorded under `name` where given.
 void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english,
                        const std::function<void()>& field, std::string_view name = {});
 
@@ -79,8 +80,9 @@ void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_vie
                         const std::function<void()>& first_field, std::string_view second_label,
                         const std::function<void()>& second_field, float gap);
 
-// A label cell and a field cell of a grid row; the label recorded under
-// `name` where given.
+// A label cell and a field cell of a grid row, the field heard by the
+// label where it names nothing itself; the label recorded under `name`
+// where given.
 void dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name = {});
 
 }  // namespace qw::desktop

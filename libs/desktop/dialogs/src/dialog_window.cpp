@@ -21,6 +21,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -201,7 +202,7 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   const std::string name = frame.body_label.empty()
                                ? std::string(translate_ui_text(frame.state.ui.language, "Content"))
                                : frame.body_label;
-  uikit::region({.name = "dialog_body", .label = name, .role = uikit::AccessRole::panel});
+  uikit::region(uikit::made_as({.name = "dialog_body", .label = name}, uikit::kind::pane()));
   return changed;
 }
 

@@ -19,6 +19,7 @@
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -77,11 +78,9 @@ void show_align_from_grid(DialogFrame& frame, std::string_view key, std::uint64_
     if (i % 3 != 0) ImGui::SameLine(0, kGap);
     const std::string id = "##ff_align" + std::to_string(i);
     // One of nine, the chosen one checked.
-    if (uikit::invisible_button({.name = "dialog_" + std::string(key) + "_" + std::to_string(i),
-                                 .label = tr(frame, reference_point_name(i)),
-                                 .role = uikit::AccessRole::radio,
-                                 .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
-                                                                      (i == current ? uikit::access_state::checked : 0))},
+    if (uikit::invisible_button(uikit::made_as({.name = "dialog_" + std::string(key) + "_" + std::to_string(i),
+                                                .label = tr(frame, reference_point_name(i))},
+                                               uikit::kind::radio(i == current)),
                                 id.c_str(), ImVec2(kCell, kCell)))
       frame.dialog.fields.set(std::string(key), i);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

@@ -20,6 +20,7 @@
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -90,7 +91,7 @@ void show_scrolling_list(DockFrame& f, const std::string& name, const std::vecto
   const float tall = rows * ImGui::GetTextLineHeight() + std::max(rows - 1, 0.0f) * style.ItemSpacing.y;
   const float height = std::min(std::max(tall, 1.0f), kMenuListHeight);
   const float width = widest + 2 * style.ItemSpacing.x + (tall > kMenuListHeight ? style.ScrollbarSize : 0);
-  if (uikit::begin_child({.name = name, .role = uikit::AccessRole::list}, name.c_str(),
+  if (uikit::begin_child(uikit::made_as({.name = name}, uikit::kind::list()), name.c_str(),
                          ImVec2(std::max(width, 1.0f), height))) {
     mark_scroll_area(f.store());
     body();
@@ -195,10 +196,7 @@ void show_tab_context_menu_popup(DockFrame& f, const std::string& menu, std::str
 // shown, to assistive technology too.
 uikit::Press sense_panel_tab(DockFrame& f, std::string_view panel, DockRect rect, bool active) {
   return uikit::button_at(
-      {.name = "dock.tab." + std::string(panel),
-       .label = f.title(panel),
-       .role = uikit::AccessRole::tab,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable | (active ? uikit::access_state::selected : 0))},
+      uikit::made_as({.name = "dock.tab." + std::string(panel), .label = f.title(panel)}, uikit::kind::tab(active)),
       f.widget("tab", panel), lo(rect), hi(rect), ImGuiButtonFlags_MouseButtonLeft);
 }
 

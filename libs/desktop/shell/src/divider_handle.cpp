@@ -6,6 +6,7 @@
 #include "qw/desktop/shell/dock_geometry.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
@@ -80,8 +81,8 @@ DividerResponse divider_handle(ImDrawList* painter, const DividerSpec& spec) {
                                                static_cast<double>(spec.range->maximum)) -
                                     spec.range->value);
     }
-    uikit::Access access{.role = uikit::AccessRole::separator,
-                         .states = spec.horizontal ? uikit::access_state::horizontal : uikit::access_state::vertical};
+    const uikit::WidgetKind divider = uikit::kind::divider(spec.horizontal);
+    uikit::Access access{.role = divider.role, .states = divider.states};
     if (spec.range) access.range = uikit::AccessRange{spec.range->value, spec.range->minimum, spec.range->maximum, spec.step};
     uikit::describe_item(*store, spec.id, access);
   }

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -207,8 +208,8 @@ bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::stri
   // The toolkit's own entry, named by its words, its check column told as
   // its state.
   const SpokenMenuText spoken = spoken_menu_text(label);
-  const uikit::RecordedAs as{
-      .name = name, .label = spoken.words, .role = uikit::AccessRole::menu_item, .states = spoken.states};
+  const uikit::RecordedAs as =
+      uikit::made_as({.name = name, .label = spoken.words, .states = spoken.states}, uikit::kind::menu_entry());
   const uikit::AccessibleName heard(spoken.words);
   // A direction mark set before the label for the shaped layout is not
   // the toolkit's to draw.

@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/drawn_states.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -90,8 +91,7 @@ WidgetResponse allocate_as(std::string_view id, float width, float height, const
   if (as) {
     recorded.label = as->label;
     recorded.value = as->value;
-    recorded.role = as->role;
-    recorded.states = as->states;
+    recorded = uikit::made_as(recorded, as->kind);
   }
   ImGui::PushID(id.data(), id.data() + id.size());
   const ImGuiButtonFlags buttons = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight;
@@ -241,7 +241,7 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, con
                                  std::optional<std::string_view> value) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id_text(id), width, height,
-                              {.label = heard.words(), .role = uikit::AccessRole::combo_box, .value = value.value_or(text)});
+                              {.label = heard.words(), .kind = uikit::kind::drop_down(false), .value = value.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // A value wider than the face ends with "…" before the chevron, the whole
   // of it in the face's tooltip, where it was cut mid-letter.
@@ -410,15 +410,11 @@ WidgetResponse icon_face_button(uikit::Window& window, std::string_view id, std:
                                 std::optional<bool> on, std::string_view hover_text, float width, float height) {
   const BarColors c = bar_colors(window);
   const bool pressed_in = on.value_or(false);
-  // Named by its tooltip; a toggle checked while on.
-  const std::uint16_t states =
-      !on ? std::uint16_t{0}
-          : static_cast<std::uint16_t>(uikit::access_state::checkable | (pressed_in ? uikit::access_state::checked : 0));
+  // Named by its tooltip; a toggle, checked while on, or a plain button.
   const std::string name = id_text(id);
   WidgetResponse r = allocate(name, width, height,
                               {.label = hover_text.empty() ? std::nullopt : std::optional<std::string_view>(hover_text),
-                               .role = on ? uikit::AccessRole::toggle_button : uikit::AccessRole::button,
-                               .states = states});
+                               .kind = on ? uikit::kind::toggle(pressed_in) : AllocatedAs{}.kind});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImU32 icon_color = c.at(11);
   if (pressed_in) {
@@ -505,7 +501,8 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   const BarColors c = bar_colors(window);
   const uikit::TextFormat format = text_format(11, c.at(7));
   const auto [lines, width, height] = laid_lines_within(window, text, format, room_to_window_end() - 18);
-  const AllocatedAs as{.label = text, .role = uikit::AccessRole::check_box};
+  // A check box by the kind of its button, in the state the click leaves.
+  const AllocatedAs as{.label = text, .kind = {}};
   WidgetResponse r = allocate_as(id_text(id), width + 18, lines.size() > 1 ? std::ceil(height) + 6 : 21, &as, &ticked);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // One line stands in the middle of the row; of two, the box stands

@@ -30,6 +30,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -736,8 +737,7 @@ std::optional<std::uint8_t> reference_point_selector(uikit::Window& window, ImVe
     // Each point named by where it stands, the one in use selected.
     WidgetResponse r = allocate(id, 9, 9,
                                 {.label = translate_ui_text(window_language(window), reference_point_name(i)),
-                                 .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                                                      (i == current ? uikit::access_state::selected : 0))});
+                                 .kind = uikit::kind::choice_button(i == current)});
     if (i == current)
       dl->AddRectFilled(ImVec2(p.x - 3.5f, p.y - 3.5f), ImVec2(p.x + 3.5f, p.y + 3.5f), IM_COL32(255, 255, 255, 255));
     else

@@ -22,6 +22,7 @@
 #include "qw/render/font_preview.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -192,9 +193,7 @@ void picker_header(AppState& state, uikit::Window& window, FontPickerMemory& mem
   const WidgetResponse toggle =
       allocate("font_picker.favorites", toggle_text->width + 14, 22,
                {.label = favourites_label,
-                .role = uikit::AccessRole::check_box,
-                .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
-                                                     (memory.favorites_only ? uikit::access_state::checked : 0)),
+                .kind = uikit::kind::check_box(memory.favorites_only),
                 .value = memory.favorites_only ? "true" : "false"});
   if (memory.favorites_only || toggle.hovered)
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
@@ -279,11 +278,8 @@ void font_row(const RowLook& look, const FontPickerMemory& memory, const FontFam
               float row_width, bool moved, std::vector<std::string>& favorites, RowsAnswer& answer) {
   uikit::push_id(e.family);
   const bool row_clicked = uikit::invisible_button(
-      {.name = "font_picker.row." + e.family,
-       .label = e.family,
-       .role = uikit::AccessRole::list_item,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (memory.highlight == r ? uikit::access_state::selected : 0))},
+      uikit::made_as({.name = "font_picker.row." + e.family, .label = e.family},
+                     uikit::kind::list_row(memory.highlight == r)),
       "##row", ImVec2(row_width, kRowHeight));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bidi_labels.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -68,7 +69,7 @@ void selectable_label(const std::string& name, const uikit::AccessibleName& hear
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     std::string shown = text;
-    uikit::input_text_multiline({.name = name, .role = uikit::AccessRole::label}, heard, id, shown, size,
+    uikit::input_text_multiline(uikit::made_as({.name = name}, uikit::kind::selectable_text()), heard, id, shown, size,
                                 ImGuiInputTextFlags_ReadOnly);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);

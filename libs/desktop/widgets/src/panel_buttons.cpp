@@ -7,6 +7,7 @@
 
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/widgets/bidi_labels.hpp"
@@ -45,7 +46,7 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   ImGui::BeginDisabled(!look.enabled);
   WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name,
                               std::ceil(width) + 2 * look.padding, std::max(kMinButtonHeight, std::ceil(height) + 6),
-                              {.label = look.spoken.empty() ? caption : look.spoken, .states = look.enabled ? std::uint16_t{0} : uikit::access_state::disabled});
+                              {.label = look.spoken.empty() ? caption : look.spoken, .kind = uikit::kind::push_button(look.enabled)});
   ImGui::EndDisabled();
   if (!look.enabled) r.clicked = r.secondary = r.double_clicked = r.held = r.hovered = false;
   ImDrawList* dl = ImGui::GetWindowDrawList();

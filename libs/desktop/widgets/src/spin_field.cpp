@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -522,12 +523,11 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec, const ui
   ImGui::PopID();
   // The whole field, its text and its buttons, is one number field to
   // assistive technology, sensed by its text.
-  uikit::region({.name = spec.id_source,
-                 .label = heard.words(),
-                 .role = uikit::AccessRole::spin_field,
-                 .states = spec.enabled ? std::uint16_t{0} : uikit::access_state::disabled,
-                 .value = text_buf,
-                 .range = spin_access_range(spec)},
+  uikit::region(uikit::made_as({.name = spec.id_source,
+                                .label = heard.words(),
+                                .value = text_buf,
+                                .range = spin_access_range(spec)},
+                               uikit::kind::number_field(spec.enabled)),
                 f.r0, f.r1, f.text_id);
   return out.result();
 }

@@ -30,6 +30,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/shadows.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window_outlines.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -407,7 +408,7 @@ void task_bar_grip(AppState& state, uikit::Window& window, const TaskBarFrame& b
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
   ImGui::PushID(static_cast<int>(bar.grip_id));
   // Dragged, not pressed: it takes the focus and nothing else.
-  uikit::invisible_button({.name = "tb_grip", .role = uikit::AccessRole::label}, "grip", ImVec2(12, 20));
+  uikit::invisible_button(uikit::made_as({.name = "tb_grip"}, uikit::kind::icon_label()), "grip", ImVec2(12, 20));
   const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
   held.held = grip_active;
   const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();

@@ -26,6 +26,7 @@
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/drawn_states.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -157,13 +158,13 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   WidgetResponse on_stroke =
       allocate("proxy_stroke", kProxySquare, kProxySquare,
                {.label = stroke_tip,
-                .states = state.transients.stroke_front ? uikit::access_state::selected : std::uint16_t{0}});
+                .kind = uikit::kind::choice_button(state.transients.stroke_front)});
   control_tooltip(window, stroke_tip, on_stroke.hovered);
   ImGui::SetCursorScreenPos(f0);
   WidgetResponse on_fill =
       allocate("proxy_fill", kProxySquare, kProxySquare,
                {.label = fill_tip,
-                .states = state.transients.stroke_front ? std::uint16_t{0} : uikit::access_state::selected});
+                .kind = uikit::kind::choice_button(!state.transients.stroke_front)});
   control_tooltip(window, fill_tip, on_fill.hovered);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
@@ -199,8 +200,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   WidgetResponse r = allocate(
       id, 24, 24,
       {.label = tooltip.empty() ? std::nullopt : std::optional<std::string_view>(tooltip),
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (selected ? uikit::access_state::selected : 0))});
+       .kind = uikit::kind::choice_button(selected)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
   const ImVec2 h0(centre.x - 14, centre.y - 10), h1(centre.x + 14, centre.y + 10);
@@ -318,7 +318,7 @@ void formatting_buttons(AppState& state, uikit::Window& window, const FooterPlac
     const std::string_view tip =
         tr(state, i == 0 ? "Formatting affects container (J)" : "Formatting affects text (J)");
     WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13,
-                                {.label = tip, .states = active ? uikit::access_state::selected : std::uint16_t{0}});
+                                {.label = tip, .kind = uikit::kind::choice_button(active)});
     if (active) {
       highlight(p.dl, r, p.c);
       uikit::record_drawn_states(fmt::format("proxy_fmt{}", i), uikit::access_state::selected);
@@ -347,7 +347,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
       const std::string_view tip = tr(state, kApplyEntries[i].label);
       WidgetResponse r =
           allocate(fmt::format("proxy_apply{}", i), 18, 18,
-                   {.label = tip, .states = i == active_entry ? uikit::access_state::selected : std::uint16_t{0}});
+                   {.label = tip, .kind = uikit::kind::choice_button(i == active_entry)});
       if (i == active_entry) {
         highlight(p.dl, r, p.c);
         uikit::record_drawn_states(fmt::format("proxy_apply{}", i), uikit::access_state::selected);

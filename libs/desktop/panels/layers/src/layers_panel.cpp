@@ -22,6 +22,7 @@
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/drawn_states.hpp"
 #include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -88,16 +89,14 @@ struct RowToggles {
   std::string_view show, lock;
 };
 
-// A row of the tree of layers and their objects, recorded as `as` says (its
-// name, and its states beyond a tree item's), with its two toggles.
+// A row of the tree of layers and their objects, recorded as `as` says (a
+// tree's row: see uikit::kind::tree_row), with its two toggles.
 RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as, const RowToggles& toggles,
                       bool right_to_left) {
   RowState r;
   r.min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(key(name, id)));
-  uikit::RecordedAs row = as;
-  row.role = uikit::AccessRole::tree_item;
-  uikit::invisible_button(row, "row",
+  uikit::invisible_button(as, "row",
                           ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   ImGui::PopID();
@@ -115,14 +114,9 @@ RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::Reco
   const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
   r.eye_name = base + "eye." + suffix;
   r.lock_name = base + "lock." + suffix;
-  const auto toggle = [](bool on) {
-    return static_cast<std::uint16_t>(uikit::access_state::checkable | (on ? uikit::access_state::checked : 0));
-  };
-  uikit::region({.name = r.eye_name, .label = toggles.show, .role = uikit::AccessRole::toggle_button,
-                 .states = toggle(toggles.visible)},
+  uikit::region(uikit::made_as({.name = r.eye_name, .label = toggles.show}, uikit::kind::toggle(toggles.visible)),
                 r.corner_min(0, 22, r.min.y), r.corner_max(0, 22, r.max.y));
-  uikit::region({.name = r.lock_name, .label = toggles.lock, .role = uikit::AccessRole::toggle_button,
-                 .states = toggle(toggles.locked)},
+  uikit::region(uikit::made_as({.name = r.lock_name, .label = toggles.lock}, uikit::kind::toggle(toggles.locked)),
                 r.corner_min(22, 22, r.min.y), r.corner_max(22, 22, r.max.y));
   return r;
 }
@@ -225,10 +219,9 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
   const bool selected = std::find(f.revealed.begin(), f.revealed.end(), item.id.value) != f.revealed.end();
   const RowState r = allocate_row(
       "item", item.id.value,
-      {.name = "layers.item." + std::to_string(item.id.value),
-       .label = layer_item_label(f.document, item, f.state.ui.language),
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (selected ? uikit::access_state::selected : 0))},
+      uikit::made_as({.name = "layers.item." + std::to_string(item.id.value),
+                      .label = layer_item_label(f.document, item, f.state.ui.language)},
+                     uikit::kind::tree_row(selected)),
       {!item.hidden, item.locked, tr(f.state, "Show"), tr(f.state, "Lock")}, f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (selected) {
@@ -292,11 +285,8 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
   const bool active = layer.id.value == f.active_layer;
   const RowState r = allocate_row(
       "layer", layer.id.value,
-      {.name = "layers.layer." + std::to_string(layer.id.value),
-       .label = layer.name,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable | uikit::access_state::expandable |
-                                            (active ? uikit::access_state::selected : 0) |
-                                            (open ? uikit::access_state::expanded : 0))},
+      uikit::made_as({.name = "layers.layer." + std::to_string(layer.id.value), .label = layer.name},
+                     uikit::kind::tree_row(active, open)),
       {layer.visible, layer.locked, tr(f.state, "Show"), tr(f.state, "Lock")}, f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (active)

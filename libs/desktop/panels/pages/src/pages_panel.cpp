@@ -25,6 +25,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -168,10 +169,8 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   // Named by what it shows, drawn inside it; the parent being edited is the
   // selected one.
   uikit::invisible_button(
-      {.name = "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none")),
-       .role = uikit::AccessRole::list_item,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (parent_editing && entry.prefix ? uikit::access_state::selected : 0))},
+      uikit::made_as({.name = "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none"))},
+                     uikit::kind::list_row(parent_editing && entry.prefix)),
       "parent", ImVec2(width, 29));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 max = ImGui::GetItemRectMax();
@@ -223,11 +222,8 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
   const bool is_current = p == pass.current && !pass.parent_editing;
   const std::string number = page_label(state, document, p);
   uikit::invisible_button(
-      {.name = "pages.page." + std::to_string(p),
-       .label = std::string(tr(state, "Page")) + " " + number,
-       .role = uikit::AccessRole::list_item,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (is_current ? uikit::access_state::selected : 0))},
+      uikit::made_as({.name = "pages.page." + std::to_string(p), .label = std::string(tr(state, "Page")) + " " + number},
+                     uikit::kind::list_row(is_current)),
       "page", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
       ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const bool clicked = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&

@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/geom_color.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -148,10 +149,7 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
   row.at(x, 0, width);
   // A drop-down showing its value as a picture, named for what it sets.
   WidgetResponse b = allocate(id, width, kRow,
-                              {.label = label,
-                               .role = uikit::AccessRole::combo_box,
-                               .states = ImGui::IsPopupOpen(popup.c_str()) ? uikit::access_state::expanded
-                                                                           : std::uint16_t{0}});
+                              {.label = label, .kind = uikit::kind::drop_down(ImGui::IsPopupOpen(popup.c_str()))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The chevron at the box's far end, as on the drop-down faces: the left
   // one in a mirrored row.

@@ -22,6 +22,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -224,7 +225,7 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     // The icon stands for the field's label: a label showing its tooltip,
     // and the field named by it.
     const std::string_view label = tr(state, r.label);
-    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17, {.label = label, .role = uikit::AccessRole::label});
+    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17, {.label = label, .kind = uikit::kind::icon_label()});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
     control_tooltip(window, label, icon.hovered);
     const float field = r.x > 0 ? second_field : first_field;

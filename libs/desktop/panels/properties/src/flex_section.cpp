@@ -16,6 +16,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -235,7 +236,7 @@ void flex_size_row(AppState& state, uikit::Window& window, const std::optional<d
 // The face shows its value as an icon: named for what it sets.
 WidgetResponse justify_face(uikit::Window& window, const char* icon, std::string_view label) {
   const BarColors c = bar_colors(window);
-  const WidgetResponse r = allocate("flex_justify", 58, 21, {.label = label, .role = uikit::AccessRole::combo_box});
+  const WidgetResponse r = allocate("flex_justify", 58, 21, {.label = label, .kind = uikit::kind::drop_down(false)});
   const bool mirrored = face_mirrored(window);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float split = mirrored ? r.min.x + 18 : r.max.x - 18;
@@ -324,7 +325,7 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     block.at(p.dx, p.dy + 2, 17);
     // The icon, which shows its tooltip, is the label that names the field.
     const std::string_view tip = tr(state, p.tip);
-    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17, {.label = tip, .role = uikit::AccessRole::label});
+    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17, {.label = tip, .kind = uikit::kind::icon_label()});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
     control_tooltip(window, tip, icon.hovered);
     block.at(p.dx + 20, p.dy, places.spacing_field);
@@ -361,7 +362,7 @@ void flex_spacing_block(AppState& state, uikit::Window& window, const std::optio
     const float y = narrow ? 104 + static_cast<float>(i) * 26 : 52;
     block.at(g.dx, y + 2, 17);
     const std::string_view tip = tr(state, g.tip);
-    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17, {.label = tip, .role = uikit::AccessRole::label});
+    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17, {.label = tip, .kind = uikit::kind::icon_label()});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
     control_tooltip(window, tip, icon.hovered);
     block.at(g.dx + 20, y, places.spacing_field);

@@ -21,6 +21,7 @@
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -74,12 +75,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
         ImGui::SetCursorScreenPos(ImVec2(rect.min_x, rect.min_y));
         const std::string id = "docktab_" + std::string(tab.id);
         // Named to assistive technology as shown.
-        if (uikit::invisible_button({.name = id,
-                                     .label = tabs[i].label,
-                                     .role = uikit::AccessRole::tab,
-                                     .states = static_cast<std::uint16_t>(
-                                         uikit::access_state::selectable |
-                                         (tabs[i].active ? uikit::access_state::selected : 0))},
+        if (uikit::invisible_button(uikit::made_as({.name = id, .label = tabs[i].label}, uikit::kind::tab(tabs[i].active)),
                                     id.c_str(), ImVec2(rect.width(), rect.height())))
           state.ui.dock_tab = std::string(tab.id);
         hand_to_dock(state, window, tab.id, ImVec2(rect.min_x, rect.min_y), ImVec2(rect.max_x, rect.max_y), column,
@@ -134,10 +130,8 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
       // A selectable button named by its panel's title, selected while
       // the panel is open.
       const bool clicked = uikit::invisible_button(
-          {.name = "icon_" + id,
-           .label = tr(state, info->title),
-           .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                                (is_open(state.ui, id) ? uikit::access_state::selected : 0))},
+          uikit::made_as({.name = "icon_" + id, .label = tr(state, info->title)},
+                         uikit::kind::choice_button(is_open(state.ui, id))),
           "row", ImVec2(width, 26));
       const bool hovered = ImGui::IsItemHovered();
       ImGui::PopID();

@@ -24,6 +24,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -156,7 +157,7 @@ void draw_flyout_body(AppState& state, uikit::Window& window, const FlyoutFrame&
   // 24 points, the panel floats near the pointer.
   ImGui::SetCursorScreenPos(ImVec2(mirrored ? head.x + 46 : head.x, head.y));
   // Dragged, not pressed: a label of the panel's title that takes the focus.
-  uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
+  uikit::invisible_button(uikit::made_as({.name = "flyhead", .label = title}, uikit::kind::icon_label()), "flyhead",
                           ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
   // Clicked, the header takes the arrow keys as a floating window's grip
   // does: the first one floats the panel 8 points off where the flyout

@@ -22,6 +22,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -116,10 +117,7 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   // is the selected one.
   const bool is_current = current.name && *current.name == name;
   uikit::invisible_button(
-      {.name = std::string(paragraph ? "pstyle." : "cstyle.") + name,
-       .role = uikit::AccessRole::list_item,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (is_current ? uikit::access_state::selected : 0))},
+      uikit::made_as({.name = std::string(paragraph ? "pstyle." : "cstyle.") + name}, uikit::kind::list_row(is_current)),
       "row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 22),
       ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const ImVec2 max = ImGui::GetItemRectMax();

@@ -24,6 +24,7 @@
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -69,7 +70,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
   const std::string_view shown = shown_name(state.ui.language, name, NameList::kSwatches);
   const std::string label = fmt::format("{}: {}", side, shown);
   const WidgetResponse r =
-      allocate(id, 22, 22, {.label = label, .states = front ? uikit::access_state::selected : std::uint16_t{0}});
+      allocate(id, 22, 22, {.label = label, .kind = uikit::kind::choice_button(front)});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   paint_swatch_chip(painter, document, name, ImVec2(r.min.x + 2, r.min.y + 2), ImVec2(r.max.x - 2, r.max.y - 2));
   if (front)
@@ -165,11 +166,12 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   // To assistive technology the strip reads and takes the channel as its
   // field shows it (0 to 100 %, or 0 to 255).
   const double shown_value = std::clamp(static_cast<double>(values[row.channel]), 0.0, 1.0) * row.scale;
-  uikit::invisible_button({.name = std::string("color_strip_") + row.letter,
-                           .label = name,
-                           .role = uikit::AccessRole::slider,
-                           .range = uikit::AccessRange{.value = shown_value, .minimum = 0, .maximum = row.scale, .step = 1}},
-                          "strip", ImVec2(w, h));
+  uikit::invisible_button(
+      uikit::made_as({.name = std::string("color_strip_") + row.letter,
+                      .label = name,
+                      .range = uikit::AccessRange{.value = shown_value, .minimum = 0, .maximum = row.scale, .step = 1}},
+                     uikit::kind::slider(false)),
+      "strip", ImVec2(w, h));
   for (const uikit::AccessRequest& r : uikit::take_access_requests(window.widget_store(), ImGui::GetID("strip"))) {
     const double to = r.action == uikit::AccessAction::increment   ? shown_value + 1
                       : r.action == uikit::AccessAction::decrement ? shown_value - 1

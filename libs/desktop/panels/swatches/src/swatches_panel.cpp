@@ -23,6 +23,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -141,9 +142,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   const WidgetResponse r = allocate(
       "swatch_row:" + swatch.name, width, 22,
       {.label = std::string(shown_name(state.ui.language, swatch.name, NameList::kSwatches)),
-       .role = uikit::AccessRole::list_item,
-       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (selected ? uikit::access_state::selected : 0))});
+       .kind = uikit::kind::list_row(selected)});
   // Rows scrolled out of sight take their place and nothing more: a long
   // list would otherwise lay out every name each frame.
   if (!ImGui::IsRectVisible(r.min, r.max)) {

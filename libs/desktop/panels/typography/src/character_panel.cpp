@@ -21,6 +21,7 @@
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/drawn_states.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -59,10 +60,7 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
                    const std::string& tooltip, LetterFace face = LetterFace::regular) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id, 24, 22,
-                              {.label = name,
-                               .role = uikit::AccessRole::toggle_button,
-                               .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
-                                                                    (on ? uikit::access_state::checked : 0))});
+                              {.label = name, .kind = uikit::kind::toggle(on)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (on) {
     dl->AddRectFilled(r.min, r.max, c.at(24), 3);

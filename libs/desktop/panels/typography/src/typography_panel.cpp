@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 #include "qw/uikit/window.hpp"
 #include "text_slant.hpp"
 
@@ -91,7 +92,8 @@ std::optional<bool> opentype_feature_row(const AppState& state, uikit::Window& w
                         : s.applied == FeatureAmount::some ? TickLook::mixed
                                                            : TickLook::empty;
   WidgetResponse r = allocate(id, laid->width + 22, 21,
-                              {.label = label, .role = uikit::AccessRole::check_box, .states = tick_states(look)});
+                              {.label = label,
+                               .kind = uikit::kind::check_box(look == TickLook::ticked, look == TickLook::mixed)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;

@@ -149,6 +149,10 @@ bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int column
 // The same with its own gaps between columns and between rows.
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns, float column_gap, float row_gap);
 void dialog_grid_row();
+// The label of the grid row or the label line being drawn, as it is shown:
+// the name its field is heard by where the field is given none of its own
+// (the editors here take it). A row, a line or the grid ends it.
+void say_row_label(std::string_view shown);
 // The next cell of the row; past the last column, the first of a new row.
 void dialog_grid_cell();
 // Ends the current row's last cell: a row drawn inside a list clipper ends

@@ -22,6 +22,7 @@
 #include "qw/images/image.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widget_kinds.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -57,12 +58,11 @@ struct WidgetResponse {
 
 // What a widget made on an allocated place is to assistive technology,
 // said where it is made: its name (the tooltip of an icon, the caption
-// painted on it), its role, its states beyond those the toolkit knows and
-// what it shows.
+// painted on it), what kind of widget it is (a button unless said: see
+// qw/uikit/widget_kinds.hpp) and what it shows.
 struct AllocatedAs {
   std::optional<std::string_view> label;
-  uikit::AccessRole role = uikit::AccessRole::button;
-  std::uint16_t states = 0;
+  uikit::WidgetKind kind = {uikit::AccessRole::button, 0};
   std::optional<std::string_view> value;
 };
 
