@@ -30,6 +30,16 @@ void note_failed_member(const std::string& key) {
 
 }  // namespace
 
+std::vector<std::string> take_failed_members() {
+  if (!failure_unwinding) return {};
+  return failed_members;
+}
+
+void hand_on_failed_members(std::vector<std::string> members) {
+  failed_members = std::move(members);
+  failure_unwinding = true;
+}
+
 std::string failed_member_path() {
   if (!failure_unwinding) return {};
   std::string out;

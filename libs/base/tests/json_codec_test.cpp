@@ -483,10 +483,13 @@ TEST(JsonCodecRecord, ListsReadOnThreadsKeepTheirOrderAndTheFirstError) {
     }
   }
   // Two bad elements far apart: the earlier one is reported, however the
-  // threads met them.
-  for (int round = 0; round < 20; ++round)
+  // threads met them, with the member it failed in, whichever thread read
+  // it.
+  for (int round = 0; round < 20; ++round) {
     EXPECT_EQ(read_error<std::vector<Mark>>(text(200, {150, 37})),
               "invalid type: integer `37`, expected a string");
+    EXPECT_EQ(failed_member_path(), "name");
+  }
 }
 
 // The same record, written on several threads in lists and in turn.

@@ -136,6 +136,7 @@
 #include <vector>
 
 #include "qw/base/fault.hpp"
+#include "qw/base/json_failed_member.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
 #include "qw/base/jobs.hpp"
@@ -496,13 +497,20 @@ struct Codec<std::vector<T>> {
       if (a->size() >= kElementsOnThreads) {
         std::vector<T> list(a->size());
         std::vector<std::optional<Error>> failed(a->size());
+        std::vector<std::vector<std::string>> failed_members(a->size());
         // The values are let go of on this thread, later: the memory the
         // parser took is handed back most cheaply by the thread that took it.
         run_on_threads(a->size(), [&](std::size_t i) {
-          if (auto s = Codec<T>::read((*a)[i], list[i], ctx); !s) failed[i] = s.error();
+          if (auto s = Codec<T>::read((*a)[i], list[i], ctx); !s) {
+            failed[i] = s.error();
+            failed_members[i] = take_failed_members();
+          }
         });
-        for (std::optional<Error>& e : failed)
-          if (e) return std::unexpected(std::move(*e));
+        for (std::size_t i = 0; i < failed.size(); ++i)
+          if (failed[i]) {
+            hand_on_failed_members(std::move(failed_members[i]));
+            return std::unexpected(std::move(*failed[i]));
+          }
         out = std::move(list);
         return detail::ok();
       }

@@ -5,6 +5,7 @@
 // which names only what was found and what was expected. Kept for the
 // thread that read, by the records read from a value tree.
 #include <string>
+#include <vector>
 
 namespace qw::json {
 
@@ -13,5 +14,12 @@ namespace qw::json {
 // not counted); empty when a member was read since, or when the failure
 // named no member (a record whose own member is missing says so itself).
 std::string failed_member_path();
+
+// The members of the failure this thread is handing out, innermost first,
+// for a reading that ran on another thread: a list read on threads takes
+// them where an element failed and hands them on where it returns that
+// element's error, so the path names the member wherever the element ran.
+std::vector<std::string> take_failed_members();
+void hand_on_failed_members(std::vector<std::string> members);
 
 }  // namespace qw::json
