@@ -82,6 +82,6 @@ qpdf --check flow.pdf >/dev/null 2>&1
 check "threads: qpdf --check" test $? -eq 0
 
 "$cli" run --sample --cmd 'endnote.edit={"id":1}' --export bad.pdf >out 2>err
-check "endnote.edit without story: message" grep -qF 'invalid parameters for `endnote.edit`: `story` required' err
+check "endnote.edit without story: message" grep -qF 'invalid parameters for `endnote`: `story` required' err
 check "endnote.edit without story: no PDF" test ! -e bad.pdf
 finish

@@ -760,25 +760,6 @@ CommandResult run_handler(Engine& engine, const CommandDescriptor& row, const js
   return row.run ? row.run(engine, DeclaredView(handed)) : CommandResult(fail(CommandError::message("command has no handler")));
 }
 
-// A refusal names the command that ran, also where its handler hands on
-// the refusal of a command it runs as a step (Duplicate's move) or of a
-// reader it shares with other commands (a linked story's parent found
-// gone while story.updateLink runs).
-void name_the_command_run(std::string_view id, CommandResult& result) {
-  if (result) return;
-  CommandError& error = result.error();
-  switch (error.kind) {
-    case CommandError::Kind::NotAvailable:
-    case CommandError::Kind::InvalidParams:
-    case CommandError::Kind::Internal:
-      if (error.id != id) error.id = std::string(id);
-      break;
-    case CommandError::Kind::UnknownCommand:
-    case CommandError::Kind::NoActiveDocument:
-    case CommandError::Kind::Message: break;
-  }
-}
-
 // What the handler's answer is held to, each turning it into a refusal
 // (with what the handler did taken back by the guard): the missing
 // parameter's own refusal kept, a parameter fault noted while it ran, the
@@ -912,7 +893,6 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   RunStart start = note_run_start(engine, gate);
   CommandResult result = run_handler(engine, *row, handed);
-  name_the_command_run(id, result);
   if (settle_answer(engine, *row, id, missing, faults, call, start, result)) return result;
   record_run(engine, *row, id, params, handed, gate, state_changing, start, result);
   return result;

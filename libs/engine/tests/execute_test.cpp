@@ -57,8 +57,8 @@ CommandResult refuse(Engine& e, const engine::DeclaredView&) {
 }
 
 // Renames the document and selects, then runs a command that refuses, and
-// refuses with its words (in its own name, which the gate gives it): as a
-// table drag places the caret and then fails to extend the selection.
+// refuses with its words: as a table drag places the caret and then fails
+// to extend the selection.
 CommandResult rename_then_refuse(Engine& e, const engine::DeclaredView& p) {
   if (auto renamed = execute_command(e, "doc.rename", p.call()); !renamed) return renamed;
   if (auto selected = execute_command(e, "doc.select", json::Value::object({{"id", 7}})); !selected) return selected;
@@ -140,8 +140,7 @@ TEST(Execute, UndoOnlyWhenDocumentIdentityChanges) {
 
 // A refused command changes no document, also when what changed it was a
 // command it ran: the document, the selection, the undo list and the
-// journal are as they were. The refusal names the command that ran, not
-// the one it handed on.
+// journal are as they were.
 TEST(Execute, ARefusalLeavesNoChangeMadeOnTheWay) {
   Engine e = engine_with_document();
   const DocumentRef before = e.slots[0].document;
@@ -150,7 +149,7 @@ TEST(Execute, ARefusalLeavesNoChangeMadeOnTheWay) {
   const std::size_t journal = e.journal.size();
   auto r = execute_command(e, "doc.renameThenRefuse", json::Value::object({{"title", "changed"}}));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), "invalid parameters for `doc.renameThenRefuse`: `x` required");
+  EXPECT_EQ(r.error().display(), "invalid parameters for `doc.refuse`: `x` required");
   EXPECT_EQ(e.slots[0].document.get(), before.get());
   EXPECT_EQ(e.slots[0].selection, selection);
   EXPECT_EQ(e.slots[0].generation, generation);

@@ -456,7 +456,7 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
       // The spread reader's own errors name the parameter, and come before
       // the text is checked.
       {"edit.paste", json::Value::object({{"text", "\uE00A"}, {"spread", "a"}}), false,
-       "invalid parameters for `edit.paste`: `spread` must be a non-negative integer"},
+       "invalid parameters for `spread`: `spread` must be a non-negative integer"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", "\uE00A\uE010"}}), true, "the clipboard holds no text"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", ""}}), true, "the clipboard holds no text"},
       {"edit.pasteInPlace", json::Value::empty_object(), false, "clipboard is empty"},

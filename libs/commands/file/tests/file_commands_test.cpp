@@ -89,7 +89,7 @@ TEST_F(FileCommands, PlaceStylesListsWhatAFileBringsAndWhatClashes) {
   ASSERT_TRUE(unnamed) << unnamed.error().display();
   auto missing = run("place.styles");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().display(), "invalid parameters for `place.styles`: missing `path` or `base64`");
+  EXPECT_EQ(missing.error().display(), "invalid parameters for `place`: missing `path` or `base64`");
 }
 
 TEST_F(FileCommands, Presets) {

@@ -395,7 +395,7 @@ TEST_F(PlaceGraphics, PlaceLoadRefusesAKeyItDoesNotTakeByName) {
        "invalid parameters for `place.load`: unknown parameter `Path` (path, base64, name)"},
       {json::Value::object({{"base64", "iVBO"}, {"nam", "photo.png"}}),
        "invalid parameters for `place.load`: unknown parameter `nam` (path, base64, name)"},
-      {json::Value::empty_object(), "invalid parameters for `place.load`: missing `path` or `base64`"},
+      {json::Value::empty_object(), "invalid parameters for `place`: missing `path` or `base64`"},
   };
   const std::size_t assets = document().assets.size();
   for (const Case& c : cases) {

@@ -81,7 +81,7 @@ TEST_F(RecoveryCommands, FolderFromParametersOrTheSession) {
   for (const char* id : {"file.recovery.list", "file.recovery.save", "file.recovery.open"}) {
     auto r = engine::execute_command(e, id, json::Value::empty_object());
     ASSERT_FALSE(r) << id;
-    EXPECT_EQ(r.error().display(), fmt::format("invalid parameters for `{}`: no recovery folder (give `dir`)", id)) << id;
+    EXPECT_EQ(r.error().display(), "invalid parameters for `file.recovery`: no recovery folder (give `dir`)") << id;
     auto wrong = engine::execute_command(e, id, json::Value::object({{"dir", 4}}));
     ASSERT_FALSE(wrong) << id;
     EXPECT_EQ(wrong.error().display(), fmt::format("invalid parameters for `{}`: `dir` must be a string", id)) << id;

@@ -180,7 +180,7 @@ TEST(Links, GraphicRelinkUpdateAndEmbed) {
   EXPECT_EQ(f.run("links.update", R"({"asset":7})"), R"({"updated":0})");
   const std::string bad = f.file("bad.png", "not a picture");
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"asset":7,"path":"{}"}})", bad)),
-            fmt::format("invalid parameters for `links.relink`: {}: unsupported or corrupt image", bad));
+            fmt::format("invalid parameters for `links`: {}: unsupported or corrupt image", bad));
 
   // The file gains bytes (a trailing chunk-free tail still measures): reloaded.
   f.file("photo.png", kPng + std::string(4, '\0'));
@@ -500,7 +500,7 @@ TEST(Links, UpdateReadsEveryFileBeforeChangingAny) {
   f.file("p3.png", kPng + "3");
   const doc::Document* before = &f.doc();
   EXPECT_EQ(f.run("links.update"),
-            fmt::format("invalid parameters for `links.update`: {}: unsupported or corrupt image", (f.dir / "p2.png").string()));
+            fmt::format("invalid parameters for `links`: {}: unsupported or corrupt image", (f.dir / "p2.png").string()));
   EXPECT_EQ(&f.doc(), before);
   f.file("p2.png", kPng + "2");
   EXPECT_EQ(f.run("links.update"), R"({"updated":3,"warnings":[]})");

@@ -223,9 +223,9 @@ TEST(Toc, RefusalsLeaveTheDocument) {
   for (int i = 0; i < 65; ++i) many += i ? ",\"Head\"" : "\"Head\"";
   EXPECT_EQ(f.run("toc.generate", many + "]}"), invalid("at most 64 styles"));
   EXPECT_TRUE(f.run("toc.generate", R"({"entries":"Head"})").starts_with("invalid parameters for `toc.generate`: "));
-  // The listing's refusal of the same checks is its own.
+  // The entry checks name "toc.generate" also for the listing.
   EXPECT_EQ(f.run("toc.entries", R"({"entries":[]})"), "[]");
-  EXPECT_EQ(f.run("toc.entries", R"({"styles":"x"})"), "invalid parameters for `toc.entries`: give `entries` or `styles`");
+  EXPECT_EQ(f.run("toc.entries", R"({"styles":"x"})"), invalid("give `entries` or `styles`"));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(Anchored, RefusedInsertions) {
   expect_refused_unchanged(f, "anchored.insert", R"({"ids":[]})",
                            p + "give `story` or place the insertion point in story text");
   expect_refused_unchanged(f, "anchored.insert", fmt::format(R"({{"ids":[],"story":{},"align":"middle","position":"aboveLine"}})", s.value),
-                           "invalid parameters for `anchored.insert`: unknown align `middle`");
+                           "invalid parameters for `anchored`: unknown align `middle`");
 }
 
 TEST(Anchored, OptionsTakeTheObjectAfterTheCaret) {
@@ -103,17 +103,17 @@ TEST(Anchored, OptionsTakeTheObjectAfterTheCaret) {
   const std::string p = "invalid parameters for `";
   expect_refused_unchanged(f, "anchored.options",
                            fmt::format(R"({{"story":{},"index":0,"position":"custom","xRelative":"page"}})", s.value),
-                           p + "anchored.options`: `xRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge");
+                           p + "anchored`: `xRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge");
   // A reference or an alignment the position does not read is refused all
   // the same, where it was taken as done.
   expect_refused_unchanged(f, "anchored.options",
                            fmt::format(R"({{"story":{},"index":0,"position":"inline","yRelative":"page"}})", s.value),
-                           p + "anchored.options`: `yRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge");
+                           p + "anchored`: `yRelative`: anchor|textFrame|columnEdge|pageMargin|pageEdge");
   expect_refused_unchanged(f, "anchored.options",
                            fmt::format(R"({{"story":{},"index":0,"position":"custom","align":"middle"}})", s.value),
-                           p + "anchored.options`: unknown align `middle`");
+                           p + "anchored`: unknown align `middle`");
   expect_refused_unchanged(f, "anchored.options", fmt::format(R"({{"story":{},"index":0,"position":"floating"}})", s.value),
-                           p + "anchored.options`: unknown position `floating`");
+                           p + "anchored`: unknown position `floating`");
   expect_refused_unchanged(f, "anchored.options", fmt::format(R"({{"story":{},"index":5}})", s.value),
                            p + "anchored.options`: no such anchored object");
   f.slot().selection.text = engine::TextCaret{s, 0, 0, std::nullopt, std::nullopt};

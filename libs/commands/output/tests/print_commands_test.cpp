@@ -130,7 +130,7 @@ TEST_F(PrintCommands, SubmitsThePdfOrReportsTheSpooler) {
        "invalid parameters for `file.print`: the print spooler is not available: No such file or directory (os error 2)"},
       {"nothing selected", "/usr/bin/touch \"$D/ran\"", R"({"pages": []})", "nothing to export (no pages selected)"},
       {"bad range", "/usr/bin/touch \"$D/ran\"", R"({"pages": "3-1"})",
-       "invalid parameters for `file.print`: bad page range `3-1`"},
+       "invalid parameters for `file.exportPdf`: bad page range `3-1`"},
   };
   for (const Case& c : cases) {
     fs::remove(dir_ / "lp");

@@ -47,6 +47,7 @@ TEST(RefusalTexts, NameTheParameterAndCutLongValues) {
   }
 }
 
+
 // A word that names none of what a parameter takes is refused before the
 // command runs, in the command's words or as the readers of records word a
 // name that is no variant, whatever the targets are.
@@ -84,43 +85,6 @@ TEST(RefusalTexts, AWordThatNamesNoneIsRefusedInItsCommandsWords) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), fmt::format("invalid parameters for `{}`: {}", c.id, c.error));
     EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
-  }
-}
-
-// A refusal names the command that ran, also where it comes from a reader
-// the command shares with others or from a command it runs as a step.
-TEST(RefusalTexts, NameTheCommandThatRan) {
-  engine::Engine engine = make_engine();
-  ASSERT_TRUE(engine::execute_command(engine, "file.new", json::Value::empty_object()));
-  // A linked story whose parent went with its frame.
-  auto parent = engine::execute_command(
-      engine, "frame.create", json::parse(R"({"rect": [50, 50, 300, 300], "content": "text", "text": "Parent"})").value());
-  ASSERT_TRUE(parent);
-  const std::uint64_t parent_frame = *(*parent)["id"].get_u64(), parent_story = *(*parent)["story"].get_u64();
-  auto child = engine::execute_command(
-      engine, "story.placeAndLink",
-      json::Value::object({{"story", parent_story}, {"rect", json::parse("[320, 50, 560, 300]").value()}}));
-  ASSERT_TRUE(child);
-  const std::uint64_t child_story = *(*child)["story"].get_u64();
-  ASSERT_TRUE(engine::execute_command(engine, "selection.set",
-                                      json::Value::object({{"ids", json::Value::array({parent_frame})}})));
-  ASSERT_TRUE(engine::execute_command(engine, "edit.clear", json::Value::empty_object()));
-  struct Case {
-    std::string_view id;
-    json::Value params;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"story.updateLink", json::Value::object({{"story", child_story}}),
-       fmt::format("invalid parameters for `story.updateLink`: no story {}", parent_story)},
-      {"find.next", json::Value::empty_object(), "invalid parameters for `find.next`: missing `find`"},
-      {"place.styles", json::Value::empty_object(), "invalid parameters for `place.styles`: missing `path` or `base64`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.id));
-    auto r = engine::execute_command(engine, c.id, c.params);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), c.error);
   }
 }
 

@@ -250,7 +250,7 @@ TEST(RequiredParams, LeftOutNamesAndPathsOfTheirOwn) {
 
   auto unsaved = engine::execute_command(s.engine, "file.saveAs", json::Value::empty_object());
   ASSERT_FALSE(unsaved);
-  EXPECT_EQ(unsaved.error().display(), "invalid parameters for `file.saveAs`: missing `path` (document has never been saved)");
+  EXPECT_EQ(unsaved.error().display(), "invalid parameters for `file.save`: missing `path` (document has never been saved)");
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("qw-save-as-" + std::to_string(::getpid()) + ".quirewright");
   s.run_ok("file.saveAs", fmt::format(R"({{"path": "{}"}})", file.string()));

@@ -344,12 +344,12 @@ TEST_F(TableBodies, MovingRowsAndColumns) {
   const RefusedCase refused[] = {
       {"table.moveRow", json::Value::object({{"to", "1"}}),
        "invalid parameters for `table.moveRow`: `to` must be an integer"},
-      {"table.moveRow", json::Value::object({{"to", 3}}), "invalid parameters for `table.moveRow`: no such row"},
+      {"table.moveRow", json::Value::object({{"to", 3}}), "invalid parameters for `table.move`: no such row"},
       {"table.moveRow", json::Value::object({{"to", -5}}),
        "invalid parameters for `table.moveRow`: `to` must be at least 0, not -5"},
       {"table.moveRow", json::Value::object({{"from", -1}, {"to", 1}}),
        "invalid parameters for `table.moveRow`: `from` must be at least 0, not -1"},
-      {"table.moveColumn", json::Value::object({{"to", 2}}), "invalid parameters for `table.moveColumn`: no such column"},
+      {"table.moveColumn", json::Value::object({{"to", 2}}), "invalid parameters for `table.move`: no such column"},
   };
   expect_refused(refused);
 }

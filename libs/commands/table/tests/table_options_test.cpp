@@ -318,7 +318,7 @@ TEST_F(TableGraphic, ImageFittedAndCentredInTheCellsInnerBox) {
       {"table.placeGraphic",
        json::Value::object({{"base64", engine::encode_base64(std::string("not an image"))}, {"name", "x.png"}}),
        "invalid parameters for `table.placeGraphic`: unsupported or corrupt image"},
-      {"table.placeGraphic", json::Value::empty_object(), "invalid parameters for `table.placeGraphic`: missing `path` or `base64`"},
+      {"table.placeGraphic", json::Value::empty_object(), "invalid parameters for `place`: missing `path` or `base64`"},
       // A fit is one of its words: "Fill" is refused, where it fitted
       // proportionally.
       {"table.placeGraphic", json::Value::object({{"base64", engine::encode_base64(svg)}, {"name", "wide.svg"}, {"fit", "Fill"}}),

@@ -143,7 +143,7 @@ TEST_F(LinkFixture, Refusals) {
   // The parent removed: naming the child fails, updating all skips it.
   const_cast<doc::Document&>(*slot().document).stories.erase(StoryId{1});
   EXPECT_EQ(ok("story.updateLink"), q({{"updated", 0}}));
-  const std::string no_parent = "invalid parameters for `story.updateLink`: no story 1";
+  const std::string no_parent = "invalid parameters for `story.link`: no story 1";
   const RefusedCase cases[] = {
       {"story.updateLink", q({{"story", child}}), no_parent},
       {"story.placeAndLink", q({{"rect", json::Value::array({0, 0, 1, 1})}}),

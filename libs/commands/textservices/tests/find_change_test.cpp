@@ -221,8 +221,8 @@ TEST_F(ChangeFixture, RefusalsChangeNothing) {
        "invalid parameters for `find.change`: "},
       {"find.change", q({{"find", "a"}, {"change", "b"}, {"attrs", q({{"fill", "Nope"}})}}),
        "invalid parameters for `find.change`: `attrs.fill`: no swatch `Nope`"},
-      {"find.change", q({{"change", "a"}}), "invalid parameters for `find.change`: missing `find`"},
-      {"find.next", q({{"find", "("}, {"grep", true}}), "invalid parameters for `find.next`: bad GREP"},
+      {"find.change", q({{"change", "a"}}), "invalid parameters for `find`: missing `find`"},
+      {"find.next", q({{"find", "("}, {"grep", true}}), "invalid parameters for `find`: bad GREP"},
   };
   expect_refused(cases);
 }

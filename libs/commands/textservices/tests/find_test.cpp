@@ -141,8 +141,10 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
     const engine::SearchQuery before = engine_.find_state ? engine_.find_state->query : engine::SearchQuery{};
     auto r = find(c.params);
     ASSERT_FALSE(r);
-    // Refused by the command itself or by the search, in the command's name.
-    EXPECT_EQ(r.error().display(), "invalid parameters for `find.find`: " + c.message);
+    // A wrong type is refused by the command itself, the others by the search.
+    EXPECT_EQ(r.error().display(),
+              (c.message.starts_with("`") ? "invalid parameters for `find.find`: " : "invalid parameters for `find`: ") +
+                  c.message);
     EXPECT_EQ(slot().document.get(), document.get());
     EXPECT_EQ(slot().selection, selection);
     if (!c.cells) {
@@ -153,14 +155,14 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
   slot().selection = {};
   auto r = find(q({{"find", "a"}, {"scope", "selection"}}));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), "invalid parameters for `find.find`: no text selected");
+  EXPECT_EQ(r.error().display(), "invalid parameters for `find`: no text selected");
 }
 
 TEST_F(FindFixture, RunawayPatternsGiveUpWithBadGrep) {
   open({std::string(60, 'a') + "b"});
   auto r = find(q({{"find", "(a+)+$"}, {"grep", true}}));
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().display().starts_with("invalid parameters for `find.find`: bad GREP: ")) << r.error().display();
+  EXPECT_TRUE(r.error().display().starts_with("invalid parameters for `find`: bad GREP: ")) << r.error().display();
   EXPECT_FALSE(engine_.find_state);
 }
 

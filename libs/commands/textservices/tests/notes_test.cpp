@@ -197,8 +197,8 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
   ASSERT_EQ(g.run("endnote.delete", R"({"story":2,"id":1})"), "null");
   EXPECT_EQ(g.story(2).text, "first");
   expect_refused(g, {
-                        {"endnote.edit", R"({"id":1})", invalid("endnote.edit", "`story` required")},
-                        {"endnote.delete", R"({"story":1})", invalid("endnote.delete", "`id` required")},
+                        {"endnote.edit", R"({"id":1})", invalid("endnote", "`story` required")},
+                        {"endnote.delete", R"({"story":1})", invalid("endnote", "`id` required")},
                         {"endnote.edit", R"({"story":7,"id":1,"text":"x"})", invalid("endnote.edit", "no such story")},
                         {"endnote.delete", R"({"story":2,"id":1})", invalid("endnote.delete", "no endnote 1")},
                     });
@@ -237,8 +237,8 @@ TEST(EditorialNotes, NewEditConvertDeleteAndList) {
   ASSERT_EQ(f.run("note.delete", R"({"story":2,"id":1})"), "null");
   EXPECT_EQ(f.story(2).text, "Some texta\nb here");
   expect_refused(f, {
-                        {"note.delete", R"({"id":1})", invalid("note.delete", "`story` required")},
-                        {"note.edit", R"({"story":2})", invalid("note.edit", "`id` required")},
+                        {"note.delete", R"({"id":1})", invalid("note", "`story` required")},
+                        {"note.edit", R"({"story":2})", invalid("note", "`id` required")},
                         {"note.delete", R"({"story":2,"id":1})", invalid("note.delete", "no note 1")},
                         {"note.convertToText", R"({"story":3,"id":1})", invalid("note.convertToText", "no such story")},
                         {"note.edit", R"({"story":2,"id":1})", invalid("note.edit", "no note 1")},
