@@ -402,7 +402,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
       {none, "table.options", "Table Options", {},
        "{direction?: leftToRight|rightToLeft, border?: {weight?, color?, tint?, type?}, spaceBefore?, spaceAfter?, "
        "headerRows?, footerRows?, repeatHeader?, repeatFooter?, altRows?: {first, firstColor, firstTint, next, "
-       "nextColor, nextTint, skipFirst, skipLast} | true (the defaults) | null, altCols?: \u2026 | true | null}",
+       "nextColor, nextTint, skipFirst, skipLast} | null, altCols?: \u2026 | null}",
        check_in_table, cmd_table_options, true, true, {}, &kTableOptions},
       {none, "table.select", "Select Cells", {},
        "{story?, table?, rows?: [a,b], cols?: [a,b], what?: cell|row|column|table}", check_table_document_open,
