@@ -273,7 +273,7 @@ Result<ItemId, CommandError> new_frame_for_place(doc::Document& edited, const en
     for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
   if (pages.empty()) return fail(invalid("no such page"));
   const engine::DeclaredView declared(params);
-  const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
+  const std::uint64_t page = std::max<std::uint64_t>(1, declared.integer<std::uint64_t>("page").value_or(1));
   const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
   const Box rect = engine::read_rect_param(declared, "rect").value_or(engine::page_margin_box(*pg));
   const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
@@ -621,8 +621,10 @@ const engine::ParamDecl kPlaceMembers[] = {
     // From 1, within the placed document's pages (said with their count).
     {.name = "layoutPage", .type = T::kInteger, .minimum = 1, .fallback = "1", .own_check = true,
      .hint = "a page number; IDML / .quirewright: that page's objects as a group"},
-    // The page a new text frame goes on, from 1 (past the last: the last).
-    {.name = "page", .type = T::kInteger, .minimum = 1, .fallback = "1"},
+    // The page a new text frame goes on, from 1 (past the last: the last;
+    // 0 as 1).
+    {.name = "page", .type = T::kInteger, .minimum = 1, .fallback = "1", .special = 0,
+     .special_words = "the first page"},
     {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
      .own_check = true},
     {.name = "autoflow", .type = T::kBool, .fallback = "false"},

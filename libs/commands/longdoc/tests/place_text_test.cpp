@@ -127,6 +127,15 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
     ASSERT_TRUE(item.content.text());
     EXPECT_EQ(f.story_of(item.content.text()->story.value).text, "new frame");
   }
+  {  // page 0 counts as 1: a new frame on the first page
+    Fixture f;
+    const std::size_t before = f.doc().spreads.front()->items.size();
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","page":0}})", b64("first page")));
+    ASSERT_EQ(f.doc().spreads.front()->items.size(), before + 1);
+    const doc::Item& item = *f.doc().spreads.front()->items.back();
+    ASSERT_TRUE(item.content.text());
+    EXPECT_EQ(f.story_of(item.content.text()->story.value).text, "first page");
+  }
 }
 
 // At a caret the paragraph around it keeps its format where it holds text;

@@ -120,7 +120,8 @@ TEST(DeclaredParams, Placing) {
       {with(kDot, R"("width": 0.01, "loadCursor": false)"), ""},
       {with(kDot, R"("loadCursor": "yes")"), "`loadCursor` must be true or false"},
       {with(kDot, R"("pdfPag": 2)"), "unknown parameter `pdfPag` (path, base64, name, frame, spread, x, y"},
-      {with(kText, R"("page": 0)"), "`page` must be at least 1, not 0"},
+      {with(kText, R"("page": 0)"), ""},  // 0 counts as the first page
+      {with(kText, R"("page": -1)"), "`page` must be at least 1, not -1"},
       {with(kText, R"("page": 1, "removeStyles": true, "styleConflicts": "redefine")"), ""},
       {with(kText, R"("link": 1)"), "`link` must be true or false"},
       {with(kText, R"("styleMap": {"Body": 1})"), "`styleMap.Body` must be the name of a document style"},
