@@ -118,23 +118,23 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
     f.run(fmt::format(R"({{"base64":"{}","name":"a.md"}})", b64("from selection")));
     EXPECT_EQ(f.story_of(f.story.value).text, "from selection");
   }
-  {  // page 99 of 3: a new frame on the last page, in its margins
+  // A new frame on the page named: page 99 of 3 on the last page, in its
+  // margins; page 0 counts as 1, on the first.
+  const struct {
+    int page;
+    bool last_spread;
+    std::string_view text;
+  } pages[] = {{99, true, "new frame"}, {0, false, "first page"}};
+  for (const auto& c : pages) {
+    SCOPED_TRACE(c.page);
     Fixture f;
-    const std::size_t before = f.doc().spreads.back()->items.size();
-    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","page":99}})", b64("new frame")));
-    ASSERT_EQ(f.doc().spreads.back()->items.size(), before + 1);
-    const doc::Item& item = *f.doc().spreads.back()->items.back();
+    const std::size_t spread = c.last_spread ? f.doc().spreads.size() - 1 : 0;
+    const std::size_t before = f.doc().spreads[spread]->items.size();
+    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","page":{}}})", b64(c.text), c.page));
+    ASSERT_EQ(f.doc().spreads[spread]->items.size(), before + 1);
+    const doc::Item& item = *f.doc().spreads[spread]->items.back();
     ASSERT_TRUE(item.content.text());
-    EXPECT_EQ(f.story_of(item.content.text()->story.value).text, "new frame");
-  }
-  {  // page 0 counts as 1: a new frame on the first page
-    Fixture f;
-    const std::size_t before = f.doc().spreads.front()->items.size();
-    f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","page":0}})", b64("first page")));
-    ASSERT_EQ(f.doc().spreads.front()->items.size(), before + 1);
-    const doc::Item& item = *f.doc().spreads.front()->items.back();
-    ASSERT_TRUE(item.content.text());
-    EXPECT_EQ(f.story_of(item.content.text()->story.value).text, "first page");
+    EXPECT_EQ(f.story_of(item.content.text()->story.value).text, c.text);
   }
 }
 
