@@ -171,7 +171,8 @@ using T = engine::DeclaredType;
 // (the affixes and the separator as a list's texts, the heading as a
 // generated contents' title, the styles as names).
 const engine::ParamDecl kOptionMembers[] = {
-    {.name = "style", .type = T::kAny, .values = doc::EnumTraits<doc::NumberStyle>::names, .own_check = true},
+    {.name = "style", .type = T::kString, .values = doc::EnumTraits<doc::NumberStyle>::names,
+     .map_form = true, .variant_words = true},
     {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .own_check = true},
     {.name = "prefix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
     {.name = "suffix", .type = T::kString, .own_check = true, .length = engine::kAffixLength},
