@@ -129,5 +129,15 @@ TEST(FindObjects, ChangeObjects) {
   EXPECT_EQ(f.slot().undo_list.size(), 2u);
 }
 
+// A swatch name need not name a swatch of the document: a fill given as
+// one is kept, and finding by it finds what it paints, so neither command
+// looks the name up among the swatches.
+TEST(FindObjects, ANameNoSwatchHasFindsWhatItPaints) {
+  FindFixture f;
+  ASSERT_EQ(f.run("find.changeObjects", R"({"kind":"line","change":{"fill":"Spot 7"}})"), R"({"changed":1})");
+  EXPECT_EQ(f.run("find.objects", R"({"fill":"Spot 7","select":false})"), R"({"ids":[22]})");
+  EXPECT_EQ(f.run("find.objects", R"({"fill":"Spot 8","select":false})"), R"({"ids":[]})");
+}
+
 }  // namespace
 }  // namespace qw::commands::services_test
