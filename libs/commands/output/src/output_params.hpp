@@ -46,8 +46,10 @@ inline constexpr engine::ParamDecl kPdfOptionParams[] = {
     {.name = "spreads", .type = T::kBool, .fallback = "false"},
     {.name = "bleed", .type = T::kBool, .fallback = "false"},
     {.name = "marks", .type = T::kAny, .members = kMarkMembers, .entry = engine::Entry::kFlag},
-    // Read loosely by parse_pdf_standard, in its words.
-    {.name = "standard", .type = T::kString, .values = kStandards, .own_check = true},
+    // Any text: parse_pdf_standard reads its letters and digits in either
+    // case ("PDF/X-4" is x4) and refuses one that names no standard in its
+    // words, so the words are offered as examples, not as all it takes.
+    {.name = "standard", .type = T::kString, .suggested = kStandards},
     {.name = "compressImages", .type = T::kBool, .fallback = "false"},
     {.name = "tagged", .type = T::kBool, .fallback = "false"},
     {.name = "media", .type = T::kBool, .fallback = "false"},

@@ -94,13 +94,15 @@ TEST(PdfOptions, StandardsMarksAndLenientKeys) {
   EXPECT_EQ(parse_pdf_standard(""), pdf::PdfStandard::kNone);
   EXPECT_EQ(parse_pdf_standard("x3"), std::nullopt);
   EXPECT_EQ(parse_pdf_standard("pdfx3"), std::nullopt);
-  // The words `describe` lists for the standard are the ones it takes, the
-  // names of PDF/X-4 and PDF/A-2b among them.
+  // The words `describe` offers for the standard are taken, the names of
+  // PDF/X-4 and PDF/A-2b among them; they are examples, not an enumeration,
+  // since "PDF/X-4" is taken too.
   const auto rows = export_commands();
   const auto row = std::ranges::find(rows, std::string_view("file.exportPdf"), &engine::CommandDescriptor::id);
   ASSERT_NE(row, rows.end());
   const json::Value schema = engine::declared_params_schema(*row->declared);
-  const json::Array* words = schema["properties"]["standard"]["enum"].as_array();
+  const json::Array* words = schema["properties"]["standard"]["examples"].as_array();
+  EXPECT_EQ(schema["properties"]["standard"]["enum"].as_array(), nullptr);
   ASSERT_NE(words, nullptr);
   std::map<std::string, pdf::PdfStandard> listed;
   for (const json::Value& w : *words) {
