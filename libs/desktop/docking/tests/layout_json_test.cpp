@@ -54,6 +54,7 @@ TEST(DockingJson, ReaderErrorTexts) {
       {Reader::layout, R"({"floating":[{"panels":["a"],"active":0,"rect":{}}]})",
        "invalid type: map, expected an array of length 4"},
       {Reader::layout, R"({"floating":[["a"]]})", "invalid type: string \"a\", expected a sequence"},
+      {Reader::layout, R"({"floating":[[["a"],0]]})", "invalid length 2, expected struct Floating with 3 elements"},
       {Reader::node, R"("Tabs")", "invalid type: unit variant, expected struct variant"},
       {Reader::node, R"({"Tabs":{"panels":[],"active":0},"Stack":{"entries":[]}})",
        "invalid value: map, expected map with a single key"},

@@ -383,6 +383,30 @@ TEST(UiStateFile, ProofSetupReader) {
   EXPECT_NE(text->find(R"("profile": "ISO Coated v2")"), std::string::npos) << *text;
 }
 
+// The colour settings are four values, all needed, in an object or an array.
+TEST(UiStateFile, ColorSettingsReader) {
+  const struct {
+    const char* settings;
+    const char* error;  // empty: reads
+  } cases[] = {
+      {R"(["sRGB", "Coated", "perceptual", true])", ""},
+      {R"({"rgb": "sRGB", "cmyk": "Coated", "intent": "perceptual", "bpc": true})", ""},
+      {R"(["sRGB", "Coated", "perceptual"])", "invalid length 3, expected struct ColorSettings with 4 elements"},
+      {R"(["sRGB", "Coated", "perceptual", true, 1])", "invalid length 5, expected fewer elements in array"},
+      {R"({"rgb": "sRGB", "cmyk": "Coated", "intent": "perceptual"})", "missing field `bpc`"},
+      {R"(true)", "invalid type: boolean `true`, expected struct ColorSettings"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_ui_state(std::string(R"({"colorSettings": )") + c.settings + "}");
+    if (!*c.error) {
+      EXPECT_TRUE(r) << c.settings << ": " << r.error().message;
+      continue;
+    }
+    ASSERT_FALSE(r) << c.settings;
+    EXPECT_NE(r.error().message.find(c.error), std::string::npos) << c.settings << ": " << r.error().message;
+  }
+}
+
 // A name or a one-key object whose value is null; other kinds of value are
 // refused as such.
 TEST(UiStateFile, DisplayQualityReader) {
